@@ -1,0 +1,26 @@
+# Every external library the project builds against, found once here.
+find_package(PkgConfig REQUIRED)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Concurrent Multimedia Network Qml Quick QuickControls2 Svg Test)
+find_package(nlohmann_json 3.11 REQUIRED)
+# OpenCV's own CMake package comes only with the full libopencv-dev; the modules we use are found
+# directly so that the per-module Debian packages suffice.
+find_path(OPENCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4 REQUIRED)
+add_library(tessary_opencv INTERFACE)
+target_include_directories(tessary_opencv SYSTEM INTERFACE ${OPENCV_INCLUDE_DIR})
+foreach(module core imgproc objdetect imgcodecs)
+  find_library(OPENCV_${module}_LIBRARY opencv_${module} REQUIRED)
+  target_link_libraries(tessary_opencv INTERFACE ${OPENCV_${module}_LIBRARY})
+endforeach()
+find_package(Threads REQUIRED)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
+  libavformat libavcodec libavutil libswscale libswresample libavfilter libavdevice)
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
+  xcb xcb-shm xcb-xfixes xcb-composite xcb-randr xcb-xinput xcb-xtest xcb-image)
+if(TESSARY_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(TESSARY_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+set(CMAKE_AUTOMOC ON)

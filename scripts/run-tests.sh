@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, configures, builds and runs every test.
+# Starts a virtual X display (Xvfb) and a PulseAudio daemon with a null sink for the tests that
+# need them, and stops both afterwards.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+
+bash scripts/setup-deps.sh
+
+build=${TESSARY_BUILD_DIR:-build}
+jobs=${TESSARY_JOBS:-$(nproc)}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TESSARY_CMAKE_ARGS:-}
+cmake --build "$build" -j "$jobs"
+
+source scripts/test-services.sh
+start_test_services
+trap stop_test_services EXIT
+
+cd "$build"
+ctest --output-on-failure -j "$jobs" --timeout 600 "$@"

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/core/Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <string_view>
+
+namespace tessary {
+
+struct FileError {
+    enum class Code {
+        none,
+        cannotCreateFolder,
+        cannotWrite,
+        cannotRead,
+        exists,  // exclusive creation found a file in the way
+        unsafeFolder,  // a private folder is not ours or not private
+    };
+    Code code = Code::none;
+    QString path;
+    QString detail;  // errno text or the library's message; logged, not shown
+
+    QString message() const;
+};
+
+// Paths are absolute local file paths as QString throughout the application.
+namespace files {
+
+// Writes `data` to a temporary file in the destination's folder, flushes it and renames it over
+// `path`. On any failure the old file (if any) is untouched and the temporary file is removed.
+Status<FileError> writeAtomically(const QString& path, const QByteArray& data);
+Result<QByteArray, FileError> readAll(const QString& path);
+
+// Creates the folder and any missing parents; succeeds when it already exists.
+Status<FileError> ensureFolder(const QString& path);
+
+// The hidden folder ".edits" beside a movie.
+QString sidecarFolder(const QString& moviePath);
+// The sidecar of a movie: ".edits/<movie's full file name><suffix>" beside it, for example
+// "/v/.edits/Clip.mp4.cursor.json" for ("/v/Clip.mp4", ".cursor.json"). Creates nothing.
+QString sidecarPath(const QString& moviePath, std::string_view suffix);
+// Same, creating the ".edits" folder (and parents) first.
+Result<QString, FileError> preparedSidecarPath(const QString& moviePath, std::string_view suffix);
+
+// Path-extension rules: the extension is the text after the last "." of the last path
+// component, unless that "." is the component's first character; "" otherwise.
+QString fileName(const QString& path);            // last component
+QString parentFolder(const QString& path);        // everything before the last component
+QString pathExtension(const QString& path);       // "mp4" for "/a/Clip.mp4", "" for "/a/.edits"
+QString deletingPathExtension(const QString& path);       // "/a/Clip" for "/a/Clip.mp4"
+QString appendingPathExtension(const QString& path, const QString& extension);  // adds ".ext"
+QString appendingPathComponent(const QString& folder, const QString& name);
+
+// A private per-user temporary folder ($XDG_RUNTIME_DIR or the system temp folder, then
+// "brimvo-studio-<uid>"), created with mode 0700; refused when it exists but is not a folder
+// owned by this user with mode 0700 (a symbolic link is refused too).
+Result<QString, FileError> privateTempFolder();
+// Creates a new empty file in the private temporary folder, exclusively, mode 0600, named
+// prefix + random + suffix. Returns its path.
+Result<QString, FileError> createTempFile(const QString& prefix, const QString& suffix);
+// Creates `path` exclusively (O_CREAT | O_EXCL); fails with Code::exists when it is there.
+Status<FileError> createExclusively(const QString& path);
+
+} // namespace files
+} // namespace tessary

@@ -1,0 +1,163 @@
+#include "platform/settings/Settings.h"
+
+#include "platform/log/Log.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include <chrono>
+#include <cmath>
+
+namespace tessary {
+
+namespace {
+constexpr auto kFlushDelay = std::chrono::milliseconds(300);
+}
+
+Settings::Settings(QString filePath) : m_filePath(std::move(filePath)) {
+    load();
+    m_flusher = std::thread([this] { flusher(); });
+}
+
+Settings::~Settings() {
+    {
+        std::lock_guard guard(m_lock);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_flusher.join();
+    (void)sync();
+}
+
+QString Settings::standardFilePath() {
+    return files::appendingPathComponent(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                                         QStringLiteral("brimvo-studio/settings.json"));
+}
+
+Settings& Settings::standard() {
+    static Settings instance(standardFilePath());
+    return instance;
+}
+
+void Settings::load() {
+    QFile file(m_filePath);
+    if (!file.exists()) return;
+    auto bytes = files::readAll(m_filePath);
+    if (bytes) {
+        auto parsed = parseJson(std::string_view(bytes->constData(), std::size_t(bytes->size())));
+        if (parsed && parsed->is_object()) {
+            m_values = std::move(*parsed);
+            return;
+        }
+    }
+    const QString aside = m_filePath + QStringLiteral(".unreadable");
+    QFile::remove(aside);
+    QFile::rename(m_filePath, aside);
+    qCWarning(logPlatform) << "settings file unreadable, kept as" << aside;
+}
+
+bool Settings::contains(std::string_view key) const {
+    std::lock_guard guard(m_lock);
+    return m_values.contains(key);
+}
+
+std::optional<Json> Settings::json(std::string_view key) const {
+    std::lock_guard guard(m_lock);
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return std::nullopt;
+    return *it;
+}
+
+std::optional<bool> Settings::boolValue(std::string_view key) const {
+    auto v = json(key);
+    if (!v || !v->is_boolean()) return std::nullopt;
+    return v->get<bool>();
+}
+
+std::optional<std::int64_t> Settings::integer(std::string_view key) const {
+    auto v = json(key);
+    if (!v) return std::nullopt;
+    if (v->is_number_integer()) return v->get<std::int64_t>();
+    if (v->is_number_float()) {
+        double d = v->get<double>();
+        if (std::isfinite(d)) return std::int64_t(d);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> Settings::doubleValue(std::string_view key) const {
+    auto v = json(key);
+    if (!v || !v->is_number()) return std::nullopt;
+    return v->get<double>();
+}
+
+std::optional<std::string> Settings::string(std::string_view key) const {
+    auto v = json(key);
+    if (!v || !v->is_string()) return std::nullopt;
+    return v->get<std::string>();
+}
+
+void Settings::setJson(std::string_view key, Json value) {
+    std::lock_guard guard(m_lock);
+    m_values[std::string(key)] = std::move(value);
+    changed();
+}
+
+void Settings::setBool(std::string_view key, bool value) { setJson(key, Json(value)); }
+void Settings::setInteger(std::string_view key, std::int64_t value) { setJson(key, Json(value)); }
+void Settings::setString(std::string_view key, std::string_view value) { setJson(key, Json(std::string(value))); }
+
+bool Settings::setDouble(std::string_view key, double value) {
+    if (!std::isfinite(value)) {
+        qCWarning(logPlatform) << "refusing a non-finite value for setting" << QString::fromUtf8(key.data(), qsizetype(key.size()));
+        return false;
+    }
+    setJson(key, Json(value));
+    return true;
+}
+
+void Settings::remove(std::string_view key) {
+    std::lock_guard guard(m_lock);
+    if (m_values.erase(std::string(key)) > 0) changed();
+}
+
+void Settings::changed() {
+    m_dirty = true;
+    m_wake.notify_all();
+}
+
+Status<FileError> Settings::sync() {
+    std::lock_guard writing(m_writeLock);
+    std::string text;
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_dirty) return {};
+        text = m_values.dump(2);
+        m_dirty = false;
+    }
+    Status<FileError> result = files::ensureFolder(files::parentFolder(m_filePath));
+    if (result) result = files::writeAtomically(m_filePath, QByteArray::fromStdString(text));
+    if (!result) {
+        qCWarning(logPlatform) << "settings not saved:" << result.error().path << result.error().detail;
+        std::lock_guard guard(m_lock);
+        m_dirty = true;  // try again on the next change or sync
+    }
+    return result;
+}
+
+void Settings::flusher() {
+    std::unique_lock guard(m_lock);
+    while (!m_stopping) {
+        m_wake.wait(guard, [this] { return m_dirty || m_stopping; });
+        if (m_stopping) break;
+        // Coalesce a burst of writes into one file write.
+        m_wake.wait_for(guard, kFlushDelay, [this] { return m_stopping; });
+        guard.unlock();
+        (void)sync();
+        guard.lock();
+        // A failed write leaves m_dirty set; wait for the next change instead of spinning.
+        if (m_dirty && !m_stopping) m_wake.wait_for(guard, std::chrono::seconds(5), [this] { return m_stopping; });
+    }
+}
+
+} // namespace tessary
