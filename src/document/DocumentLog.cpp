@@ -1,0 +1,5 @@
+#include "document/DocumentLog.h"
+
+namespace tessary {
+TESSARY_DEFINE_LOG(logDocument, "document");
+} // namespace tessary

@@ -1,0 +1,5 @@
+#include "layout/LayoutLog.h"
+
+namespace tessary {
+TESSARY_DEFINE_LOG(logLayout, "layout");
+} // namespace tessary
