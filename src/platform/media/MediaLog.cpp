@@ -1,0 +1,5 @@
+#include "platform/media/MediaLog.h"
+
+namespace tessary {
+TESSARY_DEFINE_LOG(logMedia, "media");
+} // namespace tessary

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "platform/core/Result.h"
+#include "platform/image/Frame.h"
+#include "platform/media/MediaError.h"
+#include "platform/media/MediaTime.h"
+#include "platform/media/Pcm.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+enum class MovieFileType {
+    mp4 = 1,    // MPEG-4 (".mp4", ".m4a")
+    quickTime,  // QuickTime movie (".mov")
+};
+
+enum class VideoCodec {
+    h264 = 1,     // libx264, High profile, CABAC
+    hevc,         // libx265
+    proRes422LT,  // prores_ks, 4:2:2 10-bit
+    proRes422,
+    proRes422HQ,
+    proRes4444,   // 4:4:4 10-bit with alpha
+};
+
+enum class AudioCodec {
+    aac = 1,
+    pcm16,  // signed 16-bit little-endian; QuickTime only
+    pcm24,  // signed 24-bit little-endian; QuickTime only
+};
+
+struct VideoSettings {
+    VideoCodec codec = VideoCodec::h264;
+    int width = 0;
+    int height = 0;
+    int fps = 30;                 // expected frame rate; frames may still come at any times
+    std::int64_t bitrate = 0;     // average bits per second; 0 for constant quality
+    double quality = 0;           // 0 to 1 when `bitrate` is 0 (0: the encoder's default)
+    int maxKeyFrameInterval = 0;  // at most this many frames from one key frame to the next; 0: default
+    bool colorTags = true;        // tag BT.709 primaries and matrix, IEC 61966-2-1 (sRGB) transfer
+    // Use a VAAPI encoder (H.264 or HEVC) when one opens and encodes a test frame; otherwise
+    // the software encoder is used without a word. Ignored for ProRes.
+    bool preferHardware = false;
+};
+
+struct AudioSettings {
+    AudioCodec codec = AudioCodec::aac;
+    int sampleRate = 48000;
+    int channels = 1;
+    int bitrate = 128000;  // bits per second, AAC only
+};
+
+struct MovieWriterSettings {
+    QString path;  // created exclusively: an existing file makes start() fail and stays untouched
+    MovieFileType fileType = MovieFileType::mp4;
+    std::optional<VideoSettings> video;  // none: a sound-only file
+    std::vector<AudioSettings> audio;    // one sound track each, in this order
+    // Real time: appends never block; a frame or sound buffer that finds its queue full is
+    // dropped and counted. Otherwise appends wait for room (the encoder paces the caller).
+    bool realTime = false;
+    // While writing, the file is a fragmented movie (a fragment at least every 2 s and at every
+    // key frame), so a process killed at any moment leaves a file that plays up to its last
+    // fragment. finish() rewrites it as a plain movie. Off: a plain movie is written directly.
+    bool crashSafe = true;
+    // After finish the movie header (index) comes before the media data.
+    bool optimizeForNetworkUse = true;
+    int videoQueueCapacity = 8;    // frames waiting for the encoder
+    int audioQueueCapacity = 256;  // sound buffers waiting, over all tracks
+};
+
+enum class WriterStatus {
+    idle = 1,   // not started yet
+    writing,
+    completed,  // finish() succeeded; the file is complete
+    failed,     // see error()
+    cancelled,  // cancel() ran; the file is gone
+};
+
+struct MovieWriterStats {
+    std::int64_t framesWritten = 0;
+    std::int64_t droppedFrames = 0;        // real-time mode: queue full, or out of order
+    std::int64_t droppedAudioBuffers = 0;  // real-time mode: queue full
+    QString videoEncoder;                  // "libx264", "h264_vaapi", ...
+};
+
+// Writes one movie: at most one video track and any number of sound tracks, from our BGRA
+// frames and interleaved PCM, each stamped with a presentation time on one clock.
+//
+//   MovieWriter w(settings);
+//   if (auto s = w.start(); !s) show(s.error().message());
+//   w.startSession(firstFrameTime);                // movie time zero
+//   w.appendVideo(frame, t); w.appendAudio(0, pcm);  // from any thread, returns at once in real time
+//   w.endSession(lastFrameTime);
+//   w.finish([](Status<MediaError> s) { ... });    // completion on the writer's thread
+//
+// Threads: the caller only queues work. Conversion, encoding and muxing run on the writer's own
+// thread ("app.tessary.moviewriter"). A frame handed to appendVideo() is kept (shared, not
+// copied) until it is encoded; do not draw into it afterwards. PCM is copied into pooled
+// buffers. Frames of another size than the video settings are scaled to fill the picture
+// (aspect fill, centred). Sound before the session start, or after the session end, is cut off;
+// a hole in a sound track's times is filled with silence, an overlap is cut off.
+// The destructor cancels a writer that was neither finished nor cancelled.
+class MovieWriter {
+public:
+    explicit MovieWriter(MovieWriterSettings settings);
+    ~MovieWriter();
+    MovieWriter(const MovieWriter&) = delete;
+    MovieWriter& operator=(const MovieWriter&) = delete;
+
+    // Creates the file exclusively, opens the encoders and starts the writer's thread. Fails
+    // with fileExists (the file keeps its bytes), cannotCreateFile, encoderUnavailable or
+    // invalidSettings; after a failure nothing is left on disk by this writer.
+    Status<MediaError> start();
+
+    // The movie's time zero. Media stamped earlier is dropped. Call once, before the first append.
+    void startSession(MediaTime time);
+    // Media stamped later is dropped; the movie ends here. Optional; call before finish.
+    void endSession(MediaTime time);
+
+    // Queues a frame at presentation time `time`. Returns false when it is dropped: not
+    // writing, before the session, not later than the previous frame, or (real time) the
+    // queue is full. In non-real-time mode it waits while the queue is full.
+    bool appendVideo(const Frame& frame, MediaTime time);
+    // Queues a copy of `pcm` for sound track `track` (index into settings.audio). Any rate,
+    // channel count and sample format; it is converted to the track's. Same drop rules.
+    bool appendAudio(int track, const PcmView& pcm);
+    // Whether a video frame appended now would be queued rather than dropped.
+    bool isReadyForMoreMediaData() const;
+
+    // Ends writing: drains the queues, flushes the encoders, closes the file and, when crash
+    // safe, rewrites it as a plain movie (index in front when optimising for network use). The
+    // completion runs once, on the writer's thread; on failure the status becomes failed and
+    // the file is left as it is (a fragmented movie still plays).
+    void finish(std::function<void(Status<MediaError>)> completion);
+    Status<MediaError> finishAndWait();
+    // Stops writing at once and deletes the file. Safe to call in any state, more than once.
+    void cancel();
+
+    WriterStatus status() const;
+    std::optional<MediaError> error() const;  // set when status() is failed
+    MovieWriterStats stats() const;
+    const MovieWriterSettings& settings() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace tessary
