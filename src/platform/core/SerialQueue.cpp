@@ -1,0 +1,94 @@
+#include "platform/core/SerialQueue.h"
+
+#include <pthread.h>
+
+namespace tessary {
+
+namespace {
+
+// Linux thread names hold 15 characters.
+std::string threadName(const std::string& label) {
+    constexpr std::size_t limit = 15;
+    std::string name = label;
+    while (name.size() > limit) {
+        const auto dot = name.find('.');
+        if (dot == std::string::npos || dot + 1 >= name.size()) break;
+        name.erase(0, dot + 1);
+    }
+    if (name.size() > limit) name.resize(limit);
+    return name;
+}
+
+} // namespace
+
+SerialQueue::SerialQueue(std::string label) : m_label(std::move(label)) {
+    m_ring.resize(64);
+    m_thread = std::thread([this, name = threadName(m_label)] {
+        pthread_setname_np(pthread_self(), name.c_str());
+        run();
+    });
+    // Tasks reach the thread through m_lock, so they see this id.
+    m_threadId = m_thread.get_id();
+}
+
+SerialQueue::~SerialQueue() {
+    {
+        std::lock_guard g(m_lock);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void SerialQueue::async(SerialTask task) {
+    {
+        std::lock_guard g(m_lock);
+        if (m_count == m_ring.size()) {
+            // Grow: unroll the ring into a larger one (rare; the ring never shrinks).
+            std::vector<SerialTask> larger(m_ring.size() * 2);
+            for (std::size_t i = 0; i < m_count; ++i) larger[i] = std::move(m_ring[(m_head + i) % m_ring.size()]);
+            m_ring = std::move(larger);
+            m_head = 0;
+        }
+        m_ring[(m_head + m_count) % m_ring.size()] = std::move(task);
+        ++m_count;
+    }
+    m_wake.notify_one();
+}
+
+void SerialQueue::sync(SerialTask task) {
+    if (isCurrent()) {
+        task();
+        return;
+    }
+    std::mutex doneLock;
+    std::condition_variable doneWake;
+    bool done = false;
+    async([&] {
+        task();
+        {
+            std::lock_guard g(doneLock);
+            done = true;
+        }
+        doneWake.notify_one();
+    });
+    std::unique_lock hold(doneLock);
+    doneWake.wait(hold, [&] { return done; });
+}
+
+void SerialQueue::run() {
+    for (;;) {
+        SerialTask task;
+        {
+            std::unique_lock hold(m_lock);
+            m_wake.wait(hold, [this] { return m_count > 0 || m_stopping; });
+            if (m_count == 0) return;  // stopping, and everything handed over has run
+            task = std::move(m_ring[m_head]);
+            m_head = (m_head + 1) % m_ring.size();
+            --m_count;
+        }
+        task();
+    }
+}
+
+} // namespace tessary
