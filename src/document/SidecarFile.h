@@ -1,0 +1,47 @@
+#pragma once
+
+#include "document/DocumentError.h"
+#include "platform/core/Result.h"
+#include "platform/json/Json.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <string_view>
+
+// Reading and writing one JSON file in the ".edits" folder beside a recording, shared by every
+// store of this layer. Writes are atomic: the file on disk is the earlier complete value or the
+// new complete value. Failures are logged here and returned; callers decide whether to show them.
+
+namespace tessary::sidecar {
+
+enum class Folder { create, mustExist };
+
+// Writes `json` compactly to the sidecar `suffix` of the movie, creating the ".edits" folder
+// first when asked.
+Status<DocumentError> writeJson(const QString& moviePath, std::string_view suffix, const Json& json, Folder folder);
+
+// The whole sidecar file, or cannotRead.
+Result<QByteArray, DocumentError> readBytes(const QString& moviePath, std::string_view suffix);
+
+// A JsonError turned into a logged DocumentError about `path`.
+DocumentError decodeFailure(const QString& path, const JsonError& error);
+DocumentError encodeFailure(const QString& path, const JsonError& error);
+
+template <class T>
+Status<DocumentError> save(const T& value, const QString& moviePath, std::string_view suffix, Folder folder) {
+    auto json = encodeJson(value);
+    if (!json) return encodeFailure(moviePath, json.error());
+    return writeJson(moviePath, suffix, *json, folder);
+}
+
+template <class T>
+Result<T, DocumentError> load(const QString& moviePath, std::string_view suffix) {
+    auto bytes = readBytes(moviePath, suffix);
+    if (!bytes) return bytes.error();
+    auto value = decodeJson<T>(std::string_view(bytes->constData(), std::size_t(bytes->size())));
+    if (!value) return decodeFailure(moviePath + QString::fromUtf8(suffix.data(), qsizetype(suffix.size())), value.error());
+    return std::move(*value);
+}
+
+} // namespace tessary::sidecar
