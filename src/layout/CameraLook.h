@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/core/Geometry.h"
+#include "platform/json/Json.h"
+
+namespace tessary {
+
+// Colour and light adjustments of the camera picture, all scaled by one overall strength.
+// Applied live to every camera frame, by the editor to the camera area of every frame, and by
+// the look picker to its tiles. Equality compares all nine fields exactly.
+struct CameraLook {
+    double brightness = 0;  // -1...1: positive lifts shadows and midtones, negative darkens
+    double contrast = 0;    // -1...1
+    double saturation = 0;  // -1...1 vibrance (ignored while mono)
+    double warmth = 0;      // -1...1: positive warmer (ignored while mono)
+    double smoothing = 0;   // 0...1 skin smoothing; <= 0 does nothing
+    double sharpness = 0;   // 0...1 luminance sharpening; <= 0 does nothing
+    double vignette = 0;    // 0...1 darkened corners; <= 0 does nothing
+    bool mono = false;      // black and white
+    double intensity = 1;   // multiplies every amount and the desaturation of mono
+
+    friend bool operator==(const CameraLook&, const CameraLook&) = default;
+
+    // True when intensity is at most 0.001, or all seven amounts are 0 and mono is off.
+    // Callers skip the look entirely then.
+    bool isNeutral() const;
+    // Equal amounts and mono, whatever the intensities.
+    bool sameStyle(const CameraLook& other) const;
+};
+
+// JSON: the nine keys, always all written. Reading accepts any subset (a missing or null
+// amount is 0, mono false, intensity 1), ignores other keys, fails on a wrong type.
+Json toJson(const CameraLook& look);
+void fromJson(const Json& json, CameraLook& look);
+
+} // namespace tessary
