@@ -1,0 +1,57 @@
+#include "layout/DividerSettings.h"
+
+#include <QString>
+
+namespace tessary {
+
+namespace {
+constexpr DividerStyle styles[] = {DividerStyle::none, DividerStyle::line, DividerStyle::shadow, DividerStyle::label};
+
+bool isLineBreak(QChar c) {
+    return c == QChar(0x0A) || c == QChar(0x0B) || c == QChar(0x0C) || c == QChar(0x0D) || c == QChar(0x85) ||
+           c == QChar(0x2028) || c == QChar(0x2029);
+}
+} // namespace
+
+std::span<const DividerStyle> allDividerStyles() { return styles; }
+
+bool DividerSettings::isActive() const {
+    switch (style) {
+    case DividerStyle::none: return false;
+    case DividerStyle::line:
+    case DividerStyle::shadow: return true;
+    case DividerStyle::label:
+        // Whitespace other than line breaks is trimmed; anything left makes the label active.
+        for (QChar c : QString::fromStdString(labelText))
+            if (!c.isSpace() || isLineBreak(c)) return true;
+        return false;
+    }
+    return false;
+}
+
+Json toJson(const DividerSettings& d) {
+    return JsonObjectWriter()
+        .add("style", d.style)
+        .add("lineColor", d.lineColor)
+        .add("lineThickness", d.lineThickness)
+        .add("shadowSize", d.shadowSize)
+        .add("shadowOpacity", d.shadowOpacity)
+        .add("labelText", d.labelText)
+        .add("labelColor", d.labelColor)
+        .add("labelBackground", d.labelBackground)
+        .take();
+}
+
+void fromJson(const Json& json, DividerSettings& d) {
+    JsonObjectReader r(json);
+    d.style = r.required<DividerStyle>("style");
+    d.lineColor = r.required<RGBA>("lineColor");
+    d.lineThickness = r.required<double>("lineThickness");
+    d.shadowSize = r.required<double>("shadowSize");
+    d.shadowOpacity = r.optional<double>("shadowOpacity");
+    d.labelText = r.required<std::string>("labelText");
+    d.labelColor = r.required<RGBA>("labelColor");
+    d.labelBackground = r.required<RGBA>("labelBackground");
+}
+
+} // namespace tessary
