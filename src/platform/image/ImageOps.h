@@ -71,19 +71,28 @@ void fillRect(const Frame& dst, const Rect& rect, Color color, BlendMode mode = 
 void composite(const Frame& src, const Frame& dst, Point at, double opacity = 1, BlendMode mode = BlendMode::over);
 
 // Draws src (or the part srcRect of it, in src pixels) scaled to fill dstRect. Downscaling
-// averages area (no aliasing); upscaling is bilinear.
+// averages area (no aliasing): by a whole factor first, then bilinearly by less than two;
+// upscaling is bilinear. The mapping keeps fractional rectangles exactly (smooth motion);
+// the covered pixels are those whose centres lie inside dstRect. Source pixels beyond
+// srcRect's edge are not read past the edge of src. With BlendMode::copy the covered pixels
+// become the source times the opacity.
 void drawScaled(const Frame& src, const Frame& dst, const Rect& dstRect, double opacity = 1,
                 BlendMode mode = BlendMode::over);
 void drawScaled(const Frame& src, const Rect& srcRect, const Frame& dst, const Rect& dstRect, double opacity = 1,
                 BlendMode mode = BlendMode::over);
+// The same, mirrored left-right inside dstRect (srcRect's left edge lands on dstRect's right
+// edge), in the same single pass.
+void drawScaledMirrored(const Frame& src, const Rect& srcRect, const Frame& dst, const Rect& dstRect,
+                        double opacity = 1, BlendMode mode = BlendMode::over);
 
-// Same-size copies; src and dst may be the same frame.
+// Same-size copies; src and dst may be the same frame. Frames of different sizes: nothing done.
 void copy(const Frame& src, const Frame& dst);
 void mirrorHorizontally(const Frame& src, const Frame& dst);
 void flipVertically(const Frame& src, const Frame& dst);
 
-// Warps src through the map (source pixels to destination pixels), bilinear, transparent
-// outside src, then draws the result into dst with the mode.
+// Warps src through the map (source pixels to destination pixels), bilinear (area-averaged
+// first when the map shrinks by more than two), transparent outside src, anti-aliased edges,
+// and draws the result into dst with the mode in the same pass.
 void warpAffine(const Frame& src, const Frame& dst, const AffineTransform& map, BlendMode mode = BlendMode::over);
 // Maps src's corners (top-left, top-right, bottom-right, bottom-left) to the quad in dst.
 void warpPerspective(const Frame& src, const Frame& dst, const std::array<Point, 4>& quad,
