@@ -1,0 +1,70 @@
+#include "platform/image/FramePool.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace tessary;
+
+TEST(FramePool, ReusesAReleasedBufferAndGrowsWhenAllAreHeld) {
+    auto pool = FramePool::create("test");
+    const std::uint8_t* first = nullptr;
+    {
+        Frame a = pool->acquire(64, 32);
+        ASSERT_TRUE(a);
+        first = a.data();
+        EXPECT_EQ(a.width(), 64);
+        EXPECT_GE(a.stride(), 64 * 4);
+        EXPECT_EQ(pool->allocatedCount(), 1);
+        EXPECT_EQ(pool->idleCount(), 0);
+    }
+    EXPECT_EQ(pool->idleCount(), 1);
+    Frame again = pool->acquire(64, 32);
+    EXPECT_EQ(again.data(), first);
+    EXPECT_EQ(pool->allocatedCount(), 1);
+
+    // A copy or a view keeps the buffer out of the pool until the last one goes.
+    Frame view = again.view({1, 1, 4, 4});
+    again = {};
+    EXPECT_EQ(pool->idleCount(), 0);
+    view = {};
+    EXPECT_EQ(pool->idleCount(), 1);
+
+    // Held buffers are never handed out twice: the pool grows instead.
+    std::vector<Frame> held;
+    for (int i = 0; i < 5; ++i) held.push_back(pool->acquire(64, 32));
+    EXPECT_EQ(pool->allocatedCount(), 5);
+    for (size_t i = 0; i < held.size(); ++i)
+        for (size_t j = i + 1; j < held.size(); ++j) EXPECT_NE(held[i].data(), held[j].data());
+
+    // Another size gets its own buffers.
+    Frame other = pool->acquire(16, 16);
+    EXPECT_EQ(other.width(), 16);
+    EXPECT_EQ(pool->allocatedCount(), 6);
+}
+
+TEST(FramePool, KeepsAtMostItsIdleLimitAndTrims) {
+    auto pool = FramePool::create("limit", 2);
+    {
+        std::vector<Frame> held;
+        for (int i = 0; i < 4; ++i) held.push_back(pool->acquire(8, 8));
+    }
+    EXPECT_EQ(pool->idleCount(), 2);
+    EXPECT_EQ(pool->allocatedCount(), 2);
+    pool->trim();
+    EXPECT_EQ(pool->idleCount(), 0);
+    EXPECT_EQ(pool->allocatedCount(), 0);
+}
+
+TEST(FramePool, FramesOutliveThePool) {
+    Frame survivor;
+    {
+        auto pool = FramePool::create("short-lived");
+        survivor = pool->acquire(32, 8);
+        survivor.clear();
+        survivor.pixel(31, 7)[3] = 255;
+    }
+    // The memory is still ours; releasing it after the pool is gone simply frees it.
+    EXPECT_EQ(survivor.pixel(31, 7)[3], 255);
+    survivor = {};
+}
