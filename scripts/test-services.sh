@@ -5,17 +5,17 @@ start_test_services() {
   TEST_SERVICES_DIR=$(mktemp -d /tmp/brimvo-test-services.XXXXXX)
   chmod 700 "$TEST_SERVICES_DIR"
 
-  # X display: the first free number from 90 on.
-  local n=90
-  while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 2560x1440x24 -nolisten tcp +extension RANDR +extension XFIXES \
-    +extension Composite +extension XInputExtension >"$TEST_SERVICES_DIR/xvfb.log" 2>&1 &
+  # X display: Xvfb picks a free display number itself and writes it to the file, so that
+  # several runs on one machine never share (or kill) one display.
+  Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp +extension RANDR +extension XFIXES \
+    +extension Composite +extension XInputExtension 3>"$TEST_SERVICES_DIR/display" \
+    >"$TEST_SERVICES_DIR/xvfb.log" 2>&1 &
   TEST_XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 1 100); do
-    [[ -e /tmp/.X11-unix/X$n ]] && break
+  for _ in $(seq 1 200); do
+    [[ -s "$TEST_SERVICES_DIR/display" ]] && break
     sleep 0.05
   done
+  export DISPLAY=":$(head -n 1 "$TEST_SERVICES_DIR/display")"
 
   # PulseAudio: a user-mode daemon on a private socket with a null sink as the default sink.
   export XDG_RUNTIME_DIR="$TEST_SERVICES_DIR/runtime"
