@@ -1,0 +1,134 @@
+#include "platform/media/FfmpegSupport.h"
+
+#include "platform/media/MediaLog.h"
+
+#include <QFile>
+
+#include <cstdarg>
+#include <mutex>
+
+namespace tessary::ffmpeg {
+
+namespace {
+
+// FFmpeg's own messages go to our log: warnings and errors at debug level (the caller reports
+// failures itself with a fixed message), everything chattier is dropped.
+void logCallback(void* avcl, int level, const char* fmt, va_list args) {
+    if (level > AV_LOG_WARNING || !logMedia().isDebugEnabled()) return;
+    char line[1024];
+    int prefix = 1;
+    av_log_format_line2(avcl, level, fmt, args, line, sizeof line, &prefix);
+    qCDebug(logMedia) << "ffmpeg:" << QString::fromUtf8(line).trimmed();
+}
+
+} // namespace
+
+void initialize() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(logCallback); });
+}
+
+QString errorText(const char* what, int averror) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(averror, buf, sizeof buf);
+    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(buf));
+}
+
+MediaError mediaError(MediaError::Code code, const QString& path, const char* what, int averror) {
+    return MediaError{code, path, errorText(what, averror)};
+}
+
+InputOpen openInput(const QString& path) {
+    initialize();
+    InputOpen result;
+    if (!QFile::exists(path)) {
+        result.error = MediaError{MediaError::Code::cannotOpen, path, QStringLiteral("no such file")};
+        return result;
+    }
+    AVFormatContext* raw = nullptr;
+    const QByteArray local = QFile::encodeName(path);
+    int rc = avformat_open_input(&raw, local.constData(), nullptr, nullptr);
+    if (rc < 0) {
+        const auto code = (rc == AVERROR(EACCES) || rc == AVERROR(ENOENT) || rc == AVERROR(EISDIR))
+                              ? MediaError::Code::cannotOpen
+                              : MediaError::Code::notMedia;
+        result.error = mediaError(code, path, "avformat_open_input", rc);
+        return result;
+    }
+    InputPtr context(raw);
+    rc = avformat_find_stream_info(context.get(), nullptr);
+    if (rc < 0) {
+        result.error = mediaError(MediaError::Code::notMedia, path, "avformat_find_stream_info", rc);
+        return result;
+    }
+    result.context = std::move(context);
+    return result;
+}
+
+int findStream(AVFormatContext* context, AVMediaType kind, int trackId) {
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream* s = context->streams[i];
+        if (s->codecpar->codec_type != kind) continue;
+        if (s->disposition & AV_DISPOSITION_ATTACHED_PIC) continue;
+        if (trackId == 0 || s->id == trackId) return int(i);
+    }
+    return -1;
+}
+
+CodecPtr openDecoder(AVStream* stream, int threads, MediaError& error, const QString& path) {
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) {
+        error = MediaError{MediaError::Code::decodingFailed, path,
+                           QStringLiteral("no decoder for %1").arg(QLatin1String(avcodec_get_name(stream->codecpar->codec_id)))};
+        return {};
+    }
+    CodecPtr ctx(avcodec_alloc_context3(codec));
+    int rc = avcodec_parameters_to_context(ctx.get(), stream->codecpar);
+    if (rc < 0) {
+        error = mediaError(MediaError::Code::decodingFailed, path, "avcodec_parameters_to_context", rc);
+        return {};
+    }
+    ctx->pkt_timebase = stream->time_base;
+    ctx->thread_count = threads;
+    rc = avcodec_open2(ctx.get(), codec, nullptr);
+    if (rc < 0) {
+        error = mediaError(MediaError::Code::decodingFailed, path, "avcodec_open2", rc);
+        return {};
+    }
+    return ctx;
+}
+
+MediaTime toMediaTime(std::int64_t ts, AVRational timeBase) {
+    if (ts == AV_NOPTS_VALUE || timeBase.den <= 0) return MediaTime::invalid();
+    // Keep the container's ticks exactly when the time base is 1/N.
+    if (timeBase.num == 1 && timeBase.den <= 0x7fffffff) return {ts, std::int32_t(timeBase.den)};
+    return {av_rescale_q(ts, timeBase, AVRational{1, 90000}), 90000};
+}
+
+std::int64_t fromMediaTime(MediaTime time, AVRational timeBase) {
+    if (!time.isValid()) return AV_NOPTS_VALUE;
+    return av_rescale_q_rnd(time.value, AVRational{1, time.timescale}, timeBase,
+                            AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+}
+
+int swsColorspace(AVColorSpace space, int height) {
+    switch (space) {
+    case AVCOL_SPC_BT709: return SWS_CS_ITU709;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M: return SWS_CS_ITU601;
+    case AVCOL_SPC_SMPTE240M: return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_FCC: return SWS_CS_FCC;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
+    default: return height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    }
+}
+
+void setYuvToRgbDetails(SwsContext* sws, AVColorSpace space, AVColorRange range, int height) {
+    const int* src = sws_getCoefficients(swsColorspace(space, height));
+    const int* dst = sws_getCoefficients(SWS_CS_DEFAULT);
+    const int srcFull = range == AVCOL_RANGE_JPEG ? 1 : 0;
+    sws_setColorspaceDetails(sws, src, srcFull, dst, 1, 0, 1 << 16, 1 << 16);
+}
+
+} // namespace tessary::ffmpeg

@@ -1,0 +1,72 @@
+#pragma once
+
+// Private to the media layer: owning handles for FFmpeg objects and small helpers shared by the
+// writer and the readers. Never included from a public header.
+
+#include "platform/media/MediaError.h"
+#include "platform/media/MediaTime.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/frame.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QString>
+
+#include <memory>
+
+namespace tessary::ffmpeg {
+
+struct FormatInputDeleter { void operator()(AVFormatContext* c) const { avformat_close_input(&c); } };
+struct CodecDeleter { void operator()(AVCodecContext* c) const { avcodec_free_context(&c); } };
+struct FrameDeleter { void operator()(AVFrame* f) const { av_frame_free(&f); } };
+struct PacketDeleter { void operator()(AVPacket* p) const { av_packet_free(&p); } };
+struct SwsDeleter { void operator()(SwsContext* c) const { sws_freeContext(c); } };
+struct SwrDeleter { void operator()(SwrContext* c) const { swr_free(&c); } };
+struct FifoDeleter { void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); } };
+struct BufferRefDeleter { void operator()(AVBufferRef* b) const { av_buffer_unref(&b); } };
+
+using InputPtr = std::unique_ptr<AVFormatContext, FormatInputDeleter>;
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;
+using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
+using FifoPtr = std::unique_ptr<AVAudioFifo, FifoDeleter>;
+using BufferRefPtr = std::unique_ptr<AVBufferRef, BufferRefDeleter>;
+
+// Routes FFmpeg's log into ours; called by every entry point of the media layer.
+void initialize();
+
+// "what: av_strerror text" for the detail field of a MediaError.
+QString errorText(const char* what, int averror);
+MediaError mediaError(MediaError::Code code, const QString& path, const char* what, int averror);
+
+// Opens a file for reading and finds its streams. A missing or unreadable file gives
+// cannotOpen; anything the demuxer cannot make sense of gives notMedia.
+struct InputOpen {
+    InputPtr context;
+    MediaError error;
+};
+InputOpen openInput(const QString& path);
+
+// The stream of `kind` with container track ID `trackId` (0: the first of that kind); -1 if none.
+int findStream(AVFormatContext* context, AVMediaType kind, int trackId);
+
+// A decoder for a stream, opened with frame threads for video.
+CodecPtr openDecoder(AVStream* stream, int threads, MediaError& error, const QString& path);
+
+MediaTime toMediaTime(std::int64_t ts, AVRational timeBase);
+std::int64_t fromMediaTime(MediaTime time, AVRational timeBase);
+
+// The swscale colour matrix for a stream's YUV (BT.709 when untagged and HD sized, else BT.601).
+int swsColorspace(AVColorSpace space, int height);
+
+// Sets BT.709 (or the source's) YUV -> full-range RGB conversion on a scaler.
+void setYuvToRgbDetails(SwsContext* sws, AVColorSpace space, AVColorRange range, int height);
+
+} // namespace tessary::ffmpeg

@@ -1,0 +1,201 @@
+#include "platform/media/MovieWriter.h"
+
+#include "MediaFixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+using namespace tessary;
+using namespace tessary::testing;
+
+namespace {
+
+double number(const Json& j, const char* key) {
+    if (!j.contains(key)) return 0;
+    const Json& v = j[key];
+    return v.is_string() ? std::stod(v.get<std::string>()) : v.get<double>();
+}
+
+std::string text(const Json& j, const char* key) {
+    return j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
+}
+
+} // namespace
+
+TEST(MovieWriter, RecordingMovieHasHighProfileKeyFramesColourTagsSoundTracksAndIndexInFront) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Recording.mp4");
+    FixtureOptions o;
+    o.seconds = 5;
+    o.keyFrameInterval = 2 * o.fps;
+    o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 128000}, AudioSettings{AudioCodec::aac, 48000, 2, 192000}};
+    writeFixture(path, o);
+
+    const Json probe = ffprobe(path);
+    ASSERT_FALSE(probe.is_null());
+    const Json& streams = probe["streams"];
+    ASSERT_EQ(streams.size(), 3u);
+    const Json& v = streams[0];
+    EXPECT_EQ(text(v, "codec_name"), "h264");
+    EXPECT_EQ(text(v, "profile"), "High");
+    EXPECT_EQ(number(v, "width"), 320);
+    EXPECT_EQ(number(v, "height"), 240);
+    EXPECT_EQ(text(v, "color_primaries"), "bt709");
+    EXPECT_EQ(text(v, "color_space"), "bt709");
+    EXPECT_EQ(text(v, "color_transfer"), "iec61966-2-1");
+    EXPECT_EQ(text(v, "color_range"), "tv");
+    EXPECT_NEAR(number(probe["format"], "duration"), 5.0, 0.1);
+
+    struct Expected { int channels; double bitrate; };
+    const Expected expected[] = {{1, 128000}, {2, 192000}};
+    for (int k = 0; k < 2; ++k) {
+        const Json& a = streams[std::size_t(k + 1)];
+        SCOPED_TRACE(k);
+        EXPECT_EQ(text(a, "codec_name"), "aac");
+        EXPECT_EQ(number(a, "sample_rate"), 48000);
+        EXPECT_EQ(number(a, "channels"), expected[k].channels);
+        EXPECT_NEAR(number(a, "bit_rate"), expected[k].bitrate, expected[k].bitrate * 0.2);
+        EXPECT_NEAR(number(a, "duration"), 5.0, 0.1);
+    }
+
+    // At most 2 x fps frames from one key frame to the next, and one at the very start.
+    const auto packets = videoPackets(path);
+    ASSERT_EQ(packets.size(), 150u);
+    ASSERT_TRUE(packets.front().key);
+    int sinceKey = 0, longest = 0;
+    for (const auto& p : packets) {
+        sinceKey = p.key ? 1 : sinceKey + 1;
+        longest = std::max(longest, sinceKey);
+    }
+    EXPECT_LE(longest, 2 * o.fps);
+
+    // After finish the index (moov) comes before the media data.
+    const auto boxes = topLevelBoxes(path);
+    const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+    const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+    ASSERT_NE(moov, boxes.end());
+    ASSERT_NE(mdat, boxes.end());
+    EXPECT_LT(moov, mdat);
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "moof"), 0) << "the fragments are rewritten";
+}
+
+TEST(MovieWriter, CodecsAndContainers) {
+    struct Case { VideoCodec codec; MovieFileType type; AudioCodec sound; const char* video; const char* audio; const char* profile; };
+    const Case cases[] = {
+        {VideoCodec::hevc, MovieFileType::mp4, AudioCodec::aac, "hevc", "aac", "Main"},
+        {VideoCodec::h264, MovieFileType::quickTime, AudioCodec::aac, "h264", "aac", "High"},
+        {VideoCodec::proRes422HQ, MovieFileType::quickTime, AudioCodec::pcm24, "prores", "pcm_s24le", "HQ"},
+        {VideoCodec::proRes4444, MovieFileType::quickTime, AudioCodec::pcm16, "prores", "pcm_s16le", "4444"},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.video + std::string(" ") + c.profile);
+        const QString path = dir.filePath(QStringLiteral("movie%1.%2").arg(n++).arg(c.type == MovieFileType::mp4 ? "mp4" : "mov"));
+        FixtureOptions o;
+        o.seconds = 1;
+        o.codec = c.codec;
+        o.fileType = c.type;
+        o.bitrate = c.codec == VideoCodec::hevc || c.codec == VideoCodec::h264 ? 1'000'000 : 0;
+        o.audio = {AudioSettings{c.sound, 48000, 2, 192000}};
+        o.optimizeForNetworkUse = c.type == MovieFileType::mp4;
+        writeFixture(path, o);
+        const Json probe = ffprobe(path);
+        ASSERT_FALSE(probe.is_null());
+        ASSERT_EQ(probe["streams"].size(), 2u);
+        EXPECT_EQ(text(probe["streams"][0], "codec_name"), c.video);
+        EXPECT_EQ(text(probe["streams"][0], "profile"), c.profile);
+        EXPECT_EQ(text(probe["streams"][0], "color_primaries"), "bt709");
+        EXPECT_EQ(text(probe["streams"][1], "codec_name"), c.audio);
+        EXPECT_NEAR(number(probe["format"], "duration"), 1.0, 0.1);
+        if (c.codec == VideoCodec::hevc) {
+            EXPECT_EQ(text(probe["streams"][0], "codec_tag_string"), "hvc1");
+        }
+    }
+}
+
+TEST(MovieWriter, NeverOverwritesAndCancelDeletes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Taken.mp4");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier recording");
+    }
+    MovieWriterSettings s;
+    s.path = path;
+    s.video = VideoSettings{VideoCodec::h264, 320, 240, 30, 1'000'000};
+    MovieWriter taken(s);
+    auto started = taken.start();
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error().code, MediaError::Code::fileExists);
+    EXPECT_EQ(started.error().message(), "A file with this name already exists.");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "earlier recording");
+
+    s.path = dir.filePath("Cancelled.mp4");
+    MovieWriter cancelled(s);
+    ASSERT_TRUE(cancelled.start());
+    EXPECT_TRUE(QFile::exists(s.path));
+    cancelled.startSession(MediaTime::zero(30));
+    Frame frame = Frame::allocate(320, 240);
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(cancelled.appendVideo(frame, MediaTime{i, 30}));
+    cancelled.cancel();
+    EXPECT_EQ(cancelled.status(), WriterStatus::cancelled);
+    EXPECT_FALSE(QFile::exists(s.path));
+    EXPECT_FALSE(cancelled.appendVideo(frame, MediaTime{11, 30}));
+    EXPECT_EQ(cancelled.finishAndWait().error().code, MediaError::Code::notWriting);
+
+    // Bad settings fail before anything is created.
+    s.path = dir.filePath("Odd.mp4");
+    s.video->width = 321;
+    MovieWriter odd(s);
+    EXPECT_EQ(odd.start().error().code, MediaError::Code::invalidSettings);
+    EXPECT_FALSE(QFile::exists(s.path));
+}
+
+TEST(MovieWriter, RealTimeAppendsNeverWaitForAStalledEncoderAndCountDrops) {
+    QTemporaryDir dir;
+    MovieWriterSettings s;
+    s.path = dir.filePath("Busy.mp4");
+    // Full-HD frames at a high bit rate keep the encoder far behind a caller that does not wait.
+    s.video = VideoSettings{VideoCodec::h264, 1920, 1080, 30, 20'000'000, 0, 60};
+    s.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 128000}};
+    s.realTime = true;
+    s.videoQueueCapacity = 3;
+    s.audioQueueCapacity = 4;
+    MovieWriter writer(s);
+    ASSERT_TRUE(writer.start());
+    writer.startSession(MediaTime::zero(30));
+    Frame frame = Frame::allocate(1920, 1080);
+    frame.image().fill(Qt::darkCyan);
+    auto sound = tone(440, 48000, 1, 480);
+    int accepted = 0, refusedSound = 0;
+    double longestMs = 0;
+    for (int i = 0; i < 120; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (writer.appendVideo(frame, MediaTime{i, 30})) ++accepted;
+        for (int k = 0; k < 7; ++k) {
+            PcmView pcm{{48000, 1, SampleFormat::float32}, reinterpret_cast<const std::uint8_t*>(sound.data()), 480,
+                        MediaTime{std::int64_t(i) * 1600 + k * 480, 48000}};
+            if (!writer.appendAudio(0, pcm)) ++refusedSound;
+        }
+        longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    EXPECT_LT(longestMs, 50.0);
+    EXPECT_LT(accepted, 120);
+    ASSERT_TRUE(writer.finishAndWait());
+    const MovieWriterStats stats = writer.stats();
+    EXPECT_EQ(stats.droppedFrames, 120 - accepted);
+    EXPECT_EQ(stats.framesWritten, accepted);
+    EXPECT_EQ(stats.droppedAudioBuffers, refusedSound);
+    EXPECT_EQ(stats.videoEncoder, "libx264");
+    const auto packets = videoPackets(s.path);
+    EXPECT_EQ(int(packets.size()), accepted);
+}
