@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+namespace tessary {
+
+// Failures of the capture devices (screen, camera, sound). Each code has one fixed message that
+// may be shown to the user; what the system library said rides in `detail`, which is logged and
+// never shown.
+enum class DeviceErrorCode {
+    displayServerUnavailable = 1,
+    extensionMissing,
+    displayNotFound,
+    windowClosed,
+    applicationQuit,
+    captureFailed,
+    invalidConfiguration,
+    accessDenied,
+    deviceDisconnected,
+    deviceBusy,
+    formatUnsupported,
+    soundServerUnavailable,
+};
+
+const char* deviceErrorMessage(DeviceErrorCode code);
+
+struct DeviceError {
+    DeviceErrorCode code = DeviceErrorCode::captureFailed;
+    std::string detail;
+
+    // The fixed text of `code`: what the views show as the error's description.
+    std::string message() const { return deviceErrorMessage(code); }
+};
+
+} // namespace tessary

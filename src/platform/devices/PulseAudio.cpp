@@ -1,0 +1,343 @@
+#include "platform/devices/PulseAudio.h"
+
+#include "platform/devices/HostClock.h"
+#include "platform/devices/ThreadName.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <optional>
+
+namespace tessary {
+
+namespace {
+
+constexpr const char* applicationName = "Brimvo Studio";
+
+// A short-lived connection for one query, run on the caller's thread.
+class Query {
+public:
+    Query() {
+        m_loop = pa_mainloop_new();
+        m_context = pa_context_new(pa_mainloop_get_api(m_loop), applicationName);
+        if (!m_context || pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return;
+        for (;;) {
+            const pa_context_state_t s = pa_context_get_state(m_context);
+            if (s == PA_CONTEXT_READY) {
+                m_ready = true;
+                return;
+            }
+            if (!PA_CONTEXT_IS_GOOD(s) || pa_mainloop_iterate(m_loop, 1, nullptr) < 0) return;
+        }
+    }
+    ~Query() {
+        if (m_context) {
+            pa_context_disconnect(m_context);
+            pa_context_unref(m_context);
+        }
+        if (m_loop) pa_mainloop_free(m_loop);
+    }
+    bool ready() const { return m_ready; }
+    pa_context* context() const { return m_context; }
+    std::string detail() const { return m_context ? pa_strerror(pa_context_errno(m_context)) : "no context"; }
+
+    // Runs the loop until the operation is done.
+    bool wait(pa_operation* op) {
+        if (!op) return false;
+        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+            if (pa_mainloop_iterate(m_loop, 1, nullptr) < 0) break;
+        const bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
+        pa_operation_unref(op);
+        return done;
+    }
+
+private:
+    pa_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+    bool m_ready = false;
+};
+
+DeviceError serverError(const Query& q) { return {DeviceErrorCode::soundServerUnavailable, q.detail()}; }
+
+AudioSourceInfo infoOf(const pa_source_info* i) {
+    AudioSourceInfo s;
+    s.name = i->name ? i->name : "";
+    s.description = i->description ? i->description : s.name;
+    s.channelCount = i->sample_spec.channels;
+    s.sampleRate = int(i->sample_spec.rate);
+    s.isMonitor = i->monitor_of_sink != PA_INVALID_INDEX;
+    return s;
+}
+
+struct ServerNames {
+    std::string defaultSink;
+    std::string defaultSource;
+};
+
+Result<ServerNames, DeviceError> serverNames() {
+    Query q;
+    if (!q.ready()) return serverError(q);
+    ServerNames names;
+    auto cb = [](pa_context*, const pa_server_info* i, void* user) {
+        auto* n = static_cast<ServerNames*>(user);
+        if (i->default_sink_name) n->defaultSink = i->default_sink_name;
+        if (i->default_source_name) n->defaultSource = i->default_source_name;
+    };
+    if (!q.wait(pa_context_get_server_info(q.context(), cb, &names))) return serverError(q);
+    return names;
+}
+
+} // namespace
+
+namespace pulse {
+
+Result<std::vector<AudioSourceInfo>, DeviceError> inputSources() {
+    Query q;
+    if (!q.ready()) return serverError(q);
+    std::vector<AudioSourceInfo> list;
+    auto cb = [](pa_context*, const pa_source_info* i, int eol, void* user) {
+        if (eol || !i) return;
+        AudioSourceInfo s = infoOf(i);
+        if (!s.isMonitor) static_cast<std::vector<AudioSourceInfo>*>(user)->push_back(std::move(s));
+    };
+    if (!q.wait(pa_context_get_source_info_list(q.context(), cb, &list))) return serverError(q);
+    return list;
+}
+
+Result<AudioSourceInfo, DeviceError> source(const std::string& name) {
+    Query q;
+    if (!q.ready()) return serverError(q);
+    std::optional<AudioSourceInfo> found;
+    auto cb = [](pa_context*, const pa_source_info* i, int eol, void* user) {
+        if (!eol && i) *static_cast<std::optional<AudioSourceInfo>*>(user) = infoOf(i);
+    };
+    q.wait(pa_context_get_source_info_by_name(q.context(), name.c_str(), cb, &found));
+    if (!found) return DeviceError{DeviceErrorCode::deviceDisconnected, "no source " + name};
+    return *found;
+}
+
+Result<std::string, DeviceError> defaultSinkMonitor() {
+    auto names = serverNames();
+    if (!names) return names.error();
+    if (names->defaultSink.empty()) return DeviceError{DeviceErrorCode::deviceDisconnected, "no default sink"};
+    return names->defaultSink + ".monitor";
+}
+
+Result<std::string, DeviceError> defaultSource() {
+    auto names = serverNames();
+    if (!names) return names.error();
+    if (names->defaultSource.empty()) return DeviceError{DeviceErrorCode::deviceDisconnected, "no default source"};
+    return names->defaultSource;
+}
+
+} // namespace pulse
+
+struct AudioCapture::Impl {
+    Options options;
+    Handler handler;
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+    pa_stream* stream = nullptr;
+    int channels = 0;  // read from the source
+    bool monitor = false;
+    bool failed = false;
+    bool stopped = false;
+
+    // Times: anchored on the first buffer, then advanced by the samples read, re-anchored
+    // when the estimate from the server's latency drifts by more than 20 ms.
+    double nextTime = -1;
+
+    mutable std::mutex levelLock;  // guards levels; the loop thread writes, meters read
+    std::vector<float> levels;
+    std::vector<double> sums;  // loop thread only
+    std::vector<float> mix;    // loop thread only: the mixed-down samples of one buffer
+
+    ~Impl() { shutdown(); }
+
+    void shutdown() {
+        if (!loop) return;
+        pa_threaded_mainloop_lock(loop);
+        stopped = true;
+        if (stream) {
+            pa_stream_set_read_callback(stream, nullptr, nullptr);
+            pa_stream_set_state_callback(stream, nullptr, nullptr);
+            pa_stream_disconnect(stream);
+            pa_stream_unref(stream);
+            stream = nullptr;
+        }
+        if (context) {
+            pa_context_set_state_callback(context, nullptr, nullptr);
+            pa_context_disconnect(context);
+            pa_context_unref(context);
+            context = nullptr;
+        }
+        pa_threaded_mainloop_unlock(loop);
+        pa_threaded_mainloop_stop(loop);
+        pa_threaded_mainloop_free(loop);
+        loop = nullptr;
+    }
+
+    static void onContextState(pa_context* c, void* user) {
+        auto* self = static_cast<Impl*>(user);
+        const pa_context_state_t s = pa_context_get_state(c);
+        if (s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s)) pa_threaded_mainloop_signal(self->loop, 0);
+    }
+    static void onStreamState(pa_stream* s, void* user) {
+        auto* self = static_cast<Impl*>(user);
+        const pa_stream_state_t st = pa_stream_get_state(s);
+        if (st == PA_STREAM_READY || !PA_STREAM_IS_GOOD(st)) pa_threaded_mainloop_signal(self->loop, 0);
+    }
+    static void onRead(pa_stream* s, std::size_t, void* user) { static_cast<Impl*>(user)->read(s); }
+
+    void read(pa_stream* s) {
+        const void* data = nullptr;
+        std::size_t bytes = 0;
+        while (pa_stream_readable_size(s) > 0) {
+            if (pa_stream_peek(s, &data, &bytes) < 0) return;
+            if (bytes == 0) return;
+            if (data) deliver(static_cast<const float*>(data), bytes / sizeof(float) / std::size_t(channels), s);
+            pa_stream_drop(s);
+        }
+    }
+
+    void deliver(const float* samples, std::size_t frames, pa_stream* s) {
+        if (frames == 0 || stopped) return;
+        const double rate = options.sampleRate;
+        pa_usec_t latency = 0;
+        int negative = 0;
+        double estimate = hostTimeSeconds();
+        // A microphone's samples are as old as the source's latency. A sink's monitor hands out
+        // what the sink is about to play: it belongs to the moment it was played, now.
+        if (!monitor && pa_stream_get_latency(s, &latency, &negative) == 0)
+            estimate -= (negative ? -1.0 : 1.0) * double(latency) * 1e-6;
+        estimate -= double(frames) / rate;
+        if (nextTime < 0 || std::abs(estimate - nextTime) > 0.020) nextTime = estimate;
+        const double time = nextTime;
+        nextTime += double(frames) / rate;
+
+        // Average power per channel over this buffer.
+        sums.assign(std::size_t(channels), 0.0);
+        for (std::size_t i = 0; i < frames; ++i)
+            for (int c = 0; c < channels; ++c) {
+                const double v = samples[i * std::size_t(channels) + std::size_t(c)];
+                sums[std::size_t(c)] += v * v;
+            }
+        {
+            std::lock_guard guard(levelLock);
+            levels.resize(std::size_t(channels));
+            for (int c = 0; c < channels; ++c) {
+                const double meanSquare = sums[std::size_t(c)] / double(frames);
+                levels[std::size_t(c)] = meanSquare > 1e-16 ? float(std::max(-160.0, 10.0 * std::log10(meanSquare))) : -160.0f;
+            }
+        }
+        if (!handler) return;
+        const int out = options.deliveredChannels > 0 ? options.deliveredChannels : channels;
+        PcmView view;
+        view.format = PcmFormat{options.sampleRate, out, SampleFormat::float32};
+        view.frameCount = int(frames);
+        view.time = hostMediaTime(time);
+        if (out == channels) {
+            view.data = reinterpret_cast<const std::uint8_t*>(samples);
+        } else {
+            // Down-mix by averaging the channels (the same value in every delivered channel).
+            mix.resize(frames * std::size_t(out));
+            float* dst = mix.data();
+            for (std::size_t i = 0; i < frames; ++i) {
+                float sum = 0;
+                for (int c = 0; c < channels; ++c) sum += samples[i * std::size_t(channels) + std::size_t(c)];
+                const float v = sum / float(channels);
+                for (int k = 0; k < out; ++k) dst[i * std::size_t(out) + std::size_t(k)] = v;
+            }
+            view.data = reinterpret_cast<const std::uint8_t*>(mix.data());
+        }
+        handler(view);
+    }
+};
+
+AudioCapture::AudioCapture(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+AudioCapture::~AudioCapture() { stop(); }
+
+void AudioCapture::stop() {
+    if (m_impl) m_impl->shutdown();
+}
+
+int AudioCapture::channelCount() const { return m_impl->channels; }
+
+std::vector<float> AudioCapture::channelLevels() const {
+    std::lock_guard guard(m_impl->levelLock);
+    return m_impl->levels;
+}
+
+Result<std::unique_ptr<AudioCapture>, DeviceError> AudioCapture::start(const Options& options, Handler handler) {
+    if (options.sampleRate <= 0 || options.channelCount < 0 || options.channelCount > int(PA_CHANNELS_MAX))
+        return DeviceError{DeviceErrorCode::invalidConfiguration, "sound format out of range"};
+    int channels = options.channelCount;
+    std::string sourceName = options.source;
+    if (sourceName.empty()) {
+        auto d = pulse::defaultSource();
+        if (!d) return d.error();
+        sourceName = *d;
+    }
+    auto info = pulse::source(sourceName);
+    if (!info) return info.error();
+    if (channels == 0) channels = std::clamp(info->channelCount, 1, int(PA_CHANNELS_MAX));
+
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    impl->handler = std::move(handler);
+    impl->channels = channels;
+    impl->monitor = info->isMonitor;
+    impl->loop = pa_threaded_mainloop_new();
+    if (!impl->loop) return DeviceError{DeviceErrorCode::soundServerUnavailable, "no main loop"};
+    pa_threaded_mainloop_set_name(impl->loop, std::string(shortThreadName(options.threadLabel)).c_str());
+    impl->context = pa_context_new(pa_threaded_mainloop_get_api(impl->loop), applicationName);
+    if (!impl->context) return DeviceError{DeviceErrorCode::soundServerUnavailable, "no context"};
+    pa_context_set_state_callback(impl->context, &Impl::onContextState, impl.get());
+    if (pa_threaded_mainloop_start(impl->loop) < 0) return DeviceError{DeviceErrorCode::soundServerUnavailable, "loop"};
+
+    pa_threaded_mainloop_lock(impl->loop);
+    auto fail = [&](DeviceErrorCode code) -> DeviceError {
+        DeviceError e{code, pa_strerror(pa_context_errno(impl->context))};
+        pa_threaded_mainloop_unlock(impl->loop);
+        return e;
+    };
+    if (pa_context_connect(impl->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return fail(DeviceErrorCode::soundServerUnavailable);
+    for (;;) {
+        const pa_context_state_t s = pa_context_get_state(impl->context);
+        if (s == PA_CONTEXT_READY) break;
+        if (!PA_CONTEXT_IS_GOOD(s)) return fail(DeviceErrorCode::soundServerUnavailable);
+        pa_threaded_mainloop_wait(impl->loop);
+    }
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, std::uint32_t(options.sampleRate), std::uint8_t(channels)};
+    impl->stream = pa_stream_new(impl->context, "capture", &spec, nullptr);
+    if (!impl->stream) return fail(DeviceErrorCode::captureFailed);
+    pa_stream_set_state_callback(impl->stream, &Impl::onStreamState, impl.get());
+    pa_stream_set_read_callback(impl->stream, &Impl::onRead, impl.get());
+    // About 10 ms per delivered buffer.
+    pa_buffer_attr attr{};
+    attr.maxlength = std::uint32_t(-1);
+    attr.fragsize = std::uint32_t(pa_usec_to_bytes(10000, &spec));
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                         PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
+    if (pa_stream_connect_record(impl->stream, sourceName.c_str(), &attr, flags) < 0)
+        return fail(DeviceErrorCode::captureFailed);
+    for (;;) {
+        const pa_stream_state_t s = pa_stream_get_state(impl->stream);
+        if (s == PA_STREAM_READY) break;
+        if (!PA_STREAM_IS_GOOD(s)) {
+            const int err = pa_context_errno(impl->context);
+            return fail(err == PA_ERR_NOENTITY ? DeviceErrorCode::deviceDisconnected
+                        : err == PA_ERR_ACCESS ? DeviceErrorCode::accessDenied
+                                               : DeviceErrorCode::captureFailed);
+        }
+        pa_threaded_mainloop_wait(impl->loop);
+    }
+    pa_threaded_mainloop_unlock(impl->loop);
+    return std::unique_ptr<AudioCapture>(new AudioCapture(std::move(impl)));
+}
+
+} // namespace tessary

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/core/Geometry.h"
+#include "platform/core/Result.h"
+#include "platform/devices/DeviceError.h"
+#include "platform/devices/ShareableContent.h"
+#include "platform/image/Frame.h"
+#include "platform/media/Pcm.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tessary {
+
+enum class CaptureResolution { automatic = 1, best, nominal };
+
+// A frame interval as value / timescale seconds (1/60 is {1, 60}).
+struct FrameInterval {
+    long value = 1;
+    long timescale = 60;
+    double seconds() const { return timescale > 0 ? double(value) / double(timescale) : 0.0; }
+    friend bool operator==(const FrameInterval&, const FrameInterval&) = default;
+};
+
+struct ScreenStreamConfiguration {
+    int width = 1920;   // pixels of the delivered frames
+    int height = 1080;
+    FrameInterval minimumFrameInterval{1, 60};
+    bool showsCursor = true;
+    int queueDepth = 3;  // frames the stream may have in flight before it reuses memory
+    CaptureResolution captureResolution = CaptureResolution::automatic;
+    // Part of the filtered display to capture, in its points with the origin at its top-left
+    // corner; ignored for window filters.
+    std::optional<Rect> sourceRect;
+    bool capturesAudio = false;
+    int sampleRate = 48000;
+    int channelCount = 2;
+    // The sound this process plays cannot be told apart in a sink's monitor; the application
+    // plays no sound while it records instead.
+    bool excludesCurrentProcessAudio = false;
+};
+
+// Why a frame was delivered; only `complete` frames carry new content.
+enum class ScreenFrameStatus { complete = 0, idle, blank, suspended, started, stopped };
+
+// What the stream tells about one frame.
+struct ScreenFrameInfo {
+    ScreenFrameStatus status = ScreenFrameStatus::complete;
+    // Where the captured content lies in the frame, in points of the content; the pixels are
+    // this rectangle times scaleFactor (points to pixels) times contentScale (the fit into the
+    // frame).
+    std::optional<Rect> contentRect;
+    std::optional<double> scaleFactor;
+    std::optional<double> contentScale;
+    double displayTime = 0;  // hostTimeSeconds() when the picture was taken
+};
+
+// One delivered screen sample: the picture (premultiplied BGRA, opaque) and its information.
+struct ScreenSample {
+    Frame frame;
+    ScreenFrameInfo info;
+};
+
+// A running capture of one content filter. Frames are delivered on a thread named after the
+// screen output's queue label, sound on a thread named after the audio output's label. When the
+// content goes away (the window closed, the application quit, the display was disconnected)
+// the stream stops by itself and calls its stop handler on the capture thread.
+class ScreenStream {
+public:
+    using FrameHandler = std::function<void(const ScreenSample&)>;
+    // Sound: 32-bit float PCM at the configured rate and channels, timed on the capture clock.
+    using AudioHandler = std::function<void(const PcmView&)>;
+    using StopHandler = std::function<void(const DeviceError&)>;
+
+    virtual ~ScreenStream() = default;
+
+    // Before startCapture: where frames and sound go. A second output of a type fails.
+    virtual Status<DeviceError> addScreenOutput(FrameHandler handler, std::string queueLabel) = 0;
+    virtual Status<DeviceError> addAudioOutput(AudioHandler handler, std::string queueLabel) = 0;
+    // Starts delivering; returns once capture runs (or failed: then nothing runs).
+    virtual Status<DeviceError> startCapture() = 0;
+    // Stops delivering; when it returns no handler runs any more. Safe to call twice, or after
+    // the stream stopped by itself.
+    virtual void stopCapture() = 0;
+    // Changes the size, rate, resolution or cursor of a running stream without restarting it.
+    virtual Status<DeviceError> updateConfiguration(const ScreenStreamConfiguration& configuration) = 0;
+};
+
+// The display server's screen capture: content listing, streams and single pictures.
+// One implementation per display server, chosen at run time by standard().
+class ScreenCaptureService {
+public:
+    virtual ~ScreenCaptureService() = default;
+
+    // The X11 service when a display can be reached, else a service whose every call fails
+    // with displayServerUnavailable (and reports it from available()).
+    static std::shared_ptr<ScreenCaptureService> standard();
+
+    virtual Status<DeviceError> available() = 0;
+    virtual Result<ShareableContent, DeviceError> shareableContent(bool excludeDesktopWindows,
+                                                                   bool onScreenWindowsOnly) = 0;
+    // A stream that has not started yet; `onStop` is called when it stops by itself.
+    virtual Result<std::unique_ptr<ScreenStream>, DeviceError> makeStream(const ContentFilter& filter,
+                                                                          const ScreenStreamConfiguration& configuration,
+                                                                          ScreenStream::StopHandler onStop) = 0;
+    // One picture of the filter's content at the configuration's size.
+    virtual Result<Frame, DeviceError> captureImage(const ContentFilter& filter,
+                                                    const ScreenStreamConfiguration& configuration) = 0;
+};
+
+} // namespace tessary

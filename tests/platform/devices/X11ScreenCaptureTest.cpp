@@ -1,0 +1,284 @@
+#include "platform/devices/ScreenStream.h"
+
+#include "platform/devices/X11TestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace tessary {
+namespace {
+
+using test::Rgb;
+using test::X11TestWindow;
+
+Rgb pixelAt(const Frame& f, int x, int y) {
+    const std::uint8_t* p = f.pixel(x, y);
+    return {p[2], p[1], p[0]};
+}
+
+bool same(Rgb a, Rgb b) { return std::abs(a.r - b.r) < 8 && std::abs(a.g - b.g) < 8 && std::abs(a.b - b.b) < 8; }
+
+::testing::AssertionResult showsWindow(const Frame& f, const X11TestWindow& w, int offsetX, int offsetY) {
+    const auto& o = w.options();
+    for (int qy : {o.height / 4, 3 * o.height / 4})
+        for (int qx : {o.width / 4, 3 * o.width / 4}) {
+            const Rgb want = w.colourAt(qx, qy), got = pixelAt(f, offsetX + qx, offsetY + qy);
+            if (!same(want, got))
+                return ::testing::AssertionFailure() << "at " << qx << "," << qy << " want " << want.r << "/" << want.g
+                                                     << "/" << want.b << " got " << got.r << "/" << got.g << "/" << got.b;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// Collects what a stream delivers and wakes the test when a condition holds.
+struct Collector {
+    std::mutex lock;
+    std::condition_variable changed;
+    ScreenSample last;
+    int frames = 0;
+    std::optional<DeviceError> stopped;
+    std::string frameThread;
+
+    void onFrame(const ScreenSample& s) {
+        char name[32] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        std::lock_guard g(lock);
+        last = s;
+        ++frames;
+        frameThread = name;
+        changed.notify_all();
+    }
+    void onStop(const DeviceError& e) {
+        std::lock_guard g(lock);
+        stopped = e;
+        changed.notify_all();
+    }
+    template <class P>
+    bool waitFor(P predicate, std::chrono::milliseconds timeout = std::chrono::milliseconds(3000)) {
+        std::unique_lock g(lock);
+        return changed.wait_for(g, timeout, [&] { return predicate(); });
+    }
+};
+
+class X11ScreenCaptureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+        service = ScreenCaptureService::standard();
+        ASSERT_TRUE(service->available().ok());
+    }
+    ShareableContent content() {
+        auto c = service->shareableContent(true, true);
+        EXPECT_TRUE(c.ok());
+        return c.ok() ? *c : ShareableContent{};
+    }
+    ShareableDisplay mainDisplay() {
+        ShareableContent c = content();
+        const ShareableDisplay* d = c.display(c.mainDisplayID);
+        return d ? *d : ShareableDisplay{};
+    }
+    static ScreenStreamConfiguration fullSize(const ShareableDisplay& d) {
+        ScreenStreamConfiguration c;
+        c.width = d.width();
+        c.height = d.height();
+        c.showsCursor = false;
+        return c;
+    }
+
+    std::shared_ptr<ScreenCaptureService> service;
+};
+
+TEST_F(X11ScreenCaptureTest, ListsTheDisplayAndTheWindowsWithTheirApplications) {
+    X11TestWindow window({.x = 120, .y = 80, .width = 360, .height = 240, .title = "Known Colours"});
+    ShareableContent c = content();
+    ASSERT_FALSE(c.displays.empty());
+    const ShareableDisplay* main = c.display(c.mainDisplayID);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->width(), 2560);
+    EXPECT_EQ(main->height(), 1440);
+    EXPECT_EQ(main->pointPixelScale, 1.0);
+    EXPECT_FALSE(main->name.empty());
+
+    const ShareableWindow* w = c.window(window.id());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->title, std::optional<std::string>("Known Colours"));
+    EXPECT_EQ(w->frame, Rect(120, 80, 360, 240));
+    EXPECT_TRUE(w->isOnScreen);
+    EXPECT_EQ(w->windowLayer, 0);
+    ASSERT_TRUE(w->owningApplication);
+    EXPECT_EQ(w->owningApplication->bundleIdentifier, "TessaryTestApp");
+    EXPECT_NE(std::find(c.applications.begin(), c.applications.end(), *w->owningApplication), c.applications.end());
+    // Front to back: a window mapped later is listed first.
+    X11TestWindow later({.x = 10, .y = 10, .width = 300, .height = 200, .title = "Later"});
+    c = content();
+    ASSERT_GE(c.windows.size(), 2u);
+    EXPECT_EQ(c.windows.front().windowID, later.id());
+
+    // Unmapped windows are left out of on-screen listings.
+    window.close();
+    c = content();
+    EXPECT_EQ(c.window(window.id()), nullptr);
+}
+
+TEST_F(X11ScreenCaptureTest, DisplayPictureShowsTheWindowAtItsPlace) {
+    X11TestWindow window({.x = 300, .y = 200, .width = 400, .height = 300});
+    const ShareableDisplay d = mainDisplay();
+    auto frame = service->captureImage(ContentFilter::display(d), fullSize(d));
+    ASSERT_TRUE(frame.ok()) << frame.error().detail;
+    ASSERT_EQ(frame->width(), 2560);
+    EXPECT_TRUE(showsWindow(*frame, window, 300, 200));
+    EXPECT_EQ(frame->pixel(310, 210)[3], 255);  // opaque
+
+    // An area of the display: the window's top-left quadrant at the area's origin.
+    ScreenStreamConfiguration area = fullSize(d);
+    area.sourceRect = Rect(300, 200, 200, 150);
+    area.width = 200;
+    area.height = 150;
+    auto part = service->captureImage(ContentFilter::display(d), area);
+    ASSERT_TRUE(part.ok());
+    EXPECT_TRUE(same(pixelAt(*part, 100, 75), window.colourAt(100, 75)));
+    EXPECT_TRUE(same(pixelAt(*part, 199, 149), window.colourAt(199, 149)));
+
+    // A smaller frame is the whole display scaled down.
+    ScreenStreamConfiguration small = fullSize(d);
+    small.width = 1280;
+    small.height = 720;
+    auto scaled = service->captureImage(ContentFilter::display(d), small);
+    ASSERT_TRUE(scaled.ok());
+    EXPECT_TRUE(same(pixelAt(*scaled, 150 + 50, 100 + 37), window.colourAt(100, 75)));
+}
+
+TEST_F(X11ScreenCaptureTest, OwnWindowsNeverShowWhenTheirApplicationIsExcluded) {
+    X11TestWindow other({.x = 400, .y = 300, .width = 400, .height = 300});
+    X11TestWindow ours({.x = 450, .y = 320, .width = 200, .height = 150, .windowClass = "BrimvoStudio",
+                        .processID = int(getpid()), .quadrants = false, .colour = 0xff00ff});
+    ShareableContent c = content();
+    ASSERT_TRUE(c.currentProcessApplication);
+    const ShareableDisplay d = *c.display(c.mainDisplayID);
+
+    auto plain = service->captureImage(ContentFilter::display(d), fullSize(d));
+    ASSERT_TRUE(plain.ok());
+    EXPECT_TRUE(same(pixelAt(*plain, 500, 350), {255, 0, 255}));  // without hiding it shows
+
+    auto hidden = service->captureImage(ContentFilter::display(d, {*c.currentProcessApplication}), fullSize(d));
+    ASSERT_TRUE(hidden.ok());
+    EXPECT_TRUE(showsWindow(*hidden, other, 400, 300));
+    for (int y = 320; y < 470; y += 7)
+        for (int x = 450; x < 650; x += 7) ASSERT_FALSE(same(pixelAt(*hidden, x, y), {255, 0, 255})) << x << "," << y;
+
+    // A window of another application stacked over ours stays in the picture.
+    X11TestWindow above({.x = 600, .y = 420, .width = 100, .height = 100, .windowClass = "Overlay", .quadrants = false,
+                         .colour = 0x00ffff});
+    auto again = service->captureImage(ContentFilter::display(d, {*c.currentProcessApplication}), fullSize(d));
+    ASSERT_TRUE(again.ok());
+    EXPECT_TRUE(same(pixelAt(*again, 620, 440), {0, 255, 255}));
+    EXPECT_TRUE(same(pixelAt(*again, 460, 330), other.colourAt(60, 30)));
+}
+
+TEST_F(X11ScreenCaptureTest, ApplicationFilterShowsOnlyThatApplicationsWindows) {
+    X11TestWindow app({.x = 100, .y = 100, .width = 400, .height = 300, .windowClass = "Chosen"});
+    X11TestWindow otherApp({.x = 900, .y = 100, .width = 200, .height = 200, .windowClass = "NotChosen",
+                            .quadrants = false, .colour = 0xffff00});
+    ShareableContent c = content();
+    const ShareableWindow* w = c.window(app.id());
+    ASSERT_TRUE(w && w->owningApplication);
+    const ShareableDisplay d = *c.display(c.mainDisplayID);
+    auto frame = service->captureImage(ContentFilter::displayIncluding(d, {*w->owningApplication}), fullSize(d));
+    ASSERT_TRUE(frame.ok());
+    EXPECT_TRUE(showsWindow(*frame, app, 100, 100));
+    EXPECT_TRUE(same(pixelAt(*frame, 1000, 200), {0, 0, 0}));
+}
+
+TEST_F(X11ScreenCaptureTest, WindowStreamReportsItsContentAndStopsWhenTheWindowCloses) {
+    auto window = std::make_unique<X11TestWindow>(X11TestWindow::Options{.x = 200, .y = 150, .width = 320, .height = 240});
+    ShareableContent c = content();
+    const ShareableWindow* w = c.window(window->id());
+    ASSERT_NE(w, nullptr);
+    ScreenStreamConfiguration config;
+    config.width = 320;
+    config.height = 240;
+    config.minimumFrameInterval = {1, 30};
+    config.showsCursor = false;
+    Collector got;
+    auto stream = service->makeStream(ContentFilter::window(*w), config, [&](const DeviceError& e) { got.onStop(e); });
+    ASSERT_TRUE(stream.ok());
+    ASSERT_TRUE((*stream)->addScreenOutput([&](const ScreenSample& s) { got.onFrame(s); }, "app.tessary.screen").ok());
+    ASSERT_TRUE((*stream)->startCapture().ok());
+    ASSERT_TRUE(got.waitFor([&] { return got.frames > 0; }));
+    {
+        std::lock_guard g(got.lock);
+        EXPECT_EQ(got.frameThread, "screen");
+        EXPECT_EQ(got.last.info.status, ScreenFrameStatus::complete);
+        EXPECT_EQ(got.last.info.contentRect, Rect(0, 0, 320, 240));
+        EXPECT_TRUE(showsWindow(got.last.frame, *window, 0, 0));
+    }
+
+    // The window grows: its picture is fitted into the frame and the rectangle says where.
+    window->moveResize(200, 150, 640, 360);
+    ASSERT_TRUE(got.waitFor([&] { return got.last.info.contentRect == Rect(0, 0, 640, 360); }));
+    {
+        std::lock_guard g(got.lock);
+        EXPECT_DOUBLE_EQ(*got.last.info.contentScale, 0.5);
+        // The quadrants keep their size: the red one is now the top-left quarter of a quarter.
+        EXPECT_TRUE(same(pixelAt(got.last.frame, 40, 30), {255, 0, 0}));
+        EXPECT_TRUE(same(pixelAt(got.last.frame, 120, 30), {0, 255, 0}));
+        EXPECT_TRUE(same(pixelAt(got.last.frame, 300, 220), {0, 0, 0}));
+    }
+
+    window->close();
+    ASSERT_TRUE(got.waitFor([&] { return got.stopped.has_value(); }));
+    EXPECT_EQ(got.stopped->code, DeviceErrorCode::windowClosed);
+    (*stream)->stopCapture();
+}
+
+TEST_F(X11ScreenCaptureTest, StreamFollowsConfigurationChangesAndStopsCleanly) {
+    const ShareableDisplay d = mainDisplay();
+    ScreenStreamConfiguration config = fullSize(d);
+    config.width = 640;
+    config.height = 360;
+    config.minimumFrameInterval = {1, 60};
+    Collector got;
+    auto stream = service->makeStream(ContentFilter::display(d), config, [&](const DeviceError& e) { got.onStop(e); });
+    ASSERT_TRUE(stream.ok());
+    ASSERT_TRUE((*stream)->addScreenOutput([&](const ScreenSample& s) { got.onFrame(s); }, "app.tessary.screen").ok());
+    EXPECT_FALSE((*stream)->addScreenOutput([](const ScreenSample&) {}, "again").ok());
+    ASSERT_TRUE((*stream)->startCapture().ok());
+    ASSERT_TRUE(got.waitFor([&] { return got.frames > 0; }));
+    config.width = 2560;
+    config.height = 1440;
+    ASSERT_TRUE((*stream)->updateConfiguration(config).ok());
+    ASSERT_TRUE(got.waitFor([&] { return got.last.frame.width() == 2560; }));
+    config.width = 0;
+    EXPECT_EQ((*stream)->updateConfiguration(config).error().code, DeviceErrorCode::invalidConfiguration);
+    (*stream)->stopCapture();
+    const int frames = got.frames;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(got.frames, frames);
+    EXPECT_FALSE(got.stopped);
+    (*stream)->stopCapture();
+}
+
+TEST_F(X11ScreenCaptureTest, WindowThatIsGoneCannotBeStreamed) {
+    X11TestWindow window({});
+    ShareableContent c = content();
+    const ShareableWindow w = *c.window(window.id());
+    window.close();
+    auto stream = service->makeStream(ContentFilter::window(w), {}, nullptr);
+    ASSERT_TRUE(stream.ok());
+    ASSERT_TRUE((*stream)->addScreenOutput([](const ScreenSample&) {}, "app.tessary.screen").ok());
+    auto started = (*stream)->startCapture();
+    ASSERT_FALSE(started.ok());
+    EXPECT_EQ(started.error().code, DeviceErrorCode::windowClosed);
+    EXPECT_EQ(started.error().message(), "The captured window closed.");
+}
+
+} // namespace
+} // namespace tessary
