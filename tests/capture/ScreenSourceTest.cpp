@@ -151,7 +151,7 @@ protected:
 };
 
 TEST_F(ScreenSourceStreamTest, DisplayStreamKeepsTheNewestFullFrameUntilStopped) {
-    test::X11TestWindow window({.x = 50, .y = 60, .width = 200, .height = 100});
+    test::X11TestWindow window({.x = 1900, .y = 950, .width = 200, .height = 100});  // a region of its own
     ASSERT_TRUE(source->start(ContentFilter::display(display), 30, false, true, std::nullopt, false, false).ok());
     EXPECT_EQ(source->fullSize(), (PixelSize{2560, 1440}));
     EXPECT_EQ(source->previewSize(), (PixelSize{2560, 1440}));
@@ -159,7 +159,7 @@ TEST_F(ScreenSourceStreamTest, DisplayStreamKeepsTheNewestFullFrameUntilStopped)
     ScreenSource::Latest l = source->latestSnapshot();
     EXPECT_TRUE(l.isFull);
     EXPECT_FALSE(l.content);
-    EXPECT_EQ(l.frame.pixel(60, 70)[2], 255);  // the red quadrant at the window's place
+    EXPECT_EQ(l.frame.pixel(1910, 960)[2], 255);  // the red quadrant at the window's place
 
     // Same size and rate: nothing to change; another rate reconfigures without a restart.
     source->setRecording(true, 30);

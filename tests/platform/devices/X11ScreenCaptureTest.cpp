@@ -38,6 +38,9 @@ bool same(Rgb a, Rgb b) { return std::abs(a.r - b.r) < 8 && std::abs(a.g - b.g) 
     return ::testing::AssertionSuccess();
 }
 
+// Tests of several processes share one display: each test that reads the screen at a place
+// keeps its windows to a region of its own.
+
 // Collects what a stream delivers and wakes the test when a condition holds.
 struct Collector {
     std::mutex lock;
@@ -116,11 +119,14 @@ TEST_F(X11ScreenCaptureTest, ListsTheDisplayAndTheWindowsWithTheirApplications) 
     ASSERT_TRUE(w->owningApplication);
     EXPECT_EQ(w->owningApplication->bundleIdentifier, "TessaryTestApp");
     EXPECT_NE(std::find(c.applications.begin(), c.applications.end(), *w->owningApplication), c.applications.end());
-    // Front to back: a window mapped later is listed first.
+    // Front to back: a window mapped later is listed before.
     X11TestWindow later({.x = 10, .y = 10, .width = 300, .height = 200, .title = "Later"});
     c = content();
-    ASSERT_GE(c.windows.size(), 2u);
-    EXPECT_EQ(c.windows.front().windowID, later.id());
+    auto position = [&](xcb_window_t id) {
+        return std::find_if(c.windows.begin(), c.windows.end(), [&](const ShareableWindow& w) { return w.windowID == id; });
+    };
+    ASSERT_NE(position(later.id()), c.windows.end());
+    EXPECT_LT(position(later.id()), position(window.id()));
 
     // Unmapped windows are left out of on-screen listings.
     window.close();
@@ -129,17 +135,17 @@ TEST_F(X11ScreenCaptureTest, ListsTheDisplayAndTheWindowsWithTheirApplications) 
 }
 
 TEST_F(X11ScreenCaptureTest, DisplayPictureShowsTheWindowAtItsPlace) {
-    X11TestWindow window({.x = 300, .y = 200, .width = 400, .height = 300});
+    X11TestWindow window({.x = 1400, .y = 900, .width = 400, .height = 300});
     const ShareableDisplay d = mainDisplay();
     auto frame = service->captureImage(ContentFilter::display(d), fullSize(d));
     ASSERT_TRUE(frame.ok()) << frame.error().detail;
     ASSERT_EQ(frame->width(), 2560);
-    EXPECT_TRUE(showsWindow(*frame, window, 300, 200));
-    EXPECT_EQ(frame->pixel(310, 210)[3], 255);  // opaque
+    EXPECT_TRUE(showsWindow(*frame, window, 1400, 900));
+    EXPECT_EQ(frame->pixel(1410, 910)[3], 255);  // opaque
 
     // An area of the display: the window's top-left quadrant at the area's origin.
     ScreenStreamConfiguration area = fullSize(d);
-    area.sourceRect = Rect(300, 200, 200, 150);
+    area.sourceRect = Rect(1400, 900, 200, 150);
     area.width = 200;
     area.height = 150;
     auto part = service->captureImage(ContentFilter::display(d), area);
@@ -153,12 +159,12 @@ TEST_F(X11ScreenCaptureTest, DisplayPictureShowsTheWindowAtItsPlace) {
     small.height = 720;
     auto scaled = service->captureImage(ContentFilter::display(d), small);
     ASSERT_TRUE(scaled.ok());
-    EXPECT_TRUE(same(pixelAt(*scaled, 150 + 50, 100 + 37), window.colourAt(100, 75)));
+    EXPECT_TRUE(same(pixelAt(*scaled, 700 + 50, 450 + 37), window.colourAt(100, 75)));
 }
 
 TEST_F(X11ScreenCaptureTest, OwnWindowsNeverShowWhenTheirApplicationIsExcluded) {
-    X11TestWindow other({.x = 400, .y = 300, .width = 400, .height = 300});
-    X11TestWindow ours({.x = 450, .y = 320, .width = 200, .height = 150, .windowClass = "BrimvoStudio",
+    X11TestWindow other({.x = 1900, .y = 100, .width = 400, .height = 300});
+    X11TestWindow ours({.x = 1950, .y = 120, .width = 200, .height = 150, .windowClass = "BrimvoStudio",
                         .processID = int(getpid()), .quadrants = false, .colour = 0xff00ff});
     ShareableContent c = content();
     ASSERT_TRUE(c.currentProcessApplication);
@@ -166,21 +172,21 @@ TEST_F(X11ScreenCaptureTest, OwnWindowsNeverShowWhenTheirApplicationIsExcluded) 
 
     auto plain = service->captureImage(ContentFilter::display(d), fullSize(d));
     ASSERT_TRUE(plain.ok());
-    EXPECT_TRUE(same(pixelAt(*plain, 500, 350), {255, 0, 255}));  // without hiding it shows
+    EXPECT_TRUE(same(pixelAt(*plain, 2000, 150), {255, 0, 255}));  // without hiding it shows
 
     auto hidden = service->captureImage(ContentFilter::display(d, {*c.currentProcessApplication}), fullSize(d));
     ASSERT_TRUE(hidden.ok());
-    EXPECT_TRUE(showsWindow(*hidden, other, 400, 300));
-    for (int y = 320; y < 470; y += 7)
-        for (int x = 450; x < 650; x += 7) ASSERT_FALSE(same(pixelAt(*hidden, x, y), {255, 0, 255})) << x << "," << y;
+    EXPECT_TRUE(showsWindow(*hidden, other, 1900, 100));
+    for (int y = 120; y < 270; y += 7)
+        for (int x = 1950; x < 2150; x += 7) ASSERT_FALSE(same(pixelAt(*hidden, x, y), {255, 0, 255})) << x << "," << y;
 
     // A window of another application stacked over ours stays in the picture.
-    X11TestWindow above({.x = 600, .y = 420, .width = 100, .height = 100, .windowClass = "Overlay", .quadrants = false,
+    X11TestWindow above({.x = 2100, .y = 220, .width = 100, .height = 100, .windowClass = "Overlay", .quadrants = false,
                          .colour = 0x00ffff});
     auto again = service->captureImage(ContentFilter::display(d, {*c.currentProcessApplication}), fullSize(d));
     ASSERT_TRUE(again.ok());
-    EXPECT_TRUE(same(pixelAt(*again, 620, 440), {0, 255, 255}));
-    EXPECT_TRUE(same(pixelAt(*again, 460, 330), other.colourAt(60, 30)));
+    EXPECT_TRUE(same(pixelAt(*again, 2120, 240), {0, 255, 255}));
+    EXPECT_TRUE(same(pixelAt(*again, 1960, 130), other.colourAt(60, 30)));
 }
 
 TEST_F(X11ScreenCaptureTest, ApplicationFilterShowsOnlyThatApplicationsWindows) {
