@@ -29,6 +29,10 @@ Status<DocumentError> writeJson(const QString& moviePath, std::string_view suffi
     return {};
 }
 
+QString sidecarPath(const QString& moviePath, std::string_view suffix) {
+    return files::sidecarPath(moviePath, suffix);
+}
+
 Result<QByteArray, DocumentError> readBytes(const QString& moviePath, std::string_view suffix) {
     auto bytes = files::readAll(files::sidecarPath(moviePath, suffix));
     if (!bytes) return fromFileError(DocumentError::Code::cannotRead, bytes.error());

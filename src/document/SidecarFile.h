@@ -24,6 +24,9 @@ Status<DocumentError> writeJson(const QString& moviePath, std::string_view suffi
 // The whole sidecar file, or cannotRead.
 Result<QByteArray, DocumentError> readBytes(const QString& moviePath, std::string_view suffix);
 
+// The sidecar's path (platform rule), here so the templates below need no more includes.
+QString sidecarPath(const QString& moviePath, std::string_view suffix);
+
 // A JsonError turned into a logged DocumentError about `path`.
 DocumentError decodeFailure(const QString& path, const JsonError& error);
 DocumentError encodeFailure(const QString& path, const JsonError& error);
@@ -40,7 +43,7 @@ Result<T, DocumentError> load(const QString& moviePath, std::string_view suffix)
     auto bytes = readBytes(moviePath, suffix);
     if (!bytes) return bytes.error();
     auto value = decodeJson<T>(std::string_view(bytes->constData(), std::size_t(bytes->size())));
-    if (!value) return decodeFailure(moviePath + QString::fromUtf8(suffix.data(), qsizetype(suffix.size())), value.error());
+    if (!value) return decodeFailure(sidecarPath(moviePath, suffix), value.error());
     return std::move(*value);
 }
 

@@ -1,0 +1,38 @@
+#include "document/MusicSettings.h"
+
+#include "platform/files/Files.h"
+
+#include <QFileInfo>
+
+namespace tessary {
+
+std::optional<QString> MusicSettings::songPath(const QString& musicFolder) const {
+    const QString name = QString::fromStdString(file);
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QLatin1String("..")) || name.contains(QChar(0)) || name == QLatin1String("."))
+        return std::nullopt;
+    const QString path = files::appendingPathComponent(musicFolder, name);
+    if (!QFileInfo(path).isFile()) return std::nullopt;
+    return path;
+}
+
+Json toJson(const MusicSettings& music) {
+    return JsonObjectWriter()
+        .add("file", music.file)
+        .add("volume", music.volume)
+        .add("start", music.start)
+        .add("videoFrom", music.videoFrom)
+        .add("videoTo", music.videoTo)
+        .take();
+}
+
+void fromJson(const Json& json, MusicSettings& music) {
+    JsonObjectReader r(json);
+    music.file = r.required<std::string>("file");
+    music.volume = r.required<double>("volume");
+    music.start = r.required<double>("start");
+    music.videoFrom = r.optional<double>("videoFrom");
+    music.videoTo = r.optional<double>("videoTo");
+}
+
+} // namespace tessary

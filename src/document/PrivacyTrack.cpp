@@ -1,0 +1,67 @@
+#include "document/PrivacyTrack.h"
+
+#include "document/SidecarFile.h"
+
+#include <cmath>
+
+namespace tessary {
+
+void PrivacyTrack::spots(double t, bool text, bool faces, std::vector<Spot>& out) const {
+    out.clear();
+    if (!text && !faces) return;
+    const double reach = step * 1.1;
+    for (const Frame& frame : frames) {
+        if (!(std::abs(frame.time - t) <= reach)) continue;
+        for (const Spot& spot : frame.spots)
+            if ((text && spot.kind == Kind::text) || (faces && spot.kind == Kind::face)) out.push_back(spot);
+    }
+}
+
+std::vector<PrivacyTrack::Spot> PrivacyTrack::spots(double t, bool text, bool faces) const {
+    std::vector<Spot> out;
+    spots(t, text, faces, out);
+    return out;
+}
+
+Json toJson(const PrivacyTrack::Spot& spot) {
+    return JsonObjectWriter().add("rect", spot.rect).add("kind", spot.kind).take();
+}
+
+void fromJson(const Json& json, PrivacyTrack::Spot& spot) {
+    JsonObjectReader r(json);
+    spot.rect = r.required<Rect>("rect");
+    spot.kind = r.required<PrivacyTrack::Kind>("kind");
+}
+
+Json toJson(const PrivacyTrack::Frame& frame) {
+    return JsonObjectWriter().add("time", frame.time).add("spots", frame.spots).take();
+}
+
+void fromJson(const Json& json, PrivacyTrack::Frame& frame) {
+    JsonObjectReader r(json);
+    frame.time = r.required<double>("time");
+    frame.spots = r.required<std::vector<PrivacyTrack::Spot>>("spots");
+}
+
+Json toJson(const PrivacyTrack& track) {
+    return JsonObjectWriter().add("frames", track.frames).add("step", track.step).take();
+}
+
+void fromJson(const Json& json, PrivacyTrack& track) {
+    JsonObjectReader r(json);
+    track.frames = r.required<std::vector<PrivacyTrack::Frame>>("frames");
+    track.step = r.required<double>("step");
+}
+
+namespace PrivacyStore {
+
+Status<DocumentError> save(const PrivacyTrack& track, const QString& moviePath) {
+    return sidecar::save(track, moviePath, suffix, sidecar::Folder::mustExist);
+}
+
+Result<PrivacyTrack, DocumentError> load(const QString& moviePath) {
+    return sidecar::load<PrivacyTrack>(moviePath, suffix);
+}
+
+} // namespace PrivacyStore
+} // namespace tessary
