@@ -61,6 +61,10 @@ InputOpen openInput(const QString& path) {
         result.error = mediaError(MediaError::Code::notMedia, path, "avformat_find_stream_info", rc);
         return result;
     }
+    if (context->nb_streams == 0) {
+        result.error = MediaError{MediaError::Code::notMedia, path, QStringLiteral("no streams")};
+        return result;
+    }
     result.context = std::move(context);
     return result;
 }

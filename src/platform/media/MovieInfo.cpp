@@ -1,0 +1,108 @@
+#include "platform/media/MovieInfo.h"
+
+#include "platform/media/FfmpegSupport.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+namespace tessary {
+
+using namespace ffmpeg;
+
+namespace {
+
+QString colourName(const char* name) { return name && std::string_view(name) != "unknown" ? QString::fromLatin1(name) : QString(); }
+
+} // namespace
+
+Result<MovieInfo, MediaError> MovieInfo::probe(const QString& path) {
+    auto in = openInput(path);
+    if (!in.context) return in.error;
+    AVFormatContext* c = in.context.get();
+    MovieInfo info;
+    info.path = path;
+    info.format = QString::fromLatin1(c->iformat->name);
+    if (c->duration != AV_NOPTS_VALUE && c->duration > 0) info.duration = toMediaTime(c->duration, AV_TIME_BASE_Q);
+    bool anyMedia = false;
+    for (unsigned i = 0; i < c->nb_streams; ++i) {
+        const AVStream* s = c->streams[i];
+        const AVCodecParameters* p = s->codecpar;
+        TrackInfo t;
+        t.trackId = s->id;
+        t.index = int(i);
+        t.kind = p->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC) ? TrackKind::video
+                 : p->codec_type == AVMEDIA_TYPE_AUDIO                                                ? TrackKind::audio
+                                                                                                      : TrackKind::other;
+        t.codec = QString::fromLatin1(avcodec_get_name(p->codec_id));
+        if (const char* profile = avcodec_profile_name(p->codec_id, p->profile)) t.profile = QString::fromLatin1(profile);
+        const MediaTime start = s->start_time != AV_NOPTS_VALUE ? toMediaTime(s->start_time, s->time_base) : MediaTime::zero();
+        MediaTime duration = s->duration != AV_NOPTS_VALUE && s->duration > 0 ? toMediaTime(s->duration, s->time_base) : info.duration;
+        if (!duration.isValid()) duration = MediaTime::zero();
+        t.timeRange = {start, duration};
+        t.bitrate = p->bit_rate;
+        if (t.kind == TrackKind::video) {
+            anyMedia = anyMedia || (p->width > 0 && p->height > 0);
+            t.width = p->width;
+            t.height = p->height;
+            const AVRational rate = s->avg_frame_rate.num > 0 ? s->avg_frame_rate : s->r_frame_rate;
+            t.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
+            t.frameCount = s->nb_frames;
+            t.colorPrimaries = colourName(av_color_primaries_name(p->color_primaries));
+            t.colorTransfer = colourName(av_color_transfer_name(p->color_trc));
+            t.colorMatrix = colourName(av_color_space_name(p->color_space));
+        } else if (t.kind == TrackKind::audio) {
+            anyMedia = anyMedia || (p->sample_rate > 0 && p->ch_layout.nb_channels > 0);
+            t.sampleRate = p->sample_rate;
+            t.channels = p->ch_layout.nb_channels;
+        }
+        info.tracks.push_back(std::move(t));
+    }
+    if (!anyMedia) return MediaError{MediaError::Code::notMedia, path, QStringLiteral("no picture or sound stream")};
+    if (!info.duration.isValid()) {
+        MediaTime longest = MediaTime::zero();
+        for (const TrackInfo& t : info.tracks) longest = std::max(longest, t.timeRange.end());
+        info.duration = longest;
+    }
+    return info;
+}
+
+std::vector<TrackInfo> MovieInfo::videoTracks() const {
+    std::vector<TrackInfo> out;
+    for (const TrackInfo& t : tracks)
+        if (t.kind == TrackKind::video) out.push_back(t);
+    return out;
+}
+
+std::vector<TrackInfo> MovieInfo::audioTracks() const {
+    std::vector<TrackInfo> out;
+    for (const TrackInfo& t : tracks)
+        if (t.kind == TrackKind::audio) out.push_back(t);
+    return out;
+}
+
+const TrackInfo* MovieInfo::firstVideoTrack() const {
+    for (const TrackInfo& t : tracks)
+        if (t.kind == TrackKind::video) return &t;
+    return nullptr;
+}
+
+const TrackInfo* MovieInfo::firstAudioTrack() const {
+    for (const TrackInfo& t : tracks)
+        if (t.kind == TrackKind::audio) return &t;
+    return nullptr;
+}
+
+const TrackInfo* MovieInfo::firstMonoAudioTrack() const {
+    for (const TrackInfo& t : tracks)
+        if (t.kind == TrackKind::audio && t.channels == 1) return &t;
+    return nullptr;
+}
+
+const TrackInfo* MovieInfo::track(int trackId) const {
+    for (const TrackInfo& t : tracks)
+        if (t.trackId == trackId) return &t;
+    return nullptr;
+}
+
+} // namespace tessary

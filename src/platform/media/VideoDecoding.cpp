@@ -1,0 +1,136 @@
+#include "platform/media/VideoDecoding.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessary::ffmpeg {
+
+bool VideoDecoding::open(const QString& path, int trackId, MediaError& error) {
+    m_path = path;
+    auto in = openInput(path);
+    if (!in.context) {
+        error = in.error;
+        return false;
+    }
+    const int index = findStream(in.context.get(), AVMEDIA_TYPE_VIDEO, trackId);
+    if (index < 0) {
+        error = MediaError{MediaError::Code::noVideoTrack, path, QStringLiteral("no video track %1").arg(trackId)};
+        return false;
+    }
+    m_input = std::move(in.context);
+    m_stream = m_input->streams[index];
+    for (unsigned i = 0; i < m_input->nb_streams; ++i)
+        if (int(i) != index) m_input->streams[i]->discard = AVDISCARD_ALL;
+    if (m_stream->codecpar->width <= 0 || m_stream->codecpar->height <= 0) {
+        error = MediaError{MediaError::Code::notMedia, path, QStringLiteral("video track without a size")};
+        return false;
+    }
+    m_decoder = openDecoder(m_stream, 0, error, path);
+    if (!m_decoder) return false;
+    m_packet.reset(av_packet_alloc());
+    return true;
+}
+
+void VideoDecoding::seek(MediaTime time) {
+    const std::int64_t ts = std::max<std::int64_t>(fromMediaTime(time, m_stream->time_base),
+                                                    m_stream->start_time != AV_NOPTS_VALUE ? m_stream->start_time : 0);
+    if (av_seek_frame(m_input.get(), m_stream->index, ts, AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame(m_input.get(), m_stream->index, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    avcodec_flush_buffers(m_decoder.get());
+    m_flushing = false;
+    m_ended = false;
+}
+
+bool VideoDecoding::decodeNext(AVFrame* frame, MediaError& error) {
+    if (m_ended) return false;
+    for (;;) {
+        int rc = avcodec_receive_frame(m_decoder.get(), frame);
+        if (rc >= 0) return true;
+        if (rc == AVERROR_EOF) {
+            m_ended = true;
+            return false;
+        }
+        if (rc != AVERROR(EAGAIN)) {
+            error = mediaError(MediaError::Code::decodingFailed, m_path, "avcodec_receive_frame", rc);
+            return false;
+        }
+        if (m_flushing) {
+            m_ended = true;
+            return false;
+        }
+        // Feed the next packet of our track; the end of the file (or of what a truncated file
+        // holds) flushes the decoder.
+        for (;;) {
+            rc = av_read_frame(m_input.get(), m_packet.get());
+            if (rc < 0) {
+                avcodec_send_packet(m_decoder.get(), nullptr);
+                m_flushing = true;
+                break;
+            }
+            if (m_packet->stream_index != m_stream->index) {
+                av_packet_unref(m_packet.get());
+                continue;
+            }
+            rc = avcodec_send_packet(m_decoder.get(), m_packet.get());
+            av_packet_unref(m_packet.get());
+            // A damaged packet is skipped; the decoder resynchronises at the next key frame.
+            if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
+                error = mediaError(MediaError::Code::decodingFailed, m_path, "avcodec_send_packet", rc);
+                return false;
+            }
+            break;
+        }
+    }
+}
+
+MediaTime VideoDecoding::timeOf(const AVFrame* frame) const {
+    std::int64_t ts = frame->best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE) ts = frame->pts;
+    if (ts == AV_NOPTS_VALUE) return MediaTime::zero();
+    return toMediaTime(ts, m_stream->time_base);
+}
+
+bool VideoDecoding::convert(const AVFrame* frame, const Frame& target) {
+    const int key[5] = {frame->width, frame->height, frame->format, target.width(), target.height()};
+    if (!m_sws || !std::equal(key, key + 5, m_swsKey)) {
+        const bool scaling = frame->width != target.width() || frame->height != target.height();
+        m_sws.reset(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), target.width(),
+                                   target.height(), AV_PIX_FMT_BGRA, scaling ? SWS_BICUBIC : SWS_POINT, nullptr,
+                                   nullptr, nullptr));
+        if (!m_sws) return false;
+        std::copy(key, key + 5, m_swsKey);
+        AVColorSpace space = frame->colorspace != AVCOL_SPC_UNSPECIFIED ? frame->colorspace : m_stream->codecpar->color_space;
+        AVColorRange range = frame->color_range != AVCOL_RANGE_UNSPECIFIED ? frame->color_range : m_stream->codecpar->color_range;
+        setYuvToRgbDetails(m_sws.get(), space, range, frame->height);
+    }
+    std::uint8_t* dst[4] = {target.data(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {target.stride(), 0, 0, 0};
+    return sws_scale(m_sws.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride) > 0;
+}
+
+Size VideoDecoding::outputSize(std::optional<Size> maximum) const {
+    const double w = m_stream->codecpar->width, h = m_stream->codecpar->height;
+    if (!maximum || maximum->width <= 0 || maximum->height <= 0) return {w, h};
+    const double scale = std::min({1.0, maximum->width / w, maximum->height / h});
+    return {std::max(1.0, std::round(w * scale)), std::max(1.0, std::round(h * scale))};
+}
+
+Size VideoDecoding::naturalSize() const { return {double(m_stream->codecpar->width), double(m_stream->codecpar->height)}; }
+
+double VideoDecoding::frameRate() const {
+    const AVRational r = m_stream->avg_frame_rate.num > 0 ? m_stream->avg_frame_rate : m_stream->r_frame_rate;
+    return r.num > 0 && r.den > 0 ? av_q2d(r) : 0;
+}
+
+MediaTime VideoDecoding::duration() const {
+    if (m_stream->duration != AV_NOPTS_VALUE && m_stream->duration > 0) return toMediaTime(m_stream->duration, m_stream->time_base);
+    if (m_input->duration != AV_NOPTS_VALUE) return toMediaTime(m_input->duration, AV_TIME_BASE_Q);
+    return MediaTime::zero();
+}
+
+MediaTime VideoDecoding::frameDuration() const {
+    const double fps = frameRate();
+    return fps > 0 ? MediaTime::fromSeconds(1.0 / fps, 90000) : MediaTime{3000, 90000};
+}
+
+} // namespace tessary::ffmpeg
