@@ -6,8 +6,9 @@ start_test_services() {
   chmod 700 "$TEST_SERVICES_DIR"
 
   # X display: Xvfb picks a free display number itself and writes it to the file, so that
-  # several runs on one machine never share (or kill) one display.
-  Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp +extension RANDR +extension XFIXES \
+  # several runs on one machine never share (or kill) one display. -noreset: without it the
+  # server resets whenever its last client leaves, and a test connecting just then fails.
+  Xvfb -displayfd 3 -noreset -screen 0 2560x1440x24 -nolisten tcp +extension RANDR +extension XFIXES \
     +extension Composite +extension XInputExtension 3>"$TEST_SERVICES_DIR/display" \
     >"$TEST_SERVICES_DIR/xvfb.log" 2>&1 &
   TEST_XVFB_PID=$!
