@@ -155,10 +155,22 @@ T jsonAs(const Json& j) {
         if (!e) throwJson(K::unknownCase, "unknown case \"" + s + "\"");
         return *e;
     } else if constexpr (std::is_integral_v<T>) {
-        if (j.is_number_integer()) return j.get<T>();
+        // A value that does not fit T is refused rather than wrapped or truncated.
+        if (j.is_number_unsigned()) {
+            const auto u = j.get<std::uint64_t>();
+            if (std::in_range<T>(u)) return static_cast<T>(u);
+            throwJson(K::wrongType, "integer out of range");
+        }
+        if (j.is_number_integer()) {
+            const auto i = j.get<std::int64_t>();
+            if (std::in_range<T>(i)) return static_cast<T>(i);
+            throwJson(K::wrongType, "integer out of range");
+        }
         if (j.is_number_float()) {
             double d = j.get<double>();
-            if (std::isfinite(d) && d == std::trunc(d)) return static_cast<T>(d);
+            if (std::isfinite(d) && d == std::trunc(d) && d >= -9.2e18 && d <= 9.2e18 &&
+                std::in_range<T>(static_cast<std::int64_t>(d)))
+                return static_cast<T>(d);
         }
         throwJson(K::wrongType, "expected an integer");
     } else if constexpr (std::is_floating_point_v<T>) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace tessary {
 
@@ -77,10 +78,15 @@ std::optional<bool> Settings::boolValue(std::string_view key) const {
 std::optional<std::int64_t> Settings::integer(std::string_view key) const {
     auto v = json(key);
     if (!v) return std::nullopt;
+    if (v->is_number_unsigned()) {
+        const auto u = v->get<std::uint64_t>();
+        if (std::in_range<std::int64_t>(u)) return std::int64_t(u);
+        return std::nullopt;
+    }
     if (v->is_number_integer()) return v->get<std::int64_t>();
     if (v->is_number_float()) {
         double d = v->get<double>();
-        if (std::isfinite(d)) return std::int64_t(d);
+        if (std::isfinite(d) && d >= -9.2e18 && d <= 9.2e18) return std::int64_t(d);
     }
     return std::nullopt;
 }
@@ -97,10 +103,25 @@ std::optional<std::string> Settings::string(std::string_view key) const {
     return v->get<std::string>();
 }
 
-void Settings::setJson(std::string_view key, Json value) {
+namespace {
+bool allFinite(const Json& j) {
+    if (j.is_number_float()) return std::isfinite(j.get<double>());
+    if (j.is_structured())
+        for (const auto& e : j)
+            if (!allFinite(e)) return false;
+    return true;
+}
+} // namespace
+
+bool Settings::setJson(std::string_view key, Json value) {
+    if (!allFinite(value)) {
+        qCWarning(logPlatform) << "refusing a non-finite value for setting" << QString::fromUtf8(key.data(), qsizetype(key.size()));
+        return false;
+    }
     std::lock_guard guard(m_lock);
     m_values[std::string(key)] = std::move(value);
     changed();
+    return true;
 }
 
 void Settings::setBool(std::string_view key, bool value) { setJson(key, Json(value)); }

@@ -47,7 +47,9 @@ public:
     // A non-finite double is not stored (the old value stays) and false is returned.
     bool setDouble(std::string_view key, double value);
     void setString(std::string_view key, std::string_view value);
-    void setJson(std::string_view key, Json value);
+    // A value holding a non-finite number anywhere is not stored (it cannot be written as
+    // JSON) and false is returned.
+    bool setJson(std::string_view key, Json value);
     void remove(std::string_view key);
 
     // Writes pending changes now. Returns the write's failure, if any (also logged).

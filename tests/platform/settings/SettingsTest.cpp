@@ -1,0 +1,111 @@
+#include "platform/settings/Settings.h"
+
+#include "platform/files/Files.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace tessary;
+
+namespace {
+
+Json fileJson(const QString& path) {
+    auto bytes = files::readAll(path);
+    if (!bytes) return Json::object();
+    auto parsed = parseJson(std::string_view(bytes->constData(), std::size_t(bytes->size())));
+    return parsed && parsed->is_object() ? *parsed : Json::object();
+}
+
+} // namespace
+
+TEST(Settings, ValuesRoundTripThroughTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("config/brimvo-studio/settings.json");  // folders made on demand
+    {
+        Settings s(path);
+        EXPECT_FALSE(s.contains("layout"));
+        s.setBool("showInspector", true);
+        s.setInteger("libraryZoom", 3);
+        EXPECT_TRUE(s.setDouble("volume", 0.75));
+        s.setString("editorPane", "captions");
+        EXPECT_TRUE(s.setJson("layout", Json{{"mode", "dual"}, {"split", 0.5}}));
+        s.setString("removed", "soon");
+        s.remove("removed");
+        ASSERT_TRUE(s.sync());
+        const Json onDisk = fileJson(path);
+        EXPECT_EQ(onDisk["editorPane"], "captions");
+        EXPECT_FALSE(onDisk.contains("removed"));
+        s.setInteger("libraryZoom", 4);  // pending: written when the store goes
+    }
+    Settings s(path);
+    EXPECT_EQ(s.boolValue("showInspector"), true);
+    EXPECT_EQ(s.integer("libraryZoom"), 4);
+    EXPECT_EQ(s.doubleValue("volume"), 0.75);
+    EXPECT_EQ(s.doubleValue("libraryZoom"), 4.0);  // integers read as doubles
+    EXPECT_EQ(s.string("editorPane"), "captions");
+    EXPECT_EQ(s.json("layout"), (Json{{"mode", "dual"}, {"split", 0.5}}));
+    // A read of the wrong type gives nothing rather than a converted value.
+    EXPECT_FALSE(s.string("libraryZoom"));
+    EXPECT_FALSE(s.boolValue("editorPane"));
+    EXPECT_FALSE(s.integer("layout"));
+    EXPECT_FALSE(s.json("removed"));
+}
+
+TEST(Settings, ChangesReachTheFileWithoutAnExplicitSync) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    Settings s(path);
+    s.setString("librarySort", "date");
+    for (int i = 0; i < 100 && fileJson(path).value("librarySort", "") != "date"; ++i) QThread::msleep(20);
+    EXPECT_EQ(fileJson(path).value("librarySort", ""), "date");
+}
+
+TEST(Settings, AnUnreadableFileIsKeptAside) {
+    for (const QByteArray& bad : {QByteArray("{\"layout\": "), QByteArray("[1, 2, 3]"), QByteArray("\xff\xfe garbage")}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.json");
+        ASSERT_TRUE(files::writeAtomically(path, bad));
+        Settings s(path);
+        EXPECT_FALSE(s.contains("layout"));
+        auto kept = files::readAll(path + ".unreadable");
+        ASSERT_TRUE(kept) << bad.toStdString();
+        EXPECT_EQ(*kept, bad);
+        s.setBool("timelineFolded", true);
+        ASSERT_TRUE(s.sync());
+        EXPECT_EQ(fileJson(path).value("timelineFolded", false), true);
+        EXPECT_EQ(*files::readAll(path + ".unreadable"), bad);  // the kept copy stays as it was
+    }
+}
+
+TEST(Settings, NonFiniteValuesAreRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    Settings s(path);
+    ASSERT_TRUE(s.setDouble("volume", 0.5));
+    EXPECT_FALSE(s.setDouble("volume", std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE(s.setDouble("volume", -std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(s.doubleValue("volume"), 0.5);
+
+    Json nested = {{"split", 0.5}, {"framing", {{"zoom", std::numeric_limits<double>::infinity()}}}};
+    EXPECT_FALSE(s.setJson("layout", nested));
+    EXPECT_FALSE(s.contains("layout"));
+    ASSERT_TRUE(s.sync());
+    const Json onDisk = fileJson(path);
+    EXPECT_EQ(onDisk, (Json{{"volume", 0.5}}));
+}
+
+TEST(Settings, IntegersOutOfRangeReadAsNothing) {
+    QTemporaryDir dir;
+    Settings s(dir.filePath("settings.json"));
+    s.setJson("big", Json(1e300));
+    s.setJson("huge", Json(std::uint64_t(1) << 63));
+    s.setJson("whole", Json(12.0));
+    EXPECT_FALSE(s.integer("big"));
+    EXPECT_FALSE(s.integer("huge"));
+    EXPECT_EQ(s.integer("whole"), 12);
+}
