@@ -2,9 +2,15 @@
 
 #include "platform/media/MediaLog.h"
 
+extern "C" {
+#include <libavutil/opt.h>
+}
+
 #include <QFile>
 
+#include <algorithm>
 #include <cstdarg>
+#include <thread>
 #include <mutex>
 
 namespace tessary::ffmpeg {
@@ -126,6 +132,40 @@ int swsColorspace(AVColorSpace space, int height) {
     case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
     default: return height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
     }
+}
+
+bool wrapFrame(AVFrame* out, const Frame& frame, int x, int y, int width, int height) {
+    av_frame_unref(out);
+    if (frame.isNull() || x < 0 || y < 0 || x + width > frame.width() || y + height > frame.height()) return false;
+    std::uint8_t* start = frame.pixel(x, y);
+    const std::size_t bytes = std::size_t(frame.stride()) * (height - 1) + std::size_t(width) * Frame::bytesPerPixel;
+    out->buf[0] = av_buffer_create(start, bytes, [](void*, std::uint8_t*) {}, nullptr, 0);
+    if (!out->buf[0]) return false;
+    out->data[0] = start;
+    out->linesize[0] = frame.stride();
+    out->width = width;
+    out->height = height;
+    out->format = AV_PIX_FMT_BGRA;
+    return true;
+}
+
+SwsPtr makeScaler(int srcWidth, int srcHeight, AVPixelFormat srcFormat, int dstWidth, int dstHeight,
+                  AVPixelFormat dstFormat, int flags) {
+    SwsPtr sws(sws_alloc_context());
+    if (!sws) return {};
+    SwsContext* c = sws.get();
+    av_opt_set_int(c, "srcw", srcWidth, 0);
+    av_opt_set_int(c, "srch", srcHeight, 0);
+    av_opt_set_int(c, "src_format", srcFormat, 0);
+    av_opt_set_int(c, "dstw", dstWidth, 0);
+    av_opt_set_int(c, "dsth", dstHeight, 0);
+    av_opt_set_int(c, "dst_format", dstFormat, 0);
+    av_opt_set_int(c, "sws_flags", flags, 0);
+    // Small pictures are not worth the hand-over to other threads.
+    const int threads = srcWidth * srcHeight >= 1280 * 720 ? int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
+    av_opt_set_int(c, "threads", threads, 0);
+    if (sws_init_context(c, nullptr, nullptr) < 0) return {};
+    return sws;
 }
 
 void setYuvToRgbDetails(SwsContext* sws, AVColorSpace space, AVColorRange range, int height) {

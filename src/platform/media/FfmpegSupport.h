@@ -3,6 +3,7 @@
 // Private to the media layer: owning handles for FFmpeg objects and small helpers shared by the
 // writer and the readers. Never included from a public header.
 
+#include "platform/image/Frame.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaTime.h"
 
@@ -65,6 +66,15 @@ std::int64_t fromMediaTime(MediaTime time, AVRational timeBase);
 
 // The swscale colour matrix for a stream's YUV (BT.709 when untagged and HD sized, else BT.601).
 int swsColorspace(AVColorSpace space, int height);
+
+// Points `out` at the pixels of `frame` inside (x, y, width, height), as a BGRA AVFrame whose
+// buffer reference does not own the memory (the Frame must outlive its use). av_frame_unref
+// afterwards. Lets sws_scale_frame work on our memory without copying it.
+bool wrapFrame(AVFrame* out, const Frame& frame, int x, int y, int width, int height);
+// A scaler with slice threads (the conversions of full-size pictures are the costliest step
+// around the encoder and decoder). `flags` as for sws_getContext.
+SwsPtr makeScaler(int srcWidth, int srcHeight, AVPixelFormat srcFormat, int dstWidth, int dstHeight,
+                  AVPixelFormat dstFormat, int flags);
 
 // Sets BT.709 (or the source's) YUV -> full-range RGB conversion on a scaler.
 void setYuvToRgbDetails(SwsContext* sws, AVColorSpace space, AVColorRange range, int height);

@@ -75,6 +75,7 @@ struct VideoTrack {
     AVStream* stream = nullptr;
     FramePtr frame;       // the encoder's input picture, reused
     FramePtr hwFrame;     // VAAPI surface, reused
+    FramePtr source{av_frame_alloc()};  // the caller's BGRA frame, wrapped without a copy
     BufferRefPtr hwDevice;
     SwsPtr sws;
     int swsSourceWidth = 0;
@@ -576,17 +577,17 @@ struct MovieWriter::Impl {
             sh = ch;
         }
         if (!video.sws || video.swsSourceWidth != sw || video.swsSourceHeight != sh) {
-            video.sws.reset(sws_getContext(sw, sh, AV_PIX_FMT_BGRA, dw, dh, AVPixelFormat(dst->format),
-                                           SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
+            video.sws = makeScaler(sw, sh, AV_PIX_FMT_BGRA, dw, dh, AVPixelFormat(dst->format), SWS_BICUBIC);
             if (!video.sws) return false;
             sws_setColorspaceDetails(video.sws.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
                                      sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
             video.swsSourceWidth = sw;
             video.swsSourceHeight = sh;
         }
-        const std::uint8_t* src[4] = {f.pixel(sx, sy), nullptr, nullptr, nullptr};
-        const int srcStride[4] = {f.stride(), 0, 0, 0};
-        sws_scale(video.sws.get(), src, srcStride, 0, sh, dst->data, dst->linesize);
+        if (!wrapFrame(video.source.get(), f, sx, sy, sw, sh)) return false;
+        const int rc = sws_scale_frame(video.sws.get(), dst, video.source.get());
+        av_frame_unref(video.source.get());
+        if (rc < 0) return false;
         return true;
     }
 

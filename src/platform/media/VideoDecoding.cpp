@@ -94,18 +94,18 @@ bool VideoDecoding::convert(const AVFrame* frame, const Frame& target) {
     const int key[5] = {frame->width, frame->height, frame->format, target.width(), target.height()};
     if (!m_sws || !std::equal(key, key + 5, m_swsKey)) {
         const bool scaling = frame->width != target.width() || frame->height != target.height();
-        m_sws.reset(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), target.width(),
-                                   target.height(), AV_PIX_FMT_BGRA, scaling ? SWS_BICUBIC : SWS_POINT, nullptr,
-                                   nullptr, nullptr));
+        m_sws = makeScaler(frame->width, frame->height, AVPixelFormat(frame->format), target.width(), target.height(),
+                           AV_PIX_FMT_BGRA, scaling ? SWS_BICUBIC : SWS_POINT);
         if (!m_sws) return false;
         std::copy(key, key + 5, m_swsKey);
         AVColorSpace space = frame->colorspace != AVCOL_SPC_UNSPECIFIED ? frame->colorspace : m_stream->codecpar->color_space;
         AVColorRange range = frame->color_range != AVCOL_RANGE_UNSPECIFIED ? frame->color_range : m_stream->codecpar->color_range;
         setYuvToRgbDetails(m_sws.get(), space, range, frame->height);
     }
-    std::uint8_t* dst[4] = {target.data(), nullptr, nullptr, nullptr};
-    const int dstStride[4] = {target.stride(), 0, 0, 0};
-    return sws_scale(m_sws.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride) > 0;
+    if (!wrapFrame(m_target.get(), target, 0, 0, target.width(), target.height())) return false;
+    const int rc = sws_scale_frame(m_sws.get(), m_target.get(), frame);
+    av_frame_unref(m_target.get());
+    return rc >= 0;
 }
 
 Size VideoDecoding::outputSize(std::optional<Size> maximum) const {

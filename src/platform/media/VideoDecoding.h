@@ -43,6 +43,7 @@ private:
     AVStream* m_stream = nullptr;
     PacketPtr m_packet;
     SwsPtr m_sws;
+    FramePtr m_target{av_frame_alloc()};  // wraps the Frame being filled
     int m_swsKey[5] = {};
     bool m_flushing = false;
     bool m_ended = false;

@@ -1,0 +1,266 @@
+// Media layer figures:
+// - WriteRecording: 10 s of generated 1080x1920 frames at 30 fps written as the recorder writes
+//   them (H.264 High, 14 Mbit/s, key frame every 60 frames, real-time mode, crash-safe
+//   fragments rewritten at finish), against the ffmpeg command encoding the same raw frames with
+//   the same encoder settings in the same run. Reports frames per second, the ratio to real
+//   time and the ratio to the ffmpeg command (above 1: faster than ffmpeg).
+// - DecodeFullHd: a 1920x1080 H.264 file decoded into our picture type, frames per second.
+// - WriteOneMinute: the resident memory while writing 60 s, at 10 s and at its peak (flat when
+//   the queues are bounded), with heap allocations per frame.
+// Options: --output=PATH keeps the 10 s movie at PATH (an existing file there is replaced).
+// Run under `taskset -c 0,1` for the two-core figure.
+
+#include "platform/image/Frame.h"
+#include "platform/image/FrameMat.h"
+#include "platform/media/FrameReader.h"
+#include "platform/media/MovieWriter.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <thread>
+
+namespace {
+std::atomic<long> g_allocations{0};
+} // namespace
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace tessary;
+
+namespace {
+
+constexpr int width = 1080;
+constexpr int height = 1920;
+constexpr int fps = 30;
+constexpr std::int64_t recorderBitrate = 14'000'000;  // "high" quality at up to 30 fps
+QString g_outputPath;
+QTemporaryDir* g_dir = nullptr;
+
+// 30 distinct frames: a slow gradient, moving shapes and text, and a little sensor-like noise.
+const std::vector<Frame>& sourceFrames() {
+    static std::vector<Frame> frames = [] {
+        std::vector<Frame> out;
+        cv::RNG rng(7);
+        for (int i = 0; i < 30; ++i) {
+            Frame f = Frame::allocate(width, height);
+            QImage image = f.image();
+            QPainter p(&image);
+            QLinearGradient g(0, 0, width, height);
+            g.setColorAt(0, QColor::fromHsv((i * 3) % 360, 120, 200));
+            g.setColorAt(1, QColor::fromHsv((i * 3 + 180) % 360, 160, 90));
+            p.fillRect(image.rect(), g);
+            p.setBrush(QColor(240, 220, 200));
+            p.drawEllipse(QPointF(540 + 200 * std::sin(i * 0.2), 800 + 100 * std::cos(i * 0.2)), 260, 330);
+            p.setPen(Qt::white);
+            QFont font;
+            font.setPixelSize(64);
+            p.setFont(font);
+            p.drawText(QRect(60, 1500 + i * 4, 960, 300), Qt::TextWordWrap, QStringLiteral("Frame %1 of a talking head recording").arg(i));
+            p.end();
+            cv::Mat mat = frameMat(f);
+            cv::Mat noise(mat.size(), mat.type());
+            rng.fill(noise, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar(4, 4, 4, 0));
+            cv::add(mat, noise, mat);
+            out.push_back(f);
+        }
+        return out;
+    }();
+    return frames;
+}
+
+MovieWriterSettings recorderSettings(const QString& path) {
+    MovieWriterSettings s;
+    s.path = path;
+    s.video = VideoSettings{VideoCodec::h264, width, height, fps, recorderBitrate, 0, 2 * fps};
+    s.realTime = true;
+    return s;
+}
+
+// Writes `frames` frames in real-time mode as fast as the writer takes them; returns seconds.
+double writeMovie(const QString& path, int frames, const std::function<void(int)>& everyFrame = {}) {
+    QFile::remove(path);
+    MovieWriter writer(recorderSettings(path));
+    if (!writer.start()) return -1;
+    writer.startSession(MediaTime::zero(fps));
+    const auto& source = sourceFrames();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        while (!writer.isReadyForMoreMediaData()) std::this_thread::sleep_for(std::chrono::microseconds(500));
+        writer.appendVideo(source[std::size_t(i) % source.size()], MediaTime{i, fps});
+        if (everyFrame) everyFrame(i);
+    }
+    if (!writer.finishAndWait()) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The ffmpeg command with the same encoder settings, fed the same raw frames through a pipe.
+double ffmpegCommand(const QString& path, int frames) {
+    QFile::remove(path);
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
+                            QStringLiteral("%1x%2").arg(width).arg(height), "-r", QString::number(fps), "-i", "-",
+                            "-c:v", "libx264", "-preset", "veryfast", "-profile:v", "high", "-coder", "cabac",
+                            "-b:v", QString::number(recorderBitrate), "-g", QString::number(2 * fps),
+                            "-pix_fmt", "yuv420p", "-color_primaries", "bt709", "-color_trc", "iec61966-2-1",
+                            "-colorspace", "bt709", "-movflags", "+faststart", path});
+    if (!ffmpeg.waitForStarted()) return -1;
+    const auto& source = sourceFrames();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        const Frame& f = source[std::size_t(i) % source.size()];
+        for (int y = 0; y < height; ++y) {
+            const char* row = reinterpret_cast<const char*>(f.row(y));
+            qint64 left = width * 4;
+            while (left > 0) {
+                const qint64 n = ffmpeg.write(row + (width * 4 - left), left);
+                if (n < 0) return -1;
+                left -= n;
+                if (ffmpeg.bytesToWrite() > (8 << 20)) ffmpeg.waitForBytesWritten(-1);
+            }
+        }
+    }
+    while (ffmpeg.bytesToWrite() > 0) ffmpeg.waitForBytesWritten(-1);
+    ffmpeg.closeWriteChannel();
+    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+void WriteRecording(benchmark::State& state) {
+    sourceFrames();
+    const int frames = 10 * fps;
+    const QString ours = g_outputPath.isEmpty() ? g_dir->filePath("ours.mp4") : g_outputPath;
+    const QString theirs = g_dir->filePath("ffmpeg.mp4");
+    double oursSeconds = 0, ffmpegSeconds = 0;
+    for (auto _ : state) {
+        oursSeconds = writeMovie(ours, frames);
+        ffmpegSeconds = ffmpegCommand(theirs, frames);
+        state.SetIterationTime(oursSeconds);
+    }
+    if (oursSeconds <= 0 || ffmpegSeconds <= 0) {
+        state.SkipWithError("writing failed");
+        return;
+    }
+    state.counters["fps"] = frames / oursSeconds;
+    state.counters["x_realtime"] = (frames / double(fps)) / oursSeconds;
+    state.counters["ffmpeg_fps"] = frames / ffmpegSeconds;
+    state.counters["vs_ffmpeg"] = ffmpegSeconds / oursSeconds;
+    state.counters["MB"] = double(QFile(ours).size()) / 1e6;
+    state.counters["ffmpeg_MB"] = double(QFile(theirs).size()) / 1e6;
+}
+BENCHMARK(WriteRecording)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void DecodeFullHd(benchmark::State& state) {
+    const QString path = g_dir->filePath("fullhd.mp4");
+    if (!QFile::exists(path)) {
+        MovieWriterSettings s;
+        s.path = path;
+        s.video = VideoSettings{VideoCodec::h264, 1920, 1080, fps, 12'000'000, 0, 2 * fps};
+        MovieWriter writer(s);
+        if (!writer.start()) {
+            state.SkipWithError("cannot write the fixture");
+            return;
+        }
+        writer.startSession(MediaTime::zero(fps));
+        Frame f = Frame::allocate(1920, 1080);
+        for (int i = 0; i < 5 * fps; ++i) {
+            // The portrait frames turned on their side are as busy as a real 1080p picture.
+            cv::Mat src = frameMat(sourceFrames()[std::size_t(i) % 30]);
+            cv::Mat dst = frameMat(f);
+            cv::transpose(src, dst);
+            writer.appendVideo(f.clone(), MediaTime{i, fps});
+        }
+        if (!writer.finishAndWait()) {
+            state.SkipWithError("cannot write the fixture");
+            return;
+        }
+    }
+    long frames = 0;
+    const long allocationsBefore = g_allocations.load();
+    for (auto _ : state) {
+        auto reader = FrameReader::open(path);
+        if (!reader) {
+            state.SkipWithError("cannot open");
+            return;
+        }
+        for (;;) {
+            auto f = reader->next();
+            if (!f || !*f) break;
+            benchmark::DoNotOptimize((*f)->frame.data());
+            ++frames;
+        }
+    }
+    state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    state.counters["allocations/frame"] = double(g_allocations.load() - allocationsBefore) / double(std::max(1L, frames));
+}
+BENCHMARK(DecodeFullHd)->Iterations(3)->UseRealTime()->Unit(benchmark::kSecond);
+
+void WriteOneMinute(benchmark::State& state) {
+    sourceFrames();
+    long atTenSeconds = 0, peak = 0;
+    long allocations = 0;
+    const int frames = 60 * fps;
+    for (auto _ : state) {
+        long allocationsBefore = 0;
+        writeMovie(g_dir->filePath("minute.mp4"), frames, [&](int i) {
+            if (i == 10 * fps) {
+                atTenSeconds = residentKiB();
+                allocationsBefore = g_allocations.load();
+            }
+            if (i % fps == 0) peak = std::max(peak, residentKiB());
+            if (i == frames - 1) allocations = g_allocations.load() - allocationsBefore;
+        });
+    }
+    state.counters["rss_MB_at_10s"] = atTenSeconds / 1024.0;
+    state.counters["rss_MB_peak"] = peak / 1024.0;
+    state.counters["growth_MB_after_10s"] = (peak - atTenSeconds) / 1024.0;
+    state.counters["allocations/frame"] = double(allocations) / (frames - 10 * fps);
+}
+BENCHMARK(WriteOneMinute)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--output=", 9) == 0) g_outputPath = QString::fromLocal8Bit(argv[i] + 9);
+        else args.push_back(argv[i]);
+    }
+    int count = int(args.size());
+    if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(count, args.data());  // fonts for the generated frames
+    QTemporaryDir dir;
+    g_dir = &dir;
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
