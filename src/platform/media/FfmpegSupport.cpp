@@ -168,6 +168,25 @@ SwsPtr makeScaler(int srcWidth, int srcHeight, AVPixelFormat srcFormat, int dstW
     return sws;
 }
 
+SwrPtr makeResampler(const AVChannelLayout& in, AVSampleFormat inFormat, int inRate, const AVChannelLayout& out,
+                     AVSampleFormat outFormat, int outRate, MediaError& error, const QString& path) {
+    SwrContext* raw = nullptr;
+    // FFmpeg 5.1 takes the layouts by non-const pointer but only reads them.
+    int rc = swr_alloc_set_opts2(&raw, const_cast<AVChannelLayout*>(&out), outFormat, outRate,
+                                 const_cast<AVChannelLayout*>(&in), inFormat, inRate, 0, nullptr);
+    SwrPtr swr(raw);
+    if (rc >= 0 && in.nb_channels == 2 && out.nb_channels == 1) {
+        const double half[2] = {0.5, 0.5};
+        rc = swr_set_matrix(raw, half, 1);
+    }
+    if (rc >= 0) rc = swr_init(raw);
+    if (rc < 0) {
+        error = mediaError(MediaError::Code::decodingFailed, path, "swr_init", rc);
+        return {};
+    }
+    return swr;
+}
+
 void setYuvToRgbDetails(SwsContext* sws, AVColorSpace space, AVColorRange range, int height) {
     const int* src = sws_getCoefficients(swsColorspace(space, height));
     const int* dst = sws_getCoefficients(SWS_CS_DEFAULT);

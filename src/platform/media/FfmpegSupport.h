@@ -76,6 +76,11 @@ bool wrapFrame(AVFrame* out, const Frame& frame, int x, int y, int width, int he
 SwsPtr makeScaler(int srcWidth, int srcHeight, AVPixelFormat srcFormat, int dstWidth, int dstHeight,
                   AVPixelFormat dstFormat, int flags);
 
+// A resampler between interleaved or planar formats. Stereo folds to mono as (L + R) / 2, so a
+// sound that is the same on both sides keeps its level; other layouts use FFmpeg's downmix.
+SwrPtr makeResampler(const AVChannelLayout& in, AVSampleFormat inFormat, int inRate, const AVChannelLayout& out,
+                     AVSampleFormat outFormat, int outRate, MediaError& error, const QString& path);
+
 // Sets BT.709 (or the source's) YUV -> full-range RGB conversion on a scaler.
 void setYuvToRgbDetails(SwsContext* sws, AVColorSpace space, AVColorRange range, int height);
 

@@ -94,6 +94,7 @@ struct AudioTrack {
     PcmFormat swrInput{};
     FifoPtr fifo;
     std::vector<std::uint8_t> scratch;  // converted samples, reused
+    std::vector<std::uint8_t> silence;  // zero samples for holes, made once
     int frameSize = 1024;
     std::int64_t nextSample = 0;  // samples since the session start the track has reached
     std::int64_t sentSamples = 0;   // samples handed to the encoder (its pts)
@@ -643,21 +644,23 @@ struct MovieWriter::Impl {
         return {};
     }
 
-    // Writes `n` samples of silence into the track's FIFO.
-    void writeSilence(AudioTrack& t, std::int64_t n) {
+    // Writes `n` samples of silence into the track's FIFO, encoding as it goes.
+    Status<MediaError> writeSilence(AudioTrack& t, std::int64_t n) {
         const AVSampleFormat fmt = t.encoder->sample_fmt;
         const int channels = t.settings.channels;
         constexpr int chunk = 4096;
         const int planes = av_sample_fmt_is_planar(fmt) ? channels : 1;
         const int bytesPerPlane = av_samples_get_buffer_size(nullptr, av_sample_fmt_is_planar(fmt) ? 1 : channels, chunk, fmt, 1);
-        t.scratch.assign(std::size_t(bytesPerPlane) * planes, 0);
+        if (t.silence.size() < std::size_t(bytesPerPlane) * planes) t.silence.assign(std::size_t(bytesPerPlane) * planes, 0);
         void* data[8] = {};
-        for (int p = 0; p < planes; ++p) data[p] = t.scratch.data() + std::size_t(p) * bytesPerPlane;
+        for (int p = 0; p < planes; ++p) data[p] = t.silence.data() + std::size_t(p) * bytesPerPlane;
         while (n > 0) {
             const int k = int(std::min<std::int64_t>(n, chunk));
-            av_audio_fifo_write(t.fifo.get(), data, k);
+            if (av_audio_fifo_write(t.fifo.get(), data, k) < k) return failure(MediaError::Code::encodingFailed, "audio fifo");
             n -= k;
+            if (auto s = drainAudio(t, false); !s) return s;
         }
+        return {};
     }
 
     Status<MediaError> encodeAudio(Item& item) {
@@ -672,15 +675,13 @@ struct MovieWriter::Impl {
             if (sessionEnd.isValid()) endSamples = fromMediaTime(sessionEnd - sessionStart, AVRational{1, rate});
         }
         if (!t.swr || t.swrInput != item.format) {
-            SwrContext* raw = nullptr;
             AVChannelLayout in{}, out{};
             av_channel_layout_default(&in, item.format.channels);
             av_channel_layout_default(&out, t.settings.channels);
-            int rc = swr_alloc_set_opts2(&raw, &out, t.encoder->sample_fmt, rate, &in,
-                                         avSampleFormat(item.format.sampleFormat), item.format.sampleRate, 0, nullptr);
-            t.swr.reset(raw);
-            if (rc >= 0) rc = swr_init(raw);
-            if (rc < 0) return mediaError(MediaError::Code::encodingFailed, settings.path, "swr_init", rc);
+            MediaError error;
+            t.swr = makeResampler(in, avSampleFormat(item.format.sampleFormat), item.format.sampleRate, out,
+                                  t.encoder->sample_fmt, rate, error, settings.path);
+            if (!t.swr) return MediaError{MediaError::Code::encodingFailed, settings.path, error.detail};
             t.swrInput = item.format;
         }
         // Convert into the scratch buffer.
@@ -703,14 +704,17 @@ struct MovieWriter::Impl {
         at -= delayBefore;
         const std::int64_t jitter = std::int64_t(soundJitterSeconds * rate);
         int skip = 0;
+        if (endSamples >= 0) at = std::min(at, endSamples);
         if (!t.started) {
             t.started = true;
-            if (at > 0) writeSilence(t, at);
-            else skip = int(std::min<std::int64_t>(-at, produced));
+            if (at > 0) {
+                if (auto s = writeSilence(t, at); !s) return s;
+            } else {
+                skip = int(std::min<std::int64_t>(-at, produced));
+            }
             t.nextSample = std::max<std::int64_t>(at, 0);
-            if (at < 0) t.nextSample = 0;
         } else if (at > t.nextSample + jitter) {
-            writeSilence(t, at - t.nextSample);
+            if (auto s = writeSilence(t, at - t.nextSample); !s) return s;
             t.nextSample = at;
         } else if (at < t.nextSample - jitter) {
             skip = int(std::min<std::int64_t>(t.nextSample - at, produced));

@@ -30,20 +30,13 @@ struct SoundReader::Impl {
         if (swr && std::equal(key, key + 3, swrKey)) return true;
         AVChannelLayout out{};
         av_channel_layout_default(&out, options.format.channels);
-        SwrContext* raw = nullptr;
         const AVSampleFormat outFormat = options.format.sampleFormat == SampleFormat::int16 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLT;
         AVChannelLayout in{};
         if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, f->ch_layout.nb_channels);
         else av_channel_layout_copy(&in, &f->ch_layout);
-        int rc = swr_alloc_set_opts2(&raw, &out, outFormat, options.format.sampleRate, &in, AVSampleFormat(f->format),
-                                     f->sample_rate, 0, nullptr);
+        swr = makeResampler(in, AVSampleFormat(f->format), f->sample_rate, out, outFormat, options.format.sampleRate, error, path);
         av_channel_layout_uninit(&in);
-        swr.reset(raw);
-        if (rc >= 0) rc = swr_init(raw);
-        if (rc < 0) {
-            error = mediaError(MediaError::Code::decodingFailed, path, "swr_init", rc);
-            return false;
-        }
+        if (!swr) return false;
         std::copy(key, key + 3, swrKey);
         return true;
     }

@@ -63,7 +63,8 @@ void writeFixture(const QString& path, const FixtureOptions& o) {
     v.fps = o.fps;
     v.bitrate = o.bitrate;
     v.maxKeyFrameInterval = o.keyFrameInterval;
-    s.video = v;
+    v.preferHardware = o.preferHardware;
+    if (o.video) s.video = v;
     s.audio = o.audio;
     s.crashSafe = o.crashSafe;
     s.optimizeForNetworkUse = o.optimizeForNetworkUse;
@@ -77,10 +78,12 @@ void writeFixture(const QString& path, const FixtureOptions& o) {
     const int chunk = 480;
     std::vector<std::int64_t> soundDone(o.audio.size(), 0);
     for (int i = 0; i < frameCount; ++i) {
-        Frame f = Frame::allocate(o.width, o.height);
-        paintFrameNumber(f, i);
         const MediaTime t = t0 + MediaTime{i, o.fps};
-        ASSERT_TRUE(writer.appendVideo(f, t));
+        if (o.video) {
+            Frame f = Frame::allocate(o.width, o.height);
+            paintFrameNumber(f, i);
+            ASSERT_TRUE(writer.appendVideo(f, t));
+        }
         const std::int64_t soundUntil = std::int64_t(i + 1) * 48000 / o.fps;
         for (std::size_t k = 0; k < o.audio.size(); ++k) {
             while (soundDone[k] < soundUntil) {

@@ -39,6 +39,8 @@ struct FixtureOptions {
     std::vector<AudioSettings> audio;  // each track gets a 1 kHz tone
     bool crashSafe = true;
     bool optimizeForNetworkUse = true;
+    bool video = true;  // false: a sound-only file
+    bool preferHardware = false;
 };
 // The time the fixture's session starts on the writer's clock (like a host clock reading).
 MediaTime fixtureClockStart();

@@ -1,5 +1,7 @@
 #include "platform/media/MovieWriter.h"
 
+#include "platform/media/SoundReader.h"
+
 #include "MediaFixtures.h"
 
 #include <QFile>
@@ -117,6 +119,88 @@ TEST(MovieWriter, CodecsAndContainers) {
             EXPECT_EQ(text(probe["streams"][0], "codec_tag_string"), "hvc1");
         }
     }
+}
+
+TEST(MovieWriter, SoundOnlyFileAndHardwarePreference) {
+    QTemporaryDir dir;
+    // A cleaned-voice style file: one mono AAC track, no picture.
+    const QString voice = dir.filePath("voice.m4a");
+    FixtureOptions o;
+    o.seconds = 1;
+    o.video = false;
+    o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 128000}};
+    writeFixture(voice, o);
+    Json probe = ffprobe(voice);
+    ASSERT_EQ(probe["streams"].size(), 1u);
+    EXPECT_EQ(text(probe["streams"][0], "codec_name"), "aac");
+    EXPECT_NEAR(number(probe["format"], "duration"), 1.0, 0.05);
+
+    // Asking for a hardware encoder where none works gives a normal H.264 movie.
+    const QString movie = dir.filePath("hardware.mov");
+    o = FixtureOptions();
+    o.seconds = 0.5;
+    o.fileType = MovieFileType::quickTime;
+    o.preferHardware = true;
+    o.optimizeForNetworkUse = false;
+    writeFixture(movie, o);
+    probe = ffprobe(movie);
+    ASSERT_EQ(probe["streams"].size(), 1u);
+    EXPECT_EQ(text(probe["streams"][0], "codec_name"), "h264");
+    EXPECT_NEAR(number(probe["format"], "duration"), 0.5, 0.05);
+}
+
+TEST(MovieWriter, SoundHolesBecomeSilenceAndOverlapsAreCut) {
+    QTemporaryDir dir;
+    MovieWriterSettings s;
+    s.path = dir.filePath("holes.m4a");
+    s.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 128000}};
+    MovieWriter writer(s);
+    ASSERT_TRUE(writer.start());
+    const MediaTime t0{1000, 1};
+    writer.startSession(t0);
+    auto append = [&](double from, double to, PcmFormat format, float constant = 0) {
+        const int chunk = format.sampleRate / 100;
+        for (std::int64_t i = std::llround(from * format.sampleRate); i < std::llround(to * format.sampleRate); i += chunk) {
+            std::vector<float> f = tone(1000, format.sampleRate, format.channels, chunk, 0.5, i);
+            if (constant != 0) std::fill(f.begin(), f.end(), constant);
+            std::vector<std::int16_t> pcm16(f.size());
+            for (std::size_t k = 0; k < f.size(); ++k) pcm16[k] = std::int16_t(f[k] * 32767);
+            const void* data = format.sampleFormat == SampleFormat::int16 ? static_cast<const void*>(pcm16.data()) : f.data();
+            const bool taken = writer.appendAudio(0, {format, static_cast<const std::uint8_t*>(data), chunk,
+                                                      t0 + MediaTime{i, format.sampleRate}});
+            EXPECT_EQ(taken, i + chunk > 0) << "buffers wholly before the session are refused";
+        }
+    };
+    append(-0.5, 1.0, {48000, 1, SampleFormat::float32});          // starts before the session
+    append(1.5, 2.5, {44100, 2, SampleFormat::int16});             // after a hole, another format
+    append(2.3, 2.4, {48000, 1, SampleFormat::float32}, 0.9f);     // overlaps what is written
+    ASSERT_TRUE(writer.finishAndWait());
+
+    SoundReader::Options options;
+    options.format = {48000, 1, SampleFormat::float32};
+    auto all = SoundReader::open(s.path, options)->readAll();
+    ASSERT_TRUE(all);
+    const float* x = all->floats();
+    // 2.5 s, give or take the padding of the last AAC frame.
+    EXPECT_GE(all->frameCount, 2.5 * 48000 - 10);
+    EXPECT_LE(all->frameCount, 2.5 * 48000 + 1024);
+    auto rms = [&](double from, double to) {
+        double sum = 0;
+        const int a = int(from * 48000), b = int(to * 48000);
+        for (int i = a; i < b; ++i) sum += double(x[i]) * x[i];
+        return std::sqrt(sum / (b - a));
+    };
+    EXPECT_NEAR(rms(0.05, 0.95), 0.354, 0.03);
+    EXPECT_LT(rms(1.05, 1.45), 0.01);
+    EXPECT_NEAR(rms(1.55, 2.45), 0.354, 0.03);
+    float peak = 0;
+    for (int i = 0; i < all->frameCount; ++i) peak = std::max(peak, std::fabs(x[i]));
+    EXPECT_LT(peak, 0.7f) << "the overlapping buffer was written";
+    // The tone after the hole keeps its phase: it was placed at its own time.
+    int crossings = 0;
+    for (int i = int(1.6 * 48000); i < int(2.4 * 48000); ++i)
+        if (x[i - 1] < 0 && x[i] >= 0) ++crossings;
+    EXPECT_NEAR(crossings, 800, 3);
 }
 
 TEST(MovieWriter, NeverOverwritesAndCancelDeletes) {
