@@ -1,0 +1,766 @@
+#include "capture/DesktopCompositor.h"
+
+#include "layout/Layout.h"
+#include "layout/Wallpapers.h"
+#include "platform/image/FramePool.h"
+#include "platform/image/ImageOps.h"
+#include "platform/vision/PersonSegmenter.h"
+
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+namespace tessary {
+
+namespace {
+
+constexpr Color placeholderColor{0.1, 0.1, 0.11, 1};
+
+// Shadow parameters enter keys in steps of 0.05 and angles in steps of 5°, so slightly
+// different styles share one picture.
+double quantised(double x) { return x <= 0 ? 0 : std::round(std::min(x, 1.0) * 20) / 20; }
+
+Color color(const RGBA& c, double alpha = 1) { return {c.red, c.green, c.blue, c.alpha * alpha}; }
+
+const char* caseName(DesktopBackground b) {
+    switch (b) {
+    case DesktopBackground::aurora: return "aurora";
+    case DesktopBackground::sunset: return "sunset";
+    case DesktopBackground::ocean: return "ocean";
+    case DesktopBackground::mint: return "mint";
+    case DesktopBackground::candy: return "candy";
+    case DesktopBackground::graphite: return "graphite";
+    case DesktopBackground::midnight: return "midnight";
+    case DesktopBackground::paper: return "paper";
+    }
+    return "";
+}
+
+// The part of the canvas, in a target's own pixels, that a canvas rectangle covers: whole pixels,
+// clipped to the target.
+Rect pixelBoundsIn(const Rect& canvasRect, const Frame& target, Point targetOrigin) {
+    const Rect local = canvasRect.offsetBy(-targetOrigin.x, -targetOrigin.y).integral();
+    return local.intersection(target.bounds());
+}
+
+// dst × src.alpha where the two overlap; `at` is src's position in dst.
+void multiplyByAlpha(const Frame& dst, const Frame& src, Point at) {
+    QImage d = dst.image();
+    QPainter painter(&d);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(QPointF(at.x, at.y), src.image());
+}
+
+// Premultiplied source-over of a large layer at a whole-pixel position, on the painter's
+// vectorised blend (within one level of the exact formula), for the big soft layers.
+void blendOver(const Frame& src, const Frame& dst, Point at, double opacity) {
+    if (src.isNull() || dst.isNull() || !(opacity > 0)) return;
+    QImage d = dst.image();
+    QPainter painter(&d);
+    painter.setOpacity(std::min(opacity, 1.0));
+    painter.drawImage(QPointF(std::round(at.x), std::round(at.y)), src.image());
+}
+
+void compositeLayer(const PlacedLayer& layer, const Frame& target, Point targetOrigin, double opacity) {
+    if (layer.frame.isNull() || opacity <= 0) return;
+    blendOver(layer.frame, target, layer.origin - targetOrigin, opacity);
+}
+
+// Draws `picture` (mirrored left-right when asked) into `drawn` (target pixels) of `target`.
+void drawPicture(const Frame& picture, bool mirrored, const Frame& target, const Rect& drawn, double opacity,
+                 BlendMode mode) {
+    if (mirrored)
+        image::drawScaledMirrored(picture, picture.bounds(), target, drawn, opacity, mode);
+    else
+        image::drawScaled(picture, picture.bounds(), target, drawn, opacity, mode);
+}
+
+// A picture drawn so its content lands where Framer::place puts it in `rect` (canvas pixels),
+// into `layer` whose top-left corner sits at `layerOrigin`. Pixels of the layer that the picture
+// does not cover are cleared.
+void placeInto(const Frame& picture, bool mirrored, const Rect& rect, const Framing& framing, const Frame& layer,
+               Point layerOrigin) {
+    const Placement placement = Framer::place(picture.size(), rect, framing);
+    const Rect drawn = placement.rect().offsetBy(-layerOrigin.x, -layerOrigin.y);
+    const Rect bounds = layer.bounds();
+    if (drawn.intersection(bounds) != bounds) layer.clear();
+    drawPicture(picture, mirrored, layer, drawn, 1, BlendMode::copy);
+}
+
+// The smooth linear gradient: a smoothstep blend of the two colours along the axis.
+void drawSmoothGradient(const Frame& dst, Point p0, const RGBA& c0, Point p1, const RGBA& c1) {
+    QImage canvas = dst.image();
+    QPainter painter(&canvas);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    QLinearGradient gradient(QPointF(p0.x, p0.y), QPointF(p1.x, p1.y));
+    constexpr int steps = 24;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = double(i) / steps;
+        const double s = t * t * (3 - 2 * t);
+        auto mixc = [&](double a, double b) { return float(a + (b - a) * s); };
+        gradient.setColorAt(t, QColor::fromRgbF(mixc(c0.red, c1.red), mixc(c0.green, c1.green),
+                                                mixc(c0.blue, c1.blue), mixc(c0.alpha, c1.alpha)));
+    }
+    painter.fillRect(QRectF(0, 0, dst.width(), dst.height()), gradient);
+}
+
+Frame gradientPicture(DesktopBackground background, int w, int h) {
+    Frame out = Frame::allocate(w, h);
+    if (out.isNull()) return out;
+    const auto colors = DesktopCompositor::gradientColors(background);
+    drawSmoothGradient(out, {0, 0}, colors[0], {double(w), double(h)}, colors[1]);
+    return out;
+}
+
+void hashCombine(std::size_t& seed, std::size_t value) {
+    seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+}
+
+std::string number(double v) {
+    std::string s = std::to_string(v);
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    return s;
+}
+
+} // namespace
+
+// Everything one desktop canvas is drawn from.
+struct DesktopCompositor::Pass {
+    const DesktopStyle* style = nullptr;
+    Size canvas;
+    double unit = 1;
+    Frame screen;  // may be null
+    Framing screenFraming;
+    Frame camera;  // may be null
+    bool mirror = false;  // the camera is drawn mirrored left-right
+    Framing cameraFraming;
+    DesktopGeometry geometry;
+    bool editor = false;
+    double voiceLevel = 1;
+    bool separateCard = false;
+    // Out.
+    Frame base;
+    std::optional<PlacedLayer> cameraLayer;
+    std::optional<PlacedLayer> card;
+    Rect screenRect;
+};
+
+Frame DesktopCompositor::Scratch::take(int width, int height) {
+    if (width <= 0 || height <= 0) return {};
+    if (buffer.isNull() || buffer.width() < width || buffer.height() < height)
+        buffer = Frame::allocate(std::max(width, buffer.width()), std::max(height, buffer.height()));
+    return buffer.view(Rect(0, 0, width, height));
+}
+
+DesktopCompositor::DesktopCompositor(std::shared_ptr<PersonSegmenter> segmenter)
+    : m_segmenter(segmenter ? std::move(segmenter) : PersonSegmenter::create()),
+      m_outputs(FramePool::create("desktop-layers", 3)) {}
+
+DesktopCompositor::~DesktopCompositor() = default;
+
+std::array<RGBA, 2> DesktopCompositor::gradientColors(DesktopBackground background) {
+    switch (background) {
+    case DesktopBackground::aurora: return {RGBA{0.36, 0.25, 0.92, 1}, RGBA{0.12, 0.62, 0.96, 1}};
+    case DesktopBackground::sunset: return {RGBA{0.98, 0.45, 0.33, 1}, RGBA{0.89, 0.24, 0.55, 1}};
+    case DesktopBackground::ocean: return {RGBA{0.05, 0.36, 0.66, 1}, RGBA{0.10, 0.78, 0.80, 1}};
+    case DesktopBackground::mint: return {RGBA{0.30, 0.80, 0.58, 1}, RGBA{0.07, 0.48, 0.52, 1}};
+    case DesktopBackground::candy: return {RGBA{0.98, 0.62, 0.80, 1}, RGBA{0.62, 0.52, 0.98, 1}};
+    case DesktopBackground::graphite: return {RGBA{0.30, 0.31, 0.35, 1}, RGBA{0.11, 0.11, 0.13, 1}};
+    case DesktopBackground::midnight: return {RGBA{0.09, 0.07, 0.22, 1}, RGBA{0.20, 0.10, 0.36, 1}};
+    case DesktopBackground::paper: return {RGBA{0.96, 0.95, 0.93, 1}, RGBA{0.85, 0.85, 0.88, 1}};
+    }
+    return {RGBA{}, RGBA{}};
+}
+
+// MARK: - Keys and caches
+
+std::string DesktopCompositor::CacheKey::toString() const {
+    const auto& n = numbers;
+    auto rect = [&] { return number(n[0]) + "," + number(n[1]) + "," + number(n[2]) + "," + number(n[3]); };
+    switch (kind) {
+    case Kind::background: return "bg-" + text + "-" + number(n[0]) + "x" + number(n[1]);
+    case Kind::blurredBackground: return "bg-" + text + "-" + number(n[0]) + "x" + number(n[1]) + "-" + number(n[2]);
+    case Kind::mask: return "mask-" + rect() + "-" + number(n[4]);
+    case Kind::shadow:
+        return "shadow-" + rect() + "-" + number(n[4]) + "-" + number(n[5]) + "-" + (n[6] != 0 ? "true" : "false") + "-" +
+               number(n[7]) + "-" + number(n[8]) + "-" + number(n[9]);
+    case Kind::inset: return "inset-" + rect() + "-" + number(n[4]);
+    }
+    return {};
+}
+
+std::size_t DesktopCompositor::CacheKeyHash::operator()(const CacheKey& key) const {
+    std::size_t seed = std::size_t(key.kind);
+    hashCombine(seed, std::hash<std::string>{}(key.text));
+    for (double v : key.numbers) hashCombine(seed, std::hash<double>{}(v));
+    return seed;
+}
+
+std::vector<std::string> DesktopCompositor::backdropKeys() const {
+    std::vector<std::string> keys;
+    for (const auto& [key, picture] : m_backdrops) keys.push_back(key.toString());
+    return keys;
+}
+
+bool DesktopCompositor::countRequest(const CacheKey& key) {
+    auto it = m_pending.find(key);
+    const int count = it == m_pending.end() ? 0 : it->second;
+    if (count + 1 < settleRequests) {
+        if (m_pending.size() > maxPendingKeys) {
+            m_pending.clear();
+            it = m_pending.end();
+        }
+        if (it == m_pending.end())
+            m_pending.emplace(key, count + 1);
+        else
+            it->second = count + 1;
+        return false;
+    }
+    m_pending.erase(it);
+    return true;
+}
+
+Frame DesktopCompositor::storedBackdrop(const CacheKey& key) {
+    for (std::size_t i = 0; i < m_backdrops.size(); ++i) {
+        if (!(m_backdrops[i].first == key)) continue;
+        if (i + 1 != m_backdrops.size()) std::rotate(m_backdrops.begin() + long(i), m_backdrops.begin() + long(i) + 1, m_backdrops.end());
+        return m_backdrops.back().second;
+    }
+    return {};
+}
+
+void DesktopCompositor::storeBackdrop(Frame picture, const CacheKey& key) {
+    m_backdrops.emplace_back(key, std::move(picture));
+    if (m_backdrops.size() > maxBackdrops)
+        m_backdrops.erase(m_backdrops.begin(), m_backdrops.end() - long(maxBackdrops));
+}
+
+const PlacedLayer* DesktopCompositor::cachedLayer(const CacheKey& key) const {
+    auto it = m_cache.find(key);
+    return it == m_cache.end() ? nullptr : &it->second;
+}
+
+// MARK: - Background
+
+Frame DesktopCompositor::buildBackground(const DesktopStyle& style, Size canvas) const {
+    const int w = int(std::lround(canvas.width)), h = int(std::lround(canvas.height));
+    switch (style.backgroundKind) {
+    case BackgroundKind::color: {
+        Frame out = Frame::allocate(w, h);
+        image::fill(out, color(style.color));
+        return out;
+    }
+    case BackgroundKind::image: {
+        if (style.imagePath && !style.imagePath->empty()) {
+            QImageReader reader(QString::fromStdString(*style.imagePath));
+            reader.setAutoTransform(true);
+            const QImage picture = reader.read();
+            if (!picture.isNull()) {
+                Frame filled = Wallpapers::fill(Frame::fromImage(picture), canvas);
+                if (!filled.isNull()) return filled;
+            }
+        }
+        return gradientPicture(style.background, w, h);
+    }
+    case BackgroundKind::gradient: return gradientPicture(style.background, w, h);
+    case BackgroundKind::wallpaper: {
+        if (style.wallpaper && !style.wallpaper->empty()) {
+            Frame picture = Wallpapers::image(QString::fromStdString(*style.wallpaper), canvas);
+            if (!picture.isNull()) return picture;
+        }
+        return gradientPicture(style.background, w, h);
+    }
+    }
+    return gradientPicture(style.background, w, h);
+}
+
+Frame DesktopCompositor::backdrop(const DesktopStyle& style, Size canvas, bool* kept) {
+    if (kept) *kept = false;
+    const int w = int(std::lround(canvas.width)), h = int(std::lround(canvas.height));
+    if (w <= 0 || h <= 0) return {};
+
+    // The key of what the picture is made from. Wallpapers and pictures that cannot be had fall
+    // back to the style's gradient, so the gradient is part of their key too.
+    CacheKey& key = m_backgroundKey;
+    key.kind = CacheKey::Kind::background;
+    key.numbers = {};
+    key.numbers[0] = w;
+    key.numbers[1] = h;
+    switch (style.backgroundKind) {
+    case BackgroundKind::wallpaper:
+        key.text.assign("w:");
+        if (style.wallpaper) key.text.append(*style.wallpaper);
+        key.numbers[2] = double(style.background);
+        break;
+    case BackgroundKind::gradient:
+        key.text.assign("g:");
+        key.text.append(caseName(style.background));
+        break;
+    case BackgroundKind::color:
+        key.text.assign("c:");
+        key.numbers[2] = style.color.red;
+        key.numbers[3] = style.color.green;
+        key.numbers[4] = style.color.blue;
+        key.numbers[5] = style.color.alpha;
+        break;
+    case BackgroundKind::image:
+        key.text.assign("i:");
+        if (style.imagePath) key.text.append(*style.imagePath);
+        key.numbers[2] = double(style.background);
+        break;
+    }
+    const double blur = style.backgroundKind == BackgroundKind::color ? 0 : std::round(style.blur * 100) / 100;
+    CacheKey& blurredKey = m_blurredKey;
+    blurredKey.kind = CacheKey::Kind::blurredBackground;
+    blurredKey.text.assign(key.text);
+    blurredKey.numbers = key.numbers;
+    blurredKey.numbers[6] = blur;
+
+    if (blur > 0.001)
+        if (Frame stored = storedBackdrop(blurredKey)) {
+            if (kept) *kept = true;
+            return stored;
+        }
+
+    Frame sharp = storedBackdrop(key);
+    if (sharp.isNull()) {
+        sharp = buildBackground(style, canvas);
+        if (sharp.isNull()) return {};
+        storeBackdrop(sharp, key);
+    }
+    if (!(blur > 0.001)) {
+        if (kept) *kept = true;
+        return sharp;
+    }
+
+    const double sigma = std::min(w, h) / 1080.0 * blur * 40;
+    if (!countRequest(blurredKey)) {
+        Frame recipe = m_blurred.take(w, h);
+        image::gaussianBlur(sharp, recipe, sigma);
+        return recipe;
+    }
+    Frame blurred = Frame::allocate(w, h);
+    image::gaussianBlur(sharp, blurred, sigma);
+    storeBackdrop(blurred, blurredKey);
+    if (kept) *kept = true;
+    return blurred;
+}
+
+// MARK: - Layers
+
+PlacedLayer DesktopCompositor::settle(PlacedLayer picture, const CacheKey& key) {
+    if (m_cache.size() > maxCachedLayers) m_cache.clear();
+    m_cache.emplace(key, picture);
+    return picture;
+}
+
+const DesktopCompositor::CacheKey& DesktopCompositor::layerKey(CacheKey::Kind kind, const Rect& rect, double radius) {
+    CacheKey& key = m_layerKey;
+    key.kind = kind;
+    key.text.clear();
+    key.numbers = {rect.x(), rect.y(), rect.width(), rect.height(), radius};
+    return key;
+}
+
+PlacedLayer DesktopCompositor::blankLayer(const Rect& bounds, bool keep, Scratch& scratch) {
+    PlacedLayer layer;
+    layer.origin = bounds.origin;
+    layer.frame = keep ? Frame::allocate(int(bounds.width()), int(bounds.height()))
+                       : scratch.take(int(bounds.width()), int(bounds.height()));
+    layer.frame.clear();
+    return layer;
+}
+
+PlacedLayer DesktopCompositor::mask(const Rect& rect, double radius) {
+    const CacheKey& key = layerKey(CacheKey::Kind::mask, rect, radius);
+    if (const PlacedLayer* kept = cachedLayer(key)) return *kept;
+    const Rect bounds = rect.standardized().integral();
+    if (bounds.isEmpty()) return {};
+    const bool keep = countRequest(key);
+    const PlacedLayer layer = blankLayer(bounds, keep, m_maskScratch);
+    image::roundedRectMask(layer.frame, rect.offsetBy(-bounds.x(), -bounds.y()), radius);
+    return keep ? settle(layer, key) : layer;
+}
+
+PlacedLayer DesktopCompositor::shadow(const Rect& rect, double radius, double unit, const DesktopStyle& style) {
+    const double m = quantised(style.shadowAmount);
+    const bool directional = style.shadowStyle == ShadowStyle::directional;
+    const double distance = quantised(style.shadowDistance), softness = quantised(style.shadowBlur);
+    const double angle = std::round(style.shadowAngle / 5) * 5;
+
+    CacheKey& key = m_layerKey;
+    layerKey(CacheKey::Kind::shadow, rect, radius);
+    key.numbers[5] = m;
+    key.numbers[6] = directional ? 1.0 : 0.0;
+    key.numbers[7] = distance;
+    key.numbers[8] = softness;
+    key.numbers[9] = angle;
+    if (const PlacedLayer* kept = cachedLayer(key)) return *kept;
+
+    // Offsets in canvas pixels, y downward: 90° casts straight down.
+    double dx = 0, dy = 0, spread = 1;
+    if (directional) {
+        const double theta = angle * std::numbers::pi / 180;
+        dx = unit * 110 * distance * std::cos(theta);
+        dy = unit * 110 * distance * std::sin(theta);
+        spread = softness + 0.4;
+    } else {
+        dy = unit * (30 * m + 10);
+    }
+    const double growth = unit * (40 * m + 6);
+    const double softSigma = unit * (110 * m * spread + 20);
+    const double margin = unit * 30 + 3 * softSigma + std::max(std::abs(dx), std::abs(dy));
+    const Rect bounds = rect.standardized().insetBy(-margin, -margin).integral();
+    if (bounds.isEmpty()) return {};
+
+    const bool keep = countRequest(key);
+    const PlacedLayer layer = blankLayer(bounds, keep, m_shadowScratch);
+    const Rect local = rect.offsetBy(-bounds.x(), -bounds.y());
+    image::dropShadow(layer.frame, local.insetBy(-growth, -growth), radius + growth, softSigma, {dx, dy},
+                      {0, 0, 0, 0.4 + 0.6 * m});
+    image::dropShadow(layer.frame, local, radius, unit * (14 * m + 4), {0.3 * dx, 0.3 * dy},
+                      {0, 0, 0, 0.25 + 0.55 * m});
+    return keep ? settle(layer, key) : layer;
+}
+
+PlacedLayer DesktopCompositor::insetFrame(const Rect& rect, double radius) {
+    const CacheKey& key = layerKey(CacheKey::Kind::inset, rect, radius);
+    if (const PlacedLayer* kept = cachedLayer(key)) return *kept;
+    const Rect bounds = rect.standardized().insetBy(-2, -2).integral();
+    if (bounds.isEmpty()) return {};
+    const bool keep = countRequest(key);
+    const PlacedLayer layer = blankLayer(bounds, keep, m_insetScratch);
+    {
+        const Rect local = rect.standardized().offsetBy(-bounds.x(), -bounds.y());
+        QImage canvas = layer.frame.image();
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(local.x(), local.y(), local.width(), local.height()), radius, radius);
+        painter.fillPath(path, QColor::fromRgbF(1, 1, 1, 0.22f));
+        painter.strokePath(path, QPen(QColor::fromRgbF(1, 1, 1, 0.45f), 1.5));
+    }
+    return keep ? settle(layer, key) : layer;
+}
+
+// MARK: - Drawing
+
+void DesktopCompositor::drawMasked(const Frame& picture, bool mirrored, const Rect& rect, double radius,
+                                   const Framing& framing, double opacity, const Frame& target, Point targetOrigin,
+                                   Scratch& scratch) {
+    const Rect bounds = pixelBoundsIn(rect, target, targetOrigin);
+    const PlacedLayer m = mask(rect, radius);  // asked for once per drawing, as the caches count
+    if (bounds.isEmpty() || m.frame.isNull()) return;
+    opacity = std::min(opacity, 1.0);
+    const Rect local = rect.standardized().offsetBy(-targetOrigin.x, -targetOrigin.y);
+    const Rect placed = picture.isNull()
+                            ? Rect()
+                            : Framer::place(picture.size(), rect, framing).rect().offsetBy(-targetOrigin.x, -targetOrigin.y);
+
+    // Where the rounded mask is wholly opaque (a pixel of margin inside the anti-aliased edge),
+    // the picture is drawn straight onto the target; only the band around it goes through the
+    // mask. Equal to masking the whole picture, at a fraction of the work for a large card.
+    const double rad = std::clamp(radius, 0.0, std::min(local.width(), local.height()) / 2);
+    const double sx0 = std::ceil(local.minX()) + 1, sx1 = std::floor(local.maxX()) - 1;
+    const double sy0 = std::ceil(local.minY() + rad) + 1, sy1 = std::floor(local.maxY() - rad) - 1;
+    Rect solid = sx1 > sx0 && sy1 > sy0 ? Rect(sx0, sy0, sx1 - sx0, sy1 - sy0).intersection(bounds) : Rect();
+    if (!solid.isEmpty()) {
+        const Frame view = target.view(solid);
+        if (picture.isNull())
+            image::fillRect(view, view.bounds(), {placeholderColor.r, placeholderColor.g, placeholderColor.b, opacity},
+                            BlendMode::over);
+        else
+            drawPicture(picture, mirrored, view, placed.offsetBy(-solid.x(), -solid.y()), opacity, BlendMode::over);
+    } else {
+        solid = Rect(bounds.x(), bounds.y(), 0, 0);
+    }
+
+    const Rect pieces[4] = {
+        Rect(bounds.minX(), bounds.minY(), bounds.width(), solid.minY() - bounds.minY()),
+        Rect(bounds.minX(), solid.maxY(), bounds.width(), bounds.maxY() - solid.maxY()),
+        Rect(bounds.minX(), solid.minY(), solid.minX() - bounds.minX(), solid.height()),
+        Rect(solid.maxX(), solid.minY(), bounds.maxX() - solid.maxX(), solid.height()),
+    };
+    const Point maskAt = m.origin - targetOrigin;
+    for (const Rect& piece : pieces) {
+        if (piece.width() <= 0 || piece.height() <= 0) continue;
+        Frame layer = scratch.take(int(piece.width()), int(piece.height()));
+        if (picture.isNull()) {
+            image::fill(layer, placeholderColor);
+        } else {
+            const Rect drawn = placed.offsetBy(-piece.x(), -piece.y());
+            if (drawn.intersection(layer.bounds()) != layer.bounds()) layer.clear();
+            drawPicture(picture, mirrored, layer, drawn, 1, BlendMode::copy);
+        }
+        multiplyByAlpha(layer, m.frame, maskAt - piece.origin);
+        blendOver(layer, target, piece.origin, opacity);
+    }
+}
+
+void DesktopCompositor::drawCamera(Pass& pass, const CameraPlacement& p, double opacity, const Frame& target,
+                                   Point targetOrigin) {
+    Framing framing = pass.cameraFraming;
+    if (p.zoom > 1.001 || std::abs(p.shift) > 0.001) {
+        framing.focus.x = std::clamp(framing.focus.x + p.shift, 0.0, 1.0);
+        framing.zoom = p.zoom * std::max(framing.zoom, 1.0);
+    }
+    if (p.cutout) {
+        if (pass.camera.isNull()) return;
+        const Frame person = personOnly(pass.camera);
+        const Rect local = pixelBoundsIn(p.rect, target, targetOrigin);
+        if (local.isEmpty()) return;
+        Frame layer = m_cameraLayer.take(int(local.width()), int(local.height()));
+        placeInto(person, pass.mirror, p.rect, framing, layer, local.origin + targetOrigin);
+        blendOver(layer, target, local.origin, opacity);
+        return;
+    }
+    if (p.shadow > 0.01)
+        compositeLayer(shadow(p.rect, p.radius, pass.unit, *pass.style), target, targetOrigin, opacity * p.shadow);
+    drawMasked(pass.camera, pass.mirror, p.rect, p.radius, framing, opacity, target, targetOrigin, m_cameraLayer);
+}
+
+DesktopCompositor::CardParts DesktopCompositor::cardParts(Pass& pass) {
+    const DesktopGeometry& g = pass.geometry;
+    CardParts parts;
+    parts.rect = g.screen;
+    parts.radius = g.screenRadius;
+    parts.alpha = std::min(g.screenAlpha, 1.0);
+    if (g.screenShadow > 0.01) {
+        parts.shadow = shadow(parts.rect, parts.radius, pass.unit, *pass.style);
+        parts.shadowOpacity = parts.alpha * g.screenShadow;
+    }
+    if (g.inset) {
+        parts.inset = insetFrame(parts.rect, parts.radius);
+        const double f = std::max(10 * pass.unit, 4.0);
+        parts.rect = parts.rect.insetBy(f, f);
+        parts.radius = std::max(parts.radius - 0.6 * f, 0.0);
+    }
+    return parts;
+}
+
+bool DesktopCompositor::isKept(const PlacedLayer& layer) const {
+    if (layer.frame.isNull()) return true;
+    for (const auto& [key, kept] : m_cache)
+        if (kept.frame.sharesMemoryWith(layer.frame)) return true;
+    return false;
+}
+
+void DesktopCompositor::drawGround(const Frame& background, const CardParts& card, const Frame& target) {
+    Ground& g = m_ground;
+    const bool same = !g.picture.isNull() && g.picture.width() == target.width() && g.picture.height() == target.height() &&
+                      g.background.sharesMemoryWith(background) && g.background.data() == background.data() &&
+                      g.shadow.frame.data() == card.shadow.frame.data() && g.shadow.origin == card.shadow.origin &&
+                      g.shadowOpacity == card.shadowOpacity && g.inset.frame.data() == card.inset.frame.data() &&
+                      g.inset.origin == card.inset.origin && g.insetOpacity == card.alpha;
+    if (!same) {
+        if (g.picture.isNull() || g.picture.width() != target.width() || g.picture.height() != target.height())
+            g.picture = Frame::allocate(target.width(), target.height());
+        image::copy(background, g.picture);
+        compositeLayer(card.shadow, g.picture, {0, 0}, card.shadowOpacity);
+        compositeLayer(card.inset, g.picture, {0, 0}, card.alpha);
+        // The parts are held, so their memory (compared above) cannot be reused for others.
+        g.background = background;
+        g.shadow = card.shadow;
+        g.shadowOpacity = card.shadowOpacity;
+        g.inset = card.inset;
+        g.insetOpacity = card.alpha;
+    }
+    image::copy(g.picture, target);
+}
+
+void DesktopCompositor::compose(Pass& pass) {
+    const DesktopGeometry& g = pass.geometry;
+    const Frame& canvas = pass.base;
+    bool backgroundKept = false;
+    const Frame background = backdrop(*pass.style, pass.canvas, &backgroundKept);
+
+    auto visible = [](const CameraPlacement& p, double a) { return a > 0.01 && p.rect.width() > 2 && p.rect.height() > 2; };
+    auto silenceFactor = [&](const CameraPlacement& p) { return pass.editor && p.hidesInSilence ? pass.voiceLevel : 1.0; };
+    auto underOpacity = [&](const CameraPlacement& p) { return p.alpha * silenceFactor(p); };
+
+    bool anyUnder = false;
+    for (const CameraPlacement& p : g.cameras)
+        if (p.above < 0.999 && visible(p, underOpacity(p))) anyUnder = true;
+    const bool cardVisible = g.screenAlpha > 0.01 && g.screen.width() > 2 && g.screen.height() > 2;
+    const bool separate = pass.editor && pass.separateCard;
+
+    pass.screenRect = g.screen;
+    if (cardVisible && !separate && !anyUnder && backgroundKept && !background.isNull()) {
+        // A steady frame: the backdrop with the card's shadow and frame is one kept picture.
+        const CardParts card = cardParts(pass);
+        if (isKept(card.shadow) && isKept(card.inset)) {
+            drawGround(background, card, canvas);
+            drawMasked(pass.screen, false, card.rect, card.radius, pass.screenFraming, card.alpha, canvas, {0, 0},
+                       m_screenLayer);
+            pass.screenRect = card.rect;
+            drawCamerasOver(pass);
+            return;
+        }
+        image::copy(background, canvas);
+        drawCard(pass, card, canvas, {0, 0});
+        pass.screenRect = card.rect;
+        drawCamerasOver(pass);
+        return;
+    }
+
+    if (background.isNull())
+        canvas.clear();
+    else
+        image::copy(background, canvas);
+    for (const CameraPlacement& p : g.cameras) {
+        if (!(p.above < 0.999)) continue;
+        const double a = underOpacity(p);
+        if (visible(p, a)) drawCamera(pass, p, a, canvas, {0, 0});
+    }
+    if (cardVisible) {
+        const CardParts card = cardParts(pass);
+        if (separate) {
+            const Rect enlarged = Rect(0, 0, pass.canvas.width, pass.canvas.height)
+                                      .insetBy(-0.3 * pass.canvas.width, -0.3 * pass.canvas.height)
+                                      .integral();
+            Frame cardFrame = m_outputs->acquire(enlarged.size);
+            cardFrame.clear();
+            drawCard(pass, card, cardFrame, enlarged.origin);
+            pass.card = PlacedLayer{cardFrame, enlarged.origin};
+        } else {
+            drawCard(pass, card, canvas, {0, 0});
+        }
+        pass.screenRect = card.rect;
+    }
+    drawCamerasOver(pass);
+}
+
+void DesktopCompositor::drawCard(Pass& pass, const CardParts& card, const Frame& target, Point targetOrigin) {
+    compositeLayer(card.shadow, target, targetOrigin, card.shadowOpacity);
+    compositeLayer(card.inset, target, targetOrigin, card.alpha);
+    drawMasked(pass.screen, false, card.rect, card.radius, pass.screenFraming, card.alpha, target, targetOrigin,
+               m_screenLayer);
+}
+
+void DesktopCompositor::drawCamerasOver(Pass& pass) {
+    Frame over;
+    for (const CameraPlacement& p : pass.geometry.cameras) {
+        if (!(p.above > 0.001)) continue;
+        const double a = p.above * p.alpha * (pass.editor && p.hidesInSilence ? pass.voiceLevel : 1.0);
+        if (!(a > 0.01 && p.rect.width() > 2 && p.rect.height() > 2)) continue;
+        if (!pass.editor) {
+            drawCamera(pass, p, a, pass.base, {0, 0});
+            continue;
+        }
+        if (over.isNull()) {
+            over = m_outputs->acquire(pass.canvas);
+            over.clear();
+        }
+        drawCamera(pass, p, a, over, {0, 0});
+    }
+    if (!over.isNull()) pass.cameraLayer = PlacedLayer{over, {0, 0}};
+}
+
+void DesktopCompositor::composeDesktop(const Layout& layout, const Frame& camera, const Frame& screen, const Frame& dst) {
+    if (dst.isNull()) return;
+    Pass pass;
+    pass.style = &layout.desktop;
+    pass.canvas = dst.size();
+    pass.unit = std::min(pass.canvas.width, pass.canvas.height) / 1080;
+    pass.screen = screen;
+    pass.screenFraming = layout.screen;
+    pass.cameraFraming = layout.camera;
+    pass.camera = camera;
+    pass.mirror = layout.mirrorCamera && !camera.isNull();
+    const Size content = screen.isNull() ? Size{16, 10} : screen.size();
+    const double aspect = camera.isNull() ? 16.0 / 9.0 : camera.width() / std::max(double(camera.height()), 1.0);
+    pass.geometry = DesktopGeometry::base(layout.desktop, pass.canvas, content, aspect);
+    pass.base = dst;
+    compose(pass);
+}
+
+DesktopLayers DesktopCompositor::desktopLayers(const DesktopStyle& style, Size canvas, const Frame& screen,
+                                               const Framing& screenFraming, const Frame& camera,
+                                               const Framing& cameraFraming, bool mirror,
+                                               const std::optional<DesktopGeometry>& geometry, double voiceLevel,
+                                               bool separateCard) {
+    DesktopLayers layers;
+    if (canvas.isEmpty()) return layers;
+    Pass pass;
+    pass.style = &style;
+    pass.canvas = {std::round(canvas.width), std::round(canvas.height)};
+    pass.unit = std::min(pass.canvas.width, pass.canvas.height) / 1080;
+    pass.screen = screen;
+    pass.screenFraming = screenFraming;
+    pass.cameraFraming = cameraFraming;
+    pass.camera = camera;
+    pass.mirror = mirror && !camera.isNull();
+    pass.editor = true;
+    pass.voiceLevel = std::clamp(voiceLevel, 0.0, 1.0);
+    pass.separateCard = separateCard;
+    if (geometry) {
+        pass.geometry = *geometry;
+    } else {
+        const Size content = screen.isNull() ? Size{16, 10} : screen.size();
+        const double aspect = camera.isNull() ? 16.0 / 9.0 : camera.width() / std::max(double(camera.height()), 1.0);
+        pass.geometry = DesktopGeometry::base(style, pass.canvas, content, aspect);
+    }
+    pass.base = m_outputs->acquire(pass.canvas);
+    compose(pass);
+    layers.base = pass.base;
+    layers.camera = pass.cameraLayer;
+    layers.screenRect = pass.screenRect;
+    layers.card = pass.card;
+    return layers;
+}
+
+// MARK: - Turn and cut-out
+
+PlacedLayer DesktopCompositor::turned(const PlacedLayer& picture, const DesktopGeometry& geometry, Size canvas) {
+    const Tilt& tilt = geometry.tilt;
+    if (tilt.isNone() || picture.frame.isNull() || canvas.isEmpty()) return picture;
+    const double W = canvas.width, H = canvas.height;
+    const Point center = geometry.screen.center();
+    const double distance = 1.5 * std::max(W, H);
+    // The area that turns: the canvas enlarged by 30 % on every side (where a separate card lives).
+    const Rect area = Rect(0, 0, W, H).insetBy(-0.3 * W, -0.3 * H);
+    // The picture's own corners, in canvas pixels, through the projection.
+    const Rect own(picture.origin, picture.frame.size());
+    const Rect source = own.intersection(area);
+    if (source.isEmpty()) return picture;
+    const Frame cropped = picture.frame.view(source.offsetBy(-own.x(), -own.y()));
+    const Rect s(source.origin, cropped.size());
+    const std::array<Point, 4> quad = {tilt.project({s.minX(), s.minY()}, center, distance),
+                                       tilt.project({s.maxX(), s.minY()}, center, distance),
+                                       tilt.project({s.maxX(), s.maxY()}, center, distance),
+                                       tilt.project({s.minX(), s.maxY()}, center, distance)};
+    Frame out = Frame::allocate(int(W), int(H));
+    if (out.isNull()) return picture;
+    image::warpPerspective(cropped, out, quad, BlendMode::copy);
+    return {out, {0, 0}};
+}
+
+void DesktopCompositor::applyPersonMask(const Frame& picture, const Frame& mask, const Frame& dst) {
+    if (picture.isNull() || mask.isNull() || dst.isNull()) return;
+    // The mask scaled to the picture, softened at its edge.
+    Frame scaled = Frame::allocate(picture.width(), picture.height());
+    image::drawScaled(mask, scaled, scaled.bounds(), 1, BlendMode::copy);
+    image::gaussianBlur(scaled, scaled, 1.5);
+    if (!picture.sharesMemoryWith(dst) || picture.data() != dst.data()) image::copy(picture, dst);
+    multiplyByAlpha(dst, scaled, {0, 0});
+}
+
+Frame DesktopCompositor::personOnly(const Frame& picture) {
+    if (picture.isNull()) return picture;
+    const Frame mask = m_segmenter->mask(picture);
+    if (mask.isNull() || mask.width() <= 0 || mask.height() <= 0) return picture;
+    Frame out = m_person.take(picture.width(), picture.height());
+    applyPersonMask(picture, mask, out);
+    return out;
+}
+
+} // namespace tessary
