@@ -81,18 +81,6 @@ void drawPicture(const Frame& picture, bool mirrored, const Frame& target, const
         image::drawScaled(picture, picture.bounds(), target, drawn, opacity, mode);
 }
 
-// A picture drawn so its content lands where Framer::place puts it in `rect` (canvas pixels),
-// into `layer` whose top-left corner sits at `layerOrigin`. Pixels of the layer that the picture
-// does not cover are cleared.
-void placeInto(const Frame& picture, bool mirrored, const Rect& rect, const Framing& framing, const Frame& layer,
-               Point layerOrigin) {
-    const Placement placement = Framer::place(picture.size(), rect, framing);
-    const Rect drawn = placement.rect().offsetBy(-layerOrigin.x, -layerOrigin.y);
-    const Rect bounds = layer.bounds();
-    if (drawn.intersection(bounds) != bounds) layer.clear();
-    drawPicture(picture, mirrored, layer, drawn, 1, BlendMode::copy);
-}
-
 // The smooth linear gradient: a smoothstep blend of the two colours along the axis.
 void drawSmoothGradient(const Frame& dst, Point p0, const RGBA& c0, Point p1, const RGBA& c1) {
     QImage canvas = dst.image();
@@ -454,6 +442,16 @@ PlacedLayer DesktopCompositor::insetFrame(const Rect& rect, double radius) {
 
 // MARK: - Drawing
 
+void DesktopCompositor::placeInto(const Frame& picture, bool mirrored, const Rect& rect, const Rect& placed,
+                                  const Frame& layer, Point layerOrigin) {
+    const Rect drawn = placed.offsetBy(-layerOrigin.x, -layerOrigin.y);
+    const Rect bounds = layer.bounds();
+    if (drawn.intersection(bounds) != bounds) layer.clear();
+    if (m_letterboxFill && (placed.width() < rect.width() - 1 || placed.height() < rect.height() - 1))
+        m_letterboxFill(picture, rect.offsetBy(-layerOrigin.x, -layerOrigin.y), bounds, layer);
+    drawPicture(picture, mirrored, layer, drawn, 1, BlendMode::copy);
+}
+
 void DesktopCompositor::drawMasked(const Frame& picture, bool mirrored, const Rect& rect, double radius,
                                    const Framing& framing, double opacity, const Frame& target, Point targetOrigin,
                                    Scratch& scratch) {
@@ -473,13 +471,20 @@ void DesktopCompositor::drawMasked(const Frame& picture, bool mirrored, const Re
     const double sx0 = std::ceil(local.minX()) + 1, sx1 = std::floor(local.maxX()) - 1;
     const double sy0 = std::ceil(local.minY() + rad) + 1, sy1 = std::floor(local.maxY() - rad) - 1;
     Rect solid = sx1 > sx0 && sy1 > sy0 ? Rect(sx0, sy0, sx1 - sx0, sy1 - sy0).intersection(bounds) : Rect();
-    if (!solid.isEmpty()) {
+    const bool letterboxed = !picture.isNull() && m_letterboxFill &&
+                             (placed.width() < local.width() - 1 || placed.height() < local.height() - 1);
+    if (!solid.isEmpty() && !letterboxed) {
         const Frame view = target.view(solid);
         if (picture.isNull())
             image::fillRect(view, view.bounds(), {placeholderColor.r, placeholderColor.g, placeholderColor.b, opacity},
                             BlendMode::over);
         else
             drawPicture(picture, mirrored, view, placed.offsetBy(-solid.x(), -solid.y()), opacity, BlendMode::over);
+    } else if (!solid.isEmpty()) {
+        // Letterboxed: the fill and the picture are drawn together, then faded onto the target.
+        Frame layer = scratch.take(int(solid.width()), int(solid.height()));
+        placeInto(picture, mirrored, local, placed, layer, solid.origin);
+        blendOver(layer, target, solid.origin, opacity);
     } else {
         solid = Rect(bounds.x(), bounds.y(), 0, 0);
     }
@@ -494,13 +499,10 @@ void DesktopCompositor::drawMasked(const Frame& picture, bool mirrored, const Re
     for (const Rect& piece : pieces) {
         if (piece.width() <= 0 || piece.height() <= 0) continue;
         Frame layer = scratch.take(int(piece.width()), int(piece.height()));
-        if (picture.isNull()) {
+        if (picture.isNull())
             image::fill(layer, placeholderColor);
-        } else {
-            const Rect drawn = placed.offsetBy(-piece.x(), -piece.y());
-            if (drawn.intersection(layer.bounds()) != layer.bounds()) layer.clear();
-            drawPicture(picture, mirrored, layer, drawn, 1, BlendMode::copy);
-        }
+        else
+            placeInto(picture, mirrored, local, placed, layer, piece.origin);
         multiplyByAlpha(layer, m.frame, maskAt - piece.origin);
         blendOver(layer, target, piece.origin, opacity);
     }
@@ -519,7 +521,9 @@ void DesktopCompositor::drawCamera(Pass& pass, const CameraPlacement& p, double 
         const Rect local = pixelBoundsIn(p.rect, target, targetOrigin);
         if (local.isEmpty()) return;
         Frame layer = m_cameraLayer.take(int(local.width()), int(local.height()));
-        placeInto(person, pass.mirror, p.rect, framing, layer, local.origin + targetOrigin);
+        const Rect rect = p.rect.offsetBy(-targetOrigin.x, -targetOrigin.y);
+        const Rect placed = Framer::place(person.size(), rect, framing).rect();
+        placeInto(person, pass.mirror, rect, placed, layer, local.origin);
         blendOver(layer, target, local.origin, opacity);
         return;
     }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,12 @@ public:
     ~DesktopCompositor();
     DesktopCompositor(const DesktopCompositor&) = delete;
     DesktopCompositor& operator=(const DesktopCompositor&) = delete;
+
+    // Draws over `dst`, inside `clip`, the fill shown behind a picture placed smaller than its
+    // rectangle `target` (both in dst's pixels). The owning compositor gives its blurred fill;
+    // without one the uncovered part stays transparent.
+    using LetterboxFill = std::function<void(const Frame& picture, const Rect& target, const Rect& clip, const Frame& dst)>;
+    void setLetterboxFill(LetterboxFill fill) { m_letterboxFill = std::move(fill); }
 
     // The live canvas of a desktop-mode layout into `dst` (the canvas; its size is the canvas
     // size). `camera` (with its look) and `screen` may be null frames.
@@ -146,6 +153,10 @@ private:
     void drawCamera(Pass& pass, const CameraPlacement& p, double opacity, const Frame& target, Point targetOrigin);
     void drawMasked(const Frame& picture, bool mirrored, const Rect& rect, double radius, const Framing& framing,
                     double opacity, const Frame& target, Point targetOrigin, Scratch& scratch);
+    // Draws `picture` into `layer` (at `layerOrigin` on the canvas) where the framing places it in
+    // `rect`, over the letterbox fill when it is smaller; the rest of the layer is cleared.
+    void placeInto(const Frame& picture, bool mirrored, const Rect& rect, const Rect& placed, const Frame& layer,
+                   Point layerOrigin);
     bool isKept(const PlacedLayer& layer) const;
 
     // Counts a request of a not-yet-kept picture; true when this is the request that keeps it.
@@ -162,6 +173,7 @@ private:
     Frame buildBackground(const DesktopStyle& style, Size canvas) const;
 
     std::shared_ptr<PersonSegmenter> m_segmenter;
+    LetterboxFill m_letterboxFill;
     std::shared_ptr<FramePool> m_outputs;  // the editor's layer frames
 
     std::vector<std::pair<CacheKey, Frame>> m_backdrops;  // most recently used last

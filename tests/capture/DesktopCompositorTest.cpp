@@ -408,3 +408,34 @@ TEST(DesktopCompositor, SeparateCardAndItsTurn) {
 
 } // namespace
 } // namespace tessary
+
+namespace tessary {
+namespace {
+
+TEST(DesktopCompositor, PictureSmallerThanItsPlaceSitsOnTheLetterboxFill) {
+    DesktopCompositor c;
+    Layout layout = plainDesktop();
+    layout.desktop.showsCamera = true;
+    layout.desktop.cameraLayout = CameraLayout::split;  // screen half (0, 0, 1344, 1080)
+    layout.screen.zoom = 0;                              // the whole picture: 1344 × 756, centred
+    const Frame green = solid(1920, 1080, {0, 1, 0, 1});
+    Frame canvas = Frame::allocate(1920, 1080);
+    c.composeDesktop(layout, {}, green, canvas);
+    EXPECT_TRUE(near(px(canvas, 600, 540), 0, 255, 0, 0));
+    EXPECT_TRUE(near(px(canvas, 600, 40), 0, 0, 0, 0));  // nothing under it: the backdrop
+
+    Rect filled;
+    c.setLetterboxFill([&](const Frame& picture, const Rect& target, const Rect& clip, const Frame& dst) {
+        EXPECT_EQ(picture.data(), green.data());
+        filled = filled.isEmpty() ? target : filled;
+        image::fillRect(dst, clip, {1, 0, 1, 1});
+    });
+    c.composeDesktop(layout, {}, green, canvas);
+    EXPECT_TRUE(near(px(canvas, 600, 540), 0, 255, 0, 0));
+    EXPECT_TRUE(near(px(canvas, 600, 40), 255, 0, 255, 0)) << str(px(canvas, 600, 40));
+    EXPECT_TRUE(near(px(canvas, 600, 1040), 255, 0, 255, 0));
+    EXPECT_EQ(filled.size, (Size{1344, 1080}));
+}
+
+} // namespace
+} // namespace tessary
