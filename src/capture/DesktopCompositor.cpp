@@ -106,6 +106,26 @@ Frame gradientPicture(DesktopBackground background, int w, int h) {
     return out;
 }
 
+// The part of a layer that is not fully transparent (a view of the same memory), so a kept
+// soft shadow, whose far tail rounds to nothing, is not blended over the canvas in vain.
+PlacedLayer trimmed(const PlacedLayer& layer) {
+    const Frame& f = layer.frame;
+    int x0 = f.width(), x1 = -1, y0 = f.height(), y1 = -1;
+    for (int y = 0; y < f.height(); ++y) {
+        const std::uint8_t* row = f.row(y);
+        for (int x = 0; x < f.width(); ++x) {
+            if (row[x * 4 + 3] == 0) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0) return {};
+    const Rect part(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    return {f.view(part), layer.origin + part.origin};
+}
+
 void hashCombine(std::size_t& seed, std::size_t value) {
     seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
 }
@@ -417,7 +437,7 @@ PlacedLayer DesktopCompositor::shadow(const Rect& rect, double radius, double un
                       {0, 0, 0, 0.4 + 0.6 * m});
     image::dropShadow(layer.frame, local, radius, unit * (14 * m + 4), {0.3 * dx, 0.3 * dy},
                       {0, 0, 0, 0.25 + 0.55 * m});
-    return keep ? settle(layer, key) : layer;
+    return keep ? settle(trimmed(layer), key) : layer;
 }
 
 PlacedLayer DesktopCompositor::insetFrame(const Rect& rect, double radius) {

@@ -196,7 +196,14 @@ TEST(DesktopShadow, QuantisedAmountFallsDownAndAnglesRoundToFiveDegrees) {
         s.shadowAmount = 0.5;  // the same key: this third request keeps it
         const PlacedLayer b = c.shadow(rect, 18, 1, s);
         EXPECT_EQ(c.cachedLayerCount(), 1u);
-        EXPECT_TRUE(samePixels(a.frame, b.frame));
+        // The same shadow (the kept one trimmed to where it is not transparent).
+        auto alphaAt = [](const PlacedLayer& l, double x, double y) {
+            const Rect own(l.origin, l.frame.size());
+            return own.contains({x, y}) ? px(l.frame, int(x - l.origin.x), int(y - l.origin.y)).a : 0;
+        };
+        for (double y = a.origin.y; y < a.origin.y + a.frame.height(); y += 37)
+            for (double x = a.origin.x; x < a.origin.x + a.frame.width(); x += 41)
+                ASSERT_EQ(alphaAt(a, x, y), alphaAt(b, x, y)) << x << "," << y;
         // Classic, amount 0.5, unit 1: the soft part falls 25 pixels, so below is darker than
         // the same distance above.
         const int x = int(rect.midX() - a.origin.x);
