@@ -67,8 +67,16 @@ InputOpen openInput(const QString& path) {
         result.error = mediaError(MediaError::Code::notMedia, path, "avformat_find_stream_info", rc);
         return result;
     }
-    if (context->nb_streams == 0) {
-        result.error = MediaError{MediaError::Code::notMedia, path, QStringLiteral("no streams")};
+    // Random bytes can pass for a raw stream of some format; a file counts as media only with a
+    // picture of some size or sound with a rate and channels.
+    bool anyMedia = false;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVCodecParameters* p = context->streams[i]->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO && p->width > 0 && p->height > 0) anyMedia = true;
+        if (p->codec_type == AVMEDIA_TYPE_AUDIO && p->sample_rate > 0 && p->ch_layout.nb_channels > 0) anyMedia = true;
+    }
+    if (!anyMedia) {
+        result.error = MediaError{MediaError::Code::notMedia, path, QStringLiteral("no picture or sound stream")};
         return result;
     }
     result.context = std::move(context);

@@ -24,7 +24,6 @@ Result<MovieInfo, MediaError> MovieInfo::probe(const QString& path) {
     info.path = path;
     info.format = QString::fromLatin1(c->iformat->name);
     if (c->duration != AV_NOPTS_VALUE && c->duration > 0) info.duration = toMediaTime(c->duration, AV_TIME_BASE_Q);
-    bool anyMedia = false;
     for (unsigned i = 0; i < c->nb_streams; ++i) {
         const AVStream* s = c->streams[i];
         const AVCodecParameters* p = s->codecpar;
@@ -42,7 +41,6 @@ Result<MovieInfo, MediaError> MovieInfo::probe(const QString& path) {
         t.timeRange = {start, duration};
         t.bitrate = p->bit_rate;
         if (t.kind == TrackKind::video) {
-            anyMedia = anyMedia || (p->width > 0 && p->height > 0);
             t.width = p->width;
             t.height = p->height;
             const AVRational rate = s->avg_frame_rate.num > 0 ? s->avg_frame_rate : s->r_frame_rate;
@@ -52,13 +50,11 @@ Result<MovieInfo, MediaError> MovieInfo::probe(const QString& path) {
             t.colorTransfer = colourName(av_color_transfer_name(p->color_trc));
             t.colorMatrix = colourName(av_color_space_name(p->color_space));
         } else if (t.kind == TrackKind::audio) {
-            anyMedia = anyMedia || (p->sample_rate > 0 && p->ch_layout.nb_channels > 0);
             t.sampleRate = p->sample_rate;
             t.channels = p->ch_layout.nb_channels;
         }
         info.tracks.push_back(std::move(t));
     }
-    if (!anyMedia) return MediaError{MediaError::Code::notMedia, path, QStringLiteral("no picture or sound stream")};
     if (!info.duration.isValid()) {
         MediaTime longest = MediaTime::zero();
         for (const TrackInfo& t : info.tracks) longest = std::max(longest, t.timeRange.end());

@@ -603,6 +603,11 @@ struct MovieWriter::Impl {
         }
         std::int64_t pts = fromMediaTime(item.time - sessionZero, videoTimeBase);
         if (video.lastPts != AV_NOPTS_VALUE && pts <= video.lastPts) pts = video.lastPts + 1;
+        return sendPicture(pts);
+    }
+
+    // Encodes the converted picture in video.frame at `pts` (stream ticks since the session start).
+    Status<MediaError> sendPicture(std::int64_t pts) {
         video.lastPts = pts;
         AVFrame* input = video.frame.get();
         input->pts = pts;
@@ -622,6 +627,22 @@ struct MovieWriter::Impl {
             ++stats.framesWritten;
         }
         return writePackets(video.encoder.get(), video.stream);
+    }
+
+    // When the session ends later than the last frame's own duration reaches, that frame stays
+    // on screen until the end: it is sent once more so that the track lasts to the end.
+    Status<MediaError> holdLastPictureToSessionEnd() {
+        MediaTime start, end;
+        {
+            std::lock_guard g(lock);
+            start = sessionStart;
+            end = sessionEnd;
+        }
+        if (!video.encoder || video.lastPts == AV_NOPTS_VALUE || !end.isValid()) return {};
+        const std::int64_t last = fromMediaTime(end - start, videoTimeBase) - video.frameDuration;
+        if (last <= video.lastPts) return {};
+        if (av_frame_make_writable(video.frame.get()) < 0) return failure(MediaError::Code::encodingFailed, "picture");
+        return sendPicture(last);
     }
 
     // Sends whole encoder frames from the track's FIFO (and, when flushing, the rest).
@@ -732,6 +753,7 @@ struct MovieWriter::Impl {
     }
 
     Status<MediaError> finishWriting() {
+        if (auto s = holdLastPictureToSessionEnd(); !s) return s;
         // Flush the encoders.
         if (video.encoder) {
             int rc = avcodec_send_frame(video.encoder.get(), nullptr);

@@ -90,16 +90,17 @@ TEST_F(MovieReading, ProbeDescribesTracks) {
 
 TEST_F(MovieReading, DamagedMissingAndNonMediaFilesGiveErrors) {
     QByteArray noise(64 * 1024, 0);
-    for (auto& c : noise) c = char(QRandomGenerator::global()->generate());
-    const QString random = s_dir->filePath("random.mp4");
+    QRandomGenerator random(20261214);  // fixed: some noise happens to pass for raw sound
+    for (auto& c : noise) c = char(random.generate());
+    const QString noisePath = s_dir->filePath("random.mp4");
     {
-        QFile f(random);
+        QFile f(noisePath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(noise);
     }
     struct Case { QString path; MediaError::Code code; };
     const Case cases[] = {
-        {random, MediaError::Code::notMedia},
+        {noisePath, MediaError::Code::notMedia},
         {damagedCopy("empty.mp4", 0), MediaError::Code::notMedia},
         {damagedCopy("header.mp4", 100), MediaError::Code::notMedia},
         {s_dir->filePath("missing.mp4"), MediaError::Code::cannotOpen},

@@ -1,5 +1,6 @@
 #include "platform/media/MovieWriter.h"
 
+#include "platform/media/FrameGrabber.h"
 #include "platform/media/SoundReader.h"
 
 #include "MediaFixtures.h"
@@ -201,6 +202,38 @@ TEST(MovieWriter, SoundHolesBecomeSilenceAndOverlapsAreCut) {
     for (int i = int(1.6 * 48000); i < int(2.4 * 48000); ++i)
         if (x[i - 1] < 0 && x[i] >= 0) ++crossings;
     EXPECT_NEAR(crossings, 800, 3);
+}
+
+// A source movie whose frames stop at 0.5 s while the recording runs to 1 s lasts 1 s, its last
+// frame held; frames out of order or before the session are refused.
+TEST(MovieWriter, LastFrameIsHeldToTheSessionEnd) {
+    QTemporaryDir dir;
+    MovieWriterSettings s;
+    s.path = dir.filePath("camera.mov");
+    s.fileType = MovieFileType::quickTime;
+    s.optimizeForNetworkUse = false;
+    s.video = VideoSettings{VideoCodec::hevc, 320, 240, 30, 1'000'000, 0, 30};
+    MovieWriter writer(s);
+    ASSERT_TRUE(writer.start());
+    const MediaTime t0{5, 1};
+    writer.startSession(t0);
+    EXPECT_FALSE(writer.appendVideo(Frame::allocate(320, 240), t0 - MediaTime{1, 30}));
+    for (int i = 0; i < 15; ++i) {
+        Frame f = Frame::allocate(320, 240);
+        paintFrameNumber(f, i);
+        EXPECT_TRUE(writer.appendVideo(f, t0 + MediaTime{i, 30}));
+        EXPECT_FALSE(writer.appendVideo(f, t0 + MediaTime{i, 30})) << "same time twice";
+    }
+    writer.endSession(t0 + MediaTime{1, 1});
+    ASSERT_TRUE(writer.finishAndWait());
+    EXPECT_EQ(writer.stats().droppedFrames, 15);
+    const Json probe = ffprobe(s.path);
+    EXPECT_NEAR(number(probe["format"], "duration"), 1.0, 0.04);
+    auto grabber = FrameGrabber::open(s.path);
+    ASSERT_TRUE(grabber);
+    auto late = grabber->frame(0.95);
+    ASSERT_TRUE(late);
+    EXPECT_EQ(readFrameNumber(late->frame), 14);
 }
 
 TEST(MovieWriter, NeverOverwritesAndCancelDeletes) {
