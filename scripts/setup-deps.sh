@@ -26,6 +26,8 @@ PACKAGES=(
   # X11 capture
   libxcb1-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-composite0-dev libxcb-randr0-dev
   libxcb-xinput-dev libxcb-xtest0-dev libxcb-image0-dev libxcb-util-dev libx11-xcb-dev libx11-dev
+  # the system pointer pictures (cursor theme)
+  libxcursor-dev adwaita-icon-theme
   # updater, JSON
   libarchive-dev libssl-dev nlohmann-json3-dev
   # tests and benchmarks
