@@ -2,4 +2,5 @@
 
 namespace tessary {
 TESSARY_DEFINE_LOG(logCapture, "capture");
+TESSARY_DEFINE_LOG(logCaptureRender, "render");
 } // namespace tessary
