@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 
 using namespace tessary;
 
@@ -137,6 +138,14 @@ TEST(ImageOps, FractionalRectanglesAreHonoured) {
     EXPECT_EQ(at(f, 2, 0)[0], 255);
     EXPECT_NEAR(at(f, 3, 0)[0], 128, 2);
     EXPECT_EQ(at(f, 4, 0)[0], 0);
+
+    // A scaled draw covers the pixels whose centres lie inside the rectangle.
+    for (auto [x, w, firstCovered, lastCovered] : {std::tuple{1.4, 2.2, 1, 3}, std::tuple{1.6, 1.8, 2, 2}}) {
+        Frame line = filled(6, 1, {0, 0, 0, 255});
+        image::drawScaled(filled(2, 1, {255, 255, 255, 255}), line, {x, 0, w, 1});
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(at(line, i, 0)[0], i >= firstCovered && i <= lastCovered ? 255 : 0) << x << " " << i;
+    }
 
     // Same scale, shifted by a quarter pixel: every sample is interpolated at that shift.
     Frame ramp = rampX(100, 3, 2);
