@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 
@@ -55,6 +56,40 @@ void multiplyByAlpha(const Frame& dst, const Frame& src, Point at) {
     QPainter painter(&d);
     painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
     painter.drawImage(QPointF(at.x, at.y), src.image());
+}
+
+// x / 255 rounded, for 0 <= x <= 255 * 255 * 2.
+inline int div255(int x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// Premultiplied source-over of `src` × the alpha of `mask` (placed at `maskAt` in src's pixels)
+// × opacity onto dst at `at`, in one pass. For the thin bands around a masked picture, where a
+// painter's set-up would cost more than the pixels.
+void maskedOver(const Frame& src, const Frame& mask, Point maskAt, const Frame& dst, Point at, double opacity) {
+    const int ox = int(std::lround(at.x)), oy = int(std::lround(at.y));
+    const int mx = int(std::lround(maskAt.x)), my = int(std::lround(maskAt.y));
+    const int op = int(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
+    if (op == 0) return;
+    const int x0 = std::max({0, -ox, mx}), y0 = std::max({0, -oy, my});
+    const int x1 = std::min({src.width(), dst.width() - ox, mx + mask.width()});
+    const int y1 = std::min({src.height(), dst.height() - oy, my + mask.height()});
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* s = src.pixel(x0, y);
+        const std::uint8_t* m = mask.pixel(x0 - mx, y - my);
+        std::uint8_t* d = dst.pixel(x0 + ox, y + oy);
+        for (int x = x0; x < x1; ++x, s += 4, m += 4, d += 4) {
+            const int k = div255(m[3] * op);  // coverage × opacity, 0...255
+            if (k == 0) continue;
+            if (k == 255 && s[3] == 255) {
+                std::memcpy(d, s, 4);
+                continue;
+            }
+            const int inverse = 255 - div255(s[3] * k);
+            for (int c = 0; c < 4; ++c) d[c] = std::uint8_t(div255(s[c] * k + d[c] * inverse));
+        }
+    }
 }
 
 // Premultiplied source-over of a large layer at a whole-pixel position, on the painter's
@@ -484,12 +519,13 @@ void DesktopCompositor::drawMasked(const Frame& picture, bool mirrored, const Re
                             ? Rect()
                             : Framer::place(picture.size(), rect, framing).rect().offsetBy(-targetOrigin.x, -targetOrigin.y);
 
-    // Where the rounded mask is wholly opaque (a pixel of margin inside the anti-aliased edge),
-    // the picture is drawn straight onto the target; only the band around it goes through the
-    // mask. Equal to masking the whole picture, at a fraction of the work for a large card.
+    // Where the rounded mask is wholly opaque (whole pixels inside the straight edges, below and
+    // above the rounded corners) the picture is drawn straight onto the target; only the bands
+    // around it go through the mask. Equal to masking the whole picture, at a fraction of the
+    // work for a large card.
     const double rad = std::clamp(radius, 0.0, std::min(local.width(), local.height()) / 2);
-    const double sx0 = std::ceil(local.minX()) + 1, sx1 = std::floor(local.maxX()) - 1;
-    const double sy0 = std::ceil(local.minY() + rad) + 1, sy1 = std::floor(local.maxY() - rad) - 1;
+    const double sx0 = std::ceil(local.minX()), sx1 = std::floor(local.maxX());
+    const double sy0 = std::ceil(local.minY() + rad), sy1 = std::floor(local.maxY() - rad);
     Rect solid = sx1 > sx0 && sy1 > sy0 ? Rect(sx0, sy0, sx1 - sx0, sy1 - sy0).intersection(bounds) : Rect();
     const bool letterboxed = !picture.isNull() && m_letterboxFill &&
                              (placed.width() < local.width() - 1 || placed.height() < local.height() - 1);
@@ -523,8 +559,7 @@ void DesktopCompositor::drawMasked(const Frame& picture, bool mirrored, const Re
             image::fill(layer, placeholderColor);
         else
             placeInto(picture, mirrored, local, placed, layer, piece.origin);
-        multiplyByAlpha(layer, m.frame, maskAt - piece.origin);
-        blendOver(layer, target, piece.origin, opacity);
+        maskedOver(layer, m.frame, maskAt - piece.origin, target, piece.origin, opacity);
     }
 }
 
