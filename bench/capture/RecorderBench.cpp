@@ -1,0 +1,174 @@
+// A recording in real time: generated 1080 × 1920 canvas frames at 30 fps with a microphone and a
+// system-sound track and both source movies (a 1920 × 1080 screen, a 1280 × 720 camera).
+// Figures: frames dropped (canvas, screen and camera movies), the encoding load in cores, and
+// the resident memory after 10 s, at the end and at its peak (flat when the queues are bounded).
+// TESSARY_BENCH_SECONDS sets the length (default 60); TESSARY_BENCH_KEEP keeps the files.
+#include "capture/Recorder.h"
+
+#include "platform/files/Files.h"
+#include "platform/image/FramePool.h"
+#include "platform/media/MovieInfo.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <future>
+#include <random>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace tessary;
+
+namespace {
+
+double residentMegabytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double cpuSeconds(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Draws a moving picture into a pooled frame: shifted gradient rows and a square of noise that
+// travels across, so the encoder has motion and detail to work on.
+class PictureMaker {
+public:
+    PictureMaker(std::shared_ptr<FramePool> pool, int width, int height, unsigned seed)
+        : m_pool(std::move(pool)), m_width(width), m_height(height), m_noise(256 * 256 * 4) {
+        std::mt19937 random(seed);
+        for (auto& b : m_noise) b = std::uint8_t(random());
+    }
+    Frame make(int n) {
+        Frame f = m_pool->acquire(m_width, m_height);
+        for (int y = 0; y < m_height; ++y) std::memset(f.row(y), (y + n * 4) & 0xff, std::size_t(m_width) * 4);
+        const int x0 = (n * 16) % std::max(1, m_width - 256);
+        const int y0 = (n * 8) % std::max(1, m_height - 256);
+        for (int y = 0; y < 256 && y0 + y < m_height; ++y)
+            std::memcpy(f.pixel(x0, y0 + y), m_noise.data() + y * 256 * 4, 256 * 4);
+        return f;
+    }
+
+private:
+    std::shared_ptr<FramePool> m_pool;
+    int m_width, m_height;
+    std::vector<std::uint8_t> m_noise;
+};
+
+PcmBuffer toneBuffer(int channels, int frames) {
+    PcmBuffer b;
+    b.format = {48000, channels, SampleFormat::float32};
+    b.frameCount = frames;
+    b.bytes.resize(std::size_t(frames * channels) * sizeof(float));
+    auto* out = reinterpret_cast<float*>(b.bytes.data());
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) out[i * channels + c] = float(0.2 * std::sin(2 * M_PI * 440 * i / 48000.0));
+    return b;
+}
+
+void BM_RecordInRealTime(benchmark::State& state) {
+    const double seconds = qEnvironmentVariableIsSet("TESSARY_BENCH_SECONDS")
+                               ? qEnvironmentVariable("TESSARY_BENCH_SECONDS").toDouble()
+                               : 60.0;
+    constexpr int fps = 30;
+    const int frames = int(seconds * fps);
+
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        dir.setAutoRemove(!qEnvironmentVariableIsSet("TESSARY_BENCH_KEEP"));
+        const QString movie = dir.filePath("Bench.mp4");
+        auto pool = FramePool::create("bench", 8);
+        PictureMaker canvas(pool, 1080, 1920, 1), screen(pool, 1920, 1080, 2), camera(pool, 1280, 720, 3);
+        PcmBuffer microphone = toneBuffer(1, 1600), system = toneBuffer(2, 1600);
+
+        Recorder recorder;
+        Recorder::Configuration c;
+        c.url = movie;
+        c.width = 1080;
+        c.height = 1920;
+        c.fps = fps;
+        c.bitrate = 12'000'000;
+        c.includesAudio = true;
+        c.includesSystemAudio = true;
+        c.tracksCursor = true;
+        c.recordsSources = true;
+        if (auto started = recorder.start(c); !started) {
+            state.SkipWithError(started.error().message().toStdString().c_str());
+            return;
+        }
+
+        const double wall0 = cpuSeconds(CLOCK_MONOTONIC);
+        const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        double makerCpu = 0, rssAt10 = 0, rssPeak = 0;
+        const auto begin = std::chrono::steady_clock::now();
+        const MediaTime clock0 = MediaTime::fromSeconds(5000, 1'000'000'000);
+        for (int n = 0; n < frames; ++n) {
+            const MediaTime t = clock0 + MediaTime{n, fps};
+            const double make0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            Recorder::Sources sources;
+            sources.screen = screen.make(n);
+            sources.camera = camera.make(n);
+            const Frame picture = canvas.make(n);
+            makerCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - make0;
+            recorder.appendVideo(picture, t, Rect{0, 0.5, 1, 0.5},
+                                 CursorSample{{0.5, 0.25}, 0.001, CursorKind::arrow, true}, n % 30 == 0, sources);
+            microphone.time = t;
+            system.time = t;
+            recorder.appendAudio(microphone.view());
+            recorder.appendSystemAudio(system.view());
+            if (n == 10 * fps) rssAt10 = residentMegabytes();
+            if (n % fps == 0) rssPeak = std::max(rssPeak, residentMegabytes());
+            std::this_thread::sleep_until(begin + std::chrono::microseconds(std::int64_t((n + 1) * 1e6 / fps)));
+        }
+        const double rssEnd = residentMegabytes();
+        const double wall = cpuSeconds(CLOCK_MONOTONIC) - wall0;
+        const double encodeCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0 - makerCpu;
+
+        std::promise<Result<QString, RecorderError>> done;
+        const auto finish0 = std::chrono::steady_clock::now();
+        recorder.finish([&](Result<QString, RecorderError> r) { done.set_value(std::move(r)); });
+        auto result = done.get_future().get();
+        const double finishSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - finish0).count();
+        if (!result) {
+            state.SkipWithError(result.error().message().toStdString().c_str());
+            return;
+        }
+        const auto framesIn = [](const QString& path) -> double {
+            auto info = MovieInfo::probe(path);
+            if (!info || !info->firstVideoTrack()) return 0;
+            return double(info->firstVideoTrack()->frameCount);
+        };
+        state.counters["frames"] = frames;
+        state.counters["dropped_canvas"] = frames - framesIn(movie);
+        state.counters["dropped_screen"] = frames - framesIn(files::sidecarPath(movie, ".screen.mov"));
+        state.counters["dropped_camera"] = frames - framesIn(files::sidecarPath(movie, ".camera.mov"));
+        state.counters["encode_cores"] = encodeCpu / wall;
+        state.counters["rss_10s_MB"] = rssAt10;
+        state.counters["rss_end_MB"] = rssEnd;
+        state.counters["rss_peak_MB"] = std::max(rssPeak, rssEnd);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        state.counters["maxrss_MB"] = double(usage.ru_maxrss) / 1024.0;
+        state.counters["finish_s"] = finishSeconds;
+        state.SetIterationTime(wall);
+    }
+}
+
+BENCHMARK(BM_RecordInRealTime)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+namespace tessary {
+
+// A fixed number of reusable slots through which one producer thread hands work to one
+// consumer (a serial queue). Slots keep their memory between uses (a PCM vector keeps its
+// capacity, a value is assigned over the old one), so a steady stream does not allocate. When
+// every slot is taken, push() refuses and the producer counts a drop: it never waits.
+template <class T>
+class HandOffRing {
+public:
+    explicit HandOffRing(std::size_t capacity) : m_slots(capacity) {}
+
+    // Fills the next free slot with `fill(T&)` and returns true, or returns false when full.
+    // `then()` runs under the same lock, so hand-offs made in one order are announced in it.
+    template <class Fill, class Then>
+    bool push(Fill&& fill, Then&& then) {
+        std::lock_guard guard(m_lock);
+        if (m_count == m_slots.size()) return false;
+        fill(m_slots[(m_head + m_count) % m_slots.size()]);
+        ++m_count;
+        then();
+        return true;
+    }
+
+    // The oldest filled slot (consumer only; the ring must not be empty). It stays the
+    // consumer's until pop().
+    T& front() {
+        std::lock_guard guard(m_lock);
+        return m_slots[m_head];
+    }
+    void pop() {
+        std::lock_guard guard(m_lock);
+        m_head = (m_head + 1) % m_slots.size();
+        --m_count;
+    }
+
+private:
+    std::mutex m_lock;  // guards m_head and m_count; a slot belongs to whoever the indexes say
+    std::vector<T> m_slots;
+    std::size_t m_head = 0;
+    std::size_t m_count = 0;
+};
+
+} // namespace tessary

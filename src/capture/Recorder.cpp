@@ -1,0 +1,423 @@
+#include "capture/Recorder.h"
+
+#include "capture/CaptureLog.h"
+#include "capture/SourceWriter.h"
+#include "layout/CameraTrackStore.h"
+#include "platform/files/Files.h"
+#include "platform/media/MovieWriter.h"
+
+namespace tessary {
+
+namespace {
+
+constexpr int microphoneRate = 48000, microphoneChannels = 1, microphoneBitrate = 128000;
+constexpr int systemRate = 48000, systemChannels = 2, systemBitrate = 192000;
+
+// Source movie bit rates: the screen and the camera, below and above 30 frames a second.
+int screenBitrate(int fps) { return fps < 31 ? 16'000'000 : 24'000'000; }
+int cameraBitrate(int fps) { return fps < 31 ? 8'000'000 : 12'000'000; }
+
+MovieWriterSettings movieSettings(const Recorder::Configuration& c, bool withSound) {
+    MovieWriterSettings s;
+    s.path = c.url;
+    s.fileType = MovieFileType::mp4;
+    VideoSettings video;
+    video.codec = c.codec == OutputSettings::Codec::hevc ? VideoCodec::hevc : VideoCodec::h264;
+    video.width = c.width;
+    video.height = c.height;
+    video.fps = c.fps;
+    video.bitrate = c.bitrate;
+    video.maxKeyFrameInterval = 2 * c.fps;
+    video.colorTags = true;
+    s.video = video;
+    if (withSound) {
+        if (c.includesAudio) s.audio.push_back({AudioCodec::aac, microphoneRate, microphoneChannels, microphoneBitrate});
+        if (c.includesSystemAudio) s.audio.push_back({AudioCodec::aac, systemRate, systemChannels, systemBitrate});
+    }
+    s.realTime = true;
+    s.crashSafe = true;  // a killed process leaves a playable movie
+    s.optimizeForNetworkUse = true;
+    return s;
+}
+
+bool isTrackRefusal(const MediaError& e) {
+    return e.code == MediaError::Code::encoderUnavailable || e.code == MediaError::Code::invalidSettings;
+}
+
+} // namespace
+
+// One finish waiting for its three movies. Owned by the chain of completions: the last of them
+// to arrive hands it back to the queue, where endFinish() takes ownership again.
+struct Recorder::Finishing {
+    std::unique_ptr<MovieWriter> writer;
+    QString url;
+    std::vector<CameraRegion> cameraRegions;
+    std::optional<CursorTrack> cursorTrack;
+    std::unique_ptr<SourceWriter> screenWriter;
+    std::unique_ptr<SourceWriter> cameraWriter;
+    std::optional<SourceInfo> sourceInfo;
+    FinishCompletion completion;
+    // Written by the completions before they count down; read on the queue after the last.
+    bool screenCompleted = false;
+    bool cameraCompleted = false;
+    Status<MediaError> movieResult;
+    std::atomic<int> pending{3};
+};
+
+Recorder::Recorder() = default;
+
+Recorder::~Recorder() {
+    {
+        std::lock_guard guard(m_flagLock);
+        m_recording = false;
+    }
+    m_queue.sync([this] {
+        if (m_screenWriter) m_screenWriter->cancel();
+        if (m_cameraWriter) m_cameraWriter->cancel();
+        if (m_writer) m_writer->cancel();
+        m_screenWriter.reset();
+        m_cameraWriter.reset();
+        m_writer.reset();
+    });
+    std::unique_lock hold(m_finishingLock);
+    m_finishingDone.wait(hold, [this] { return m_finishing == 0; });
+}
+
+bool Recorder::recording() const {
+    std::lock_guard guard(m_flagLock);
+    return m_recording;
+}
+
+Status<RecorderError> Recorder::start(const Configuration& configuration) {
+    const bool wantsSound = configuration.includesAudio || configuration.includesSystemAudio;
+    auto writer = std::make_unique<MovieWriter>(movieSettings(configuration, wantsSound));
+    auto started = writer->start();
+    bool withSound = wantsSound;
+    if (!started && wantsSound && isTrackRefusal(started.error())) {
+        // A refused sound track is left out; the picture is what must not be refused.
+        qCWarning(logCapture) << "recording without sound tracks:" << started.error().detail;
+        writer = std::make_unique<MovieWriter>(movieSettings(configuration, false));
+        started = writer->start();
+        withSound = false;
+    }
+    if (!started) {
+        const MediaError& e = started.error();
+        qCCritical(logCapture) << "recording could not start:" << e.message() << e.detail << e.path;
+        if (isTrackRefusal(e)) return RecorderError{RecorderError::Code::cannotAddInput, e};
+        return RecorderError::fromWriter(e);
+    }
+
+    m_queue.sync([&] {
+        m_writer = std::move(writer);
+        m_url = configuration.url;
+        m_microphoneTrack = withSound && configuration.includesAudio ? 0 : -1;
+        m_systemTrack = withSound && configuration.includesSystemAudio ? (configuration.includesAudio ? 1 : 0) : -1;
+        m_startTime.reset();
+        m_lastVideoTime = MediaTime::invalid();
+        m_paused = false;
+        m_resuming = false;
+        m_pausedTotal = MediaTime::zero();
+        m_frameInterval = configuration.fps < 2 ? MediaTime{1, 1} : MediaTime{1, configuration.fps};
+        m_lastAudioEnd = MediaTime::invalid();
+        m_lastSystemEnd = MediaTime::invalid();
+        m_writerFailureLogged = false;
+        m_cameraRegions.clear();
+        m_cursorTrack.reset();
+        if (configuration.tracksCursor) {
+            m_cursorTrack.emplace();
+            m_cursorTrack->showsCursor = configuration.showsCursor;
+        }
+        m_droppedFrames = 0;
+        m_droppedSound = 0;
+
+        m_screenWriter.reset();
+        m_cameraWriter.reset();
+        m_sourceInfo.reset();
+        if (configuration.recordsSources) {
+            const int fps = configuration.fps;
+            m_screenWriter = std::make_unique<SourceWriter>(files::sidecarPath(m_url, ".screen.mov"),
+                                                            screenBitrate(fps), fps);
+            m_cameraWriter = std::make_unique<SourceWriter>(files::sidecarPath(m_url, ".camera.mov"),
+                                                            cameraBitrate(fps), fps);
+            m_sourceInfo.emplace();
+            if (configuration.cameraLook && !configuration.cameraLook->isNeutral())
+                m_sourceInfo->look = configuration.cameraLook;
+            m_sourceInfo->hasScreen = false;
+            m_sourceInfo->hasCamera = false;
+        }
+    });
+
+    {
+        std::lock_guard guard(m_flagLock);
+        m_recording = true;
+    }
+    qCInfo(logCapture) << "recording started" << configuration.url << configuration.width << "x"
+                       << configuration.height << "at" << configuration.fps << "fps,"
+                       << configuration.bitrate << "bit/s, microphone" << (m_microphoneTrack >= 0)
+                       << "system sound" << (m_systemTrack >= 0) << "pointer" << configuration.tracksCursor
+                       << "sources" << configuration.recordsSources;
+    return {};
+}
+
+void Recorder::appendVideo(const Frame& frame, MediaTime time, const std::optional<Rect>& cameraRect,
+                           const std::optional<CursorSample>& cursor, bool click,
+                           const std::optional<Sources>& sources) {
+    const bool handedOver = m_videoJobs.push(
+        [&](VideoJob& job) {
+            job.frame = frame;
+            job.time = time;
+            job.cameraRect = cameraRect;
+            job.cursor = cursor;
+            job.click = click;
+            job.sources = sources;
+        },
+        [this] {
+            m_queue.async([this] {
+                VideoJob& job = m_videoJobs.front();
+                writeVideo(job);
+                job.frame = {};  // give pooled pictures back now, not when the slot is reused
+                if (job.sources) {
+                    job.sources->screen = {};
+                    job.sources->camera = {};
+                }
+                m_videoJobs.pop();
+            });
+        });
+    if (!handedOver) ++m_droppedFrames;
+}
+
+void Recorder::appendAudio(const PcmView& pcm) { handOffSound(SoundTrack::microphone, pcm); }
+
+void Recorder::appendSystemAudio(const PcmView& pcm) { handOffSound(SoundTrack::system, pcm); }
+
+void Recorder::handOffSound(SoundTrack track, const PcmView& pcm) {
+    if (!recording()) return;
+    auto& ring = track == SoundTrack::microphone ? m_microphoneJobs : m_systemJobs;
+    const bool handedOver = ring.push(
+        [&](PcmBuffer& buffer) {
+            buffer.format = pcm.format;
+            buffer.frameCount = pcm.frameCount;
+            buffer.time = pcm.time;
+            const std::size_t bytes = std::size_t(pcm.frameCount) * std::size_t(pcm.format.bytesPerFrame());
+            buffer.bytes.assign(pcm.data, pcm.data + (pcm.data ? bytes : 0));
+        },
+        [this, track, &ring] {
+            m_queue.async([this, track, &ring] {
+                writeSound(track, ring.front());
+                ring.pop();
+            });
+        });
+    if (!handedOver) ++m_droppedSound;
+}
+
+bool Recorder::writerIsWriting() {
+    if (m_writer->status() == WriterStatus::writing) return true;
+    if (!m_writerFailureLogged) {
+        // Noticed here, at the first frame or buffer after the failure, and reported at finish.
+        m_writerFailureLogged = true;
+        const auto error = m_writer->error();
+        qCCritical(logCapture) << "the recording movie stopped writing:"
+                               << (error ? error->message() + " " + error->detail : QStringLiteral("no error"));
+    }
+    return false;
+}
+
+void Recorder::writeVideo(VideoJob& job) {
+    if (!m_writer || m_paused || !writerIsWriting()) return;
+    const MediaTime t = job.time;
+    if (!m_startTime) {
+        m_writer->startSession(t);
+        m_startTime = t;
+    }
+    if (m_resuming) {
+        // The first frame after a pause follows the last one before it by one frame interval.
+        if (m_lastVideoTime.isValid()) {
+            const MediaTime gap = t - (m_lastVideoTime + m_frameInterval);
+            if (gap >= m_pausedTotal) m_pausedTotal = gap;
+        }
+        m_resuming = false;
+    }
+    const MediaTime presentation = t - m_pausedTotal;
+    if (!m_writer->isReadyForMoreMediaData() || (m_lastVideoTime.isValid() && presentation <= m_lastVideoTime)) {
+        ++m_droppedFrames;
+        return;
+    }
+    if (!m_writer->appendVideo(job.frame, presentation)) return;  // counted by the writer
+    m_lastVideoTime = presentation;
+    const double seconds = (presentation - *m_startTime).seconds();
+
+    if (job.cameraRect && (m_cameraRegions.empty() || m_cameraRegions.back().rect != *job.cameraRect))
+        m_cameraRegions.push_back(CameraRegion{seconds, *job.cameraRect});
+
+    if (m_cursorTrack) {
+        if (job.cursor) m_cursorTrack->append(*job.cursor, seconds);
+        if (job.click) m_cursorTrack->clicks.push_back(seconds);
+    }
+
+    if (job.sources && m_sourceInfo) {
+        const Sources& r = *job.sources;
+        if (r.screen && m_screenWriter) m_screenWriter->append(r.screen, presentation, *m_startTime);
+        if (r.camera && m_cameraWriter) m_cameraWriter->append(r.camera, presentation, *m_startTime);
+        auto& frames = m_sourceInfo->frames;
+        if (frames.empty() || !(frames.back().layout == r.layout) || frames.back().content != r.content)
+            frames.push_back(SourceInfo::Frame{seconds, r.layout, r.content});
+    }
+}
+
+void Recorder::writeSound(SoundTrack track, const PcmBuffer& buffer) {
+    const int index = track == SoundTrack::microphone ? m_microphoneTrack : m_systemTrack;
+    MediaTime& lastEnd = track == SoundTrack::microphone ? m_lastAudioEnd : m_lastSystemEnd;
+    // Sound before the first frame, during a pause, or between resume and the next frame is
+    // dropped: only that frame tells how much time the pause removed.
+    if (!m_writer || index < 0 || !m_startTime || m_paused || m_resuming || !writerIsWriting()) return;
+    if (!buffer.time.isValid() || buffer.time < *m_startTime) return;
+    PcmView shifted = buffer.view();
+    if (m_pausedTotal > MediaTime::zero()) shifted.time = buffer.time - m_pausedTotal;
+    const MediaTime q = shifted.time;
+    // After a pause, sound that would overlap sound already written is dropped.
+    if (lastEnd.isValid() && m_pausedTotal > MediaTime::zero() && q < lastEnd) return;
+    if (!m_writer->appendAudio(index, shifted)) return;  // counted by the writer
+    lastEnd = buffer.format.sampleRate > 0 ? q + MediaTime{buffer.frameCount, buffer.format.sampleRate} : q;
+}
+
+void Recorder::pause() {
+    m_queue.async([this] {
+        if (!m_writer || !m_startTime) return;  // a pause before the first frame has no effect
+        m_paused = true;
+        m_resuming = false;
+        qCDebug(logCapture) << "recording paused";
+    });
+}
+
+void Recorder::resume() {
+    m_queue.async([this] {
+        if (!m_paused) return;
+        m_paused = false;
+        m_resuming = true;
+        qCDebug(logCapture) << "recording resumed";
+    });
+}
+
+void Recorder::finish(FinishCompletion completion) {
+    {
+        std::lock_guard guard(m_flagLock);
+        m_recording = false;
+    }
+    m_queue.async([this, completion = std::move(completion)]() mutable { beginFinish(std::move(completion)); });
+}
+
+void Recorder::beginFinish(FinishCompletion completion) {
+    if (!m_writer) {
+        completion(RecorderError{RecorderError::Code::notRecording, {}});
+        return;
+    }
+    auto f = std::make_unique<Finishing>();
+    f->writer = std::move(m_writer);
+    f->url = m_url;
+    f->cameraRegions = std::move(m_cameraRegions);
+    m_cameraRegions.clear();
+    f->cursorTrack = std::exchange(m_cursorTrack, std::nullopt);
+    f->screenWriter = std::move(m_screenWriter);
+    f->cameraWriter = std::move(m_cameraWriter);
+    f->sourceInfo = std::exchange(m_sourceInfo, std::nullopt);
+    f->completion = std::move(completion);
+    const std::optional<MediaTime> startTime = std::exchange(m_startTime, std::nullopt);
+    const MediaTime lastVideoTime = m_lastVideoTime;
+    m_microphoneTrack = -1;
+    m_systemTrack = -1;
+
+    const MovieWriterStats stats = f->writer->stats();
+    qCInfo(logCapture) << "recording finishing:" << stats.framesWritten << "frames with" << stats.videoEncoder
+                       << "," << (stats.droppedFrames + m_droppedFrames) << "frames and"
+                       << (stats.droppedAudioBuffers + m_droppedSound) << "sound buffers dropped";
+
+    if (!startTime) {
+        // Nothing was recorded: no movie, no source movies, no sidecars.
+        if (f->screenWriter) f->screenWriter->cancel();
+        if (f->cameraWriter) f->cameraWriter->cancel();
+        f->writer->cancel();  // deletes the movie file it created
+        qCInfo(logCapture) << "recording had no frame; removed" << f->url;
+        f->completion(RecorderError{RecorderError::Code::noFrames, {}});
+        return;
+    }
+
+    if (lastVideoTime.isValid()) f->writer->endSession(lastVideoTime);
+    {
+        std::lock_guard guard(m_finishingLock);
+        ++m_finishing;
+    }
+    Finishing* raw = f.release();
+    const auto arrive = [this, raw] {
+        if (raw->pending.fetch_sub(1) == 1) m_queue.async([this, raw] { endFinish(raw); });
+    };
+    if (raw->screenWriter)
+        raw->screenWriter->finish(lastVideoTime, [raw, arrive](bool completed) {
+            raw->screenCompleted = completed;
+            arrive();
+        });
+    else
+        arrive();
+    if (raw->cameraWriter)
+        raw->cameraWriter->finish(lastVideoTime, [raw, arrive](bool completed) {
+            raw->cameraCompleted = completed;
+            arrive();
+        });
+    else
+        arrive();
+    raw->writer->finish([raw, arrive](Status<MediaError> result) {
+        raw->movieResult = std::move(result);
+        arrive();
+    });
+}
+
+void Recorder::endFinish(Finishing* raw) {
+    std::unique_ptr<Finishing> f(raw);
+    if (f->movieResult && f->writer->status() == WriterStatus::completed) {
+        CameraTrackStore::save(f->cameraRegions, f->url);
+        if (f->cursorTrack) CursorTrackStore::save(*f->cursorTrack, f->url);
+        if (f->sourceInfo && (f->screenCompleted || f->cameraCompleted)) {
+            f->sourceInfo->hasScreen = f->screenCompleted;
+            f->sourceInfo->hasCamera = f->cameraCompleted;
+            SourceStore::save(*f->sourceInfo, f->url);
+        }
+        qCInfo(logCapture) << "recording finished" << f->url << "screen movie" << f->screenCompleted
+                           << "camera movie" << f->cameraCompleted;
+        f->completion(f->url);
+    } else {
+        const auto error = f->writer->error();
+        const MediaError failure = !f->movieResult ? f->movieResult.error() : error.value_or(MediaError{});
+        qCCritical(logCapture) << "recording could not be finished:" << failure.message() << failure.detail;
+        f->completion(failure.code == MediaError::Code::none ? RecorderError{RecorderError::Code::noFrames, {}}
+                                                             : RecorderError::fromWriter(failure));
+    }
+    f.reset();  // the movie writers stop their threads here, on the queue
+    std::lock_guard guard(m_finishingLock);
+    --m_finishing;
+    m_finishingDone.notify_all();  // under the lock: the destructor may be waiting to go
+}
+
+void Recorder::cancel(std::function<void()> completion) {
+    {
+        std::lock_guard guard(m_flagLock);
+        m_recording = false;
+    }
+    m_queue.async([this, completion = std::move(completion)] {
+        if (m_screenWriter) m_screenWriter->cancel();
+        if (m_cameraWriter) m_cameraWriter->cancel();
+        if (m_writer) {
+            m_writer->cancel();  // deletes the movie file
+            qCInfo(logCapture) << "recording cancelled" << m_url;
+        }
+        m_screenWriter.reset();
+        m_cameraWriter.reset();
+        m_sourceInfo.reset();
+        m_cursorTrack.reset();
+        m_writer.reset();
+        m_startTime.reset();
+        m_microphoneTrack = -1;
+        m_systemTrack = -1;
+        if (completion) completion();
+    });
+}
+
+} // namespace tessary

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "capture/HandOffRing.h"
+#include "capture/RecorderError.h"
+#include "document/CursorTrack.h"
+#include "document/SourceInfo.h"
+#include "layout/CameraLook.h"
+#include "layout/CameraRegion.h"
+#include "layout/Layout.h"
+#include "layout/OutputSettings.h"
+#include "platform/core/Geometry.h"
+#include "platform/core/Result.h"
+#include "platform/core/SerialQueue.h"
+#include "platform/image/Frame.h"
+#include "platform/media/MediaTime.h"
+#include "platform/media/Pcm.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+class MovieWriter;
+class SourceWriter;
+
+// Writes one recording: the composed canvas frames the capture engine hands over, the
+// microphone and the sound the computer plays, into one MP4 movie; beside it, when asked, the
+// raw screen and camera frames into two source movies (SourceWriter); and, frame by frame, the
+// camera's place on the canvas, the pointer samples and clicks, and the live layout, which are
+// stored as sidecars in ".edits" when the recording finishes.
+//
+// Time: every time is a MediaTime of the capture clock (frames and sound carry times of one
+// clock). The movie's time zero is the first recorded frame; paused stretches are removed from
+// every time written (`pausedTotal`), and sidecar times are seconds of that movie time.
+//
+// Threads:
+//   caller of start()        sets up the movie writer, then waits for the state reset on queue
+//   render thread            appendVideo(): copies the frame's values into a hand-off slot
+//   audio threads            appendAudio() / appendSystemAudio(): copy the PCM into a slot,
+//                            dropped at once while `recording` is false
+//   studio model             pause(), resume(), finish(), cancel(): return at once
+//   "app.tessary.writer"     (`m_queue`) every step of writing, in the order requested; the
+//                            completions of finish and cancel run here
+//   movie writers' threads   encode and mux; their finish completions hop back onto the queue
+// Nothing but the queue touches the writers, the collected tracks and the timing fields. A
+// full hand-off ring drops the frame or buffer and counts it; no producer ever waits.
+class Recorder {
+public:
+    struct Configuration {
+        QString url;  // the ".mp4" movie to write; it must not exist yet
+        int width = 1080;
+        int height = 1920;
+        int fps = 30;
+        OutputSettings::Codec codec = OutputSettings::Codec::h264;
+        std::int64_t bitrate = 0;  // average video bits per second
+        bool includesAudio = false;        // a microphone track
+        bool includesSystemAudio = false;  // a system-sound track
+        bool tracksCursor = false;
+        bool showsCursor = false;          // copied into the pointer track
+        bool recordsSources = false;       // the source movies and the sources description
+        std::optional<CameraLook> cameraLook;
+    };
+
+    // The raw pictures behind one composed frame (outside camera mode).
+    struct Sources {
+        Frame screen;  // null when there is none for this frame
+        Frame camera;
+        Layout layout;                // the live layout of this frame
+        std::optional<Rect> content;  // captured content inside the screen frame, normalised
+    };
+
+    using FinishCompletion = std::function<void(Result<QString, RecorderError>)>;
+
+    Recorder();
+    // Cancels a recording in progress and waits for any finish still under way.
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    // Creates the movie (exclusively: an existing file is never replaced) and begins a
+    // recording. Fails with the writer's error (e.g. the file exists), or cannotAddInput when
+    // the video track is refused; then nothing has changed. A refused sound track is left out.
+    Status<RecorderError> start(const Configuration& configuration);
+
+    // One composed canvas frame at capture time `time`, with the camera panel's normalised
+    // rectangle, the pointer sample, whether a click happened since the last recorded frame,
+    // and the raw sources. Returns at once; the frame is shared, not copied, so do not draw
+    // into it afterwards. Render thread.
+    void appendVideo(const Frame& frame, MediaTime time, const std::optional<Rect>& cameraRect,
+                     const std::optional<CursorSample>& cursor, bool click, const std::optional<Sources>& sources);
+    // Sound from the microphone or the system-sound stream (the samples are copied). Dropped at
+    // once while not recording. Audio threads.
+    void appendAudio(const PcmView& pcm);
+    void appendSystemAudio(const PcmView& pcm);
+
+    void pause();
+    void resume();
+    // Ends the recording: `recording` is false at once, the rest runs on the queue. The
+    // completion gets the movie's path, or noFrames, notRecording or the writer's error; it runs
+    // on the queue.
+    void finish(FinishCompletion completion);
+    // Abandons the recording and deletes its movie and source movies. Completion on the queue.
+    void cancel(std::function<void()> completion);
+
+    // Read by the capture engine before it renders a frame to record. Any thread.
+    bool recording() const;
+
+private:
+    struct VideoJob {
+        Frame frame;
+        MediaTime time;
+        std::optional<Rect> cameraRect;
+        std::optional<CursorSample> cursor;
+        bool click = false;
+        std::optional<Sources> sources;
+    };
+    enum class SoundTrack { microphone, system };
+    struct Finishing;
+
+    void handOffSound(SoundTrack track, const PcmView& pcm);
+    void writeVideo(VideoJob& job);
+    void writeSound(SoundTrack track, const PcmBuffer& buffer);
+    bool writerIsWriting();
+    void beginFinish(FinishCompletion completion);
+    void endFinish(Finishing* finishing);
+    void resetState(std::unique_ptr<MovieWriter> writer, const Configuration& configuration);
+
+    SerialQueue m_queue{"app.tessary.writer"};
+
+    // Touched on m_queue only.
+    std::unique_ptr<MovieWriter> m_writer;
+    QString m_url;
+    int m_microphoneTrack = -1;  // sound track index in the movie, -1 without
+    int m_systemTrack = -1;
+    std::optional<MediaTime> m_startTime;
+    MediaTime m_lastVideoTime = MediaTime::invalid();
+    std::vector<CameraRegion> m_cameraRegions;
+    std::optional<CursorTrack> m_cursorTrack;
+    std::unique_ptr<SourceWriter> m_screenWriter;
+    std::unique_ptr<SourceWriter> m_cameraWriter;
+    std::optional<SourceInfo> m_sourceInfo;
+    bool m_paused = false;
+    bool m_resuming = false;
+    MediaTime m_pausedTotal = MediaTime::zero();
+    MediaTime m_frameInterval{1, 30};
+    MediaTime m_lastAudioEnd = MediaTime::invalid();
+    MediaTime m_lastSystemEnd = MediaTime::invalid();
+    bool m_writerFailureLogged = false;
+
+    mutable std::mutex m_flagLock;  // guards m_recording only
+    bool m_recording = false;
+
+    // Hand-offs to the queue; each has its own lock. Drops are counted for the finish log.
+    HandOffRing<VideoJob> m_videoJobs{16};
+    HandOffRing<PcmBuffer> m_microphoneJobs{128};
+    HandOffRing<PcmBuffer> m_systemJobs{128};
+    std::atomic<std::int64_t> m_droppedFrames{0};
+    std::atomic<std::int64_t> m_droppedSound{0};
+
+    // Finishes waiting for their movie writers; the destructor waits for them.
+    std::mutex m_finishingLock;  // guards m_finishing
+    std::condition_variable m_finishingDone;
+    int m_finishing = 0;
+};
+
+} // namespace tessary
