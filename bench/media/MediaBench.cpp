@@ -1,6 +1,6 @@
 // Media layer figures:
 // - WriteRecording: 10 s of generated 1080x1920 frames at 30 fps written as the recorder writes
-//   them (H.264 High, 14 Mbit/s, key frame every 60 frames, real-time mode, crash-safe
+//   them (H.264 High, x264 superfast, 14 Mbit/s, key frame every 60 frames, real-time mode, crash-safe
 //   fragments rewritten at finish), against the ffmpeg command encoding the same raw frames with
 //   the same encoder settings in the same run. Reports frames per second, the ratio to real
 //   time and the ratio to the ffmpeg command (above 1: faster than ffmpeg).
@@ -8,7 +8,8 @@
 // - WriteOneMinute: the resident memory while writing 60 s, at 10 s and at its peak (flat when
 //   the queues are bounded), with heap allocations per frame.
 // Options: --output=PATH keeps the 10 s movie at PATH (an existing file there is replaced).
-// Run under `taskset -c 0,1` for the two-core figure.
+// Run under `taskset -c 0,1` for the two-core figure. On a busy machine the CPU milliseconds per
+// frame (all threads) are the steadier comparison.
 
 #include "platform/image/Frame.h"
 #include "platform/image/FrameMat.h"
@@ -32,6 +33,8 @@
 #include <fstream>
 #include <new>
 #include <thread>
+
+#include <sys/resource.h>
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -120,7 +123,7 @@ double ffmpegCommand(const QString& path, int frames) {
     ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
                             QStringLiteral("%1x%2").arg(width).arg(height), "-r", QString::number(fps), "-i", "-",
-                            "-c:v", "libx264", "-preset", "veryfast", "-profile:v", "high", "-coder", "cabac",
+                            "-c:v", "libx264", "-preset", "superfast", "-profile:v", "high", "-coder", "cabac",
                             "-b:v", QString::number(recorderBitrate), "-g", QString::number(2 * fps),
                             "-pix_fmt", "yuv420p", "-color_primaries", "bt709", "-color_trc", "iec61966-2-1",
                             "-colorspace", "bt709", "-movflags", "+faststart", path});
@@ -146,6 +149,13 @@ double ffmpegCommand(const QString& path, int frames) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// CPU seconds used by this process (or by its finished children), all threads.
+double cpuSeconds(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 long residentKiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -159,10 +169,15 @@ void WriteRecording(benchmark::State& state) {
     const int frames = 10 * fps;
     const QString ours = g_outputPath.isEmpty() ? g_dir->filePath("ours.mp4") : g_outputPath;
     const QString theirs = g_dir->filePath("ffmpeg.mp4");
-    double oursSeconds = 0, ffmpegSeconds = 0;
+    double oursSeconds = 0, ffmpegSeconds = 0, oursCpu = 0, ffmpegCpu = 0;
     for (auto _ : state) {
+        const double self0 = cpuSeconds(RUSAGE_SELF);
         oursSeconds = writeMovie(ours, frames);
+        oursCpu = cpuSeconds(RUSAGE_SELF) - self0;
+        const double self1 = cpuSeconds(RUSAGE_SELF), children0 = cpuSeconds(RUSAGE_CHILDREN);
         ffmpegSeconds = ffmpegCommand(theirs, frames);
+        // The feeding of the pipe counts for the command too: it is part of what it costs.
+        ffmpegCpu = cpuSeconds(RUSAGE_CHILDREN) - children0 + cpuSeconds(RUSAGE_SELF) - self1;
         state.SetIterationTime(oursSeconds);
     }
     if (oursSeconds <= 0 || ffmpegSeconds <= 0) {
@@ -173,6 +188,10 @@ void WriteRecording(benchmark::State& state) {
     state.counters["x_realtime"] = (frames / double(fps)) / oursSeconds;
     state.counters["ffmpeg_fps"] = frames / ffmpegSeconds;
     state.counters["vs_ffmpeg"] = ffmpegSeconds / oursSeconds;
+    // CPU time per frame over all threads does not depend on what else the machine runs; two
+    // cores at full use give at most 2000 / cpu_ms frames per second.
+    state.counters["cpu_ms/frame"] = 1000 * oursCpu / frames;
+    state.counters["ffmpeg_cpu_ms/frame"] = 1000 * ffmpegCpu / frames;
     state.counters["MB"] = double(QFile(ours).size()) / 1e6;
     state.counters["ffmpeg_MB"] = double(QFile(theirs).size()) / 1e6;
 }

@@ -3,6 +3,7 @@
 #include "platform/media/MediaLog.h"
 
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/opt.h>
 }
 
@@ -170,7 +171,8 @@ SwsPtr makeScaler(int srcWidth, int srcHeight, AVPixelFormat srcFormat, int dstW
     av_opt_set_int(c, "dst_format", dstFormat, 0);
     av_opt_set_int(c, "sws_flags", flags, 0);
     // Small pictures are not worth the hand-over to other threads.
-    const int threads = srcWidth * srcHeight >= 1280 * 720 ? int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
+    // av_cpu_count() honours the process's CPU affinity, as the encoders' own thread counts do.
+    const int threads = srcWidth * srcHeight >= 1280 * 720 ? std::clamp(av_cpu_count(), 1, 4) : 1;
     av_opt_set_int(c, "threads", threads, 0);
     if (sws_init_context(c, nullptr, nullptr) < 0) return {};
     return sws;

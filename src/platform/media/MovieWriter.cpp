@@ -217,7 +217,9 @@ struct MovieWriter::Impl {
                 c->bit_rate = v.bitrate;
             }
             if (v.codec == VideoCodec::h264) {
-                av_dict_set(&opts, "preset", settings.realTime ? "veryfast" : "fast", 0);
+                // Real time: the fastest preset that keeps High profile with CABAC and 8x8
+                // transforms (ultrafast drops both); a recording must keep up on two cores.
+                av_dict_set(&opts, "preset", settings.realTime ? "superfast" : "fast", 0);
                 av_dict_set(&opts, "profile", "high", 0);
                 av_dict_set(&opts, "coder", "cabac", 0);
                 if (v.bitrate <= 0) av_dict_set_int(&opts, "crf", qualityToCrf(v.quality, 23), 0);
