@@ -6,6 +6,7 @@
 #include "MediaFixtures.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,15 @@ TEST(MovieWriter, CodecsAndContainers) {
         if (c.codec == VideoCodec::hevc) {
             EXPECT_EQ(text(probe["streams"][0], "codec_tag_string"), "hvc1");
         }
+        // Every codec decodes back to the numbered picture in its colours.
+        auto grabbed = FrameGrabber::open(path)->frame(0.5);
+        ASSERT_TRUE(grabbed);
+        EXPECT_EQ(readFrameNumber(grabbed->frame), 15);
+        const std::uint8_t* red = grabbed->frame.pixel(40, 180);
+        EXPECT_NEAR(red[2], 255, 10);
+        EXPECT_NEAR(red[1], 0, 10);
+        EXPECT_NEAR(red[0], 0, 10);
+        EXPECT_EQ(red[3], 255);
     }
 }
 
@@ -234,6 +244,42 @@ TEST(MovieWriter, LastFrameIsHeldToTheSessionEnd) {
     auto late = grabber->frame(0.95);
     ASSERT_TRUE(late);
     EXPECT_EQ(readFrameNumber(late->frame), 14);
+}
+
+// Frames of another shape fill the picture, centred, as the export asks of its frames.
+TEST(MovieWriter, FramesOfAnotherSizeFillThePicture) {
+    QTemporaryDir dir;
+    MovieWriterSettings s;
+    s.path = dir.filePath("fill.mp4");
+    s.video = VideoSettings{VideoCodec::h264, 320, 240, 30, 1'000'000, 0, 30};
+    MovieWriter writer(s);
+    ASSERT_TRUE(writer.start());
+    writer.startSession(MediaTime::zero(30));
+    Frame wide = Frame::allocate(1280, 480);  // twice as wide: the middle half is kept
+    QImage image = wide.image();
+    image.fill(QColor(255, 0, 0));
+    QPainter(&image).fillRect(320, 0, 640, 480, QColor(0, 255, 0));
+    Frame tall = Frame::allocate(160, 240);  // too narrow: scaled up, top and bottom cut
+    image = tall.image();
+    image.fill(QColor(0, 0, 255));
+    QPainter(&image).fillRect(0, 60, 160, 120, QColor(255, 255, 255));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(writer.appendVideo(i < 5 ? wide : tall, MediaTime{i, 30}));
+    ASSERT_TRUE(writer.finishAndWait());
+    auto grabber = FrameGrabber::open(s.path);
+    ASSERT_TRUE(grabber);
+    struct Case { double time; int x, y; int r, g, b; };
+    const Case cases[] = {
+        {0.1, 2, 2, 0, 255, 0}, {0.1, 317, 237, 0, 255, 0}, {0.1, 160, 120, 0, 255, 0},
+        {0.25, 2, 2, 255, 255, 255}, {0.25, 317, 237, 255, 255, 255},
+    };
+    for (const Case& c : cases) {
+        auto f = grabber->frame(c.time);
+        ASSERT_TRUE(f);
+        const std::uint8_t* px = f->frame.pixel(c.x, c.y);
+        EXPECT_NEAR(px[2], c.r, 12) << c.time << " at " << c.x << "," << c.y;
+        EXPECT_NEAR(px[1], c.g, 12) << c.time << " at " << c.x << "," << c.y;
+        EXPECT_NEAR(px[0], c.b, 12) << c.time << " at " << c.x << "," << c.y;
+    }
 }
 
 TEST(MovieWriter, NeverOverwritesAndCancelDeletes) {
