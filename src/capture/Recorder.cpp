@@ -71,13 +71,9 @@ Recorder::~Recorder() {
         std::lock_guard guard(m_flagLock);
         m_recording = false;
     }
+    // A recording still in progress is finished rather than thrown away: what was recorded stays.
     m_queue.sync([this] {
-        if (m_screenWriter) m_screenWriter->cancel();
-        if (m_cameraWriter) m_cameraWriter->cancel();
-        if (m_writer) m_writer->cancel();
-        m_screenWriter.reset();
-        m_cameraWriter.reset();
-        m_writer.reset();
+        if (m_writer) beginFinish([](const Result<QString, RecorderError>&) {});
     });
     std::unique_lock hold(m_finishingLock);
     m_finishingDone.wait(hold, [this] { return m_finishing == 0; });

@@ -80,7 +80,8 @@ public:
     using FinishCompletion = std::function<void(Result<QString, RecorderError>)>;
 
     Recorder();
-    // Cancels a recording in progress and waits for any finish still under way.
+    // Finishes a recording still in progress and waits for every finish under way. Not on the
+    // recorder's own queue (from a completion).
     ~Recorder();
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;

@@ -274,6 +274,20 @@ TEST_F(RecorderTest, CancelDeletesTheMovieAndTheSourceMovies) {
     EXPECT_TRUE(filesPresent().empty());
 }
 
+TEST_F(RecorderTest, DestroyingTheRecorderFinishesItsRecording) {
+    {
+        Recorder recorder;
+        ASSERT_TRUE(recorder.start(configuration()));
+        feed(recorder, 0, 10);
+    }
+    const auto report = probe::ffprobe(movie());
+    ASSERT_TRUE(report);
+    const auto boxes = fixture::topLevelBoxes(movie());
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], "moov") << "finished, not left as fragments";
+    EXPECT_TRUE(sidecarJson(".cursor.json"));
+}
+
 // Which files a recording leaves, and what the sources description says, by configuration.
 TEST_F(RecorderTest, SidecarsFollowTheConfigurationAndTheCompletedSources) {
     CameraLook warm;
