@@ -58,6 +58,14 @@ void multiplyByAlpha(const Frame& dst, const Frame& src, Point at) {
     painter.drawImage(QPointF(at.x, at.y), src.image());
 }
 
+// Rectangles and radii from arithmetic on outside values: anything not finite, or a
+// rectangle far beyond any canvas, is left undrawn rather than turned into pixel counts.
+bool isDrawable(const Rect& rect, double radius) {
+    constexpr double limit = 1 << 20;
+    return isFinite(rect) && std::isfinite(radius) && std::abs(rect.x()) < limit && std::abs(rect.y()) < limit &&
+           std::abs(rect.width()) < limit && std::abs(rect.height()) < limit;
+}
+
 // x / 255 rounded, for 0 <= x <= 255 * 255 * 2.
 inline int div255(int x) {
     x += 128;
@@ -424,6 +432,7 @@ PlacedLayer DesktopCompositor::blankLayer(const Rect& bounds, bool keep, Scratch
 }
 
 PlacedLayer DesktopCompositor::mask(const Rect& rect, double radius) {
+    if (!isDrawable(rect, radius)) return {};
     const CacheKey& key = layerKey(CacheKey::Kind::mask, rect, radius);
     if (const PlacedLayer* kept = cachedLayer(key)) return *kept;
     const Rect bounds = rect.standardized().integral();
@@ -435,6 +444,7 @@ PlacedLayer DesktopCompositor::mask(const Rect& rect, double radius) {
 }
 
 PlacedLayer DesktopCompositor::shadow(const Rect& rect, double radius, double unit, const DesktopStyle& style) {
+    if (!isDrawable(rect, radius) || !std::isfinite(unit)) return {};
     const double m = quantised(style.shadowAmount);
     const bool directional = style.shadowStyle == ShadowStyle::directional;
     const double distance = quantised(style.shadowDistance), softness = quantised(style.shadowBlur);
@@ -476,6 +486,7 @@ PlacedLayer DesktopCompositor::shadow(const Rect& rect, double radius, double un
 }
 
 PlacedLayer DesktopCompositor::insetFrame(const Rect& rect, double radius) {
+    if (!isDrawable(rect, radius)) return {};
     const CacheKey& key = layerKey(CacheKey::Kind::inset, rect, radius);
     if (const PlacedLayer* kept = cachedLayer(key)) return *kept;
     const Rect bounds = rect.standardized().insetBy(-2, -2).integral();
@@ -510,6 +521,7 @@ void DesktopCompositor::placeInto(const Frame& picture, bool mirrored, const Rec
 void DesktopCompositor::drawMasked(const Frame& picture, bool mirrored, const Rect& rect, double radius,
                                    const Framing& framing, double opacity, const Frame& target, Point targetOrigin,
                                    Scratch& scratch) {
+    if (!isDrawable(rect, radius) || !std::isfinite(opacity)) return;
     const Rect bounds = pixelBoundsIn(rect, target, targetOrigin);
     const PlacedLayer m = mask(rect, radius);  // asked for once per drawing, as the caches count
     if (bounds.isEmpty() || m.frame.isNull()) return;
@@ -570,6 +582,7 @@ void DesktopCompositor::drawCamera(Pass& pass, const CameraPlacement& p, double 
         framing.focus.x = std::clamp(framing.focus.x + p.shift, 0.0, 1.0);
         framing.zoom = p.zoom * std::max(framing.zoom, 1.0);
     }
+    if (!isDrawable(p.rect, p.radius)) return;
     if (p.cutout) {
         if (pass.camera.isNull()) return;
         const Frame person = personOnly(pass.camera);

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace tessary {
 namespace {
@@ -442,6 +444,27 @@ TEST(DesktopCompositor, PictureSmallerThanItsPlaceSitsOnTheLetterboxFill) {
     EXPECT_TRUE(near(px(canvas, 600, 40), 255, 0, 255, 0)) << str(px(canvas, 600, 40));
     EXPECT_TRUE(near(px(canvas, 600, 1040), 255, 0, 255, 0));
     EXPECT_EQ(filled.size, (Size{1344, 1080}));
+}
+
+} // namespace
+} // namespace tessary
+
+namespace tessary {
+namespace {
+
+TEST(DesktopCompositor, NonFiniteOrHugeGeometryIsLeftUndrawn) {
+    DesktopCompositor c;
+    DesktopStyle style = plainDesktop().desktop;
+    DesktopGeometry g = DesktopGeometry::base(style, smallCanvas, {16, 10}, 1);
+    g.screen = Rect(std::nan(""), 0, 100, 100);
+    CameraPlacement p;
+    p.rect = Rect(0, 0, 1e12, 50);
+    g.cameras.push_back(p);
+    const DesktopLayers layers = c.desktopLayers(style, smallCanvas, {}, {}, {}, {}, false, g, 1, false);
+    ASSERT_FALSE(layers.base.isNull());
+    EXPECT_TRUE(near(px(layers.base, 10, 10), 0, 0, 0, 0));
+    EXPECT_TRUE(c.mask(Rect(0, 0, 10, 10), std::nan("")).frame.isNull());
+    EXPECT_TRUE(c.shadow(Rect(0, 0, std::numeric_limits<double>::infinity(), 10), 2, 1, style).frame.isNull());
 }
 
 } // namespace
