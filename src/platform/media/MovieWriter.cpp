@@ -32,6 +32,9 @@ namespace {
 constexpr AVRational videoTimeBase{1, 90000};
 // A fragment of the crash-safe movie is closed at every key frame and at least this often.
 constexpr int fragmentMicroseconds = 2'000'000;
+// Index bytes one sample can take in a plain movie (size, time, composition offset, chunk
+// offset and sync entries), generously.
+constexpr std::int64_t bytesPerIndexedSample = 32;
 // Sound whose time differs from where the track has got to by less than this is taken as
 // following on directly (clock jitter); a larger hole is filled with silence.
 constexpr double soundJitterSeconds = 0.02;
@@ -138,6 +141,7 @@ struct MovieWriter::Impl {
     std::vector<AudioTrack> audio;
     PacketPtr packet;
     Item current;  // the item being worked on; its byte vector circulates with the ring's
+    std::int64_t packetsWritten = 0;  // over all tracks, for the index room of the plain movie
 
     explicit Impl(MovieWriterSettings s) : settings(std::move(s)) {}
 
@@ -560,6 +564,7 @@ struct MovieWriter::Impl {
             packet->stream_index = stream->index;
             rc = av_interleaved_write_frame(output, packet.get());
             if (rc < 0) return mediaError(MediaError::Code::writingFailed, settings.path, "av_interleaved_write_frame", rc);
+            ++packetsWritten;
         }
     }
 
@@ -781,7 +786,16 @@ struct MovieWriter::Impl {
     Status<MediaError> rewriteAsPlainMovie() {
         const QFileInfo info(settings.path);
         const QString temp = info.dir().filePath(QStringLiteral(".%1.%2.tmp").arg(info.fileName(), QString::fromStdString(Uuid::create().toString())));
-        auto s = remux(settings.path, temp);
+        // With the index in front: room for it is reserved before the media data, so the copy
+        // is written once. Should the estimate be short, the muxer's own second pass moves the
+        // data behind the index instead.
+        const std::int64_t reserve = settings.optimizeForNetworkUse ? 64 * 1024 + bytesPerIndexedSample * packetsWritten : 0;
+        auto s = remux(settings.path, temp, reserve);
+        if (!s && reserve > 0) {
+            qCDebug(logMedia) << "reserved index room too small; moving the media data instead";
+            QFile::remove(temp);
+            s = remux(settings.path, temp, 0);
+        }
         if (!s) {
             QFile::remove(temp);
             return s;
@@ -793,7 +807,9 @@ struct MovieWriter::Impl {
         return {};
     }
 
-    Status<MediaError> remux(const QString& from, const QString& to) {
+    // `reserveIndexBytes` > 0: room for the index before the media data; 0: a plain copy, with
+    // the index moved to the front afterwards when optimising for network use.
+    Status<MediaError> remux(const QString& from, const QString& to, std::int64_t reserveIndexBytes) {
         auto in = openInput(from);
         if (!in.context) return MediaError{MediaError::Code::writingFailed, settings.path, in.error.detail};
         if (auto created = files::createExclusively(to); !created)
@@ -822,7 +838,8 @@ struct MovieWriter::Impl {
         rc = avio_open(&out->pb, local.constData(), AVIO_FLAG_WRITE);
         if (rc < 0) return mediaError(MediaError::Code::writingFailed, settings.path, "avio_open", rc);
         AVDictionary* opts = nullptr;
-        if (settings.optimizeForNetworkUse) av_dict_set(&opts, "movflags", "faststart", 0);
+        if (reserveIndexBytes > 0) av_dict_set_int(&opts, "moov_size", reserveIndexBytes, 0);
+        else if (settings.optimizeForNetworkUse) av_dict_set(&opts, "movflags", "faststart", 0);
         rc = avformat_write_header(out, &opts);
         av_dict_free(&opts);
         if (rc < 0) return mediaError(MediaError::Code::writingFailed, settings.path, "avformat_write_header", rc);

@@ -119,7 +119,12 @@ TEST_F(MovieReading, DamagedMissingAndNonMediaFilesGiveErrors) {
 
     // The index survives at the front, the media data is cut off a third of the way in: times
     // whose frames are gone give an error, earlier ones still decode.
-    const QString truncated = damagedCopy("truncated.mp4", QFileInfo(s_path).size() / 3);
+    QFile original(s_path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    const qint64 media = bytes.indexOf("mdat") + 4;
+    ASSERT_GT(media, 8);
+    const QString truncated = damagedCopy("truncated.mp4", media + (bytes.size() - media) / 3);
     auto grabber = FrameGrabber::open(truncated);
     ASSERT_TRUE(grabber);
     auto late = grabber->frame(2.5);
