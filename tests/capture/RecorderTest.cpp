@@ -274,6 +274,22 @@ TEST_F(RecorderTest, CancelDeletesTheMovieAndTheSourceMovies) {
     EXPECT_TRUE(filesPresent().empty());
 }
 
+TEST_F(RecorderTest, HevcConfigurationWritesAnHevcMovie) {
+    Recorder recorder;
+    auto c = configuration();
+    c.codec = OutputSettings::Codec::hevc;
+    c.recordsSources = false;
+    ASSERT_TRUE(recorder.start(c));
+    feed(recorder, 0, 10);
+    ASSERT_TRUE(finished(recorder));
+    const auto report = probe::ffprobe(movie());
+    ASSERT_TRUE(report);
+    const auto video = probe::streamsOf(*report, "video");
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0]["codec_name"], "hevc");
+    EXPECT_EQ(video[0]["color_primaries"], "bt709");
+}
+
 TEST_F(RecorderTest, DestroyingTheRecorderFinishesItsRecording) {
     {
         Recorder recorder;
