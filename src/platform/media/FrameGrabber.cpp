@@ -9,9 +9,20 @@ using namespace ffmpeg;
 struct FrameGrabber::Impl {
     Options options;
     VideoDecoding decoding;
-    FramePtr decoded{av_frame_alloc()};
-    FramePtr kept{av_frame_alloc()};
     QString path;
+    // Decoder position kept between calls, so that pictures at increasing times within a group
+    // of pictures (filmstrips, skimming) decode on without seeking back to the key frame.
+    FramePtr kept{av_frame_alloc()};     // the frame last returned
+    bool haveKept = false;
+    FramePtr pending{av_frame_alloc()};  // the frame read after it
+    bool havePending = false;
+    bool atEnd = false;                  // nothing follows `kept`
+
+    void forget() {
+        av_frame_unref(kept.get());
+        av_frame_unref(pending.get());
+        haveKept = havePending = atEnd = false;
+    }
 };
 
 FrameGrabber::FrameGrabber(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
@@ -30,33 +41,61 @@ Result<FrameGrabber, MediaError> FrameGrabber::open(const QString& path, Options
 
 Result<TimedFrame, MediaError> FrameGrabber::frame(MediaTime time) {
     if (!d) return MediaError{MediaError::Code::cannotOpen, {}, QStringLiteral("moved-from grabber")};
-    VideoDecoding& dec = d->decoding;
-    dec.seek(time);
-    MediaError error;
-    bool haveKept = false;
+    Impl& s = *d;
+    VideoDecoding& dec = s.decoding;
+    const bool exact = s.options.tolerance == GrabTolerance::exact;
+    bool decodeOn = false;
+    if (exact && s.haveKept && dec.timeOf(s.kept.get()) <= time) {
+        const bool keptIsShown = s.havePending ? time < dec.timeOf(s.pending.get()) : s.atEnd;
+        if (keptIsShown) return picture();
+        const MediaTime position = s.havePending ? dec.timeOf(s.pending.get()) : dec.timeOf(s.kept.get());
+        const MediaTime key = dec.keyFrameAtOrBefore(time);
+        decodeOn = key.isValid() && key <= position;
+    }
+    if (decodeOn) {
+        if (s.havePending) {
+            av_frame_unref(s.kept.get());
+            av_frame_move_ref(s.kept.get(), s.pending.get());
+            s.havePending = false;
+        }
+    } else {
+        s.forget();
+        dec.seek(time);
+    }
     // Exact: the last frame starting at or before `time` (or the first one, for earlier times).
     // Key frame: the first frame after the seek, which is the key frame at or before `time`.
-    while (dec.decodeNext(d->decoded.get(), error)) {
-        const MediaTime t = dec.timeOf(d->decoded.get());
-        if (haveKept && t > time) break;
-        av_frame_unref(d->kept.get());
-        av_frame_move_ref(d->kept.get(), d->decoded.get());
-        haveKept = true;
-        if (d->options.tolerance == GrabTolerance::keyFrame || t >= time) break;
+    MediaError error;
+    bool more = true;
+    while (!(s.haveKept && (!exact || dec.timeOf(s.kept.get()) >= time))) {
+        more = dec.decodeNext(s.pending.get(), error);
+        if (!more) break;
+        if (s.haveKept && dec.timeOf(s.pending.get()) > time) {
+            s.havePending = true;
+            break;
+        }
+        av_frame_unref(s.kept.get());
+        av_frame_move_ref(s.kept.get(), s.pending.get());
+        s.haveKept = true;
     }
-    av_frame_unref(d->decoded.get());
-    if (!haveKept) {
-        if (error.code == MediaError::Code::none)
-            error = MediaError{MediaError::Code::decodingFailed, d->path, QStringLiteral("no frame at %1 s").arg(time.seconds())};
+    if (error.code != MediaError::Code::none) {
+        s.forget();
         return error;
     }
+    s.atEnd = !more;
+    if (!s.haveKept) {
+        s.forget();
+        return MediaError{MediaError::Code::decodingFailed, s.path, QStringLiteral("no frame at %1 s").arg(time.seconds())};
+    }
+    return picture();
+}
+
+Result<TimedFrame, MediaError> FrameGrabber::picture() {
+    VideoDecoding& dec = d->decoding;
     const Size size = dec.outputSize(d->options.maximumSize);
     Frame out = Frame::allocate(int(size.width), int(size.height));
     if (!out || !dec.convert(d->kept.get(), out))
         return MediaError{MediaError::Code::decodingFailed, d->path, QStringLiteral("picture conversion")};
-    const MediaTime at = dec.timeOf(d->kept.get());
-    av_frame_unref(d->kept.get());
-    return TimedFrame{out, at.seconds()};
+    return TimedFrame{out, dec.timeOf(d->kept.get()).seconds()};
 }
 
 Size FrameGrabber::naturalSize() const { return d->decoding.naturalSize(); }

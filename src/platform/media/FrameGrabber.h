@@ -21,7 +21,8 @@ enum class GrabTolerance {
 // Takes single pictures out of a movie's first video track (or a chosen one), each converted
 // to our picture type with the stream's own YUV matrix and range (BT.709 for our files), and
 // scaled down to fit a maximum size keeping the aspect ratio (never scaled up).
-// Not thread-safe: one grabber per thread. Opening decodes nothing.
+// Not thread-safe: one grabber per thread. Opening decodes nothing. Pictures asked for at
+// increasing times decode on from the previous one where that is quicker than seeking.
 class FrameGrabber {
 public:
     struct Options {
@@ -48,6 +49,7 @@ public:
 private:
     struct Impl;
     explicit FrameGrabber(std::unique_ptr<Impl> impl);
+    Result<TimedFrame, MediaError> picture();
     std::unique_ptr<Impl> d;
 };
 

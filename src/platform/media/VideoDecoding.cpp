@@ -83,6 +83,14 @@ bool VideoDecoding::decodeNext(AVFrame* frame, MediaError& error) {
     }
 }
 
+MediaTime VideoDecoding::keyFrameAtOrBefore(MediaTime time) const {
+    const std::int64_t ts = fromMediaTime(time, m_stream->time_base);
+    const int i = av_index_search_timestamp(m_stream, ts, AVSEEK_FLAG_BACKWARD);
+    if (i < 0) return MediaTime::invalid();
+    const AVIndexEntry* entry = avformat_index_get_entry(m_stream, i);
+    return entry ? toMediaTime(entry->timestamp, m_stream->time_base) : MediaTime::invalid();
+}
+
 MediaTime VideoDecoding::timeOf(const AVFrame* frame) const {
     std::int64_t ts = frame->best_effort_timestamp;
     if (ts == AV_NOPTS_VALUE) ts = frame->pts;

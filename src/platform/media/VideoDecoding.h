@@ -23,6 +23,8 @@ public:
     // Decodes the next frame in presentation order into `frame` (replacing its contents).
     // Returns false at the end of the track (error unset) or on a failure (error set).
     bool decodeNext(AVFrame* frame, MediaError& error);
+    // The time of the key frame at or before `time` by the container's index; invalid if unknown.
+    MediaTime keyFrameAtOrBefore(MediaTime time) const;
     // The presentation time of a decoded frame.
     MediaTime timeOf(const AVFrame* frame) const;
     // Converts a decoded frame to BGRA at `size` (integral) with its stream's YUV matrix and

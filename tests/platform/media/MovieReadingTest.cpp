@@ -181,6 +181,21 @@ TEST_F(MovieReading, GrabberFindsTheFrameAtATime) {
         EXPECT_EQ(readFrameNumber(got->frame), expected);
         EXPECT_NEAR(got->time, expected / 30.0, 1e-6);
     }
+    // A sweep forwards (decoding on), with repeats, exact frame times and a jump back.
+    auto sweep = FrameGrabber::open(s_path);
+    ASSERT_TRUE(sweep);
+    std::vector<std::pair<double, int>> steps;
+    for (int i = 0; i < 90; i += 1) steps.push_back({i / 30.0 + (i % 3 == 0 ? 0 : 0.01), i});
+    steps.insert(steps.begin() + 40, {40 / 30.0 - 0.005, 39});  // a little back, same frame
+    steps.push_back({0.5, 15});                                  // far back: seeks
+    steps.push_back({5.0, 89});                                  // past the end
+    steps.push_back({5.5, 89});
+    for (const auto& [seconds, expected] : steps) {
+        auto got = sweep->frame(seconds);
+        ASSERT_TRUE(got) << seconds;
+        EXPECT_EQ(readFrameNumber(got->frame), expected) << seconds;
+    }
+
     // BT.709 limited range decodes back to the painted colours.
     auto f = exact->frame(1.0);
     ASSERT_TRUE(f);
