@@ -1,5 +1,14 @@
 #include "layout/CameraLook.h"
 
+#include "layout/LookFilters.h"
+#include "platform/image/FramePool.h"
+#include "platform/image/ImageOps.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
 namespace tessary {
 
 bool CameraLook::isNeutral() const {
@@ -38,6 +47,140 @@ void fromJson(const Json& json, CameraLook& l) {
     l.vignette = r.value("vignette", 0.0);
     l.mono = r.value("mono", false);
     l.intensity = r.value("intensity", 1.0);
+}
+
+namespace {
+
+// Per-thread scratch of the look pipeline, reallocated only when the picture size changes.
+struct LookScratch {
+    Frame blurred;  // blurred copies for smoothing and sharpening
+    Frame mask;     // vignette factors
+    // Parameters the mask was made for.
+    Point maskCenter{-1, -1};
+    double maskRadius = -1, maskIntensity = -1;
+
+    void prepare(int width, int height) {
+        if (blurred.width() == width && blurred.height() == height) return;
+        blurred = Frame::allocate(width, height);
+        mask = Frame::allocate(width, height);
+        maskRadius = -1;
+    }
+};
+
+LookScratch& lookScratch() {
+    thread_local LookScratch scratch;
+    return scratch;
+}
+
+// Straight-component tone curve of the brightness and contrast steps, as one table per channel.
+ChannelCurves toneCurves(double b, bool brightnessStep, double contrast, bool contrastStep,
+                         const std::array<double, 3>& gains) {
+    ChannelCurves curves;
+    for (int i = 0; i < 256; ++i) {
+        double x = i / 255.0;
+        if (brightnessStep) {
+            if (b > 0) {
+                // Shadows lift most around a third of full scale; highlights stay.
+                const double shadowAmount = b * 0.6;
+                x = std::clamp(x + shadowAmount * 1.5 * x * (1 - x) * (1 - x), 0.0, 1.0);
+            }
+            const double power = b > 0 ? 1 - b * 0.3 : 1 - b * 0.5;
+            x = std::pow(x, power);
+        }
+        if (contrastStep) x = std::clamp((x - 0.5) * contrast + 0.5, 0.0, 1.0);
+        auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+        curves.r[i] = byte(x * gains[0]);
+        curves.g[i] = byte(x * gains[1]);
+        curves.b[i] = byte(x * gains[2]);
+    }
+    return curves;
+}
+
+} // namespace
+
+void CameraLook::apply(const Frame& src, const Frame& dst, const Rect& region) const {
+    if (src.isNull() || dst.isNull() || src.width() != dst.width() || src.height() != dst.height()) return;
+    if (isNeutral()) {
+        if (src.data() != dst.data()) image::copy(src, dst);
+        return;
+    }
+    LookScratch& scratch = lookScratch();
+    scratch.prepare(src.width(), src.height());
+
+    const double k = intensity;
+    const double s = std::max(region.height() / 1080, 0.15);
+    // The first step that runs reads src; every later one works in place on dst.
+    const Frame* in = &src;
+    auto advance = [&] { in = &dst; };
+
+    if (smoothing > 0) {
+        const double m = k * smoothing;
+        image::gaussianBlur(*in, scratch.blurred, 1.0);
+        lookfilters::reduceNoise(*in, scratch.blurred, dst, m * 0.03 + 0.01, 0.4);
+        advance();
+        image::gaussianBlur(dst, scratch.blurred, (2 * m + 1) * s);
+        image::crossDissolve(dst, scratch.blurred, m * 0.35, dst);
+    }
+
+    const double b = k * brightness;
+    const bool brightnessStep = brightness != 0;
+    const bool contrastStep = contrast != 0 || mono;
+    const bool colorStep = saturation != 0 && !mono;
+    const bool warmthStep = warmth != 0 && !mono;
+    std::array<double, 3> gains{1, 1, 1};
+    if (warmthStep) gains = lookfilters::temperatureGains(6500, 6500 - 1500 * k * warmth);
+    // Warmth is a per-channel gain: with no vibrance between them it joins the tone curves.
+    const bool gainsInCurves = warmthStep && !colorStep;
+    if (brightnessStep || contrastStep || gainsInCurves) {
+        const double contrastFactor = 1 + k * contrast * 0.25;
+        image::applyCurves(*in, dst, toneCurves(b, brightnessStep, contrastFactor, contrastStep,
+                                                gainsInCurves ? gains : std::array<double, 3>{1, 1, 1}));
+        advance();
+    }
+    if (mono) {
+        // The colour controls' saturation: a mix towards luma by 1 − k.
+        const double sat = 1 - k;
+        const double lr = 0.2125 * (1 - sat), lg = 0.7154 * (1 - sat), lb = 0.0721 * (1 - sat);
+        ColorMatrix matrix;
+        matrix.m = {{{lr + sat, lg, lb, 0, 0}, {lr, lg + sat, lb, 0, 0}, {lr, lg, lb + sat, 0, 0}, {0, 0, 0, 1, 0}}};
+        image::applyColorMatrix(*in, dst, matrix);
+        advance();
+    }
+    if (colorStep) {
+        lookfilters::vibrance(*in, dst, k * saturation, warmthStep ? gains : std::array<double, 3>{1, 1, 1});
+        advance();
+    }
+
+    if (sharpness > 0) {
+        image::gaussianBlur(*in, scratch.blurred, 1.5 * s);
+        lookfilters::sharpenLuminance(*in, scratch.blurred, dst, k * sharpness * 0.5);
+        advance();
+    }
+
+    if (vignette > 0) {
+        const Point center = region.center();
+        const double radius = 0.45 * std::sqrt(region.width() * region.width() + region.height() * region.height());
+        const double strength = k * vignette * 0.6;
+        if (scratch.maskCenter != center || scratch.maskRadius != radius || scratch.maskIntensity != strength) {
+            lookfilters::vignetteMask(scratch.mask, center, radius, strength, 0.8);
+            scratch.maskCenter = center;
+            scratch.maskRadius = radius;
+            scratch.maskIntensity = strength;
+        }
+        lookfilters::multiplyByMask(*in, scratch.mask, dst);
+        advance();
+    }
+
+    // Every step so far may have been skipped (say only a negative sharpness): dst still has to
+    // hold the picture.
+    if (in == &src && src.data() != dst.data()) image::copy(src, dst);
+}
+
+Frame CameraLook::apply(const Frame& src, const Rect& region, FramePool& pool) const {
+    if (isNeutral() || src.isNull()) return src;
+    Frame out = pool.acquire(src.width(), src.height());
+    apply(src, out, region);
+    return out;
 }
 
 } // namespace tessary

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/core/Geometry.h"
+#include "platform/image/Frame.h"
 #include "platform/json/Json.h"
 
 namespace tessary {
+
+class FramePool;
 
 // Colour and light adjustments of the camera picture, all scaled by one overall strength.
 // Applied live to every camera frame, by the editor to the camera area of every frame, and by
@@ -26,6 +29,18 @@ struct CameraLook {
     bool isNeutral() const;
     // Equal amounts and mono, whatever the intensities.
     bool sameStyle(const CameraLook& other) const;
+
+    // Writes src with the look applied into dst, which has src's size and may be src itself
+    // (in place). `region` is the area the camera picture occupies, in src pixels (top-left
+    // origin): its height scales the blurs (height / 1080, at least 0.15), its centre and
+    // diagonal place the vignette. Edges are extended for the blurs, so borders never darken;
+    // the output keeps src's size. A neutral look copies src (nothing at all in place). Steps,
+    // in order, each only when its amount asks for it: skin smoothing, brightness, contrast and
+    // black and white, colour, warmth, sharpening, vignette. Scratch memory is kept per thread
+    // and reused, so steady per-frame calls do not allocate. Any thread.
+    void apply(const Frame& src, const Frame& dst, const Rect& region) const;
+    // src itself when the look is neutral, else a frame from `pool` holding the result.
+    Frame apply(const Frame& src, const Rect& region, FramePool& pool) const;
 };
 
 // JSON: the nine keys, always all written. Reading accepts any subset (a missing or null

@@ -1,0 +1,107 @@
+// The live dual canvas: a 2560 × 1440 screen and a 1280 × 720 camera with a look (warmth,
+// contrast, skin smoothing) composed into a 1080 × 1920 canvas, as the capture engine does on
+// every render tick. Prints milliseconds per canvas, the ratio to a plain copy of the canvas
+// measured in the same run, and heap allocations per frame after the first.
+#include "capture/Compositor.h"
+#include "layout/CameraLook.h"
+#include "platform/image/FramePool.h"
+#include "platform/image/ImageOps.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace tessary;
+
+namespace {
+
+Frame gradientPicture(int w, int h, int seed) {
+    Frame f = Frame::allocate(w, h);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* p = f.row(y);
+        for (int x = 0; x < w; ++x, p += 4) {
+            p[0] = std::uint8_t((x * 255 / w + seed) & 255);
+            p[1] = std::uint8_t((y * 255 / h) & 255);
+            p[2] = std::uint8_t(((x ^ y) + seed * 3) & 255);
+            p[3] = 255;
+        }
+    }
+    return f;
+}
+
+double secondsOf(auto&& work, int repeats) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeats; ++i) work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
+}
+
+void DualCanvas(benchmark::State& state) {
+    const int threads = int(state.range(0));
+    const int previousThreads = cv::getNumThreads();
+    if (threads > 0) cv::setNumThreads(threads);
+
+    const Frame screen = gradientPicture(2560, 1440, 0);
+    const Frame camera = gradientPicture(1280, 720, 40);
+    CameraLook look;
+    look.warmth = 0.3;
+    look.contrast = 0.2;
+    look.smoothing = 0.4;
+    Layout layout;  // dual, split 0.5, camera mirrored
+    Compositor compositor;
+    auto lookPool = FramePool::create("bench-look", 3);
+
+    auto frame = [&] {
+        Frame looked = look.apply(camera, camera.bounds(), *lookPool);
+        Frame canvas = compositor.compose(layout, looked, screen);
+        benchmark::DoNotOptimize(canvas.data());
+    };
+    frame();  // the first frame sizes every pool and scratch buffer
+
+    Frame copyFrom = Frame::allocate(1080, 1920), copyTo = Frame::allocate(1080, 1920);
+    const double copySeconds = secondsOf([&] { image::copy(copyFrom, copyTo); }, 50);
+
+    long frames = 0;
+    const long allocationsBefore = g_allocations.load();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long allocations = g_allocations.load() - allocationsBefore;
+
+    const double msPerCanvas = seconds / double(frames) * 1000;
+    state.counters["ms_per_canvas"] = msPerCanvas;
+    state.counters["copy_ms"] = copySeconds * 1000;
+    state.counters["ratio_to_copy"] = msPerCanvas / (copySeconds * 1000);
+    state.counters["allocs_per_frame"] = double(allocations) / double(frames);
+    state.counters["canvases_per_s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    cv::setNumThreads(previousThreads);
+}
+
+} // namespace
+
+// Argument: OpenCV threads (1 = one core, 0 = the library's default).
+BENCHMARK(DualCanvas)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

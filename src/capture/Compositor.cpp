@@ -1,0 +1,102 @@
+#include "capture/Compositor.h"
+
+#include "platform/image/FramePool.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessary {
+
+namespace {
+
+// The colour controls of the letterbox fill: saturation 1.15, then brightness −0.12.
+ColorMatrix backdropColorControls() {
+    const double s = 1.15;
+    const double lr = 0.2125 * (1 - s), lg = 0.7154 * (1 - s), lb = 0.0721 * (1 - s);
+    ColorMatrix m;
+    m.m = {{{lr + s, lg, lb, 0, -0.12}, {lr, lg + s, lb, 0, -0.12}, {lr, lg, lb + s, 0, -0.12}, {0, 0, 0, 1, 0}}};
+    return m;
+}
+
+// `part` of a picture drawn at `placed` (canvas pixels), as a rectangle of picture pixels when
+// the picture is `pictureSize` large.
+Rect sourceRect(const Rect& part, const Rect& placed, Size pictureSize) {
+    const double sx = pictureSize.width / placed.width(), sy = pictureSize.height / placed.height();
+    return {(part.x() - placed.x()) * sx, (part.y() - placed.y()) * sy, part.width() * sx, part.height() * sy};
+}
+
+} // namespace
+
+Compositor::Compositor(Size canvas) : m_canvas(canvas), m_pool(FramePool::create("compositor", 4)) {}
+
+Compositor::~Compositor() = default;
+
+Frame Compositor::compose(const Layout& layout, const Frame& camera, const Frame& screen) {
+    const Size size = layout.canvasSize();
+    if (size != m_canvas) {
+        m_canvas = size;
+        m_pool->trim();
+    }
+    Frame canvas = m_pool->acquire(m_canvas);
+    if (layout.mode == CaptureMode::desktop) {
+        composeDesktop(layout, camera, screen, canvas);
+        return canvas;
+    }
+    image::fill(canvas, backgroundColor);
+    if (layout.mode == CaptureMode::dual) drawPanel(layout, Panel::screen, camera, screen, canvas);
+    drawPanel(layout, Panel::camera, camera, screen, canvas);
+    return canvas;
+}
+
+void Compositor::drawPanel(const Layout& layout, Panel panel, const Frame& camera, const Frame& screen,
+                           const Frame& canvas) {
+    const auto unit = layout.normalizedRect(panel);
+    if (!unit) return;
+    const Rect rect = unit->denormalized(Rect({0, 0}, m_canvas));
+    Frame source = panel == Panel::camera ? camera : screen;
+    if (source.isNull()) {
+        image::fillRect(canvas, rect, placeholderColor, BlendMode::over);
+        return;
+    }
+    if (panel == Panel::camera && layout.mirrorCamera) {
+        if (m_mirrored.width() != source.width() || m_mirrored.height() != source.height())
+            m_mirrored = Frame::allocate(source.width(), source.height());
+        image::mirrorHorizontally(source, m_mirrored);
+        source = m_mirrored;
+    }
+    place(source, rect, panel == Panel::camera ? layout.camera : layout.screen, canvas);
+}
+
+void Compositor::place(const Frame& picture, const Rect& panel, const Framing& framing, const Frame& dst) {
+    if (dst.isNull() || picture.isNull()) return;
+    const Placement p = Framer::place(picture.size(), panel, framing);
+    if (p.size.width < panel.width() - 1 || p.size.height < panel.height() - 1) backdrop(picture, panel, panel, dst);
+    const Rect placed = p.rect();
+    const Rect visible = placed.intersection(panel);
+    if (visible.isEmpty() || placed.isEmpty() || !isFinite(placed)) return;
+    image::drawScaled(picture, sourceRect(visible, placed, picture.size()), dst, visible, 1, BlendMode::over);
+}
+
+void Compositor::backdrop(const Frame& picture, const Rect& target, const Rect& clip, const Frame& dst) {
+    if (picture.isNull() || dst.isNull() || !(target.width() > 0) || !(target.height() > 0)) return;
+    const Size s = picture.size();
+    const double f = std::max(target.width() / s.width, target.height() / s.height);
+    const int smallWidth = std::max(1, int(std::ceil(s.width * f * 0.125)));
+    const int smallHeight = std::max(1, int(std::ceil(s.height * f * 0.125)));
+    if (m_backdropSmall.width() != smallWidth || m_backdropSmall.height() != smallHeight)
+        m_backdropSmall = Frame::allocate(smallWidth, smallHeight);
+    image::drawScaled(picture, m_backdropSmall, m_backdropSmall.bounds(), 1, BlendMode::copy);
+    image::gaussianBlur(m_backdropSmall, m_backdropSmall, 6);
+    static const ColorMatrix controls = backdropColorControls();
+    image::applyColorMatrix(m_backdropSmall, m_backdropSmall, controls);
+
+    // The small picture is drawn back at the filling size (about eight times larger), centred
+    // on the target.
+    const Rect filled(target.midX() - s.width * f / 2, target.midY() - s.height * f / 2, s.width * f, s.height * f);
+    const Rect visible = filled.intersection(clip).intersection(dst.bounds());
+    if (visible.isEmpty()) return;
+    image::drawScaled(m_backdropSmall, sourceRect(visible, filled, m_backdropSmall.size()), dst, visible, 1,
+                      BlendMode::over);
+}
+
+} // namespace tessary

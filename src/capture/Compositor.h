@@ -1,0 +1,68 @@
+#pragma once
+
+#include "layout/Layout.h"
+#include "platform/core/Geometry.h"
+#include "platform/image/Frame.h"
+#include "platform/image/ImageOps.h"
+
+#include <memory>
+
+namespace tessary {
+
+class FramePool;
+
+// Turns one Layout, an optional camera picture and an optional screen picture into one canvas
+// picture (1080 × 1920, or 1920 × 1080 when the layout is landscape), drawn into a buffer of
+// the compositor's own FramePool.
+//
+// Camera mode draws the camera panel alone; dual mode draws the screen panel, then the camera
+// panel, each at Layout::normalizedRect of the canvas, placed with Framer::place by the
+// layout's framing, over a dark background. A missing source shows the placeholder colour over
+// its panel. A picture shrunk below its panel sits on a blurred, darkened, enlarged copy of
+// itself. Desktop mode is drawn by composeDesktop() (the desktop layers), which shares the
+// canvas, place() and the two colours with this path.
+//
+// Not safe for concurrent use: the capture engine uses its instance only on its render
+// thread, the editor only while holding its own lock. Returned frames are read-only to
+// everyone and may cross threads; they go back to the pool when the last handle goes.
+// Per frame nothing is allocated once the canvas and picture sizes settle.
+class Compositor {
+public:
+    static constexpr Color backgroundColor{0.04, 0.04, 0.05, 1};
+    static constexpr Color placeholderColor{0.1, 0.1, 0.11, 1};
+
+    explicit Compositor(Size canvas = kVerticalCanvas);
+    ~Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    Size canvas() const { return m_canvas; }
+
+    // The canvas for `layout`. Null frames mean the source is missing. Never fails; the canvas
+    // size follows the layout's orientation (the old size's idle buffers are released).
+    Frame compose(const Layout& layout, const Frame& camera, const Frame& screen);
+
+    // Draws `picture` over `dst` inside `panel` (canvas pixels, top-left origin) as the framing
+    // places it, cropped to the panel; when the placed picture is narrower or lower than the
+    // panel by more than a pixel, the blurred fill of backdrop() goes under it first.
+    void place(const Frame& picture, const Rect& panel, const Framing& framing, const Frame& dst);
+
+    // Draws over `dst`, inside `clip`, the fill shown behind a picture that does not cover its
+    // panel: the picture scaled to fill `target` (centred on it), blurred with a sigma of 48
+    // pixels at full size (blurred at an eighth of the size), darkened by 0.12 and saturated
+    // by 1.15.
+    void backdrop(const Frame& picture, const Rect& target, const Rect& clip, const Frame& dst);
+
+private:
+    // The desktop canvas (desktop layers, wallpapers and shadows), drawn into `canvas`, which
+    // has the landscape size and undefined contents.
+    void composeDesktop(const Layout& layout, const Frame& camera, const Frame& screen, const Frame& canvas);
+    void drawPanel(const Layout& layout, Panel panel, const Frame& camera, const Frame& screen, const Frame& canvas);
+
+    Size m_canvas;
+    std::shared_ptr<FramePool> m_pool;
+    Frame m_mirrored;      // the mirrored camera picture, reused while its size holds
+    Frame m_backdropSmall; // the picture at an eighth of its filling size, blurred
+};
+
+} // namespace tessary

@@ -1,0 +1,164 @@
+#include "capture/Compositor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+using namespace tessary;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb at(const Frame& f, int x, int y) {
+    const std::uint8_t* p = f.pixel(x, y);
+    return {p[2], p[1], p[0]};
+}
+
+bool near(Rgb a, Rgb b, int tolerance = 2) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+::testing::AssertionResult isColor(const Frame& f, int x, int y, Rgb expected, int tolerance = 2) {
+    Rgb p = at(f, x, y);
+    if (near(p, expected, tolerance)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is (" << p.r << ", " << p.g << ", " << p.b
+                                         << "), expected (" << expected.r << ", " << expected.g << ", " << expected.b << ")";
+}
+
+// Left half one colour, right half another: shows where the picture went and whether it was
+// mirrored.
+Frame halves(int w, int h, Rgb left, Rgb right) {
+    Frame f = Frame::allocate(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = x < w / 2 ? left : right;
+            std::uint8_t* p = f.pixel(x, y);
+            p[0] = std::uint8_t(c.b);
+            p[1] = std::uint8_t(c.g);
+            p[2] = std::uint8_t(c.r);
+            p[3] = 255;
+        }
+    return f;
+}
+
+constexpr Rgb kPlaceholder{26, 26, 28};
+constexpr Rgb kRed{220, 30, 30}, kYellow{230, 220, 40}, kBlue{30, 40, 210}, kCyan{40, 200, 220};
+
+} // namespace
+
+TEST(Compositor, CameraModeFillsItsCanvasAndFollowsTheFormat) {
+    Compositor compositor;
+    Layout layout;
+    layout.mode = CaptureMode::camera;
+
+    Frame canvas = compositor.compose(layout, Frame(), Frame());
+    ASSERT_EQ(canvas.width(), 1080);
+    ASSERT_EQ(canvas.height(), 1920);
+    for (auto [x, y] : {std::pair{0, 0}, {1079, 1919}, {540, 960}, {0, 1919}}) EXPECT_TRUE(isColor(canvas, x, y, kPlaceholder));
+
+    layout.format = CanvasFormat::landscape;
+    layout.mirrorCamera = false;
+    const Frame camera = halves(640, 360, kRed, kBlue);
+    canvas = compositor.compose(layout, camera, Frame());
+    ASSERT_EQ(canvas.width(), 1920);
+    ASSERT_EQ(canvas.height(), 1080);
+    EXPECT_EQ(compositor.canvas(), Size(1920, 1080));
+    EXPECT_TRUE(isColor(canvas, 10, 10, kRed));
+    EXPECT_TRUE(isColor(canvas, 1910, 1070, kBlue));
+
+    layout.format = CanvasFormat::vertical;
+    canvas = compositor.compose(layout, camera, Frame());
+    EXPECT_EQ(canvas.width(), 1080);
+    EXPECT_EQ(canvas.height(), 1920);
+    // A 16:9 camera filling a 9:16 canvas shows its middle: the seam of the halves is centred.
+    EXPECT_TRUE(isColor(canvas, 500, 960, kRed));
+    EXPECT_TRUE(isColor(canvas, 580, 960, kBlue));
+}
+
+TEST(Compositor, DualPanelsSitWhereTheLayoutSaysAndOnlyTheCameraIsMirrored) {
+    Compositor compositor;
+    const Frame screen = halves(1920, 1080, kRed, kYellow);
+    const Frame camera = halves(1280, 720, kBlue, kCyan);
+    struct Case {
+        bool screenOnTop, mirror;
+    };
+    for (Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(testing::Message() << "screenOnTop " << c.screenOnTop << " mirror " << c.mirror);
+        Layout layout;
+        layout.split = 0.4;
+        layout.screenOnTop = c.screenOnTop;
+        layout.mirrorCamera = c.mirror;
+        const Frame canvas = compositor.compose(layout, camera, screen);
+        const int screenTop = c.screenOnTop ? 0 : 768, cameraTop = c.screenOnTop ? 768 : 0;
+        const int screenBottom = screenTop + (c.screenOnTop ? 768 : 1152) - 1;
+        const int cameraBottom = cameraTop + (c.screenOnTop ? 1152 : 768) - 1;
+        // The screen is never mirrored: red stays on the left.
+        for (int y : {screenTop, screenBottom}) {
+            EXPECT_TRUE(isColor(canvas, 5, y, kRed));
+            EXPECT_TRUE(isColor(canvas, 1074, y, kYellow));
+        }
+        const Rgb cameraLeft = c.mirror ? kCyan : kBlue, cameraRight = c.mirror ? kBlue : kCyan;
+        for (int y : {cameraTop, cameraBottom}) {
+            EXPECT_TRUE(isColor(canvas, 5, y, cameraLeft));
+            EXPECT_TRUE(isColor(canvas, 1074, y, cameraRight));
+        }
+    }
+}
+
+TEST(Compositor, MissingSourceShowsThePlaceholderOverItsPanel) {
+    Compositor compositor;
+    Layout layout;
+    const Frame camera = halves(1280, 720, kBlue, kBlue);
+    const Frame canvas = compositor.compose(layout, camera, Frame());
+    EXPECT_TRUE(isColor(canvas, 0, 0, kPlaceholder));
+    EXPECT_TRUE(isColor(canvas, 1079, 959, kPlaceholder));
+    EXPECT_TRUE(isColor(canvas, 0, 960, kBlue));
+}
+
+TEST(Compositor, AShrunkenPictureSitsOnABlurredDarkenedCopyOfItself) {
+    Compositor compositor;
+    Layout layout;
+    layout.split = 0.4;  // screen panel 1080 × 768
+    const Frame screen = halves(1920, 1080, kRed, kYellow);
+    const Frame camera = halves(1280, 720, kBlue, kBlue);
+
+    // Zoom 1 fills the panel: every pixel of it is picture.
+    Frame canvas = compositor.compose(layout, camera, screen);
+    for (int y : {0, 100, 767}) EXPECT_TRUE(isColor(canvas, 300, y, kRed));
+
+    // Zoom 0 shows the whole screen, 1080 × 607.5, centred: bands above and below are fill.
+    layout.screen.zoom = 0;
+    canvas = compositor.compose(layout, camera, screen);
+    EXPECT_TRUE(isColor(canvas, 100, 384, kRed));
+    EXPECT_TRUE(isColor(canvas, 1000, 384, kYellow));
+    const Rgb fill = at(canvas, 100, 20);
+    // The fill is the picture's own colour, darker, not the background or placeholder.
+    EXPECT_FALSE(near(fill, kPlaceholder, 10));
+    EXPECT_GT(fill.r, 140);
+    EXPECT_LT(fill.r, kRed.r);
+    EXPECT_LT(fill.g, 40);
+    const Rgb fillRight = at(canvas, 1000, 760);
+    EXPECT_GT(fillRight.g, 140);
+    EXPECT_LT(fillRight.g, kYellow.g);
+    // The fill stays inside the screen panel.
+    EXPECT_TRUE(isColor(canvas, 100, 770, kBlue));
+
+    // Composing twice with the same inputs gives the same picture.
+    const Frame again = compositor.compose(layout, camera, screen);
+    for (int y = 0; y < 1920; y += 37) EXPECT_EQ(std::memcmp(canvas.row(y), again.row(y), 1080 * 4), 0) << y;
+}
+
+TEST(Compositor, DesktopLayoutsGetALandscapeCanvas) {
+    Compositor compositor;
+    Layout layout;
+    layout.mode = CaptureMode::desktop;
+    const Frame canvas = compositor.compose(layout, Frame(), Frame());
+    EXPECT_EQ(canvas.width(), 1920);
+    EXPECT_EQ(canvas.height(), 1080);
+    EXPECT_EQ(compositor.canvas(), Size(1920, 1080));
+}
