@@ -1,6 +1,9 @@
 #include "capture/Compositor.h"
 
+#include "platform/image/FrameMat.h"
 #include "platform/image/FramePool.h"
+
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -53,28 +56,31 @@ void Compositor::drawPanel(const Layout& layout, Panel panel, const Frame& camer
     const auto unit = layout.normalizedRect(panel);
     if (!unit) return;
     const Rect rect = unit->denormalized(Rect({0, 0}, m_canvas));
-    Frame source = panel == Panel::camera ? camera : screen;
+    const Frame& source = panel == Panel::camera ? camera : screen;
     if (source.isNull()) {
         image::fillRect(canvas, rect, placeholderColor, BlendMode::over);
         return;
     }
-    if (panel == Panel::camera && layout.mirrorCamera) {
-        if (m_mirrored.width() != source.width() || m_mirrored.height() != source.height())
-            m_mirrored = Frame::allocate(source.width(), source.height());
-        image::mirrorHorizontally(source, m_mirrored);
-        source = m_mirrored;
-    }
-    place(source, rect, panel == Panel::camera ? layout.camera : layout.screen, canvas);
+    if (panel == Panel::camera) place(source, rect, layout.camera, canvas, layout.mirrorCamera);
+    else place(source, rect, layout.screen, canvas);
 }
 
-void Compositor::place(const Frame& picture, const Rect& panel, const Framing& framing, const Frame& dst) {
+void Compositor::place(const Frame& picture, const Rect& panel, const Framing& framing, const Frame& dst,
+                       bool mirrored) {
     if (dst.isNull() || picture.isNull()) return;
     const Placement p = Framer::place(picture.size(), panel, framing);
     if (p.size.width < panel.width() - 1 || p.size.height < panel.height() - 1) backdrop(picture, panel, panel, dst);
     const Rect placed = p.rect();
     const Rect visible = placed.intersection(panel);
     if (visible.isEmpty() || placed.isEmpty() || !isFinite(placed)) return;
-    image::drawScaled(picture, sourceRect(visible, placed, picture.size()), dst, visible, 1, BlendMode::over);
+    Rect part = sourceRect(visible, placed, picture.size());
+    if (mirrored) {
+        // The part of the flipped picture, in the unflipped picture's pixels.
+        part.origin.x = picture.width() - part.maxX();
+        image::drawScaledMirrored(picture, part, dst, visible, 1, BlendMode::over);
+    } else {
+        image::drawScaled(picture, part, dst, visible, 1, BlendMode::over);
+    }
 }
 
 void Compositor::backdrop(const Frame& picture, const Rect& target, const Rect& clip, const Frame& dst) {
@@ -85,7 +91,9 @@ void Compositor::backdrop(const Frame& picture, const Rect& target, const Rect& 
     const int smallHeight = std::max(1, int(std::ceil(s.height * f * 0.125)));
     if (m_backdropSmall.width() != smallWidth || m_backdropSmall.height() != smallHeight)
         m_backdropSmall = Frame::allocate(smallWidth, smallHeight);
-    image::drawScaled(picture, m_backdropSmall, m_backdropSmall.bounds(), 1, BlendMode::copy);
+    // Averaged straight into the small frame: every pixel is written, whatever it held before.
+    cv::Mat small = frameMat(m_backdropSmall);
+    cv::resize(frameMat(picture), small, small.size(), 0, 0, cv::INTER_AREA);
     image::gaussianBlur(m_backdropSmall, m_backdropSmall, 6);
     static const ColorMatrix controls = backdropColorControls();
     image::applyColorMatrix(m_backdropSmall, m_backdropSmall, controls);

@@ -45,7 +45,9 @@ public:
     // Draws `picture` over `dst` inside `panel` (canvas pixels, top-left origin) as the framing
     // places it, cropped to the panel; when the placed picture is narrower or lower than the
     // panel by more than a pixel, the blurred fill of backdrop() goes under it first.
-    void place(const Frame& picture, const Rect& panel, const Framing& framing, const Frame& dst);
+    // `mirrored`: the picture is flipped left to right first (the framing applies to the flipped
+    // picture); the flip happens while drawing, without a copy.
+    void place(const Frame& picture, const Rect& panel, const Framing& framing, const Frame& dst, bool mirrored = false);
 
     // Draws over `dst`, inside `clip`, the fill shown behind a picture that does not cover its
     // panel: the picture scaled to fill `target` (centred on it), blurred with a sigma of 48
@@ -61,7 +63,6 @@ private:
 
     Size m_canvas;
     std::shared_ptr<FramePool> m_pool;
-    Frame m_mirrored;      // the mirrored camera picture, reused while its size holds
     Frame m_backdropSmall; // the picture at an eighth of its filling size, blurred
 };
 

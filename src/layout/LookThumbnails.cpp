@@ -14,7 +14,8 @@ Frame LookThumbnails::base(const Frame& still, int height) {
     else crop = Rect(0, h / 2 - 0.5 * w / 0.8, w, w / 0.8);                     // taller
     const int width = std::max(1, int(std::lround(0.8 * height)));
     Frame out = Frame::allocate(width, height);
-    image::drawScaled(still, crop, out, out.bounds(), 1, BlendMode::copy);
+    // A view, not a source rectangle: the smooth scaling then never reads past the crop.
+    image::drawScaled(still.view(crop), out, out.bounds(), 1, BlendMode::copy);
     return out;
 }
 

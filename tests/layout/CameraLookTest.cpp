@@ -206,7 +206,9 @@ TEST(CameraLookPicture, BuiltInLooksRunInPlaceAndKeepTheSize) {
         EXPECT_TRUE(samePixels(inPlace, copied)) << named.name;
         EXPECT_EQ(copied.width(), 320);
         EXPECT_EQ(copied.height(), 180);
-        if (!named.look.isNeutral()) EXPECT_FALSE(samePixels(copied, src)) << named.name;
+        if (!named.look.isNeutral()) {
+            EXPECT_FALSE(samePixels(copied, src)) << named.name;
+        }
     }
 }
 

@@ -238,6 +238,9 @@ void drawScaledImpl(const Frame& src, Rect srcRect, const Frame& dst, Rect dstRe
             source = reduced;
             sourceRect = {(srcRect.x() - usedPixels.x) / kx, (srcRect.y() - usedPixels.y) / ky, srcRect.width() / kx,
                           srcRect.height() / ky};
+            // The reduction leaves out a partial last block; a source rectangle reaching past the
+            // reduced picture would make the painter skip the matching destination rows.
+            sourceRect = sourceRect.intersection(reduced.bounds());
         }
     }
 

@@ -170,6 +170,16 @@ TEST(ImageOps, FractionalRectanglesAreHonoured) {
     for (int x = 4; x < 96; x += 9) EXPECT_NEAR(at(part, x, 0)[0], 2 * (50 + (x + 0.5) / 2 - 0.5), 1.5) << x;
 }
 
+TEST(ImageOps, StrongDownscaleCoversTheWholeDestination) {
+    // 1350 rows reduce by 8 to 168 whole blocks and a partial one: the last destination rows
+    // must still be drawn.
+    const Frame src = filled(1080, 1350, {0, 255, 0, 255});
+    Frame dst = filled(128, 160, {0, 0, 255, 255});
+    image::drawScaled(src, dst, dst.bounds(), 1, BlendMode::copy);
+    for (int y : {0, 80, 158, 159})
+        for (int x : {0, 127}) EXPECT_EQ(at(dst, x, y), (Px{0, 255, 0, 255})) << x << "," << y;
+}
+
 TEST(ImageOps, ScaledDrawBlendsWithOpacityAndCopies) {
     Frame dst = filled(4, 4, {200, 200, 200, 255});
     image::drawScaled(filled(2, 2, {0, 0, 255, 255}), dst, {0, 0, 4, 4}, 0.25);
