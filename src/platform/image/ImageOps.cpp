@@ -191,15 +191,27 @@ std::pair<int, int> reductionFactors(double sx, double sy) {
 }
 
 // Averages the whole-pixel part `area` of src down by (kx, ky) into the `reduced` scratch.
-// The result covers src pixels [area.x, area.x + width * kx) (and likewise in y); the few
-// pixels past the last whole block are left out, which is less than one reduced pixel.
+// Reduced pixel i covers src pixels [area.x + i * kx, area.x + (i + 1) * kx) (likewise in y);
+// a partial last block is averaged over the pixels it has, so the reduced picture covers all
+// of `area` and a scaled draw never leaves destination rows or columns unpainted.
 Frame reduceByArea(const Frame& src, cv::Rect area, int kx, int ky) {
-    const int w = area.width / kx, h = area.height / ky;
+    const int fw = area.width / kx, fh = area.height / ky;                       // whole blocks
+    const int w = (area.width + kx - 1) / kx, h = (area.height + ky - 1) / ky;  // with partial ones
     if (w <= 0 || h <= 0) return {};
     Frame out = scratch().reduced.frame(w, h);
     if (!out) return {};
     cv::Mat dst = frameMat(out);
-    cv::resize(frameMat(src)(cv::Rect(area.x, area.y, w * kx, h * ky)), dst, dst.size(), 0, 0, cv::INTER_AREA);
+    const cv::Mat s = frameMat(src);
+    auto reduce = [&](cv::Rect from, cv::Rect to) {
+        if (from.empty() || to.empty()) return;
+        cv::Mat part = dst(to);
+        cv::resize(s(from), part, to.size(), 0, 0, cv::INTER_AREA);
+    };
+    const int restX = area.width - fw * kx, restY = area.height - fh * ky;
+    reduce({area.x, area.y, fw * kx, fh * ky}, {0, 0, fw, fh});
+    if (restX > 0) reduce({area.x + fw * kx, area.y, restX, fh * ky}, {fw, 0, 1, fh});
+    if (restY > 0) reduce({area.x, area.y + fh * ky, fw * kx, restY}, {0, fh, fw, 1});
+    if (restX > 0 && restY > 0) reduce({area.x + fw * kx, area.y + fh * ky, restX, restY}, {fw, fh, 1, 1});
     return out;
 }
 
@@ -238,9 +250,6 @@ void drawScaledImpl(const Frame& src, Rect srcRect, const Frame& dst, Rect dstRe
             source = reduced;
             sourceRect = {(srcRect.x() - usedPixels.x) / kx, (srcRect.y() - usedPixels.y) / ky, srcRect.width() / kx,
                           srcRect.height() / ky};
-            // The reduction leaves out a partial last block; a source rectangle reaching past the
-            // reduced picture would make the painter skip the matching destination rows.
-            sourceRect = sourceRect.intersection(reduced.bounds());
         }
     }
 
