@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tessary {
 
@@ -30,7 +31,8 @@ Rect sourceRect(const Rect& part, const Rect& placed, Size pictureSize) {
 
 } // namespace
 
-Compositor::Compositor(Size canvas) : m_canvas(canvas), m_pool(FramePool::create("compositor", 4)) {}
+Compositor::Compositor(Size canvas, std::shared_ptr<PersonSegmenter> segmenter)
+    : m_canvas(canvas), m_pool(FramePool::create("compositor", 4)), m_desktop(std::move(segmenter)) {}
 
 Compositor::~Compositor() = default;
 
@@ -42,7 +44,7 @@ Frame Compositor::compose(const Layout& layout, const Frame& camera, const Frame
     }
     Frame canvas = m_pool->acquire(m_canvas);
     if (layout.mode == CaptureMode::desktop) {
-        composeDesktop(layout, camera, screen, canvas);
+        m_desktop.composeDesktop(layout, camera, screen, canvas);
         return canvas;
     }
     image::fill(canvas, backgroundColor);

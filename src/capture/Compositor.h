@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/DesktopCompositor.h"
 #include "layout/Layout.h"
 #include "platform/core/Geometry.h"
 #include "platform/image/Frame.h"
@@ -10,6 +11,7 @@
 namespace tessary {
 
 class FramePool;
+class PersonSegmenter;
 
 // Turns one Layout, an optional camera picture and an optional screen picture into one canvas
 // picture (1080 × 1920, or 1920 × 1080 when the layout is landscape), drawn into a buffer of
@@ -19,8 +21,8 @@ class FramePool;
 // panel, each at Layout::normalizedRect of the canvas, placed with Framer::place by the
 // layout's framing, over a dark background. A missing source shows the placeholder colour over
 // its panel. A picture shrunk below its panel sits on a blurred, darkened, enlarged copy of
-// itself. Desktop mode is drawn by composeDesktop() (the desktop layers), which shares the
-// canvas, place() and the two colours with this path.
+// itself. Desktop mode is drawn by the compositor's DesktopCompositor (backdrop, screen card,
+// cameras and their layer caches) into the same pooled landscape canvas.
 //
 // Not safe for concurrent use: the capture engine uses its instance only on its render
 // thread, the editor only while holding its own lock. Returned frames are read-only to
@@ -31,12 +33,15 @@ public:
     static constexpr Color backgroundColor{0.04, 0.04, 0.05, 1};
     static constexpr Color placeholderColor{0.1, 0.1, 0.11, 1};
 
-    explicit Compositor(Size canvas = kVerticalCanvas);
+    // `segmenter` cuts the person out of the camera for desktop layouts that ask for it.
+    explicit Compositor(Size canvas = kVerticalCanvas, std::shared_ptr<PersonSegmenter> segmenter = {});
     ~Compositor();
     Compositor(const Compositor&) = delete;
     Compositor& operator=(const Compositor&) = delete;
 
     Size canvas() const { return m_canvas; }
+    // The desktop layers, for callers that draw desktop pictures piece by piece (the editor).
+    DesktopCompositor& desktop() { return m_desktop; }
 
     // The canvas for `layout`. Null frames mean the source is missing. Never fails; the canvas
     // size follows the layout's orientation (the old size's idle buffers are released).
@@ -56,13 +61,11 @@ public:
     void backdrop(const Frame& picture, const Rect& target, const Rect& clip, const Frame& dst);
 
 private:
-    // The desktop canvas (desktop layers, wallpapers and shadows), drawn into `canvas`, which
-    // has the landscape size and undefined contents.
-    void composeDesktop(const Layout& layout, const Frame& camera, const Frame& screen, const Frame& canvas);
     void drawPanel(const Layout& layout, Panel panel, const Frame& camera, const Frame& screen, const Frame& canvas);
 
     Size m_canvas;
     std::shared_ptr<FramePool> m_pool;
+    DesktopCompositor m_desktop;
     Frame m_backdropSmall; // the picture at an eighth of its filling size, blurred
 };
 
