@@ -1,8 +1,11 @@
 #include "layout/CameraLook.h"
 
 #include "layout/LookFilters.h"
+#include "platform/image/FrameMat.h"
 #include "platform/image/FramePool.h"
 #include "platform/image/ImageOps.h"
+
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <array>
@@ -72,10 +75,10 @@ LookScratch& lookScratch() {
     return scratch;
 }
 
-// Straight-component tone curve of the brightness and contrast steps, as one table per channel.
-ChannelCurves toneCurves(double b, bool brightnessStep, double contrast, bool contrastStep,
-                         const std::array<double, 3>& gains) {
-    ChannelCurves curves;
+// The tone table of the brightness and contrast steps (straight components), and the warmth
+// gains when they can join it.
+void fillToneTables(lookfilters::ColorSteps& steps, double b, bool brightnessStep, double contrast, bool contrastStep,
+                    const std::array<double, 3>& gains) {
     for (int i = 0; i < 256; ++i) {
         double x = i / 255.0;
         if (brightnessStep) {
@@ -88,12 +91,9 @@ ChannelCurves toneCurves(double b, bool brightnessStep, double contrast, bool co
             x = std::pow(x, power);
         }
         if (contrastStep) x = std::clamp((x - 0.5) * contrast + 0.5, 0.0, 1.0);
-        auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-        curves.r[i] = byte(x * gains[0]);
-        curves.g[i] = byte(x * gains[1]);
-        curves.b[i] = byte(x * gains[2]);
+        for (int c = 0; c < 3; ++c)
+            steps.table[c][i] = static_cast<std::uint8_t>(std::lround(std::clamp(x * gains[c], 0.0, 1.0) * 255));
     }
-    return curves;
 }
 
 } // namespace
@@ -113,13 +113,18 @@ void CameraLook::apply(const Frame& src, const Frame& dst, const Rect& region) c
     const Frame* in = &src;
     auto advance = [&] { in = &dst; };
 
+    // The per-pixel colour steps run as one pass; the dissolve that ends skin smoothing joins it.
+    lookfilters::ColorSteps color;
     if (smoothing > 0) {
         const double m = k * smoothing;
-        image::gaussianBlur(*in, scratch.blurred, 1.0);
+        // Noise reduction against the 3 × 3 neighbourhood.
+        cv::Mat blurred = frameMat(scratch.blurred);
+        cv::GaussianBlur(frameMat(*in), blurred, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
         lookfilters::reduceNoise(*in, scratch.blurred, dst, m * 0.03 + 0.01, 0.4);
         advance();
-        image::gaussianBlur(dst, scratch.blurred, (2 * m + 1) * s);
-        image::crossDissolve(dst, scratch.blurred, m * 0.35, dst);
+        lookfilters::blur(dst, scratch.blurred, (2 * m + 1) * s);
+        color.dissolveTarget = &scratch.blurred;
+        color.dissolveAmount = m * 0.35;
     }
 
     const double b = k * brightness;
@@ -129,30 +134,30 @@ void CameraLook::apply(const Frame& src, const Frame& dst, const Rect& region) c
     const bool warmthStep = warmth != 0 && !mono;
     std::array<double, 3> gains{1, 1, 1};
     if (warmthStep) gains = lookfilters::temperatureGains(6500, 6500 - 1500 * k * warmth);
-    // Warmth is a per-channel gain: with no vibrance between them it joins the tone curves.
-    const bool gainsInCurves = warmthStep && !colorStep;
-    if (brightnessStep || contrastStep || gainsInCurves) {
-        const double contrastFactor = 1 + k * contrast * 0.25;
-        image::applyCurves(*in, dst, toneCurves(b, brightnessStep, contrastFactor, contrastStep,
-                                                gainsInCurves ? gains : std::array<double, 3>{1, 1, 1}));
-        advance();
+    // Warmth is a per-channel gain: with no vibrance between them it joins the tone tables.
+    const bool gainsInTables = warmthStep && !colorStep;
+    if (brightnessStep || contrastStep || gainsInTables) {
+        color.curves = true;
+        fillToneTables(color, b, brightnessStep, 1 + k * contrast * 0.25, contrastStep,
+                       gainsInTables ? gains : std::array<double, 3>{1, 1, 1});
     }
     if (mono) {
-        // The colour controls' saturation: a mix towards luma by 1 − k.
-        const double sat = 1 - k;
-        const double lr = 0.2125 * (1 - sat), lg = 0.7154 * (1 - sat), lb = 0.0721 * (1 - sat);
-        ColorMatrix matrix;
-        matrix.m = {{{lr + sat, lg, lb, 0, 0}, {lr, lg + sat, lb, 0, 0}, {lr, lg, lb + sat, 0, 0}, {0, 0, 0, 1, 0}}};
-        image::applyColorMatrix(*in, dst, matrix);
-        advance();
+        // The colour controls' saturation: 1 − k, a mix towards luma.
+        color.mono = true;
+        color.monoSaturation = 1 - k;
     }
     if (colorStep) {
-        lookfilters::vibrance(*in, dst, k * saturation, warmthStep ? gains : std::array<double, 3>{1, 1, 1});
+        color.vibrance = true;
+        color.vibranceAmount = k * saturation;
+        if (warmthStep) color.gains = gains;
+    }
+    if (color.dissolveTarget || color.curves || color.mono || color.vibrance) {
+        lookfilters::applyColorSteps(*in, dst, color);
         advance();
     }
 
     if (sharpness > 0) {
-        image::gaussianBlur(*in, scratch.blurred, 1.5 * s);
+        lookfilters::blur(*in, scratch.blurred, 1.5 * s);
         lookfilters::sharpenLuminance(*in, scratch.blurred, dst, k * sharpness * 0.5);
         advance();
     }
@@ -171,8 +176,8 @@ void CameraLook::apply(const Frame& src, const Frame& dst, const Rect& region) c
         advance();
     }
 
-    // Every step so far may have been skipped (say only a negative sharpness): dst still has to
-    // hold the picture.
+    // Every step may have been skipped (say only a negative sharpness): dst still has to hold
+    // the picture.
     if (in == &src && src.data() != dst.data()) image::copy(src, dst);
 }
 

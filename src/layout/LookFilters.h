@@ -5,6 +5,7 @@
 #include "platform/image/ImageOps.h"
 
 #include <array>
+#include <cstdint>
 
 // The camera look's own picture filters, on premultiplied BGRA frames of one size. Each reads
 // src and writes dst (the same size; dst may be src unless said otherwise). Internal to the
@@ -16,9 +17,26 @@ namespace tessary::lookfilters {
 // amplified by `sharpness` (edges get crisper). `blurred` must not be dst.
 void reduceNoise(const Frame& src, const Frame& blurred, const Frame& dst, double level, double sharpness);
 
-// Vibrance: pushes each pixel away from (amount > 0) or towards (amount < 0) its grey, least
-// saturated pixels most; then multiplies red, green and blue by `gains`.
-void vibrance(const Frame& src, const Frame& dst, double amount, const std::array<double, 3>& rgbGains);
+// Gaussian blur with extended edges for the look's small sigmas (src and dst the same size,
+// not the same frame). From a sigma of 1 up it blurs at half size and scales back up, which
+// costs a third of a full-size blur; below that it blurs at full size.
+void blur(const Frame& src, const Frame& dst, double sigma);
+
+// The per-pixel colour steps of a look, run in one pass over the picture.
+struct ColorSteps {
+    const Frame* dissolveTarget = nullptr;  // first mix towards this picture by dissolveAmount
+    double dissolveAmount = 0;
+    bool curves = false;  // then per-channel tables on straight components
+    std::array<std::array<std::uint8_t, 256>, 3> table{};  // red, green, blue
+    bool mono = false;    // then a mix towards luma: c = l + monoSaturation × (c − l)
+    double monoSaturation = 1;
+    bool vibrance = false;  // or vibrance by vibranceAmount, least saturated pixels most,
+    double vibranceAmount = 0;
+    std::array<double, 3> gains{1, 1, 1};  // followed by these red, green, blue gains
+};
+// Applies the steps to src into dst (same size, may be the same frame). Opaque pixels take a
+// fast path; others are un-premultiplied around the straight-colour steps.
+void applyColorSteps(const Frame& src, const Frame& dst, const ColorSteps& steps);
 
 // Luminance sharpening: adds amount × (luma(src) − luma(blurred)) to every colour channel.
 void sharpenLuminance(const Frame& src, const Frame& blurred, const Frame& dst, double amount);
