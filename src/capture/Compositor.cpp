@@ -58,6 +58,8 @@ void Compositor::drawPanel(const Layout& layout, Panel panel, const Frame& camer
     const auto unit = layout.normalizedRect(panel);
     if (!unit) return;
     const Rect rect = unit->denormalized(Rect({0, 0}, m_canvas));
+    // A split outside 0...1 (or not a number) leaves a panel with no area: nothing to draw.
+    if (!isFinite(rect) || !(rect.width() > 0) || !(rect.height() > 0)) return;
     const Frame& source = panel == Panel::camera ? camera : screen;
     if (source.isNull()) {
         image::fillRect(canvas, rect, placeholderColor, BlendMode::over);

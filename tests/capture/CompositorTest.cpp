@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 using namespace tessary;
 
@@ -151,6 +152,20 @@ TEST(Compositor, AShrunkenPictureSitsOnABlurredDarkenedCopyOfItself) {
     // Composing twice with the same inputs gives the same picture.
     const Frame again = compositor.compose(layout, camera, screen);
     for (int y = 0; y < 1920; y += 37) EXPECT_EQ(std::memcmp(canvas.row(y), again.row(y), 1080 * 4), 0) << y;
+}
+
+TEST(Compositor, PanelsWithoutAreaDrawNothing) {
+    Compositor compositor;
+    const Frame screen = halves(1920, 1080, kRed, kYellow);
+    const Frame camera = halves(1280, 720, kBlue, kCyan);
+    Layout layout;
+    layout.split = 1;  // the screen takes the whole canvas, the camera panel has no height
+    layout.mirrorCamera = false;
+    Frame canvas = compositor.compose(layout, camera, screen);
+    EXPECT_TRUE(isColor(canvas, 5, 1919, kRed));
+    layout.split = std::numeric_limits<double>::quiet_NaN();
+    canvas = compositor.compose(layout, camera, screen);
+    EXPECT_TRUE(isColor(canvas, 540, 960, {10, 10, 13}));  // the background alone
 }
 
 TEST(Compositor, DesktopLayoutsGetALandscapeCanvas) {
