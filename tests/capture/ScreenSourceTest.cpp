@@ -232,9 +232,10 @@ TEST_F(ScreenSourceStreamTest, SystemSoundArrivesAs48kHzStereoBuffers) {
         events.changed.notify_all();
     };
     ASSERT_TRUE(source->start(ContentFilter::display(display), 1, false, false, std::nullopt, true, true).ok());
-    const std::string tone = test::writeToneFile(880, 0.4, 1.5);
+    // A quiet tone: other tests listen to the same sink for loud ones.
+    const std::string tone = test::writeToneFile(880, 0.1, 1.5);
     test::TonePlayer player(tone);
-    ASSERT_TRUE(events.waitFor([&] { return events.loudest > 0.2; })) << "buffers: " << events.audioBuffers;
+    ASSERT_TRUE(events.waitFor([&] { return events.loudest > 0.05; })) << "buffers: " << events.audioBuffers;
     {
         std::lock_guard g(events.lock);
         EXPECT_EQ(events.audioFormat.sampleRate, 48000);
