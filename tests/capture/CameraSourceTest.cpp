@@ -222,6 +222,8 @@ TEST(CameraSourceMicrophone, BuffersWithoutAHandlerAreDropped) {
     source.configure(std::nullopt, std::string("tessary_sine_quiet"));
     source.start();
     EXPECT_TRUE(poll([&] { return source.microphoneLevel() > -20; }));
+    source.configure(std::nullopt, std::nullopt);
+    settle(source);
 }
 
 } // namespace

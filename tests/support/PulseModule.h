@@ -12,6 +12,9 @@ namespace tessary::test {
 class PulseModule {
 public:
     explicit PulseModule(const std::string& arguments) {
+        // A new source would become the server's default and take along the recordings that
+        // follow the default (other tests listen to the sink's monitor): pin the default first.
+        std::system("pactl set-default-source \"$(pactl get-default-source)\" >/dev/null 2>&1");
         if (FILE* p = popen(("pactl load-module " + arguments + " 2>/dev/null").c_str(), "r")) {
             char line[64] = {};
             if (std::fgets(line, sizeof line, p)) m_index = std::atoi(line);
