@@ -16,6 +16,14 @@ namespace tessary::x11 {
 
 namespace {
 
+void fill(TopLevel& t, const xcb_get_window_attributes_reply_t& attr, const xcb_get_geometry_reply_t& geo) {
+    t.viewable = attr.map_state == XCB_MAP_STATE_VIEWABLE;
+    t.overrideRedirect = attr.override_redirect != 0;
+    t.inputOutput = attr._class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+    const double b = geo.border_width;
+    t.rect = {double(geo.x), double(geo.y), double(geo.width) + 2 * b, double(geo.height) + 2 * b};
+}
+
 std::string atomName(xcb_connection_t* c, xcb_atom_t atom) {
     Reply<xcb_get_atom_name_reply_t> r(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
     if (!r) return {};
@@ -223,11 +231,7 @@ bool Connection::describe(TopLevel& top) {
     Reply<xcb_get_window_attributes_reply_t> attr(xcb_get_window_attributes_reply(m_conn, attrCookie, nullptr));
     Reply<xcb_get_geometry_reply_t> geo(xcb_get_geometry_reply(m_conn, geoCookie, nullptr));
     if (!attr || !geo) return false;
-    top.viewable = attr->map_state == XCB_MAP_STATE_VIEWABLE;
-    top.overrideRedirect = attr->override_redirect != 0;
-    top.inputOutput = attr->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
-    const double b = geo->border_width;
-    top.rect = {double(geo->x), double(geo->y), double(geo->width) + 2 * b, double(geo->height) + 2 * b};
+    fill(top, *attr, *geo);
     return true;
 }
 
@@ -237,11 +241,20 @@ std::vector<TopLevel> Connection::topLevels() {
     if (!tree) return out;
     const xcb_window_t* kids = xcb_query_tree_children(tree.get());
     const int n = xcb_query_tree_children_length(tree.get());
+    // Every request first, then every reply: one round trip for the whole list.
+    std::vector<std::pair<xcb_get_window_attributes_cookie_t, xcb_get_geometry_cookie_t>> cookies;
+    cookies.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        cookies.emplace_back(xcb_get_window_attributes(m_conn, kids[i]), xcb_get_geometry(m_conn, kids[i]));
     out.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) {
+        Reply<xcb_get_window_attributes_reply_t> attr(xcb_get_window_attributes_reply(m_conn, cookies[std::size_t(i)].first, nullptr));
+        Reply<xcb_get_geometry_reply_t> geo(xcb_get_geometry_reply(m_conn, cookies[std::size_t(i)].second, nullptr));
+        if (!attr || !geo) continue;  // gone meanwhile
         TopLevel t;
         t.frame = kids[i];
-        if (describe(t)) out.push_back(t);
+        fill(t, *attr, *geo);
+        out.push_back(t);
     }
     return out;
 }
