@@ -109,7 +109,7 @@ struct AudioTrack {
 struct MovieWriter::Impl {
     MovieWriterSettings settings;
 
-    // m_lock guards the queue ring, the status, the error, the stats, the session times and
+    // `lock` guards the queue ring, the status, the error, the stats, the session times and
     // the append-side ordering check. The FFmpeg state below it belongs to the writer thread
     // (and to start() before the thread exists).
     mutable std::mutex lock;
