@@ -42,6 +42,8 @@ TEST(CameraSourceWithoutCamera, ListsNoCameraAndRunsWithoutOne) {
     ASSERT_FALSE(input.ok());
     EXPECT_EQ(input.error().code, DeviceErrorCode::deviceDisconnected);
     EXPECT_FALSE(CaptureDevice::defaultDevice(MediaType::video));
+    // Nothing to refuse: no camera is not a denial.
+    EXPECT_EQ(CaptureDevice::authorizationStatus(MediaType::video), AuthorizationStatus::authorized);
 
     CameraSource source;
     source.configure(std::string("v4l2:usb-Missing_Camera-video-index0"), std::nullopt);
@@ -164,6 +166,23 @@ TEST_F(CameraSourcePatternTest, QueuesAreNamedAfterTheirLabels) {
         thread = name;
     });
     EXPECT_EQ(thread, "camera.session");
+}
+
+TEST(CameraSourceAccess, DeniedOnlyWhenEveryCameraRefuses) {
+    if (hasVideoNodes()) GTEST_SKIP() << "this computer has a camera";
+    test::RegisteredCameras refusing({{{"test:locked", "Locked"}, {{640, 480}}, 10, true}});
+    refusing.backend->refusesEveryone = true;
+    EXPECT_EQ(CaptureDevice::authorizationStatus(MediaType::video), AuthorizationStatus::denied);
+    {
+        test::RegisteredCameras open({{{"test:open", "Open"}, {{640, 480}}}});
+        EXPECT_EQ(CaptureDevice::authorizationStatus(MediaType::video), AuthorizationStatus::authorized);
+    }
+    auto input = CaptureDeviceInput::create({"test:locked", "Locked", MediaType::video});
+    ASSERT_FALSE(input.ok());
+    EXPECT_EQ(input.error().code, DeviceErrorCode::accessDenied);
+    if (std::getenv("PULSE_SERVER")) {
+        EXPECT_EQ(CaptureDevice::authorizationStatus(MediaType::audio), AuthorizationStatus::authorized);
+    }
 }
 
 TEST(CameraSourceMicrophone, SineSourceGivesItsLevelAndMonoBuffers) {

@@ -95,7 +95,9 @@ public:
         }
         return DeviceError{DeviceErrorCode::deviceDisconnected, "no test camera " + id};
     }
+    bool refusesAccess() override { return refusesEveryone; }
     std::atomic<int> starts{0};
+    bool refusesEveryone = false;  // set before use
     std::mutex labelLock;
     std::string label;  // the queue label of the latest stream
 

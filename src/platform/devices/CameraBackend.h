@@ -50,6 +50,8 @@ public:
     virtual std::vector<CameraDeviceInfo> devices() = 0;
     // Opens a camera: accessDenied when it refuses (EACCES), deviceDisconnected when it is gone.
     virtual Result<std::unique_ptr<CameraDevice>, DeviceError> open(const std::string& uniqueID) = 0;
+    // True when cameras are there but this user may open none of them (EACCES on every one).
+    virtual bool refusesAccess() { return false; }
 
     // The registered back-ends; the V4L2 one is always first.
     static std::vector<std::shared_ptr<CameraBackend>> all();

@@ -40,6 +40,23 @@ std::optional<CaptureDevice> CaptureDevice::defaultDevice(MediaType type) {
     return std::nullopt;  // the default source is a monitor, not a microphone
 }
 
+AuthorizationStatus CaptureDevice::authorizationStatus(MediaType type) {
+    if (type == MediaType::audio) {
+        auto server = pulse::reachable();
+        return !server && server.error().code == DeviceErrorCode::accessDenied ? AuthorizationStatus::denied
+                                                                                : AuthorizationStatus::authorized;
+    }
+    bool anyListed = false;
+    for (const auto& backend : CameraBackend::all()) {
+        if (!backend->refusesAccess()) {
+            if (!backend->devices().empty()) return AuthorizationStatus::authorized;
+            continue;
+        }
+        anyListed = true;
+    }
+    return anyListed ? AuthorizationStatus::denied : AuthorizationStatus::authorized;
+}
+
 CaptureDeviceInput::CaptureDeviceInput(CaptureDevice device, std::unique_ptr<CameraDevice> camera)
     : m_device(std::move(device)), m_camera(std::move(camera)) {}
 CaptureDeviceInput::~CaptureDeviceInput() = default;

@@ -20,6 +20,10 @@ class AudioCapture;
 
 enum class MediaType { video = 1, audio };
 
+// Whether this user may use the devices of a type. Linux asks nobody: a camera that refuses to
+// open (EACCES) or a sound server that refuses the connection counts as denied.
+enum class AuthorizationStatus { authorized = 1, denied };
+
 // A camera (any registered camera back-end) or a microphone (a PulseAudio input source).
 struct CaptureDevice {
     std::string uniqueID;
@@ -33,6 +37,9 @@ struct CaptureDevice {
     static std::optional<CaptureDevice> withUniqueID(const std::string& uniqueID);
     // The first camera; the sound server's default source when it is a microphone.
     static std::optional<CaptureDevice> defaultDevice(MediaType type);
+    // Denied when cameras exist and every one refuses this user, or when the sound server
+    // refuses the connection; authorized otherwise (also with no device at all).
+    static AuthorizationStatus authorizationStatus(MediaType type);
     friend bool operator==(const CaptureDevice&, const CaptureDevice&) = default;
 };
 

@@ -60,7 +60,10 @@ private:
     bool m_ready = false;
 };
 
-DeviceError serverError(const Query& q) { return {DeviceErrorCode::soundServerUnavailable, q.detail()}; }
+DeviceError serverError(const Query& q) {
+    const bool refused = q.context() && pa_context_errno(q.context()) == PA_ERR_ACCESS;
+    return {refused ? DeviceErrorCode::accessDenied : DeviceErrorCode::soundServerUnavailable, q.detail()};
+}
 
 AudioSourceInfo infoOf(const pa_source_info* i) {
     AudioSourceInfo s;
@@ -93,6 +96,12 @@ Result<ServerNames, DeviceError> serverNames() {
 } // namespace
 
 namespace pulse {
+
+Status<DeviceError> reachable() {
+    Query q;
+    if (!q.ready()) return serverError(q);
+    return {};
+}
 
 Result<std::vector<AudioSourceInfo>, DeviceError> inputSources() {
     Query q;

@@ -28,6 +28,8 @@ Result<std::string, DeviceError> defaultSinkMonitor();
 Result<std::string, DeviceError> defaultSource();
 // Information about one source; deviceDisconnected when there is none of that name.
 Result<AudioSourceInfo, DeviceError> source(const std::string& name);
+// accessDenied when the server refuses this client, soundServerUnavailable when none answers.
+Status<DeviceError> reachable();
 } // namespace pulse
 
 // One recording stream from a PulseAudio source, delivering 32-bit float buffers with

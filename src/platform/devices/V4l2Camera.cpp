@@ -297,6 +297,20 @@ public:
         return out;
     }
 
+    bool refusesAccess() override {
+        const QStringList names = QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System);
+        if (names.isEmpty()) return false;
+        for (const QString& name : names) {
+            const int fd = ::open(("/dev/" + name.toStdString()).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+                return false;
+            }
+            if (errno != EACCES && errno != EPERM) return false;
+        }
+        return true;
+    }
+
     Result<std::unique_ptr<CameraDevice>, DeviceError> open(const std::string& uniqueID) override {
         for (Node& n : captureNodes()) {
             if (n.info.uniqueID != uniqueID) continue;
