@@ -14,6 +14,8 @@
 
 namespace tessary {
 
+// How finely the server samples the content: best (every pixel) or nominal (one per point).
+// On X11 a point is a pixel, so both read the same pixels.
 enum class CaptureResolution { automatic = 1, best, nominal };
 
 // A frame interval as value / timescale seconds (1/60 is {1, 60}).
