@@ -32,7 +32,12 @@ Rect sourceRect(const Rect& part, const Rect& placed, Size pictureSize) {
 } // namespace
 
 Compositor::Compositor(Size canvas, std::shared_ptr<PersonSegmenter> segmenter)
-    : m_canvas(canvas), m_pool(FramePool::create("compositor", 4)), m_desktop(std::move(segmenter)) {}
+    : m_canvas(canvas), m_pool(FramePool::create("compositor", 4)), m_desktop(std::move(segmenter)) {
+    // Desktop pictures smaller than their place sit on the same blurred fill as the panels'.
+    m_desktop.setLetterboxFill([this](const Frame& picture, const Rect& target, const Rect& clip, const Frame& dst) {
+        backdrop(picture, target, clip, dst);
+    });
+}
 
 Compositor::~Compositor() = default;
 

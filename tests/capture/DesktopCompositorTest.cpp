@@ -1,5 +1,7 @@
 #include "capture/DesktopCompositor.h"
 
+#include "capture/Compositor.h"
+
 #include "layout/Layout.h"
 #include "layout/Wallpapers.h"
 #include "platform/image/ImageOps.h"
@@ -465,6 +467,30 @@ TEST(DesktopCompositor, NonFiniteOrHugeGeometryIsLeftUndrawn) {
     EXPECT_TRUE(near(px(layers.base, 10, 10), 0, 0, 0, 0));
     EXPECT_TRUE(c.mask(Rect(0, 0, 10, 10), std::nan("")).frame.isNull());
     EXPECT_TRUE(c.shadow(Rect(0, 0, std::numeric_limits<double>::infinity(), 10), 2, 1, style).frame.isNull());
+}
+
+} // namespace
+} // namespace tessary
+
+
+namespace tessary {
+namespace {
+
+TEST(DesktopCompositor, CompositorDrawsDesktopLayoutsWithItsBlurredLetterboxFill) {
+    Compositor compositor;
+    Layout layout = plainDesktop();
+    layout.desktop.showsCamera = true;
+    layout.desktop.cameraLayout = CameraLayout::split;
+    layout.screen.zoom = 0;
+    const Frame green = solid(1920, 1080, {0, 1, 0, 1});
+    const Frame canvas = compositor.compose(layout, {}, green);
+    ASSERT_EQ(canvas.size(), fullCanvas);
+    EXPECT_TRUE(near(px(canvas, 600, 540), 0, 255, 0, 0));
+    // Above and below the whole picture: its blurred, darkened copy, not the black backdrop.
+    const Px above = px(canvas, 600, 40);
+    EXPECT_GT(above.g, 100) << str(above);
+    EXPECT_LT(above.g, 250) << str(above);
+    EXPECT_TRUE(near(px(canvas, 1600, 540), 26, 26, 28, 1));  // the camera half: placeholder
 }
 
 } // namespace
