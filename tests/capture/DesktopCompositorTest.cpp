@@ -1,7 +1,6 @@
 #include "capture/DesktopCompositor.h"
 
 #include "capture/Compositor.h"
-
 #include "layout/Layout.h"
 #include "layout/Wallpapers.h"
 #include "platform/image/ImageOps.h"
@@ -417,18 +416,20 @@ TEST(DesktopCompositor, SeparateCardAndItsTurn) {
     EXPECT_EQ(hidden.screenRect, g.screen);
 }
 
-} // namespace
-} // namespace tessary
 
-namespace tessary {
-namespace {
+// A split whose screen half (0, 0, 1344, 1080) shows the whole of a 16:9 picture: 1344 × 756,
+// centred, with room above and below.
+Layout letterboxedSplit() {
+    Layout layout = plainDesktop();
+    layout.desktop.showsCamera = true;
+    layout.desktop.cameraLayout = CameraLayout::split;
+    layout.screen.zoom = 0;
+    return layout;
+}
 
 TEST(DesktopCompositor, PictureSmallerThanItsPlaceSitsOnTheLetterboxFill) {
     DesktopCompositor c;
-    Layout layout = plainDesktop();
-    layout.desktop.showsCamera = true;
-    layout.desktop.cameraLayout = CameraLayout::split;  // screen half (0, 0, 1344, 1080)
-    layout.screen.zoom = 0;                              // the whole picture: 1344 × 756, centred
+    const Layout layout = letterboxedSplit();
     const Frame green = solid(1920, 1080, {0, 1, 0, 1});
     Frame canvas = Frame::allocate(1920, 1080);
     c.composeDesktop(layout, {}, green, canvas);
@@ -448,11 +449,6 @@ TEST(DesktopCompositor, PictureSmallerThanItsPlaceSitsOnTheLetterboxFill) {
     EXPECT_EQ(filled.size, (Size{1344, 1080}));
 }
 
-} // namespace
-} // namespace tessary
-
-namespace tessary {
-namespace {
 
 TEST(DesktopCompositor, NonFiniteOrHugeGeometryIsLeftUndrawn) {
     DesktopCompositor c;
@@ -469,19 +465,10 @@ TEST(DesktopCompositor, NonFiniteOrHugeGeometryIsLeftUndrawn) {
     EXPECT_TRUE(c.shadow(Rect(0, 0, std::numeric_limits<double>::infinity(), 10), 2, 1, style).frame.isNull());
 }
 
-} // namespace
-} // namespace tessary
-
-
-namespace tessary {
-namespace {
 
 TEST(DesktopCompositor, CompositorDrawsDesktopLayoutsWithItsBlurredLetterboxFill) {
     Compositor compositor;
-    Layout layout = plainDesktop();
-    layout.desktop.showsCamera = true;
-    layout.desktop.cameraLayout = CameraLayout::split;
-    layout.screen.zoom = 0;
+    const Layout layout = letterboxedSplit();
     const Frame green = solid(1920, 1080, {0, 1, 0, 1});
     const Frame canvas = compositor.compose(layout, {}, green);
     ASSERT_EQ(canvas.size(), fullCanvas);
