@@ -1,7 +1,6 @@
 #include "capture/PreviewMailbox.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include "RunEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +10,7 @@
 namespace tessary {
 namespace {
 
-void processEventsFor(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using test::runEventsFor;
 
 TEST(PreviewMailboxTest, OnlyTheNewestFrameReachesTheGuiThread) {
     std::vector<Frame> delivered;
@@ -32,13 +27,13 @@ TEST(PreviewMailboxTest, OnlyTheNewestFrameReachesTheGuiThread) {
     EXPECT_EQ(posted.front().useCount(), 1);
     EXPECT_EQ(posted.back().useCount(), 2);
 
-    processEventsFor(50);
+    runEventsFor(50);
     ASSERT_EQ(delivered.size(), 1u);
     EXPECT_TRUE(delivered[0].sharesMemoryWith(posted.back()));
 
     // Each later post wakes the GUI thread again.
     mailbox.post(posted[3]);
-    processEventsFor(50);
+    runEventsFor(50);
     ASSERT_EQ(delivered.size(), 2u);
     EXPECT_TRUE(delivered[1].sharesMemoryWith(posted[3]));
 }

@@ -1,0 +1,376 @@
+#include "capture/CaptureEngine.h"
+
+#include "capture/CaptureLog.h"
+#include "capture/CursorRenderer.h"
+#include "capture/PreviewMailbox.h"
+#include "platform/devices/HostClock.h"
+#include "platform/devices/PointerState.h"
+#include "platform/image/FrameMat.h"
+#include "platform/image/ImageOps.h"
+
+#include <opencv2/core.hpp>
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace tessary {
+namespace {
+
+// Capture times are nanoseconds of the host clock, the clock of every captured frame and sound.
+constexpr std::int32_t kCaptureTimescale = 1'000'000'000;
+
+MediaTime captureNow() { return MediaTime::fromSeconds(hostTimeSeconds(), kCaptureTimescale); }
+
+} // namespace
+
+CaptureEngine::CaptureEngine()
+    : m_recorder(std::make_shared<Recorder>()),
+      m_pointer(PointerState::standard()),
+      m_previewPool(FramePool::create("preview with pointer", 8)),
+      m_cameraPool(FramePool::create("camera picture", 4)),
+      m_cameraPictures(m_cameraPool),
+      m_compositor(kVerticalCanvas) {
+    // Sound goes straight from the sources' audio threads to the recorder, which the callbacks
+    // keep alive.
+    m_camera.onAudio = [recorder = m_recorder](const PcmView& pcm) { recorder->appendAudio(pcm); };
+    m_screen.onAudio = [recorder = m_recorder](const PcmView& pcm) { recorder->appendSystemAudio(pcm); };
+    m_mailbox = std::make_unique<PreviewMailbox>([this](const Frame& frame) { deliverPreview(frame); });
+    m_renderThread = std::thread([this] { runLoop(); });
+}
+
+CaptureEngine::~CaptureEngine() {
+    {
+        std::lock_guard guard(m_loopLock);
+        m_stopping = true;
+    }
+    m_loopWake.notify_all();
+    if (m_renderThread.joinable()) m_renderThread.join();
+    // The sources' sound callbacks keep the recorder alive until the sources go.
+}
+
+// ----- settings pushed under stateLock -----
+
+void CaptureEngine::setPreviewSink(PreviewSink sink) {
+    std::lock_guard guard(m_stateLock);
+    m_previewSink = std::move(sink);
+}
+
+void CaptureEngine::setLayout(const Layout& layout) {
+    std::lock_guard guard(m_stateLock);
+    m_layout = layout;
+    ++m_layoutVersion;
+}
+
+Layout CaptureEngine::layout() const {
+    std::lock_guard guard(m_stateLock);
+    return m_layout;
+}
+
+void CaptureEngine::setRecordingFPS(int fps) {
+    std::lock_guard guard(m_stateLock);
+    m_recordingFPS = fps;
+}
+
+void CaptureEngine::setFollowRegion(std::optional<Rect> region) {
+    std::lock_guard guard(m_stateLock);
+    m_followRegion = region;
+}
+
+void CaptureEngine::setCameraLook(const CameraLook& look) {
+    std::lock_guard guard(m_stateLock);
+    m_cameraLook = look;
+}
+
+void CaptureEngine::setShowsPointer(bool shows) {
+    std::lock_guard guard(m_stateLock);
+    m_showsPointer = shows;
+}
+
+CursorKind CaptureEngine::pointerKind() const {
+    std::lock_guard guard(m_stateLock);
+    return m_pointerKind;
+}
+
+std::int64_t CaptureEngine::previewFramesReplaced() const { return m_mailbox->replacedCount(); }
+
+// ----- the render loop -----
+
+void CaptureEngine::startRendering() { post({CommandKind::startRendering, 0}); }
+void CaptureEngine::setActive(bool active) { post({CommandKind::setActive, active ? 1 : 0}); }
+void CaptureEngine::setRenderRate(int fps) { post({CommandKind::setRenderRate, fps}); }
+
+void CaptureEngine::post(Command command) {
+    {
+        std::lock_guard guard(m_loopLock);
+        m_commands.push_back(command);
+    }
+    m_loopWake.notify_all();
+}
+
+CaptureEngine::Clock::duration CaptureEngine::interval() const {
+    return std::chrono::nanoseconds(1'000'000'000 / m_renderFPS);
+}
+
+void CaptureEngine::runLoop() {
+    pthread_setname_np(pthread_self(), "tessary.render");
+    // The render queue is user-interactive: ask for a higher priority than ordinary work (the
+    // encoder's threads) where the system allows it; without the right it stays as it is.
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), -10);
+    // The live pointer style is drawn here once, before the first tick needs it.
+    CursorRenderer::prepare(LivePointer::style().style);
+
+    std::vector<Command> batch;
+    std::unique_lock lock(m_loopLock);
+    for (;;) {
+        if (!m_commands.empty()) {
+            batch.swap(m_commands);
+            lock.unlock();
+            for (const Command& command : batch) apply(command);
+            batch.clear();
+            lock.lock();
+            continue;
+        }
+        if (m_stopping) return;
+        auto wakeUp = [this] { return m_stopping || !m_commands.empty(); };
+        if (!m_timerRunning) {
+            m_loopWake.wait(lock, wakeUp);
+            continue;
+        }
+        if (m_loopWake.wait_until(lock, m_nextTick, wakeUp)) continue;
+        lock.unlock();
+        renderFrame();
+        // A strict timer: ticks stay on their grid; ticks missed while a tick overran are
+        // skipped rather than run back to back.
+        const auto now = Clock::now();
+        const auto step = interval();
+        m_nextTick += step;
+        if (m_nextTick <= now) m_nextTick += ((now - m_nextTick) / step + 1) * step;
+        lock.lock();
+    }
+}
+
+void CaptureEngine::apply(const Command& command) {
+    switch (command.kind) {
+    case CommandKind::startRendering:
+        if (m_timerExists) return;
+        m_timerExists = true;
+        if (m_active) {
+            m_timerRunning = true;
+            m_nextTick = Clock::now();
+        }
+        return;
+    case CommandKind::setActive: {
+        const bool active = command.value != 0;
+        if (active == m_active) return;
+        m_active = active;
+        if (active) {
+            if (m_timerExists && !m_timerRunning) {
+                m_timerRunning = true;
+                m_nextTick = Clock::now();
+            }
+            return;
+        }
+        m_timerRunning = false;
+        m_pacer.reset();
+        m_followFocus.reset();
+        m_cameraPictures.reset();
+        m_previewPool->trim();
+        m_cameraPool->trim();
+        return;
+    }
+    case CommandKind::setRenderRate:
+        // A rate below one tick a second has no interval; it is ignored.
+        if (command.value < 1 || command.value == m_renderFPS) return;
+        m_renderFPS = command.value;
+        if (m_timerRunning) m_nextTick = Clock::now();
+        return;
+    }
+}
+
+// ----- one tick -----
+
+void CaptureEngine::renderFrame() {
+    const auto t0 = Clock::now();
+
+    CameraLook look;
+    bool showsPointer = true;
+    std::optional<Rect> followRegion;
+    int recordingFPS = 30;
+    CursorKind kind = CursorKind::arrow;
+    bool hasSink = false;
+    {
+        std::lock_guard guard(m_stateLock);
+        // The layout is copied only when it changed, so a tick does not copy its strings.
+        if (m_seenLayoutVersion != m_layoutVersion) {
+            m_baseLayout = m_layout;
+            m_tickLayout = m_layout;
+            m_seenLayoutVersion = m_layoutVersion;
+        }
+        look = m_cameraLook;
+        showsPointer = m_showsPointer;
+        followRegion = m_followRegion;
+        recordingFPS = m_recordingFPS;
+        kind = m_pointerKind;
+        hasSink = bool(m_previewSink);
+    }
+    m_tickLayout.screen = m_baseLayout.screen;
+    Layout& layout = m_tickLayout;
+    const bool cameraMode = layout.mode == CaptureMode::camera;
+    const Size canvasSize = layout.canvasSize();
+
+    // The pointer, read once for following, sampling and clicks.
+    const std::optional<PointerReading> reading = m_pointer ? m_pointer->read() : std::nullopt;
+    LivePointer::Inputs inputs{followRegion, contentSize(Panel::screen), std::nullopt};
+    if (reading) inputs.location = reading->location;
+
+    m_followFocus = LivePointer::applyFollow(layout, m_followFocus, inputs);
+    const std::optional<CursorSample> sample = cameraMode ? std::nullopt : LivePointer::sample(layout, inputs, kind);
+    m_clicks.observe(reading && reading->leftButtonDown);
+
+    ++m_frameCount;
+    if (sample && m_frameCount % 6 == 0 && m_recorder->recording()) samplePointerKind();
+
+    // The camera picture (gamma and look) is made off this thread; the newest finished one is used.
+    const Frame cameraFrame = m_camera.latest();
+    const Frame cameraPicture = m_cameraPictures.picture(cameraFrame, look);
+
+    // The screen picture, cropped to the captured content (a view, no copy).
+    const ScreenSource::Latest screenLatest = m_screen.latestSnapshot();
+    Frame screenPicture;
+    if (!cameraMode && screenLatest.frame) screenPicture = ScreenSource::cropped(screenLatest.frame, screenLatest.content);
+
+    // The canvas comes from the compositor's own pool.
+    const Frame canvas = m_compositor.compose(layout, cameraPicture, screenPicture);
+    if (!canvas) return;
+
+    const std::optional<CursorSample> drawn =
+        showsPointer && sample && sample->visible ? sample : std::optional<CursorSample>();
+    std::optional<Rect> screenRect;
+    if (inputs.screenContent) {
+        const Rect r = layout.screenRect(*inputs.screenContent);
+        screenRect = Rect{r.x() / canvasSize.width, r.y() / canvasSize.height, r.width() / canvasSize.width,
+                          r.height() / canvasSize.height};
+    }
+
+    const bool recording = m_recorder->recording();
+    if (!recording) {
+        m_pacer.reset();
+        m_clicks.pendingClick = false;
+    } else {
+        const MediaTime now = captureNow();
+        if (m_pacer.isDue(now)) {
+            std::optional<Recorder::Sources> sources;
+            if (!cameraMode)
+                sources = Recorder::Sources{screenLatest.isFull ? screenLatest.frame : Frame(), cameraFrame, layout,
+                                            screenLatest.content};
+            m_recorder->appendVideo(canvas, now, layout.normalizedRect(Panel::camera), sample, m_clicks.take(), sources);
+            m_pacer.recorded(now, recordingFPS);
+            ++m_framesRecorded;
+        }
+    }
+
+    // The preview shows the pointer; a recorded frame never gets it, so while recording (or
+    // whenever someone else holds the canvas) it is drawn on a copy.
+    Frame preview = canvas;
+    if (drawn && hasSink) {
+        if (!recording && canvas.useCount() == 1) {
+            LivePointer::draw(canvas, *drawn, screenRect);
+        } else if (Frame second = m_previewPool->acquire(canvasSize)) {
+            image::copy(canvas, second);
+            LivePointer::draw(second, *drawn, screenRect);
+            preview = std::move(second);
+        }
+    }
+
+    if (hasSink) m_mailbox->post(std::move(preview));
+    ++m_framesRendered;
+    measure(t0);
+}
+
+void CaptureEngine::deliverPreview(const Frame& frame) {
+    PreviewSink sink;
+    {
+        std::lock_guard guard(m_stateLock);
+        sink = m_previewSink;
+    }
+    if (sink) sink(frame);
+}
+
+void CaptureEngine::measure(Clock::time_point t0) {
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    const int bucket = std::clamp(int(ms * 10), 0, kTickBuckets - 1);
+    m_tickDurations[std::size_t(bucket)].fetch_add(1, std::memory_order_relaxed);
+    ++m_stats.frames;
+    m_stats.total += ms;
+    m_stats.worst = std::max(m_stats.worst, ms);
+    if (m_stats.frames == 300) {
+        qCDebug(logCaptureRender, "render avg %.2f ms, worst %.2f ms", m_stats.total / 300, m_stats.worst);
+        m_stats = {};
+    }
+}
+
+double CaptureEngine::tickDurationPercentileMs(double fraction) const {
+    std::uint64_t total = 0;
+    for (const auto& count : m_tickDurations) total += count.load(std::memory_order_relaxed);
+    if (total == 0) return 0;
+    const double wanted = std::clamp(fraction, 0.0, 1.0) * double(total);
+    std::uint64_t seen = 0;
+    for (int bucket = 0; bucket < kTickBuckets; ++bucket) {
+        seen += m_tickDurations[std::size_t(bucket)].load(std::memory_order_relaxed);
+        if (double(seen) >= wanted) return (bucket + 1) / 10.0;
+    }
+    return kTickBuckets / 10.0;
+}
+
+void CaptureEngine::resetTickDurations() {
+    for (auto& count : m_tickDurations) count.store(0, std::memory_order_relaxed);
+}
+
+void CaptureEngine::samplePointerKind() {
+    if (!m_pointer) return;
+    CursorKind kind;
+    switch (m_pointer->cursorKind()) {
+    case SystemCursorKind::unknown: return;
+    case SystemCursorKind::iBeam: kind = CursorKind::text; break;
+    case SystemCursorKind::pointingHand: kind = CursorKind::hand; break;
+    case SystemCursorKind::arrow:
+    default: kind = CursorKind::arrow; break;
+    }
+    std::lock_guard guard(m_stateLock);
+    m_pointerKind = kind;
+}
+
+// ----- sources -----
+
+std::optional<Size> CaptureEngine::contentSize(Panel panel) const {
+    if (panel == Panel::camera) {
+        const Frame frame = m_camera.latest();
+        if (!frame) return std::nullopt;
+        return frame.size();
+    }
+    const ScreenSource::Latest latest = m_screen.latestSnapshot();
+    if (!latest.frame) return std::nullopt;
+    if (!latest.content) return latest.frame.size();
+    return Size{std::round(latest.content->width() * latest.frame.width()),
+                std::round(latest.content->height() * latest.frame.height())};
+}
+
+std::optional<Frame> CaptureEngine::cameraStill() const {
+    const Frame frame = m_camera.latest();
+    if (!frame) return std::nullopt;
+    const auto pool = FramePool::create("camera still", 1);
+    const Frame still = ScreenSource::cameraImage(frame, *pool);
+    // The average colour, each channel rounded to 0...255; a nearly black picture is no still.
+    const cv::Scalar mean = cv::mean(frameMat(still));
+    const long sum = std::lround(mean[0]) + std::lround(mean[1]) + std::lround(mean[2]);
+    if (sum <= 30) return std::nullopt;
+    return still;
+}
+
+} // namespace tessary

@@ -1,0 +1,210 @@
+// A real recording through the whole live road: the X screen of the test display (Xvfb) with a
+// moving window, system sound from a tone played into the null sink, pointer clicks sent with
+// XTest, the engine ticking at 60 per second and the recorder writing a 30 fps dual movie.
+#include "capture/CaptureEngine.h"
+
+#include "RunEvents.h"
+#include "Ffprobe.h"
+#include "document/CursorTrack.h"
+#include "platform/devices/HostClock.h"
+#include "platform/devices/X11TestWindow.h"
+#include "support/ToneFile.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <future>
+#include <regex>
+#include <vector>
+
+namespace tessary {
+namespace {
+
+using test::runEventsFor;
+
+// The test's own connection to the display, for the pointer.
+class XPointer {
+public:
+    XPointer() {
+        m_c = xcb_connect(nullptr, nullptr);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+    }
+    ~XPointer() { xcb_disconnect(m_c); }
+    void moveTo(int x, int y) {
+        xcb_warp_pointer(m_c, XCB_NONE, m_root, 0, 0, 0, 0, std::int16_t(x), std::int16_t(y));
+        sync();
+    }
+    void click() {
+        xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, m_root, 0, 0, 0);
+        sync();
+        runEventsFor(60);  // held over a few ticks: still one click
+        xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, m_root, 0, 0, 0);
+        sync();
+    }
+
+private:
+    void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
+    xcb_connection_t* m_c = nullptr;
+    xcb_window_t m_root = 0;
+};
+
+// Pixels darker than mid-grey in a small square of a BGRA picture.
+int darkPixels(const std::uint8_t* bgra, int stride, int cx, int cy, int half) {
+    int dark = 0;
+    for (int y = cy - half; y < cy + half; ++y)
+        for (int x = cx - half; x < cx + half; ++x)
+            if (bgra[std::ptrdiff_t(y) * stride + x * 4 + 1] < 128) ++dark;
+    return dark;
+}
+
+// Decodes every frame of the movie as 1080 × 1920 BGRA and counts the frames showing dark
+// pixels around (cx, cy), and the frames decoded.
+std::pair<int, int> recordedFramesWithDarkSpot(const QString& movie, int cx, int cy) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-i", movie, "-vsync", "passthrough", "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+    if (!ffmpeg.waitForFinished(120000)) return {-1, -1};
+    const QByteArray raw = ffmpeg.readAllStandardOutput();
+    const int frameBytes = 1080 * 1920 * 4;
+    int withSpot = 0, frames = 0;
+    for (qsizetype at = 0; at + frameBytes <= raw.size(); at += frameBytes, ++frames)
+        if (darkPixels(reinterpret_cast<const std::uint8_t*>(raw.constData() + at), 1080 * 4, cx, cy, 12) > 0)
+            ++withSpot;
+    return {withSpot, frames};
+}
+
+// The loudest level of the movie's first sound track in dB, from ffmpeg's volumedetect.
+double maxVolumeDb(const QString& movie) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "info", "-i", movie, "-map", "0:a:0", "-af", "volumedetect", "-f", "null", "-"});
+    if (!ffmpeg.waitForFinished(60000)) return -200;
+    const std::string log = ffmpeg.readAllStandardError().toStdString();
+    std::smatch m;
+    if (!std::regex_search(log, m, std::regex("max_volume: (-?[0-9.]+) dB"))) return -200;
+    return std::stod(m[1]);
+}
+
+TEST(CaptureEngineRecordingTest, FourSecondsOfDualRecordingWithPointerClicksAndSystemSound) {
+    if (!std::getenv("DISPLAY") || !std::getenv("PULSE_SERVER")) GTEST_SKIP() << "needs the test display and sound server";
+    if (!std::getenv("TESSARY_SERIAL_TEST"))
+        GTEST_SKIP() << "measures frame pacing: runs alone (TESSARY_SERIAL_TEST=1, CTest's serial. copy)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString movie = folder.filePath("Recording.mp4");
+
+    // A white window under the pointer, and a window of colours moving beside it.
+    test::X11TestWindow backdrop({.x = 0, .y = 0, .width = 2560, .height = 700, .quadrants = false, .colour = 0xffffff});
+    test::X11TestWindow mover({.x = 100, .y = 900, .width = 300, .height = 200});
+    XPointer pointer;
+    // On the dual canvas the 2560 × 1440 screen fills 1080 × 960 at 2/3 scale, its sides cut by
+    // 313 pixels: the desktop point (1280, 330) is the canvas point (540, 220).
+    pointer.moveTo(1280, 330);
+    const int spotX = 540, spotY = 220;
+
+    CaptureEngine engine;
+    std::atomic<int> previewsWithPointer{0}, previews{0};
+    engine.setPreviewSink([&](const Frame& frame) {
+        ++previews;
+        if (frame.width() == 1080 && darkPixels(frame.data(), frame.stride(), spotX, spotY, 12) > 3) ++previewsWithPointer;
+    });
+    auto content = ScreenCaptureService::standard()->shareableContent(true, true);
+    ASSERT_TRUE(content.ok());
+    const ShareableDisplay display = *content->display(content->mainDisplayID);
+    engine.setLayout(Layout{});
+    engine.setFollowRegion(display.frame);
+    engine.setRecordingFPS(30);
+    ASSERT_TRUE(engine.screen().start(ContentFilter::display(display), 60, false, true, std::nullopt, true, false).ok());
+    engine.setRenderRate(60);
+    engine.startRendering();
+    runEventsFor(300);
+    ASSERT_GT(previews.load(), 5);
+
+    test::TonePlayer tone(test::writeToneFile(440, 0.4, 6));
+    runEventsFor(300);
+    Recorder::Configuration configuration;
+    configuration.url = movie;
+    configuration.width = 1080;
+    configuration.height = 1920;
+    configuration.fps = 30;
+    configuration.bitrate = 8'000'000;
+    configuration.includesSystemAudio = true;
+    configuration.tracksCursor = true;
+    configuration.showsCursor = false;
+    configuration.recordsSources = false;
+    ASSERT_TRUE(engine.recorder().start(configuration).ok());
+    const double started = hostTimeSeconds();
+
+    std::vector<double> clicksSent;
+    QElapsedTimer clock;
+    clock.start();
+    bool clicked1 = false, clicked2 = false;
+    while (clock.elapsed() < 4000) {
+        const int step = int(clock.elapsed() / 50);
+        mover.moveResize(100 + (step * 23) % 1800, 900 + (step * 7) % 300, 300, 200);
+        if (!clicked1 && clock.elapsed() >= 1000) {
+            clicksSent.push_back(hostTimeSeconds() - started);
+            pointer.click();
+            clicked1 = true;
+        }
+        if (!clicked2 && clock.elapsed() >= 2500) {
+            clicksSent.push_back(hostTimeSeconds() - started);
+            pointer.click();
+            clicked2 = true;
+        }
+        runEventsFor(20);
+    }
+    std::promise<Result<QString, RecorderError>> finished;
+    engine.recorder().finish([&](Result<QString, RecorderError> result) { finished.set_value(std::move(result)); });
+    auto outcome = finished.get_future();
+    ASSERT_EQ(outcome.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_TRUE(outcome.get().ok());
+    engine.setActive(false);
+    engine.screen().stop();
+
+    // About 30 frames a second of recording.
+    const auto report = probe::ffprobe(movie, {"-count_frames"});
+    ASSERT_TRUE(report);
+    const auto video = probe::streamsOf(*report, "video");
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0].value("width", 0), 1080);
+    EXPECT_EQ(video[0].value("height", 0), 1920);
+    const int frames = std::stoi(video[0].value("nb_read_frames", std::string("0")));
+    // 30 ± 1 frames per second while the render thread gets its time; a starved machine (ticks
+    // running long) loses frames by the 4 ms rule, which only the lower bound may not hold for.
+    const double p99 = engine.tickDurationPercentileMs(0.99);
+    const int lowest = p99 < 14 ? 4 * 29 : 4 * 20;
+    RecordProperty("frames", frames);
+    RecordProperty("tick_p99_ms", std::to_string(p99));
+    EXPECT_GE(frames, lowest) << "ticks " << engine.framesRendered() << ", p50 " << engine.tickDurationPercentileMs(0.5)
+                              << " ms, p99 " << p99 << " ms";
+    EXPECT_LE(frames, 4 * 31 + 1);
+
+    // One pointer sample per recorded frame, the two clicks at their times.
+    auto track = CursorTrackStore::load(movie);
+    ASSERT_TRUE(track.ok());
+    EXPECT_EQ(int(track->t.size()), frames);
+    ASSERT_EQ(track->clicks.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(track->clicks[i], clicksSent[i], 0.1);
+    EXPECT_NEAR(track->x.at(0), 0.5, 0.01);
+    EXPECT_TRUE(track->v.at(0));
+
+    // The system sound is in the movie.
+    EXPECT_EQ(probe::streamsOf(*report, "audio").size(), 1u);
+    EXPECT_GT(maxVolumeDb(movie), -30);
+
+    // The preview shows the pointer; no recorded frame does.
+    EXPECT_GT(previewsWithPointer.load(), 10);
+    const auto [withSpot, decoded] = recordedFramesWithDarkSpot(movie, spotX, spotY);
+    EXPECT_EQ(decoded, frames);
+    EXPECT_EQ(withSpot, 0);
+}
+
+} // namespace
+} // namespace tessary

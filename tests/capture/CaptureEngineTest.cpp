@@ -1,0 +1,248 @@
+#include "capture/CaptureEngine.h"
+
+#include "PatternCamera.h"
+#include "RunEvents.h"
+#include "platform/files/Files.h"
+#include "platform/image/ImageOps.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <vector>
+
+namespace tessary {
+namespace {
+
+using test::runEventsFor;
+using test::runEventsUntil;
+
+// Hands the screen source a picture as its stream would.
+void deliverScreen(CaptureEngine& engine, const Frame& frame) {
+    ScreenSample sample;
+    sample.frame = frame;
+    sample.info.status = ScreenFrameStatus::complete;
+    engine.screen().didOutputScreenSample(sample);
+}
+
+Frame flatFrame(int width, int height, Color color) {
+    Frame frame = Frame::allocate(width, height);
+    image::fill(frame, color);
+    return frame;
+}
+
+// Moves the X pointer (the engine reads it from the display server).
+void warpPointer(int x, int y) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_warp_pointer(c, XCB_NONE, root, 0, 0, 0, 0, std::int16_t(x), std::int16_t(y));
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // a round trip: applied
+    xcb_disconnect(c);
+}
+
+struct PreviewLog {
+    int count = 0;
+    Size lastSize;
+    Frame last;
+};
+
+class CaptureEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the test display";
+        engine.setPreviewSink([this](const Frame& frame) {
+            ++previews.count;
+            previews.lastSize = frame.size();
+            previews.last = frame;
+        });
+    }
+    // Ticks rendered within `ms` of running events.
+    std::int64_t ticksDuring(int ms) {
+        const std::int64_t before = engine.framesRendered();
+        runEventsFor(ms);
+        return engine.framesRendered() - before;
+    }
+
+    CaptureEngine engine;
+    PreviewLog previews;
+};
+
+TEST_F(CaptureEngineTest, LandscapeCameraCanvasIsFullHdAndBackAgain) {
+    Layout layout;
+    layout.mode = CaptureMode::camera;
+    layout.format = CanvasFormat::landscape;
+    engine.setLayout(layout);
+    engine.startRendering();
+    ASSERT_TRUE(runEventsUntil([&] { return previews.count >= 3; }, 3000));
+    EXPECT_EQ(previews.lastSize, (Size{1920, 1080}));
+    // No camera frame: the whole canvas is the placeholder.
+    const std::uint8_t* centre = previews.last.pixel(960, 540);
+    EXPECT_NEAR(centre[2], 0.1 * 255, 2);
+
+    layout.format = CanvasFormat::vertical;
+    engine.setLayout(layout);
+    ASSERT_TRUE(runEventsUntil([&] { return previews.lastSize == Size{1080, 1920}; }, 3000));
+}
+
+TEST_F(CaptureEngineTest, TimerRunsAtItsRateOnlyWhileActive) {
+    engine.setActive(false);
+    engine.startRendering();
+    EXPECT_EQ(ticksDuring(300), 0) << "the timer is made paused";
+
+    engine.setActive(true);
+    engine.setActive(true);  // resumed once, not twice
+    const auto at30 = ticksDuring(1000);
+    EXPECT_GE(at30, 15);
+    EXPECT_LE(at30, 33);
+
+    // On a busy machine ticks may come late, so the rates are compared with each other.
+    engine.setRenderRate(60);
+    runEventsFor(100);
+    const auto at60 = ticksDuring(1000);
+    EXPECT_GE(at60, at30 + 10);
+    EXPECT_LE(at60, 63);
+
+    // A rate below one tick a second is ignored: the timer keeps its rate.
+    engine.setRenderRate(0);
+    engine.setRenderRate(-30);
+    const auto stillAt60 = ticksDuring(1000);
+    EXPECT_GE(stillAt60, at30 + 10);
+    EXPECT_LE(stillAt60, 63);
+
+    engine.setActive(false);
+    runEventsFor(100);
+    EXPECT_EQ(ticksDuring(300), 0);
+}
+
+TEST_F(CaptureEngineTest, PreviewDrawsThePointerOnlyWhenTheSwitchIsOn) {
+    // A white 2560 × 1440 desktop in the top half of a dual canvas (1080 × 960, filled: the
+    // desktop is scaled by 2/3 and its sides are cropped by 313 pixels).
+    engine.setLayout(Layout{});
+    engine.setFollowRegion(Rect{0, 0, 2560, 1440});
+    deliverScreen(engine, flatFrame(2560, 1440, Color::white()));
+    warpPointer(1280, 720);  // the canvas point (540, 480)
+    engine.startRendering();
+
+    auto darkPixelsNearPointer = [&] {
+        if (!previews.last) return -1;
+        int dark = 0;
+        for (int y = 470; y < 510; ++y)
+            for (int x = 530; x < 560; ++x)
+                if (previews.last.pixel(x, y)[1] < 128) ++dark;
+        return dark;
+    };
+    ASSERT_TRUE(runEventsUntil([&] { return darkPixelsNearPointer() > 10; }, 3000)) << darkPixelsNearPointer();
+
+    engine.setShowsPointer(false);
+    runEventsFor(200);
+    previews.last = Frame();
+    ASSERT_TRUE(runEventsUntil([&] { return bool(previews.last); }, 2000));
+    EXPECT_EQ(darkPixelsNearPointer(), 0);
+}
+
+TEST_F(CaptureEngineTest, ContentSizeIsTheCapturedPartOfTheNewestFrame) {
+    EXPECT_FALSE(engine.contentSize(Panel::screen));
+    EXPECT_FALSE(engine.contentSize(Panel::camera));
+    EXPECT_FALSE(engine.cameraStill());
+    deliverScreen(engine, flatFrame(640, 360, Color::white()));
+    EXPECT_EQ(engine.contentSize(Panel::screen), (Size{640, 360}));
+}
+
+TEST_F(CaptureEngineTest, CameraPictureGetsItsLookAndStillsRefuseBlackFrames) {
+    auto cameras = std::make_shared<test::PatternCameraBackend>(std::vector<test::PatternCameraSpec>{
+        {{"test:grey", "Grey Camera"}, {{640, 360}}, 150}, {{"test:black", "Black Camera"}, {{640, 360}}, 0}});
+    CameraBackend::add(cameras);
+    Layout layout;
+    layout.mode = CaptureMode::camera;
+    engine.setLayout(layout);
+    engine.camera().configure(std::string("test:grey"), std::nullopt);
+    engine.camera().start();
+    engine.startRendering();
+    auto centre = [&](int channel) { return previews.last ? int(previews.last.pixel(540, 960)[channel]) : -1; };
+    // The grey camera fills the canvas, brighter than its raw 150 through the camera gamma.
+    ASSERT_TRUE(runEventsUntil([&] { return centre(1) > 150; }, 5000)) << centre(1);
+    EXPECT_NEAR(centre(2), centre(0), 2);
+    EXPECT_TRUE(engine.cameraStill());
+    EXPECT_EQ(engine.contentSize(Panel::camera), (Size{640, 360}));
+
+    // A warm look turns it reddish.
+    CameraLook warm;
+    warm.warmth = 1;
+    engine.setCameraLook(warm);
+    ASSERT_TRUE(runEventsUntil([&] { return centre(2) > centre(0) + 10; }, 5000)) << centre(2) << " " << centre(0);
+
+    // Another camera: nothing of the first one is shown; a black camera gives no still.
+    engine.camera().configure(std::string("test:black"), std::nullopt);
+    ASSERT_TRUE(runEventsUntil([&] { return centre(1) >= 0 && centre(1) < 40; }, 5000)) << centre(1);
+    EXPECT_FALSE(engine.cameraStill());
+    engine.camera().stop();
+    engine.setActive(false);
+    runEventsFor(100);
+    CameraBackend::remove(cameras);
+}
+
+// Records about a second and returns the finished movie's path (empty on failure).
+QString recordBriefly(CaptureEngine& engine, const QString& movie, bool recordsSources) {
+    Recorder::Configuration configuration;
+    configuration.url = movie;
+    configuration.fps = 30;
+    configuration.bitrate = 4'000'000;
+    configuration.tracksCursor = true;
+    configuration.recordsSources = recordsSources;
+    if (!engine.recorder().start(configuration).ok()) return {};
+    runEventsFor(1000);
+    std::promise<Result<QString, RecorderError>> finished;
+    engine.recorder().finish([&](Result<QString, RecorderError> result) { finished.set_value(std::move(result)); });
+    auto outcome = finished.get_future();
+    if (outcome.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return {};
+    auto result = outcome.get();
+    return result.ok() ? *result : QString();
+}
+
+TEST_F(CaptureEngineTest, CameraModeRecordsNeitherPointerNorSources) {
+    QTemporaryDir folder;
+    Layout layout;
+    layout.mode = CaptureMode::camera;
+    engine.setLayout(layout);
+    engine.setFollowRegion(Rect{0, 0, 2560, 1440});
+    deliverScreen(engine, flatFrame(2560, 1440, Color::white()));
+    engine.setRenderRate(60);
+    engine.startRendering();
+    const QString movie = recordBriefly(engine, folder.filePath("Camera.mp4"), true);
+    ASSERT_FALSE(movie.isEmpty());
+    EXPECT_GT(engine.framesRecorded(), 20);
+    // No pointer samples (no ".cursor.json") and no raw sources (no source movies, no ".sources.json").
+    EXPECT_FALSE(QFileInfo::exists(files::sidecarPath(movie, ".cursor.json")));
+    EXPECT_FALSE(QFileInfo::exists(files::sidecarPath(movie, ".screen.mov")));
+    EXPECT_FALSE(QFileInfo::exists(files::sidecarPath(movie, ".sources.json")));
+}
+
+TEST_F(CaptureEngineTest, PreviewSizedScreenFramesAreRecordedButNotKeptAsTheSource) {
+    QTemporaryDir folder;
+    engine.setLayout(Layout{});
+    engine.setFollowRegion(Rect{0, 0, 2560, 1440});
+    engine.setShowsPointer(false);  // the samples still reach the recorder
+    // A frame that is not the stream's full size (no stream runs: its full size is unknown).
+    deliverScreen(engine, flatFrame(1280, 720, Color::white()));
+    ASSERT_FALSE(engine.screen().latestIsFull());
+    warpPointer(1280, 720);
+    engine.setRenderRate(60);
+    engine.startRendering();
+    const QString movie = recordBriefly(engine, folder.filePath("Dual.mp4"), true);
+    ASSERT_FALSE(movie.isEmpty());
+    auto track = CursorTrackStore::load(movie);
+    ASSERT_TRUE(track.ok());
+    EXPECT_GT(track->t.size(), 20u);
+    EXPECT_NEAR(track->x.front(), 0.5, 0.01);
+    EXPECT_FALSE(QFileInfo::exists(files::sidecarPath(movie, ".screen.mov")));
+}
+
+} // namespace
+} // namespace tessary
