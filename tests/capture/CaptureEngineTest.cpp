@@ -74,7 +74,7 @@ protected:
     PreviewLog previews;
 };
 
-TEST_F(CaptureEngineTest, LandscapeCameraCanvasIsFullHdAndBackAgain) {
+TEST_F(CaptureEngineTest, CanvasFollowsTheLayoutsOrientationAndMode) {
     Layout layout;
     layout.mode = CaptureMode::camera;
     layout.format = CanvasFormat::landscape;
@@ -89,6 +89,11 @@ TEST_F(CaptureEngineTest, LandscapeCameraCanvasIsFullHdAndBackAgain) {
     layout.format = CanvasFormat::vertical;
     engine.setLayout(layout);
     ASSERT_TRUE(runEventsUntil([&] { return previews.lastSize == Size{1080, 1920}; }, 3000));
+
+    // Desktop canvases come from the same compositor call.
+    layout.mode = CaptureMode::desktop;
+    engine.setLayout(layout);
+    ASSERT_TRUE(runEventsUntil([&] { return previews.lastSize == Size{1920, 1080}; }, 3000));
 }
 
 TEST_F(CaptureEngineTest, TimerRunsAtItsRateOnlyWhileActive) {
@@ -153,6 +158,12 @@ TEST_F(CaptureEngineTest, ContentSizeIsTheCapturedPartOfTheNewestFrame) {
     EXPECT_FALSE(engine.cameraStill());
     deliverScreen(engine, flatFrame(640, 360, Color::white()));
     EXPECT_EQ(engine.contentSize(Panel::screen), (Size{640, 360}));
+    // A window fitted into a larger frame: only its part counts, rounded to whole pixels.
+    ScreenSample fitted;
+    fitted.frame = flatFrame(1000, 600, Color::white());
+    fitted.info.contentRect = Rect{0, 0, 666.6, 600};
+    engine.screen().didOutputScreenSample(fitted);
+    EXPECT_EQ(engine.contentSize(Panel::screen), (Size{667, 600}));
 }
 
 TEST_F(CaptureEngineTest, CameraPictureGetsItsLookAndStillsRefuseBlackFrames) {
