@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tessary::lookfilters {
 
@@ -22,6 +27,27 @@ inline std::uint8_t clampByte(float v, float maxValue) {
 
 } // namespace
 
+namespace {
+
+// round(diff × k / 65536) for |diff| ≤ 510 and |k| < 32768, as (diff × k + 32768) >> 16 rounds
+// it: the high half of 2 × diff × k is floor(2x), and (floor(2x) + 1) >> 1 is floor(x + ½).
+#if defined(__SSE2__)
+inline __m128i roundedScale(__m128i diff, __m128i k) {
+    const __m128i twice = _mm_mulhi_epi16(_mm_add_epi16(diff, diff), k);
+    return _mm_srai_epi16(_mm_add_epi16(twice, _mm_set1_epi16(1)), 1);
+}
+
+// Every byte of each pixel replaced by that pixel's alpha.
+inline __m128i alphaOfEachPixel(__m128i v) {
+    const __m128i a = _mm_srli_epi32(v, 24);
+    return _mm_or_si128(_mm_or_si128(a, _mm_slli_epi32(a, 8)), _mm_or_si128(_mm_slli_epi32(a, 16), _mm_slli_epi32(a, 24)));
+}
+#endif
+
+bool fitsSixteenBits(int k) { return k > -32768 && k < 32768; }
+
+} // namespace
+
 void reduceNoise(const Frame& src, const Frame& blurred, const Frame& dst, double level, double sharpness) {
     if (src.isNull() || blurred.isNull() || dst.isNull()) return;
     const int threshold = int(std::lround(std::max(0.0, level) * 255));
@@ -31,17 +57,41 @@ void reduceNoise(const Frame& src, const Frame& blurred, const Frame& dst, doubl
         const std::uint8_t* s = src.row(y);
         const std::uint8_t* b = blurred.row(y);
         std::uint8_t* d = dst.row(y);
-        // All four premultiplied channels alike, as a flat run the compiler vectorises: alpha
-        // is filtered with its colours, so a pixel stays premultiplied where it is smooth, and
-        // the sharpened colours are clamped to their alpha below.
-        for (int i = 0; i < bytes; ++i) {
+        // All four premultiplied channels alike: alpha is filtered with its colours, so a pixel
+        // stays premultiplied where it is smooth, and the sharpened colours are clamped to
+        // their alpha. Sixteen bytes at a time where the amount allows, the same arithmetic.
+        int i = 0;
+#if defined(__SSE2__)
+        if (fitsSixteenBits(amount) && threshold < 32768) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i k = _mm_set1_epi16(std::int16_t(amount));
+            const __m128i limit = _mm_set1_epi16(std::int16_t(threshold));
+            for (; i + 16 <= bytes; i += 16) {
+                const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+                const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+                auto half = [&](__m128i s16, __m128i b16) {
+                    const __m128i diff = _mm_sub_epi16(s16, b16);
+                    const __m128i sharpened = _mm_add_epi16(s16, roundedScale(diff, k));
+                    const __m128i magnitude = _mm_max_epi16(diff, _mm_sub_epi16(zero, diff));
+                    const __m128i noisy = _mm_cmpgt_epi16(magnitude, limit);
+                    return _mm_or_si128(_mm_and_si128(noisy, sharpened), _mm_andnot_si128(noisy, b16));
+                };
+                const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(bv, zero));
+                const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(bv, zero));
+                const __m128i out = _mm_packus_epi16(lo, hi);  // clamps to 0...255
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_min_epu8(out, alphaOfEachPixel(out)));
+            }
+        }
+#endif
+        const int vectorEnd = i;
+        for (; i < bytes; ++i) {
             const int sv = s[i], bv = b[i];
             const int diff = sv - bv;
             int sharpened = sv + ((diff * amount + 32768) >> 16);
             sharpened = sharpened < 0 ? 0 : (sharpened > 255 ? 255 : sharpened);
             d[i] = std::uint8_t(diff <= threshold && diff >= -threshold ? bv : sharpened);
         }
-        for (int i = 0; i < bytes; i += 4) {
+        for (i = vectorEnd; i < bytes; i += 4) {
             const std::uint8_t alpha = d[i + 3];
             if (alpha == 255) continue;
             d[i] = std::min(d[i], alpha);
@@ -87,71 +137,114 @@ void blur(const Frame& src, const Frame& dst, double sigma) {
     cv::resize(blurred, d, d.size(), 0, 0, cv::INTER_LINEAR);
 }
 
-void applyColorSteps(const Frame& src, const Frame& dst, const ColorSteps& steps) {
-    if (src.isNull() || dst.isNull() || src.width() != dst.width() || src.height() != dst.height()) return;
-    const Frame* target = steps.dissolveTarget;
-    if (target && (target->width() != src.width() || target->height() != src.height())) target = nullptr;
-    const int t16 = int(std::lround(std::clamp(steps.dissolveAmount, 0.0, 1.0) * 65536));
+namespace {
+
+// The straight-colour steps of one row, in place on d (already dissolved). The step choices are
+// template arguments so that the common cases run without per-pixel branches on them.
+template <bool curves, bool colourMix>
+void colorStepsRow(std::uint8_t* d, int width, const ColorSteps& steps) {
     const float monoSat = float(steps.monoSaturation), vib = float(steps.vibranceAmount);
     const float gr = float(steps.gains[0]), gg = float(steps.gains[1]), gb = float(steps.gains[2]);
     const auto& tr = steps.table[0];
     const auto& tg = steps.table[1];
     const auto& tb = steps.table[2];
-    const int width = src.width();
-    for (int y = 0; y < src.height(); ++y) {
-        const std::uint8_t* s = src.row(y);
-        const std::uint8_t* m = target ? target->row(y) : nullptr;
-        std::uint8_t* d = dst.row(y);
-        for (int x = 0; x < width; ++x, s += 4, d += 4) {
-            int b = s[0], g = s[1], r = s[2], a = s[3];
-            if (m) {
-                b += (((int(m[0]) - b) * t16) + 32768) >> 16;
-                g += (((int(m[1]) - g) * t16) + 32768) >> 16;
-                r += (((int(m[2]) - r) * t16) + 32768) >> 16;
-                a += (((int(m[3]) - a) * t16) + 32768) >> 16;
-                m += 4;
-            }
-            if (a == 0) {
-                d[0] = d[1] = d[2] = d[3] = 0;
+    for (int x = 0; x < width; ++x, d += 4) {
+        int b = d[0], g = d[1], r = d[2];
+        const int a = d[3];
+        if constexpr (curves && !colourMix) {
+            if (a == 255) {
+                d[0] = tb[b];
+                d[1] = tg[g];
+                d[2] = tr[r];
                 continue;
             }
-            const bool opaque = a == 255;
-            if (!opaque) {
-                b = std::min(255, (b * 255 + a / 2) / a);
-                g = std::min(255, (g * 255 + a / 2) / a);
-                r = std::min(255, (r * 255 + a / 2) / a);
-            }
-            if (steps.curves) {
-                r = tr[r];
-                g = tg[g];
-                b = tb[b];
-            }
-            if (steps.mono || steps.vibrance) {
-                const float fr = float(r), fg = float(g), fb = float(b);
-                const float l = kLumaR * fr + kLumaG * fg + kLumaB * fb;
-                float f = monoSat;
-                float mr = 1, mg = 1, mb = 1;
-                if (steps.vibrance) {
-                    const float sat = (std::max({fr, fg, fb}) - std::min({fr, fg, fb})) / 255.0f;
-                    f = std::max(0.0f, 1 + vib * (1 - sat));
-                    mr = gr;
-                    mg = gg;
-                    mb = gb;
-                }
-                r = clampByte((l + (fr - l) * f) * mr, 255);
-                g = clampByte((l + (fg - l) * f) * mg, 255);
-                b = clampByte((l + (fb - l) * f) * mb, 255);
-            }
-            if (!opaque) {
-                b = (b * a + 127) / 255;
-                g = (g * a + 127) / 255;
-                r = (r * a + 127) / 255;
-            }
-            d[0] = std::uint8_t(b);
-            d[1] = std::uint8_t(g);
-            d[2] = std::uint8_t(r);
-            d[3] = std::uint8_t(a);
         }
+        if (a == 0) {
+            d[0] = d[1] = d[2] = 0;
+            continue;
+        }
+        const bool opaque = a == 255;
+        if (!opaque) {
+            b = std::min(255, (b * 255 + a / 2) / a);
+            g = std::min(255, (g * 255 + a / 2) / a);
+            r = std::min(255, (r * 255 + a / 2) / a);
+        }
+        if constexpr (curves) {
+            r = tr[r];
+            g = tg[g];
+            b = tb[b];
+        }
+        if constexpr (colourMix) {
+            const float fr = float(r), fg = float(g), fb = float(b);
+            const float l = kLumaR * fr + kLumaG * fg + kLumaB * fb;
+            float f = monoSat;
+            float mr = 1, mg = 1, mb = 1;
+            if (steps.vibrance) {
+                const float sat = (std::max({fr, fg, fb}) - std::min({fr, fg, fb})) / 255.0f;
+                f = std::max(0.0f, 1 + vib * (1 - sat));
+                mr = gr;
+                mg = gg;
+                mb = gb;
+            }
+            r = clampByte((l + (fr - l) * f) * mr, 255);
+            g = clampByte((l + (fg - l) * f) * mg, 255);
+            b = clampByte((l + (fb - l) * f) * mb, 255);
+        }
+        if (!opaque) {
+            b = (b * a + 127) / 255;
+            g = (g * a + 127) / 255;
+            r = (r * a + 127) / 255;
+        }
+        d[0] = std::uint8_t(b);
+        d[1] = std::uint8_t(g);
+        d[2] = std::uint8_t(r);
+    }
+}
+
+} // namespace
+
+void applyColorSteps(const Frame& src, const Frame& dst, const ColorSteps& steps) {
+    if (src.isNull() || dst.isNull() || src.width() != dst.width() || src.height() != dst.height()) return;
+    const Frame* target = steps.dissolveTarget;
+    if (target && (target->width() != src.width() || target->height() != src.height())) target = nullptr;
+    const int t16 = int(std::lround(std::clamp(steps.dissolveAmount, 0.0, 1.0) * 65536));
+    const bool colourMix = steps.mono || steps.vibrance;
+    auto stepsRow = steps.curves ? (colourMix ? &colorStepsRow<true, true> : &colorStepsRow<true, false>)
+                                 : (colourMix ? &colorStepsRow<false, true> : &colorStepsRow<false, false>);
+    const int width = src.width();
+    const int bytes = width * 4;
+    for (int y = 0; y < src.height(); ++y) {
+        const std::uint8_t* s = src.row(y);
+        std::uint8_t* d = dst.row(y);
+        // The dissolve first, all four channels alike as a flat run the compiler vectorises
+        // (d may be s: every byte is read before it is written).
+        if (target) {
+            const std::uint8_t* m = target->row(y);
+            int i = 0;
+#if defined(__SSE2__)
+            if (fitsSixteenBits(t16)) {
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i k = _mm_set1_epi16(std::int16_t(t16));
+                for (; i + 16 <= bytes; i += 16) {
+                    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+                    const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i));
+                    auto half = [&](__m128i s16, __m128i m16) {
+                        return _mm_add_epi16(s16, roundedScale(_mm_sub_epi16(m16, s16), k));
+                    };
+                    const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(mv, zero));
+                    const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(mv, zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+                }
+            }
+#endif
+            for (; i < bytes; ++i) {
+                const int v = s[i];
+                d[i] = std::uint8_t(v + ((((int(m[i]) - v) * t16) + 32768) >> 16));
+            }
+        } else if (s != d) {
+            std::memcpy(d, s, std::size_t(bytes));
+        }
+        stepsRow(d, width, steps);
     }
 }
 
