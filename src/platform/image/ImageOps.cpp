@@ -149,7 +149,13 @@ void overRow(const std::uint8_t* s, std::uint8_t* d, int n, std::uint32_t op) {
         for (int i = 0; i < n; ++i, s += 4, d += 4) {
             const std::uint32_t sa = s[3];
             if (sa == 255) {
-                std::memcpy(d, s, 4);
+                // A run of opaque pixels is copied at once.
+                int run = 1;
+                while (i + run < n && s[4 * run + 3] == 255) ++run;
+                std::memcpy(d, s, std::size_t(run) * 4);
+                i += run - 1;
+                s += 4 * (run - 1);
+                d += 4 * (run - 1);
             } else if (sa != 0 || s[0] | s[1] | s[2]) {
                 const std::uint32_t inv = 65536 - (sa * 65536 + 127) / 255;
                 for (int c = 0; c < 4; ++c) d[c] = std::uint8_t((s[c] * 65536u + d[c] * inv + 32768) >> 16);
