@@ -1,0 +1,129 @@
+// A desktop-mode recording through the live road: the X screen of the test display (Xvfb)
+// covered by a white test window, the engine composing desktop canvases, the recorder writing a
+// 3 s movie. The frames are 1920 × 1080 with the wallpaper around the padded, rounded,
+// shadowed screen card.
+#include "capture/CaptureEngine.h"
+
+#include "Ffprobe.h"
+#include "RunEvents.h"
+#include "capture/DesktopCompositor.h"
+#include "layout/Wallpapers.h"
+#include "platform/devices/X11TestWindow.h"
+#include "platform/image/ImageOps.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <future>
+
+namespace tessary {
+namespace {
+
+using test::runEventsFor;
+
+// One frame of the movie at `seconds`, decoded as 1920 × 1080 BGRA.
+QByteArray frameAt(const QString& movie, double seconds) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-ss", QString::number(seconds), "-i", movie, "-frames:v", "1", "-f",
+                            "rawvideo", "-pix_fmt", "bgra", "-"});
+    if (!ffmpeg.waitForFinished(60000)) return {};
+    return ffmpeg.readAllStandardOutput();
+}
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb at(const QByteArray& bgra, int x, int y) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bgra.constData()) + (std::ptrdiff_t(y) * 1920 + x) * 4;
+    return {p[2], p[1], p[0]};
+}
+bool near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+int sum(Rgb a) { return a.r + a.g + a.b; }
+
+TEST(DesktopRecordingTest, ThreeSecondsShowTheScreenCardOnTheWallpaper) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the test display";
+    if (!std::getenv("TESSARY_SERIAL_TEST"))
+        GTEST_SKIP() << "fills the whole shared display: runs alone (TESSARY_SERIAL_TEST=1, CTest's serial. copy)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString movie = folder.filePath("Desktop.mp4");
+
+    auto content = ScreenCaptureService::standard()->shareableContent(true, true);
+    ASSERT_TRUE(content.ok());
+    const ShareableDisplay display = *content->display(content->mainDisplayID);
+    const int w = int(display.frame.width()), h = int(display.frame.height());
+    test::X11TestWindow white({.x = 0, .y = 0, .width = w, .height = h, .quadrants = false, .colour = 0xffffff});
+
+    Layout layout;
+    layout.mode = CaptureMode::desktop;
+    layout.desktop.showsCamera = false;  // no camera here: the card alone
+    CaptureEngine engine;
+    engine.setLayout(layout);
+    engine.setRecordingFPS(30);
+    ASSERT_TRUE(engine.screen().start(ContentFilter::display(display), 60, false, true, std::nullopt, true, false).ok());
+    engine.setRenderRate(60);
+    engine.startRendering();
+    runEventsFor(500);
+
+    Recorder::Configuration configuration;
+    configuration.url = movie;
+    configuration.width = 1920;
+    configuration.height = 1080;
+    configuration.fps = 30;
+    configuration.bitrate = 12'000'000;
+    configuration.includesSystemAudio = false;
+    configuration.tracksCursor = false;
+    configuration.showsCursor = false;
+    configuration.recordsSources = false;
+    ASSERT_TRUE(engine.recorder().start(configuration).ok());
+    runEventsFor(3000);
+    std::promise<Result<QString, RecorderError>> finished;
+    engine.recorder().finish([&](Result<QString, RecorderError> result) { finished.set_value(std::move(result)); });
+    auto outcome = finished.get_future();
+    ASSERT_EQ(outcome.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_TRUE(outcome.get().ok());
+    engine.setActive(false);
+    engine.screen().stop();
+
+    const auto report = probe::ffprobe(movie, {"-count_frames"});
+    ASSERT_TRUE(report);
+    const auto video = probe::streamsOf(*report, "video");
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0].value("width", 0), 1920);
+    EXPECT_EQ(video[0].value("height", 0), 1080);
+    EXPECT_GE(std::stoi(video[0].value("nb_read_frames", std::string("0"))), 30);
+
+    const QByteArray frame = frameAt(movie, 1.5);
+    ASSERT_EQ(frame.size(), 1920 * 1080 * 4);
+    EXPECT_TRUE(near(at(frame, 960, 540), {255, 255, 255}, 12));
+    // Rounded: the card's very corner shows the backdrop, not the white screen.
+    const Rect card = layout.desktop.screenRect({1920, 1080}, {double(w), double(h)});
+    EXPECT_LT(sum(at(frame, int(card.minX()) + 1, int(card.minY()) + 1)), 600);
+    // Shadowed: below the card the wallpaper is darker than it is.
+    const Frame wallpaper = Wallpapers::image("tessary:0", {1920, 1080});
+    const int below = int(card.maxY()) + 20;
+    const std::uint8_t* plain = wallpaper.pixel(960, below);
+    EXPECT_LT(sum(at(frame, 960, below)), plain[0] + plain[1] + plain[2] - 30);
+
+    // The recorded frame is the desktop canvas of a white screen, up to the encoder's loss.
+    DesktopCompositor compositor;
+    const Frame screen = Frame::allocate(w, h);
+    image::fill(screen, {1, 1, 1, 1});
+    Frame expected = Frame::allocate(1920, 1080);
+    compositor.composeDesktop(layout, {}, screen, expected);
+    int samples = 0, matching = 0;
+    for (int y = 4; y < 1080; y += 37)
+        for (int x = 4; x < 1920; x += 41, ++samples) {
+            const std::uint8_t* p = expected.pixel(x, y);
+            if (near(at(frame, x, y), {p[2], p[1], p[0]}, 16)) ++matching;
+        }
+    EXPECT_GE(matching, samples * 95 / 100) << matching << " of " << samples;
+}
+
+} // namespace
+} // namespace tessary
