@@ -393,3 +393,65 @@ TEST(ImageOps, NullAndMismatchedFramesDoNothing) {
     image::fill(null, Color::white());
     EXPECT_EQ(at(f, 1, 1), (Px{1, 2, 3, 4}));
 }
+
+// Whole-pixel scaled draws take a resize instead of the general fractional path; both must
+// draw the same picture. A rectangle a ten-thousandth of a pixel off whole takes the general
+// path, so the two are compared side by side, plain and mirrored, opaque and translucent,
+// over a destination that shows through, and with a copy at partial opacity.
+TEST(ImageOps, WholePixelScaledDrawMatchesTheFractionalPath) {
+    Frame src = Frame::allocate(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const int a = (x + y) % 3 == 0 ? 255 : 160 + x;  // used only for the translucent case
+            put(src, x, y, {(x * 6) % 256 * a / 255, (y * 8) % 256 * a / 255, (x * y) % 256 * a / 255, a});
+        }
+    Frame opaqueSrc = src.clone();
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            Px p = at(src, x, y);
+            put(opaqueSrc, x, y, {p[0], p[1], p[2], 255});
+        }
+    const Rect part{5, 3, 30, 24};
+    struct Case {
+        const char* name;
+        Rect dstRect;
+        double opacity;
+        BlendMode mode;
+    };
+    const Case cases[] = {
+        {"upscale", {7, 4, 40, 32}, 1, BlendMode::over},
+        {"downscale", {3, 2, 21, 17}, 1, BlendMode::over},
+        {"faded over", {7, 4, 40, 32}, 0.6, BlendMode::over},
+        {"faded copy", {7, 4, 40, 32}, 0.6, BlendMode::copy},
+    };
+    for (const Case& c : cases) {
+        for (const Frame* picture : {&opaqueSrc, &src}) {
+            for (const bool mirrored : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.name << (picture == &src ? " translucent" : " opaque")
+                                                << (mirrored ? " mirrored" : ""));
+                Frame whole = filled(60, 50, {30, 60, 90, 255});
+                Frame general = whole.clone();
+                Rect nudged = c.dstRect;
+                nudged.origin.x += 1e-4;
+                if (mirrored) {
+                    image::drawScaledMirrored(*picture, part, whole, c.dstRect, c.opacity, c.mode);
+                    image::drawScaledMirrored(*picture, part, general, nudged, c.opacity, c.mode);
+                } else {
+                    image::drawScaled(*picture, part, whole, c.dstRect, c.opacity, c.mode);
+                    image::drawScaled(*picture, part, general, nudged, c.opacity, c.mode);
+                }
+                int worst = 0;
+                for (int y = 0; y < 50; ++y)
+                    for (int x = 0; x < 60; ++x)
+                        for (int ch = 0; ch < 4; ++ch)
+                            worst = std::max(worst, std::abs(at(whole, x, y)[ch] - at(general, x, y)[ch]));
+                EXPECT_LE(worst, 2);
+                // The covered pixels are exactly the rectangle's.
+                const Px outside = {30, 60, 90, 255};
+                EXPECT_EQ(at(whole, int(c.dstRect.x()) - 1, int(c.dstRect.y())), outside);
+                EXPECT_EQ(at(whole, int(c.dstRect.maxX()), int(c.dstRect.maxY()) - 1), outside);
+                EXPECT_NE(at(whole, int(c.dstRect.maxX()) - 1, int(c.dstRect.maxY()) - 1), outside);
+            }
+        }
+    }
+}
