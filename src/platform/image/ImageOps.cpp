@@ -17,6 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // How the work is split: OpenCV does same-size pixel work (copies, flips, blur, colour,
 // area reduction); QPainter does everything that maps pixels through a transform (scaling,
 // warps, gradients, rounded shapes) because its bilinear fetch blends into the destination in
@@ -138,7 +142,18 @@ bool isOpaque(const cv::Mat& m) {
     for (int y = 0; y < m.rows; ++y) {
         const std::uint8_t* row = m.ptr<std::uint8_t>(y);
         std::uint32_t all = 0xffffffffu;
-        for (int x = 0; x < m.cols; ++x) {
+        int x = 0;
+#if defined(__SSE2__)
+        __m128i a0 = _mm_set1_epi32(-1), a1 = a0;
+        for (; x + 8 <= m.cols; x += 8) {
+            a0 = _mm_and_si128(a0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x)));
+            a1 = _mm_and_si128(a1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x + 16)));
+        }
+        // Alpha is the top byte of every 32-bit lane.
+        const __m128i both = _mm_and_si128(a0, a1);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(both, 24), _mm_set1_epi32(255))) != 0xffff) return false;
+#endif
+        for (; x < m.cols; ++x) {
             std::uint32_t px;
             std::memcpy(&px, row + 4 * x, 4);
             all &= px;
