@@ -118,9 +118,7 @@ void CameraLook::apply(const Frame& src, const Frame& dst, const Rect& region) c
     if (smoothing > 0) {
         const double m = k * smoothing;
         // Noise reduction against the 3 × 3 neighbourhood.
-        cv::Mat blurred = frameMat(scratch.blurred);
-        cv::GaussianBlur(frameMat(*in), blurred, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
-        lookfilters::reduceNoise(*in, scratch.blurred, dst, m * 0.03 + 0.01, 0.4);
+        lookfilters::reduceNoise3x3(*in, dst, m * 0.03 + 0.01, 0.4);
         advance();
         lookfilters::blur(dst, scratch.blurred, (2 * m + 1) * s);
         color.dissolveTarget = &scratch.blurred;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -48,56 +49,99 @@ bool fitsSixteenBits(int k) { return k > -32768 && k < 32768; }
 
 } // namespace
 
+namespace {
+
+// One row of reduceNoise over `bytes` bytes.
+void reduceNoiseRow(const std::uint8_t* s, const std::uint8_t* b, std::uint8_t* d, int bytes, int threshold,
+                    int amount) {
+    // All four premultiplied channels alike: alpha is filtered with its colours, so a pixel
+    // stays premultiplied where it is smooth, and the sharpened colours are clamped to their
+    // alpha. Sixteen bytes at a time where the amount allows, the same arithmetic.
+    int i = 0;
+#if defined(__SSE2__)
+    if (fitsSixteenBits(amount) && threshold < 32768) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i k = _mm_set1_epi16(std::int16_t(amount));
+        const __m128i limit = _mm_set1_epi16(std::int16_t(threshold));
+        for (; i + 16 <= bytes; i += 16) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            auto half = [&](__m128i s16, __m128i b16) {
+                const __m128i diff = _mm_sub_epi16(s16, b16);
+                const __m128i sharpened = _mm_add_epi16(s16, roundedScale(diff, k));
+                const __m128i magnitude = _mm_max_epi16(diff, _mm_sub_epi16(zero, diff));
+                const __m128i noisy = _mm_cmpgt_epi16(magnitude, limit);
+                return _mm_or_si128(_mm_and_si128(noisy, sharpened), _mm_andnot_si128(noisy, b16));
+            };
+            const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(bv, zero));
+            const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(bv, zero));
+            const __m128i out = _mm_packus_epi16(lo, hi);  // clamps to 0...255
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_min_epu8(out, alphaOfEachPixel(out)));
+        }
+    }
+#endif
+    const int vectorEnd = i;
+    for (; i < bytes; ++i) {
+        const int sv = s[i], bv = b[i];
+        const int diff = sv - bv;
+        int sharpened = sv + ((diff * amount + 32768) >> 16);
+        sharpened = sharpened < 0 ? 0 : (sharpened > 255 ? 255 : sharpened);
+        d[i] = std::uint8_t(diff <= threshold && diff >= -threshold ? bv : sharpened);
+    }
+    for (i = vectorEnd; i < bytes; i += 4) {
+        const std::uint8_t alpha = d[i + 3];
+        if (alpha == 255) continue;
+        d[i] = std::min(d[i], alpha);
+        d[i + 1] = std::min(d[i + 1], alpha);
+        d[i + 2] = std::min(d[i + 2], alpha);
+    }
+}
+
+// left + 2 × centre + right of every byte of a row, the end pixels repeated past the edges.
+void horizontalSums(const std::uint8_t* s, std::uint16_t* h, int bytes) {
+    if (bytes <= 4) {
+        for (int i = 0; i < bytes; ++i) h[i] = std::uint16_t(4 * s[i]);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) h[i] = std::uint16_t(3 * s[i] + s[i + 4]);
+    for (int i = 4; i < bytes - 4; ++i) h[i] = std::uint16_t(s[i - 4] + 2 * s[i] + s[i + 4]);
+    for (int i = bytes - 4; i < bytes; ++i) h[i] = std::uint16_t(s[i - 4] + 3 * s[i]);
+}
+
+} // namespace
+
 void reduceNoise(const Frame& src, const Frame& blurred, const Frame& dst, double level, double sharpness) {
     if (src.isNull() || blurred.isNull() || dst.isNull()) return;
     const int threshold = int(std::lround(std::max(0.0, level) * 255));
     const int amount = int(std::lround(sharpness * 65536));
-    const int bytes = src.width() * 4;
-    for (int y = 0; y < src.height(); ++y) {
-        const std::uint8_t* s = src.row(y);
-        const std::uint8_t* b = blurred.row(y);
-        std::uint8_t* d = dst.row(y);
-        // All four premultiplied channels alike: alpha is filtered with its colours, so a pixel
-        // stays premultiplied where it is smooth, and the sharpened colours are clamped to
-        // their alpha. Sixteen bytes at a time where the amount allows, the same arithmetic.
-        int i = 0;
-#if defined(__SSE2__)
-        if (fitsSixteenBits(amount) && threshold < 32768) {
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i k = _mm_set1_epi16(std::int16_t(amount));
-            const __m128i limit = _mm_set1_epi16(std::int16_t(threshold));
-            for (; i + 16 <= bytes; i += 16) {
-                const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-                const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-                auto half = [&](__m128i s16, __m128i b16) {
-                    const __m128i diff = _mm_sub_epi16(s16, b16);
-                    const __m128i sharpened = _mm_add_epi16(s16, roundedScale(diff, k));
-                    const __m128i magnitude = _mm_max_epi16(diff, _mm_sub_epi16(zero, diff));
-                    const __m128i noisy = _mm_cmpgt_epi16(magnitude, limit);
-                    return _mm_or_si128(_mm_and_si128(noisy, sharpened), _mm_andnot_si128(noisy, b16));
-                };
-                const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(bv, zero));
-                const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(bv, zero));
-                const __m128i out = _mm_packus_epi16(lo, hi);  // clamps to 0...255
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_min_epu8(out, alphaOfEachPixel(out)));
-            }
-        }
-#endif
-        const int vectorEnd = i;
-        for (; i < bytes; ++i) {
-            const int sv = s[i], bv = b[i];
-            const int diff = sv - bv;
-            int sharpened = sv + ((diff * amount + 32768) >> 16);
-            sharpened = sharpened < 0 ? 0 : (sharpened > 255 ? 255 : sharpened);
-            d[i] = std::uint8_t(diff <= threshold && diff >= -threshold ? bv : sharpened);
-        }
-        for (i = vectorEnd; i < bytes; i += 4) {
-            const std::uint8_t alpha = d[i + 3];
-            if (alpha == 255) continue;
-            d[i] = std::min(d[i], alpha);
-            d[i + 1] = std::min(d[i + 1], alpha);
-            d[i + 2] = std::min(d[i + 2], alpha);
-        }
+    for (int y = 0; y < src.height(); ++y)
+        reduceNoiseRow(src.row(y), blurred.row(y), dst.row(y), src.width() * 4, threshold, amount);
+}
+
+void reduceNoise3x3(const Frame& src, const Frame& dst, double level, double sharpness) {
+    if (src.isNull() || dst.isNull() || src.width() != dst.width() || src.height() != dst.height()) return;
+    const int threshold = int(std::lround(std::max(0.0, level) * 255));
+    const int amount = int(std::lround(sharpness * 65536));
+    const int bytes = src.width() * 4, h = src.height();
+    // Horizontal sums of three source rows (a ring) and the blurred row; grow-only.
+    thread_local std::vector<std::uint16_t> sums;
+    thread_local std::vector<std::uint8_t> blurredRow;
+    if (sums.size() < std::size_t(bytes) * 3) sums.resize(std::size_t(bytes) * 3);
+    if (blurredRow.size() < std::size_t(bytes)) blurredRow.resize(std::size_t(bytes));
+    auto ring = [&](int row) { return sums.data() + std::size_t(row % 3) * std::size_t(bytes); };
+    // Row y's sums are made before row y − 1 is written, so src may be dst.
+    horizontalSums(src.row(0), ring(0), bytes);
+    if (h > 1) horizontalSums(src.row(1), ring(1), bytes);
+    std::uint8_t* b = blurredRow.data();
+    for (int y = 0; y < h; ++y) {
+        const std::uint16_t* above = ring(std::max(0, y - 1));
+        const std::uint16_t* centre = ring(y);
+        const std::uint16_t* below = ring(std::min(h - 1, y + 1));
+        for (int i = 0; i < bytes; ++i) b[i] = std::uint8_t((above[i] + 2 * centre[i] + below[i] + 8) >> 4);
+        // The ring slot of row y − 1 is free now: row y + 2's sums go there, before row y is
+        // overwritten (which row y + 1 still needs only through its sums).
+        if (y + 2 < h) horizontalSums(src.row(y + 2), ring(y + 2), bytes);
+        reduceNoiseRow(src.row(y), b, dst.row(y), bytes, threshold, amount);
     }
 }
 

@@ -16,6 +16,9 @@ namespace tessary::lookfilters {
 // `blurred` by less than `level` (0...1), it takes the blurred value; elsewhere the difference is
 // amplified by `sharpness` (edges get crisper). `blurred` must not be dst.
 void reduceNoise(const Frame& src, const Frame& blurred, const Frame& dst, double level, double sharpness);
+// The same against the 3 × 3 neighbourhood blur (weights 1 2 1 by 1 2 1, edges extended),
+// computed row by row as it goes instead of into a picture; src may be dst.
+void reduceNoise3x3(const Frame& src, const Frame& dst, double level, double sharpness);
 
 // Gaussian blur with extended edges for the look's small sigmas (src and dst the same size,
 // not the same frame). From a sigma of 1 up it blurs at half size and scales back up, which

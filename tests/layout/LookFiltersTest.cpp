@@ -1,4 +1,7 @@
 #include "layout/LookFilters.h"
+#include "platform/image/FrameMat.h"
+
+#include <opencv2/imgproc.hpp>
 
 #include <gtest/gtest.h>
 
@@ -125,4 +128,23 @@ TEST(LookFilters, CurvesOnOpaqueAndTranslucentPixels) {
                 ASSERT_EQ(d[c], expected) << x << "," << y << " channel " << c;
             }
         }
+}
+
+// The row-by-row neighbourhood blur gives what a 3 × 3 Gaussian blur picture (edges
+// extended) would, in place too; sizes down to a single row and column.
+TEST(LookFilters, NoiseReductionWithItsOwnNeighbourhoodBlur) {
+    for (const auto [w, h] : {std::pair{1, 1}, std::pair{1, 6}, std::pair{6, 1}, std::pair{2, 2}, std::pair{23, 9}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        const Frame src = randomPicture(w, h, unsigned(w * 31 + h));
+        Frame blurred = Frame::allocate(w, h);
+        cv::Mat b = frameMat(blurred);
+        cv::GaussianBlur(frameMat(src), b, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
+        Frame expected = Frame::allocate(w, h), actual = Frame::allocate(w, h);
+        lookfilters::reduceNoise(src, blurred, expected, 0.025, 0.4);
+        lookfilters::reduceNoise3x3(src, actual, 0.025, 0.4);
+        expectSame(expected, actual);
+        Frame inPlace = src.clone();
+        lookfilters::reduceNoise3x3(inPlace, inPlace, 0.025, 0.4);
+        expectSame(expected, inPlace);
+    }
 }
