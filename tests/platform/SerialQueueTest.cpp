@@ -69,3 +69,18 @@ TEST(SerialQueue, TaskKeepsLargeAndMoveOnlyCallables) {
     queue.sync([] {});
     EXPECT_EQ(got, 12);
 }
+
+// Each sync() waits on locals of its own stack frame; the queue must be done with them before
+// the caller returns, even when the caller wakes on its own. Many short syncs from several
+// threads give a sanitizer build the chance to see a late touch.
+TEST(SerialQueue, ManySyncsFromSeveralThreadsAllComplete) {
+    SerialQueue queue("app.tessary.test");
+    std::atomic<int> ran{0};
+    std::vector<std::thread> callers;
+    for (int c = 0; c < 4; ++c)
+        callers.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i) queue.sync([&] { ran.fetch_add(1, std::memory_order_relaxed); });
+        });
+    for (auto& t : callers) t.join();
+    EXPECT_EQ(ran.load(), 8000);
+}

@@ -66,10 +66,10 @@ void SerialQueue::sync(SerialTask task) {
     bool done = false;
     async([&] {
         task();
-        {
-            std::lock_guard g(doneLock);
-            done = true;
-        }
+        // Notified under the lock: once the waiter sees `done` it returns and these locals
+        // go away, so nothing may touch them after the lock is released.
+        std::lock_guard g(doneLock);
+        done = true;
         doneWake.notify_one();
     });
     std::unique_lock hold(doneLock);
