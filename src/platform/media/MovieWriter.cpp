@@ -203,6 +203,7 @@ struct MovieWriter::Impl {
         c->sample_aspect_ratio = AVRational{1, 1};
         c->color_range = AVCOL_RANGE_MPEG;
         setColorTags(c.get(), v.colorTags);
+        if (v.encoderThreads > 0) c->thread_count = v.encoderThreads;
         AVDictionary* opts = nullptr;
         if (isProRes(v.codec)) {
             c->pix_fmt = v.codec == VideoCodec::proRes4444 ? AV_PIX_FMT_YUVA444P10LE : AV_PIX_FMT_YUV422P10LE;
@@ -231,6 +232,7 @@ struct MovieWriter::Impl {
                 av_dict_set(&opts, "preset", settings.realTime ? "ultrafast" : "fast", 0);
                 QByteArray params = "log-level=error";
                 if (v.maxKeyFrameInterval > 0) params += ":keyint=" + QByteArray::number(v.maxKeyFrameInterval);
+                if (v.encoderThreads > 0) params += ":pools=" + QByteArray::number(v.encoderThreads);
                 av_dict_set(&opts, "x265-params", params.constData(), 0);
                 if (v.bitrate <= 0) av_dict_set_int(&opts, "crf", qualityToCrf(v.quality, 28), 0);
                 c->codec_tag = MKTAG('h', 'v', 'c', '1');  // playable by QuickTime-family players

@@ -48,6 +48,9 @@ struct VideoSettings {
     // Use a VAAPI encoder (H.264 or HEVC) when one opens and encodes a test frame; otherwise
     // the software encoder is used without a word. Ignored for ProRes.
     bool preferHardware = false;
+    // Threads of a software encoder; 0 leaves it to the encoder (x264 takes 1.5 per core, and
+    // each of its frame threads keeps whole pictures in flight).
+    int encoderThreads = 0;
 };
 
 struct AudioSettings {

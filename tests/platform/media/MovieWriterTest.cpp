@@ -5,6 +5,7 @@
 
 #include "MediaFixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -321,6 +322,28 @@ TEST(MovieWriter, NeverOverwritesAndCancelDeletes) {
     MovieWriter odd(s);
     EXPECT_EQ(odd.start().error().code, MediaError::Code::invalidSettings);
     EXPECT_FALSE(QFile::exists(s.path));
+}
+
+// A recording runs several encoders at once; each must keep to the threads it is given, since
+// every x264 frame thread holds whole pictures and the encoder's own choice grows with the cores.
+TEST(MovieWriter, SoftwareEncoderKeepsToTheThreadsItIsGiven) {
+    const auto threadsNow = [] { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    QTemporaryDir dir;
+    for (const VideoCodec codec : {VideoCodec::h264, VideoCodec::hevc}) {
+        SCOPED_TRACE(int(codec));
+        MovieWriterSettings s;
+        s.path = dir.filePath(QStringLiteral("Threads%1.mp4").arg(int(codec)));
+        s.video = VideoSettings{codec, 1920, 1080, 30, 8'000'000};
+        s.video->encoderThreads = 2;
+        s.realTime = true;
+        const auto before = threadsNow();
+        MovieWriter writer(s);
+        ASSERT_TRUE(writer.start());
+        // The encoder's two, the writer's own thread, and the encoder's look-ahead and frame
+        // threads (left to its choice, x264 takes 1.5 a core, x265 one a core and more).
+        EXPECT_LE(threadsNow() - before, 2 + 3);
+        writer.cancel();
+    }
 }
 
 TEST(MovieWriter, RealTimeAppendsNeverWaitForAStalledEncoderAndCountDrops) {
