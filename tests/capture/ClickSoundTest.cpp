@@ -1,6 +1,6 @@
 #include "capture/ClickSound.h"
 
-#include "Ffprobe.h"
+#include "support/MediaProbe.h"
 #include "platform/files/Files.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 // Recordings in a child process: killed mid-recording, and starved of disk space.
-#include "Ffprobe.h"
+#include "support/MediaProbe.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

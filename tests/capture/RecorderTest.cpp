@@ -1,6 +1,6 @@
 #include "capture/Recorder.h"
 
-#include "Ffprobe.h"
+#include "support/MediaProbe.h"
 #include "RecordingFixture.h"
 #include "platform/files/Files.h"
 
@@ -131,7 +131,7 @@ TEST_F(RecorderTest, ThreeSecondsGiveAMovieWithTwoSoundTracksAndItsSidecars) {
     EXPECT_FALSE(recorder.recording());
 
     // The movie: index in front, H.264 High with BT.709 / sRGB tags, a mono and a stereo AAC track.
-    const auto boxes = fixture::topLevelBoxes(movie());
+    const auto boxes = probe::topLevelBoxes(movie());
     const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
     const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
     ASSERT_NE(moov, boxes.end());
@@ -298,7 +298,7 @@ TEST_F(RecorderTest, DestroyingTheRecorderFinishesItsRecording) {
     }
     const auto report = probe::ffprobe(movie());
     ASSERT_TRUE(report);
-    const auto boxes = fixture::topLevelBoxes(movie());
+    const auto boxes = probe::topLevelBoxes(movie());
     ASSERT_GE(boxes.size(), 2u);
     EXPECT_EQ(boxes[1], "moov") << "finished, not left as fragments";
     EXPECT_TRUE(sidecarJson(".cursor.json"));

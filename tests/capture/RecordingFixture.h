@@ -50,31 +50,6 @@ inline PcmBuffer tone(MediaTime time, int channels, double amplitude, int frames
     return b;
 }
 
-// The top-level box types of an MP4/QuickTime file in file order ("ftyp", "moov", "mdat", ...).
-inline std::vector<std::string> topLevelBoxes(const QString& path) {
-    std::vector<std::string> out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return out;
-    qint64 pos = 0;
-    const qint64 size = f.size();
-    while (pos + 8 <= size && out.size() < 64) {
-        f.seek(pos);
-        const QByteArray h = f.read(16);
-        if (h.size() < 8) break;
-        auto be32 = [&](int at) {
-            return (quint64(quint8(h[at])) << 24) | (quint64(quint8(h[at + 1])) << 16) |
-                   (quint64(quint8(h[at + 2])) << 8) | quint64(quint8(h[at + 3]));
-        };
-        quint64 boxSize = be32(0);
-        if (boxSize == 1 && h.size() >= 16) boxSize = (be32(8) << 32) | be32(12);
-        if (boxSize == 0) boxSize = quint64(size - pos);
-        out.push_back(h.mid(4, 4).toStdString());
-        if (boxSize < 8) break;
-        pos += qint64(boxSize);
-    }
-    return out;
-}
-
 // The first sound track of a movie decoded to mono float samples at 48 kHz.
 inline std::vector<float> decodedSound(const QString& path, int track = 0) {
     QProcess p;

@@ -1,6 +1,6 @@
 #include "capture/SourceWriter.h"
 
-#include "Ffprobe.h"
+#include "support/MediaProbe.h"
 #include "RecordingFixture.h"
 
 #include <QFile>

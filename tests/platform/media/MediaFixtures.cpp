@@ -110,11 +110,7 @@ static QByteArray run(const QString& program, const QStringList& args) {
     return p.readAllStandardOutput();
 }
 
-Json ffprobe(const QString& path) {
-    const QByteArray out = run("ffprobe", {"-v", "error", "-show_streams", "-show_format", "-of", "json", path});
-    if (out.isEmpty()) return {};
-    return Json::parse(out.toStdString(), nullptr, false);
-}
+Json ffprobe(const QString& path) { return probe::ffprobe(path).value_or(Json()); }
 
 std::vector<PacketFlag> videoPackets(const QString& path) {
     const QByteArray out = run("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
@@ -127,30 +123,6 @@ std::vector<PacketFlag> videoPackets(const QString& path) {
     }
     std::sort(packets.begin(), packets.end(), [](auto a, auto b) { return a.time < b.time; });
     return packets;
-}
-
-std::vector<std::string> topLevelBoxes(const QString& path) {
-    std::vector<std::string> boxes;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return boxes;
-    const qint64 total = f.size();
-    qint64 at = 0;
-    while (at + 8 <= total) {
-        f.seek(at);
-        const QByteArray head = f.read(16);
-        if (head.size() < 8) break;
-        auto be32 = [&](int o) {
-            return (quint64(quint8(head[o])) << 24) | (quint64(quint8(head[o + 1])) << 16) |
-                   (quint64(quint8(head[o + 2])) << 8) | quint64(quint8(head[o + 3]));
-        };
-        quint64 size = be32(0);
-        boxes.push_back(head.mid(4, 4).toStdString());
-        if (size == 1 && head.size() == 16) size = (be32(8) << 32) | be32(12);
-        if (size == 0) break;
-        if (size < 8) break;
-        at += qint64(size);
-    }
-    return boxes;
 }
 
 } // namespace tessary::testing

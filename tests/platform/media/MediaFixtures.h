@@ -7,6 +7,7 @@
 #include "platform/json/Json.h"
 #include "platform/media/MovieWriter.h"
 #include "platform/media/Pcm.h"
+#include "support/MediaProbe.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -53,6 +54,6 @@ Json ffprobe(const QString& path);
 struct PacketFlag { double time; bool key; };
 std::vector<PacketFlag> videoPackets(const QString& path);
 // Top-level box types of an MP4 or QuickTime file, in file order.
-std::vector<std::string> topLevelBoxes(const QString& path);
+using probe::topLevelBoxes;
 
 } // namespace tessary::testing

@@ -1,0 +1,51 @@
+#include "support/MediaProbe.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace tessary::probe {
+
+std::optional<Json> ffprobe(const QString& path, const QStringList& extra) {
+    QProcess p;
+    QStringList args{"-v", "error", "-print_format", "json", "-show_format", "-show_streams"};
+    args << extra << path;
+    p.start(QStringLiteral("ffprobe"), args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    auto parsed = Json::parse(p.readAllStandardOutput().toStdString(), nullptr, false);
+    if (parsed.is_discarded()) return std::nullopt;
+    return parsed;
+}
+
+std::vector<Json> streamsOf(const Json& report, const std::string& kind) {
+    std::vector<Json> out;
+    for (const auto& s : report.value("streams", Json::array()))
+        if (s.value("codec_type", "") == kind) out.push_back(s);
+    return out;
+}
+
+std::vector<std::string> topLevelBoxes(const QString& path) {
+    std::vector<std::string> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    qint64 pos = 0;
+    const qint64 size = f.size();
+    while (pos + 8 <= size && out.size() < 64) {
+        f.seek(pos);
+        const QByteArray h = f.read(16);
+        if (h.size() < 8) break;
+        auto be32 = [&](int at) {
+            return (quint64(quint8(h[at])) << 24) | (quint64(quint8(h[at + 1])) << 16) |
+                   (quint64(quint8(h[at + 2])) << 8) | quint64(quint8(h[at + 3]));
+        };
+        quint64 boxSize = be32(0);
+        if (boxSize == 1 && h.size() >= 16) boxSize = (be32(8) << 32) | be32(12);
+        if (boxSize == 0) boxSize = quint64(size - pos);
+        out.push_back(h.mid(4, 4).toStdString());
+        if (boxSize < 8) break;
+        pos += qint64(boxSize);
+    }
+    return out;
+}
+
+} // namespace tessary::probe

@@ -1,0 +1,28 @@
+#pragma once
+
+// What a finished movie looks like from outside: ffprobe's report of it, and the order of its
+// top-level boxes. Shared by the media and the capture tests.
+
+#include "platform/json/Json.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessary::probe {
+
+// Runs ffprobe on a file and returns its JSON report (format, streams; more with `extra`, e.g.
+// "-count_packets"), or nothing when ffprobe cannot read the file.
+std::optional<Json> ffprobe(const QString& path, const QStringList& extra = {});
+
+// The streams of one kind ("video", "audio") in file order.
+std::vector<Json> streamsOf(const Json& report, const std::string& kind);
+
+// The top-level box types of an MP4/QuickTime file in file order ("ftyp", "moov", "mdat", ...).
+// A box of size 0 runs to the end of the file.
+std::vector<std::string> topLevelBoxes(const QString& path);
+
+} // namespace tessary::probe
