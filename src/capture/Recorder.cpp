@@ -29,6 +29,7 @@ MovieWriterSettings movieSettings(const Recorder::Configuration& c, bool withSou
     video.bitrate = c.bitrate;
     video.maxKeyFrameInterval = 2 * c.fps;
     video.colorTags = true;
+    video.encoderThreads = SourceWriter::encoderThreads();
     s.video = video;
     if (withSound) {
         if (c.includesAudio) s.audio.push_back({AudioCodec::aac, microphoneRate, microphoneChannels, microphoneBitrate});

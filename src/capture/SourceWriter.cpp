@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <sched.h>
+#include <thread>
+
 namespace tessary {
 
 SourceWriter::SourceWriter(QString url, int bitrate, int fps)
@@ -14,6 +18,15 @@ SourceWriter::SourceWriter(QString url, int bitrate, int fps)
 
 SourceWriter::~SourceWriter() {
     if (m_writer && m_writer->status() == WriterStatus::writing) m_writer->cancel();
+}
+
+int SourceWriter::encoderThreads() {
+    int cores = int(std::thread::hardware_concurrency());
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
+    // What the encoder would take on its own (so small machines keep all of it), at most four.
+    return std::clamp(cores * 3 / 2, 1, 4);
 }
 
 bool SourceWriter::writing() const { return m_writer && m_writer->status() == WriterStatus::writing; }
@@ -61,6 +74,7 @@ void SourceWriter::start(const Frame& first, MediaTime sessionStart) {
     video.maxKeyFrameInterval = m_fps;  // one second
     video.colorTags = true;             // say how the encoder converted the picture
     video.preferHardware = true;
+    video.encoderThreads = encoderThreads();
     settings.video = video;
     settings.realTime = true;
     settings.crashSafe = true;

@@ -35,6 +35,12 @@ public:
     int bitrate() const { return m_bitrate; }
     int fps() const { return m_fps; }
     bool failed() const { return m_failed; }
+
+    // Threads each encoder of a recording gets: a recording runs up to three at once (the
+    // canvas and both sources), and an encoder left to its own choice takes 1.5 threads a core,
+    // each holding whole pictures in flight. Four each keep a full recording in real time (see
+    // bench_recorder) at about half the memory that twelve each take on eight cores.
+    static int encoderThreads();
     int width() const { return m_width; }
     int height() const { return m_height; }
 

@@ -1,4 +1,5 @@
 #include "capture/Recorder.h"
+#include "capture/SourceWriter.h"
 
 #include "support/MediaProbe.h"
 #include "RecordingFixture.h"
@@ -386,3 +387,22 @@ TEST_F(RecorderTest, NeverReplacesAnExistingFile) {
 }
 
 } // namespace
+
+// A full recording runs three encoders (the canvas and both source movies). Left to their own
+// choice each would take 1.5 threads a core, each thread holding whole pictures: on eight
+// cores about twice the memory, for no gain in keeping up. They keep to a few threads each.
+TEST_F(RecorderTest, ItsThreeEncodersKeepToAFewThreadsEach) {
+    const auto threadsNow = [] { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    const int each = SourceWriter::encoderThreads();
+    EXPECT_GE(each, 1);
+    EXPECT_LE(each, 4);
+
+    Recorder r;
+    const auto before = threadsNow();
+    ASSERT_TRUE(r.start(configuration()));
+    feed(r, 0, 3);  // the source movies open at their first frame
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Per movie: its encoder's threads, the movie writer's own, the encoder's look-ahead.
+    EXPECT_LE(threadsNow() - before, 3 * (each + 2));
+    ASSERT_TRUE(finished(r));
+}
