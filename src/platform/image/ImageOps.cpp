@@ -17,10 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 // How the work is split: OpenCV does same-size pixel work (copies, flips, blur, colour,
 // area reduction); QPainter does everything that maps pixels through a transform (scaling,
 // warps, gradients, rounded shapes) because its bilinear fetch blends into the destination in
@@ -92,7 +88,6 @@ private:
 // One buffer per purpose, so that an operation calling another never shares a buffer with it.
 struct Scratch {
     ScratchBuffer reduced;      // area-reduced source of a scaled draw or warp
-    ScratchBuffer scaled;       // resized pixels of a whole-pixel scaled draw
     ScratchBuffer blurSmall;    // downscaled picture of a large blur
     ScratchBuffer blurSmall2;   // its blurred copy
     ScratchBuffer straight;     // un-premultiplied pixels for colour operations
@@ -135,44 +130,6 @@ cv::Scalar premultipliedScalar(Color c) {
 bool isIntegral(const Rect& r) {
     return r.x() == std::floor(r.x()) && r.y() == std::floor(r.y()) && r.width() == std::floor(r.width()) &&
            r.height() == std::floor(r.height());
-}
-
-// Whether every pixel of m (four bytes each) has full alpha.
-bool isOpaque(const cv::Mat& m) {
-    for (int y = 0; y < m.rows; ++y) {
-        const std::uint8_t* row = m.ptr<std::uint8_t>(y);
-        std::uint32_t all = 0xffffffffu;
-        int x = 0;
-#if defined(__SSE2__)
-        __m128i a0 = _mm_set1_epi32(-1), a1 = a0;
-        for (; x + 8 <= m.cols; x += 8) {
-            a0 = _mm_and_si128(a0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x)));
-            a1 = _mm_and_si128(a1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x + 16)));
-        }
-        // Alpha is the top byte of every 32-bit lane.
-        const __m128i both = _mm_and_si128(a0, a1);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(both, 24), _mm_set1_epi32(255))) != 0xffff) return false;
-#endif
-        for (; x < m.cols; ++x) {
-            std::uint32_t px;
-            std::memcpy(&px, row + 4 * x, 4);
-            all &= px;
-        }
-        if ((all >> 24) != 255) return false;
-    }
-    return true;
-}
-
-// `r` as whole pixels when every edge is within a millionth of a pixel of one (placements
-// computed through scale factors land there with rounding noise).
-bool wholePixels(const Rect& r, cv::Rect& out) {
-    const double x = std::round(r.x()), y = std::round(r.y()), w = std::round(r.width()), h = std::round(r.height());
-    constexpr double e = 1e-6;
-    if (std::abs(r.x() - x) > e || std::abs(r.y() - y) > e || std::abs(r.width() - w) > e || std::abs(r.height() - h) > e)
-        return false;
-    if (!(w >= 1 && h >= 1 && w < 1e8 && h < 1e8 && std::abs(x) < 1e8 && std::abs(y) < 1e8)) return false;
-    out = cv::Rect(int(x), int(y), int(w), int(h));
-    return true;
 }
 
 // The whole-pixel rectangle of `r` clipped to the frame, as an OpenCV rectangle (may be empty).
@@ -299,31 +256,6 @@ void drawScaledImpl(const Frame& src, Rect srcRect, const Frame& dst, Rect dstRe
             source = reduced;
             sourceRect = {(srcRect.x() - usedPixels.x) / kx, (srcRect.y() - usedPixels.y) / ky, srcRect.width() / kx,
                           srcRect.height() / ky};
-        }
-    }
-
-    // Whole-pixel rectangles with the destination inside dst: a bilinear resize of the source
-    // part maps the same pixel centres and clamps at the same edges, several times faster than
-    // the painter, into a scratch picture that is then drawn with the mode.
-    cv::Rect wholeFrom, wholeTo;
-    if (wholePixels(sourceRect, wholeFrom) && wholePixels(dstRect, wholeTo) &&
-        (wholeFrom & cv::Rect(0, 0, source.width(), source.height())) == wholeFrom &&
-        (wholeTo & cv::Rect(0, 0, dst.width(), dst.height())) == wholeTo) {
-        const cv::Mat part = frameMat(source)(wholeFrom);
-        // Fully opaque at full opacity, "over" replaces like "copy": resized straight into dst.
-        if (clamp01(opacity) == 1 && (mode == BlendMode::copy || isOpaque(part)) && !overlaps(source, dst)) {
-            cv::Mat out = frameMat(dst)(wholeTo);
-            cv::resize(part, out, out.size(), 0, 0, cv::INTER_LINEAR);
-            if (mirrored) cv::flip(out, out, 1);
-            return;
-        }
-        Frame scaled = scratch().scaled.frame(wholeTo.width, wholeTo.height);
-        if (scaled) {
-            cv::Mat out = frameMat(scaled);
-            cv::resize(part, out, out.size(), 0, 0, cv::INTER_LINEAR);
-            if (mirrored) cv::flip(out, out, 1);
-            composite(scaled, dst, {double(wholeTo.x), double(wholeTo.y)}, opacity, mode);
-            return;
         }
     }
 

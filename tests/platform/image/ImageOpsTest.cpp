@@ -394,10 +394,10 @@ TEST(ImageOps, NullAndMismatchedFramesDoNothing) {
     EXPECT_EQ(at(f, 1, 1), (Px{1, 2, 3, 4}));
 }
 
-// Whole-pixel scaled draws take a resize instead of the general fractional path; both must
-// draw the same picture. A rectangle a ten-thousandth of a pixel off whole takes the general
-// path, so the two are compared side by side, plain and mirrored, opaque and translucent,
-// over a destination that shows through, and with a copy at partial opacity.
+// A scaled draw onto whole-pixel rectangles and one a ten-thousandth of a pixel off must draw
+// the same picture (a faster whole-pixel path must not shift or reweigh anything): compared
+// side by side, plain and mirrored, opaque and translucent, over a destination that shows
+// through, and with a copy at partial opacity.
 TEST(ImageOps, WholePixelScaledDrawMatchesTheFractionalPath) {
     Frame src = Frame::allocate(40, 30);
     for (int y = 0; y < 30; ++y)
