@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -189,7 +190,48 @@ TEST_F(X11ScreenCaptureTest, OwnWindowsNeverShowWhenTheirApplicationIsExcluded) 
     EXPECT_TRUE(same(pixelAt(*again, 1960, 130), other.colourAt(60, 30)));
 }
 
+// Runs a window of the same class in another process for as long as it lives.
+class WindowInOtherProcess {
+public:
+    explicit WindowInOtherProcess(X11TestWindow::Options o) {
+        int ready[2], done[2];
+        if (pipe(ready) != 0 || pipe(done) != 0) return;
+        m_child = fork();
+        if (m_child == 0) {
+            close(ready[0]);
+            close(done[1]);
+            X11TestWindow window(std::move(o));
+            char c = 1;
+            if (write(ready[1], &c, 1) != 1) _exit(1);
+            while (read(done[0], &c, 1) > 0) {
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(done[0]);
+        m_done = done[1];
+        char c = 0;
+        m_ready = m_child > 0 && read(ready[0], &c, 1) == 1;
+        close(ready[0]);
+    }
+    ~WindowInOtherProcess() {
+        if (m_done >= 0) close(m_done);
+        if (m_child > 0) waitpid(m_child, nullptr, 0);
+    }
+    bool ready() const { return m_ready; }
+
+private:
+    pid_t m_child = -1;
+    int m_done = -1;
+    bool m_ready = false;
+};
+
 TEST_F(X11ScreenCaptureTest, ApplicationFilterShowsOnlyThatApplicationsWindows) {
+    // Another process's window of the same class is another application. Made first, so that
+    // in both processes it is the first test window.
+    WindowInOtherProcess elsewhere({.x = 1200, .y = 100, .width = 200, .height = 200, .windowClass = "Chosen",
+                                    .quadrants = false, .colour = 0x00ff00});
+    ASSERT_TRUE(elsewhere.ready());
     X11TestWindow app({.x = 100, .y = 100, .width = 400, .height = 300, .windowClass = "Chosen"});
     X11TestWindow otherApp({.x = 900, .y = 100, .width = 200, .height = 200, .windowClass = "NotChosen",
                             .quadrants = false, .colour = 0xffff00});
@@ -201,6 +243,7 @@ TEST_F(X11ScreenCaptureTest, ApplicationFilterShowsOnlyThatApplicationsWindows) 
     ASSERT_TRUE(frame.ok());
     EXPECT_TRUE(showsWindow(*frame, app, 100, 100));
     EXPECT_TRUE(same(pixelAt(*frame, 1000, 200), {0, 0, 0}));
+    EXPECT_TRUE(same(pixelAt(*frame, 1300, 200), {0, 0, 0}));
 }
 
 TEST_F(X11ScreenCaptureTest, WindowStreamReportsItsContentAndStopsWhenTheWindowCloses) {

@@ -59,8 +59,7 @@ public:
         const std::string cls = m_o.windowClass + '\0' + m_o.windowClass + '\0';
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                             std::uint32_t(cls.size()), cls.data());
-        static int fakeProcess = 4000000;
-        const std::uint32_t pid = std::uint32_t(m_o.processID ? m_o.processID : ++fakeProcess);
+        const std::uint32_t pid = std::uint32_t(m_o.processID ? m_o.processID : fakeProcessID());
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
         xcb_map_window(m_c, m_window);
         sync();
@@ -103,6 +102,14 @@ public:
         std::uint32_t c = m_o.colour;
         if (m_o.quadrants) c = quadrantColours[(y >= m_o.height / 2 ? 2 : 0) + (x >= m_o.width / 2 ? 1 : 0)];
         return {int(c >> 16) & 0xff, int(c >> 8) & 0xff, int(c) & 0xff};
+    }
+
+    // A process number no real process has (above the kernel's largest) and no window of another
+    // test process has: tests of several processes share one display and must not find each
+    // other's windows when they look for "the same application".
+    static std::uint32_t fakeProcessID() {
+        static std::uint32_t next = 0;
+        return 0x40000000u | ((std::uint32_t(getpid()) & 0x3fffffu) << 8) | (++next & 0xffu);
     }
 
 private:
