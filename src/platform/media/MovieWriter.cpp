@@ -190,12 +190,11 @@ struct MovieWriter::Impl {
         c->colorspace = AVCOL_SPC_BT709;
     }
 
-    // Opens a software encoder for the video settings.
-    Status<MediaError> openSoftwareVideo(const VideoSettings& v) {
-        const char* name = v.codec == VideoCodec::h264 ? "libx264" : v.codec == VideoCodec::hevc ? "libx265" : "prores_ks";
-        const AVCodec* codec = avcodec_find_encoder_by_name(name);
-        if (!codec) return failure(MediaError::Code::encoderUnavailable, QStringLiteral("%1 not built in").arg(QLatin1String(name)));
+    // An encoder context with what every video encoder shares: size, clock, square pixels,
+    // video range and the colour tags. Null when it cannot be allocated.
+    static CodecPtr videoContext(const AVCodec* codec, const VideoSettings& v) {
         CodecPtr c(avcodec_alloc_context3(codec));
+        if (!c) return c;
         c->width = v.width;
         c->height = v.height;
         c->time_base = videoTimeBase;
@@ -203,6 +202,16 @@ struct MovieWriter::Impl {
         c->sample_aspect_ratio = AVRational{1, 1};
         c->color_range = AVCOL_RANGE_MPEG;
         setColorTags(c.get(), v.colorTags);
+        return c;
+    }
+
+    // Opens a software encoder for the video settings.
+    Status<MediaError> openSoftwareVideo(const VideoSettings& v) {
+        const char* name = v.codec == VideoCodec::h264 ? "libx264" : v.codec == VideoCodec::hevc ? "libx265" : "prores_ks";
+        const AVCodec* codec = avcodec_find_encoder_by_name(name);
+        if (!codec) return failure(MediaError::Code::encoderUnavailable, QStringLiteral("%1 not built in").arg(QLatin1String(name)));
+        CodecPtr c = videoContext(codec, v);
+        if (!c) return failure(MediaError::Code::encoderUnavailable, "avcodec_alloc_context3");
         if (v.encoderThreads > 0) c->thread_count = v.encoderThreads;
         AVDictionary* opts = nullptr;
         if (isProRes(v.codec)) {
@@ -270,15 +279,9 @@ struct MovieWriter::Impl {
         frames->height = v.height;
         frames->initial_pool_size = 8;
         if (av_hwframe_ctx_init(framesRef.get()) < 0) return false;
-        CodecPtr c(avcodec_alloc_context3(codec));
-        c->width = v.width;
-        c->height = v.height;
-        c->time_base = videoTimeBase;
-        c->framerate = AVRational{v.fps, 1};
-        c->sample_aspect_ratio = AVRational{1, 1};
+        CodecPtr c = videoContext(codec, v);
+        if (!c) return false;
         c->pix_fmt = AV_PIX_FMT_VAAPI;
-        c->color_range = AVCOL_RANGE_MPEG;
-        setColorTags(c.get(), v.colorTags);
         c->hw_frames_ctx = av_buffer_ref(framesRef.get());
         if (v.maxKeyFrameInterval > 0) c->gop_size = v.maxKeyFrameInterval;
         if (v.bitrate > 0) c->bit_rate = v.bitrate;
@@ -298,6 +301,7 @@ struct MovieWriter::Impl {
         if (av_hwframe_transfer_data(hw.get(), sw.get(), 0) < 0) return false;
         // Encode it with a throw-away encoder so the real one starts clean.
         CodecPtr test(avcodec_alloc_context3(codec));
+        if (!test) return false;
         test->width = v.width;
         test->height = v.height;
         test->time_base = videoTimeBase;
@@ -364,6 +368,7 @@ struct MovieWriter::Impl {
             const AVCodec* codec = avcodec_find_encoder_by_name(name);
             if (!codec) return failure(MediaError::Code::encoderUnavailable, QStringLiteral("%1 not built in").arg(QLatin1String(name)));
             CodecPtr c(avcodec_alloc_context3(codec));
+            if (!c) return failure(MediaError::Code::encoderUnavailable, "avcodec_alloc_context3");
             c->sample_rate = a.sampleRate;
             av_channel_layout_default(&c->ch_layout, a.channels);
             c->time_base = AVRational{1, a.sampleRate};
