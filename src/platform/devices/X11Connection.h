@@ -113,9 +113,10 @@ public:
     // rows of width × 4 bytes. False when the drawable is gone or the rectangle is outside it.
     bool read(xcb_drawable_t drawable, int x, int y, int width, int height);
     std::uint8_t* data() const { return static_cast<std::uint8_t*>(m_address); }
+    // Makes the segment hold at least `bytes`, its contents undefined. False when it cannot.
+    bool ensure(std::size_t bytes);
 
 private:
-    bool ensure(std::size_t bytes);
     void release();
 
     Connection& m_x;

@@ -81,13 +81,7 @@ public:
             xcb_change_window_attributes(c, m_frameWindow, XCB_CW_EVENT_MASK, &mask);
         } else if (m_filter.kind() == ContentFilter::Kind::display) {
             m_display = m_filter.capturedDisplay();
-            bool known = false;
-            for (const auto& d : m_x->displays())
-                if (d.displayID == m_display.displayID) {
-                    m_display.frame = d.frame;
-                    known = true;
-                }
-            if (!known) return DeviceError{DeviceErrorCode::displayNotFound, "display not listed"};
+            if (!refreshDisplayFrame()) return DeviceError{DeviceErrorCode::displayNotFound, "display not listed"};
             if ((m_filter.includesOnly() || !m_filter.applications().empty()) && !m_x->redirectTopLevels())
                 return DeviceError{DeviceErrorCode::extensionMissing, "Composite unavailable"};
             if (m_x->hasRandr())
@@ -135,19 +129,21 @@ private:
                                           type == m_x->randrEventBase() + XCB_RANDR_NOTIFY))
                 displaysChanged = true;
         }
-        if (displaysChanged && m_filter.kind() == ContentFilter::Kind::display) {
-            bool known = false;
-            for (const auto& d : m_x->displays())
-                if (d.displayID == m_display.displayID) {
-                    m_display.frame = d.frame;
-                    known = true;
-                }
-            if (!known) {
-                why = {DeviceErrorCode::displayNotFound, "display disconnected"};
-                return Outcome::ended;
-            }
+        if (displaysChanged && m_filter.kind() == ContentFilter::Kind::display && !refreshDisplayFrame()) {
+            why = {DeviceErrorCode::displayNotFound, "display disconnected"};
+            return Outcome::ended;
         }
         return Outcome::frame;
+    }
+
+    // Takes the captured display's place on the root from the server; false when it is gone.
+    bool refreshDisplayFrame() {
+        for (const auto& d : m_x->displays())
+            if (d.displayID == m_display.displayID) {
+                m_display.frame = d.frame;
+                return true;
+            }
+        return false;
     }
 
     // The part of the root that is captured, clipped to the screen.
@@ -202,7 +198,7 @@ private:
         const bool exclude = !compose && !m_filter.applications().empty();
         if (compose) {
             // Only the chosen applications' windows, over black.
-            if (!ensureCanvasMemory(w, h)) return Outcome::skip;
+            if (!m_shm.ensure(std::size_t(w) * std::size_t(h) * 4)) return Outcome::skip;
             std::memset(m_shm.data(), 0, std::size_t(w) * std::size_t(h) * 4);
         } else if (!m_shm.read(m_x->root(), int(m_canvasRect.x()), int(m_canvasRect.y()), w, h)) {
             return Outcome::skip;
@@ -261,10 +257,6 @@ private:
         return Outcome::frame;
     }
 
-    bool ensureCanvasMemory(int w, int h) {
-        // Reading a full-size rectangle sizes the segment; its contents are replaced anyway.
-        return m_shm.read(m_x->root(), int(m_canvasRect.x()), int(m_canvasRect.y()), w, h);
-    }
 
     bool readWindow(xcb_window_t window, int x, int y, int w, int h, ShmSegment& into) {
         xcb_connection_t* c = m_x->get();
