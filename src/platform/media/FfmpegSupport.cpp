@@ -204,4 +204,37 @@ void setYuvToRgbDetails(SwsContext* sws, AVColorSpace space, AVColorRange range,
     sws_setColorspaceDetails(sws, src, srcFull, dst, 1, 0, 1 << 16, 1 << 16);
 }
 
+bool decodeNextFrame(AVFormatContext* input, const AVStream* stream, AVCodecContext* decoder, AVPacket* packet,
+                     AVFrame* frame, bool& flushing, const QString& path, MediaError& error) {
+    for (;;) {
+        int rc = avcodec_receive_frame(decoder, frame);
+        if (rc >= 0) return true;
+        if (rc == AVERROR_EOF) return false;
+        if (rc != AVERROR(EAGAIN)) {
+            error = mediaError(MediaError::Code::decodingFailed, path, "avcodec_receive_frame", rc);
+            return false;
+        }
+        if (flushing) return false;
+        for (;;) {
+            rc = av_read_frame(input, packet);
+            if (rc < 0) {
+                avcodec_send_packet(decoder, nullptr);
+                flushing = true;
+                break;
+            }
+            if (packet->stream_index != stream->index) {
+                av_packet_unref(packet);
+                continue;
+            }
+            rc = avcodec_send_packet(decoder, packet);
+            av_packet_unref(packet);
+            if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
+                error = mediaError(MediaError::Code::decodingFailed, path, "avcodec_send_packet", rc);
+                return false;
+            }
+            break;
+        }
+    }
+}
+
 } // namespace tessary::ffmpeg

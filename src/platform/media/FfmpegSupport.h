@@ -61,6 +61,13 @@ int findStream(AVFormatContext* context, AVMediaType kind, int trackId);
 // A decoder for a stream, opened with frame threads for video.
 CodecPtr openDecoder(AVStream* stream, int threads, MediaError& error, const QString& path);
 
+// Receives the next decoded frame of `stream` into `frame`, feeding the decoder the stream's
+// packets as it asks for them; the end of the file (or of what a truncated file holds) flushes
+// the decoder, and `flushing` remembers that. A damaged packet is skipped: the decoder
+// resynchronises at the next key frame. False at the end (error untouched) or on failure.
+bool decodeNextFrame(AVFormatContext* input, const AVStream* stream, AVCodecContext* decoder, AVPacket* packet,
+                     AVFrame* frame, bool& flushing, const QString& path, MediaError& error);
+
 MediaTime toMediaTime(std::int64_t ts, AVRational timeBase);
 std::int64_t fromMediaTime(MediaTime time, AVRational timeBase);
 

@@ -43,35 +43,7 @@ struct SoundReader::Impl {
 
     // Decodes the next frame; false at the end (error unset) or on failure.
     bool decodeNext(MediaError& error) {
-        for (;;) {
-            int rc = avcodec_receive_frame(decoder.get(), frame.get());
-            if (rc >= 0) return true;
-            if (rc == AVERROR_EOF) return false;
-            if (rc != AVERROR(EAGAIN)) {
-                error = mediaError(MediaError::Code::decodingFailed, path, "avcodec_receive_frame", rc);
-                return false;
-            }
-            if (flushing) return false;
-            for (;;) {
-                rc = av_read_frame(input.get(), packet.get());
-                if (rc < 0) {
-                    avcodec_send_packet(decoder.get(), nullptr);
-                    flushing = true;
-                    break;
-                }
-                if (packet->stream_index != stream->index) {
-                    av_packet_unref(packet.get());
-                    continue;
-                }
-                rc = avcodec_send_packet(decoder.get(), packet.get());
-                av_packet_unref(packet.get());
-                if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
-                    error = mediaError(MediaError::Code::decodingFailed, path, "avcodec_send_packet", rc);
-                    return false;
-                }
-                break;
-            }
-        }
+        return decodeNextFrame(input.get(), stream, decoder.get(), packet.get(), frame.get(), flushing, path, error);
     }
 
     // Converts `in` samples of the current frame (or flushes the resampler when null) into a

@@ -43,44 +43,10 @@ void VideoDecoding::seek(MediaTime time) {
 
 bool VideoDecoding::decodeNext(AVFrame* frame, MediaError& error) {
     if (m_ended) return false;
-    for (;;) {
-        int rc = avcodec_receive_frame(m_decoder.get(), frame);
-        if (rc >= 0) return true;
-        if (rc == AVERROR_EOF) {
-            m_ended = true;
-            return false;
-        }
-        if (rc != AVERROR(EAGAIN)) {
-            error = mediaError(MediaError::Code::decodingFailed, m_path, "avcodec_receive_frame", rc);
-            return false;
-        }
-        if (m_flushing) {
-            m_ended = true;
-            return false;
-        }
-        // Feed the next packet of our track; the end of the file (or of what a truncated file
-        // holds) flushes the decoder.
-        for (;;) {
-            rc = av_read_frame(m_input.get(), m_packet.get());
-            if (rc < 0) {
-                avcodec_send_packet(m_decoder.get(), nullptr);
-                m_flushing = true;
-                break;
-            }
-            if (m_packet->stream_index != m_stream->index) {
-                av_packet_unref(m_packet.get());
-                continue;
-            }
-            rc = avcodec_send_packet(m_decoder.get(), m_packet.get());
-            av_packet_unref(m_packet.get());
-            // A damaged packet is skipped; the decoder resynchronises at the next key frame.
-            if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
-                error = mediaError(MediaError::Code::decodingFailed, m_path, "avcodec_send_packet", rc);
-                return false;
-            }
-            break;
-        }
-    }
+    if (decodeNextFrame(m_input.get(), m_stream, m_decoder.get(), m_packet.get(), frame, m_flushing, m_path, error))
+        return true;
+    m_ended = error.code == MediaError::Code::none;
+    return false;
 }
 
 MediaTime VideoDecoding::keyFrameAtOrBefore(MediaTime time) const {
