@@ -226,7 +226,10 @@ void CaptureEngine::renderFrame() {
 
     // The pointer, read once for following, sampling and clicks.
     const std::optional<PointerReading> reading = m_pointer ? m_pointer->read() : std::nullopt;
-    LivePointer::Inputs inputs{followRegion, contentSize(Panel::screen), std::nullopt};
+    // The screen's newest frame, taken once: the pointer, the picture and the recorded sources
+    // all speak of the same frame.
+    const ScreenSource::Latest screenLatest = m_screen.latestSnapshot();
+    LivePointer::Inputs inputs{followRegion, screenContentSize(screenLatest), std::nullopt};
     if (reading) inputs.location = reading->location;
 
     m_followFocus = LivePointer::applyFollow(layout, m_followFocus, inputs);
@@ -241,7 +244,6 @@ void CaptureEngine::renderFrame() {
     const Frame cameraPicture = m_cameraPictures.picture(cameraFrame, look);
 
     // The screen picture, cropped to the captured content (a view, no copy).
-    const ScreenSource::Latest screenLatest = m_screen.latestSnapshot();
     Frame screenPicture;
     if (!cameraMode && screenLatest.frame) screenPicture = ScreenSource::cropped(screenLatest.frame, screenLatest.content);
 
@@ -354,7 +356,10 @@ std::optional<Size> CaptureEngine::contentSize(Panel panel) const {
         if (!frame) return std::nullopt;
         return frame.size();
     }
-    const ScreenSource::Latest latest = m_screen.latestSnapshot();
+    return screenContentSize(m_screen.latestSnapshot());
+}
+
+std::optional<Size> CaptureEngine::screenContentSize(const ScreenSource::Latest& latest) {
     if (!latest.frame) return std::nullopt;
     if (!latest.content) return latest.frame.size();
     return Size{std::round(latest.content->width() * latest.frame.width()),

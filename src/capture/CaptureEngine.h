@@ -125,6 +125,8 @@ private:
     void deliverPreview(const Frame& frame);
     void measure(Clock::time_point t0);
     void samplePointerKind();
+    // The pixel size of the captured content in a screen frame; nothing without a frame.
+    static std::optional<Size> screenContentSize(const ScreenSource::Latest& latest);
     Clock::duration interval() const;
 
     // The sources and the recorder, created first and destroyed last.
