@@ -28,6 +28,15 @@ TEST(Json, NonFiniteNumbersRefuseToEncode) {
     EXPECT_FALSE(encodeJson(std::numeric_limits<double>::infinity()));
 }
 
+TEST(Json, TextThatIsNotUtf8FailsToEncodeInsteadOfThrowing) {
+    const std::string broken = "caf\xc3";  // a cut-off two-byte sequence
+    auto text = encodeJsonText(broken);
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error().kind, JsonError::Kind::invalidValue);
+    EXPECT_FALSE(dumpJson(Json{{"words", {"fine", broken}}}, 2));
+    EXPECT_EQ(*encodeJsonText(std::string("caf\xc3\xa9")), "\"caf\xc3\xa9\"");
+}
+
 namespace jsontest {
 
 enum class Shape { circle, roundedRect };

@@ -44,6 +44,14 @@ const Json* JsonObjectReader::find(std::string_view key) const {
 
 bool JsonObjectReader::has(std::string_view key) const { return find(key) != nullptr; }
 
+Result<std::string, JsonError> dumpJson(const Json& json, int indent) {
+    try {
+        return json.dump(indent);
+    } catch (const nlohmann::json::exception& e) {
+        return JsonError{JsonError::Kind::invalidValue, {}, e.what()};
+    }
+}
+
 Result<Json, JsonError> parseJson(std::string_view text) {
     Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (j.is_discarded()) return JsonError{JsonError::Kind::malformed, {}, "the text is not valid JSON"};

@@ -284,6 +284,9 @@ private:
 };
 
 Result<Json, JsonError> parseJson(std::string_view text);
+// The text of a JSON value (compact when indent < 0). Fails, instead of throwing, on a string
+// that is not UTF-8, which JSON text cannot hold.
+Result<std::string, JsonError> dumpJson(const Json& json, int indent = -1);
 
 template <class T>
 Result<T, JsonError> decodeJson(const Json& j) {
@@ -317,7 +320,7 @@ template <class T>
 Result<std::string, JsonError> encodeJsonText(const T& v, int indent = -1) {
     auto j = encodeJson(v);
     if (!j) return j.error();
-    return j->dump(indent);
+    return dumpJson(*j, indent);
 }
 
 } // namespace tessary

@@ -118,6 +118,11 @@ bool Settings::setJson(std::string_view key, Json value) {
         qCWarning(logPlatform) << "refusing a non-finite value for setting" << QString::fromUtf8(key.data(), qsizetype(key.size()));
         return false;
     }
+    // A value the file cannot hold (text that is not UTF-8) would stop every later save.
+    if (!dumpJson(value) || !dumpJson(Json(std::string(key)))) {
+        qCWarning(logPlatform) << "refusing a setting that is not UTF-8 text";
+        return false;
+    }
     std::lock_guard guard(m_lock);
     m_values[std::string(key)] = std::move(value);
     changed();
@@ -153,7 +158,9 @@ Status<FileError> Settings::sync() {
     {
         std::lock_guard guard(m_lock);
         if (!m_dirty) return {};
-        text = m_values.dump(2);
+        auto dumped = dumpJson(m_values, 2);  // setJson() keeps out what cannot be written
+        if (!dumped) return FileError{FileError::Code::cannotWrite, m_filePath, QString::fromStdString(dumped.error().message())};
+        text = std::move(*dumped);
         m_dirty = false;
     }
     Status<FileError> result = files::ensureFolder(files::parentFolder(m_filePath));

@@ -99,6 +99,24 @@ TEST(Settings, NonFiniteValuesAreRefused) {
     EXPECT_EQ(onDisk, (Json{{"volume", 0.5}}));
 }
 
+// Text that is not UTF-8 cannot be written as JSON: taking it would make every later save of
+// the file fail (and its background writer throw). It is refused like a non-finite number.
+TEST(Settings, TextThatIsNotUtf8IsRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    {
+        Settings s(path);
+        s.setString("folder", "/home/me/Videos");
+        s.setString("folder", "/home/me/\xff\xfeVideos");
+        EXPECT_FALSE(s.setJson("recent", Json::array({"ok", "\xc3"})));
+        EXPECT_FALSE(s.setJson("\xff", Json(1)));
+        EXPECT_EQ(s.string("folder"), "/home/me/Videos");
+        EXPECT_FALSE(s.contains("recent"));
+        ASSERT_TRUE(s.sync());
+    }
+    EXPECT_EQ(fileJson(path), (Json{{"folder", "/home/me/Videos"}}));
+}
+
 TEST(Settings, IntegersOutOfRangeReadAsNothing) {
     QTemporaryDir dir;
     Settings s(dir.filePath("settings.json"));
