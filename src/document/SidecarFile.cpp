@@ -20,8 +20,9 @@ Status<DocumentError> writeJson(const QString& moviePath, std::string_view suffi
         }
     }
     const QString path = files::sidecarPath(moviePath, suffix);
-    const std::string text = json.dump();
-    auto written = files::writeAtomically(path, QByteArray(text.data(), qsizetype(text.size())));
+    const auto text = dumpJson(json);
+    if (!text) return encodeFailure(moviePath, text.error());
+    auto written = files::writeAtomically(path, QByteArray(text->data(), qsizetype(text->size())));
     if (!written) {
         qCCritical(logDocument) << "cannot write" << path << written.error().detail;
         return fromFileError(DocumentError::Code::cannotWrite, written.error());

@@ -47,6 +47,21 @@ TEST(EditStore, UnsavableDocumentLeavesThePreviousFileAndSaysSo) {
     }
 }
 
+TEST(EditStore, TextThatIsNotUtf8IsReportedNotThrown) {
+    TempRecording rec;
+    const EditDocument good(8);
+    ASSERT_TRUE(EditStore::save(good, rec.movie));
+    const QByteArray before = rec.readSidecar(".json");
+
+    EditDocument broken = good;
+    broken.music = MusicSettings{};
+    broken.music->file = "Song \xff.mp3";
+    auto saved = EditStore::save(broken, rec.movie);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().code, DocumentError::Code::cannotEncode);
+    EXPECT_EQ(rec.readSidecar(".json"), before);
+}
+
 TEST(EditStore, FailedWriteIsReported) {
     TempRecording rec;
     ASSERT_TRUE(files::ensureFolder(rec.sidecar(".json") + "/blocker"));  // a folder where the file goes
