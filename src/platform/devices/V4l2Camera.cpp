@@ -135,7 +135,9 @@ public:
         req.count = 4;
         req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         req.memory = V4L2_MEMORY_MMAP;
-        if (xioctl(m_fd, VIDIOC_REQBUFS, &req) < 0 || req.count < 2) return errnoError(errno, "VIDIOC_REQBUFS");
+        if (xioctl(m_fd, VIDIOC_REQBUFS, &req) < 0) return fail(errno, "VIDIOC_REQBUFS");
+        // Fewer than two buffers cannot stream without dropping every other frame.
+        if (req.count < 2) return fail(ENOMEM, "VIDIOC_REQBUFS");
         for (std::uint32_t i = 0; i < req.count; ++i) {
             v4l2_buffer b{};
             b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -147,9 +149,16 @@ public:
             m_buffers.push_back({p, b.length});
             if (xioctl(m_fd, VIDIOC_QBUF, &b) < 0) return fail(errno, "VIDIOC_QBUF");
         }
-        v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        if (xioctl(m_fd, VIDIOC_STREAMON, &type) < 0) return fail(errno, "VIDIOC_STREAMON");
+        // The capture thread waits on this as well as the device, so stopping can always wake it.
         m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (m_wake < 0) return fail(errno, "eventfd");
+        v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        if (xioctl(m_fd, VIDIOC_STREAMON, &type) < 0) {
+            const int err = errno;
+            ::close(m_wake);
+            m_wake = -1;
+            return fail(err, "VIDIOC_STREAMON");
+        }
         m_handler = std::move(handler);
         m_thread = std::thread([this, label = std::move(queueLabel)] { run(label); });
         return {};
