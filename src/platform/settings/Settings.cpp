@@ -3,6 +3,7 @@
 #include "platform/log/Log.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <chrono>
@@ -51,10 +52,14 @@ void Settings::load() {
             return;
         }
     }
-    const QString aside = m_filePath + QStringLiteral(".unreadable");
-    QFile::remove(aside);
-    QFile::rename(m_filePath, aside);
-    qCWarning(logPlatform) << "settings file unreadable, kept as" << aside;
+    // Kept under the first free name, so a copy kept earlier is never replaced.
+    QString aside = m_filePath + QStringLiteral(".unreadable");
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = m_filePath + QStringLiteral(".unreadable.%1").arg(n);
+    if (QFile::rename(m_filePath, aside))
+        qCWarning(logPlatform) << "settings file unreadable, kept as" << aside;
+    else
+        qCWarning(logPlatform) << "settings file unreadable and could not be kept aside:" << m_filePath;
 }
 
 bool Settings::contains(std::string_view key) const {

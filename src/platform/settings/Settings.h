@@ -22,7 +22,8 @@ namespace tessary {
 // Thread-safe. Reads come from memory. Writes change memory at once and are saved atomically
 // to the file shortly after (coalesced on a private thread), by sync(), and on destruction;
 // the application calls sync() at quit. A file that cannot be read as a JSON object is kept
-// aside as "<file>.unreadable" and the store starts empty, so nothing is silently lost.
+// aside as "<file>.unreadable" (then ".unreadable.2", ...) and the store starts empty, so nothing
+// is silently lost.
 class Settings {
 public:
     explicit Settings(QString filePath);

@@ -82,6 +82,20 @@ TEST(Settings, AnUnreadableFileIsKeptAside) {
     }
 }
 
+TEST(Settings, ASecondUnreadableFileNeverReplacesTheFirstKeptCopy) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    const QByteArray first("{\"layout\": "), second("not json either");
+    ASSERT_TRUE(files::writeAtomically(path, first));
+    { Settings s(path); }
+    ASSERT_TRUE(files::writeAtomically(path, second));
+    { Settings s(path); }
+    EXPECT_EQ(*files::readAll(path + ".unreadable"), first);
+    auto kept = files::readAll(path + ".unreadable.2");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, second);
+}
+
 TEST(Settings, NonFiniteValuesAreRefused) {
     QTemporaryDir dir;
     const QString path = dir.filePath("settings.json");
