@@ -2,6 +2,7 @@
 // contrast, skin smoothing) composed into a 1080 × 1920 canvas, as the capture engine does on
 // every render tick. Prints milliseconds per canvas, the ratio to a plain copy of the canvas
 // measured in the same run, and heap allocations per frame after the first.
+#include "support/HeapCounter.h"
 #include "capture/Compositor.h"
 #include "layout/CameraLook.h"
 #include "platform/image/FramePool.h"
@@ -16,20 +17,6 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace tessary;
 
@@ -81,14 +68,14 @@ void DualCanvas(benchmark::State& state) {
     const double copySeconds = secondsOf([&] { image::copy(copyFrom, copyTo); }, 50);
 
     long frames = 0;
-    const long allocationsBefore = g_allocations.load();
+    const long allocationsBefore = bench::heapAllocations();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         frame();
         ++frames;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const long allocations = g_allocations.load() - allocationsBefore;
+    const long allocations = bench::heapAllocations() - allocationsBefore;
 
     const double msPerCanvas = seconds / double(frames) * 1000;
     state.counters["ms_per_canvas"] = msPerCanvas;

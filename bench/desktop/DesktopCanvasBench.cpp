@@ -2,6 +2,7 @@
 // frame, and a camera bubble with its shadow, 1920 × 1080, on one core. Reports milliseconds per
 // canvas with warm caches, the first (cold) canvas separately, and heap allocations per warm
 // canvas. The process is pinned to one CPU, so helper threads of the libraries share that core.
+#include "support/HeapCounter.h"
 #include "capture/DesktopCompositor.h"
 #include "layout/Layout.h"
 #include "platform/image/ImageOps.h"
@@ -18,17 +19,6 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
-std::atomic<long long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace tessary {
 namespace {
@@ -64,12 +54,12 @@ void BM_DesktopCanvasWarm(benchmark::State& state) {
     const Layout layout = benchLayout();
     DesktopCompositor compositor;
     for (int i = 0; i < 4; ++i) compositor.composeDesktop(layout, in.camera, in.screen, in.canvas);
-    const long long before = allocations.load();
+    const long long before = bench::heapAllocations();
     for (auto _ : state) {
         compositor.composeDesktop(layout, in.camera, in.screen, in.canvas);
         benchmark::DoNotOptimize(in.canvas.data());
     }
-    state.counters["allocs_per_canvas"] = double(allocations.load() - before) / double(state.iterations());
+    state.counters["allocs_per_canvas"] = double(bench::heapAllocations() - before) / double(state.iterations());
     state.counters["canvases_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 

@@ -1,6 +1,7 @@
 // How long a full-size frame of a 2560 × 1440 display takes from the grab until the capture
 // engine can take it (the screen source's newest frame), against one frame interval at 60 fps.
 // Runs on the display in DISPLAY, or starts a private Xvfb of that size when there is none.
+#include "support/HeapCounter.h"
 #include "capture/ScreenSource.h"
 
 #include "platform/devices/HostClock.h"
@@ -22,19 +23,6 @@
 #include <string>
 #include <thread>
 
-namespace {
-
-std::atomic<long> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace tessary {
 namespace {
@@ -121,7 +109,7 @@ void BM_FullSizeFrameReachesTheEngine(benchmark::State& state) {
     const double interval = 1.0 / 60;
     double worst = 0, total = 0;
     long within = 0, measured = 0;
-    const long allocationsBefore = allocations.load();
+    const long allocationsBefore = bench::heapAllocations();
     long framesBefore = 0;
     {
         std::lock_guard g(probe.lock);
@@ -155,7 +143,7 @@ void BM_FullSizeFrameReachesTheEngine(benchmark::State& state) {
     state.counters["worst_ms"] = worst * 1000;
     state.counters["within_interval"] = measured ? double(within) / double(measured) : 0;
     state.counters["frames_per_s"] = elapsed > 0 ? double(frames) / elapsed : 0;
-    state.counters["allocs_per_frame"] = frames ? double(allocations.load() - allocationsBefore) / double(frames) : 0;
+    state.counters["allocs_per_frame"] = frames ? double(bench::heapAllocations() - allocationsBefore) / double(frames) : 0;
     state.SetBytesProcessed(std::int64_t(measured) * last.width() * last.height() * 4);
 }
 

@@ -1,7 +1,8 @@
 // The per-frame lookups of an edit on a long, much-cut recording: output to source time and
 // back, transition placement, and the zoom, fullscreen, live-frame, face and privacy lookups at a
 // frame's time. Each reports calls per second and heap allocations per call (counted by the
-// operator new below); every one of them should allocate nothing.
+// operator new of support/HeapCounter); every one of them should allocate nothing.
+#include "support/HeapCounter.h"
 #include "document/EditDocument.h"
 #include "document/FaceTrack.h"
 #include "document/PrivacyTrack.h"
@@ -14,17 +15,6 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
-std::atomic<long> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace tessary;
 
@@ -51,14 +41,14 @@ EditDocument longEdit() {
 
 void report(benchmark::State& state, long allocationsBefore) {
     state.counters["allocations/call"] = benchmark::Counter(
-        double(g_allocations.load() - allocationsBefore) / double(state.iterations()));
+        double(bench::heapAllocations() - allocationsBefore) / double(state.iterations()));
     state.counters["calls/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 template <class Lookup>
 void run(benchmark::State& state, Lookup lookup) {
     double t = 0;
-    const long before = g_allocations.load();
+    const long before = bench::heapAllocations();
     for (auto _ : state) {
         benchmark::DoNotOptimize(lookup(t));
         t += 1.0 / 60;

@@ -11,6 +11,7 @@
 // Run under `taskset -c 0,1` for the two-core figure. On a busy machine the CPU milliseconds per
 // frame (all threads) are the steadier comparison.
 
+#include "support/HeapCounter.h"
 #include "platform/image/Frame.h"
 #include "platform/image/FrameMat.h"
 #include "platform/media/FrameReader.h"
@@ -36,17 +37,6 @@
 
 #include <sys/resource.h>
 
-namespace {
-std::atomic<long> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace tessary;
 
@@ -223,7 +213,7 @@ void DecodeFullHd(benchmark::State& state) {
         }
     }
     long frames = 0;
-    const long allocationsBefore = g_allocations.load();
+    const long allocationsBefore = bench::heapAllocations();
     for (auto _ : state) {
         auto reader = FrameReader::open(path);
         if (!reader) {
@@ -238,7 +228,7 @@ void DecodeFullHd(benchmark::State& state) {
         }
     }
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-    state.counters["allocations/frame"] = double(g_allocations.load() - allocationsBefore) / double(std::max(1L, frames));
+    state.counters["allocations/frame"] = double(bench::heapAllocations() - allocationsBefore) / double(std::max(1L, frames));
 }
 BENCHMARK(DecodeFullHd)->Iterations(3)->UseRealTime()->Unit(benchmark::kSecond);
 
@@ -252,10 +242,10 @@ void WriteOneMinute(benchmark::State& state) {
         writeMovie(g_dir->filePath("minute.mp4"), frames, [&](int i) {
             if (i == 10 * fps) {
                 atTenSeconds = residentKiB();
-                allocationsBefore = g_allocations.load();
+                allocationsBefore = bench::heapAllocations();
             }
             if (i % fps == 0) peak = std::max(peak, residentKiB());
-            if (i == frames - 1) allocations = g_allocations.load() - allocationsBefore;
+            if (i == frames - 1) allocations = bench::heapAllocations() - allocationsBefore;
         });
     }
     state.counters["rss_MB_at_10s"] = atTenSeconds / 1024.0;

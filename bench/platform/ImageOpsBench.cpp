@@ -1,7 +1,8 @@
 // Composes the live dual canvas (1080 × 1920) from a 2560 × 1440 screen picture and a
 // 1280 × 720 camera picture, and blurs a full canvas with sigma 20, on one core. Each figure is
 // also given as a multiple of a plain copy of the 8 MB canvas measured in the same run, and
-// with the heap allocations per iteration (counted by the operator new below).
+// with the heap allocations per iteration (counted by the operator new of support/HeapCounter).
+#include "support/HeapCounter.h"
 #include "platform/image/FrameMat.h"
 #include "platform/image/ImageOps.h"
 
@@ -20,17 +21,6 @@
 #include <ctime>
 #include <new>
 
-namespace {
-std::atomic<long> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace tessary;
 
@@ -119,7 +109,7 @@ void run(benchmark::State& state, Work work) {
     Pictures& p = pictures();
     const double copyMs = copyCanvasMs();
     work(p);  // warm-up: scratch buffers reach their sizes
-    const long allocationsBefore = g_allocations.load();
+    const long allocationsBefore = bench::heapAllocations();
     const double cpuBefore = processCpuMs();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -132,7 +122,7 @@ void run(benchmark::State& state, Work work) {
     state.counters["cpu_ms"] = (processCpuMs() - cpuBefore) / n;
     state.counters["x_copy"] = ms / copyMs;
     state.counters["copy_ms"] = copyMs;
-    state.counters["allocs"] = double(g_allocations.load() - allocationsBefore) / n;
+    state.counters["allocs"] = double(bench::heapAllocations() - allocationsBefore) / n;
     state.SetBytesProcessed(std::int64_t(state.iterations()) * canvasWidth * canvasHeight * 4);
 }
 
