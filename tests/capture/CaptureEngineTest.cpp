@@ -1,5 +1,6 @@
 #include "capture/CaptureEngine.h"
 
+#include "FinishRecording.h"
 #include "PatternCamera.h"
 #include "RunEvents.h"
 #include "platform/files/Files.h"
@@ -216,12 +217,8 @@ QString recordBriefly(CaptureEngine& engine, const QString& movie, bool recordsS
     configuration.recordsSources = recordsSources;
     if (!engine.recorder().start(configuration).ok()) return {};
     runEventsFor(1000);
-    std::promise<Result<QString, RecorderError>> finished;
-    engine.recorder().finish([&](Result<QString, RecorderError> result) { finished.set_value(std::move(result)); });
-    auto outcome = finished.get_future();
-    if (outcome.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return {};
-    auto result = outcome.get();
-    return result.ok() ? *result : QString();
+    const auto finished = fixture::finishRecording(engine.recorder());
+    return finished && finished->ok() ? **finished : QString();
 }
 
 TEST_F(CaptureEngineTest, CameraModeRecordsNeitherPointerNorSources) {

@@ -5,6 +5,7 @@
 #include "capture/CaptureEngine.h"
 
 #include "Ffprobe.h"
+#include "FinishRecording.h"
 #include "RunEvents.h"
 #include "capture/DesktopCompositor.h"
 #include "layout/Wallpapers.h"
@@ -82,11 +83,9 @@ TEST(DesktopRecordingTest, ThreeSecondsShowTheScreenCardOnTheWallpaper) {
     configuration.recordsSources = false;
     ASSERT_TRUE(engine.recorder().start(configuration).ok());
     runEventsFor(3000);
-    std::promise<Result<QString, RecorderError>> finished;
-    engine.recorder().finish([&](Result<QString, RecorderError> result) { finished.set_value(std::move(result)); });
-    auto outcome = finished.get_future();
-    ASSERT_EQ(outcome.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    ASSERT_TRUE(outcome.get().ok());
+    const auto finished = fixture::finishRecording(engine.recorder());
+    ASSERT_TRUE(finished.has_value()) << "the recording did not finish in time";
+    ASSERT_TRUE(finished->ok());
     engine.setActive(false);
     engine.screen().stop();
 
