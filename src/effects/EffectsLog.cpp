@@ -1,0 +1,5 @@
+#include "effects/EffectsLog.h"
+
+namespace tessary {
+TESSARY_DEFINE_LOG(logEffects, "effects");
+} // namespace tessary
