@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tessary {
+
+// How a recording was made, as the library shows it. The numbers are stored in the library
+// index, so they never change.
+enum class RecordingKind {
+    desktop = 0,          // a desktop-mode recording
+    dual = 1,             // screen above or below the camera
+    cameraVertical = 2,   // the camera on a vertical canvas; also what an unknown recording shows
+    cameraLandscape = 3,  // the camera on a landscape canvas
+    exported = 4,         // a file exported from the editor ("export" is a keyword here)
+    empty = 5,            // a file of 0 bytes: a recording that failed to save
+};
+
+// 0 to 5 name a kind; anything else names none.
+std::optional<RecordingKind> recordingKindFromRaw(int raw);
+inline int rawValue(RecordingKind kind) { return static_cast<int>(kind); }
+
+// The probes the library's detail loader runs on one recording. Both only read files, touch no
+// shared state and may run on any thread, several at once.
+namespace RecordingProbe {
+
+// How the recording at `moviePath` was made, decided by the first rule that decides:
+//  1. the sources sidecar's first frame: dual or desktop mode decide; camera mode goes on;
+//  2. the camera-regions sidecar: a region wider than 0.999 and lower than 0.999 (the camera
+//     spans a full-width band) gives dual, else a region narrower than 0.999 gives desktop;
+//  3. the movie's first video track: wider than high gives cameraLandscape, anything else
+//     (taller, square, no track, unreadable movie) cameraVertical.
+// The one-argument form probes the movie when rule 3 is reached; the other asks `naturalSize`
+// then, for a caller that probes the movie anyway (none: no readable video track).
+struct NaturalSize {
+    int width = 0;
+    int height = 0;
+};
+RecordingKind detectKind(const QString& moviePath);
+RecordingKind detectKind(const QString& moviePath, const std::function<std::optional<NaturalSize>()>& naturalSize);
+
+// A number that changes whenever the movie or its edit document changes: the later of the
+// two files' modification times, in seconds since 1970 (with the fraction); a missing or
+// unreadable file counts as 0.
+double changeStamp(const QString& moviePath);
+
+} // namespace RecordingProbe
+} // namespace tessary

@@ -1,0 +1,64 @@
+#include "studio/ThumbnailCache.h"
+
+#include "platform/files/Files.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace tessary::ThumbnailCache {
+
+QString folder() {
+    // A function-local static is initialised once even when first used by several threads.
+    static const QString path = [] {
+        QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        QString name = QCoreApplication::applicationName();
+        if (name.isEmpty()) name = QStringLiteral("brimvo-studio");
+        const QString thumbnails = files::appendingPathComponent(files::appendingPathComponent(cache, name), QStringLiteral("Thumbnails"));
+        (void)files::ensureFolder(thumbnails);
+        return thumbnails;
+    }();
+    return path;
+}
+
+std::uint64_t fnv1a64(const QByteArray& bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (char c : bytes) {
+        hash ^= std::uint8_t(c);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+QString cacheFile(const QString& cacheFolder, const QString& moviePath, double stamp, bool large) {
+    // The stamp's fraction is dropped, so file systems with coarse or fine times name one file.
+    const double whole = std::isfinite(stamp) ? std::trunc(stamp) : 0.0;
+    const QString key = moviePath + u'|' + QString::number(static_cast<long long>(whole));
+    const QString name = QString::number(fnv1a64(key.toUtf8()), 16) + (large ? QStringLiteral("-large.jpg") : QStringLiteral(".jpg"));
+    return files::appendingPathComponent(cacheFolder, name);
+}
+
+bool write(const QImage& picture, const QString& file) {
+    if (picture.isNull()) return false;
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(82);
+    // JPEG has no alpha: an opaque copy keeps premultiplied edges from turning dark.
+    if (!writer.write(picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_RGB32) : picture)) return false;
+    return bool(files::writeAtomically(file, data));
+}
+
+QImage read(const QString& file) {
+    QImageReader reader(file, "jpeg");
+    QImage image;
+    if (!reader.read(&image)) return {};
+    return image;
+}
+
+} // namespace ThumbnailCache

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/media/FrameGrabber.h"
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tessary {
+
+// The video a library picture is taken from: the edited video when the recording's edit
+// changes the picture, otherwise the movie itself. Opened off the GUI thread by a detail or
+// filmstrip load and used there only (not thread-safe, like the grabber it holds).
+//
+// The edited video comes from the edit preview of the render layer. Until that preview exists,
+// editedPreview() finds none and every recording shows its own movie; the call sites already
+// ask for the output time of a source time and the edited duration, so nothing else changes
+// when it arrives.
+class ThumbnailSource {
+public:
+    // Pictures at most `maxSide` × `maxSide` pixels (aspect kept, never enlarged); `exact`
+    // asks for the frame shown at each time, otherwise the nearest earlier key frame is
+    // enough. None when the movie cannot be opened or has no video track.
+    static std::optional<ThumbnailSource> open(const QString& moviePath, int maxSide, bool exact);
+
+    ThumbnailSource(ThumbnailSource&&) noexcept;
+    ThumbnailSource& operator=(ThumbnailSource&&) noexcept;
+    ~ThumbnailSource();
+
+    // Seconds of the shown video (the edited video's length when it is edited); 0 when unknown.
+    double duration() const;
+    // Where a moment of the recording (source seconds) falls in the shown video.
+    double outputTime(double sourceSeconds) const;
+    // The picture at `seconds` of the shown video: an opaque image of its own size; a null
+    // image when it cannot be made.
+    QImage picture(double seconds);
+
+private:
+    explicit ThumbnailSource(FrameGrabber grabber);
+    FrameGrabber m_grabber;
+};
+
+} // namespace tessary
