@@ -63,6 +63,8 @@ struct EditDocument {
 
     // The stored pointer settings, or the defaults when none are stored.
     CursorSettings cursorSettings() const { return cursor.value_or(CursorSettings{}); }
+    // The stored divider, or the default one (style none) when none is stored.
+    DividerSettings dividerSettings() const { return divider.value_or(DividerSettings{}); }
 
     // --- Source and output time. One pass over the segments, no allocation: these run per frame.
 
