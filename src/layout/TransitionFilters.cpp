@@ -1,0 +1,293 @@
+// The filter kinds of the transition renderer: glitch, flash, blur, fade, slices, pixels, twirl,
+// stretch and kaleidoscope, and the dark backdrop they share with the turning kinds. Each works
+// on the renderer's scratch pictures and maps, which keep their memory from frame to frame.
+#include "layout/TransitionRenderer.h"
+
+#include "platform/image/FrameMat.h"
+#include "platform/image/ImageOps.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace tessary {
+namespace {
+
+cv::Mat mat(const Frame& f) { return frameMat(f); }
+
+double smoothstep(double w) { return w * w * (3 - 2 * w); }
+
+// sRGB component (0...1) to linear light and back.
+double toLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
+double toSrgb(double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055; }
+
+} // namespace
+
+void TransitionRenderer::dimmed(const Frame& src, const Frame& dst, double k) {
+    image::gaussianBlur(src, dst, 50 * k);
+    // 22 % of the colour, alpha kept; premultiplied components scale alike.
+    cv::Mat out = mat(dst);
+    cv::multiply(out, cv::Scalar(0.22, 0.22, 0.22, 1), out);
+}
+
+void TransitionRenderer::glitched(const Frame& frame, double amount, double moment, double k) {
+    const int W = frame.width(), H = frame.height();
+    // The pattern changes 24 times a second and is the same for every render of one moment.
+    double m = std::isfinite(moment) ? std::max(std::floor(24 * moment), 0.0) : 0.0;
+    m = std::min(m, 9.0e18);
+    std::uint64_t h = std::uint64_t(m) * 0x3812F520B524331DULL + 0x1C0D57F10C894254ULL;
+    const double a = std::pow(amount, 0.8);
+    const double l = k * (38 * draw01(h) + 10) * a;
+
+    // Red from a copy shifted left, blue from one shifted right, green in place; the alpha is
+    // the largest of the three (each copy keeps its alpha, and they meet by maximum).
+    const Frame& src = source(frame);
+    Frame& left = scratch(m_work, W, H);
+    Frame& right = scratch(m_work2, W, H);
+    const cv::Matx23d toLeft(1, 0, -l, 0, 1, 0), toRight(1, 0, l, 0, 1, 0);
+    cv::Mat leftMat = mat(left), rightMat = mat(right);
+    cv::warpAffine(mat(src), leftMat, toLeft, leftMat.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    cv::warpAffine(mat(src), rightMat, toRight, rightMat.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    for (int y = 0; y < H; ++y) {
+        const std::uint8_t* r = left.row(y);
+        const std::uint8_t* g = src.row(y);
+        const std::uint8_t* b = right.row(y);
+        std::uint8_t* o = frame.row(y);
+        for (int x = 0; x < W; ++x, r += 4, g += 4, b += 4, o += 4) {
+            o[0] = b[0];
+            o[1] = g[1];
+            o[2] = r[2];
+            o[3] = std::max({r[3], g[3], b[3]});
+        }
+    }
+
+    // Bands of the result torn sideways, each drawn over the result so far.
+    const int bands = int(std::floor(6 * a + 3));
+    for (int i = 0; i < bands; ++i) {
+        const std::uint64_t h1 = step(h), h2 = step(h1), h3 = step(h2);
+        const double bh = H * (0.1 * draw01(h1) + 0.02);
+        const double bottomUp = draw01(h2) * (H - bh);  // the band's lower edge, from the bottom
+        const double dx = k * a * (draw01(h3) - 0.5) * 2 * 220;
+        h = h3;
+        const int top = std::clamp(int(std::lround(H - bottomUp - bh)), 0, H);
+        const int bottom = std::clamp(int(std::lround(H - bottomUp)), top, H);
+        if (bottom <= top) continue;
+        const cv::Mat band = mat(frame).rowRange(top, bottom);
+        cv::Mat torn = mat(m_work).rowRange(0, bottom - top);
+        const cv::Matx23d shift(1, 0, dx, 0, 1, 0);
+        cv::warpAffine(band, torn, shift, torn.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        image::composite(m_work.view(Rect(0, 0, W, bottom - top)), frame, {0, double(top)});
+    }
+}
+
+void TransitionRenderer::flash(const Frame& frame, double u) {
+    const Frame& src = source(frame);
+    // Scaled about the centre (the exposure commutes with moving pixels), then exposed in
+    // linear light by 3u stops, then washed with white.
+    Frame& scaled = scratch(m_work, frame.width(), frame.height());
+    scaledAboutCentre(src, scaled, 1 + 0.1 * u * u);
+    const double gain = std::exp2(3 * u);
+    ChannelCurves curves;
+    for (int v = 0; v < 256; ++v) {
+        const double out = toSrgb(std::min(toLinear(v / 255.0) * gain, 1.0));
+        curves.r[std::size_t(v)] = curves.g[std::size_t(v)] = curves.b[std::size_t(v)] =
+            std::uint8_t(std::lround(std::clamp(out, 0.0, 1.0) * 255));
+    }
+    image::applyCurves(scaled, frame, curves);
+    const double white = std::min(1.15 * std::pow(u, 1.8), 1.0);
+    image::fillRect(frame, frame.bounds(), Color{1, 1, 1, white}, BlendMode::over);
+}
+
+void TransitionRenderer::blurred(const Frame& frame, double u, double k) {
+    const Frame& src = source(frame);
+    Frame& blurry = scratch(m_work, frame.width(), frame.height());
+    image::gaussianBlur(src, blurry, k * 60 * std::pow(u, 1.7));
+    scaledAboutCentre(blurry, frame, 1 + 0.12 * u * u);
+}
+
+void TransitionRenderer::faded(const Frame& frame, double u) {
+    image::fillRect(frame, frame.bounds(), Color{0, 0, 0, std::min(1.2 * u, 1.0)}, BlendMode::over);
+}
+
+void TransitionRenderer::sliced(const Frame& frame, double x, double k) {
+    const int W = frame.width(), H = frame.height();
+    const double u = 1 - std::abs(x);
+    const Frame& src = source(frame);
+    dimmed(src, frame, k);
+    for (int i = 0; i < 10; ++i) {
+        // Ten vertical slices with half a pixel of overlap, so no seam shows between them.
+        const int x0 = int(std::floor(i * W / 10.0));
+        const int x1 = std::min(W, int(std::ceil((i + 1) * W / 10.0 + 0.5)));
+        if (x1 <= x0) continue;
+        // The left slices move first, the rightmost last; at full strength all have left.
+        const double f = std::clamp((u - 0.35 * i / 9) / 0.65, 0.0, 1.0);
+        double v = i % 2 == 0 ? 1 : -1;
+        if (x >= 0) v = -v;
+        // Upwards on screen for a positive v.
+        const double dy = -v * f * f * 1.04 * H;
+        const int shift = int(std::lround(dy));
+        const cv::Mat slice = mat(src).colRange(x0, x1);
+        double radius = 0;
+        if (f < 1 && std::abs(dy) > 4 * k) radius = std::min(std::abs(dy) / 2, 46 * f * k);
+        const int r = int(std::lround(radius));
+        if (r < 1) {
+            const Frame part = src.view(Rect(x0, 0, x1 - x0, H));
+            image::composite(part, frame, {double(x0), double(shift)});
+            continue;
+        }
+        // The slice is finite: blurred along its motion, it fades out past its ends. It is
+        // copied between r transparent rows above and below, inside buffers sized once for the
+        // largest blur, and the box filter reads nothing outside that part.
+        const int sw = x1 - x0;
+        const int rMax = int(std::ceil(46 * k)) + 1;
+        m_sliceIn.create(H + 2 * rMax, W / 10 + 2, CV_8UC4);
+        m_sliceOut.create(H + 2 * rMax, W / 10 + 2, CV_8UC4);
+        if (r > rMax || sw > m_sliceIn.cols) continue;
+        cv::Mat in = m_sliceIn(cv::Rect(0, 0, sw, H + 2 * r));
+        in.rowRange(0, r).setTo(cv::Scalar::all(0));
+        in.rowRange(H + r, H + 2 * r).setTo(cv::Scalar::all(0));
+        cv::Mat middle = in.rowRange(r, H + r);
+        slice.copyTo(middle);
+        cv::Mat out = m_sliceOut(cv::Rect(0, 0, sw, H + 2 * r));
+        cv::blur(in, out, cv::Size(1, 2 * r + 1), cv::Point(-1, -1), cv::BORDER_CONSTANT | cv::BORDER_ISOLATED);
+        const Frame blurredSlice = Frame::wrap(out.data, sw, H + 2 * r, int(out.step), nullptr);
+        image::composite(blurredSlice, frame, {double(x0), double(shift - r)});
+    }
+}
+
+void TransitionRenderer::pixellated(const Frame& frame, double u, double k) {
+    const double p = std::max(110 * k * u * u, 1.0);
+    if (p <= 1.5) return;
+    const int W = frame.width(), H = frame.height();
+    const double cx = W / 2.0, cy = H / 2.0;
+    // Squares of side p on a grid through the centre; each takes the colour at its middle
+    // (clamped to the picture).
+    auto sourceIndex = [p](int i, double centre, int size) {
+        const double cell = std::floor((i + 0.5 - centre) / p);
+        const double middle = centre + (cell + 0.5) * p;
+        return std::clamp(int(std::floor(middle)), 0, size - 1);
+    };
+    m_columns.resize(std::size_t(W));
+    m_rows.resize(std::size_t(H));
+    for (int x = 0; x < W; ++x) m_columns[std::size_t(x)] = sourceIndex(x, cx, W);
+    for (int y = 0; y < H; ++y) m_rows[std::size_t(y)] = sourceIndex(y, cy, H);
+    const Frame& src = source(frame);
+    for (int y = 0; y < H; ++y) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(src.row(m_rows[std::size_t(y)]));
+        auto* to = reinterpret_cast<std::uint32_t*>(frame.row(y));
+        for (int x = 0; x < W; ++x) to[x] = from[m_columns[std::size_t(x)]];
+    }
+}
+
+void TransitionRenderer::preparePolar(int width, int height) {
+    if (m_polarWidth == width && m_polarHeight == height) return;
+    cv::Mat xs(height, width, CV_32F), ys(height, width, CV_32F);
+    const float cx = float(width) / 2, cy = float(height) / 2;
+    for (int y = 0; y < height; ++y) {
+        float* px = xs.ptr<float>(y);
+        float* py = ys.ptr<float>(y);
+        for (int x = 0; x < width; ++x) {
+            px[x] = float(x) + 0.5f - cx;
+            py[x] = float(y) + 0.5f - cy;
+        }
+    }
+    cv::cartToPolar(xs, ys, m_radius, m_angle);
+    m_polarWidth = width;
+    m_polarHeight = height;
+}
+
+void TransitionRenderer::twirled(const Frame& frame, double x, double k) {
+    const int W = frame.width(), H = frame.height();
+    const double u = 1 - std::abs(x);
+    const double s = x < 0 ? -1 : 1;
+    const double R = (0.75 * u + 0.35) * std::max(W, H);
+    // Counter-clockwise on screen for a positive angle; y grows downward here.
+    const double angle = -7 * s * u * u * u;
+    const double zoom = 1 + 0.5 * u * u * u;
+    preparePolar(W, H);
+    // One remap draws the twirl already scaled about the centre: each frame pixel reads the
+    // twirled picture at 1 / zoom of its distance. The blur after the scaling then has a
+    // sigma `zoom` times larger, which is the same picture as blurring before scaling.
+    m_radius2.create(H, W, CV_32F);
+    m_angle2.create(H, W, CV_32F);
+    const float inv = float(1 / zoom), fr = float(1 / R), fa = float(angle);
+    for (int y = 0; y < H; ++y) {
+        const float* r = m_radius.ptr<float>(y);
+        const float* a = m_angle.ptr<float>(y);
+        float* r2 = m_radius2.ptr<float>(y);
+        float* a2 = m_angle2.ptr<float>(y);
+        for (int i = 0; i < W; ++i) {
+            const float rs = r[i] * inv;
+            const float falloff = std::max(0.0f, 1 - rs * fr);
+            r2[i] = rs;
+            a2[i] = a[i] + fa * falloff;
+        }
+    }
+    cv::polarToCart(m_radius2, m_angle2, m_mapX, m_mapY);
+    cv::add(m_mapX, cv::Scalar(W / 2.0 - 0.5), m_mapX);
+    cv::add(m_mapY, cv::Scalar(H / 2.0 - 0.5), m_mapY);
+    const Frame& src = source(frame);
+    Frame& twisted = scratch(m_work, W, H);
+    cv::Mat out = mat(twisted);
+    cv::remap(mat(src), out, m_mapX, m_mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    image::gaussianBlur(twisted, frame, 10 * k * u * u * zoom);
+}
+
+void TransitionRenderer::stretched(const Frame& frame, double u, double k) {
+    const int W = frame.width(), H = frame.height();
+    const double u3 = u * u * u;
+    const double sx = 16 * u3 + 1;
+    const double cx = W / 2.0;
+    const Frame& src = source(frame);
+    const cv::Matx23d map(sx, 0, cx * (1 - sx), 0, 1, 0);
+    if (u3 > 0.01) {
+        Frame& wide = scratch(m_work, W, H);
+        cv::Mat out = mat(wide);
+        cv::warpAffine(mat(src), out, map, out.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        lineBlur(out, mat(frame), 160 * k * u3, true, cv::BORDER_REPLICATE);
+        return;
+    }
+    cv::Mat out = mat(frame);
+    cv::warpAffine(mat(src), out, map, out.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+}
+
+void TransitionRenderer::kaleidoscope(const Frame& frame, double x) {
+    const double u = 1 - std::abs(x);
+    const double w = std::clamp(2 * (u - 0.15), 0.0, 1.0);
+    const double toPlain = 1 - smoothstep(w);  // 1: the plain picture, 0: the full kaleidoscope
+    if (toPlain >= 1) return;
+    const int W = frame.width(), H = frame.height();
+    preparePolar(W, H);
+    // Twelve mirrored wedges (six pairs) turned by 1.6x: every angle is folded into the first
+    // wedge, reflecting every other one.
+    constexpr float wedge = float(std::numbers::pi / 6);
+    const float turn = float(-1.6 * x);
+    m_angle2.create(H, W, CV_32F);
+    for (int y = 0; y < H; ++y) {
+        const float* a = m_angle.ptr<float>(y);
+        float* a2 = m_angle2.ptr<float>(y);
+        for (int i = 0; i < W; ++i) {
+            float phi = std::fmod(a[i] - turn, 2 * wedge);
+            if (phi < 0) phi += 2 * wedge;
+            if (phi > wedge) phi = 2 * wedge - phi;
+            a2[i] = phi + turn;
+        }
+    }
+    cv::polarToCart(m_radius, m_angle2, m_mapX, m_mapY);
+    cv::add(m_mapX, cv::Scalar(W / 2.0 - 0.5), m_mapX);
+    cv::add(m_mapY, cv::Scalar(H / 2.0 - 0.5), m_mapY);
+    const Frame& src = source(frame);
+    Frame& mirrored = scratch(m_work, W, H);
+    cv::Mat out = mat(mirrored);
+    cv::remap(mat(src), out, m_mapX, m_mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    if (toPlain <= 0) {
+        image::copy(mirrored, frame);
+        return;
+    }
+    image::crossDissolve(mirrored, src, toPlain, frame);
+}
+
+} // namespace tessary

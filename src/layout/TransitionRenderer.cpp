@@ -1,0 +1,285 @@
+#include "layout/TransitionRenderer.h"
+
+#include "layout/DesktopGeometry.h"
+#include "platform/image/FrameMat.h"
+#include "platform/image/ImageOps.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+// How the moving kinds are drawn: every moved picture is one OpenCV warp of the frame (wrapped
+// at the edges where the picture is tiled, so moving it never uncovers empty space). The sampled
+// kinds average up to 20 warps a band of rows at a time: each band of every sample is warped
+// into a small buffer and summed at 16 bits while it is still in the cache, so a sampled frame
+// reads the source picture and writes the result once per sample band, never whole frames.
+
+namespace tessary {
+
+struct TransitionRenderer::Motion {
+    cv::Matx33d map = cv::Matx33d::eye();  // source pixels to frame pixels
+    bool tiled = false;
+    bool perspective = false;
+};
+
+namespace {
+
+constexpr int kSamples = 20;
+constexpr int kBandRows = 16;
+
+cv::Matx33d translation(double x, double y) { return {1, 0, x, 0, 1, y, 0, 0, 1}; }
+cv::Matx33d aboutCentre(const cv::Matx33d& m, double cx, double cy) {
+    return translation(cx, cy) * m * translation(-cx, -cy);
+}
+cv::Matx33d scaling(double s) { return {s, 0, 0, 0, s, 0, 0, 0, 1}; }
+// A turn that looks counter-clockwise on screen (y grows downward in frame pixels).
+cv::Matx33d turning(double radians) {
+    const double c = std::cos(radians), s = std::sin(radians);
+    return {c, s, 0, -s, c, 0, 0, 0, 1};
+}
+
+cv::Mat mat(const Frame& f) { return frameMat(f); }
+
+} // namespace
+
+TransitionRenderer::TransitionRenderer() = default;
+TransitionRenderer::~TransitionRenderer() = default;
+
+std::uint64_t TransitionRenderer::step(std::uint64_t h) {
+    return h * 6364136223846793005ULL + 1442695040888963407ULL;
+}
+
+double TransitionRenderer::draw01(std::uint64_t h) { return double((h >> 33) % 10000) / 10000.0; }
+
+int TransitionRenderer::sampleCount(double u) { return u < 0.04 ? 1 : kSamples; }
+
+bool TransitionRenderer::apply(const Frame& frame, double t, std::span<const PlacedTransition> placed) {
+    for (const PlacedTransition& transition : placed) {
+        const std::optional<double> x = transition.progress(t);
+        if (!x) continue;
+        draw(frame, transition, *x, t);
+        return true;
+    }
+    return false;
+}
+
+void TransitionRenderer::draw(const Frame& frame, const PlacedTransition& transition, double x, double moment) {
+    if (frame.isNull() || !std::isfinite(x)) return;
+    const double u = 1 - std::abs(x);
+    const int W = frame.width(), H = frame.height();
+    if (u <= 0.002 || W <= 2 || H <= 2) return;
+    const double k = std::min(W, H) / 1080.0;
+    double h = transition.place == CutTransition::Place::cut ? transition.length / 2 : transition.length;
+    if (!std::isfinite(h)) h = 0;
+    // The progress that passes in 0.02 s: the window the motion blur samples.
+    const double d = 0.02 / std::max(h, 0.05);
+
+    switch (transition.kind) {
+    case TransitionKind::whip:
+    case TransitionKind::lift: whipOrLift(frame, transition.kind, x, d); return;
+    case TransitionKind::zoom:
+    case TransitionKind::spin:
+    case TransitionKind::flip:
+    case TransitionKind::pull:
+    case TransitionKind::tumble: sampled(frame, transition.kind, x, d, k); return;
+    case TransitionKind::glitch: glitched(frame, u, moment, k); return;
+    case TransitionKind::flash: flash(frame, u); return;
+    case TransitionKind::blur: blurred(frame, u, k); return;
+    case TransitionKind::fade: faded(frame, u); return;
+    case TransitionKind::slices: sliced(frame, x, k); return;
+    case TransitionKind::pixels: pixellated(frame, u, k); return;
+    case TransitionKind::twirl: twirled(frame, x, k); return;
+    case TransitionKind::stretch: stretched(frame, u, k); return;
+    case TransitionKind::kaleido: kaleidoscope(frame, x); return;
+    }
+}
+
+TransitionRenderer::Motion TransitionRenderer::motion(TransitionKind kind, double x, int width, int height) const {
+    const double W = width, H = height, cx = W / 2, cy = H / 2;
+    const double u = 1 - std::abs(x);
+    const double s = x < 0 ? -1 : 1;
+    const double c = s * u * u * u;
+    Motion m;
+    switch (kind) {
+    case TransitionKind::whip:
+        // The outgoing picture leaves to the left, the incoming one arrives from the right.
+        m.tiled = true;
+        m.map = translation(0.85 * W * c, 0);
+        break;
+    case TransitionKind::lift:
+        // The outgoing picture leaves upwards, the incoming one rises from below.
+        m.tiled = true;
+        m.map = translation(0, 0.85 * H * c);
+        break;
+    case TransitionKind::zoom: m.map = aboutCentre(scaling(1 + 1.6 * u * u * u), cx, cy); break;
+    case TransitionKind::spin:
+        m.tiled = true;
+        m.map = aboutCentre(scaling(1 + 1.3 * u * u) * turning(0.7 * std::numbers::pi * c), cx, cy);
+        break;
+    case TransitionKind::pull:
+        // The outgoing picture shrinks away, the incoming one arrives from large.
+        m.tiled = true;
+        m.map = aboutCentre(scaling(x < 0 ? 1 / (1 + 3.5 * u * u * u) : 1 + 2.5 * u * u * u), cx, cy);
+        break;
+    case TransitionKind::flip:
+    case TransitionKind::tumble: {
+        // A perspective turn of the card, stopped short of edge-on so it never becomes a line.
+        const double a = std::min(90 * std::pow(u, 1.5), 89.6);
+        Tilt tilt;
+        tilt.yaw = kind == TransitionKind::flip ? -s * a : 0;
+        tilt.pitch = kind == TransitionKind::tumble ? s * a : 0;
+        tilt.scale = 1 - 0.2 * std::sin(u * std::numbers::pi / 2);
+        const Point centre{cx, cy};
+        const double distance = 1.4 * std::max(W, H);
+        const std::array<Point, 4> corners{Point{0, 0}, Point{W, 0}, Point{W, H}, Point{0, H}};
+        std::array<cv::Point2f, 4> from, to;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const Point p = tilt.project(corners[i], centre, distance);
+            from[i] = cv::Point2f(float(corners[i].x), float(corners[i].y));
+            to[i] = cv::Point2f(float(p.x), float(p.y));
+        }
+        m.perspective = true;
+        m.map = cv::Matx33d(cv::getPerspectiveTransform(from.data(), to.data()));
+        break;
+    }
+    default: break;
+    }
+    return m;
+}
+
+void TransitionRenderer::averageMotions(const cv::Mat& src, const cv::Mat& dst, std::span<const Motion> motions) {
+    const int n = int(motions.size());
+    const int W = dst.cols, H = dst.rows;
+    if (n == 1) {
+        const Motion& m = motions[0];
+        const int border = m.tiled ? cv::BORDER_WRAP : cv::BORDER_CONSTANT;
+        if (m.perspective)
+            cv::warpPerspective(src, dst, m.map, dst.size(), cv::INTER_LINEAR, border, cv::Scalar::all(0));
+        else
+            cv::warpAffine(src, dst, cv::Mat(m.map).rowRange(0, 2), dst.size(), cv::INTER_LINEAR, border,
+                           cv::Scalar::all(0));
+        return;
+    }
+    m_strip.create(kBandRows, W, CV_8UC4);
+    m_sums.create(kBandRows, W * 4, CV_16UC1);
+    const double scale = 1.0 / n;
+    for (int y0 = 0; y0 < H; y0 += kBandRows) {
+        const int rows = std::min(kBandRows, H - y0);
+        cv::Mat strip = m_strip.rowRange(0, rows);
+        // Frame rows y0 ... y0 + rows of every sample, warped straight into the band.
+        const cv::Matx33d toBand = translation(0, -y0);
+        for (int i = 0; i < n; ++i) {
+            const Motion& m = motions[std::size_t(i)];
+            const int border = m.tiled ? cv::BORDER_WRAP : cv::BORDER_CONSTANT;
+            const cv::Matx33d map = toBand * m.map;
+            if (m.perspective)
+                cv::warpPerspective(src, strip, map, strip.size(), cv::INTER_LINEAR, border, cv::Scalar::all(0));
+            else
+                cv::warpAffine(src, strip, cv::Mat(map).rowRange(0, 2), strip.size(), cv::INTER_LINEAR, border,
+                               cv::Scalar::all(0));
+            for (int r = 0; r < rows; ++r) {
+                const std::uint8_t* from = strip.ptr<std::uint8_t>(r);
+                std::uint16_t* sum = m_sums.ptr<std::uint16_t>(r);
+                if (i == 0)
+                    for (int v = 0; v < W * 4; ++v) sum[v] = from[v];
+                else
+                    for (int v = 0; v < W * 4; ++v) sum[v] = std::uint16_t(sum[v] + from[v]);
+            }
+        }
+        cv::Mat out(rows, W * 4, CV_8UC1, const_cast<std::uint8_t*>(dst.ptr<std::uint8_t>(y0)), dst.step);
+        m_sums.rowRange(0, rows).convertTo(out, CV_8U, scale);
+    }
+}
+
+void TransitionRenderer::whipOrLift(const Frame& frame, TransitionKind kind, double x, double d) {
+    const bool whip = kind == TransitionKind::whip;
+    const double S = whip ? frame.width() : frame.height();
+    const double k = std::min(frame.width(), frame.height()) / 1080.0;
+    const double u = 1 - std::abs(x);
+    auto offset = [S](double y) {
+        y = std::clamp(y, -1.0, 1.0);
+        const double sign = y < 0 ? -1 : 1;
+        const double rest = 1 - std::abs(y);
+        return sign * rest * rest * rest * 0.85 * S;
+    };
+    // How far the picture travels within the blur window; straddling the anchor, where the
+    // direction flips, it is half the full throw at this strength.
+    double b = std::abs(offset(x + d) - offset(x - d));
+    if (x - d < 0 && x + d > 0) b = 0.5 * 0.85 * S * u * u * u;
+
+    const Frame& src = source(frame);
+    const Motion m = motion(kind, x, frame.width(), frame.height());
+    const std::array<Motion, 1> one{m};
+    if (b > 2 * k) {
+        Frame& moved = scratch(m_work, frame.width(), frame.height());
+        averageMotions(mat(src), mat(moved), one);
+        // The moved picture is tiled, so the blur continues across the wrapped edges.
+        lineBlur(mat(moved), mat(frame), b / 2, whip, cv::BORDER_WRAP);
+    } else {
+        averageMotions(mat(src), mat(frame), one);
+    }
+}
+
+void TransitionRenderer::sampled(const Frame& frame, TransitionKind kind, double x, double d, double k) {
+    const double u = 1 - std::abs(x);
+    const int n = sampleCount(u);
+    std::array<Motion, kSamples> motions;
+    for (int i = 0; i < n; ++i) {
+        const double xi = n == 1 ? x : std::clamp(x - d + 2 * d * i / (n - 1), -1.0, 1.0);
+        motions[std::size_t(i)] = motion(kind, xi, frame.width(), frame.height());
+    }
+    const Frame& src = source(frame);
+    const std::span<const Motion> used(motions.data(), std::size_t(n));
+    if (kind == TransitionKind::flip || kind == TransitionKind::tumble) {
+        // The turning card over a dark, blurred copy of itself.
+        Frame& card = scratch(m_work2, frame.width(), frame.height());
+        averageMotions(mat(src), mat(card), used);
+        dimmed(src, frame, k);
+        image::composite(card, frame, {0, 0});
+        return;
+    }
+    averageMotions(mat(src), mat(frame), used);
+}
+
+void TransitionRenderer::lineBlur(const cv::Mat& src, const cv::Mat& dst, double radius, bool horizontal, int border) {
+    const int r = int(std::lround(std::min(radius, 1e5)));
+    if (!(r >= 1)) {
+        if (src.data != dst.data) src.copyTo(dst);
+        return;
+    }
+    // The picture with r pixels of continuation on both sides of the blurred axis, in a buffer
+    // that only grows; the box filter of the inner part then reads real neighbours past the edges.
+    const int padX = horizontal ? r : 0, padY = horizontal ? 0 : r;
+    const int rows = src.rows + 2 * padY, cols = src.cols + 2 * padX;
+    if (m_padded.rows < rows || m_padded.cols < cols)
+        m_padded.create(std::max(rows, m_padded.rows), std::max(cols, m_padded.cols), CV_8UC4);
+    cv::Mat padded = m_padded(cv::Rect(0, 0, cols, rows));
+    cv::copyMakeBorder(src, padded, padY, padY, padX, padX, border, cv::Scalar::all(0));
+    const cv::Mat inner = padded(cv::Rect(padX, padY, src.cols, src.rows));
+    cv::Mat out = dst;
+    cv::blur(inner, out, horizontal ? cv::Size(2 * r + 1, 1) : cv::Size(1, 2 * r + 1), cv::Point(-1, -1),
+             cv::BORDER_REPLICATE);
+}
+
+void TransitionRenderer::scaledAboutCentre(const Frame& src, const Frame& dst, double scale) {
+    const double cx = dst.width() / 2.0, cy = dst.height() / 2.0;
+    const cv::Matx33d map = aboutCentre(scaling(scale), cx, cy);
+    cv::Mat out = mat(dst);
+    cv::warpAffine(mat(src), out, cv::Mat(map).rowRange(0, 2), out.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+}
+
+const Frame& TransitionRenderer::source(const Frame& frame) {
+    Frame& s = scratch(m_source, frame.width(), frame.height());
+    image::copy(frame, s);
+    return s;
+}
+
+Frame& TransitionRenderer::scratch(Frame& slot, int width, int height) {
+    if (slot.isNull() || slot.width() != width || slot.height() != height) slot = Frame::allocate(width, height);
+    return slot;
+}
+
+} // namespace tessary

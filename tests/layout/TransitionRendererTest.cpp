@@ -1,0 +1,194 @@
+#include "layout/TransitionRenderer.h"
+#include "layout/TransitionKind.h"
+
+#include "layout/FrameEffectsPixels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace tessary;
+using namespace tessary::testing;
+
+namespace {
+
+PlacedTransition placed(TransitionKind kind, CutTransition::Place place, double time, double length) {
+    PlacedTransition p;
+    p.kind = kind;
+    p.place = place;
+    p.time = time;
+    p.length = length;
+    return p;
+}
+
+PlacedTransition cutAt(TransitionKind kind, double time = 5, double length = 0.7) {
+    return placed(kind, CutTransition::Place::cut, time, length);
+}
+
+Frame uniform(int w, int h, Color c) {
+    Frame f = Frame::allocate(w, h);
+    image::fill(f, c);
+    return f;
+}
+
+// Left half red, right half blue.
+Frame halves(int w, int h) {
+    Frame f = uniform(w, h, {0, 0, 1, 1});
+    image::fillRect(f, Rect(0, 0, w / 2, h), Color{1, 0, 0, 1});
+    return f;
+}
+
+} // namespace
+
+TEST(TransitionRenderer, EveryKindDrawsAtMidProgressAndLeavesTheEdgesAlone) {
+    TransitionRenderer renderer;
+    const Frame picture = patternFrame(216, 384);
+    for (TransitionKind kind : allTransitionKinds()) {
+        const PlacedTransition t = cutAt(kind);
+        // Half way in, before and after the cut: the picture changes.
+        for (double x : {-0.5, 0.5}) {
+            Frame f = picture.clone();
+            renderer.draw(f, t, x, 5 + x * 0.35);
+            EXPECT_FALSE(samePixels(f, picture)) << rawValue(kind) << " x " << x;
+        }
+        // Strength at or below 0.002, a progress that is not a number, or a tiny picture: unchanged.
+        for (double x : {0.999, -0.9985, std::nan(""), double(INFINITY)}) {
+            Frame f = picture.clone();
+            renderer.draw(f, t, x, 5);
+            EXPECT_TRUE(samePixels(f, picture)) << rawValue(kind) << " x " << x;
+        }
+        for (int side : {1, 2}) {
+            Frame tiny = patternFrame(side, 40);
+            const Frame before = tiny.clone();
+            renderer.draw(tiny, t, 0, 5);
+            EXPECT_TRUE(samePixels(tiny, before)) << rawValue(kind) << " " << side << " pixels wide";
+        }
+        // A window without length is never active.
+        Frame f = picture.clone();
+        const PlacedTransition empty = cutAt(kind, 5, 0);
+        EXPECT_FALSE(renderer.apply(f, 5, std::span(&empty, 1)));
+        EXPECT_TRUE(samePixels(f, picture));
+    }
+}
+
+TEST(TransitionRenderer, WhipAtTheStartShowsTheWrappedPictureShifted) {
+    // At the first frame of a start whip the picture is moved right by 0.85 of its width and
+    // wraps round, blurred along the motion: red now covers [0.85, 1) and [0, 0.35) of the
+    // width, blue [0.35, 0.85). Unmoved, 0.35 would lie deep in the red half.
+    const int W = 1080, H = 64;
+    TransitionRenderer renderer;
+    Frame f = halves(W, H);
+    const PlacedTransition whip = placed(TransitionKind::whip, CutTransition::Place::start, 0, 1);
+    ASSERT_TRUE(renderer.apply(f, 0, std::span(&whip, 1)));
+    EXPECT_EQ(at(f, int(0.1 * W), 30), (Bgra{0, 0, 255, 255})) << "middle of the wrapped red";
+    EXPECT_EQ(at(f, int(0.6 * W), 30), (Bgra{255, 0, 0, 255})) << "middle of the blue";
+    const Bgra edge = at(f, int(0.35 * W), 30);
+    EXPECT_NEAR(edge[0], 128, 4) << "the moved edge is half red, half blue";
+    EXPECT_NEAR(edge[2], 128, 4);
+    const Bgra wrapped = at(f, int(0.85 * W), 30);
+    EXPECT_NEAR(wrapped[0], 128, 4) << "the wrapped edge";
+}
+
+TEST(TransitionRenderer, StartFadeOverOneSecond) {
+    const Frame picture = uniform(40, 40, {1, 1, 1, 1});
+    const PlacedTransition fade = placed(TransitionKind::fade, CutTransition::Place::start, 0, 1);
+    struct Case { double t; bool active; int value; } cases[] = {
+        {0, true, 0},          // black
+        {0.5, true, 102},      // black at alpha 0.6 over white
+        {1, false, 255},       // the plain picture
+    };
+    TransitionRenderer renderer;
+    for (const auto& c : cases) {
+        Frame f = picture.clone();
+        EXPECT_EQ(renderer.apply(f, c.t, std::span(&fade, 1)), c.active) << c.t;
+        EXPECT_NEAR(at(f, 20, 20)[1], c.value, 1) << c.t;
+        EXPECT_EQ(at(f, 20, 20)[3], 255);
+    }
+}
+
+TEST(TransitionRenderer, OnlyTheFirstActiveTransitionIsDrawn) {
+    const Frame picture = patternFrame(64, 64);
+    const std::vector<PlacedTransition> both{cutAt(TransitionKind::fade, 5, 1), cutAt(TransitionKind::flash, 5, 1)};
+    TransitionRenderer renderer;
+    Frame f = picture.clone();
+    ASSERT_TRUE(renderer.apply(f, 5.2, both));
+    Frame fadeOnly = picture.clone();
+    renderer.draw(fadeOnly, both[0], 0.4, 5.2);
+    EXPECT_TRUE(samePixels(f, fadeOnly));
+}
+
+TEST(TransitionRenderer, KaleidoscopeIsAbsentThenComplete) {
+    // Every wedge of the kaleidoscope is a mirror of one 30° wedge right of the centre, so once
+    // complete the whole frame shows the blue half; at strength 0.15 or less it is gone.
+    const Frame picture = halves(200, 300);
+    TransitionRenderer renderer;
+    for (double x : {-0.85, 0.86, 0.95}) {
+        Frame f = picture.clone();
+        renderer.draw(f, cutAt(TransitionKind::kaleido), x, 5);
+        EXPECT_TRUE(samePixels(f, picture)) << x;
+    }
+    for (double x : {-0.35, 0.35, 0.1, 0.0}) {
+        Frame f = picture.clone();
+        renderer.draw(f, cutAt(TransitionKind::kaleido), x, 5);
+        for (Point p : {Point{10, 10}, Point{20, 280}, Point{60, 150}, Point{190, 290}})
+            EXPECT_EQ(at(f, int(p.x), int(p.y)), (Bgra{255, 0, 0, 255})) << x << " at " << p.x << "," << p.y;
+    }
+}
+
+TEST(TransitionRenderer, GlitchIsTheSameForOneMomentAndChangesWithIt) {
+    const Frame picture = patternFrame(270, 480);
+    TransitionRenderer renderer;
+    const PlacedTransition glitch = cutAt(TransitionKind::glitch);
+    auto render = [&](double moment) {
+        Frame f = picture.clone();
+        renderer.draw(f, glitch, -0.3, moment);
+        return f;
+    };
+    const Frame first = render(5.01);
+    EXPECT_TRUE(samePixels(first, render(5.01)));
+    EXPECT_TRUE(samePixels(first, render(5.02))) << "the same 24th of a second";
+    EXPECT_FALSE(samePixels(first, render(5.01 + 1.0 / 24)));
+    // A moment before zero or not a number uses the first pattern.
+    EXPECT_TRUE(samePixels(render(-3), render(std::nan(""))));
+}
+
+TEST(TransitionRenderer, GlitchGeneratorWrapsAt64Bits) {
+    EXPECT_EQ(TransitionRenderer::step(0), 1442695040888963407ULL);
+    EXPECT_EQ(TransitionRenderer::step(~0ULL), 1442695040888963407ULL - 6364136223846793005ULL);
+    EXPECT_DOUBLE_EQ(TransitionRenderer::draw01(std::uint64_t(12345) << 33), 0.2345);
+}
+
+TEST(TransitionRenderer, PixelsOnlyWhereTheSquaresAreLargeEnough) {
+    const Frame picture = patternFrame(1080, 1080);
+    TransitionRenderer renderer;
+    // 110 × u² ≤ 1.5 near the window's edges: untouched.
+    Frame edge = picture.clone();
+    renderer.draw(edge, cutAt(TransitionKind::pixels), 0.89, 5);
+    EXPECT_TRUE(samePixels(edge, picture));
+    // Half way: squares of 27.5 pixels through the centre, one colour each.
+    Frame mid = picture.clone();
+    renderer.draw(mid, cutAt(TransitionKind::pixels), 0.5, 5);
+    EXPECT_EQ(at(mid, 541, 541), at(mid, 566, 566));
+    EXPECT_NE(at(mid, 539, 541), at(mid, 541, 541)) << "a square boundary runs through the centre";
+}
+
+TEST(TransitionRenderer, SlicesAtFullStrengthShowOnlyTheDarkBackdrop) {
+    const Frame picture = uniform(216, 384, {200 / 255.0, 200 / 255.0, 200 / 255.0, 1});
+    TransitionRenderer renderer;
+    Frame f = picture.clone();
+    renderer.draw(f, cutAt(TransitionKind::slices), 0, 5);
+    for (Point p : {Point{5, 5}, Point{108, 192}, Point{210, 380}})
+        EXPECT_NEAR(at(f, int(p.x), int(p.y))[1], 44, 1);  // 22 % of 200
+}
+
+TEST(TransitionRenderer, FlashExposesInLinearLight) {
+    // Mid grey, 0.3 of the way in: 0.9 stops brighter in linear light (sRGB 128 → 171), then
+    // white at alpha 1.15 × 0.3^1.8 over it. Brightening the sRGB value itself would give 239.
+    const Frame picture = uniform(64, 64, {128 / 255.0, 128 / 255.0, 128 / 255.0, 1});
+    TransitionRenderer renderer;
+    Frame f = picture.clone();
+    renderer.draw(f, cutAt(TransitionKind::flash), 0.7, 5);
+    const double white = 1.15 * std::pow(0.3, 1.8);
+    EXPECT_NEAR(at(f, 32, 32)[1], 171 * (1 - white) + 255 * white, 2);
+}
