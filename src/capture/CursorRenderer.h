@@ -57,7 +57,7 @@ public:
     // into `dst`, which has the size of `src` and may be `src` itself when the caller owns it.
     static void faded(const Frame& src, double alpha, const Frame& dst);
 
-    CursorRenderer() = delete;
+
 };
 
 } // namespace tessary
