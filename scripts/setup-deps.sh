@@ -33,7 +33,9 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool
   # fonts
-  fontconfig fonts-dejavu-core fonts-liberation2 fonts-noto-core
+  fontconfig libfontconfig-dev fonts-dejavu-core fonts-liberation2 fonts-noto-core
+  # the faces captions draw with: a heavy sans (Inter) and a rounded one (Comfortaa)
+  fonts-inter fonts-comfortaa
 )
 
 missing=()

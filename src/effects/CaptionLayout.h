@@ -1,0 +1,57 @@
+#pragma once
+
+#include "document/Captions.h"
+#include "effects/CaptionFonts.h"
+#include "platform/core/Geometry.h"
+
+#include <QFont>
+#include <QPainterPath>
+#include <QString>
+
+#include <span>
+#include <vector>
+
+namespace tessary {
+
+// A piece of text shaped in one font: its glyph outlines with the origin at the left end of the
+// baseline (y grows downward), and its typographic measures. Every glyph run keeps its own face,
+// so characters the font lacks are drawn from a fallback face.
+struct CaptionLine {
+    QPainterPath path;
+    double width = 0;  // typographic advance
+    double ascent = 0;
+    double descent = 0;
+
+    // Shapes `text` in `font` (a font made for 72 dpi, where a point is a pixel).
+    static CaptionLine make(const QString& text, const QFont& font);
+};
+
+// One laid-out word of a caption page.
+struct PlacedCaptionWord {
+    int index = 0;      // in the captions' whole word list, not in the page
+    QString text;       // as drawn (upper-cased when the style says so)
+    CaptionLine line;
+    Rect rect;          // the word's slot, canvas pixels, top-left origin: measured width, line height
+    int lineIndex = 0;  // text line of the page, 0 at the top
+};
+
+// One page laid out as centred text lines on a canvas.
+struct CaptionLayout {
+    std::vector<PlacedCaptionWord> words;
+    std::vector<Rect> lines;  // per text line, the union of its words' slots
+    Rect bounds;              // the union of every slot; empty without words
+    double fontSize = 0;      // the size every inset, offset and line width of the drawing scales with
+    QFont font;
+
+    // Lays out `page` (a slice of the word list whose first word has index `firstIndex`) in
+    // `style` on a canvas of `canvas` pixels. Font size = shorter side × the preset's base size ×
+    // style.size ÷ 1080; lines break where a line would grow past 86 % of the canvas width (a
+    // lone word wider than that keeps a line of its own); the block is centred on style.center.
+    static CaptionLayout make(std::span<const CaptionWord> page, int firstIndex, const CaptionStyle& style, Size canvas);
+};
+
+// The preset's base size in points (for a 1080-pixel shorter side) and weight.
+double captionBaseSize(CaptionPreset preset);
+CaptionFontWeight captionWeight(CaptionPreset preset);
+
+} // namespace tessary

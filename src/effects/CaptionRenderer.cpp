@@ -1,0 +1,195 @@
+#include "effects/CaptionRenderer.h"
+
+#include "effects/CaptionMotion.h"
+#include "platform/image/FramePool.h"
+
+#include <QStringList>
+
+#include <sstream>
+
+namespace tessary {
+
+namespace {
+
+// Every field of the style with its value, so that any change makes another text.
+std::string describe(const CaptionStyle& s) {
+    std::ostringstream out;
+    out.precision(17);
+    auto colour = [&](const char* name, const RGBA& c) {
+        out << ' ' << name << '=' << c.red << ',' << c.green << ',' << c.blue << ',' << c.alpha;
+    };
+    out << "preset=" << rawValue(s.preset) << " font=" << s.font << " size=" << s.size << " center=" << s.center.x
+        << ',' << s.center.y << " uppercase=" << s.uppercase << " outline=" << s.outline
+        << " wordsPerCaption=" << s.wordsPerCaption;
+    colour("textColor", s.textColor);
+    colour("outlineColor", s.outlineColor);
+    colour("highlight", s.highlight);
+    return out.str();
+}
+
+} // namespace
+
+struct CaptionRenderer::Settled {
+    std::vector<CaptionWord> words;
+    CaptionStyle style;
+    WordRange range;
+    int active = -1;
+    Rect extent;
+    CaptionPicture picture;
+};
+
+// A page laid out with its outlines, and what it was made from. Layout depends on the words'
+// texts only, not their times.
+struct CaptionRenderer::LaidOut {
+    std::vector<std::string> texts;
+    int firstIndex = 0;
+    CaptionStyle style;
+    Size canvas;
+    PreparedCaptionPage page;
+
+    bool matches(const std::vector<CaptionWord>& words, WordRange range, const CaptionStyle& s, Size c) const {
+        if (firstIndex != range.lower || int(texts.size()) != range.count() || canvas != c || !(style == s))
+            return false;
+        for (int i = 0; i < range.count(); ++i)
+            if (texts[std::size_t(i)] != words[std::size_t(range.lower + i)].text) return false;
+        return true;
+    }
+};
+
+CaptionRenderer::CaptionRenderer() : m_pool(FramePool::create("captions", 2)) {}
+CaptionRenderer::~CaptionRenderer() = default;
+
+long CaptionRenderer::drawCount() const {
+    std::lock_guard guard(m_settledLock);
+    return m_drawCount;
+}
+
+std::shared_ptr<const CaptionRenderer::LaidOut> CaptionRenderer::laidOut(const std::vector<CaptionWord>& words,
+                                                                          const CaptionPage& page,
+                                                                          const CaptionStyle& style, Size canvas) {
+    std::shared_ptr<const LaidOut> last;
+    {
+        std::lock_guard guard(m_layoutLock);
+        last = m_laidOut;
+    }
+    if (last && last->matches(words, page.range, style, canvas)) return last;
+
+    auto made = std::make_shared<LaidOut>();
+    for (int i = page.range.lower; i < page.range.upper; ++i) made->texts.push_back(words[std::size_t(i)].text);
+    made->firstIndex = page.range.lower;
+    made->style = style;
+    made->canvas = canvas;
+    const std::span<const CaptionWord> slice(words.data() + page.range.lower, std::size_t(page.range.count()));
+    made->page = PreparedCaptionPage::make(slice, page.range.lower, style, canvas);
+    // A new page: the picture sizes of the one before are not wanted again.
+    if (!last || last->texts != made->texts || last->canvas != canvas) m_pool->trim();
+    std::shared_ptr<const LaidOut> stored = std::move(made);
+    std::lock_guard guard(m_layoutLock);
+    m_laidOut = stored;
+    return stored;
+}
+
+std::optional<CaptionPicture> CaptionRenderer::image(const Captions& captions, double time, const Rect& extent) {
+    const std::vector<CaptionWord>& words = captions.words;
+    const CaptionStyle& style = captions.style;
+    const CaptionPages pages = m_paging.pages(words, style.wordsPerCaption);
+    const CaptionPage* page = nullptr;
+    for (const CaptionPage& p : *pages)
+        if (p.isCurrent(time)) {
+            page = &p;
+            break;
+        }
+    if (!page) return std::nullopt;
+
+    int active = -1;
+    for (int i = page->range.lower; i < page->range.upper; ++i)
+        if (words[std::size_t(i)].start <= time) active = i;
+    bool atRest = false;
+    if (active >= 0) {
+        const CaptionWord& word = words[std::size_t(active)];
+        atRest = time - word.start >= CaptionMotion::settleTime(style.preset, word) && time - page->start >= 0.14;
+    }
+
+    if (atRest) {
+        std::shared_ptr<const Settled> settled;
+        {
+            std::lock_guard guard(m_settledLock);
+            settled = m_settled;
+        }
+        if (settled && settled->active == active && settled->range == page->range && settled->extent == extent &&
+            settled->style == style && settled->words == words)
+            return settled->picture;
+    }
+
+    const std::shared_ptr<const LaidOut> laid = laidOut(words, *page, style, extent.size);
+    std::optional<CaptionPicture> picture =
+        CaptionPainter::draw(laid->page, words, page->start, time, style, *m_pool);
+    {
+        std::lock_guard guard(m_settledLock);
+        ++m_drawCount;
+    }
+    if (!picture) return std::nullopt;
+    picture->rect = picture->rect.offsetBy(extent.x(), extent.y());
+
+    if (atRest) {
+        auto settled = std::make_shared<Settled>();
+        settled->words = words;
+        settled->style = style;
+        settled->range = page->range;
+        settled->active = active;
+        settled->extent = extent;
+        settled->picture = *picture;
+        std::lock_guard guard(m_settledLock);
+        m_settled = std::move(settled);
+    }
+    return picture;
+}
+
+std::optional<Rect> CaptionRenderer::bounds(const Captions& captions, double time, Size canvas) {
+    const CaptionPages pages = m_paging.pages(captions.words, captions.style.wordsPerCaption);
+    if (pages->empty() || canvas.isEmpty()) return std::nullopt;
+    const CaptionPage* page = &pages->front();
+    for (const CaptionPage& p : *pages)
+        if (p.isCurrent(time)) {
+            page = &p;
+            break;
+        }
+    const std::span<const CaptionWord> slice(captions.words.data() + page->range.lower,
+                                             std::size_t(page->range.count()));
+    const CaptionLayout layout = CaptionLayout::make(slice, page->range.lower, captions.style, canvas);
+    if (layout.words.empty()) return std::nullopt;
+    const double f = layout.fontSize;
+    const Rect grown = layout.bounds.insetBy(-0.25 * f, -0.1 * f);
+    return Rect{grown.x() / canvas.width, grown.y() / canvas.height, grown.width() / canvas.width,
+                grown.height() / canvas.height};
+}
+
+QImage CaptionRenderer::preview(const CaptionStyle& style, const QString& text) {
+    CaptionStyle shown = style;
+    shown.size = 1;
+    shown.center = {0.5, 0.5};
+    shown.wordsPerCaption = 3;
+    const std::string key = text.toStdString() + "|" + describe(shown);
+    {
+        std::lock_guard guard(m_previewLock);
+        if (auto it = m_previews.find(key); it != m_previews.end()) return it->second;
+    }
+
+    const QStringList pieces = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (pieces.isEmpty()) return {};
+    std::vector<CaptionWord> words;
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        words.push_back({Uuid::create(), pieces[i].toStdString(), 0.3 * double(i), 0.3 * double(i) + 0.28});
+    const Size canvas{1080, 1920};
+    const PreparedCaptionPage page = PreparedCaptionPage::make(words, 0, shown, canvas);
+    const double t = words.size() < 3 ? 0.25 : 0.45;
+    auto pool = FramePool::create("caption previews", 1);
+    const std::optional<CaptionPicture> picture = CaptionPainter::draw(page, words, 0, t, shown, *pool);
+    if (!picture) return {};
+    QImage image = picture->frame.image().copy();
+    std::lock_guard guard(m_previewLock);
+    m_previews[key] = image;
+    return image;
+}
+
+} // namespace tessary

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "document/Captions.h"
+#include "effects/CaptionPaging.h"
+#include "effects/CaptionPainter.h"
+#include "platform/core/Geometry.h"
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace tessary {
+
+class FramePool;
+
+// The captions of an edit as pictures: the current page of a frame, the hit box of the caption
+// block for the on-video handles, and the small previews of the style tiles.
+//
+// Usage, per output frame (from the frame renderer):
+//   if (auto picture = renderer.image(captions, sourceTime, frame.bounds()))
+//       image::composite(picture->frame, frame, picture->rect.origin);
+//
+// Caches: the page list of the last transcript (CaptionPaging), the laid-out page with its
+// outlines (one entry), the finished picture of the last page at rest (one entry; returned
+// again without drawing while nothing about it changes), and the previews (one per text and
+// style, never emptied).
+//
+// Threads: every call is thread-safe; image() runs on the rendering threads, several at once,
+// bounds() and preview() on the GUI thread. Each cache entry sits behind its own lock, held
+// only to read or replace the entry; drawing happens outside the locks, so two threads may draw
+// the same page and the later store wins.
+class CaptionRenderer {
+public:
+    CaptionRenderer();
+    ~CaptionRenderer();
+    CaptionRenderer(const CaptionRenderer&) = delete;
+    CaptionRenderer& operator=(const CaptionRenderer&) = delete;
+
+    // The picture of the page current at `time` (source seconds) on a frame whose extent is
+    // `extent`, placed in the extent's coordinates. Nothing when no page is current or there is
+    // nothing to draw. A page at rest is the same picture (same memory) on every call until the
+    // active word, the page, the words, the style or the extent changes.
+    std::optional<CaptionPicture> image(const Captions& captions, double time, const Rect& extent);
+
+    // The caption block (the current page, or the first one when none is current) in unit
+    // coordinates of the canvas, grown by a little for the handles. Nothing without words.
+    std::optional<Rect> bounds(const Captions& captions, double time, Size canvas);
+
+    // The style drawn on `text` as the captions pane shows it: the words split at spaces, the
+    // second word (the first of a shorter sample) being spoken, on a portrait canvas. A null
+    // image when the text has no words.
+    QImage preview(const CaptionStyle& style, const QString& text);
+
+    // How many pages were drawn (not reused from the resting-page cache) since construction.
+    long drawCount() const;
+
+private:
+    struct Settled;
+    struct LaidOut;
+
+    std::shared_ptr<const LaidOut> laidOut(const std::vector<CaptionWord>& words, const CaptionPage& page,
+                                           const CaptionStyle& style, Size canvas);
+
+    CaptionPaging m_paging;
+    std::shared_ptr<FramePool> m_pool;
+
+    mutable std::mutex m_settledLock;  // guards m_settled and m_drawCount
+    std::shared_ptr<const Settled> m_settled;
+    long m_drawCount = 0;
+
+    std::mutex m_layoutLock;  // guards m_laidOut
+    std::shared_ptr<const LaidOut> m_laidOut;
+
+    std::mutex m_previewLock;  // guards m_previews
+    std::unordered_map<std::string, QImage> m_previews;
+};
+
+} // namespace tessary

@@ -1,0 +1,276 @@
+// Pixels of drawn captions on small generated frames: where the block lands, that every preset
+// looks different, that the outline widens the ink by its share of the font size, the resting-
+// page cache and the previews.
+#include "effects/CaptionRenderer.h"
+
+#include "platform/image/ImageOps.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace tessary {
+namespace {
+
+constexpr int W = 270, H = 480;  // a quarter of the portrait canvas, so fonts are 18 px
+
+std::vector<CaptionWord> sentence(std::initializer_list<const char*> texts, double step = 0.3) {
+    std::vector<CaptionWord> words;
+    double t = 1;
+    for (const char* text : texts) {
+        words.push_back({Uuid::create(), text, t, t + step - 0.02});
+        t += step;
+    }
+    return words;
+}
+
+Captions captionsOf(CaptionPreset preset, std::vector<CaptionWord> words) {
+    Captions c;
+    c.words = std::move(words);
+    c.style.choose(preset);
+    return c;
+}
+
+// The caption drawn over an opaque mid-grey frame.
+Frame drawnOverGrey(CaptionRenderer& renderer, const Captions& captions, double t, int w = W, int h = H) {
+    Frame frame = Frame::allocate(w, h);
+    image::fill(frame, Color{0.5, 0.5, 0.5, 1});
+    if (auto picture = renderer.image(captions, t, frame.bounds()))
+        image::composite(picture->frame, frame, picture->rect.origin);
+    return frame;
+}
+
+// Rows and columns holding pixels that differ from the grey background.
+struct Ink {
+    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+    long count = 0;
+    bool empty() const { return count == 0; }
+};
+
+Ink inkOf(const Frame& frame, int threshold = 24) {
+    Ink ink;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            const std::uint8_t* p = frame.pixel(x, y);
+            const int d = std::abs(p[0] - 128) + std::abs(p[1] - 128) + std::abs(p[2] - 128);
+            if (d < threshold) continue;
+            ++ink.count;
+            ink.minX = std::min(ink.minX, x), ink.maxX = std::max(ink.maxX, x);
+            ink.minY = std::min(ink.minY, y), ink.maxY = std::max(ink.maxY, y);
+        }
+    return ink;
+}
+
+// The opaque ink of a transparent picture: pixels at least this opaque.
+Ink opaqueInk(const Frame& picture, int alpha = 128) {
+    Ink ink;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y)[3] < alpha) continue;
+            ++ink.count;
+            ink.minX = std::min(ink.minX, x), ink.maxX = std::max(ink.maxX, x);
+            ink.minY = std::min(ink.minY, y), ink.maxY = std::max(ink.maxY, y);
+        }
+    return ink;
+}
+
+QByteArray pixelsOf(const Frame& frame) {
+    QByteArray bytes;
+    for (int y = 0; y < frame.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(frame.row(y)), frame.width() * 4);
+    return bytes;
+}
+
+TEST(CaptionRenderer, DrawsTheBlockAroundItsCentreAtTheStyleHeight) {
+    struct Case {
+        const char* name;
+        Point center;
+    };
+    const Case cases[] = {{"default", {0.5, 0.66}}, {"high", {0.5, 0.2}}, {"left", {0.3, 0.5}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptionRenderer renderer;
+        Captions captions = captionsOf(CaptionPreset::pop, sentence({"one", "two", "three"}));
+        captions.style.center = c.center;
+        const Ink ink = inkOf(drawnOverGrey(renderer, captions, 2.0));
+        ASSERT_FALSE(ink.empty());
+        const double f = 18;  // 72 × 270 / 1080
+        EXPECT_NEAR((ink.minY + ink.maxY) / 2.0, c.center.y * H, 0.3 * f);
+        EXPECT_NEAR((ink.minX + ink.maxX) / 2.0, c.center.x * W, 0.3 * f);
+        // One line of capitals with their outline and shadow: about a line high.
+        EXPECT_GT(ink.maxY - ink.minY, 0.7 * f);
+        EXPECT_LT(ink.maxY - ink.minY, 1.8 * f);
+    }
+}
+
+TEST(CaptionRenderer, NothingOutsideEveryPage) {
+    CaptionRenderer renderer;
+    const Captions captions = captionsOf(CaptionPreset::pop, sentence({"one", "two"}));
+    for (double t : {0.0, 0.99, 1.58 + 0.5, 10.0}) {
+        SCOPED_TRACE(t);
+        EXPECT_FALSE(renderer.image(captions, t, Rect{0, 0, W, H}).has_value());
+    }
+    EXPECT_TRUE(renderer.image(captions, 1.0, Rect{0, 0, W, H}).has_value());
+}
+
+TEST(CaptionRenderer, PlacesThePictureInsideAnOffsetExtent) {
+    CaptionRenderer renderer;
+    const Captions captions = captionsOf(CaptionPreset::classic, sentence({"hello"}));
+    const auto atOrigin = renderer.image(captions, 1.5, Rect{0, 0, W, H});
+    const auto moved = renderer.image(captions, 1.5, Rect{100, 40, W, H});
+    ASSERT_TRUE(atOrigin && moved);
+    EXPECT_EQ(moved->rect, atOrigin->rect.offsetBy(100, 40));
+}
+
+TEST(CaptionRenderer, EveryPresetDrawsSomethingOfItsOwn) {
+    // Mid-page: the first word spoken, the second being spoken, the third still to come.
+    const std::vector<CaptionWord> words = sentence({"we", "made", "this"}, 0.4);
+    const double t = 1.5;
+    std::map<QByteArray, std::string> seen;
+    QImage sheet(W * 5, H * 3, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::transparent);
+    int n = 0;
+    for (CaptionPreset preset : allCaptionPresets()) {
+        SCOPED_TRACE(std::string(rawValue(preset)));
+        CaptionRenderer renderer;
+        const Frame frame = drawnOverGrey(renderer, captionsOf(preset, words), t);
+        EXPECT_GT(inkOf(frame).count, 200);
+        const auto [it, fresh] = seen.emplace(pixelsOf(frame), std::string(rawValue(preset)));
+        EXPECT_TRUE(fresh) << "draws the same as " << it->second;
+        QImage tile = frame.image();
+        for (int y = 0; y < H; ++y)
+            std::memcpy(sheet.scanLine((n / 5) * H + y) + (n % 5) * W * 4, tile.constScanLine(y), W * 4);
+        ++n;
+    }
+    // A sheet of all fifteen beside the test log, to look at.
+    sheet.save(QStringLiteral("caption-presets.png"));
+}
+
+TEST(CaptionRenderer, OutlineWidensTheInkByItsShareOfTheFontSize) {
+    // The visible outline is k f wide on each side: 0.1 f for classic, 0.14 f for pop, 0.18 f
+    // for comic (which also leans; only its height is compared).
+    struct Case {
+        CaptionPreset preset;
+        double k;
+    };
+    const Case cases[] = {{CaptionPreset::classic, 0.1}, {CaptionPreset::pop, 0.14}, {CaptionPreset::comic, 0.18}};
+    const int w = 1080, h = 1920;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(rawValue(c.preset)));
+        Captions plain = captionsOf(c.preset, sentence({"HIH"}));
+        plain.style.outline = false;
+        Captions outlined = plain;
+        outlined.style.outline = true;
+        CaptionRenderer renderer;
+        // At rest, so that nothing but the outline differs.
+        const auto a = renderer.image(plain, 1.6, Rect{0, 0, double(w), double(h)});
+        const auto b = renderer.image(outlined, 1.6, Rect{0, 0, double(w), double(h)});
+        ASSERT_TRUE(a && b);
+        const Ink inkPlain = opaqueInk(a->frame), inkOutlined = opaqueInk(b->frame);
+        const double f = c.preset == CaptionPreset::classic ? 56 : 72;
+        const double grownHeight = (inkOutlined.maxY - inkOutlined.minY) - (inkPlain.maxY - inkPlain.minY);
+        EXPECT_NEAR(grownHeight, 2 * c.k * f, 0.25 * c.k * f + 2);
+        if (c.preset != CaptionPreset::comic) {
+            const double grownWidth = (inkOutlined.maxX - inkOutlined.minX) - (inkPlain.maxX - inkPlain.minX);
+            EXPECT_NEAR(grownWidth, 2 * c.k * f, 0.25 * c.k * f + 2);
+        }
+    }
+}
+
+TEST(CaptionRenderer, PageFadesAndGrowsIn) {
+    CaptionRenderer renderer;
+    const Captions captions = captionsOf(CaptionPreset::pop, sentence({"one", "two", "three"}));
+    const auto atStart = renderer.image(captions, 1.0, Rect{0, 0, W, H});
+    ASSERT_TRUE(atStart);
+    EXPECT_TRUE(opaqueInk(atStart->frame, 1).empty()) << "transparent when the page appears";
+    const auto early = renderer.image(captions, 1.02, Rect{0, 0, W, H});
+    const auto halfway = renderer.image(captions, 1.06, Rect{0, 0, W, H});
+    const auto full = renderer.image(captions, 1.12, Rect{0, 0, W, H});
+    ASSERT_TRUE(early && halfway && full);
+    const Ink a = opaqueInk(early->frame, 1), b = opaqueInk(halfway->frame, 1), c = opaqueInk(full->frame, 1);
+    EXPECT_LT(a.maxX - a.minX, c.maxX - c.minX) << "grows from 0.88 of its size";
+    EXPECT_GT(b.maxX - b.minX, c.maxX - c.minX) << "overshoots on the way";
+}
+
+TEST(CaptionRenderer, RestingPageIsDrawnOnceUntilSomethingChanges) {
+    CaptionRenderer renderer;
+    const Captions captions = captionsOf(CaptionPreset::pop, sentence({"one", "two", "three"}));
+    const Rect extent{0, 0, W, H};
+    // The third word starts at 1.6 and rests from 1.92 on.
+    const auto first = renderer.image(captions, 2.0, extent);
+    ASSERT_TRUE(first);
+    const long draws = renderer.drawCount();
+    const auto again = renderer.image(captions, 2.2, extent);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(renderer.drawCount(), draws) << "no second draw";
+    EXPECT_TRUE(again->frame.sharesMemoryWith(first->frame));
+    EXPECT_EQ(again->rect, first->rect);
+
+    struct Change {
+        const char* name;
+        std::function<void(Captions&, Rect&)> apply;
+    };
+    const Change changes[] = {
+        {"style colour", [](Captions& c, Rect&) { c.style.highlight.green = 0.5; }},
+        {"style size", [](Captions& c, Rect&) { c.style.size = 1.2; }},
+        {"word text", [](Captions& c, Rect&) { c.words[2].text = "four"; }},
+        {"extent", [](Captions&, Rect& e) { e = Rect{0, 0, W + 2, H}; }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        Captions changed = captions;
+        Rect changedExtent = extent;
+        change.apply(changed, changedExtent);
+        ASSERT_TRUE(renderer.image(captions, 2.1, extent));  // the original back in the cache
+        const long before = renderer.drawCount();
+        const auto redrawn = renderer.image(changed, 2.1, changedExtent);
+        ASSERT_TRUE(redrawn);
+        EXPECT_EQ(renderer.drawCount(), before + 1);
+        EXPECT_FALSE(redrawn->frame.sharesMemoryWith(first->frame));
+    }
+    // Still animating: drawn every time.
+    const long before = renderer.drawCount();
+    ASSERT_TRUE(renderer.image(captions, 1.7, extent));
+    ASSERT_TRUE(renderer.image(captions, 1.7, extent));
+    EXPECT_EQ(renderer.drawCount(), before + 2);
+}
+
+TEST(CaptionRenderer, MissingFontDrawsInTheHeavyDesign) {
+    CaptionRenderer renderer;
+    Captions heavy = captionsOf(CaptionPreset::pop, sentence({"one", "two"}));
+    Captions missing = heavy;
+    missing.style.font = "Didot-Bold";
+    Captions nonsense = heavy;
+    nonsense.style.font = "";
+    const QByteArray expected = pixelsOf(drawnOverGrey(renderer, heavy, 1.5));
+    EXPECT_EQ(pixelsOf(drawnOverGrey(renderer, missing, 1.5)), expected);
+    EXPECT_EQ(pixelsOf(drawnOverGrey(renderer, nonsense, 1.5)), expected);
+}
+
+TEST(CaptionRenderer, PreviewDrawsTheSampleAndKeepsIt) {
+    CaptionRenderer renderer;
+    CaptionStyle style;
+    style.choose(CaptionPreset::bubble);
+    const QImage a = renderer.preview(style, QStringLiteral("Your  words here"));
+    ASSERT_FALSE(a.isNull());
+    EXPECT_GT(a.width(), 300);
+    EXPECT_EQ(renderer.preview(style, QStringLiteral("Your  words here")).cacheKey(), a.cacheKey());
+    // Size and centre do not matter to a preview; a colour does.
+    CaptionStyle moved = style;
+    moved.size = 1.7;
+    moved.center = {0.1, 0.9};
+    EXPECT_EQ(renderer.preview(moved, QStringLiteral("Your  words here")).cacheKey(), a.cacheKey());
+    CaptionStyle recoloured = style;
+    recoloured.textColor.red = 0.5;
+    EXPECT_NE(renderer.preview(recoloured, QStringLiteral("Your  words here")).cacheKey(), a.cacheKey());
+    for (const char* empty : {"", "   "}) EXPECT_TRUE(renderer.preview(style, QString::fromUtf8(empty)).isNull());
+}
+
+} // namespace
+} // namespace tessary
