@@ -53,9 +53,11 @@ CaptionLine CaptionLine::make(const QString& text, const QFont& font) {
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const QPointF at(positions[i].x(), positions[i].y() - out.ascent);
             QPainterPath glyph = raw.pathForGlyph(glyphs[i]);
-            glyph.translate(positions[i].x(), positions[i].y() - out.ascent);
+            glyph.translate(at);
             out.path.addPath(glyph);
+            out.glyphs.push_back({raw, glyphs[i], at});
         }
     }
     out.path.setFillRule(Qt::WindingFill);

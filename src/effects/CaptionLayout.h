@@ -6,6 +6,8 @@
 
 #include <QFont>
 #include <QPainterPath>
+#include <QPointF>
+#include <QRawFont>
 #include <QString>
 
 #include <span>
@@ -13,11 +15,19 @@
 
 namespace tessary {
 
+// One shaped glyph: which glyph of which face, and where its origin lies on the line.
+struct CaptionGlyph {
+    QRawFont font;
+    quint32 index = 0;
+    QPointF position;
+};
+
 // A piece of text shaped in one font: its glyph outlines with the origin at the left end of the
 // baseline (y grows downward), and its typographic measures. Every glyph run keeps its own face,
 // so characters the font lacks are drawn from a fallback face.
 struct CaptionLine {
     QPainterPath path;
+    std::vector<CaptionGlyph> glyphs;
     double width = 0;  // typographic advance
     double ascent = 0;
     double descent = 0;

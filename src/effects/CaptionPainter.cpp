@@ -1,11 +1,11 @@
 #include "effects/CaptionPainter.h"
 
+#include "effects/CaptionGlyphOutlines.h"
 #include "effects/CaptionMotion.h"
 #include "platform/image/FrameMat.h"
 #include "platform/image/FramePool.h"
 
 #include <QPainter>
-#include <QPainterPathStroker>
 
 #include <opencv2/imgproc.hpp>
 
@@ -18,25 +18,27 @@ namespace {
 
 using P = CaptionPreset;
 
-QColor qColor(const RGBA& c) {
+QColor qColor(const RGBA& c, double alpha) {
     return QColor::fromRgbF(float(std::clamp(c.red, 0.0, 1.0)), float(std::clamp(c.green, 0.0, 1.0)),
-                            float(std::clamp(c.blue, 0.0, 1.0)), float(std::clamp(c.alpha, 0.0, 1.0)));
+                            float(std::clamp(c.blue, 0.0, 1.0)), float(std::clamp(alpha, 0.0, 1.0)));
 }
-
-QPainterPath strokeOf(const QPainterPath& path, double width) {
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    stroker.setCapStyle(Qt::RoundCap);
-    QPainterPath stroke = stroker.createStroke(path);
-    stroke.setFillRule(Qt::WindingFill);
-    return stroke;
-}
+QColor qColor(const RGBA& c) { return qColor(c, c.alpha); }
 
 bool drawsOutlines(const CaptionStyle& style) {
     const P p = style.preset;
     const bool dropped = p == P::box || p == P::neon || p == P::minimal || p == P::bubble;
     return (style.outline && !dropped) || p == P::retro || p == P::outline;
+}
+
+CaptionRings ringsOf(const CaptionLine& line, double width, CaptionGlyphOutlines& outlines) {
+    CaptionRings rings;
+    rings.reserve(line.glyphs.size());
+    for (const CaptionGlyph& g : line.glyphs) {
+        QPainterPath ring = outlines.ring(g.font, g.index, width);
+        ring.translate(g.position);
+        rings.push_back(std::move(ring));
+    }
+    return rings;
 }
 
 // A blurred copy of a shape drawn under it: offset and blur in picture pixels, whatever the
@@ -47,39 +49,55 @@ struct Shadow {
     RGBA color;
 };
 
-// Scratch of the calling thread for shadow shapes, grown to the largest size asked for.
-Frame shadowScratch(int width, int height) {
-    thread_local Frame scratch;
-    if (scratch.width() < width || scratch.height() < height)
-        scratch = Frame::allocate(std::max(width, scratch.width()), std::max(height, scratch.height()));
-    return scratch.view(Rect{0, 0, double(width), double(height)});
+// Scratch pictures of the calling thread, grown to the largest size asked for.
+struct Scratch {
+    Frame memory;
+    Frame get(int width, int height) {
+        if (memory.width() < width || memory.height() < height)
+            memory = Frame::allocate(std::max(width, memory.width()), std::max(height, memory.height()));
+        return memory.view(Rect{0, 0, double(width), double(height)});
+    }
+};
+Scratch& shadowScratch() {
+    thread_local Scratch s;
+    return s;
+}
+Scratch& layerScratch() {
+    thread_local Scratch s;
+    return s;
 }
 
-// Draws the shadow of `path` filled under the painter's transform. The shape is drawn at a
+QRectF deviceBounds(const QTransform& transform, std::span<const QPainterPath> paths) {
+    QRectF bounds;
+    for (const QPainterPath& path : paths) bounds = bounds.united(transform.mapRect(path.controlPointRect()));
+    return bounds;
+}
+
+QRect targetRect(const QPainter& painter) { return QRect(0, 0, painter.device()->width(), painter.device()->height()); }
+
+// Draws the shadow of `paths` filled under the painter's transform. The shape is drawn at a
 // reduced scale when the blur is wide (a soft shadow has no detail to lose), blurred, and
 // drawn back over the picture with the painter's opacity.
-void drawShadow(QPainter& painter, const QPainterPath& path, const Shadow& shadow) {
+void drawShadow(QPainter& painter, std::span<const QPainterPath> paths, const Shadow& shadow, double shapeAlpha = 1) {
     const double sigma = shadow.blur / 2;
     const int k = std::max(1, int(sigma / 2));
-    const QRectF deviceBounds = painter.transform().map(path).boundingRect();
     const double margin = std::ceil(3 * sigma) + 2;
-    QRectF region = deviceBounds.adjusted(-margin, -margin, margin, margin);
-    const QRect target(0, 0, painter.device()->width(), painter.device()->height());
-    region = region.intersected(QRectF(target).translated(-shadow.dx, -shadow.dy));
+    QRectF region = deviceBounds(painter.transform(), paths).adjusted(-margin, -margin, margin, margin);
+    region = region.intersected(QRectF(targetRect(painter)).translated(-shadow.dx, -shadow.dy));
     if (region.isEmpty()) return;
     const QRect whole = region.toAlignedRect();
     const int sw = (whole.width() + k - 1) / k + 1, sh = (whole.height() + k - 1) / k + 1;
-    Frame scratch = shadowScratch(sw, sh);
+    Frame scratch = shadowScratch().get(sw, sh);
     if (!scratch) return;
     scratch.clear();
     QImage small = scratch.image();
     {
         QPainter sp(&small);
         sp.setRenderHint(QPainter::Antialiasing);
-        QTransform toSmall = painter.transform() * QTransform::fromTranslate(-whole.x(), -whole.y()) *
-                             QTransform::fromScale(1.0 / k, 1.0 / k);
-        sp.setTransform(toSmall);
-        sp.fillPath(path, qColor(shadow.color));
+        sp.setTransform(painter.transform() * QTransform::fromTranslate(-whole.x(), -whole.y()) *
+                        QTransform::fromScale(1.0 / k, 1.0 / k));
+        const QColor color = qColor(shadow.color, shadow.color.alpha * shapeAlpha);
+        for (const QPainterPath& path : paths) sp.fillPath(path, color);
     }
     // Bilinear enlargement by k adds a little blur of its own (a tent of variance k²/6).
     const double smallSigma = std::sqrt(std::max(sigma * sigma - double(k * k) / 6, sigma * sigma / 4)) / k;
@@ -95,8 +113,81 @@ void drawShadow(QPainter& painter, const QPainterPath& path, const Shadow& shado
 }
 
 void fill(QPainter& painter, const QPainterPath& path, const RGBA& color, const Shadow* shadow) {
-    if (shadow) drawShadow(painter, path, *shadow);
+    if (shadow) drawShadow(painter, std::span(&path, 1), *shadow, color.alpha);
     painter.fillPath(path, qColor(color));
+}
+
+// Draws the shadow of a layer already drawn (an opaque shape at `origin`, device pixels) under
+// where the layer will go: the layer reduced by the blur's scale factor, recoloured, blurred and
+// enlarged again, so the shape is never rasterised twice.
+void drawShadowOfLayer(QPainter& painter, const QImage& layer, QPoint origin, const Shadow& shadow, double alpha) {
+    const double sigma = shadow.blur / 2;
+    const int k = std::max(1, int(sigma / 2));
+    const int margin = int(std::ceil(3 * sigma)) + 2;
+    const int sw = (layer.width() + 2 * margin + k - 1) / k + 1, sh = (layer.height() + 2 * margin + k - 1) / k + 1;
+    Frame scratch = shadowScratch().get(sw, sh);
+    if (!scratch) return;
+    scratch.clear();
+    QImage small = scratch.image();
+    {
+        QPainter sp(&small);
+        sp.setRenderHint(QPainter::SmoothPixmapTransform, k > 1);
+        sp.scale(1.0 / k, 1.0 / k);
+        sp.drawImage(QPointF(margin, margin), layer);
+        sp.resetTransform();
+        sp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        sp.fillRect(QRect(0, 0, sw, sh), qColor(shadow.color, shadow.color.alpha * alpha));
+    }
+    const double smallSigma = std::sqrt(std::max(sigma * sigma - double(k * k) / 6, sigma * sigma / 4)) / k;
+    if (smallSigma > 0.05) {
+        cv::Mat m = frameMat(scratch);
+        cv::GaussianBlur(m, m, cv::Size(0, 0), smallSigma, smallSigma, cv::BORDER_CONSTANT);
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, k > 1);
+    painter.drawImage(QRectF(origin.x() - margin + shadow.dx, origin.y() - margin + shadow.dy, double(sw) * k,
+                             double(sh) * k),
+                      small);
+    painter.restore();
+}
+
+// Fills several paths as one shape in one colour: the glyphs' outline bands overlap their
+// neighbours', so they are drawn opaque into a layer that is then laid over the picture once
+// (at each of `offsets`, device pixels), with the colour's alpha and the painter's opacity.
+void fillAsOne(QPainter& painter, std::span<const QPainterPath> paths, const RGBA& color, const Shadow* shadow,
+               std::span<const QPointF> offsets) {
+    if (paths.empty()) return;
+    double reach = 0;
+    for (const QPointF& o : offsets) reach = std::max({reach, std::abs(o.x()), std::abs(o.y())});
+    if (shadow) reach = std::max({reach, std::abs(shadow->dx), std::abs(shadow->dy)}) + 1.5 * shadow->blur;
+    const QRectF region = deviceBounds(painter.transform(), paths)
+                              .adjusted(-1, -1, 1, 1)
+                              .intersected(QRectF(targetRect(painter)).adjusted(-reach, -reach, reach, reach));
+    if (region.isEmpty()) return;
+    const QRect whole = region.toAlignedRect();
+    Frame scratch = layerScratch().get(whole.width(), whole.height());
+    if (!scratch) return;
+    scratch.clear();
+    QImage layer = scratch.image();
+    {
+        QPainter lp(&layer);
+        lp.setRenderHint(QPainter::Antialiasing);
+        lp.setTransform(painter.transform() * QTransform::fromTranslate(-whole.x(), -whole.y()));
+        const QColor opaque = qColor(color, 1);
+        for (const QPainterPath& path : paths) lp.fillPath(path, opaque);
+    }
+    if (shadow) drawShadowOfLayer(painter, layer, whole.topLeft(), *shadow, std::clamp(color.alpha, 0.0, 1.0));
+    painter.save();
+    painter.resetTransform();
+    painter.setOpacity(painter.opacity() * std::clamp(color.alpha, 0.0, 1.0));
+    for (const QPointF& o : offsets) painter.drawImage(QPointF(whole.x() + o.x(), whole.y() + o.y()), layer);
+    painter.restore();
+}
+
+void fillAsOne(QPainter& painter, std::span<const QPainterPath> paths, const RGBA& color, const Shadow* shadow) {
+    const QPointF none(0, 0);
+    fillAsOne(painter, paths, color, shadow, std::span(&none, 1));
 }
 
 QPainterPath roundedRect(double x, double y, double w, double h, double radius) {
@@ -111,10 +202,11 @@ struct WordContext {
     double f;  // font size
     double k;  // outline factor
     const QFont& font;
+    CaptionGlyphOutlines& glyphOutlines;
 };
 
-void drawWord(QPainter& painter, const WordContext& c, const PlacedCaptionWord& word, const QPainterPath* outline,
-              const QPainterPath* hollow, const CaptionWordLook& look) {
+void drawWord(QPainter& painter, const WordContext& c, const PlacedCaptionWord& word, const CaptionRings* outline,
+              const CaptionRings* hollow, const CaptionWordLook& look) {
     const double f = c.f;
     const Rect r = word.rect.offsetBy(0, -look.lift * f);
     const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
@@ -128,14 +220,14 @@ void drawWord(QPainter& painter, const WordContext& c, const PlacedCaptionWord& 
     // A partly typed word is shaped anew from its first characters, drawn from the slot's left.
     const CaptionLine* line = &word.line;
     CaptionLine partial;
-    QPainterPath partialOutline, partialHollow;
+    CaptionRings partialOutline, partialHollow;
     if (look.reveal < 1) {
         const qsizetype n = word.text.size();
         const qsizetype shown = std::max<qsizetype>(qsizetype(std::ceil(look.reveal * double(n))), 1);
         partial = CaptionLine::make(word.text.left(shown), c.font);
         line = &partial;
-        if (outline) outline = &(partialOutline = strokeOf(partial.path, 2 * c.k * f));
-        if (hollow) hollow = &(partialHollow = strokeOf(partial.path, 0.06 * f));
+        if (outline) outline = &(partialOutline = ringsOf(partial, 2 * c.k * f, c.glyphOutlines));
+        if (hollow) hollow = &(partialHollow = ringsOf(partial, 0.06 * f, c.glyphOutlines));
     }
 
     if (look.box) {
@@ -163,20 +255,22 @@ void drawWord(QPainter& painter, const WordContext& c, const PlacedCaptionWord& 
                          qColor(*look.bar));
     }
 
+    painter.translate(x, baseline);
+
     if (look.shadowCopy && outline) {
-        // Hard 3D depth: copies stepping down and to the right, the farthest first.
+        // Hard 3D depth: copies of the outlined word stepping down and to the right, the
+        // farthest first. Each copy is the word with its outline band in one colour.
         const double depth = 0.09 * f;
         const double step = std::max(depth / 6, 1.0);
-        for (double o = depth; o > 0; o -= step) {
-            painter.save();
-            painter.translate(x + o, baseline + o);
-            painter.fillPath(*outline, qColor(*look.shadowCopy));
-            painter.fillPath(line->path, qColor(*look.shadowCopy));
-            painter.restore();
-        }
+        QPointF offsets[16];
+        int n = 0;
+        const QPointF origin = painter.transform().map(QPointF(0, 0));
+        for (double o = depth; o > 0 && n < 16; o -= step) offsets[n++] = painter.transform().map(QPointF(o, o)) - origin;
+        CaptionRings shape = *outline;
+        shape.push_back(line->path);
+        fillAsOne(painter, shape, *look.shadowCopy, nullptr, std::span(offsets, std::size_t(n)));
     }
 
-    painter.translate(x, baseline);
     if (look.glow) {
         const Shadow wide{0, 0, 0.5 * f, *look.glow}, narrow{0, 0, 0.22 * f, *look.glow};
         fill(painter, line->path, *look.glow, &wide);
@@ -185,10 +279,10 @@ void drawWord(QPainter& painter, const WordContext& c, const PlacedCaptionWord& 
 
     std::optional<Shadow> fillShadow;
     if (look.outline) {
-        const QPainterPath* stroke = look.fill ? outline : hollow;
-        if (stroke) {
+        const CaptionRings* band = look.fill ? outline : hollow;
+        if (band) {
             const Shadow shadow{0, 0.05 * f, 0.16 * f, RGBA{0, 0, 0, 0.55}};
-            fill(painter, *stroke, *look.outline, look.shadowCopy ? nullptr : &shadow);
+            fillAsOne(painter, *band, *look.outline, look.shadowCopy ? nullptr : &shadow);
         }
     } else if (!look.glow && !look.box && c.style.preset != P::bubble) {
         fillShadow = Shadow{0, 0.04 * f, 0.2 * f, RGBA{0, 0, 0, 0.6}};
@@ -204,7 +298,8 @@ int bucket(double pixels) { return (int(std::ceil(pixels)) + 63) / 64 * 64; }
 } // namespace
 
 PreparedCaptionPage PreparedCaptionPage::make(std::span<const CaptionWord> page, int firstIndex,
-                                              const CaptionStyle& style, Size canvas) {
+                                              const CaptionStyle& style, Size canvas,
+                                              CaptionGlyphOutlines& glyphOutlines) {
     PreparedCaptionPage prepared;
     prepared.layout = CaptionLayout::make(page, firstIndex, style, canvas);
     const double f = prepared.layout.fontSize;
@@ -212,19 +307,19 @@ PreparedCaptionPage PreparedCaptionPage::make(std::span<const CaptionWord> page,
     if (drawsOutlines(style)) {
         prepared.outlines.reserve(prepared.layout.words.size());
         for (const PlacedCaptionWord& word : prepared.layout.words)
-            prepared.outlines.push_back(strokeOf(word.line.path, 2 * k * f));
+            prepared.outlines.push_back(ringsOf(word.line, 2 * k * f, glyphOutlines));
     }
     if (style.preset == P::outline) {
         prepared.hollow.reserve(prepared.layout.words.size());
         for (const PlacedCaptionWord& word : prepared.layout.words)
-            prepared.hollow.push_back(strokeOf(word.line.path, 0.06 * f));
+            prepared.hollow.push_back(ringsOf(word.line, 0.06 * f, glyphOutlines));
     }
     return prepared;
 }
 
 std::optional<CaptionPicture> CaptionPainter::draw(const PreparedCaptionPage& page, std::span<const CaptionWord> words,
                                                    double pageStart, double t, const CaptionStyle& style,
-                                                   FramePool& pool) {
+                                                   FramePool& pool, CaptionGlyphOutlines& glyphOutlines) {
     const CaptionLayout& layout = page.layout;
     if (layout.words.empty()) return std::nullopt;
     const double f = layout.fontSize;
@@ -272,7 +367,7 @@ std::optional<CaptionPicture> CaptionPainter::draw(const PreparedCaptionPage& pa
         painter.restore();
     }
 
-    const WordContext context{style, f, k, layout.font};
+    const WordContext context{style, f, k, layout.font, glyphOutlines};
     for (std::size_t i = 0; i < layout.words.size(); ++i) {
         const PlacedCaptionWord& word = layout.words[i];
         if (std::size_t(word.index) >= words.size()) continue;

@@ -12,6 +12,7 @@
 
 namespace tessary {
 
+class CaptionGlyphOutlines;
 class FramePool;
 
 // A drawn caption page: a transparent picture and where it goes.
@@ -20,15 +21,18 @@ struct CaptionPicture {
     Rect rect;    // pixels of the destination, top-left origin, whole numbers; frame's size
 };
 
+// The outline bands of one word, one path per glyph, in the word's line coordinates.
+using CaptionRings = std::vector<QPainterPath>;
+
 // A laid-out page with the outlines its preset strokes, made once per page and reused for
 // every frame of its animation.
 struct PreparedCaptionPage {
     CaptionLayout layout;
-    std::vector<QPainterPath> outlines;  // per word: the stroke of the visible outline (2 k f wide), if drawn
-    std::vector<QPainterPath> hollow;    // per word: the thin stroke of hollow letters, if drawn
+    std::vector<CaptionRings> outlines;  // per word: the visible outline's band (2 k f wide), if drawn
+    std::vector<CaptionRings> hollow;    // per word: the thin band of hollow letters, if drawn
 
     static PreparedCaptionPage make(std::span<const CaptionWord> page, int firstIndex, const CaptionStyle& style,
-                                    Size canvas);
+                                    Size canvas, CaptionGlyphOutlines& glyphOutlines);
 };
 
 // Draws one caption page at one moment: every word in the preset's colours with its
@@ -41,7 +45,8 @@ namespace CaptionPainter {
 // covers the layout's bounds grown by 0.8 font sizes, rounded outward; it comes from `pool`
 // (sizes rounded up, so a page's frames reuse one buffer). Nothing when the page has no words.
 std::optional<CaptionPicture> draw(const PreparedCaptionPage& page, std::span<const CaptionWord> words,
-                                   double pageStart, double t, const CaptionStyle& style, FramePool& pool);
+                                   double pageStart, double t, const CaptionStyle& style, FramePool& pool,
+                                   CaptionGlyphOutlines& glyphOutlines);
 
 } // namespace CaptionPainter
 } // namespace tessary

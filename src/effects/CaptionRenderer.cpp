@@ -80,7 +80,7 @@ std::shared_ptr<const CaptionRenderer::LaidOut> CaptionRenderer::laidOut(const s
     made->style = style;
     made->canvas = canvas;
     const std::span<const CaptionWord> slice(words.data() + page.range.lower, std::size_t(page.range.count()));
-    made->page = PreparedCaptionPage::make(slice, page.range.lower, style, canvas);
+    made->page = PreparedCaptionPage::make(slice, page.range.lower, style, canvas, m_glyphOutlines);
     // A new page: the picture sizes of the one before are not wanted again.
     if (!last || last->texts != made->texts || last->canvas != canvas) m_pool->trim();
     std::shared_ptr<const LaidOut> stored = std::move(made);
@@ -123,7 +123,7 @@ std::optional<CaptionPicture> CaptionRenderer::image(const Captions& captions, d
 
     const std::shared_ptr<const LaidOut> laid = laidOut(words, *page, style, extent.size);
     std::optional<CaptionPicture> picture =
-        CaptionPainter::draw(laid->page, words, page->start, time, style, *m_pool);
+        CaptionPainter::draw(laid->page, words, page->start, time, style, *m_pool, m_glyphOutlines);
     {
         std::lock_guard guard(m_settledLock);
         ++m_drawCount;
@@ -181,10 +181,10 @@ QImage CaptionRenderer::preview(const CaptionStyle& style, const QString& text) 
     for (qsizetype i = 0; i < pieces.size(); ++i)
         words.push_back({Uuid::create(), pieces[i].toStdString(), 0.3 * double(i), 0.3 * double(i) + 0.28});
     const Size canvas{1080, 1920};
-    const PreparedCaptionPage page = PreparedCaptionPage::make(words, 0, shown, canvas);
+    const PreparedCaptionPage page = PreparedCaptionPage::make(words, 0, shown, canvas, m_glyphOutlines);
     const double t = words.size() < 3 ? 0.25 : 0.45;
     auto pool = FramePool::create("caption previews", 1);
-    const std::optional<CaptionPicture> picture = CaptionPainter::draw(page, words, 0, t, shown, *pool);
+    const std::optional<CaptionPicture> picture = CaptionPainter::draw(page, words, 0, t, shown, *pool, m_glyphOutlines);
     if (!picture) return {};
     QImage image = picture->frame.image().copy();
     std::lock_guard guard(m_previewLock);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/Captions.h"
+#include "effects/CaptionGlyphOutlines.h"
 #include "effects/CaptionPaging.h"
 #include "effects/CaptionPainter.h"
 #include "platform/core/Geometry.h"
@@ -67,6 +68,7 @@ private:
                                            const CaptionStyle& style, Size canvas);
 
     CaptionPaging m_paging;
+    CaptionGlyphOutlines m_glyphOutlines;
     std::shared_ptr<FramePool> m_pool;
 
     mutable std::mutex m_settledLock;  // guards m_settled and m_drawCount
