@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -21,6 +22,28 @@ constexpr int indexSaveDelayMs = 2000;
 constexpr int batchFlushDelayMs = 1500;
 // Three detail loads, one scan or index write and four filmstrips side by side.
 constexpr int poolThreads = 8;
+
+// Moves one file to the user's freedesktop Trash; false when the Trash refuses it, in which case
+// the file is where it was. Nothing is ever deleted.
+bool moveToTrash(const QString& path) {
+    // Qt finds the home Trash only below an existing data folder; without one it falls back to a
+    // folder named "files" relative to the working directory. Making the data folder first keeps
+    // every file in the real Trash, and a relative result is undone below all the same.
+    (void)files::ensureFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QFile file(path);
+    if (!file.moveToTrash()) {
+        qCWarning(logStudio) << "not moved to the Trash:" << path << file.errorString();
+        return false;
+    }
+    if (QFileInfo(file.fileName()).isRelative()) {
+        const QString misplaced = QFileInfo(file.fileName()).absoluteFilePath();
+        qCWarning(logStudio) << "the Trash put" << path << "at" << misplaced << "; moved back";
+        if (!QFile::rename(misplaced, path)) qCCritical(logStudio) << "could not move" << misplaced << "back to" << path;
+        QFile::remove(QStringLiteral("info/") + files::fileName(misplaced) + QStringLiteral(".trashinfo"));
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -229,16 +252,10 @@ QString Library::newRecordingPath() {
 
 void Library::trash(const QStringList& paths) {
     for (const QString& path : paths) {
-        QFile movie(path);
-        if (!movie.moveToTrash()) {
-            // Its sidecars stay with it: moved alone they would leave a movie without its sources.
-            qCWarning(logStudio) << "not moved to the Trash:" << path << movie.errorString();
-            continue;
-        }
-        for (const QString& sidecar : SourceStore::sidecars(path)) {
-            QFile file(sidecar);
-            if (!file.moveToTrash()) qCWarning(logStudio) << "sidecar not moved to the Trash:" << sidecar << file.errorString();
-        }
+        // The sidecars follow only a movie that went: moved alone they would leave a movie
+        // without its sources.
+        if (!moveToTrash(path)) continue;
+        for (const QString& sidecar : SourceStore::sidecars(path)) (void)moveToTrash(sidecar);
     }
     reload();
 }

@@ -131,6 +131,7 @@ public:
     // The detail loader's queue, for the views' and the tests' understanding of what runs.
     int runningLoads() const { return m_running; }
     const QStringList& wantedQueue() const { return m_wanted; }
+    int unreadCount() const { return int(m_unread.size()); }
 
 signals:
     void countChanged();
