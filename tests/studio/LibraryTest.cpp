@@ -1,0 +1,217 @@
+// The library's folder scan, its index, the reload cycle, new recording names and the Trash.
+#include "studio/Library.h"
+
+#include "document/SourceInfo.h"
+#include "studio/LibraryFixtures.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QFileInfo>
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+using namespace tessary::test;
+
+namespace {
+
+Library::Options optionsFor(const TempLibraryFolder& f) { return Library::Options{f.folder, f.cache, {}}; }
+
+QStringList fileNames(const Library& library) {
+    QStringList names;
+    for (const auto& item : library.items()) names << item.fileName();
+    return names;
+}
+
+void writeIndex(const TempLibraryFolder& f, const QByteArray& json) { writeFile(f.folder + QStringLiteral("/.edits/library-index.json"), json); }
+
+} // namespace
+
+TEST(LibraryScanTest, ListsMoviesNewestFirstAndNothingElse) {
+    TempLibraryFolder f;
+    // Created oldest to newest; creation times are apart by a few milliseconds.
+    for (const char* name : {"c.m4v", "notes.txt", "a.MP4", "d.avi", "b.mov"}) {
+        writeFile(f.path(QString::fromLatin1(name)), "x");
+        QThread::msleep(15);
+    }
+    writeFile(f.sidecar(QStringLiteral("a.MP4"), ".json"), "{}");
+    Library library(optionsFor(f));
+    EXPECT_EQ(fileNames(library), (QStringList{"b.mov", "a.MP4", "c.m4v"}));
+    EXPECT_EQ(library.rowCount(), 3);
+    EXPECT_EQ(library.data(library.index(0), Library::NameRole).toString(), QStringLiteral("b.mov"));
+}
+
+TEST(LibraryScanTest, ExportNames) {
+    struct Case {
+        const char* baseName;
+        bool isExport;
+    };
+    const Case cases[] = {
+        {"Talk Edited", true},      {"Talk Edited 2", true},     {"Talk Edited 12", true},
+        {"Talk edited", false},     {"Talk Edited 2b", false},   {"Talk Edited ", false},
+        {"Edited", false},          {"Talk Edited 2 x", false},  {"A Edited 3 Edited 4", true},
+        {"Talk Edited x 2", false}, {"Brimvo Studio 2025-03-04 at 09.05.07 (2)", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LibraryItem::isExportName(QString::fromUtf8(c.baseName)), c.isExport) << c.baseName;
+}
+
+TEST(LibraryScanTest, KindsShownForEmptyExportedAndUnknownFiles) {
+    TempLibraryFolder f;
+    writeFile(f.path(QStringLiteral("Failed.mp4")), "");
+    writeFile(f.path(QStringLiteral("Talk Edited.mp4")), "not a movie");
+    writeFile(f.path(QStringLiteral("Talk.mp4")), "not a movie");
+    Library library(optionsFor(f));
+    EXPECT_EQ(library.kindOf(f.path(QStringLiteral("Failed.mp4"))), rawValue(RecordingKind::empty));
+    EXPECT_EQ(library.kindOf(f.path(QStringLiteral("Talk Edited.mp4"))), rawValue(RecordingKind::exported));
+    EXPECT_EQ(library.kindOf(f.path(QStringLiteral("Talk.mp4"))), rawValue(RecordingKind::cameraVertical));
+    // The empty file never goes to the loader; the other two do (no index yet).
+    EXPECT_EQ(library.runningLoads(), 2);
+}
+
+TEST(LibraryScanTest, RecordingNamesFromTheClockNeverCollideOrPassForExports) {
+    TempLibraryFolder f;
+    const QDateTime fixed(QDate(2025, 3, 4), QTime(9, 5, 7));
+    Library library(Library::Options{f.folder, f.cache, [&] { return fixed; }});
+    const QString first = library.newRecordingPath();
+    EXPECT_EQ(first, f.path(QStringLiteral("Brimvo Studio 2025-03-04 at 09.05.07.mp4")));
+    EXPECT_FALSE(QFileInfo::exists(first));  // a name only
+
+    // A second start in the same second, before and after the first file exists.
+    const QString second = library.newRecordingPath();
+    writeFile(second, "x");
+    Library fresh(Library::Options{f.folder, f.cache, [&] { return fixed; }});
+    const QString third = fresh.newRecordingPath();
+    EXPECT_EQ(third, f.path(QStringLiteral("Brimvo Studio 2025-03-04 at 09.05.07.mp4")));  // nothing of it exists
+    writeFile(third, "x");
+    const QString fourth = fresh.newRecordingPath();
+    for (const QString& later : {second, fourth}) {
+        EXPECT_NE(later, first);
+        EXPECT_FALSE(LibraryItem::isExportName(files::deletingPathExtension(files::fileName(later)))) << later.toStdString();
+        EXPECT_TRUE(later.startsWith(f.path(QStringLiteral("Brimvo Studio 2025-03-04 at 09.05.07 ")))) << later.toStdString();
+    }
+    EXPECT_NE(second, fourth);
+}
+
+TEST(LibraryIndexTest, TrustedEntriesGiveKindsWithoutOpeningTheMovie) {
+    TempLibraryFolder f;
+    // Not movies at all: a kind other than the fallback can only come from the index.
+    writeFile(f.path(QStringLiteral("x.mp4")), QByteArray(10, 'x'));
+    writeFile(f.path(QStringLiteral("y.mp4")), QByteArray(11, 'y'));
+    writeFile(f.path(QStringLiteral("z.mp4")), QByteArray(12, 'z'));
+    writeFile(f.path(QStringLiteral("w.mp4")), QByteArray(13, 'w'));
+    writeIndex(f, R"({"x.mp4": {"bytes": 10, "kind": 3, "duration": 4.5},
+                      "y.mp4": {"bytes": 12, "kind": 1, "duration": 2},
+                      "z.mp4": {"bytes": 12, "kind": 6},
+                      "w.mp4": {"bytes": 13, "kind": 0, "extra": true},
+                      "gone.mp4": {"bytes": 1, "kind": 2}})");
+    Library library(optionsFor(f));
+    const auto& kinds = library.kinds();
+    EXPECT_EQ(kinds.value(f.path("x.mp4")), RecordingKind::cameraLandscape);
+    EXPECT_EQ(library.durations().value(f.path("x.mp4")), 4.5);
+    EXPECT_EQ(kinds.value(f.path("w.mp4")), RecordingKind::desktop);
+    EXPECT_FALSE(library.durations().contains(f.path("w.mp4")));  // kind without duration: not queued
+    // One byte different, and a kind out of range: both queued for details.
+    EXPECT_FALSE(kinds.contains(f.path("y.mp4")));
+    EXPECT_FALSE(kinds.contains(f.path("z.mp4")));
+    // y and z are loaded, and so is the hero, w (the newest), with its index entry's kind.
+    EXPECT_EQ(library.runningLoads(), 3);
+    ASSERT_TRUE(waitUntil([&] { return library.runningLoads() == 0; }));
+    spin(1700);  // background results are published after 1.5 s
+    EXPECT_EQ(kinds.value(f.path("x.mp4")), RecordingKind::cameraLandscape);
+    EXPECT_EQ(kinds.value(f.path("w.mp4")), RecordingKind::desktop);
+    EXPECT_EQ(kinds.value(f.path("y.mp4")), RecordingKind::cameraVertical);
+    EXPECT_EQ(kinds.value(f.path("z.mp4")), RecordingKind::cameraVertical);
+}
+
+TEST(LibraryIndexTest, AnEntryWithoutBytesMakesTheWholeFileUnreadable) {
+    TempLibraryFolder f;
+    writeFile(f.path(QStringLiteral("x.mp4")), QByteArray(10, 'x'));
+    writeFile(f.path(QStringLiteral("y.mp4")), QByteArray(10, 'y'));
+    for (const char* json : {R"({"x.mp4": {"bytes": 10, "kind": 3}, "y.mp4": {"kind": 3}})",
+                             R"({"x.mp4": {"bytes": 10, "kind": 3}, "y.mp4": {"bytes": "10", "kind": 3}})",
+                             R"([{"x.mp4": {"bytes": 10, "kind": 3}}])", "not json"}) {
+        writeIndex(f, json);
+        EXPECT_TRUE(LibraryIndex::read(f.folder).isEmpty()) << json;
+    }
+    EXPECT_EQ(LibraryIndex::decode(R"({"x.mp4": {"bytes": 10, "kind": 3, "duration": null}})").value("x.mp4"),
+              (LibraryIndexEntry{10, 3, std::nullopt}));
+}
+
+TEST(LibraryIndexTest, WrittenIndexReadsBack) {
+    TempLibraryFolder f;
+    const LibraryIndex::Entries entries{{"a.mp4", {5, 1, 2.25}}, {"b é.mov", {0, 5, std::nullopt}}};
+    ASSERT_TRUE(LibraryIndex::write(entries, f.folder));
+    EXPECT_EQ(LibraryIndex::read(f.folder), entries);
+}
+
+TEST(LibraryReloadTest, ReloadsDuringAScanFoldIntoOneMoreScan) {
+    TempLibraryFolder f;
+    writeFile(f.path(QStringLiteral("a.mp4")), "");
+    Library library(optionsFor(f));
+    QAbstractItemModelTester tester(&library, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy scanning(&library, &Library::scanningChanged);
+    library.reload();
+    ASSERT_TRUE(library.isScanning());
+    writeFile(f.path(QStringLiteral("b.mp4")), "");
+    library.reload();
+    library.reload();
+    library.reload();
+    ASSERT_TRUE(waitUntil([&] { return scanning.count() >= 4 && !library.isScanning(); }));
+    spin(200);
+    EXPECT_EQ(scanning.count(), 4);  // two scans: started, ended, started, ended
+    EXPECT_EQ(library.count(), 2);
+}
+
+TEST(LibraryReloadTest, AnUnchangedRescanPublishesNothing) {
+    TempLibraryFolder f;
+    writeFile(f.path(QStringLiteral("x.mp4")), QByteArray(10, 'x'));
+    writeIndex(f, R"({"x.mp4": {"bytes": 10, "kind": 3, "duration": 4.5}})");
+    Library library(optionsFor(f));
+    QSignalSpy items(&library, &Library::itemsChanged), kinds(&library, &Library::kindsChanged),
+        durations(&library, &Library::durationsChanged), reset(&library, &QAbstractItemModel::modelReset);
+    library.reload();
+    ASSERT_TRUE(waitUntil([&] { return !library.isScanning(); }));
+    EXPECT_EQ(items.count() + kinds.count() + durations.count() + reset.count(), 0);
+}
+
+TEST(LibraryTrashTest, MovesTheMovieWithItsSourceSidecarsOnly) {
+    TempLibraryFolder f;
+    const QString movie = f.path(QStringLiteral("Talk.mp4"));
+    writeFile(movie, "movie");
+    const char* moved[] = {".screen.mov", ".camera.mov", ".sources.json", ".privacy.json", ".face.json", ".voice.m4a"};
+    const char* kept[] = {".json", ".cursor.json", ".camera.json"};
+    for (const char* suffix : moved) writeFile(f.sidecar("Talk.mp4", suffix), suffix);
+    for (const char* suffix : kept) writeFile(f.sidecar("Talk.mp4", suffix), suffix);
+    writeFile(f.path(QStringLiteral("Other.mp4")), "other");
+    writeFile(f.sidecar("Other.mp4", ".screen.mov"), "other screen");
+
+    Library library(optionsFor(f));
+    ASSERT_EQ(library.count(), 2);
+    library.trash({movie});
+
+    EXPECT_FALSE(QFileInfo::exists(movie));
+    for (const char* suffix : moved) EXPECT_FALSE(QFileInfo::exists(f.sidecar("Talk.mp4", suffix))) << suffix;
+    for (const char* suffix : kept) EXPECT_TRUE(QFileInfo::exists(f.sidecar("Talk.mp4", suffix))) << suffix;
+    EXPECT_TRUE(QFileInfo::exists(f.path(QStringLiteral("Other.mp4"))));
+    EXPECT_TRUE(QFileInfo::exists(f.sidecar("Other.mp4", ".screen.mov")));
+    // All seven are in the (private, test-mode) Trash, nothing deleted.
+    const QDir trash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files"));
+    const QStringList trashed = trash.entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(trashed, (QStringList{"Talk.mp4", "Talk.mp4.camera.mov", "Talk.mp4.face.json", "Talk.mp4.privacy.json",
+                                    "Talk.mp4.screen.mov", "Talk.mp4.sources.json", "Talk.mp4.voice.m4a"}));
+    ASSERT_TRUE(waitUntil([&] { return !library.isScanning(); }));
+    EXPECT_EQ(fileNames(library), QStringList{"Other.mp4"});
+}
+
+TEST(LibraryTrashTest, AMovieTheTrashRefusesKeepsEverySidecar) {
+    TempLibraryFolder f;
+    const QString movie = f.path(QStringLiteral("Gone.mp4"));  // never written: its move must fail
+    const char* sidecars[] = {".screen.mov", ".camera.mov", ".sources.json", ".privacy.json", ".face.json", ".voice.m4a"};
+    for (const char* suffix : sidecars) writeFile(f.sidecar("Gone.mp4", suffix), suffix);
+    Library library(optionsFor(f));
+    library.trash({movie});
+    for (const char* suffix : sidecars) EXPECT_TRUE(QFileInfo::exists(f.sidecar("Gone.mp4", suffix))) << suffix;
+}

@@ -1,0 +1,46 @@
+// The library's delays: the index written 2 s after the last change of a burst, background
+// results published together.
+#include "studio/Library.h"
+
+#include "studio/LibraryFixtures.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+using namespace tessary::test;
+
+TEST(LibraryTimingTest, ABurstOfIndexChangesIsWrittenOnce2sAfterTheLast) {
+    TempLibraryFolder f;
+    Library library(Library::Options{f.folder, f.cache, {}});
+    const QString index = LibraryIndex::filePath(f.folder);
+    for (int i = 0; i < 10; ++i) {
+        library.saveIndexSoon();
+        spin(100);
+    }
+    // Ten calls over a second. Any write before the last call's delay would show by now.
+    spin(1700);
+    EXPECT_FALSE(QFileInfo::exists(index));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(index); }, 1500));
+    EXPECT_TRUE(LibraryIndex::read(f.folder).isEmpty());
+}
+
+TEST(LibraryTimingTest, BackgroundResultsArePublishedTogether) {
+    TempLibraryFolder f;
+    // Exports, so there is no hero to want: every load is the background sweep's.
+    for (const char* name : {"A Edited.mp4", "B Edited.mp4", "C Edited.mp4", "D Edited.mp4"}) writeFile(f.path(name), "not a movie");
+    QElapsedTimer clock;
+    clock.start();
+    Library library(Library::Options{f.folder, f.cache, {}});
+    QSignalSpy kinds(&library, &Library::kindsChanged);
+    ASSERT_TRUE(waitUntil([&] { return library.kinds().size() == 4; }, 5000));
+    EXPECT_GE(clock.elapsed(), 1400);
+    spin(300);
+    EXPECT_EQ(kinds.count(), 1);
+    // The index learns them 2 s after the publication.
+    ASSERT_TRUE(waitUntil([&] { return LibraryIndex::read(f.folder).size() == 4; }, 3000));
+    EXPECT_EQ(LibraryIndex::read(f.folder).value("A Edited.mp4").kind, rawValue(RecordingKind::cameraVertical));
+}
