@@ -20,6 +20,18 @@ cv::Mat mat(const Frame& f) { return frameMat(f); }
 
 double smoothstep(double w) { return w * w * (3 - 2 * w); }
 
+// A table that draws a flat colour of alpha `a` over premultiplied pixels, byte by byte:
+// d' = s + d × (1 - a), with s the colour premultiplied, rounded once. One lookup per byte.
+void overColorTable(cv::Mat& table, Color c) {
+    table.create(1, 256, CV_8UC4);
+    const double a = std::clamp(c.a, 0.0, 1.0);
+    const double premultiplied[4] = {c.b * a * 255, c.g * a * 255, c.r * a * 255, a * 255};
+    auto* entry = table.ptr<cv::Vec4b>(0);
+    for (int d = 0; d < 256; ++d)
+        for (int ch = 0; ch < 4; ++ch)
+            entry[d][ch] = cv::saturate_cast<std::uint8_t>(premultiplied[ch] + d * (1 - a));
+}
+
 // sRGB component (0...1) to linear light and back.
 double toLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
 double toSrgb(double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055; }
@@ -98,7 +110,9 @@ void TransitionRenderer::flash(const Frame& frame, double u) {
     }
     image::applyCurves(scaled, frame, curves);
     const double white = std::min(1.15 * std::pow(u, 1.8), 1.0);
-    image::fillRect(frame, frame.bounds(), Color{1, 1, 1, white}, BlendMode::over);
+    overColorTable(m_table, Color{1, 1, 1, white});
+    cv::Mat out = mat(frame);
+    cv::LUT(out, m_table, out);
 }
 
 void TransitionRenderer::blurred(const Frame& frame, double u, double k) {
@@ -109,7 +123,9 @@ void TransitionRenderer::blurred(const Frame& frame, double u, double k) {
 }
 
 void TransitionRenderer::faded(const Frame& frame, double u) {
-    image::fillRect(frame, frame.bounds(), Color{0, 0, 0, std::min(1.2 * u, 1.0)}, BlendMode::over);
+    overColorTable(m_table, Color{0, 0, 0, std::min(1.2 * u, 1.0)});
+    cv::Mat out = mat(frame);
+    cv::LUT(out, m_table, out);
 }
 
 void TransitionRenderer::sliced(const Frame& frame, double x, double k) {
@@ -270,8 +286,8 @@ void TransitionRenderer::kaleidoscope(const Frame& frame, double x) {
         const float* a = m_angle.ptr<float>(y);
         float* a2 = m_angle2.ptr<float>(y);
         for (int i = 0; i < W; ++i) {
-            float phi = std::fmod(a[i] - turn, 2 * wedge);
-            if (phi < 0) phi += 2 * wedge;
+            float phi = a[i] - turn;
+            phi -= 2 * wedge * std::floor(phi * (1 / (2 * wedge)));
             if (phi > wedge) phi = 2 * wedge - phi;
             a2[i] = phi + turn;
         }

@@ -28,7 +28,7 @@ struct TransitionRenderer::Motion {
 namespace {
 
 constexpr int kSamples = 20;
-constexpr int kBandRows = 16;
+constexpr int kBandRows = 48;
 
 cv::Matx33d translation(double x, double y) { return {1, 0, x, 0, 1, y, 0, 0, 1}; }
 cv::Matx33d aboutCentre(const cv::Matx33d& m, double cx, double cy) {
@@ -150,7 +150,42 @@ TransitionRenderer::Motion TransitionRenderer::motion(TransitionKind kind, doubl
     return m;
 }
 
-void TransitionRenderer::averageMotions(const cv::Mat& src, const cv::Mat& dst, std::span<const Motion> motions) {
+const cv::Mat& TransitionRenderer::tiledSource(const cv::Mat& src, std::span<Motion> motions) {
+    // Where the samples read, in source pixels: the frame's corners mapped back through each.
+    const double W = src.cols, H = src.rows;
+    double minX = 0, minY = 0, maxX = W, maxY = H;
+    for (const Motion& m : motions) {
+        const cv::Matx33d back = m.map.inv();
+        for (const cv::Vec3d corner : {cv::Vec3d(0, 0, 1), cv::Vec3d(W, 0, 1), cv::Vec3d(0, H, 1), cv::Vec3d(W, H, 1)}) {
+            const cv::Vec3d p = back * corner;
+            if (!(std::abs(p[2]) > 1e-9)) return src;
+            minX = std::min(minX, p[0] / p[2]);
+            maxX = std::max(maxX, p[0] / p[2]);
+            minY = std::min(minY, p[1] / p[2]);
+            maxY = std::max(maxY, p[1] / p[2]);
+        }
+    }
+    const int left = int(std::ceil(-minX)) + 2, right = int(std::ceil(maxX - W)) + 2;
+    const int top = int(std::ceil(-minY)) + 2, bottom = int(std::ceil(maxY - H)) + 2;
+    // Beyond one picture's size on a side the wrapped border of the warp itself is used.
+    if (!(left <= src.cols && right <= src.cols && top <= src.rows && bottom <= src.rows)) return src;
+    const int rows = src.rows + top + bottom, cols = src.cols + left + right;
+    if (m_tiled.rows < rows || m_tiled.cols < cols)
+        m_tiled.create(std::max(rows, m_tiled.rows), std::max(cols, m_tiled.cols), CV_8UC4);
+    m_tiledView = m_tiled(cv::Rect(0, 0, cols, rows));
+    cv::copyMakeBorder(src, m_tiledView, top, bottom, left, right, cv::BORDER_WRAP);
+    for (Motion& m : motions) {
+        m.map = m.map * translation(-left, -top);
+        m.tiled = false;
+    }
+    return m_tiledView;
+}
+
+void TransitionRenderer::averageMotions(const cv::Mat& source, const cv::Mat& dst, std::span<Motion> motions) {
+    // A tiled picture is read from a copy with its wrapped surroundings drawn out, because the
+    // warps' own wrapping border is computed pixel by pixel.
+    const bool tiled = std::any_of(motions.begin(), motions.end(), [](const Motion& m) { return m.tiled; });
+    const cv::Mat& src = tiled ? tiledSource(source, motions) : source;
     const int n = int(motions.size());
     const int W = dst.cols, H = dst.rows;
     if (n == 1) {
@@ -212,7 +247,7 @@ void TransitionRenderer::whipOrLift(const Frame& frame, TransitionKind kind, dou
 
     const Frame& src = source(frame);
     const Motion m = motion(kind, x, frame.width(), frame.height());
-    const std::array<Motion, 1> one{m};
+    std::array<Motion, 1> one{m};
     if (b > 2 * k) {
         Frame& moved = scratch(m_work, frame.width(), frame.height());
         averageMotions(mat(src), mat(moved), one);
@@ -232,7 +267,7 @@ void TransitionRenderer::sampled(const Frame& frame, TransitionKind kind, double
         motions[std::size_t(i)] = motion(kind, xi, frame.width(), frame.height());
     }
     const Frame& src = source(frame);
-    const std::span<const Motion> used(motions.data(), std::size_t(n));
+    const std::span<Motion> used(motions.data(), std::size_t(n));
     if (kind == TransitionKind::flip || kind == TransitionKind::tumble) {
         // The turning card over a dark, blurred copy of itself.
         Frame& card = scratch(m_work2, frame.width(), frame.height());

@@ -54,7 +54,12 @@ private:
     void whipOrLift(const Frame& frame, TransitionKind kind, double x, double d);
     void sampled(const Frame& frame, TransitionKind kind, double x, double d, double k);
     Motion motion(TransitionKind kind, double x, int width, int height) const;
-    void averageMotions(const cv::Mat& src, const cv::Mat& dst, std::span<const Motion> motions);
+    // Averages the source moved by each motion into dst (one motion: that moved picture).
+    // Tiled motions are rewritten to read from a wrapped copy of the source.
+    void averageMotions(const cv::Mat& src, const cv::Mat& dst, std::span<Motion> motions);
+    // The source with enough of its wrapped continuation around it for every motion, the
+    // motions moved onto it; the source itself when that would be more than a picture a side.
+    const cv::Mat& tiledSource(const cv::Mat& src, std::span<Motion> motions);
 
     // Filter kinds.
     void glitched(const Frame& frame, double amount, double moment, double k);
@@ -87,8 +92,10 @@ private:
     cv::Mat m_strip;     // one band of a sampled picture
     cv::Mat m_sums;      // 16-bit sums of that band over the samples
     cv::Mat m_padded;    // a picture with room for a blur past its edges (grows only)
+    cv::Mat m_tiled, m_tiledView;  // a tiled picture's wrapped surroundings (grows only)
     cv::Mat m_sliceIn, m_sliceOut;  // one slice with transparent rows above and below
     cv::Mat m_mapX, m_mapY;
+    cv::Mat m_table;     // a per-byte lookup table
     cv::Mat m_radius, m_angle;  // polar coordinates of the pixel centres, per size
     cv::Mat m_radius2, m_angle2;
     int m_polarWidth = 0, m_polarHeight = 0;

@@ -192,3 +192,20 @@ TEST(TransitionRenderer, FlashExposesInLinearLight) {
     const double white = 1.15 * std::pow(0.3, 1.8);
     EXPECT_NEAR(at(f, 32, 32)[1], 171 * (1 - white) + 255 * white, 2);
 }
+
+TEST(TransitionRenderer, TiledKindsNeverUncoverEmptySpace) {
+    // Moved, turned or shrunk, a tiled picture repeats without end: no pixel of the frame is
+    // left transparent, whichever way and however far it moves.
+    const Frame picture = patternFrame(216, 384);
+    TransitionRenderer renderer;
+    for (TransitionKind kind : {TransitionKind::whip, TransitionKind::lift, TransitionKind::spin, TransitionKind::pull}) {
+        for (double x : {-0.9, -0.5, -0.05, 0.0, 0.3, 0.8}) {
+            Frame f = picture.clone();
+            renderer.draw(f, cutAt(kind), x, 5);
+            int holes = 0;
+            for (int y = 0; y < f.height(); ++y)
+                for (int i = 0; i < f.width(); ++i) holes += at(f, i, y)[3] != 255;
+            EXPECT_EQ(holes, 0) << rawValue(kind) << " x " << x;
+        }
+    }
+}
