@@ -24,6 +24,8 @@ struct CaptionWordLook {
     double barFraction = 0;  // share of the bar drawn, from the middle outward
     std::optional<RGBA> shadowCopy;
     std::optional<RGBA> glow;
+
+    friend bool operator==(const CaptionWordLook&, const CaptionWordLook&) = default;
 };
 
 // The timing rules of caption animation. Pure functions of the style and the clock.

@@ -317,42 +317,80 @@ PreparedCaptionPage PreparedCaptionPage::make(std::span<const CaptionWord> page,
     return prepared;
 }
 
-std::optional<CaptionPicture> CaptionPainter::draw(const PreparedCaptionPage& page, std::span<const CaptionWord> words,
-                                                   double pageStart, double t, const CaptionStyle& style,
-                                                   FramePool& pool, CaptionGlyphOutlines& glyphOutlines) {
+bool CaptionMoment::othersMatch(const CaptionMoment& other) const {
+    if (active != other.active || progress != other.progress || pageScale != other.pageScale ||
+        looks.size() != other.looks.size())
+        return false;
+    for (std::size_t i = 0; i < looks.size(); ++i)
+        if (int(i) != active && !(looks[i] == other.looks[i])) return false;
+    return true;
+}
+
+void CaptionPainter::momentOf(const PreparedCaptionPage& page, std::span<const CaptionWord> words, double pageStart,
+                              double t, const CaptionStyle& style, CaptionMoment& moment) {
     const CaptionLayout& layout = page.layout;
-    if (layout.words.empty()) return std::nullopt;
+    moment.progress = CaptionMotion::pageProgress(t, pageStart);
+    moment.pageScale = CaptionMotion::pageScale(style.preset, moment.progress);
+    // The active word is the page's last word that has started.
+    moment.active = -1;
+    for (std::size_t i = 0; i < layout.words.size(); ++i) {
+        const std::size_t index = std::size_t(layout.words[i].index);
+        if (index < words.size() && words[index].start <= t) moment.active = int(i);
+    }
+    moment.looks.resize(layout.words.size());
+    for (std::size_t i = 0; i < layout.words.size(); ++i) {
+        const PlacedCaptionWord& word = layout.words[i];
+        if (std::size_t(word.index) >= words.size()) {
+            moment.looks[i] = CaptionWordLook{};
+            moment.looks[i].drawn = false;
+            continue;
+        }
+        moment.looks[i] = CaptionMotion::wordLook(style, words[std::size_t(word.index)], word.index,
+                                                  int(i) == moment.active, t, moment.progress);
+    }
+}
+
+Rect CaptionPainter::pictureRect(const PreparedCaptionPage& page) {
+    const CaptionLayout& layout = page.layout;
+    if (layout.words.empty()) return {};
     const double f = layout.fontSize;
     const Rect B = layout.bounds.insetBy(-0.8 * f, -0.8 * f).integral();
-    if (B.isEmpty() || !isFinite(B)) return std::nullopt;
+    if (B.isEmpty() || !isFinite(B)) return {};
+    return B;
+}
 
+Frame CaptionPainter::blankPicture(const PreparedCaptionPage& page, FramePool& pool, bool cleared) {
+    const Rect B = pictureRect(page);
+    if (B.isEmpty()) return {};
     const int width = int(B.width()), height = int(B.height());
     Frame buffer = pool.acquire(bucket(width), bucket(height));
-    if (!buffer) return std::nullopt;
+    if (!buffer) return {};
     Frame frame = buffer.view(Rect{0, 0, double(width), double(height)});
-    frame.clear();
+    if (cleared) frame.clear();
+    return frame;
+}
 
-    const double progress = CaptionMotion::pageProgress(t, pageStart);
-    const double pageScale = CaptionMotion::pageScale(style.preset, progress);
+void CaptionPainter::drawWords(const Frame& picture, const PreparedCaptionPage& page, const CaptionMoment& moment,
+                               const CaptionStyle& style, int from, int to, bool withBubbles,
+                               CaptionGlyphOutlines& glyphOutlines) {
+    const CaptionLayout& layout = page.layout;
+    const Rect B = pictureRect(page);
+    if (B.isEmpty() || picture.isNull()) return;
+    const double f = layout.fontSize;
     const double k = CaptionMotion::outlineFactor(style.preset);
 
-    // The active word is the page's last word that has started.
-    int active = -1;
-    for (const PlacedCaptionWord& word : layout.words)
-        if (std::size_t(word.index) < words.size() && words[std::size_t(word.index)].start <= t) active = word.index;
-
-    QImage image = frame.image();
+    QImage image = picture.image();
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(-B.x(), -B.y());
     const QPointF centre(layout.bounds.midX(), layout.bounds.midY());
     painter.translate(centre);
-    painter.scale(pageScale, pageScale);
+    painter.scale(moment.pageScale, moment.pageScale);
     // Comic lettering leans 3 degrees counter-clockwise.
     if (style.preset == P::comic) painter.rotate(-3.0);
     painter.translate(-centre);
 
-    if (style.preset == P::bubble) {
+    if (withBubbles && style.preset == P::bubble) {
         // One bubble per text line, filled at once so that touching bubbles merge.
         QPainterPath bubbles;
         bubbles.setFillRule(Qt::WindingFill);
@@ -361,24 +399,32 @@ std::optional<CaptionPicture> CaptionPainter::draw(const PreparedCaptionPage& pa
                                           line.height() - 0.04 * f),
                                    0.32 * f, 0.32 * f);
         painter.save();
-        painter.setOpacity(progress);
+        painter.setOpacity(moment.progress);
         const Shadow shadow{0, 0.05 * f, 0.25 * f, RGBA{0, 0, 0, 0.3}};
         fill(painter, bubbles, style.highlight, &shadow);
         painter.restore();
     }
 
     const WordContext context{style, f, k, layout.font, glyphOutlines};
-    for (std::size_t i = 0; i < layout.words.size(); ++i) {
-        const PlacedCaptionWord& word = layout.words[i];
-        if (std::size_t(word.index) >= words.size()) continue;
-        const CaptionWordLook look = CaptionMotion::wordLook(style, words[std::size_t(word.index)], word.index,
-                                                             word.index == active, t, progress);
+    const int end = std::min(to, int(std::min(layout.words.size(), moment.looks.size())));
+    for (int i = std::max(from, 0); i < end; ++i) {
+        const CaptionWordLook& look = moment.looks[std::size_t(i)];
         if (!look.drawn) continue;
-        drawWord(painter, context, word, i < page.outlines.size() ? &page.outlines[i] : nullptr,
-                 i < page.hollow.size() ? &page.hollow[i] : nullptr, look);
+        const std::size_t u = std::size_t(i);
+        drawWord(painter, context, layout.words[u], u < page.outlines.size() ? &page.outlines[u] : nullptr,
+                 u < page.hollow.size() ? &page.hollow[u] : nullptr, look);
     }
-    painter.end();
-    return CaptionPicture{frame, B};
+}
+
+std::optional<CaptionPicture> CaptionPainter::draw(const PreparedCaptionPage& page, std::span<const CaptionWord> words,
+                                                   double pageStart, double t, const CaptionStyle& style,
+                                                   FramePool& pool, CaptionGlyphOutlines& glyphOutlines) {
+    Frame frame = blankPicture(page, pool);
+    if (!frame) return std::nullopt;
+    thread_local CaptionMoment moment;
+    momentOf(page, words, pageStart, t, style, moment);
+    drawWords(frame, page, moment, style, 0, int(page.layout.words.size()), true, glyphOutlines);
+    return CaptionPicture{frame, pictureRect(page)};
 }
 
 } // namespace tessary

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/CaptionLayout.h"
+#include "effects/CaptionMotion.h"
 #include "platform/image/Frame.h"
 
 #include <QPainterPath>
@@ -35,6 +36,18 @@ struct PreparedCaptionPage {
                                     Size canvas, CaptionGlyphOutlines& glyphOutlines);
 };
 
+// How a page looks at one moment: its fade-in, its scale, which word is being spoken and each
+// word's look, in layout order.
+struct CaptionMoment {
+    double progress = 0;
+    double pageScale = 1;
+    int active = -1;  // position in the layout's words; -1 while no word has started
+    std::vector<CaptionWordLook> looks;
+
+    // Whether the two moments draw every word but the active one alike.
+    bool othersMatch(const CaptionMoment& other) const;
+};
+
 // Draws one caption page at one moment: every word in the preset's colours with its
 // animation, outlines, shadows, boxes, markers and bars, scaled from the layout's font size.
 //
@@ -47,6 +60,24 @@ namespace CaptionPainter {
 std::optional<CaptionPicture> draw(const PreparedCaptionPage& page, std::span<const CaptionWord> words,
                                    double pageStart, double t, const CaptionStyle& style, FramePool& pool,
                                    CaptionGlyphOutlines& glyphOutlines);
+
+// The moment of the page at t, into `moment` (its memory reused).
+void momentOf(const PreparedCaptionPage& page, std::span<const CaptionWord> words, double pageStart, double t,
+              const CaptionStyle& style, CaptionMoment& moment);
+
+// The picture's rectangle on the canvas: the layout's bounds grown by 0.8 font sizes, whole
+// pixels. Empty for a page without words.
+Rect pictureRect(const PreparedCaptionPage& page);
+
+// A picture of the page's size from `pool`, cleared unless `cleared` is false (then it holds
+// whatever the buffer held). Null when the page has nothing to draw.
+Frame blankPicture(const PreparedCaptionPage& page, FramePool& pool, bool cleared = true);
+
+// Draws the words at layout positions [from, to) of `moment` over what `picture` (a picture of
+// pictureRect()) holds, and the bubbles behind them first when `withBubbles`. Drawing a page in
+// parts over one another gives the picture drawing it whole does.
+void drawWords(const Frame& picture, const PreparedCaptionPage& page, const CaptionMoment& moment,
+               const CaptionStyle& style, int from, int to, bool withBubbles, CaptionGlyphOutlines& glyphOutlines);
 
 } // namespace CaptionPainter
 } // namespace tessary

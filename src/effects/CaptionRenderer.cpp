@@ -2,6 +2,7 @@
 
 #include "effects/CaptionMotion.h"
 #include "platform/image/FramePool.h"
+#include "platform/image/ImageOps.h"
 
 #include <QStringList>
 
@@ -56,7 +57,16 @@ struct CaptionRenderer::LaidOut {
     }
 };
 
-CaptionRenderer::CaptionRenderer() : m_pool(FramePool::create("captions", 2)) {}
+// The words drawn under and over the active word at one moment, each as a finished picture.
+struct CaptionRenderer::Layers {
+    std::shared_ptr<const LaidOut> laid;
+    CaptionMoment moment;
+    Frame below;  // the bubbles and the words before the active one
+    Frame above;  // the words after it
+};
+
+// Pictures, the two layers and the resting page share one buffer size per page.
+CaptionRenderer::CaptionRenderer() : m_pool(FramePool::create("captions", 4)) {}
 CaptionRenderer::~CaptionRenderer() = default;
 
 long CaptionRenderer::drawCount() const {
@@ -123,7 +133,8 @@ std::optional<CaptionPicture> CaptionRenderer::image(const Captions& captions, d
 
     const std::shared_ptr<const LaidOut> laid = laidOut(words, *page, style, extent.size);
     std::optional<CaptionPicture> picture =
-        CaptionPainter::draw(laid->page, words, page->start, time, style, *m_pool, m_glyphOutlines);
+        atRest ? CaptionPainter::draw(laid->page, words, page->start, time, style, *m_pool, m_glyphOutlines)
+               : drawAnimated(laid, words, *page, time, style);
     {
         std::lock_guard guard(m_settledLock);
         ++m_drawCount;
@@ -143,6 +154,49 @@ std::optional<CaptionPicture> CaptionRenderer::image(const Captions& captions, d
         m_settled = std::move(settled);
     }
     return picture;
+}
+
+std::optional<CaptionPicture> CaptionRenderer::drawAnimated(const std::shared_ptr<const LaidOut>& laid,
+                                                            const std::vector<CaptionWord>& words,
+                                                            const CaptionPage& page, double time,
+                                                            const CaptionStyle& style) {
+    const PreparedCaptionPage& prepared = laid->page;
+    thread_local CaptionMoment moment;
+    CaptionPainter::momentOf(prepared, words, page.start, time, style, moment);
+    if (moment.active < 0) return CaptionPainter::draw(prepared, words, page.start, time, style, *m_pool, m_glyphOutlines);
+
+    std::shared_ptr<const Layers> layers;
+    {
+        std::lock_guard guard(m_layoutLock);
+        layers = m_layers;
+    }
+    if (!layers || layers->laid != laid || !layers->moment.othersMatch(moment)) {
+        // The layers pay off only while the other words hold still: not while the page fades
+        // in or an earlier word still bounces or fades. Look a frame ahead.
+        thread_local CaptionMoment ahead;
+        CaptionPainter::momentOf(prepared, words, page.start, time + 1.0 / 30, style, ahead);
+        if (!ahead.othersMatch(moment))
+            return CaptionPainter::draw(prepared, words, page.start, time, style, *m_pool, m_glyphOutlines);
+        auto made = std::make_shared<Layers>();
+        made->laid = laid;
+        made->moment = moment;
+        made->below = CaptionPainter::blankPicture(prepared, *m_pool);
+        made->above = CaptionPainter::blankPicture(prepared, *m_pool);
+        if (!made->below || !made->above) return std::nullopt;
+        CaptionPainter::drawWords(made->below, prepared, moment, style, 0, moment.active, true, m_glyphOutlines);
+        CaptionPainter::drawWords(made->above, prepared, moment, style, moment.active + 1,
+                                  int(prepared.layout.words.size()), false, m_glyphOutlines);
+        layers = std::move(made);
+        std::lock_guard guard(m_layoutLock);
+        m_layers = layers;
+    }
+    // Layers over one another composite exactly as the words drawn in order would.
+    Frame frame = CaptionPainter::blankPicture(prepared, *m_pool, false);
+    if (!frame) return std::nullopt;
+    image::copy(layers->below, frame);
+    CaptionPainter::drawWords(frame, prepared, moment, style, moment.active, moment.active + 1, false, m_glyphOutlines);
+    image::composite(layers->above, frame, Point{0, 0});
+    return CaptionPicture{frame, CaptionPainter::pictureRect(prepared)};
 }
 
 std::optional<Rect> CaptionRenderer::bounds(const Captions& captions, double time, Size canvas) {

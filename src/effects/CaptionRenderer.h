@@ -27,9 +27,11 @@ class FramePool;
 //       image::composite(picture->frame, frame, picture->rect.origin);
 //
 // Caches: the page list of the last transcript (CaptionPaging), the laid-out page with its
-// outlines (one entry), the finished picture of the last page at rest (one entry; returned
-// again without drawing while nothing about it changes), and the previews (one per text and
-// style, never emptied).
+// outlines (one entry), the outline bands of glyphs, the finished picture of the last page at
+// rest (one entry; returned again without drawing while nothing about it changes), the previews
+// (one per text and style, never emptied), and, while a page animates, the words below and above
+// the word being spoken as two finished layers (one entry), so that a frame in which only that
+// word moves draws only that word.
 //
 // Threads: every call is thread-safe; image() runs on the rendering threads, several at once,
 // bounds() and preview() on the GUI thread. Each cache entry sits behind its own lock, held
@@ -63,9 +65,13 @@ public:
 private:
     struct Settled;
     struct LaidOut;
+    struct Layers;
 
     std::shared_ptr<const LaidOut> laidOut(const std::vector<CaptionWord>& words, const CaptionPage& page,
                                            const CaptionStyle& style, Size canvas);
+    std::optional<CaptionPicture> drawAnimated(const std::shared_ptr<const LaidOut>& laid,
+                                               const std::vector<CaptionWord>& words, const CaptionPage& page,
+                                               double time, const CaptionStyle& style);
 
     CaptionPaging m_paging;
     CaptionGlyphOutlines m_glyphOutlines;
@@ -75,8 +81,9 @@ private:
     std::shared_ptr<const Settled> m_settled;
     long m_drawCount = 0;
 
-    std::mutex m_layoutLock;  // guards m_laidOut
+    std::mutex m_layoutLock;  // guards m_laidOut and m_layers
     std::shared_ptr<const LaidOut> m_laidOut;
+    std::shared_ptr<const Layers> m_layers;
 
     std::mutex m_previewLock;  // guards m_previews
     std::unordered_map<std::string, QImage> m_previews;

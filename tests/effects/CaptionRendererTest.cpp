@@ -3,6 +3,7 @@
 // page cache and the previews.
 #include "effects/CaptionRenderer.h"
 
+#include "platform/image/FramePool.h"
 #include "platform/image/ImageOps.h"
 
 #include <QImage>
@@ -239,6 +240,37 @@ TEST(CaptionRenderer, RestingPageIsDrawnOnceUntilSomethingChanges) {
     ASSERT_TRUE(renderer.image(captions, 1.7, extent));
     ASSERT_TRUE(renderer.image(captions, 1.7, extent));
     EXPECT_EQ(renderer.drawCount(), before + 2);
+}
+
+TEST(CaptionRenderer, AnimatedFramesMatchThePageDrawnWhole) {
+    // While one word animates, the words below and above it are kept as finished layers; the
+    // frame must be what drawing every word in order gives (within 8-bit rounding).
+    const std::vector<CaptionWord> words = sentence({"we", "made", "this", "for", "you"}, 0.4);
+    for (CaptionPreset preset : allCaptionPresets()) {
+        SCOPED_TRACE(std::string(rawValue(preset)));
+        Captions captions = captionsOf(preset, words);
+        captions.style.wordsPerCaption = 5;
+        captions.style.outlineColor.alpha = 0.7;  // overlapping bands must not darken
+        CaptionRenderer renderer;
+        const Rect extent{0, 0, W, H};
+        for (double t : {2.24, 2.26, 2.3}) {  // "for" started at 2.2
+            SCOPED_TRACE(t);
+            const auto layered = renderer.image(captions, t, extent);
+            ASSERT_TRUE(layered);
+            CaptionGlyphOutlines outlines;
+            auto pool = FramePool::create("whole", 1);
+            const PreparedCaptionPage page =
+                PreparedCaptionPage::make(std::span(captions.words), 0, captions.style, extent.size, outlines);
+            const auto whole = CaptionPainter::draw(page, captions.words, 1.0, t, captions.style, *pool, outlines);
+            ASSERT_TRUE(whole);
+            ASSERT_EQ(whole->rect, layered->rect);
+            int worst = 0;
+            for (int y = 0; y < whole->frame.height(); ++y)
+                for (int x = 0; x < whole->frame.width() * 4; ++x)
+                    worst = std::max(worst, std::abs(int(whole->frame.row(y)[x]) - int(layered->frame.row(y)[x])));
+            EXPECT_LE(worst, 2);
+        }
+    }
 }
 
 TEST(CaptionRenderer, MissingFontDrawsInTheHeavyDesign) {
