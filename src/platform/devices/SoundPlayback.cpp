@@ -1,0 +1,185 @@
+#include "platform/devices/SoundPlayback.h"
+
+#include "platform/devices/ThreadName.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace tessary {
+
+namespace {
+constexpr const char* applicationName = "Brimvo Studio";
+} // namespace
+
+struct SoundPlayback::Impl {
+    Options options;
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+    pa_stream* stream = nullptr;
+
+    // Guards queue, queueRead and stopped: the writer thread appends, the loop thread takes.
+    mutable std::mutex lock;
+    std::vector<float> queue;   // samples waiting, from queueRead on
+    std::size_t queueRead = 0;
+    std::size_t capacity = 0;   // samples
+    bool stopped = false;
+
+    ~Impl() { shutdown(); }
+
+    std::size_t waiting() const { return queue.size() - queueRead; }
+
+    void shutdown() {
+        if (!loop) return;
+        pa_threaded_mainloop_lock(loop);
+        {
+            std::lock_guard g(lock);
+            stopped = true;
+        }
+        if (stream) {
+            pa_stream_set_write_callback(stream, nullptr, nullptr);
+            pa_stream_set_state_callback(stream, nullptr, nullptr);
+            pa_stream_disconnect(stream);
+            pa_stream_unref(stream);
+            stream = nullptr;
+        }
+        if (context) {
+            pa_context_set_state_callback(context, nullptr, nullptr);
+            pa_context_disconnect(context);
+            pa_context_unref(context);
+            context = nullptr;
+        }
+        pa_threaded_mainloop_unlock(loop);
+        pa_threaded_mainloop_stop(loop);
+        pa_threaded_mainloop_free(loop);
+        loop = nullptr;
+    }
+
+    static void onContextState(pa_context* c, void* user) {
+        auto* self = static_cast<Impl*>(user);
+        const pa_context_state_t s = pa_context_get_state(c);
+        if (s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s)) pa_threaded_mainloop_signal(self->loop, 0);
+    }
+    static void onStreamState(pa_stream* s, void* user) {
+        auto* self = static_cast<Impl*>(user);
+        const pa_stream_state_t st = pa_stream_get_state(s);
+        if (st == PA_STREAM_READY || !PA_STREAM_IS_GOOD(st)) pa_threaded_mainloop_signal(self->loop, 0);
+    }
+    static void onWrite(pa_stream* s, std::size_t bytes, void* user) { static_cast<Impl*>(user)->fill(s, bytes); }
+
+    // On the loop thread: hands the server what is queued, then silence up to what it asked.
+    void fill(pa_stream* s, std::size_t bytes) {
+        void* data = nullptr;
+        std::size_t size = bytes;
+        if (pa_stream_begin_write(s, &data, &size) < 0 || !data) return;
+        const std::size_t frameBytes = sizeof(float) * std::size_t(options.channels);
+        size -= size % frameBytes;
+        auto* out = static_cast<float*>(data);
+        const std::size_t want = size / sizeof(float);
+        std::size_t taken = 0;
+        {
+            std::lock_guard g(lock);
+            taken = std::min(want, waiting());
+            std::memcpy(out, queue.data() + queueRead, taken * sizeof(float));
+            queueRead += taken;
+            if (queueRead == queue.size()) {
+                queue.clear();
+                queueRead = 0;
+            }
+        }
+        std::fill(out + taken, out + want, 0.0f);
+        pa_stream_write(s, data, size, nullptr, 0, PA_SEEK_RELATIVE);
+    }
+};
+
+SoundPlayback::SoundPlayback(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+SoundPlayback::~SoundPlayback() { stop(); }
+
+void SoundPlayback::stop() { m_impl->shutdown(); }
+
+int SoundPlayback::write(const float* samples, int frames) {
+    Impl& d = *m_impl;
+    if (!samples || frames <= 0) return 0;
+    std::lock_guard g(d.lock);
+    if (d.stopped) return 0;
+    const std::size_t channels = std::size_t(d.options.channels);
+    const std::size_t room = (d.capacity - std::min(d.capacity, d.waiting())) / channels;
+    const std::size_t n = std::min(room, std::size_t(frames));
+    d.queue.insert(d.queue.end(), samples, samples + n * channels);
+    return int(n);
+}
+
+double SoundPlayback::queuedSeconds() const {
+    std::lock_guard g(m_impl->lock);
+    return double(m_impl->waiting()) / m_impl->options.channels / m_impl->options.sampleRate;
+}
+
+void SoundPlayback::clear() {
+    std::lock_guard g(m_impl->lock);
+    m_impl->queue.clear();
+    m_impl->queueRead = 0;
+}
+
+Result<std::unique_ptr<SoundPlayback>, DeviceError> SoundPlayback::start(const Options& options) {
+    if (options.sampleRate < 1000 || options.sampleRate > 384000 || options.channels < 1 ||
+        options.channels > int(PA_CHANNELS_MAX) || !(options.latencySeconds > 0) || !(options.queueSeconds > 0))
+        return DeviceError{DeviceErrorCode::invalidConfiguration, "sound format out of range"};
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    impl->capacity = std::size_t(options.queueSeconds * options.sampleRate) * std::size_t(options.channels);
+    impl->loop = pa_threaded_mainloop_new();
+    if (!impl->loop) return DeviceError{DeviceErrorCode::soundServerUnavailable, "no main loop"};
+    pa_threaded_mainloop_set_name(impl->loop, std::string(shortThreadName(options.threadLabel)).c_str());
+    impl->context = pa_context_new(pa_threaded_mainloop_get_api(impl->loop), applicationName);
+    if (!impl->context) return DeviceError{DeviceErrorCode::soundServerUnavailable, "no context"};
+    pa_context_set_state_callback(impl->context, &Impl::onContextState, impl.get());
+    if (pa_threaded_mainloop_start(impl->loop) < 0) return DeviceError{DeviceErrorCode::soundServerUnavailable, "loop"};
+
+    pa_threaded_mainloop_lock(impl->loop);
+    auto fail = [&](DeviceErrorCode code) -> DeviceError {
+        DeviceError e{code, pa_strerror(pa_context_errno(impl->context))};
+        pa_threaded_mainloop_unlock(impl->loop);
+        return e;
+    };
+    if (pa_context_connect(impl->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return fail(DeviceErrorCode::soundServerUnavailable);
+    for (;;) {
+        const pa_context_state_t s = pa_context_get_state(impl->context);
+        if (s == PA_CONTEXT_READY) break;
+        if (!PA_CONTEXT_IS_GOOD(s))
+            return fail(pa_context_errno(impl->context) == PA_ERR_ACCESS ? DeviceErrorCode::accessDenied
+                                                                          : DeviceErrorCode::soundServerUnavailable);
+        pa_threaded_mainloop_wait(impl->loop);
+    }
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, std::uint32_t(options.sampleRate), std::uint8_t(options.channels)};
+    impl->stream = pa_stream_new(impl->context, "playback", &spec, nullptr);
+    if (!impl->stream) return fail(DeviceErrorCode::soundServerUnavailable);
+    pa_stream_set_state_callback(impl->stream, &Impl::onStreamState, impl.get());
+    pa_stream_set_write_callback(impl->stream, &Impl::onWrite, impl.get());
+    // A short target and no pre-buffering: playing starts at once and what is queued is heard
+    // within the target; the write callback asks again every quarter of it.
+    pa_buffer_attr attr{};
+    attr.maxlength = std::uint32_t(-1);
+    attr.tlength = std::uint32_t(pa_usec_to_bytes(pa_usec_t(options.latencySeconds * 1e6), &spec));
+    attr.prebuf = 0;
+    attr.minreq = attr.tlength / 4;
+    attr.fragsize = std::uint32_t(-1);
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    if (pa_stream_connect_playback(impl->stream, nullptr, &attr, flags, nullptr, nullptr) < 0)
+        return fail(DeviceErrorCode::soundServerUnavailable);
+    for (;;) {
+        const pa_stream_state_t s = pa_stream_get_state(impl->stream);
+        if (s == PA_STREAM_READY) break;
+        if (!PA_STREAM_IS_GOOD(s))
+            return fail(pa_context_errno(impl->context) == PA_ERR_ACCESS ? DeviceErrorCode::accessDenied
+                                                                          : DeviceErrorCode::soundServerUnavailable);
+        pa_threaded_mainloop_wait(impl->loop);
+    }
+    pa_threaded_mainloop_unlock(impl->loop);
+    return std::unique_ptr<SoundPlayback>(new SoundPlayback(std::move(impl)));
+}
+
+} // namespace tessary
