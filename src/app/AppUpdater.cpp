@@ -76,6 +76,16 @@ updatestaging::Running AppUpdater::running() const
     return {info.id, info.build.value_or(0), m_env.publicKey(), m_env.maxArchiveBytes};
 }
 
+QString AppUpdater::phaseName() const
+{
+    switch (m_phase) {
+    case Phase::none: return {};
+    case Phase::downloading: return QStringLiteral("downloading");
+    case Phase::installing: return QStringLiteral("installing");
+    }
+    return {};
+}
+
 void AppUpdater::setPhase(Phase phase, double progress)
 {
     if (phase == m_phase && progress == m_progress)

@@ -37,6 +37,8 @@ class AppUpdater : public QObject {
     Q_OBJECT
     Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
     Q_PROPERTY(double progress READ progress NOTIFY phaseChanged)
+    // "" (no update shown), "downloading" or "installing": what the overlay tests.
+    Q_PROPERTY(QString phaseName READ phaseName NOTIFY phaseChanged)
     Q_PROPERTY(QString incomingVersion READ incomingVersion NOTIFY incomingVersionChanged)
 
 public:
@@ -49,6 +51,7 @@ public:
     Phase phase() const { return m_phase; }
     // The fraction downloaded while the phase is downloading; 0 otherwise.
     double progress() const { return m_progress; }
+    QString phaseName() const;
     QString incomingVersion() const { return m_incomingVersion; }
     bool working() const { return m_working; }
 
