@@ -1,0 +1,43 @@
+#pragma once
+
+#include "layout/OutputSettings.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tessary {
+
+// The studio's side of the editor: opening and closing the one editor of a recording, and
+// exporting its edit. The application connects it to the editor model; the studio holds one
+// and never looks further. GUI thread only.
+class EditorHost {
+public:
+    enum class ExportFormat { mp4, proRes, gif };
+    enum class ExportDestination { file, clipboard };
+    struct ExportRequest {
+        ExportFormat format = ExportFormat::mp4;
+        ExportDestination destination = ExportDestination::file;
+        friend bool operator==(const ExportRequest&, const ExportRequest&) = default;
+    };
+    // Called on the GUI thread when an export ends: none on success, else the error's text.
+    using ExportDone = std::function<void(std::optional<QString> error)>;
+
+    virtual ~EditorHost() = default;
+
+    // Opens a new editor for the recording (the studio has closed any previous one first).
+    virtual void open(const QString& moviePath) = 0;
+    // Closes the open editor: stops playback and its background work, but not a running export.
+    virtual void close() = 0;
+    // The running export's progress (0...1); none while no export runs.
+    virtual std::optional<double> exportProgress() const = 0;
+    // Remembers the export choices for the next export sheet.
+    virtual void saveOptions(const ExportRequest& request) = 0;
+    // Exports the open editor's edit to `path` (any file there is replaced). exportProgress()
+    // is set before this returns.
+    virtual void exportEdit(const ExportRequest& request, OutputSettings::Codec codec, const QString& path,
+                            ExportDone done) = 0;
+};
+
+} // namespace tessary

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "studio/ScreenOption.h"
+
+#include "platform/devices/ShareableContent.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// What the screen can be recorded from, as the studio offers it, made from one listing of the
+// display server's content. A plain value: building it touches nothing else.
+struct ScreenSources {
+    struct App {
+        ShareableApplication app;
+        ShareableDisplay display;  // the display holding most of its windows' area
+    };
+
+    std::vector<ScreenOption> options;              // displays, then apps, then windows
+    std::vector<ShareableDisplay> displayOrder;      // the main display first
+    std::map<QString, ShareableDisplay> displays;    // "d" id -> display
+    std::map<QString, ShareableWindow> windows;      // "w" id -> window
+    std::map<QString, App> apps;                     // "a" id -> application and its display
+    std::vector<ShareableApplication> ownApps;       // this application's own entries
+
+    // The offered sources of `content`. `ownIdentifier` is this application's identifier (none
+    // when it has none); `nameOf` gives a display's user-visible name. Windows qualify when on
+    // the normal layer, on screen, at least 240 × 160, titled, and not this application's.
+    static ScreenSources build(const ShareableContent& content, const std::optional<std::string>& ownIdentifier,
+                               const std::function<QString(const ShareableDisplay&)>& nameOf);
+
+    // The display's name among the screens Qt reports (matched by output name); "Display" when
+    // none matches.
+    static QString displayName(const ShareableDisplay& display);
+    // The summed area of the windows' frames inside the display's bounds.
+    static double area(const std::vector<ShareableWindow>& windows, const ShareableDisplay& display);
+    // The size of a display's still: 480 wide, the display's shape (integer arithmetic), at least 2 high.
+    static std::pair<int, int> thumbnailSize(const ShareableDisplay& display);
+};
+
+} // namespace tessary

@@ -1,0 +1,240 @@
+// The recording state machine: countdown, warm-up, start, pause, stop, discard and restart.
+#include "studio/StudioModel.h"
+
+#include "studio/RecordingsFolder.h"
+#include "studio/StudioLog.h"
+
+namespace tessary {
+namespace {
+
+constexpr double kCountdownStep = 1.0;
+constexpr double kWarmUpLimit = 1.5;
+constexpr double kWarmUpPoll = 0.012;
+constexpr double kFreshCameraAge = 0.25;
+const QString kFailureSymbol = QStringLiteral("exclamationmark.triangle.fill");
+
+} // namespace
+
+std::int64_t StudioModel::bitrate(OutputSettings::Quality quality, int fps) {
+    const bool fast = fps > 30;
+    switch (quality) {
+    case OutputSettings::Quality::standard: return fast ? 12'000'000 : 8'000'000;
+    case OutputSettings::Quality::high: return fast ? 21'000'000 : 14'000'000;
+    case OutputSettings::Quality::maximum: return fast ? 36'000'000 : 24'000'000;
+    }
+    return 14'000'000;
+}
+
+Recorder::Configuration StudioModel::recorderConfiguration(const QString& path) const {
+    Recorder::Configuration c;
+    c.url = path;
+    const Size size = m_layout.canvasSize();
+    c.width = int(size.width);
+    c.height = int(size.height);
+    c.fps = m_output.fps;
+    c.codec = m_output.codec;
+    c.bitrate = bitrate(m_output.quality, m_output.fps);
+    c.includesAudio = m_microphoneAccess == AccessState::granted && m_microphoneID.has_value();
+    c.includesSystemAudio = m_recordsSystemAudio && m_screenAccess == AccessState::granted;
+    c.tracksCursor = m_layout.mode != CaptureMode::camera;
+    c.showsCursor = m_output.showsCursor;
+    c.recordsSources = m_layout.mode != CaptureMode::camera;
+    c.cameraLook = m_cameraLook;
+    return c;
+}
+
+void StudioModel::toggleRecording() {
+    switch (m_recordingState.phase) {
+    case RecordingState::Phase::countdown: cancelCountdown(); return;
+    case RecordingState::Phase::recording: stopRecording(); return;
+    case RecordingState::Phase::finishing: return;
+    case RecordingState::Phase::idle: break;
+    }
+    if (m_warmingUp) return;
+    if (m_layout.mode == CaptureMode::desktop && m_launcherExists && !m_launcherBarOpen) {
+        emit desktopLauncherRequested(QStringLiteral("none"));
+        return;
+    }
+    beginRecording();
+}
+
+bool StudioModel::cameraIsFresh() const {
+    const auto time = m_engine.latestCameraTime();
+    return time && m_scheduler.now() - *time < kFreshCameraAge;
+}
+
+void StudioModel::beginRecording() {
+    openEditor(std::nullopt);
+    if (m_layout.mode != CaptureMode::desktop && m_showingLibrary) setShowingLibrary(false);
+    const bool needsWarmUp =
+        !m_captureRunning || (m_cameraAccess == AccessState::granted && m_cameraID && !cameraIsFresh());
+    updateCaptureActivity();
+
+    if (m_output.countdown) {
+        if (m_countdownTimer) m_scheduler.cancel(*m_countdownTimer);
+        m_countdownTask = true;
+        const std::uint64_t generation = ++m_countdownGeneration;
+        setRecordingState(RecordingState::countdown(3));
+        m_countdownTimer = later(kCountdownStep, [this, generation] { countdownStep(3, generation); });
+        return;
+    }
+    if (!needsWarmUp || m_layout.mode == CaptureMode::desktop) {
+        startRecording();
+        return;
+    }
+    // A restarted take begins while the discarded one is still finishing; its warm-up must
+    // start it from there, or the studio would stay in finishing with no way to record.
+    const bool restarting = m_recordingState.phase == RecordingState::Phase::finishing;
+    m_warmingUp = true;
+    scheduleCaptureUpdate();
+    waitForCapture(m_scheduler.now() + kWarmUpLimit, [this, restarting] {
+        m_warmingUp = false;
+        scheduleCaptureUpdate();
+        const bool idle = m_recordingState.isIdle();
+        const bool restartPending = restarting && m_recordingState.phase == RecordingState::Phase::finishing;
+        if (idle || restartPending) startRecording();
+    });
+}
+
+void StudioModel::countdownStep(int shown, std::uint64_t generation) {
+    if (generation != m_countdownGeneration) return;
+    m_countdownTimer.reset();
+    if (shown > 1) {
+        setRecordingState(RecordingState::countdown(shown - 1));
+        m_countdownTimer = later(kCountdownStep, [this, shown, generation] { countdownStep(shown - 1, generation); });
+        return;
+    }
+    startRecording();
+}
+
+void StudioModel::cancelCountdown() {
+    ++m_countdownGeneration;
+    if (m_countdownTimer) m_scheduler.cancel(*m_countdownTimer);
+    m_countdownTimer.reset();
+    m_countdownTask = false;
+    setRecordingState(RecordingState::idle());
+}
+
+void StudioModel::waitForCapture(double deadline, std::function<void()> done) {
+    if (m_scheduler.now() >= deadline) {
+        done();
+        return;
+    }
+    const bool cameraReady =
+        !(m_cameraAccess == AccessState::granted && m_cameraID) || cameraIsFresh();
+    const bool screenReady = !(m_layout.mode != CaptureMode::camera && m_screenAccess != AccessState::denied) ||
+                             !m_engine.latestScreenFrame().isNull();
+    if (cameraReady && screenReady) {
+        done();
+        return;
+    }
+    post(kWarmUpPoll, [this, deadline, done = std::move(done)]() mutable { waitForCapture(deadline, std::move(done)); });
+}
+
+void StudioModel::startRecording() {
+    const QString path = m_library.newRecordingURL();
+    const Recorder::Configuration configuration = recorderConfiguration(path);
+    qCInfo(logStudio) << "recording" << path << configuration.width << "x" << configuration.height << configuration.fps
+                      << "fps," << configuration.bitrate << "bit/s";
+    // The recorder creates the file exclusively: a name already taken fails here and is
+    // reported, never overwritten.
+    const Status<RecorderError> started = m_engine.startRecorder(configuration);
+    if (!started) {
+        qCWarning(logStudio) << "recording did not start:" << started.error().message() << started.error().detail();
+        setRecordingState(RecordingState::idle());
+        raiseToast(kFailureSymbol, started.error().message());
+        return;
+    }
+    setRecordingState(RecordingState::recording(m_scheduler.now()));
+}
+
+void StudioModel::togglePause() {
+    if (m_recordingState.phase != RecordingState::Phase::recording) return;
+    if (!m_pausedAt) {
+        m_engine.pauseRecorder();
+        m_pausedAt = m_scheduler.now();
+        emit pausedChanged();
+        return;
+    }
+    m_engine.resumeRecorder();
+    const double pausedSpan = m_scheduler.now() - *m_pausedAt;
+    m_pausedAt.reset();
+    emit pausedChanged();
+    setRecordingState(RecordingState::recording(m_recordingState.since + pausedSpan));
+}
+
+double StudioModel::recordingLength(double since, double now) const {
+    return std::max(0.0, m_pausedAt.value_or(now) - since);
+}
+
+double StudioModel::recordingElapsed() const {
+    if (m_recordingState.phase != RecordingState::Phase::recording) return 0;
+    return recordingLength(m_recordingState.since, m_scheduler.now());
+}
+
+void StudioModel::stopRecording(std::function<void()> then) {
+    if (m_recordingState.phase != RecordingState::Phase::recording) {
+        if (then) then();
+        return;
+    }
+    if (m_pausedAt) {
+        m_pausedAt.reset();
+        emit pausedChanged();
+    }
+    setRecordingState(RecordingState::finishing());
+    m_engine.finishRecorder([this, alive = m_alive, then = std::move(then)](Result<QString, RecorderError> result) {
+        if (!*alive) return;
+        setRecordingState(RecordingState::idle());
+        if (!result) {
+            qCWarning(logStudio) << "recording did not finish:" << result.error().message() << result.error().detail();
+            raiseToast(kFailureSymbol, result.error().message());
+            // Desktop mode stays, but the main window comes back so the failure is seen.
+            if (m_layout.mode == CaptureMode::desktop) emit mainWindowRaiseRequested();
+        } else {
+            qCInfo(logStudio) << "recording finished:" << *result;
+            m_library.reload();
+            openEditor(*result);
+            leaveDesktopMode();
+        }
+        if (then) then();
+    });
+}
+
+void StudioModel::discardRecording(bool restart) {
+    if (m_recordingState.phase != RecordingState::Phase::recording) return;
+    if (m_pausedAt) {
+        m_pausedAt.reset();
+        emit pausedChanged();
+    }
+    setRecordingState(RecordingState::finishing());
+    m_engine.cancelRecorder([this, alive = m_alive, restart] {
+        if (!*alive) return;
+        if (restart) {
+            beginRecording();
+            return;
+        }
+        setRecordingState(RecordingState::idle());
+        leaveDesktopMode();
+        raiseToast(QStringLiteral("trash"), QStringLiteral("Recording deleted"));
+    });
+}
+
+void StudioModel::recordingStateObserver(const RecordingState& old) {
+    if (old.isIdle() == m_recordingState.isIdle()) return;
+    scheduleCaptureUpdate();
+    const bool idle = m_recordingState.isIdle();
+    if (idle && m_desktopArmed) {
+        m_desktopArmed = false;
+        if (m_layout.mode == CaptureMode::desktop) updateScreenCapture();
+    }
+    const int rate = idle ? 30 : 60;
+    m_engine.setRenderRate(rate);
+    m_engine.setScreenRecording(!idle, rate, [] {});
+    // A device change seen during the take is applied now that the microphone may change.
+    if (idle && m_devicesDeferred) {
+        m_devicesDeferred = false;
+        refreshDevices();
+    }
+}
+
+} // namespace tessary

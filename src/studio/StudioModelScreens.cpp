@@ -1,0 +1,75 @@
+// The displays, applications and windows offered for screen recording, and their pictures.
+#include "studio/StudioModel.h"
+
+#include "studio/StudioLog.h"
+
+namespace tessary {
+
+void StudioModel::refreshScreenSources() { loadScreenSources([] {}); }
+
+void StudioModel::loadScreenSources(std::function<void()> done) {
+    m_engine.screenContent([this, alive = m_alive, done = std::move(done)](Result<ShareableContent, DeviceError> content) {
+        if (!*alive) return;
+        if (!content) {
+            qCInfo(logStudio) << "screen content refused:" << QString::fromStdString(content.error().detail);
+            setAccess(m_screenAccess, AccessState::denied);
+            done();
+            return;
+        }
+        setAccess(m_screenAccess, AccessState::granted);
+        const std::optional<std::string> own = content->currentProcessApplication
+                                                   ? std::optional(content->currentProcessApplication->bundleIdentifier)
+                                                   : std::nullopt;
+        ScreenSources sources = ScreenSources::build(*content, own, &ScreenSources::displayName);
+        std::vector<ShareableDisplay> displays = sources.displayOrder;
+        applySources(std::move(sources));
+        loadThumbnails(std::move(displays), 0, done);
+    });
+}
+
+void StudioModel::applySources(ScreenSources sources) {
+    const bool optionsChanged = sources.options != m_sources.options;
+    m_sources = std::move(sources);
+    if (optionsChanged) emit screenOptionsChanged();
+    // Keep the selection valid: an area keeps its display, an offered source stays, anything
+    // else moves to the first option.
+    if (m_screenID && m_screenID->startsWith(u'r') && m_screenArea) return;
+    if (m_screenID)
+        for (const ScreenOption& o : m_sources.options)
+            if (o.id == *m_screenID) return;
+    setScreenID(m_sources.options.empty() ? std::nullopt : std::optional(m_sources.options.front().id));
+}
+
+void StudioModel::loadThumbnails(std::vector<ShareableDisplay> displays, std::size_t next, std::function<void()> done) {
+    if (next >= displays.size()) {
+        done();
+        return;
+    }
+    const ShareableDisplay display = displays[next];
+    const auto [width, height] = ScreenSources::thumbnailSize(display);
+    m_engine.screenPicture(
+        ContentFilter::display(display, m_sources.ownApps), width, height,
+        [this, alive = m_alive, displays = std::move(displays), next, done = std::move(done),
+         id = QStringLiteral("d%1").arg(display.displayID)](Result<QImage, DeviceError> picture) mutable {
+            if (!*alive) return;
+            if (picture) {
+                m_screenThumbnails[id] = std::move(*picture);
+                emit screenThumbnailsChanged();
+            }
+            loadThumbnails(std::move(displays), next + 1, std::move(done));
+        });
+}
+
+QImage StudioModel::screenThumbnail(const QString& id) const {
+    auto it = m_screenThumbnails.find(id);
+    return it == m_screenThumbnails.end() ? QImage() : it->second;
+}
+
+void StudioModel::setScreenID(std::optional<QString> id) {
+    const bool changed = id != m_screenID;
+    m_screenID = std::move(id);
+    emit screenIDChanged();
+    if (changed) updateScreenCapture();
+}
+
+} // namespace tessary
