@@ -1,0 +1,80 @@
+// Which displays, applications and windows are offered, how they are named and ordered.
+#include "FakeStudioEngine.h"
+
+#include "studio/ScreenSources.h"
+
+#include <gtest/gtest.h>
+
+namespace tessary {
+namespace {
+
+using test::application;
+using test::display;
+using test::window;
+
+QString nameOf(const ShareableDisplay& d) { return QString::fromStdString(d.name); }
+
+std::vector<QString> ids(const ScreenSources& s) {
+    std::vector<QString> out;
+    for (const auto& o : s.options) out.push_back(o.id);
+    return out;
+}
+
+TEST(ScreenSourcesTest, OnlyQualifyingWindowsAreOfferedOrCounted) {
+    const auto app = application("org.app", "App", 10);
+    const auto own = application("org.brimvo", "Brimvo Studio", 99);
+    ShareableContent c;
+    c.displays = {display(1, {0, 0, 1512, 982}, true)};
+    c.mainDisplayID = 1;
+    c.applications = {app, own};
+    c.windows = {
+        window(1, "Narrow", {0, 0, 239, 500}, app),
+        window(2, "Low", {0, 0, 500, 159}, app),
+        window(3, "", {0, 0, 500, 500}, app),
+        window(4, "Hidden", {0, 0, 500, 500}, app, false),
+        window(5, "Floating", {0, 0, 500, 500}, app, true, 3),
+        window(6, "Own", {0, 0, 500, 500}, own),
+        window(7, "Kept", {0, 0, 240, 160}, app),
+        window(8, "Ownerless", {0, 0, 500, 500}, std::nullopt),
+    };
+    const ScreenSources s = ScreenSources::build(c, std::string("org.brimvo"), nameOf);
+    EXPECT_EQ(ids(s), (std::vector<QString>{"d1", "aorg.app", "w8", "w7"}));
+    EXPECT_EQ(s.options[1].subtitle, "1 window");
+    ASSERT_EQ(s.ownApps.size(), 1u);
+    EXPECT_EQ(s.options[0].subtitle, QString::fromUtf8("1512 × 982"));
+    EXPECT_FALSE(s.options[0].processID);
+
+    // Without an identifier of its own, a window without an owner is not offered.
+    EXPECT_EQ(ids(ScreenSources::build(c, std::nullopt, nameOf)).size(), 5u);  // d1, app, own app, w7, w6
+}
+
+TEST(ScreenSourcesTest, AppsAreRecordedOnTheDisplayWithTheirLargerAreaAndListedByName) {
+    const auto safari = application("s", "safari", 1), notes = application("n", "Notes", 2), mail = application("m", "mail", 3);
+    ShareableContent c;
+    // The main display is listed second; it still comes first.
+    c.displays = {display(5, {1512, 0, 1920, 1080}), display(4, {0, 0, 1512, 982}, true)};
+    c.mainDisplayID = 4;
+    c.windows = {
+        window(1, "b", {1600, 100, 800, 600}, safari),  // on display 5 only
+        window(2, "A", {1392, 100, 240, 600}, notes),   // 120 × 600 on each: a tie
+        window(3, "a", {100, 100, 800, 600}, mail),
+        window(4, "c", {200, 100, 800, 600}, mail),
+        window(5, "B", {300, 100, 800, 600}, mail),
+    };
+    const ScreenSources s = ScreenSources::build(c, std::string("own"), nameOf);
+    EXPECT_EQ(ids(s), (std::vector<QString>{"d4", "d5", "am", "an", "as", "w2", "w5", "w3", "w4", "w1"}));
+    EXPECT_EQ(s.apps.at("as").display.displayID, 5u);
+    EXPECT_EQ(s.apps.at("an").display.displayID, 4u);  // a tie goes to the main display
+    EXPECT_EQ(s.options[2].subtitle, "3 windows");
+    EXPECT_EQ(s.options[2].processID, std::optional<int>(3));
+}
+
+TEST(ScreenSourcesTest, DisplayStillSizeAndName) {
+    EXPECT_EQ(ScreenSources::thumbnailSize(display(1, {0, 0, 1920, 1080})), (std::pair<int, int>{480, 270}));
+    EXPECT_EQ(ScreenSources::thumbnailSize(display(1, {0, 0, 1, 1})), (std::pair<int, int>{480, 480}));
+    EXPECT_EQ(ScreenSources::thumbnailSize(display(1, {0, 0, 5000, 10})), (std::pair<int, int>{480, 2}));
+    EXPECT_EQ(ScreenSources::displayName(display(1, {0, 0, 10, 10})), "Display");
+}
+
+} // namespace
+} // namespace tessary

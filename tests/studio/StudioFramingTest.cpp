@@ -1,0 +1,185 @@
+// Framing the screen and camera on the canvas, and desktop-mode targets.
+#include "StudioFixture.h"
+
+namespace tessary {
+namespace {
+
+using test::display;
+
+class StudioFramingTest : public test::StudioFixture {};
+
+TEST_F(StudioFramingTest, FittingTheSplitToTheScreenAndRestoringIt) {
+    StudioModel& m = start();
+    struct Case {
+        Size screen;
+        bool screenOnTop;
+        double split;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, true, 0.31640625}, {{1920, 1080}, false, 0.68359375}, {{1080, 1920}, true, 0.8},
+        {{1080, 1920}, false, 0.2},       {{3840, 1080}, true, 0.2},         {{3840, 1080}, false, 0.8},
+    };
+    for (const Case& c : cases) {
+        engine.screenSize = c.screen;
+        Layout l = Layout{};
+        l.screenOnTop = c.screenOnTop;
+        m.setLayout(l);
+        m.setScreenFraming(ScreenFraming::fit);
+        EXPECT_DOUBLE_EQ(m.layout().split, c.split);
+        EXPECT_EQ(m.layout().screen.zoom, 0);
+        EXPECT_EQ(m.screenFraming(), ScreenFraming::fit);
+        m.setScreenFraming(ScreenFraming::fill);  // forget the memory before the next case
+    }
+
+    // fit from 0.6 remembers it; fill while the panel is still screen-shaped restores it.
+    engine.screenSize = Size{1920, 1080};
+    Layout l;
+    l.split = 0.6;
+    m.setLayout(l);
+    m.setScreenFraming(ScreenFraming::fit);
+    m.setScreenFraming(ScreenFraming::fit);  // a second fit keeps the first memory
+    m.setScreenFraming(ScreenFraming::fill);
+    EXPECT_DOUBLE_EQ(m.layout().split, 0.6);
+    // From 0.33, within 0.05 of the fitted split: fill goes to 0.5.
+    l = m.layout();
+    l.split = 0.33;
+    m.setLayout(l);
+    m.setScreenFraming(ScreenFraming::fit);
+    m.setScreenFraming(ScreenFraming::follow);
+    EXPECT_DOUBLE_EQ(m.layout().split, 0.5);
+    EXPECT_EQ(m.layout().screen.zoom, 1);  // follow raises a zoom of 0 to 1
+    EXPECT_EQ(m.screenFraming(), ScreenFraming::follow);
+}
+
+TEST_F(StudioFramingTest, ZoomStaysBetweenTheFitZoomAndFour) {
+    StudioModel& m = start();
+    // No screen picture yet: the fit zoom is 0.5 and the focus stays.
+    Layout l;
+    l.split = 0.5;
+    l.screen.focus = {0.3, 0.7};
+    m.setLayout(l);
+    m.setZoom(0.2, Panel::screen);
+    EXPECT_EQ(m.layout().screen.zoom, 0.5);
+    EXPECT_EQ(m.layout().screen.focus, (Point{0.3, 0.7}));
+    EXPECT_EQ(m.screenFraming(), ScreenFraming::fit);
+
+    // A 1080 × 960 panel showing a 1920 × 1080 screen.
+    engine.screenSize = Size{1920, 1080};
+    ASSERT_EQ(m.pixelRect(Panel::screen), (Rect{0, 0, 1080, 960}));
+    EXPECT_DOUBLE_EQ(m.fitZoom(Panel::screen), 0.6328125);
+    m.setZoom(0.3, Panel::screen);
+    EXPECT_DOUBLE_EQ(m.layout().screen.zoom, 0.6328125);
+    m.setZoom(10, Panel::screen);
+    EXPECT_EQ(m.layout().screen.zoom, 4);
+    EXPECT_EQ(m.screenFraming(), ScreenFraming::fill);
+
+    // Panning: 100 view points right in a 540-point preview over a picture drawn 2160 wide.
+    l = m.layout();
+    l.screen = Framing{1, {0.5, 0.5}};
+    m.setLayout(l);
+    const double drawnWidth = Framer::place(*engine.screenSize, *m.pixelRect(Panel::screen), l.screen).size.width;
+    ASSERT_DOUBLE_EQ(drawnWidth, 1920.0 * 960 / 1080);
+    m.pan(Panel::screen, {0.5, 0.5}, {100, 0}, 540);
+    EXPECT_NEAR(m.layout().screen.focus.x, 0.5 - 100 * 2 / drawnWidth, 1e-9);
+    // While following the pointer, panning the screen does nothing.
+    m.setScreenFraming(ScreenFraming::follow);
+    const Layout following = m.layout();
+    m.pan(Panel::screen, {0.5, 0.5}, {100, 0}, 540);
+    EXPECT_EQ(m.layout(), following);
+}
+
+TEST_F(StudioFramingTest, ModeAndFormatChangeOnlyWhileIdle) {
+    StudioModel& m = start();
+    QStringList picks;
+    QObject::connect(&m, &StudioModel::desktopLauncherRequested, [&](const QString& p) { picks << p; });
+    m.setMode(CaptureMode::desktop);
+    EXPECT_EQ(m.layout().mode, CaptureMode::dual);  // the launcher enters desktop mode
+    EXPECT_EQ(picks, QStringList{"none"});
+    m.setFormat(CanvasFormat::landscape);
+    EXPECT_EQ(m.layout().format, CanvasFormat::landscape);
+
+    OutputSettings o = m.output();
+    o.countdown = true;
+    m.setOutput(o);
+    m.setShowingLibrary(false);
+    clock.settle();
+    m.toggleRecording();
+    m.setMode(CaptureMode::camera);
+    EXPECT_EQ(m.layout().mode, CaptureMode::dual);
+    EXPECT_FALSE(m.applyPresetSettings(Layout{}, o, CameraLook{}, true, true));  // not during a countdown
+    EXPECT_FALSE(m.recordsSystemAudio());
+}
+
+TEST_F(StudioFramingTest, DesktopTargetsSelectTheirSourceAndArea) {
+    ShareableContent content;
+    content.displays = {display(1, {0, 0, 1512, 982}, true), display(2, {1512, 0, 1920, 1080})};
+    content.mainDisplayID = 1;
+    engine.content = content;
+    StudioModel& m = start();
+    OutputSettings o = m.output();
+    o.countdown = false;
+    m.setOutput(o);
+    m.setShowingLibrary(false);
+    clock.settle();
+
+    m.enterDesktopMode();
+    m.willStartDesktopRecording();
+    bool done = false;
+    m.startDesktopRecording(DesktopTarget::area({1612.4, 50.6, 800.3, 600.2}, 2), [&] { done = true; });
+    clock.advance(0.5);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(m.screenID(), std::optional<QString>("r2"));
+    EXPECT_EQ(m.screenArea(), (std::optional<Rect>(Rect{100, 50, 801, 601})));
+    EXPECT_EQ(m.recordingArea(), (std::optional<StudioModel::RecordedArea>({{1612, 50, 801, 601}, 2})));
+    EXPECT_EQ(m.recordedDisplayID(), std::optional<std::uint32_t>(2));
+    EXPECT_FALSE(m.desktopStarting());
+    // The stream shows the area of display 2.
+    const ScreenStreamRequest& r = engine.screenStarts.back();
+    EXPECT_EQ(r.area, (std::optional<Rect>(Rect{100, 50, 801, 601})));
+    EXPECT_EQ(r.filter.capturedDisplay().displayID, 2u);
+    EXPECT_EQ(m.recordingState().phase, RecordingState::Phase::recording);
+    m.toggleRecording();
+    engine.answerFinish();
+    EXPECT_EQ(m.layout().mode, CaptureMode::dual);  // left after the recording
+}
+
+TEST_F(StudioFramingTest, AVanishedWindowIsNotRecordedAndThePickerReopens) {
+    ShareableContent content;
+    content.displays = {display(2, {0, 0, 1512, 982}, true), display(10, {1512, 0, 1920, 1080})};
+    content.mainDisplayID = 2;
+    engine.content = content;
+    StudioModel& m = start();
+    QStringList picks;
+    QObject::connect(&m, &StudioModel::desktopLauncherRequested, [&](const QString& p) { picks << p; });
+    m.enterDesktopMode();
+    m.willStartDesktopRecording();
+    m.startDesktopRecording(DesktopTarget::window(77, {0, 0, 500, 500}));
+    clock.advance(1);
+    EXPECT_TRUE(m.recordingState().isIdle());
+    EXPECT_TRUE(engine.recorderStarts.empty());
+    EXPECT_EQ(picks, QStringList{"window"});
+    ASSERT_TRUE(m.toast());
+    EXPECT_EQ(m.layout().mode, CaptureMode::desktop);  // still picking
+    EXPECT_FALSE(m.desktopStarting());
+
+    // A start refused because a recording runs also clears the announcement.
+    m.startDesktopRecording(DesktopTarget::display(2));
+    clock.advance(1);
+    ASSERT_EQ(m.recordingState().phase, RecordingState::Phase::countdown);
+    m.willStartDesktopRecording();
+    m.startDesktopRecording(DesktopTarget::display(10));
+    EXPECT_FALSE(m.desktopStarting());
+}
+
+TEST_F(StudioFramingTest, DesktopModeRemembersTheModeBefore) {
+    StudioModel& m = start();
+    m.setMode(CaptureMode::camera);
+    m.enterDesktopMode();
+    m.enterDesktopMode();
+    EXPECT_EQ(m.layout().mode, CaptureMode::desktop);
+    m.leaveDesktopMode();
+    EXPECT_EQ(m.layout().mode, CaptureMode::camera);
+}
+
+} // namespace
+} // namespace tessary
