@@ -1,6 +1,6 @@
 #include "studio/StudioModel.h"
 
-#include "studio/RecordingsFolder.h"
+#include "studio/Library.h"
 #include "studio/StudioLog.h"
 
 #include "platform/settings/Settings.h"
@@ -55,6 +55,7 @@ StudioModel::StudioModel(Services services, QObject* parent)
     : QObject(parent),
       m_engine(services.engine),
       m_library(services.library),
+      m_presets(services.presets),
       m_settings(services.settings),
       m_scheduler(services.scheduler),
       m_editorHost(services.editor),

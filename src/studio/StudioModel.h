@@ -2,6 +2,7 @@
 
 #include "studio/DesktopTarget.h"
 #include "studio/EditorHost.h"
+#include "studio/RecordingPreset.h"
 #include "studio/LevelMeter.h"
 #include "studio/RecordingState.h"
 #include "studio/ScreenSources.h"
@@ -29,7 +30,8 @@
 
 namespace tessary {
 
-class RecordingsFolder;
+class Library;
+class PresetStore;
 class Settings;
 struct StopMailbox;
 
@@ -98,7 +100,8 @@ public:
     // application connects the editor (recordings then open nowhere and nothing exports).
     struct Services {
         StudioEngine& engine;
-        RecordingsFolder& library;
+        Library& library;
+        PresetStore& presets;
         Settings& settings;
         StudioScheduler& scheduler;
         EditorHost* editor = nullptr;
@@ -209,10 +212,11 @@ public:
     double fitZoom(Panel panel) const;
     // The panel's rectangle in canvas pixels; none when the layout has no such panel.
     std::optional<Rect> pixelRect(Panel panel) const;
-    // Restores a preset's settings in order, each through its writer (idle only); false when
-    // refused.
-    bool applyPresetSettings(const Layout& layout, const OutputSettings& output, const CameraLook& look,
-                             bool systemAudio, bool cameraPreview);
+    // The studio's set-up as a preset would keep it.
+    PresetSettings presetSettings() const;
+    // Restores the preset's settings in order, each through its writer, and makes it current
+    // (idle only); false when refused.
+    bool apply(const RecordingPreset& preset);
 
     // --- Desktop mode ---
     Q_INVOKABLE void enterDesktopMode();
@@ -376,7 +380,8 @@ private:
     void startExport(EditorHost::ExportRequest request, QString path);
 
     StudioEngine& m_engine;
-    RecordingsFolder& m_library;
+    Library& m_library;
+    PresetStore& m_presets;
     Settings& m_settings;
     StudioScheduler& m_scheduler;
     EditorHost* m_editorHost;

@@ -1,7 +1,7 @@
 // Opening recordings in the editor, and exports to a file or the clipboard.
 #include "studio/StudioModel.h"
 
-#include "studio/RecordingsFolder.h"
+#include "studio/Library.h"
 #include "studio/StudioLog.h"
 
 #include "document/EditStore.h"

@@ -2,6 +2,7 @@
 #include "studio/StudioModel.h"
 
 #include "layout/Framer.h"
+#include "studio/PresetStore.h"
 
 namespace tessary {
 
@@ -34,6 +35,10 @@ void StudioModel::layoutObserver(const Layout& old) {
         scheduleCaptureUpdate();
         updateScreenCapture();
     }
+    // Moving to another kind of set-up brings back that kind's current preset.
+    const PresetCategory category = presetCategory(m_layout);
+    if (category == presetCategory(old) || m_applyingPreset) return;
+    if (auto preset = m_presets.current(category)) apply(*preset);
 }
 
 void StudioModel::outputObserver(const OutputSettings& old) {
@@ -165,15 +170,20 @@ void StudioModel::pan(Panel panel, Point from, Size by, double viewWidth) {
     setLayout(l);
 }
 
-bool StudioModel::applyPresetSettings(const Layout& layout, const OutputSettings& output, const CameraLook& look,
-                                      bool systemAudio, bool cameraPreview) {
+PresetSettings StudioModel::presetSettings() const {
+    return {m_layout, m_output, m_cameraLook, m_recordsSystemAudio, m_showsCameraBubble};
+}
+
+bool StudioModel::apply(const RecordingPreset& preset) {
     if (!m_recordingState.isIdle()) return false;
     m_applyingPreset = true;
-    setLayout(layout);
-    setOutput(output);
-    setCameraLook(look);
-    setRecordsSystemAudio(systemAudio);
-    setShowsCameraBubble(cameraPreview);
+    const PresetSettings& s = preset.settings;
+    setLayout(s.layout);
+    setOutput(s.output);
+    setCameraLook(s.cameraLook);
+    setRecordsSystemAudio(s.systemAudio);
+    setShowsCameraBubble(s.cameraPreview);
+    m_presets.makeCurrent(preset);
     m_applyingPreset = false;
     return true;
 }

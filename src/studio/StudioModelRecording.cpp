@@ -1,7 +1,7 @@
 // The recording state machine: countdown, warm-up, start, pause, stop, discard and restart.
 #include "studio/StudioModel.h"
 
-#include "studio/RecordingsFolder.h"
+#include "studio/Library.h"
 #include "studio/StudioLog.h"
 
 namespace tessary {
@@ -132,7 +132,7 @@ void StudioModel::waitForCapture(double deadline, std::function<void()> done) {
 }
 
 void StudioModel::startRecording() {
-    const QString path = m_library.newRecordingURL();
+    const QString path = m_library.newRecordingPath();
     const Recorder::Configuration configuration = recorderConfiguration(path);
     qCInfo(logStudio) << "recording" << path << configuration.width << "x" << configuration.height << configuration.fps
                       << "fps," << configuration.bitrate << "bit/s";

@@ -7,7 +7,8 @@
 #include "ManualScheduler.h"
 
 #include "platform/settings/Settings.h"
-#include "studio/RecordingsFolder.h"
+#include "studio/Library.h"
+#include "studio/PresetStore.h"
 #include "studio/StudioModel.h"
 
 #include <QTemporaryDir>
@@ -54,12 +55,13 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         settings = std::make_unique<Settings>(dir.filePath("settings.json"));
-        library = RecordingsFolder::plain(dir.filePath("Recordings"));
+        library = std::make_unique<Library>(Library::Options{dir.filePath("Recordings"), dir.filePath("Cache"), {}});
+        presets = std::make_unique<PresetStore>(*settings);
     }
 
     // Builds the model and lets the start-up access answers arrive.
     StudioModel& start() {
-        model = std::make_unique<StudioModel>(StudioModel::Services{engine, *library, *settings, clock, &editor,
+        model = std::make_unique<StudioModel>(StudioModel::Services{engine, *library, *presets, *settings, clock, &editor,
                                                                     [this](const QString& p) { revealed.push_back(p); }});
         clock.settle();
         return *model;
@@ -70,7 +72,8 @@ protected:
     FakeStudioEngine engine{clock};
     FakeEditorHost editor;
     std::unique_ptr<Settings> settings;
-    std::unique_ptr<RecordingsFolder> library;
+    std::unique_ptr<Library> library;
+    std::unique_ptr<PresetStore> presets;
     std::vector<QString> revealed;
     std::unique_ptr<StudioModel> model;
 };

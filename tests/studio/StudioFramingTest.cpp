@@ -106,8 +106,43 @@ TEST_F(StudioFramingTest, ModeAndFormatChangeOnlyWhileIdle) {
     m.toggleRecording();
     m.setMode(CaptureMode::camera);
     EXPECT_EQ(m.layout().mode, CaptureMode::dual);
-    EXPECT_FALSE(m.applyPresetSettings(Layout{}, o, CameraLook{}, true, true));  // not during a countdown
+    RecordingPreset preset;
+    preset.settings.systemAudio = true;
+    EXPECT_FALSE(m.apply(preset));  // not during a countdown
     EXPECT_FALSE(m.recordsSystemAudio());
+    EXPECT_FALSE(presets->current(PresetCategory::dual));
+}
+
+TEST_F(StudioFramingTest, AnotherKindOfSetUpBringsBackItsCurrentPreset) {
+    StudioModel& m = start();
+    RecordingPreset landscape;
+    landscape.name = "Wide";
+    landscape.category = PresetCategory::cameraLandscape;
+    landscape.settings.layout.mode = CaptureMode::camera;
+    landscape.settings.layout.format = CanvasFormat::landscape;
+    landscape.settings.layout.camera = Framing{2, {0.2, 0.3}};
+    landscape.settings.layout.mirrorCamera = false;
+    landscape.settings.output.fps = 60;
+    landscape.settings.cameraPreview = true;
+    presets->add(landscape);
+
+    m.setMode(CaptureMode::camera);  // camera, vertical: no current preset, nothing loaded
+    EXPECT_EQ(m.output().fps, 30);
+    m.setFormat(CanvasFormat::landscape);
+    EXPECT_EQ(m.output().fps, 60);
+    EXPECT_TRUE(m.showsCameraBubble());
+    EXPECT_FALSE(m.layout().mirrorCamera);
+    EXPECT_EQ(m.layout().camera, Framing{});  // recentred after the preset
+    EXPECT_EQ(m.presetSettings().output.fps, 60);
+
+    // Same category, another split: nothing loaded.
+    OutputSettings o = m.output();
+    o.fps = 24;
+    m.setOutput(o);
+    Layout l = m.layout();
+    l.split = 0.3;
+    m.setLayout(l);
+    EXPECT_EQ(m.output().fps, 24);
 }
 
 TEST_F(StudioFramingTest, DesktopTargetsSelectTheirSourceAndArea) {

@@ -16,7 +16,7 @@ std::ptrdiff_t indexOf(const std::vector<std::string>& calls, const std::string&
 class StudioStartTest : public StudioFixture {};
 
 TEST_F(StudioStartTest, StartsInOrderAndSwitchesCaptureOnlyAfterAccess) {
-    model = std::make_unique<StudioModel>(StudioModel::Services{engine, *library, *settings, clock, &editor, {}});
+    model = std::make_unique<StudioModel>(StudioModel::Services{engine, *library, *presets, *settings, clock, &editor, {}});
     const auto& c = engine.calls;
     // Values pushed, then paused, then the timer made; access asked for video, then audio.
     const auto layout = indexOf(c, "setLayout"), look = indexOf(c, "setCameraLook"),
