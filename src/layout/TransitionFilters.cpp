@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -45,6 +46,26 @@ void TransitionRenderer::dimmed(const Frame& src, const Frame& dst, double k) {
     cv::multiply(out, cv::Scalar(0.22, 0.22, 0.22, 1), out);
 }
 
+void TransitionRenderer::shiftedHorizontally(const cv::Mat& src, const cv::Mat& dst, double dx) {
+    // Moved right by dx with the edge columns repeated: the whole pixels by where the copy is
+    // read from, the fraction by mixing two neighbouring columns.
+    if (!std::isfinite(dx)) dx = 0;
+    dx = std::clamp(dx, -double(src.cols), double(src.cols));
+    const int whole = int(std::floor(dx));
+    const double f = dx - whole;
+    const int pad = std::abs(whole) + 2;
+    const int rows = src.rows, cols = src.cols + 2 * pad;
+    if (m_padded.rows < rows || m_padded.cols < cols)
+        m_padded.create(std::max(rows, m_padded.rows), std::max(cols, m_padded.cols), CV_8UC4);
+    cv::Mat padded = m_padded(cv::Rect(0, 0, cols, rows));
+    cv::copyMakeBorder(src, padded, 0, 0, pad, pad, cv::BORDER_REPLICATE);
+    // dst(x) = (1 - f) × src(x - whole) + f × src(x - whole - 1)
+    const cv::Mat near = padded(cv::Rect(pad - whole, 0, src.cols, rows));
+    const cv::Mat far = padded(cv::Rect(pad - whole - 1, 0, src.cols, rows));
+    cv::Mat out = dst;
+    cv::addWeighted(near, 1 - f, far, f, 0, out);
+}
+
 void TransitionRenderer::glitched(const Frame& frame, double amount, double moment, double k) {
     const int W = frame.width(), H = frame.height();
     // The pattern changes 24 times a second and is the same for every render of one moment.
@@ -56,23 +77,18 @@ void TransitionRenderer::glitched(const Frame& frame, double amount, double mome
 
     // Red from a copy shifted left, blue from one shifted right, green in place; the alpha is
     // the largest of the three (each copy keeps its alpha, and they meet by maximum).
-    const Frame& src = source(frame);
     Frame& left = scratch(m_work, W, H);
     Frame& right = scratch(m_work2, W, H);
-    const cv::Matx23d toLeft(1, 0, -l, 0, 1, 0), toRight(1, 0, l, 0, 1, 0);
-    cv::Mat leftMat = mat(left), rightMat = mat(right);
-    cv::warpAffine(mat(src), leftMat, toLeft, leftMat.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-    cv::warpAffine(mat(src), rightMat, toRight, rightMat.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    shiftedHorizontally(mat(frame), mat(left), -l);
+    shiftedHorizontally(mat(frame), mat(right), l);
     for (int y = 0; y < H; ++y) {
         const std::uint8_t* r = left.row(y);
-        const std::uint8_t* g = src.row(y);
         const std::uint8_t* b = right.row(y);
-        std::uint8_t* o = frame.row(y);
-        for (int x = 0; x < W; ++x, r += 4, g += 4, b += 4, o += 4) {
+        std::uint8_t* o = frame.row(y);  // green stays in place
+        for (int x = 0; x < W; ++x, r += 4, b += 4, o += 4) {
             o[0] = b[0];
-            o[1] = g[1];
             o[2] = r[2];
-            o[3] = std::max({r[3], g[3], b[3]});
+            o[3] = std::max({r[3], o[3], b[3]});
         }
     }
 
@@ -96,29 +112,41 @@ void TransitionRenderer::glitched(const Frame& frame, double amount, double mome
 }
 
 void TransitionRenderer::flash(const Frame& frame, double u) {
-    const Frame& src = source(frame);
     // Scaled about the centre (the exposure commutes with moving pixels), then exposed in
     // linear light by 3u stops, then washed with white.
     Frame& scaled = scratch(m_work, frame.width(), frame.height());
-    scaledAboutCentre(src, scaled, 1 + 0.1 * u * u);
+    scaledAboutCentre(frame, scaled, 1 + 0.1 * u * u);
     const double gain = std::exp2(3 * u);
-    ChannelCurves curves;
-    for (int v = 0; v < 256; ++v) {
-        const double out = toSrgb(std::min(toLinear(v / 255.0) * gain, 1.0));
-        curves.r[std::size_t(v)] = curves.g[std::size_t(v)] = curves.b[std::size_t(v)] =
-            std::uint8_t(std::lround(std::clamp(out, 0.0, 1.0) * 255));
-    }
-    image::applyCurves(scaled, frame, curves);
     const double white = std::min(1.15 * std::pow(u, 1.8), 1.0);
+    auto exposed = [gain](int v) { return std::clamp(toSrgb(std::min(toLinear(v / 255.0) * gain, 1.0)), 0.0, 1.0) * 255; };
+
+    // An opaque picture (every edited frame is one) takes both steps in one lookup per byte:
+    // its alpha, 255, maps to 255 through the same table.
+    cv::Mat pixels = mat(scaled);
+    cv::extractChannel(pixels, m_alpha, 3);
+    double lowest = 0;
+    cv::minMaxIdx(m_alpha, &lowest);
+    if (lowest >= 255) {
+        m_table1.create(1, 256, CV_8U);
+        for (int v = 0; v < 256; ++v)
+            m_table1.at<std::uint8_t>(v) = cv::saturate_cast<std::uint8_t>(exposed(v) * (1 - white) + 255 * white);
+        cv::Mat out = mat(frame);
+        cv::LUT(pixels, m_table1, out);
+        return;
+    }
+    ChannelCurves curves;
+    for (int v = 0; v < 256; ++v)
+        curves.r[std::size_t(v)] = curves.g[std::size_t(v)] = curves.b[std::size_t(v)] =
+            std::uint8_t(std::lround(exposed(v)));
+    image::applyCurves(scaled, frame, curves);
     overColorTable(m_table, Color{1, 1, 1, white});
     cv::Mat out = mat(frame);
     cv::LUT(out, m_table, out);
 }
 
 void TransitionRenderer::blurred(const Frame& frame, double u, double k) {
-    const Frame& src = source(frame);
     Frame& blurry = scratch(m_work, frame.width(), frame.height());
-    image::gaussianBlur(src, blurry, k * 60 * std::pow(u, 1.7));
+    image::gaussianBlur(frame, blurry, k * 60 * std::pow(u, 1.7));
     scaledAboutCentre(blurry, frame, 1 + 0.12 * u * u);
 }
 
@@ -200,17 +228,20 @@ void TransitionRenderer::pixellated(const Frame& frame, double u, double k) {
 
 void TransitionRenderer::preparePolar(int width, int height) {
     if (m_polarWidth == width && m_polarHeight == height) return;
-    cv::Mat xs(height, width, CV_32F), ys(height, width, CV_32F);
+    m_offsetX.create(height, width, CV_32F);
+    m_offsetY.create(height, width, CV_32F);
     const float cx = float(width) / 2, cy = float(height) / 2;
     for (int y = 0; y < height; ++y) {
-        float* px = xs.ptr<float>(y);
-        float* py = ys.ptr<float>(y);
+        float* px = m_offsetX.ptr<float>(y);
+        float* py = m_offsetY.ptr<float>(y);
         for (int x = 0; x < width; ++x) {
             px[x] = float(x) + 0.5f - cx;
             py[x] = float(y) + 0.5f - cy;
         }
     }
-    cv::cartToPolar(xs, ys, m_radius, m_angle);
+    cv::cartToPolar(m_offsetX, m_offsetY, m_radius, m_angle);
+    m_mapX.create(height, width, CV_32F);
+    m_mapY.create(height, width, CV_32F);
     m_polarWidth = width;
     m_polarHeight = height;
 }
@@ -225,30 +256,39 @@ void TransitionRenderer::twirled(const Frame& frame, double x, double k) {
     const double zoom = 1 + 0.5 * u * u * u;
     preparePolar(W, H);
     // One remap draws the twirl already scaled about the centre: each frame pixel reads the
-    // twirled picture at 1 / zoom of its distance. The blur after the scaling then has a
-    // sigma `zoom` times larger, which is the same picture as blurring before scaling.
-    m_radius2.create(H, W, CV_32F);
-    m_angle2.create(H, W, CV_32F);
-    const float inv = float(1 / zoom), fr = float(1 / R), fa = float(angle);
+    // twirled picture at 1 / zoom of its distance, turned by the twirl's angle at that distance.
+    // The turn depends on the distance alone, so its cosine and sine come from a table in steps
+    // of 1/16 pixel (at most 0.05 pixel off at the strongest turn). The blur after the scaling
+    // then has a sigma `zoom` times larger, which is the same picture as blurring before scaling.
+    constexpr float kSteps = 16;
+    const float inv = float(1 / zoom);
+    const double farthest = std::hypot(W, H) / 2 / zoom + 2;
+    const int entries = int(std::ceil(farthest * kSteps)) + 2;
+    m_turnCos.resize(std::size_t(entries));
+    m_turnSin.resize(std::size_t(entries));
+    for (int i = 0; i < entries; ++i) {
+        const double r = i / double(kSteps);
+        const double turn = angle * std::max(0.0, 1 - r / R);
+        m_turnCos[std::size_t(i)] = float(std::cos(turn));
+        m_turnSin[std::size_t(i)] = float(std::sin(turn));
+    }
+    const float cx = float(W) / 2 - 0.5f, cy = float(H) / 2 - 0.5f;
     for (int y = 0; y < H; ++y) {
         const float* r = m_radius.ptr<float>(y);
-        const float* a = m_angle.ptr<float>(y);
-        float* r2 = m_radius2.ptr<float>(y);
-        float* a2 = m_angle2.ptr<float>(y);
+        const float* dx = m_offsetX.ptr<float>(y);
+        const float* dy = m_offsetY.ptr<float>(y);
+        float* mx = m_mapX.ptr<float>(y);
+        float* my = m_mapY.ptr<float>(y);
         for (int i = 0; i < W; ++i) {
-            const float rs = r[i] * inv;
-            const float falloff = std::max(0.0f, 1 - rs * fr);
-            r2[i] = rs;
-            a2[i] = a[i] + fa * falloff;
+            const auto at = std::size_t(r[i] * inv * kSteps + 0.5f);
+            const float c = m_turnCos[at], sn = m_turnSin[at];
+            mx[i] = cx + (dx[i] * c - dy[i] * sn) * inv;
+            my[i] = cy + (dx[i] * sn + dy[i] * c) * inv;
         }
     }
-    cv::polarToCart(m_radius2, m_angle2, m_mapX, m_mapY);
-    cv::add(m_mapX, cv::Scalar(W / 2.0 - 0.5), m_mapX);
-    cv::add(m_mapY, cv::Scalar(H / 2.0 - 0.5), m_mapY);
-    const Frame& src = source(frame);
     Frame& twisted = scratch(m_work, W, H);
     cv::Mat out = mat(twisted);
-    cv::remap(mat(src), out, m_mapX, m_mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    cv::remap(mat(frame), out, m_mapX, m_mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     image::gaussianBlur(twisted, frame, 10 * k * u * u * zoom);
 }
 
@@ -257,15 +297,15 @@ void TransitionRenderer::stretched(const Frame& frame, double u, double k) {
     const double u3 = u * u * u;
     const double sx = 16 * u3 + 1;
     const double cx = W / 2.0;
-    const Frame& src = source(frame);
     const cv::Matx23d map(sx, 0, cx * (1 - sx), 0, 1, 0);
     if (u3 > 0.01) {
         Frame& wide = scratch(m_work, W, H);
         cv::Mat out = mat(wide);
-        cv::warpAffine(mat(src), out, map, out.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        cv::warpAffine(mat(frame), out, map, out.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
         lineBlur(out, mat(frame), 160 * k * u3, true, cv::BORDER_REPLICATE);
         return;
     }
+    const Frame& src = source(frame);
     cv::Mat out = mat(frame);
     cv::warpAffine(mat(src), out, map, out.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
 }
@@ -278,32 +318,48 @@ void TransitionRenderer::kaleidoscope(const Frame& frame, double x) {
     const int W = frame.width(), H = frame.height();
     preparePolar(W, H);
     // Twelve mirrored wedges (six pairs) turned by 1.6x: every angle is folded into the first
-    // wedge, reflecting every other one.
-    constexpr float wedge = float(std::numbers::pi / 6);
-    const float turn = float(-1.6 * x);
-    m_angle2.create(H, W, CV_32F);
-    for (int y = 0; y < H; ++y) {
-        const float* a = m_angle.ptr<float>(y);
-        float* a2 = m_angle2.ptr<float>(y);
-        for (int i = 0; i < W; ++i) {
-            float phi = a[i] - turn;
-            phi -= 2 * wedge * std::floor(phi * (1 / (2 * wedge)));
-            if (phi > wedge) phi = 2 * wedge - phi;
-            a2[i] = phi + turn;
+    // wedge, reflecting every other one. Within a wedge the fold is one linear map of the offset
+    // from the centre (a turn back by a multiple of two wedges, or a reflection), so each pixel
+    // looks its wedge up among twelve matrices instead of taking a sine and a cosine.
+    const double wedge = std::numbers::pi / 6;
+    const double turn = -1.6 * x;
+    std::array<cv::Matx22f, 12> folds;
+    for (int j = 0; j < 12; ++j) {
+        const int pair = j / 2;
+        if (j % 2 == 0) {
+            const double back = -2 * wedge * pair;
+            folds[std::size_t(j)] = cv::Matx22f(float(std::cos(back)), float(-std::sin(back)), float(std::sin(back)),
+                                                float(std::cos(back)));
+        } else {
+            const double mirror = 2 * (turn + wedge * (pair + 1));
+            folds[std::size_t(j)] = cv::Matx22f(float(std::cos(mirror)), float(std::sin(mirror)), float(std::sin(mirror)),
+                                                float(-std::cos(mirror)));
         }
     }
-    cv::polarToCart(m_radius, m_angle2, m_mapX, m_mapY);
-    cv::add(m_mapX, cv::Scalar(W / 2.0 - 0.5), m_mapX);
-    cv::add(m_mapY, cv::Scalar(H / 2.0 - 0.5), m_mapY);
-    const Frame& src = source(frame);
+    const float perWedge = float(1 / wedge), start = float(turn);
+    const float cx = float(W) / 2 - 0.5f, cy = float(H) / 2 - 0.5f;
+    for (int y = 0; y < H; ++y) {
+        const float* a = m_angle.ptr<float>(y);
+        const float* dx = m_offsetX.ptr<float>(y);
+        const float* dy = m_offsetY.ptr<float>(y);
+        float* mx = m_mapX.ptr<float>(y);
+        float* my = m_mapY.ptr<float>(y);
+        for (int i = 0; i < W; ++i) {
+            int j = int(std::floor((a[i] - start) * perWedge)) % 12;
+            if (j < 0) j += 12;
+            const cv::Matx22f& m = folds[std::size_t(j)];
+            mx[i] = cx + m(0, 0) * dx[i] + m(0, 1) * dy[i];
+            my[i] = cy + m(1, 0) * dx[i] + m(1, 1) * dy[i];
+        }
+    }
     Frame& mirrored = scratch(m_work, W, H);
     cv::Mat out = mat(mirrored);
-    cv::remap(mat(src), out, m_mapX, m_mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    cv::remap(mat(frame), out, m_mapX, m_mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     if (toPlain <= 0) {
         image::copy(mirrored, frame);
         return;
     }
-    image::crossDissolve(mirrored, src, toPlain, frame);
+    image::crossDissolve(mirrored, frame, toPlain, frame);
 }
 
 } // namespace tessary

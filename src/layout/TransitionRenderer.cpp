@@ -156,7 +156,7 @@ const cv::Mat& TransitionRenderer::tiledSource(const cv::Mat& src, std::span<Mot
     double minX = 0, minY = 0, maxX = W, maxY = H;
     for (const Motion& m : motions) {
         const cv::Matx33d back = m.map.inv();
-        for (const cv::Vec3d corner : {cv::Vec3d(0, 0, 1), cv::Vec3d(W, 0, 1), cv::Vec3d(0, H, 1), cv::Vec3d(W, H, 1)}) {
+        for (const cv::Vec3d& corner : {cv::Vec3d(0, 0, 1), cv::Vec3d(W, 0, 1), cv::Vec3d(0, H, 1), cv::Vec3d(W, H, 1)}) {
             const cv::Vec3d p = back * corner;
             if (!(std::abs(p[2]) > 1e-9)) return src;
             minX = std::min(minX, p[0] / p[2]);

@@ -78,12 +78,15 @@ private:
     // its edges (an OpenCV border type: wrap, replicate or constant transparent). src and dst
     // have one size and may be the same.
     void lineBlur(const cv::Mat& src, const cv::Mat& dst, double radius, bool horizontal, int border);
+    // src moved right by dx pixels (edges repeated), into dst of its size; not in place.
+    void shiftedHorizontally(const cv::Mat& src, const cv::Mat& dst, double dx);
     // Scaled about the centre by `scale` (edges clamped), from src into dst.
     static void scaledAboutCentre(const Frame& src, const Frame& dst, double scale);
     // A copy of the frame's pixels in m_source, sized like the frame.
     const Frame& source(const Frame& frame);
     Frame& scratch(Frame& slot, int width, int height);
-    // The polar coordinates of every pixel centre around the frame's centre, for this size.
+    // The offsets and polar coordinates of every pixel centre around the frame's centre, and
+    // the remap tables, for this size.
     void preparePolar(int width, int height);
 
     Frame m_source;
@@ -95,9 +98,12 @@ private:
     cv::Mat m_tiled, m_tiledView;  // a tiled picture's wrapped surroundings (grows only)
     cv::Mat m_sliceIn, m_sliceOut;  // one slice with transparent rows above and below
     cv::Mat m_mapX, m_mapY;
-    cv::Mat m_table;     // a per-byte lookup table
-    cv::Mat m_radius, m_angle;  // polar coordinates of the pixel centres, per size
-    cv::Mat m_radius2, m_angle2;
+    cv::Mat m_table;     // a per-byte lookup table, four channels
+    cv::Mat m_table1;    // the same for every channel alike
+    cv::Mat m_alpha;     // one channel of a picture
+    cv::Mat m_offsetX, m_offsetY;  // each pixel centre's offset from the frame's centre, per size
+    cv::Mat m_radius, m_angle;     // and its polar coordinates
+    std::vector<float> m_turnCos, m_turnSin;  // the twirl's turn by distance
     int m_polarWidth = 0, m_polarHeight = 0;
     std::vector<int> m_columns, m_rows;  // pixellation: the source column and row of each pixel
 };

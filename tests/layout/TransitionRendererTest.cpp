@@ -185,12 +185,17 @@ TEST(TransitionRenderer, SlicesAtFullStrengthShowOnlyTheDarkBackdrop) {
 TEST(TransitionRenderer, FlashExposesInLinearLight) {
     // Mid grey, 0.3 of the way in: 0.9 stops brighter in linear light (sRGB 128 → 171), then
     // white at alpha 1.15 × 0.3^1.8 over it. Brightening the sRGB value itself would give 239.
-    const Frame picture = uniform(64, 64, {128 / 255.0, 128 / 255.0, 128 / 255.0, 1});
-    TransitionRenderer renderer;
-    Frame f = picture.clone();
-    renderer.draw(f, cutAt(TransitionKind::flash), 0.7, 5);
+    // A half-transparent picture is exposed on its own colour, then washed like any other.
     const double white = 1.15 * std::pow(0.3, 1.8);
-    EXPECT_NEAR(at(f, 32, 32)[1], 171 * (1 - white) + 255 * white, 2);
+    struct Case { double alpha; } cases[] = {{1.0}, {128 / 255.0}};
+    TransitionRenderer renderer;
+    for (const auto& c : cases) {
+        const Frame picture = uniform(64, 64, {128 / 255.0, 128 / 255.0, 128 / 255.0, c.alpha});
+        Frame f = picture.clone();
+        renderer.draw(f, cutAt(TransitionKind::flash), 0.7, 5);
+        EXPECT_NEAR(at(f, 32, 32)[1], 171 * c.alpha * (1 - white) + 255 * white, 2) << c.alpha;
+        EXPECT_NEAR(at(f, 32, 32)[3], 255 * c.alpha * (1 - white) + 255 * white, 1) << c.alpha;
+    }
 }
 
 TEST(TransitionRenderer, TiledKindsNeverUncoverEmptySpace) {
