@@ -6,6 +6,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessary {
 
@@ -89,7 +90,12 @@ CaptionLayout CaptionLayout::make(std::span<const CaptionWord> page, int firstIn
                                   Size canvas) {
     CaptionLayout layout;
     const double W = canvas.width, H = canvas.height;
-    const double f = std::min(W, H) * captionBaseSize(style.preset) * style.size / 1080;
+    double f = std::min(W, H) * captionBaseSize(style.preset) * style.size / 1080;
+    if (!(f > 0) || !std::isfinite(f)) return layout;
+    // A size from a damaged or hand-edited document can ask for glyphs millions of pixels tall,
+    // which the font engine cannot make; at twice the frame's longer side one glyph already
+    // covers the frame.
+    f = std::min(f, 2 * std::max(W, H));
     layout.fontSize = f;
     layout.font = CaptionFonts::font(style.font, f, captionWeight(style.preset));
     const bool bubble = style.preset == CaptionPreset::bubble;

@@ -57,6 +57,8 @@ struct CaptionLayout {
     // `style` on a canvas of `canvas` pixels. Font size = shorter side × the preset's base size ×
     // style.size ÷ 1080; lines break where a line would grow past 86 % of the canvas width (a
     // lone word wider than that keeps a line of its own); the block is centred on style.center.
+    // A size that is not a positive number lays out nothing; the font never grows past twice the
+    // canvas's longer side.
     static CaptionLayout make(std::span<const CaptionWord> page, int firstIndex, const CaptionStyle& style, Size canvas);
 };
 

@@ -302,6 +302,7 @@ PreparedCaptionPage PreparedCaptionPage::make(std::span<const CaptionWord> page,
                                               CaptionGlyphOutlines& glyphOutlines) {
     PreparedCaptionPage prepared;
     prepared.layout = CaptionLayout::make(page, firstIndex, style, canvas);
+    prepared.canvas = canvas;
     const double f = prepared.layout.fontSize;
     const double k = CaptionMotion::outlineFactor(style.preset);
     if (drawsOutlines(style)) {
@@ -354,8 +355,10 @@ Rect CaptionPainter::pictureRect(const PreparedCaptionPage& page) {
     const CaptionLayout& layout = page.layout;
     if (layout.words.empty()) return {};
     const double f = layout.fontSize;
-    const Rect B = layout.bounds.insetBy(-0.8 * f, -0.8 * f).integral();
-    if (B.isEmpty() || !isFinite(B)) return {};
+    const Rect grown = layout.bounds.insetBy(-0.8 * f, -0.8 * f);
+    if (!isFinite(grown)) return {};
+    const Rect B = grown.integral().intersection(Rect{0, 0, page.canvas.width, page.canvas.height}.integral());
+    if (B.isEmpty()) return {};
     return B;
 }
 

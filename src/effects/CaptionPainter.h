@@ -29,6 +29,7 @@ using CaptionRings = std::vector<QPainterPath>;
 // every frame of its animation.
 struct PreparedCaptionPage {
     CaptionLayout layout;
+    Size canvas;
     std::vector<CaptionRings> outlines;  // per word: the visible outline's band (2 k f wide), if drawn
     std::vector<CaptionRings> hollow;    // per word: the thin band of hollow letters, if drawn
 
@@ -66,7 +67,9 @@ void momentOf(const PreparedCaptionPage& page, std::span<const CaptionWord> word
               const CaptionStyle& style, CaptionMoment& moment);
 
 // The picture's rectangle on the canvas: the layout's bounds grown by 0.8 font sizes, whole
-// pixels. Empty for a page without words.
+// pixels, and cut to the canvas (the frame shows nothing beyond it, and an absurd size in an
+// edited document must not ask for a picture larger than the frame). Empty for a page without
+// words.
 Rect pictureRect(const PreparedCaptionPage& page);
 
 // A picture of the page's size from `pool`, cleared unless `cleared` is false (then it holds

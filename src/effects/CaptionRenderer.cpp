@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <sstream>
 
 namespace tessary {
@@ -55,6 +57,10 @@ struct CaptionRenderer::LaidOut {
             if (texts[std::size_t(i)] != words[std::size_t(range.lower + i)].text) return false;
         return true;
     }
+    // Made from the same page, words and style (by another thread, maybe), so drawn alike.
+    bool sameSource(const LaidOut& other) const {
+        return firstIndex == other.firstIndex && canvas == other.canvas && style == other.style && texts == other.texts;
+    }
 };
 
 // The words drawn under and over the active word at one moment, each as a finished picture.
@@ -77,10 +83,12 @@ long CaptionRenderer::drawCount() const {
 std::shared_ptr<const CaptionRenderer::LaidOut> CaptionRenderer::laidOut(const std::vector<CaptionWord>& words,
                                                                           const CaptionPage& page,
                                                                           const CaptionStyle& style, Size canvas) {
+    const std::thread::id thread = std::this_thread::get_id();
     std::shared_ptr<const LaidOut> last;
     {
         std::lock_guard guard(m_layoutLock);
-        last = m_laidOut;
+        for (const auto& [owner, laid] : m_laidOut)
+            if (owner == thread) last = laid;
     }
     if (last && last->matches(words, page.range, style, canvas)) return last;
 
@@ -95,7 +103,14 @@ std::shared_ptr<const CaptionRenderer::LaidOut> CaptionRenderer::laidOut(const s
     if (!last || last->texts != made->texts || last->canvas != canvas) m_pool->trim();
     std::shared_ptr<const LaidOut> stored = std::move(made);
     std::lock_guard guard(m_layoutLock);
-    m_laidOut = stored;
+    auto mine = std::find_if(m_laidOut.begin(), m_laidOut.end(), [&](const auto& e) { return e.first == thread; });
+    if (mine != m_laidOut.end()) {
+        mine->second = stored;
+    } else {
+        // Threads come and go (a player's, an export's); keep the pages of the latest few.
+        if (m_laidOut.size() >= maxLayoutThreads) m_laidOut.erase(m_laidOut.begin());
+        m_laidOut.emplace_back(thread, stored);
+    }
     return stored;
 }
 
@@ -170,7 +185,7 @@ std::optional<CaptionPicture> CaptionRenderer::drawAnimated(const std::shared_pt
         std::lock_guard guard(m_layoutLock);
         layers = m_layers;
     }
-    if (!layers || layers->laid != laid || !layers->moment.othersMatch(moment)) {
+    if (!layers || !layers->laid->sameSource(*laid) || !layers->moment.othersMatch(moment)) {
         // The layers pay off only while the other words hold still: not while the page fades
         // in or an earlier word still bounces or fades. Look a frame ahead.
         thread_local CaptionMoment ahead;
@@ -214,6 +229,7 @@ std::optional<Rect> CaptionRenderer::bounds(const Captions& captions, double tim
     if (layout.words.empty()) return std::nullopt;
     const double f = layout.fontSize;
     const Rect grown = layout.bounds.insetBy(-0.25 * f, -0.1 * f);
+    if (!isFinite(grown)) return std::nullopt;
     return Rect{grown.x() / canvas.width, grown.y() / canvas.height, grown.width() / canvas.width,
                 grown.height() / canvas.height};
 }

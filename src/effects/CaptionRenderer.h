@@ -13,6 +13,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 #include <unordered_map>
 
 namespace tessary {
@@ -81,8 +84,12 @@ private:
     std::shared_ptr<const Settled> m_settled;
     long m_drawCount = 0;
 
+    // Laid-out pages are kept per thread and never drawn by another: Qt's paths and fonts fill
+    // caches of their own lazily while being drawn, which is not safe on one object from two
+    // threads at once. Finished pictures (layers, the resting page) are plain pixels and shared.
+    static constexpr std::size_t maxLayoutThreads = 8;
     std::mutex m_layoutLock;  // guards m_laidOut and m_layers
-    std::shared_ptr<const LaidOut> m_laidOut;
+    std::vector<std::pair<std::thread::id, std::shared_ptr<const LaidOut>>> m_laidOut;
     std::shared_ptr<const Layers> m_layers;
 
     std::mutex m_previewLock;  // guards m_previews

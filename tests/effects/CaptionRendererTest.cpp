@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -271,6 +273,75 @@ TEST(CaptionRenderer, AnimatedFramesMatchThePageDrawnWhole) {
             EXPECT_LE(worst, 2);
         }
     }
+}
+
+TEST(CaptionRenderer, OddStylesFromADocumentDrawNothingOrStayInsideTheFrame) {
+    struct Case {
+        const char* name;
+        double size;
+        Point center;
+        bool draws;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"no size", 0, {0.5, 0.66}, false},
+        {"negative size", -1, {0.5, 0.66}, false},
+        {"size not a number", nan, {0.5, 0.66}, false},
+        {"enormous size", 1e6, {0.5, 0.66}, true},
+        {"centre off the frame", 1, {5, 5}, false},
+        {"centre not a number", 1, {nan, 0.5}, false},
+    };
+    const Rect extent{0, 0, W, H};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptionRenderer renderer;
+        Captions captions = captionsOf(CaptionPreset::pop, sentence({"one", "two"}));
+        captions.style.size = c.size;
+        captions.style.center = c.center;
+        for (double t : {1.05, 1.5}) {
+            const auto picture = renderer.image(captions, t, extent);
+            EXPECT_EQ(picture.has_value(), c.draws);
+            if (picture) {
+                EXPECT_EQ(picture->rect.intersection(extent), picture->rect);
+                EXPECT_EQ(picture->frame.width(), int(picture->rect.width()));
+            }
+        }
+        EXPECT_EQ(renderer.bounds(captions, 1.5, extent.size).has_value(), c.size > 0 && std::isfinite(c.center.x) &&
+                                                                               !std::isnan(c.size));
+    }
+}
+
+TEST(CaptionRenderer, ThreadsDrawingAtOnceGetWhatOneThreadGets) {
+    // The frame renderer draws on several threads with one renderer; each thread's frames must
+    // be those a lone thread draws.
+    Captions captions = captionsOf(CaptionPreset::pop, sentence({"many", "threads", "draw", "these", "words", "now"}));
+    const Rect extent{0, 0, W, H};
+    std::vector<double> times;
+    for (int i = 0; i < 60; ++i) times.push_back(1.0 + i * 0.03);
+    std::vector<QByteArray> expected;
+    for (double t : times) {
+        CaptionRenderer alone;
+        expected.push_back(pixelsOf(drawnOverGrey(alone, captions, t)));
+    }
+    // Whether a frame comes from kept layers or is drawn whole depends on what was drawn before;
+    // the two agree within 8-bit rounding.
+    auto matches = [](const QByteArray& a, const QByteArray& b) {
+        if (a.size() != b.size()) return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (std::abs(int(std::uint8_t(a[i])) - int(std::uint8_t(b[i]))) > 2) return false;
+        return true;
+    };
+    CaptionRenderer shared;
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int n = 0; n < 4; ++n)
+        threads.emplace_back([&, n] {
+            for (int round = 0; round < 3; ++round)
+                for (std::size_t i = std::size_t(n); i < times.size(); i += 2)
+                    if (!matches(pixelsOf(drawnOverGrey(shared, captions, times[i])), expected[i])) ++mismatches;
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST(CaptionRenderer, MissingFontDrawsInTheHeavyDesign) {
