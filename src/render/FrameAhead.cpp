@@ -1,0 +1,190 @@
+#include "render/FrameAhead.h"
+
+#include "platform/devices/ThreadName.h"
+#include "platform/media/FrameReader.h"
+#include "render/RenderLog.h"
+
+#include <cmath>
+#include <vector>
+
+namespace tessary {
+
+namespace {
+// A jump forward of more than this is reached by seeking rather than decoding through it.
+constexpr double decodeThroughSeconds = 1.0;
+// Frame times are compared with this slack so rounding never picks the frame before.
+constexpr double timeSlack = 1e-4;
+} // namespace
+
+// Decodes one video track's source in order, holding the frame shown at the last time asked for
+// and the one after it.
+struct FrameAhead::TrackDecoder {
+    int trackId = 0;
+    SourceTrack source;
+    std::optional<FrameReader> reader;
+    std::optional<TimedFrame> current;
+    std::optional<TimedFrame> ahead;
+    bool ended = false;
+
+    Result<Frame, MediaError> frameAt(double t, Size maximumSize) {
+        const bool backwards = current && t + timeSlack < current->time;
+        const double reach = ahead ? ahead->time : (current ? current->time : -1e9);
+        if (!reader || backwards || t > reach + decodeThroughSeconds) {
+            FrameReader::Options o;
+            o.trackId = source.trackId;
+            o.maximumSize = maximumSize;
+            o.range = MediaTimeRange{MediaTime::fromSeconds(t, 90000), MediaTime::fromSeconds(1e6, 90000)};
+            auto opened = FrameReader::open(source.path, o);
+            if (!opened) return opened.error();
+            reader.emplace(std::move(*opened));
+            current.reset();
+            ahead.reset();
+            ended = false;
+        }
+        auto advance = [&]() -> Status<MediaError> {
+            if (ended) return {};
+            auto next = reader->next();
+            if (!next) return next.error();
+            if (!*next) ended = true;
+            else ahead = std::move(**next);
+            return {};
+        };
+        if (!current) {
+            if (auto st = advance(); !st) return st.error();
+            if (!ahead) return Frame();
+            current = std::move(ahead);
+            ahead.reset();
+        }
+        for (;;) {
+            if (!ahead) {
+                if (auto st = advance(); !st) return st.error();
+                if (!ahead) break;
+            }
+            if (ahead->time > t + timeSlack) break;
+            current = std::move(ahead);
+            ahead.reset();
+        }
+        return current->frame;
+    }
+};
+
+FrameAhead::FrameAhead(int capacity, std::function<void()> ready, std::function<void(const MediaError&)> failed)
+    : m_capacity(std::size_t(std::max(1, capacity))), m_ready(std::move(ready)), m_failed(std::move(failed)) {
+    m_thread = std::thread([this] { run(); });
+}
+
+FrameAhead::~FrameAhead() {
+    {
+        std::lock_guard lock(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void FrameAhead::restart(Settings settings, MediaTime time, std::uint64_t generation) {
+    std::deque<AheadFrame> dropped;  // released outside the lock
+    {
+        std::lock_guard lock(m_lock);
+        m_settings = std::move(settings);
+        m_restartTime = time;
+        m_generation = generation;
+        m_restarted = true;
+        dropped.swap(m_queue);
+    }
+    m_wake.notify_all();
+}
+
+std::optional<AheadFrame> FrameAhead::front() {
+    std::lock_guard lock(m_lock);
+    while (!m_queue.empty() && m_queue.front().generation != m_generation) m_queue.pop_front();
+    if (m_queue.empty()) return std::nullopt;
+    return m_queue.front();
+}
+
+void FrameAhead::pop() {
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_queue.empty()) m_queue.pop_front();
+    }
+    m_wake.notify_all();
+}
+
+void FrameAhead::run() {
+    setCurrentThreadName("player.video");
+    std::vector<TrackDecoder> decoders;
+    std::vector<TrackFrame> sources;
+    Settings settings;
+    std::uint64_t generation = 0;
+    std::int64_t nextIndex = 0;  // next frame on the grid
+    std::optional<MediaTime> firstTime;
+    bool reported = false;
+
+    for (;;) {
+        {
+            std::unique_lock lock(m_lock);
+            m_wake.wait(lock, [&] {
+                if (m_stop || m_restarted) return true;
+                if (!settings.composition || m_queue.size() >= m_capacity) return false;
+                return firstTime || double(nextIndex) / settings.frameRate < settings.composition->duration().seconds();
+            });
+            if (m_stop) return;
+            if (m_restarted) {
+                m_restarted = false;
+                const bool sameComposition = settings.composition == m_settings.composition;
+                settings = m_settings;
+                generation = m_generation;
+                firstTime = m_restartTime;
+                nextIndex = std::int64_t(std::floor(m_restartTime.seconds() * settings.frameRate + timeSlack)) + 1;
+                reported = false;
+                if (!sameComposition) decoders.clear();
+            }
+        }
+        if (!settings.composition) continue;
+
+        const MediaTime time = firstTime ? *firstTime
+                                         : MediaTime{nextIndex, std::int32_t(std::lround(settings.frameRate))};
+        const bool first = firstTime.has_value();
+        if (first) firstTime.reset();
+        else ++nextIndex;
+
+        sources.clear();
+        // At the very end nothing starts any more: the last picture stays on screen.
+        const MediaTime end = settings.composition->duration();
+        const MediaTime lookup = time >= end && end > MediaTime::zero() ? end - MediaTime{1, Composition::timescale} : time;
+        for (const CompositionTrack* track : settings.composition->tracks(MediaKind::video)) {
+            const CompositionPiece* piece = track->piece(lookup);
+            if (!piece) continue;
+            TrackDecoder* decoder = nullptr;
+            for (auto& d : decoders)
+                if (d.trackId == track->trackId) decoder = &d;
+            if (!decoder) {
+                decoders.push_back(TrackDecoder{track->trackId, track->source, {}, {}, {}, false});
+                decoder = &decoders.back();
+            }
+            const MediaTime sourceTime = piece->sourceTime(lookup);
+            auto frame = decoder->frameAt(sourceTime.seconds(), settings.renderSize);
+            if (!frame) {
+                if (!reported) {
+                    reported = true;
+                    qCWarning(logRender) << "player cannot decode" << track->source.path << frame.error().detail;
+                    if (m_failed) m_failed(frame.error());
+                }
+                decoder->reader.reset();
+                continue;
+            }
+            if (*frame) sources.push_back(TrackFrame{track->trackId, *frame, sourceTime});
+        }
+        const FrameRequest request{time, settings.renderSize, sources};
+        Frame rendered = settings.frameFunction ? settings.frameFunction->render(request) : Frame();
+        sources.clear();
+        {
+            std::lock_guard lock(m_lock);
+            if (m_restarted || generation != m_generation) continue;  // superseded while rendering
+            m_queue.push_back(AheadFrame{std::move(rendered), time, generation, first});
+        }
+        if (m_ready) m_ready();
+    }
+}
+
+} // namespace tessary

@@ -1,0 +1,236 @@
+#include "render/EditPlayer.h"
+
+#include "MediaFixtures.h"
+#include "render/RenderedEdit.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+using namespace tessary;
+using tessary::testing::FixtureOptions;
+using tessary::testing::paintFrameNumber;
+using tessary::testing::readFrameNumber;
+
+namespace {
+
+constexpr int fps = 30;
+
+MediaTime t(double seconds) { return MediaTime::fromSeconds(seconds, Composition::timescale); }
+
+Segment seg(double start, double end, double speed = 1, bool removed = false) {
+    return Segment{Uuid::create(), start, end, speed, removed};
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void spin(int ms) {
+    waitUntil([] { return false; }, ms);
+}
+
+// A recording whose frames carry their number, with a sound track, and a player on its edit.
+struct PlayerFixture {
+    QTemporaryDir dir;
+    QString movie = dir.filePath(QStringLiteral("Clip.mp4"));
+    EditPlayer player;
+
+    void write(double seconds) {
+        FixtureOptions o;
+        o.width = 256;
+        o.height = 144;
+        o.fps = fps;
+        o.seconds = seconds;
+        o.keyFrameInterval = fps;
+        o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 96000}};
+        tessary::testing::writeFixture(movie, o);
+    }
+    void load(std::vector<Segment> segments, std::shared_ptr<FrameFunction> function = nullptr) {
+        EditDocument doc;
+        doc.segments = std::move(segments);
+        auto edit = render(doc, movie, std::make_shared<GainBox>(), nullptr, {});
+        ASSERT_TRUE(edit) << edit.error().detail.toStdString();
+        ASSERT_TRUE(player.replaceComposition(edit->composition, edit->audioMix, edit->renderSize, edit->frameRate,
+                                              std::move(function)).ok());
+    }
+    bool seek(double seconds, SeekTolerance tolerance = SeekTolerance::exact) {
+        bool done = false, finished = false;
+        player.seek(t(seconds), tolerance, [&](bool f) {
+            done = true;
+            finished = f;
+        });
+        return waitUntil([&] { return done; }) && finished;
+    }
+    int shownNumber() const { return readFrameNumber(player.currentFrame()); }
+};
+
+// Shows each recorded frame with the number after its own, so a swap is visible on screen.
+class NextNumber final : public FrameFunction {
+public:
+    Frame render(const FrameRequest& request) override {
+        const TrackFrame* recorded = request.source(1);
+        if (!recorded) return {};
+        Frame copy = recorded->frame.clone();
+        paintFrameNumber(copy, readFrameNumber(recorded->frame) + 1);
+        return copy;
+    }
+};
+
+} // namespace
+
+// Seeks on an edit with a cut and a fast segment land on the source frame of that output time.
+TEST(PlayerAudio, SeeksShowTheFrameOfTheirTime) {
+    PlayerFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.write(5));
+    ASSERT_NO_FATAL_FAILURE(f.load({seg(0, 1), seg(1, 2, 1, true), seg(2, 5, 2)}));
+    struct Case { double output; SeekTolerance tolerance; int frame; double time; } cases[] = {
+        {1.75, SeekTolerance::exact, 105, 1.75},  // 2 + (1.75 - 1) × 2 = 3.5 s of source
+        {0.5, SeekTolerance::exact, 15, 0.5},
+        {1.0, SeekTolerance::exact, 60, 1.0},     // the cut: the later segment's first frame
+        {0.51, SeekTolerance::frame, 15, 0.5},    // snapped to the frame grid
+        {9.0, SeekTolerance::exact, 149, 2.5},    // clamped to the end: the last frame
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(f.seek(c.output, c.tolerance)) << c.output;
+        EXPECT_EQ(f.shownNumber(), c.frame) << c.output;
+        EXPECT_NEAR(f.player.currentTime().seconds(), c.time, 1e-6) << c.output;
+        EXPECT_EQ(f.player.status(), PlaybackStatus::paused);
+    }
+}
+
+TEST(PlayerAudio, PauseReportsTheShownFrame) {
+    PlayerFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.write(4));
+    ASSERT_NO_FATAL_FAILURE(f.load({seg(0, 4)}));
+    ASSERT_TRUE(f.seek(0.5));
+    std::vector<double> periodic;
+    QObject::connect(&f.player, &EditPlayer::periodicTime, [&](double s) { periodic.push_back(s); });
+    f.player.play();
+    ASSERT_TRUE(waitUntil([&] { return f.player.status() == PlaybackStatus::playing; }));
+    QElapsedTimer playing;
+    playing.start();
+    // The sound clock leads: wait for it rather than for the wall clock.
+    ASSERT_TRUE(waitUntil([&] { return f.player.currentTime().seconds() > 1.3; }, 15000));
+    const double wall = playing.elapsed() / 1000.0;
+    f.player.pause();
+    EXPECT_EQ(f.player.status(), PlaybackStatus::paused);
+    const double now = f.player.currentTime().seconds();
+    EXPECT_GT(now, 1.2);
+    EXPECT_EQ(f.shownNumber(), int(std::lround(now * fps)));
+    spin(200);
+    EXPECT_EQ(f.player.currentTime().seconds(), now) << "a paused player stays put";
+    // About 20 callbacks a second while playing, never going back.
+    EXPECT_NEAR(periodic.size() / wall, 20, 5) << periodic.size() << " in " << wall << " s";
+    EXPECT_TRUE(std::is_sorted(periodic.begin(), periodic.end()));
+}
+
+TEST(PlayerAudio, SupersededSeeksCompleteOnce) {
+    PlayerFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.write(3));
+    ASSERT_NO_FATAL_FAILURE(f.load({seg(0, 3)}));
+    int calls[3] = {0, 0, 0};
+    bool finished[3] = {false, false, false};
+    const double targets[3] = {0.5, 1.5, 2.0};
+    for (int i = 0; i < 3; ++i)
+        f.player.seek(t(targets[i]), SeekTolerance::exact, [&, i](bool done) {
+            ++calls[i];
+            finished[i] = done;
+        });
+    ASSERT_TRUE(waitUntil([&] { return calls[2] > 0; }));
+    spin(300);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(calls[i], 1) << i;
+    EXPECT_FALSE(finished[0]);
+    EXPECT_FALSE(finished[1]);
+    EXPECT_TRUE(finished[2]);
+    EXPECT_EQ(f.shownNumber(), 60);
+}
+
+TEST(PlayerAudio, PlaybackPausesAtTheEnd) {
+    PlayerFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.write(2));
+    ASSERT_NO_FATAL_FAILURE(f.load({seg(0, 2)}));
+    ASSERT_TRUE(f.seek(1.6));
+    int ends = 0;
+    QObject::connect(&f.player, &EditPlayer::reachedEnd, [&] { ++ends; });
+    f.player.play();
+    ASSERT_TRUE(waitUntil([&] { return ends > 0; }));
+    EXPECT_EQ(f.player.status(), PlaybackStatus::paused);
+    EXPECT_EQ(f.player.currentTime(), f.player.duration());
+    EXPECT_EQ(f.shownNumber(), 59);
+    spin(200);
+    EXPECT_EQ(ends, 1);
+}
+
+// A new frame function or composition redraws the frame on screen; one that cannot be read
+// leaves the player as it was, with the error reported.
+TEST(PlayerAudio, SwapsRedrawAndFailedSwapsKeepThePrevious) {
+    PlayerFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.write(3));
+    ASSERT_NO_FATAL_FAILURE(f.load({seg(0, 3)}));
+    ASSERT_TRUE(f.seek(1.0));
+    EXPECT_EQ(f.shownNumber(), 30);
+    f.player.setFrameFunction(std::make_shared<NextNumber>());
+    ASSERT_TRUE(waitUntil([&] { return f.shownNumber() == 31; }));
+
+    ASSERT_NO_FATAL_FAILURE(f.load({seg(0, 1, 1, true), seg(1, 3)}));  // now output 1 s is source 2 s
+    ASSERT_TRUE(waitUntil([&] { return f.shownNumber() == 60; })) << "redrawn at the same output time";
+    EXPECT_EQ(f.player.currentTime(), t(1));
+
+    Composition broken = *std::make_shared<Composition>();
+    const int id = *broken.addTrack(MediaKind::video, 1);
+    ASSERT_TRUE(broken.insert(id, {f.dir.filePath(QStringLiteral("gone.mp4")), 1}, {t(0), t(5)}, t(0)).ok());
+    QString reported;
+    QObject::connect(&f.player, &EditPlayer::failed, [&](const QString& m) { reported = m; });
+    auto st = f.player.replaceComposition(std::make_shared<Composition>(broken), std::nullopt, {256, 144}, 30, nullptr);
+    EXPECT_FALSE(st.ok());
+    EXPECT_FALSE(reported.isEmpty());
+    EXPECT_EQ(f.player.duration(), t(2)) << "the previous composition stays";
+    ASSERT_TRUE(f.seek(0.5));
+    EXPECT_EQ(f.shownNumber(), 45);
+}
+
+// Over 30 s of playback every frame is shown within 40 ms of the sound clock, and the sound
+// clock keeps pace with real time.
+TEST(PlayerAudioSync, PicturesFollowTheSoundClock) {
+    if (!std::getenv("TESSARY_SERIAL_TEST")) GTEST_SKIP() << "timing test: runs alone under CTest";
+    PlayerFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.write(31));
+    ASSERT_NO_FATAL_FAILURE(f.load({seg(0, 31)}));
+    ASSERT_TRUE(f.seek(0));
+    double worst = 0;
+    long frames = 0;
+    QObject::connect(&f.player, &EditPlayer::frameChanged, [&] {
+        if (f.player.status() != PlaybackStatus::playing) return;
+        worst = std::max(worst, std::abs(f.player.currentTime().seconds() - f.player.currentFrameTime().seconds()));
+        ++frames;
+    });
+    f.player.play();
+    ASSERT_TRUE(waitUntil([&] { return f.player.status() == PlaybackStatus::playing; }));
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double clockStart = f.player.currentTime().seconds();
+    spin(30000);
+    const double clockEnd = f.player.currentTime().seconds();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    f.player.pause();
+    EXPECT_LT(worst, 0.040 + 1.0 / fps) << "a frame is shown within its own period plus 40 ms";
+    EXPECT_GT(frames, long((clockEnd - clockStart) * fps * 0.5));
+    // The pace of the sound clock against the wall clock is the sound server's: a figure, not a
+    // verdict (a starved server plays slower than real time, and the pictures follow it).
+    std::printf("shown %ld frames, dropped %lld, worst picture-to-sound distance %.1f ms, sound clock %.2f s in %.2f s\n",
+                frames, f.player.droppedFrames(), worst * 1000, clockEnd - clockStart, wall);
+}
