@@ -150,8 +150,12 @@ void EditPlayer::play() {
 void EditPlayer::pause() {
     if (!m_wantsPlay) return;
     if (m_status == PlaybackStatus::playing) {
-        // The time becomes that of the frame on screen, so what is reported is what is shown.
-        m_time = m_shownTime.isValid() ? m_shownTime : clockTime();
+        tick();  // a frame that is due is shown first
+        // The time stays where the sound is, unless the frame for it is late: then it becomes
+        // that of the frame on screen, so what is reported is always what is shown.
+        MediaTime t = clockTime();
+        if (m_shownTime.isValid() && (t - m_shownTime).seconds() >= 1.0 / m_frameRate) t = m_shownTime;
+        m_time = t;
     }
     m_wantsPlay = false;
     m_soundStarted = false;

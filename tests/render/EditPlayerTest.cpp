@@ -131,7 +131,7 @@ TEST(PlayerAudio, PauseReportsTheShownFrame) {
     EXPECT_EQ(f.player.status(), PlaybackStatus::paused);
     const double now = f.player.currentTime().seconds();
     EXPECT_GT(now, 1.2);
-    EXPECT_EQ(f.shownNumber(), int(std::lround(now * fps)));
+    EXPECT_EQ(f.shownNumber(), int(std::floor(now * fps + 1e-6)));
     spin(200);
     EXPECT_EQ(f.player.currentTime().seconds(), now) << "a paused player stays put";
     // About 20 callbacks a second while playing, never going back.
