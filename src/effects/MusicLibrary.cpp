@@ -20,7 +20,10 @@
 
 namespace tessary {
 
-MusicLibrary::MusicLibrary(QString folder, QObject* parent) : QAbstractListModel(parent), m_folder(std::move(folder)) {}
+MusicLibrary::MusicLibrary(QString folder, QObject* parent) : QAbstractListModel(parent), m_folder(std::move(folder)) {
+    // The list is there by the time the music pane first shows it.
+    reload();
+}
 
 MusicLibrary::~MusicLibrary() = default;
 

@@ -41,7 +41,8 @@ public:
         PlayingRole,                  // "playing": whether it is being previewed
     };
 
-    // The application's library lives in musicFolder(); tests give their own folder.
+    // The application's library lives in musicFolder(); tests give their own folder. Starts
+    // the first reload.
     explicit MusicLibrary(QString folder, QObject* parent = nullptr);
     ~MusicLibrary() override;
 
