@@ -178,3 +178,33 @@ TEST(ScrubAudio, SnippetsAreHeardAtTheScrubbedPositions) {
     EXPECT_LT(sum4 / std::max(1, n4), sum1 / std::max(1, n1)) << "the first drag is heard before the second: " << classes;
     EXPECT_LE(int(drags.size()) - n4 - n1, 3) << "nothing else is heard: " << classes;
 }
+
+namespace {
+QStringList g_scrubMessages;
+void collectScrubMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtCriticalMsg && QLatin1String(context.category) == QLatin1String("app.tessary.Tessary.scrub"))
+        g_scrubMessages << text;
+}
+} // namespace
+
+// Without a sound server the drag goes on silently and the failed start is logged.
+TEST(ScrubAudio, AFailedStartIsLoggedAndTheDragGoesOn) {
+    QTemporaryDir dir;
+    const QString movie = dir.filePath(QStringLiteral("tone.m4a"));
+    writeSoundMovie(movie, 1, {{1, sine(440, 0.5)}});
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/brimvo-no-server");
+    ScrubAudio scrub;
+    scrub.prepare(movie);
+    QTRY_VERIFY_WITH_TIMEOUT(scrub.isDecoded(), 10000);
+    g_scrubMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectScrubMessages);
+    scrub.move(0.2, 100.0);
+    scrub.move(0.25, 100.02);  // would play a snippet
+    scrub.move(0.3, 100.04);
+    qInstallMessageHandler(previous);
+    if (server.isNull()) qunsetenv("PULSE_SERVER");
+    else qputenv("PULSE_SERVER", server);
+    ASSERT_FALSE(g_scrubMessages.isEmpty());
+    EXPECT_TRUE(g_scrubMessages.front().startsWith(QStringLiteral("scrub engine: "))) << g_scrubMessages.front().toStdString();
+}
