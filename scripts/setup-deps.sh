@@ -21,6 +21,8 @@ PACKAGES=(
   libtesseract-dev libleptonica-dev tesseract-ocr-eng
   # speech
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
+  # spoken test fixtures (text to speech)
+  flite
   # sound
   libpulse-dev pulseaudio pulseaudio-utils
   # X11 capture

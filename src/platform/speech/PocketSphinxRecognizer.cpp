@@ -1,0 +1,108 @@
+#include "platform/speech/PocketSphinxRecognizer.h"
+
+#include "platform/log/Log.h"
+
+#include <QFileInfo>
+
+#include <pocketsphinx.h>
+#include <sphinxbase/err.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessary {
+
+namespace {
+
+const QString installedModel = QStringLiteral("/usr/share/pocketsphinx/model/en-us");
+constexpr double framesPerSecond = 100;  // the engine's default frame rate
+
+// Filler and marker words of the model (<s>, </s>, <sil>, [NOISE], ++UM++): no speech.
+bool isFiller(const char* word) { return !word || !*word || word[0] == '<' || word[0] == '[' || word[0] == '+'; }
+
+// A dictionary word with its alternative pronunciation number, "the(2)", is the word "the".
+std::string spelling(const char* word) {
+    std::string text(word);
+    if (const auto paren = text.find('('); paren != std::string::npos && paren > 0 && text.back() == ')') text.resize(paren);
+    return text;
+}
+
+} // namespace
+
+PocketSphinxRecognizer::PocketSphinxRecognizer(ps_decoder_s* decoder) : m_decoder(decoder) {}
+
+PocketSphinxRecognizer::~PocketSphinxRecognizer() {
+    if (m_decoder) ps_free(m_decoder);
+}
+
+Result<std::unique_ptr<PocketSphinxRecognizer>, SpeechError> PocketSphinxRecognizer::create(const Options& options) {
+    const QString folder = options.modelFolder.isEmpty() ? installedModel : options.modelFolder;
+    const QString hmm = folder + QStringLiteral("/en-us");
+    const QString lm = folder + QStringLiteral("/en-us.lm.bin");
+    const QString dict = folder + QStringLiteral("/cmudict-en-us.dict");
+    for (const QString& path : {hmm + QStringLiteral("/mdef"), lm, dict}) {
+        if (!QFileInfo::exists(path)) {
+            qCWarning(logPlatform) << "speech model file missing:" << path;
+            return SpeechError{SpeechError::Code::modelMissing, path};
+        }
+    }
+    const QByteArray hmmPath = hmm.toLocal8Bit(), lmPath = lm.toLocal8Bit(), dictPath = dict.toLocal8Bit();
+    // The engine logs every step to stderr by default; none of it is for the user. Silence
+    // removal stays off: the splitter has already dropped the pauses, and removing frames
+    // inside the engine would shift every word time after them.
+    err_set_logfp(nullptr);
+    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmmPath.constData(), "-lm", lmPath.constData(), "-dict",
+                                   dictPath.constData(), "-remove_silence", "no", "-samprate", "16000",
+                                   static_cast<const char*>(nullptr));
+    if (!config) return SpeechError{SpeechError::Code::engineFailed, QStringLiteral("configuration refused")};
+    ps_decoder_t* decoder = ps_init(config);
+    cmd_ln_free_r(config);  // the decoder holds its own reference
+    if (!decoder) {
+        qCWarning(logPlatform) << "PocketSphinx refused the model in" << folder;
+        return SpeechError{SpeechError::Code::engineFailed, QStringLiteral("ps_init failed for ") + folder};
+    }
+    return std::unique_ptr<PocketSphinxRecognizer>(new PocketSphinxRecognizer(decoder));
+}
+
+Status<SpeechError> PocketSphinxRecognizer::accept(std::span<const float> samples, const ResultHandler& handler) {
+    m_splitter.accept(samples, [&](const UtteranceSplitter::Utterance& u) {
+        if (m_failure) m_failure = decode(u, handler);
+    });
+    return std::exchange(m_failure, Status<SpeechError>());
+}
+
+Status<SpeechError> PocketSphinxRecognizer::finish(const ResultHandler& handler) {
+    m_splitter.finish([&](const UtteranceSplitter::Utterance& u) {
+        if (m_failure) m_failure = decode(u, handler);
+    });
+    return std::exchange(m_failure, Status<SpeechError>());
+}
+
+Status<SpeechError> PocketSphinxRecognizer::decode(const UtteranceSplitter::Utterance& utterance, const ResultHandler& handler) {
+    m_pcm.resize(utterance.samples.size());
+    std::transform(utterance.samples.begin(), utterance.samples.end(), m_pcm.begin(),
+                   [](float s) { return std::int16_t(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f)); });
+    if (ps_start_utt(m_decoder) < 0) return SpeechError{SpeechError::Code::engineFailed, QStringLiteral("cannot start an utterance")};
+    const bool processed = ps_process_raw(m_decoder, m_pcm.data(), m_pcm.size(), FALSE, TRUE) >= 0;
+    if (ps_end_utt(m_decoder) < 0 || !processed)
+        return SpeechError{SpeechError::Code::engineFailed, QStringLiteral("decoding an utterance failed")};
+
+    const double offset = double(utterance.firstSample) / sampleRate;
+    SpeechResult result;
+    result.start = offset;
+    result.end = offset + double(utterance.samples.size()) / sampleRate;
+    for (ps_seg_t* seg = ps_seg_iter(m_decoder); seg; seg = ps_seg_next(seg)) {
+        const char* word = ps_seg_word(seg);
+        if (isFiller(word)) continue;
+        int first = 0, last = 0;
+        ps_seg_frames(seg, &first, &last);
+        SpeechRun run;
+        run.text = (result.runs.empty() ? std::string() : std::string(" ")) + spelling(word);
+        run.range = SpeechRun::Range{offset + first / framesPerSecond, offset + (last + 1) / framesPerSecond};
+        result.runs.push_back(std::move(run));
+    }
+    if (!result.runs.empty()) handler(result);
+    return {};
+}
+
+} // namespace tessary

@@ -1,0 +1,116 @@
+#include "platform/vision/TesseractTextRecognizer.h"
+
+#include "platform/image/FrameMat.h"
+#include "platform/vision/VisionLog.h"
+
+#include <QFileInfo>
+
+#include <omp.h>
+#include <opencv2/imgproc.hpp>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <cstdlib>
+
+namespace tessary {
+
+namespace {
+
+// Where Debian's tesseract-ocr-eng puts the data (5.x, then the 4.x layout), after an explicit
+// TESSDATA_PREFIX, which Tesseract's own tools honour too.
+QString findDataFolder(const QString& language) {
+    QStringList candidates;
+    if (const char* prefix = std::getenv("TESSDATA_PREFIX"); prefix && *prefix) candidates << QString::fromLocal8Bit(prefix);
+    candidates << QStringLiteral("/usr/share/tesseract-ocr/5/tessdata") << QStringLiteral("/usr/share/tesseract-ocr/4.00/tessdata")
+               << QStringLiteral("/usr/share/tessdata");
+    for (const QString& folder : candidates)
+        if (QFileInfo::exists(folder + QLatin1Char('/') + language + QStringLiteral(".traineddata"))) return folder;
+    return {};
+}
+
+// Screens are drawn for about 96 pixels per inch; Tesseract guesses (and complains) without it.
+constexpr int screenPixelsPerInch = 96;
+
+} // namespace
+
+TesseractTextRecognizer::TesseractTextRecognizer(std::unique_ptr<tesseract::TessBaseAPI> api) : m_api(std::move(api)) {}
+
+TesseractTextRecognizer::~TesseractTextRecognizer() {
+    if (m_api) m_api->End();
+}
+
+Result<std::unique_ptr<TesseractTextRecognizer>, VisionError> TesseractTextRecognizer::create(const Options& options) {
+    const QString folder = options.dataFolder.isEmpty() ? findDataFolder(options.language) : options.dataFolder;
+    if (folder.isEmpty() || !QFileInfo::exists(folder + QLatin1Char('/') + options.language + QStringLiteral(".traineddata"))) {
+        qCWarning(logVision) << "no Tesseract data for" << options.language << "in" << (folder.isEmpty() ? QStringLiteral("the usual folders") : folder);
+        return VisionError{VisionError::Code::modelMissing, QStringLiteral("no %1.traineddata").arg(options.language)};
+    }
+    // Tesseract splits every step of its line recogniser over OpenMP threads, a few
+    // microseconds of work each; those threads spin while they wait, and on a busy machine (or
+    // next to our own pool of one recogniser per thread) they cost many times what they save.
+    // OpenMP serves nothing else in this process (OpenCV runs on its own thread pool), so its
+    // parallel regions are switched off for the whole process: each recogniser runs on its
+    // caller's thread alone.
+    omp_set_max_active_levels(0);
+    auto api = std::make_unique<tesseract::TessBaseAPI>();
+    // Tesseract writes its diagnostics to stderr unless told otherwise; they are of no use to
+    // the user and must not mix with our log.
+    if (api->Init(folder.toLocal8Bit().constData(), options.language.toLatin1().constData(), tesseract::OEM_LSTM_ONLY) != 0) {
+        qCWarning(logVision) << "Tesseract refused its data in" << folder;
+        return VisionError{VisionError::Code::engineFailed, QStringLiteral("Init failed for ") + folder};
+    }
+    api->SetVariable("debug_file", "/dev/null");
+    api->SetPageSegMode(tesseract::PSM_AUTO);
+    qCDebug(logVision) << "Tesseract" << tesseract::TessBaseAPI::Version() << "ready with" << options.language;
+    return std::unique_ptr<TesseractTextRecognizer>(new TesseractTextRecognizer(std::move(api)));
+}
+
+std::vector<RecognizedLine> TesseractTextRecognizer::recognize(const Frame& picture) {
+    std::vector<RecognizedLine> lines;
+    if (picture.isNull() || picture.width() < 2 || picture.height() < 2) return lines;
+    const int w = picture.width(), h = picture.height();
+    m_gray.resize(std::size_t(w) * std::size_t(h));
+    cv::Mat gray(h, w, CV_8UC1, m_gray.data(), std::size_t(w));
+    cv::cvtColor(frameMat(picture), gray, cv::COLOR_BGRA2GRAY);
+
+    m_api->SetImage(m_gray.data(), w, h, 1, w);
+    m_api->SetSourceResolution(screenPixelsPerInch);
+    if (m_api->Recognize(nullptr) != 0) {
+        m_api->Clear();
+        return lines;
+    }
+    std::unique_ptr<tesseract::ResultIterator> it(m_api->GetIterator());
+    if (it) {
+        RecognizedLine line;
+        auto endLine = [&] {
+            if (!line.text.isEmpty()) lines.push_back(std::move(line));
+            line = {};
+        };
+        const double sx = 1.0 / w, sy = 1.0 / h;
+        do {
+            if (it->Empty(tesseract::RIL_SYMBOL)) continue;
+            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                endLine();
+            } else if (it->IsAtBeginningOf(tesseract::RIL_WORD) && !line.text.isEmpty()) {
+                line.text += QLatin1Char(' ');
+                line.boxes.emplace_back();
+            }
+            std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
+            if (!symbol) continue;
+            const QString text = QString::fromUtf8(symbol.get());
+            int left = 0, top = 0, right = 0, bottom = 0;
+            Rect box;
+            if (it->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom))
+                box = Rect(left * sx, top * sy, (right - left) * sx, (bottom - top) * sy);
+            line.text += text;
+            line.boxes.insert(line.boxes.end(), std::size_t(text.size()), box);
+        } while (it->Next(tesseract::RIL_SYMBOL));
+        endLine();
+    }
+    // Drop the engine's copy of the picture and of what it read.
+    m_api->Clear();
+    std::fill(m_gray.begin(), m_gray.end(), 0);
+    return lines;
+}
+
+} // namespace tessary

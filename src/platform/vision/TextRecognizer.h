@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/core/Geometry.h"
+#include "platform/core/Result.h"
+#include "platform/image/Frame.h"
+#include "platform/vision/VisionError.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// One line of text read off a picture, with where each of its characters lies.
+//
+// The text is what is on the screen, secrets included: callers keep a line only while they
+// look at it, never log or store it, and keep rectangles instead.
+struct RecognizedLine {
+    QString text;             // the line's words joined by single spaces
+    // One box per UTF-16 unit of `text`, in the picture's unit square (top-left origin); the
+    // units of a character share its box, a space between words has an empty box.
+    std::vector<Rect> boxes;
+
+    // The smallest rectangle around the characters in [from, from + length), skipping spaces;
+    // nothing when the range is outside the line or holds no boxed character.
+    std::optional<Rect> boundingBox(qsizetype from, qsizetype length) const;
+};
+
+// Reads the lines of text on a still picture (a screen, a document). Slow: seconds per large
+// picture. Not thread-safe: one recognizer per thread; make several to read stills in parallel.
+class TextRecognizer {
+public:
+    virtual ~TextRecognizer() = default;
+
+    // The lines found, in reading order; empty for a picture without text. Never fails: a
+    // picture the engine cannot read gives no lines.
+    virtual std::vector<RecognizedLine> recognize(const Frame& picture) = 0;
+
+    // The best engine of this computer for English text, or why there is none.
+    static Result<std::unique_ptr<TextRecognizer>, VisionError> create();
+};
+
+} // namespace tessary
