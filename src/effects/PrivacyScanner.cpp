@@ -1,0 +1,52 @@
+#include "effects/PrivacyScanner.h"
+
+namespace tessary {
+
+namespace {
+
+// Margins around what was found, in the unit square: text boxes hug the glyphs, face boxes
+// the features, and a blur needs a little room beyond both.
+constexpr double textMarginX = 0.004, textMarginY = 0.006;
+constexpr double faceMarginX = 0.01, faceMarginY = 0.015;
+
+Rect grown(const Rect& r, double dx, double dy) { return {r.minX() - dx, r.minY() - dy, r.width() + 2 * dx, r.height() + 2 * dy}; }
+
+} // namespace
+
+Result<PrivacyScanner, VisionError> PrivacyScanner::create() {
+    auto text = TextRecognizer::create();
+    if (!text) return text.error();
+    auto faces = FaceDetector::create();
+    if (!faces) return faces.error();
+    return PrivacyScanner(std::move(*text), std::move(*faces));
+}
+
+PrivacyScanner::PrivacyScanner(std::unique_ptr<TextRecognizer> text, std::unique_ptr<FaceDetector> faces)
+    : m_text(std::move(text)), m_faces(std::move(faces)) {}
+PrivacyScanner::PrivacyScanner(PrivacyScanner&&) noexcept = default;
+PrivacyScanner& PrivacyScanner::operator=(PrivacyScanner&&) noexcept = default;
+PrivacyScanner::~PrivacyScanner() = default;
+
+std::vector<PrivacyTrack::Spot> PrivacyScanner::find(const Frame& still) {
+    std::vector<PrivacyTrack::Spot> spots;
+    if (still.isNull()) return spots;
+    if (m_text) {
+        std::vector<RecognizedLine> lines = m_text->recognize(still);
+        for (RecognizedLine& line : lines) {
+            for (const Range& range : sensitiveRanges(line.text)) {
+                const auto box = line.boundingBox(range.start, range.length);
+                if (!box || box->isEmpty()) continue;
+                spots.push_back({grown(*box, textMarginX, textMarginY), PrivacyTrack::Kind::text});
+            }
+            // What was read goes no further than this loop; overwrite it before its memory
+            // returns to the allocator.
+            line.text.fill(QChar(u' '));
+        }
+    }
+    if (m_faces) {
+        for (const Rect& face : m_faces->detect(still)) spots.push_back({grown(face, faceMarginX, faceMarginY), PrivacyTrack::Kind::face});
+    }
+    return spots;
+}
+
+} // namespace tessary

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "document/PrivacyTrack.h"
+#include "platform/core/Result.h"
+#include "platform/image/Frame.h"
+#include "platform/vision/FaceDetector.h"
+#include "platform/vision/TextRecognizer.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <vector>
+
+namespace tessary {
+
+// Finds what must not be seen on one still of a recorded screen: sensitive text (e-mail
+// addresses, phone and card numbers, access keys and other long secrets) and faces.
+//
+// The text read off the still holds the very secrets it finds. It lives only inside find(),
+// is never logged or kept, and only rectangles leave: the spots of the still.
+//
+// find() is slow (text recognition takes seconds on a full screen) and not thread-safe: use
+// one scanner per thread. The pattern functions are pure and may run on any thread.
+class PrivacyScanner {
+public:
+    // A stretch of a string, in UTF-16 units.
+    struct Range {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        friend bool operator==(const Range&, const Range&) = default;
+    };
+
+    // The installed engines: fails when the text or face data is missing.
+    static Result<PrivacyScanner, VisionError> create();
+    PrivacyScanner(std::unique_ptr<TextRecognizer> text, std::unique_ptr<FaceDetector> faces);
+    PrivacyScanner(PrivacyScanner&&) noexcept;
+    PrivacyScanner& operator=(PrivacyScanner&&) noexcept;
+    ~PrivacyScanner();
+
+    // The spots of one still: sensitive text first (in line and range order), then faces (in
+    // the detector's order), as unit-square rectangles grown by a small margin so that the blur
+    // covers the glyphs' edges. Never fails: what the engines cannot read gives fewer spots.
+    std::vector<PrivacyTrack::Spot> find(const Frame& still);
+
+    // The ten patterns in order of precedence: e-mail address, phone number, card number,
+    // Stripe, OpenAI, AWS, GitHub, Slack and Google keys, generic secret. Built once, shared and
+    // never changed afterwards; matching on them is safe from any thread.
+    static const std::vector<QRegularExpression>& patterns();
+    // The parts of one line of text that hold sensitive text, in the order they were accepted:
+    // each pattern's matches in turn, with its extra test, skipping any overlapping a part
+    // accepted before (so the earlier pattern wins).
+    static std::vector<Range> sensitiveRanges(const QString& text);
+    // Whether a string of 13 to 19 digits passes the card-number check digit test (ISO/IEC
+    // 7812-1); a character that is not an ASCII digit counts as 0.
+    static bool luhn(QStringView digits);
+
+private:
+    std::unique_ptr<TextRecognizer> m_text;
+    std::unique_ptr<FaceDetector> m_faces;
+};
+
+} // namespace tessary

@@ -1,0 +1,112 @@
+#include "effects/AnalysisFixtures.h"
+
+#include "platform/image/FrameMat.h"
+#include "platform/image/ImageOps.h"
+#include "platform/media/MovieWriter.h"
+#include "platform/media/SoundReader.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+namespace tessary::testing {
+
+void writeMovie(const QString& path, const MovieSpec& spec) {
+    MovieWriterSettings s;
+    s.path = path;
+    s.crashSafe = false;
+    if (spec.video) {
+        VideoSettings v;
+        v.width = spec.width;
+        v.height = spec.height;
+        v.fps = spec.fps;
+        v.encoderThreads = 2;
+        s.video = v;
+    }
+    if (!spec.sound.empty()) s.audio.push_back(AudioSettings{AudioCodec::aac, 48000, 1, 96000});
+    MovieWriter writer(s);
+    auto started = writer.start();
+    ASSERT_TRUE(started) << started.error().detail.toStdString();
+    writer.startSession(MediaTime::zero(spec.fps));
+    const int frames = int(std::lround(spec.seconds * spec.fps));
+    const std::int64_t soundFrames = std::int64_t(spec.sound.size());
+    std::int64_t soundDone = 0;
+    for (int i = 0; i < frames || soundDone < soundFrames; ++i) {
+        if (spec.video && i < frames) {
+            Frame f = Frame::allocate(spec.width, spec.height);
+            image::fill(f, Color{0.5, 0.5, 0.5, 1});
+            if (spec.paint) spec.paint(f, i);
+            ASSERT_TRUE(writer.appendVideo(f, MediaTime{i, spec.fps}));
+        }
+        const std::int64_t until = std::min<std::int64_t>(soundFrames, std::int64_t(i + 1) * 48000 / spec.fps);
+        while (soundDone < until) {
+            const int chunk = int(std::min<std::int64_t>(1024, until - soundDone));
+            PcmView pcm{{48000, 1, SampleFormat::float32}, reinterpret_cast<const std::uint8_t*>(spec.sound.data() + soundDone), chunk,
+                        MediaTime{soundDone, 48000}};
+            ASSERT_TRUE(writer.appendAudio(0, pcm));
+            soundDone += chunk;
+        }
+    }
+    const double length = std::max(spec.video ? double(frames) / spec.fps : 0.0, double(soundFrames) / 48000);
+    writer.endSession(MediaTime::fromSeconds(length, 48000));
+    auto finished = writer.finishAndWait();
+    ASSERT_TRUE(finished) << finished.error().detail.toStdString();
+}
+
+void drawFace(const Frame& frame, Point centre, double width) {
+    // Drawn on a copy and blurred into the frame: a cascade detector looks for the soft dark
+    // and light areas of a lit face (eye sockets darker than the cheeks, a bright nose bridge),
+    // not for outlines.
+    cv::Mat target = frameMat(frame);
+    cv::Mat layer = target.clone();
+    const double s = width / 100.0;
+    auto P = [&](double x, double y) { return cv::Point(int(centre.x + x * s), int(centre.y + y * s)); };
+    auto S = [&](double x, double y) { return cv::Size(std::max(1, int(x * s)), std::max(1, int(y * s))); };
+    auto bgr = [](int b, int g, int r) { return cv::Scalar(b, g, r, 255); };
+    cv::ellipse(layer, P(0, -8), S(58, 76), 0, 0, 360, bgr(30, 30, 45), -1, cv::LINE_AA);     // hair
+    cv::ellipse(layer, P(0, 6), S(46, 62), 0, 0, 360, bgr(120, 150, 195), -1, cv::LINE_AA);   // skin
+    cv::ellipse(layer, P(0, 10), S(30, 44), 0, 0, 360, bgr(150, 180, 225), -1, cv::LINE_AA);  // lit middle
+    for (int side : {-1, 1}) {
+        cv::ellipse(layer, P(side * 19, -10), S(15, 9), 0, 0, 360, bgr(60, 70, 95), -1, cv::LINE_AA);  // eye socket
+        cv::circle(layer, P(side * 19, -10), std::max(1, int(5 * s)), bgr(20, 15, 15), -1, cv::LINE_AA);
+        cv::ellipse(layer, P(side * 19, -23), S(15, 4), 0, 0, 360, bgr(30, 30, 45), -1, cv::LINE_AA);  // brow
+    }
+    cv::ellipse(layer, P(0, 2), S(5, 14), 0, 0, 360, bgr(170, 200, 240), -1, cv::LINE_AA);   // nose bridge
+    cv::ellipse(layer, P(0, 17), S(10, 4), 0, 0, 360, bgr(80, 100, 140), -1, cv::LINE_AA);   // nostrils
+    cv::ellipse(layer, P(0, 33), S(17, 5), 0, 0, 360, bgr(50, 50, 120), -1, cv::LINE_AA);    // mouth
+    cv::GaussianBlur(layer, target, cv::Size(0, 0), std::max(0.8, width / 50.0));
+}
+
+std::vector<float> speak(const QString& text, double pauseBefore) {
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("speech.wav"));
+    // flite's "slt" voice: a recorded American English speaker, which the recogniser's
+    // acoustic model understands far better than a formant synthesiser.
+    QProcess flite;
+    flite.start(QStringLiteral("flite"), {QStringLiteral("-voice"), QStringLiteral("slt"), QStringLiteral("-t"), text, QStringLiteral("-o"), wav});
+    if (!flite.waitForFinished(60000) || flite.exitCode() != 0) {
+        ADD_FAILURE() << "flite could not speak (is the flite package installed?)";
+        return {};
+    }
+    SoundReader::Options o;
+    o.format = PcmFormat{48000, 1, SampleFormat::float32};
+    auto reader = SoundReader::open(wav, o);
+    if (!reader) {
+        ADD_FAILURE() << reader.error().detail.toStdString();
+        return {};
+    }
+    auto all = reader->readAll();
+    if (!all) {
+        ADD_FAILURE() << all.error().detail.toStdString();
+        return {};
+    }
+    std::vector<float> samples(std::size_t(std::lround(pauseBefore * 48000)), 0.0f);
+    samples.insert(samples.end(), all->floats(), all->floats() + all->frameCount);
+    return samples;
+}
+
+} // namespace tessary::testing

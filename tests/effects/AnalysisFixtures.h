@@ -1,0 +1,39 @@
+#pragma once
+
+// Fixtures for the analysis tests, made by the tests themselves: movies written with our own
+// writer from pictures drawn in memory, a drawn face the face detector takes for one, and
+// speech spoken by a text-to-speech program.
+
+#include "platform/core/Geometry.h"
+#include "platform/image/Frame.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace tessary::testing {
+
+struct MovieSpec {
+    int width = 320;
+    int height = 240;
+    int fps = 10;
+    double seconds = 1;
+    bool video = true;
+    // The picture of frame i; none: mid grey.
+    std::function<void(const Frame& frame, int index)> paint;
+    // Mono 48 kHz sound for one AAC track; empty: no sound track.
+    std::vector<float> sound;
+};
+// Writes the movie (H.264 in MP4); fails the current test on error.
+void writeMovie(const QString& path, const MovieSpec& spec);
+
+// A shaded cartoon face (hair, skin, eye sockets, brows, nose, mouth), centred on `centre`,
+// `width` pixels wide (about 1.2 x as tall), softened the way a camera softens a face.
+void drawFace(const Frame& frame, Point centre, double width);
+
+// `text` spoken in American English at 48 kHz mono, with `pauseBefore` seconds of silence
+// first. Fails the current test when no speech could be made.
+std::vector<float> speak(const QString& text, double pauseBefore = 0.5);
+
+} // namespace tessary::testing

@@ -1,0 +1,223 @@
+#include "effects/PrivacyScan.h"
+#include "effects/PrivacyScanner.h"
+
+#include "effects/AnalysisFixtures.h"
+#include "platform/image/ImageOps.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace tessary {
+namespace {
+
+using testing::drawFace;
+using testing::MovieSpec;
+using testing::writeMovie;
+
+// A line of a drawn screen and where its sensitive part was drawn, in the unit square.
+struct ScreenLine {
+    QString label;   // drawn before the value, never sensitive
+    QString value;
+    bool sensitive;
+    Rect drawn;      // filled in when drawn
+};
+
+// Draws the lines as a text editor would show them: dark text on white, 28-pixel sans serif,
+// one under another from the top left.
+void drawScreen(const Frame& frame, std::vector<ScreenLine>& lines) {
+    image::fill(frame, Color::white());
+    QImage image = frame.image();
+    QPainter p(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(28);
+    p.setFont(font);
+    p.setPen(QColor(30, 30, 30));
+    const QFontMetricsF metrics(font);
+    double y = 90;
+    for (ScreenLine& line : lines) {
+        const double x = 120;
+        p.drawText(QPointF(x, y), line.label + line.value);
+        const double valueX = x + metrics.horizontalAdvance(line.label);
+        const QRectF box(valueX, y - metrics.ascent(), metrics.horizontalAdvance(line.value), metrics.ascent() + metrics.descent());
+        line.drawn = Rect(box.x() / frame.width(), box.y() / frame.height(), box.width() / frame.width(), box.height() / frame.height());
+        y += 90;
+    }
+}
+
+double covered(const Rect& drawn, const std::vector<PrivacyTrack::Spot>& spots) {
+    double best = 0;
+    for (const auto& s : spots) {
+        if (s.kind != PrivacyTrack::Kind::text) continue;
+        const Rect i = s.rect.intersection(drawn);
+        best = std::max(best, i.width() * i.height() / (drawn.width() * drawn.height()));
+    }
+    return best;
+}
+
+bool touched(const Rect& drawn, const std::vector<PrivacyTrack::Spot>& spots) {
+    return std::any_of(spots.begin(), spots.end(), [&](const auto& s) { return s.rect.intersects(drawn); });
+}
+
+std::vector<ScreenLine> secretsScreen() {
+    return {
+        {"Send the invoice to ", "jane.doe@example.com", true, {}},
+        {"Card on file: ", "4111 1111 1111 1111", true, {}},
+        {"Order number ", "4111 1111 1111 1112", false, {}},
+        {"Call us on ", "+44 20 7946 0958", true, {}},
+        {"aws_access_key_id = ", "AKIAIOSFODNN7EXAMPLE", true, {}},
+        {"The meeting moved to ", "Thursday afternoon", false, {}},
+    };
+}
+
+// Every message of every category, at every level, while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        QLoggingCategory::setFilterRules(QStringLiteral("*=true"));
+        s_self = this;
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            std::lock_guard guard(s_self->m_lock);
+            s_self->m_messages << text;
+        });
+    }
+    ~LogCapture() {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+        s_self = nullptr;
+    }
+    QStringList messages() {
+        std::lock_guard guard(m_lock);
+        return m_messages;
+    }
+
+private:
+    static inline LogCapture* s_self = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    std::mutex m_lock;
+    QStringList m_messages;
+};
+
+class PrivacyScanTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto made = PrivacyScanner::create();
+        ASSERT_TRUE(made) << made.error().message().toStdString();
+        m_scanner.emplace(std::move(*made));
+    }
+    std::optional<PrivacyScanner> m_scanner;
+};
+
+TEST_F(PrivacyScanTest, SecretsOnAFullHdScreenGetCoveringSpotsAndNothingReadIsLogged) {
+    Frame screen = Frame::allocate(1920, 1080);
+    auto lines = secretsScreen();
+    drawScreen(screen, lines);
+    std::vector<PrivacyTrack::Spot> spots;
+    QStringList messages;
+    {
+        LogCapture capture;
+        spots = m_scanner->find(screen);
+        messages = capture.messages();
+    }
+    for (const auto& line : lines) {
+        if (line.sensitive)
+            EXPECT_GT(covered(line.drawn, spots), 0.95) << line.value.toStdString() << " is not covered";
+        else
+            EXPECT_FALSE(touched(line.drawn, spots)) << line.value.toStdString() << " was taken for a secret";
+    }
+    EXPECT_TRUE(std::all_of(spots.begin(), spots.end(), [](const auto& s) { return s.kind == PrivacyTrack::Kind::text; }));
+    for (const QString& message : messages)
+        for (const char* word : {"example", "4111", "7946", "AKIA", "invoice", "Thursday", "meeting"})
+            EXPECT_FALSE(message.contains(QString::fromLatin1(word), Qt::CaseInsensitive)) << "logged: " << message.toStdString();
+}
+
+TEST_F(PrivacyScanTest, FacesBecomeFaceSpotsAndABlankStillHasNone) {
+    Frame photo = Frame::allocate(1280, 720);
+    image::fill(photo, Color{0.78, 0.8, 0.82, 1});
+    drawFace(photo, {640, 360}, 260);
+    const auto spots = m_scanner->find(photo);
+    ASSERT_EQ(spots.size(), 1u);
+    EXPECT_EQ(spots[0].kind, PrivacyTrack::Kind::face);
+    EXPECT_TRUE(spots[0].rect.contains({0.5, 0.5}));
+    EXPECT_GT(spots[0].rect.width(), 0.12);
+
+    Frame blank = Frame::allocate(1920, 1080);
+    image::fill(blank, Color::white());
+    EXPECT_TRUE(m_scanner->find(blank).empty());
+}
+
+TEST(PrivacyMovieScanTest, ScansOnlyChangedStillsAndFollowsTheScreen) {
+    // Four seconds of a still screen whose card number appears at 2 s.
+    QTemporaryDir dir;
+    const QString movie = dir.filePath(QStringLiteral("screen.mp4"));
+    auto before = secretsScreen();
+    before.resize(1);
+    auto after = secretsScreen();
+    after.resize(2);
+    MovieSpec spec;
+    spec.width = 1920;
+    spec.height = 1080;
+    spec.seconds = 4;
+    spec.paint = [&](const Frame& f, int i) { drawScreen(f, i < 20 ? before : after); };
+    writeMovie(movie, spec);
+
+    std::vector<double> progress;
+    PrivacyScan::Stats stats;
+    auto track = PrivacyScan::run(movie, {}, [&](double f) { progress.push_back(f); }, {}, &stats);
+    ASSERT_TRUE(track) << track.error().message().toStdString();
+    ASSERT_EQ(track->frames.size(), 8u);
+    EXPECT_EQ(track->step, 0.5);
+    EXPECT_EQ(stats.scanned, 2) << "unchanged stills were scanned again, or a change was missed";
+    for (std::size_t k = 0; k < 8; ++k) {
+        const auto& frame = track->frames[k];
+        EXPECT_DOUBLE_EQ(frame.time, 0.5 * double(k));
+        EXPECT_GT(covered(before[0].drawn, frame.spots), 0.95) << "at " << frame.time;
+        EXPECT_EQ(frame.spots.size(), k < 4 ? 1u : 2u) << "at " << frame.time;
+    }
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), 1.0);
+}
+
+TEST(PrivacyMovieScanTest, MoviesWithoutAReadablePictureFailInsteadOfHidingNothing) {
+    QTemporaryDir dir;
+    const QString soundOnly = dir.filePath(QStringLiteral("sound.mp4"));
+    MovieSpec spec;
+    spec.video = false;
+    spec.sound = std::vector<float>(48000, 0.1f);
+    writeMovie(soundOnly, spec);
+    const QString garbage = dir.filePath(QStringLiteral("garbage.mp4"));
+    QFile f(garbage);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    for (const QString& path : {soundOnly, garbage, dir.filePath(QStringLiteral("missing.mp4"))}) {
+        auto track = PrivacyScan::run(path, {}, {});
+        EXPECT_FALSE(track) << path.toStdString();
+    }
+}
+
+TEST(PrivacyMovieScanTest, CancellingEndsTheScanWithoutATrack) {
+    QTemporaryDir dir;
+    const QString movie = dir.filePath(QStringLiteral("screen.mp4"));
+    MovieSpec spec;
+    spec.width = 640;
+    spec.height = 360;
+    spec.seconds = 3;
+    spec.paint = [](const Frame& f, int i) { image::fillRect(f, Rect(i * 10, 100, 40, 40), Color::black()); };
+    writeMovie(movie, spec);
+    std::stop_source stop;
+    auto track = PrivacyScan::run(movie, {}, [&](double) { stop.request_stop(); }, stop.get_token());
+    ASSERT_FALSE(track);
+    EXPECT_EQ(track.error().code, ScanError::Code::cancelled);
+}
+
+} // namespace
+} // namespace tessary
