@@ -1,0 +1,202 @@
+#include "effects/Transcriber.h"
+
+#include "effects/AnalysisFixtures.h"
+#include "platform/speech/PocketSphinxRecognizer.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace tessary {
+namespace {
+
+using testing::MovieSpec;
+using testing::writeMovie;
+
+SpeechRun timed(const char* text, double start, double end) { return {text, SpeechRun::Range{start, end}}; }
+SpeechRun untimed(const char* text) { return {text, std::nullopt}; }
+
+struct Expected {
+    const char* text;
+    double start;
+    double end;
+};
+
+struct WordsCase {
+    const char* name;
+    SpeechResult result;
+    std::vector<Expected> words;
+};
+
+TEST(TranscriberTest, PhrasesSplitIntoTimedWords) {
+    const std::vector<WordsCase> cases = {
+        {"punctuation joins the word before, a space-led word keeps its own time",
+         {0, 2, {timed("Hello", 0.5, 0.9), untimed(","), timed(" world", 1.0, 1.4)}},
+         {{"Hello,", 0.5, 0.9}, {"world", 1.0, 1.4}}},
+        {"a run's words share it by length", {1, 2, {timed("abc defgh", 1.0, 1.8)}}, {{"abc", 1.0, 1.3}, {"defgh", 1.3, 1.8}}},
+        {"untimed words before the first timed run fill the gap from the phrase's start",
+         {0.2, 2, {untimed("so um"), timed("yes", 1.0, 1.5)}},
+         {{"so", 0.2, 0.6}, {"um", 0.6, 1.0}, {"yes", 1.0, 1.5}}},
+        {"a timed run starting before the cursor leaves them no time",
+         {0, 3, {timed("first", 1.0, 2.0), untimed("then"), timed("again", 1.5, 2.5)}},
+         {{"first", 1.0, 2.0}, {"then", 2.0, 2.0}, {"again", 1.5, 2.5}}},
+        {"untimed words at the end run to the phrase's end", {0, 3, {timed("one", 0, 1), untimed("two three")}},
+         {{"one", 0, 1}, {"two", 1, 1.75}, {"three", 1.75, 3}}},
+        {"punctuation with nothing before it waits as a word", {0, 1, {untimed("!"), timed("go", 0.5, 1)}}, {{"!", 0, 0.5}, {"go", 0.5, 1}}},
+        {"a run of zero length counts as untimed", {0, 2, {timed("a", 0.5, 0.5), timed("bc", 1, 2)}}, {{"a", 0, 1}, {"bc", 1, 2}}},
+        {"lengths count what a reader sees as one character", {0, 1, {timed("e\u0301t\u00e9", 0, 1)}}, {{"e\u0301t\u00e9", 0, 1}}},
+    };
+    for (const auto& c : cases) {
+        const auto words = Transcriber::words(c.result);
+        ASSERT_EQ(words.size(), c.words.size()) << c.name;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            EXPECT_EQ(words[i].text, c.words[i].text) << c.name;
+            EXPECT_NEAR(words[i].start, c.words[i].start, 1e-9) << c.name << ": " << words[i].text;
+            EXPECT_NEAR(words[i].end, c.words[i].end, 1e-9) << c.name << ": " << words[i].text;
+            EXPECT_FALSE(words[i].id.isNil());
+            if (i > 0) {
+                EXPECT_NE(words[i].id, words[i - 1].id);
+            }
+        }
+    }
+}
+
+// Collects the statuses a transcription reports.
+struct StatusLog {
+    std::mutex lock;
+    std::vector<std::pair<QString, std::optional<double>>> entries;
+    Transcriber::StatusHandler handler() {
+        return [this](const QString& text, std::optional<double> progress) {
+            std::lock_guard guard(lock);
+            entries.emplace_back(text, progress);
+        };
+    }
+};
+
+class TranscriberFilesTest : public ::testing::Test {
+protected:
+    Transcriber transcriber(Transcriber::RecognizerFactory factory = SpeechRecognizer::create) {
+        return Transcriber({std::move(factory), m_temp.path()});
+    }
+    // What the transcriber left in its temporary folder.
+    QStringList leftOver() const { return QDir(m_temp.path()).entryList(QDir::Files | QDir::NoDotAndDotDot); }
+
+    QTemporaryDir m_movies;
+    QTemporaryDir m_temp;
+};
+
+TEST_F(TranscriberFilesTest, SpeechGivesMostOfTheScriptsWordsInOrderWithinTheSpeech) {
+    const QString script = QStringLiteral("The quick brown fox jumps over the lazy dog. Please send the report to the team before Friday.");
+    MovieSpec spec;
+    spec.sound = testing::speak(script, 1.0);
+    spec.sound.resize(spec.sound.size() + 48000, 0.0f);  // and a second of silence after
+    ASSERT_FALSE(spec.sound.empty());
+    spec.seconds = double(spec.sound.size()) / 48000;
+    spec.width = 160;
+    spec.height = 120;
+    const QString movie = m_movies.filePath(QStringLiteral("talk.mp4"));
+    writeMovie(movie, spec);
+
+    StatusLog statuses;
+    auto words = transcriber().transcribe(movie, "en-US", statuses.handler());
+    ASSERT_TRUE(words) << words.error().message().toStdString() << " " << words.error().detail().toStdString();
+
+    const double speechEnd = spec.seconds - 1.0;
+    QStringList heard;
+    for (std::size_t i = 0; i < words->size(); ++i) {
+        const CaptionWord& w = (*words)[i];
+        heard << QString::fromStdString(w.text).toLower();
+        EXPECT_GE(w.start, 1.0 - 0.3) << w.text;
+        EXPECT_LE(w.end, speechEnd + 0.3) << w.text;
+        EXPECT_LE(w.start, w.end) << w.text;
+        if (i > 0) {
+            EXPECT_LE((*words)[i - 1].start, w.start);
+        }
+    }
+    QStringList expected = script.toLower().split(QRegularExpression(QStringLiteral("\\W+")), Qt::SkipEmptyParts);
+    int found = 0;
+    for (const QString& word : expected) found += heard.contains(word) ? 1 : 0;
+    EXPECT_GE(found, int(expected.size()) * 7 / 10) << "heard: " << heard.join(u' ').toStdString();
+
+    ASSERT_GE(statuses.entries.size(), 3u);
+    EXPECT_EQ(statuses.entries.front().first, QStringLiteral("Reading the audio…"));
+    EXPECT_EQ(statuses.entries.front().second, 0.0);
+    EXPECT_EQ(statuses.entries[1].first, QStringLiteral("Listening…"));
+    double last = 0;
+    for (std::size_t i = 1; i < statuses.entries.size(); ++i) {
+        EXPECT_EQ(statuses.entries[i].first, QStringLiteral("Listening…"));
+        ASSERT_TRUE(statuses.entries[i].second.has_value());
+        EXPECT_GE(*statuses.entries[i].second, last);
+        last = *statuses.entries[i].second;
+    }
+    EXPECT_LE(last, 1.0);
+    EXPECT_GT(last, 0.5);
+    EXPECT_TRUE(leftOver().isEmpty()) << leftOver().join(u' ').toStdString();
+}
+
+TEST_F(TranscriberFilesTest, FailuresGiveTheirTextsAndLeaveNoTemporaryFile) {
+    MovieSpec silent;
+    silent.sound = std::vector<float>(2 * 48000, 0.0f);
+    silent.seconds = 2;
+    const QString silentMovie = m_movies.filePath(QStringLiteral("silent.mp4"));
+    writeMovie(silentMovie, silent);
+    MovieSpec mute;
+    mute.seconds = 1;
+    const QString muteMovie = m_movies.filePath(QStringLiteral("mute.mp4"));
+    writeMovie(muteMovie, mute);
+    const Transcriber::RecognizerFactory noModel = [](std::string_view) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
+        auto r = PocketSphinxRecognizer::create({QStringLiteral("/nonexistent/pocketsphinx-model")});
+        if (!r) return r.error();
+        return std::unique_ptr<SpeechRecognizer>(std::move(*r));
+    };
+
+    struct Case {
+        const char* name;
+        QString movie;
+        const char* locale;
+        Transcriber::RecognizerFactory factory;
+        TranscriptError::Code code;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"silence", silentMovie, "en-US", SpeechRecognizer::create, TranscriptError::Code::noSpeech,
+         QStringLiteral("No speech was found in this recording.")},
+        {"a movie without sound", muteMovie, "en_GB.UTF-8", SpeechRecognizer::create, TranscriptError::Code::noAudio,
+         QStringLiteral("This recording has no sound to transcribe.")},
+        {"no speech model", silentMovie, "en", noModel, TranscriptError::Code::needsSpeechModel,
+         QStringLiteral("Transcripts need the speech model, which is not installed.")},
+        {"another language", silentMovie, "fr-FR", SpeechRecognizer::create, TranscriptError::Code::unsupportedLanguage,
+         QStringLiteral("This language isn't available for transcripts on this computer.")},
+        {"a missing movie", m_movies.filePath(QStringLiteral("gone.mp4")), "en-US", SpeechRecognizer::create, TranscriptError::Code::media,
+         QStringLiteral("The file could not be opened.")},
+    };
+    for (const auto& c : cases) {
+        auto words = transcriber(c.factory).transcribe(c.movie, c.locale, {});
+        ASSERT_FALSE(words) << c.name;
+        EXPECT_EQ(words.error().code, c.code) << c.name;
+        EXPECT_EQ(words.error().message(), c.message) << c.name;
+        EXPECT_TRUE(leftOver().isEmpty()) << c.name << ": " << leftOver().join(u' ').toStdString();
+    }
+}
+
+TEST_F(TranscriberFilesTest, CancellingEndsWithoutWordsOrFile) {
+    MovieSpec spec;
+    spec.sound = std::vector<float>(3 * 48000, 0.0f);
+    spec.seconds = 3;
+    const QString movie = m_movies.filePath(QStringLiteral("long.mp4"));
+    writeMovie(movie, spec);
+    std::stop_source stop;
+    auto words = transcriber().transcribe(movie, "en-US", [&](const QString& text, std::optional<double>) {
+        if (text == QStringLiteral("Listening…")) stop.request_stop();
+    }, stop.get_token());
+    ASSERT_FALSE(words);
+    EXPECT_EQ(words.error().code, TranscriptError::Code::cancelled);
+    EXPECT_TRUE(leftOver().isEmpty());
+}
+
+} // namespace
+} // namespace tessary
