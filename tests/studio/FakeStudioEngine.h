@@ -6,6 +6,7 @@
 
 #include "ManualScheduler.h"
 
+#include "capture/CameraSource.h"
 #include "studio/StudioEngine.h"
 
 #include <QString>
@@ -34,6 +35,7 @@ public:
     std::vector<DeviceOption> microphoneList{{"mic1", "Microphone One"}};
     std::optional<std::string> defaultCamera = "cam1";
     std::optional<std::string> defaultMicrophone = "mic1";
+    bool listsRealDevices = false;  // the device lists and defaults of the real system instead
     AccessState cameraAccess = AccessState::granted;
     AccessState microphoneAccess = AccessState::granted;
     std::optional<double> cameraTime;  // on the scheduler's clock
@@ -61,9 +63,17 @@ public:
     }
     std::optional<Rect> followRegion;
 
-    std::vector<DeviceOption> cameras() const override { return cameraList; }
-    std::vector<DeviceOption> microphones() const override { return microphoneList; }
+    std::vector<DeviceOption> cameras() const override {
+        return listsRealDevices ? CameraSource::cameras() : cameraList;
+    }
+    std::vector<DeviceOption> microphones() const override {
+        return listsRealDevices ? CameraSource::microphones() : microphoneList;
+    }
     std::optional<std::string> defaultDeviceID(MediaType type) const override {
+        if (listsRealDevices) {
+            auto device = CaptureDevice::defaultDevice(type);
+            return device ? std::optional(device->uniqueID) : std::nullopt;
+        }
         return type == MediaType::video ? defaultCamera : defaultMicrophone;
     }
     void requestAccess(MediaType type, std::function<void(AccessState)> done) override {

@@ -206,6 +206,30 @@ TEST_F(StudioFramingTest, AVanishedWindowIsNotRecordedAndThePickerReopens) {
     EXPECT_FALSE(m.desktopStarting());
 }
 
+TEST_F(StudioFramingTest, ADesktopRecordingThatFailsToFinishBringsTheMainWindowBack) {
+    ShareableContent content;
+    content.displays = {display(1, {0, 0, 1512, 982}, true)};
+    content.mainDisplayID = 1;
+    engine.content = content;
+    StudioModel& m = start();
+    OutputSettings o = m.output();
+    o.countdown = false;
+    m.setOutput(o);
+    int raised = 0;
+    QObject::connect(&m, &StudioModel::mainWindowRaiseRequested, [&] { ++raised; });
+    m.enterDesktopMode();
+    m.willStartDesktopRecording();
+    m.startDesktopRecording(DesktopTarget::display(1));
+    clock.advance(0.5);
+    ASSERT_EQ(m.recordingState().phase, RecordingState::Phase::recording);
+    EXPECT_EQ(raised, 0);
+    m.toggleRecording();
+    engine.answerFinish(RecorderError{RecorderError::Code::noFrames, {}});
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(m.layout().mode, CaptureMode::desktop);  // desktop mode stays for another try
+    EXPECT_EQ(m.toastMessage(), "Nothing was recorded.");
+}
+
 TEST_F(StudioFramingTest, DesktopModeRemembersTheModeBefore) {
     StudioModel& m = start();
     m.setMode(CaptureMode::camera);

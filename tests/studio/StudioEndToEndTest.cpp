@@ -1,0 +1,138 @@
+// The studio driven as its page drives it, on the real capture road: the Xvfb screen, a tone
+// played into the null sink as the computer's sound, the real engine, recorder and library.
+#include "studio/LiveStudioEngine.h"
+#include "studio/Library.h"
+#include "studio/PresetStore.h"
+#include "studio/StudioModel.h"
+
+#include "capture/CaptureEngine.h"
+#include "document/CursorTrack.h"
+#include "document/SourceInfo.h"
+#include "layout/CameraTrackStore.h"
+#include "platform/files/Files.h"
+#include "platform/settings/Settings.h"
+#include "support/MediaProbe.h"
+#include "support/ToneFile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace tessary {
+namespace {
+
+bool runEventsUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+double maxVolumeDb(const QString& movie) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "info", "-i", movie, "-map", "0:a:0", "-af", "volumedetect", "-f", "null", "-"});
+    if (!ffmpeg.waitForFinished(60000)) return -200;
+    const std::string log = ffmpeg.readAllStandardError().toStdString();
+    std::smatch m;
+    if (!std::regex_search(log, m, std::regex("max_volume: (-?[0-9.]+) dB"))) return -200;
+    return std::stod(m[1]);
+}
+
+// The editor as far as this test sees it: which recording was handed over.
+class OpenedRecordings final : public EditorHost {
+public:
+    std::vector<QString> opened;
+    void open(const QString& path) override { opened.push_back(path); }
+    void close() override {}
+    std::optional<double> exportProgress() const override { return std::nullopt; }
+    void saveOptions(const ExportRequest&) override {}
+    void exportEdit(const ExportRequest&, OutputSettings::Codec, const QString&, ExportDone done) override {
+        done(QStringLiteral("no editor"));
+    }
+};
+
+TEST(StudioEndToEndTest, ADualRecordingWithCountdownLandsInTheRecordingsFolder) {
+    if (!std::getenv("DISPLAY") || !std::getenv("PULSE_SERVER")) GTEST_SKIP() << "needs the test display and sound server";
+    if (!std::getenv("TESSARY_SERIAL_TEST"))
+        GTEST_SKIP() << "records in real time: runs alone (TESSARY_SERIAL_TEST=1, CTest's serial. copy)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Settings settings(dir.filePath("settings.json"));
+    Library library(Library::Options{dir.filePath("Recordings"), dir.filePath("Cache"), {}});
+    PresetStore presets(settings);
+    auto scheduler = StudioScheduler::eventLoop();
+    OpenedRecordings editor;
+    auto engine = std::make_unique<CaptureEngine>();
+    auto live = std::make_unique<LiveStudioEngine>(*engine);
+    auto model = std::make_unique<StudioModel>(
+        StudioModel::Services{*live, library, presets, settings, *scheduler, &editor, [](const QString&) {}});
+    StudioModel& m = *model;
+
+    // The page: dual mode, countdown on, the computer's sound recorded, the studio shown.
+    ASSERT_EQ(m.layout().mode, CaptureMode::dual);
+    ASSERT_TRUE(m.output().countdown);
+    m.setRecordsSystemAudio(true);
+    m.setShowingLibrary(false);
+    ASSERT_TRUE(runEventsUntil([&] { return m.captureRunning() && !engine->screen().latest().isNull(); }, 10000))
+        << "the screen stream did not start: " << m.screenErrorText().toStdString();
+    EXPECT_EQ(m.screenAccess(), AccessState::granted);
+    EXPECT_FALSE(m.screenOptions().empty());
+    EXPECT_FALSE(m.screenThumbnails().empty());
+
+    test::TonePlayer tone(test::writeToneFile(440, 0.4, 12));
+    m.toggleRecording();
+    EXPECT_EQ(m.recordingState(), RecordingState::countdown(3));
+    ASSERT_TRUE(runEventsUntil([&] { return m.recordingState().phase == RecordingState::Phase::recording; }, 5000));
+    QElapsedTimer recorded;
+    recorded.start();
+    runEventsUntil([] { return false; }, 3000);
+    m.toggleRecording();
+    ASSERT_TRUE(runEventsUntil([&] { return m.recordingState().isIdle(); }, 30000)) << "the recording did not finish";
+    EXPECT_FALSE(m.toast()) << m.toastMessage().toStdString();
+
+    // The movie went to the library's folder and to the editor.
+    ASSERT_EQ(editor.opened.size(), 1u);
+    const QString movie = editor.opened[0];
+    EXPECT_EQ(QFileInfo(movie).absolutePath(), QFileInfo(library.folder()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(movie).fileName().startsWith("Brimvo Studio "));
+    const auto report = probe::ffprobe(movie);
+    ASSERT_TRUE(report);
+    const auto video = probe::streamsOf(*report, "video");
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0].value("width", 0), 1080);
+    EXPECT_EQ(video[0].value("height", 0), 1920);
+    const double duration = std::stod((*report)["format"].value("duration", std::string("0")));
+    EXPECT_NEAR(duration, 3.0, 0.6);
+    ASSERT_GE(probe::streamsOf(*report, "audio").size(), 1u);
+    EXPECT_GT(maxVolumeDb(movie), -30);  // the tone is in it
+    for (std::string_view suffix : {std::string_view(".screen.mov"), std::string_view(SourceStore::suffix),
+                                     std::string_view(CursorTrackStore::suffix), CameraTrackStore::suffix})
+        EXPECT_TRUE(QFileInfo::exists(files::sidecarPath(movie, suffix))) << suffix;
+    EXPECT_TRUE(runEventsUntil([&] { return library.count() == 1; }, 5000));
+
+    // A discarded take leaves nothing behind.
+    m.setShowingLibrary(false);
+    OutputSettings o = m.output();
+    o.countdown = false;
+    m.setOutput(o);
+    m.toggleRecording();
+    ASSERT_TRUE(runEventsUntil([&] { return m.recordingState().phase == RecordingState::Phase::recording; }, 5000));
+    runEventsUntil([] { return false; }, 1000);
+    m.discardRecording(false);
+    ASSERT_TRUE(runEventsUntil([&] { return m.recordingState().isIdle(); }, 30000));
+    EXPECT_EQ(m.toastMessage(), "Recording deleted");
+    library.reload();
+    EXPECT_TRUE(runEventsUntil([&] { return !library.isScanning() && library.count() == 1; }, 5000));
+
+    model.reset();
+    live.reset();
+}
+
+} // namespace
+} // namespace tessary
