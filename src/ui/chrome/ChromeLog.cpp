@@ -1,0 +1,5 @@
+#include "ui/chrome/ChromeLog.h"
+
+namespace tessary {
+TESSARY_DEFINE_LOG(logUi, "ui");
+} // namespace tessary

@@ -1,0 +1,88 @@
+#include "QuickPage.h"
+#include "support/Screenshot.h"
+
+#include <QElapsedTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Tessary_Ui_ChromePlugin)
+
+namespace tessary::test {
+namespace {
+
+constexpr auto kPage = R"(
+import QtQuick
+import Tessary.Ui.Chrome
+Rectangle {
+    width: 400; height: 200; color: Theme.window
+    function openMenu() { Chrome.menuWillOpen() }
+    Rectangle {
+        objectName: "left"; x: 2; y: 100; width: 16; height: 24; color: Theme.control
+        HoverTip { objectName: "leftTip"; text: "Swap screen and camera" }
+    }
+    Glass {
+        objectName: "right"; x: 200; y: 100; width: 40; height: 40; radius: 20
+        SymbolIcon { anchors.centerIn: parent; width: 18; height: 18; symbol: "mic.slash"; color: Theme.primary }
+        HoverTip { objectName: "rightTip"; text: "Microphone" }
+    }
+    OverlayChip { x: 280; y: 20; text: "1:05"; symbol: "video" }
+}
+)";
+
+QQuickItem* tipOf(QuickPage& page, const char* name)
+{
+    auto* owner = page.find(name);
+    return owner ? owner->findChild<QQuickItem*>(QStringLiteral("hoverTip")) : nullptr;
+}
+
+TEST(HoverTipView, ShowsAfterTheDelayInsideTheWindowAndHidesOnLeaveOrMenu)
+{
+    QuickPage page;
+    ASSERT_EQ(page.show(kPage, {400, 200}), "");
+    QQuickItem* left = page.find("left");
+    QQuickItem* tip = tipOf(page, "leftTip");
+    ASSERT_TRUE(left && tip);
+
+    // Leaving within the delay shows nothing; re-entering restarts the wait.
+    QTest::mouseMove(&page.view(), page.centreOf(left));
+    QTest::qWait(120);
+    QTest::mouseMove(&page.view(), QPoint(300, 180));
+    QTest::qWait(250);
+    EXPECT_FALSE(tip->isVisible());
+
+    QElapsedTimer sinceEntry;
+    QTest::mouseMove(&page.view(), page.centreOf(left));
+    sinceEntry.start();
+    ASSERT_TRUE(waitFor([&] { return tip->opacity() > 0.99; }, 2000));
+    EXPECT_GE(sinceEntry.elapsed(), 250);
+    // 35 px above the control, and shifted right so its left edge stands 8 px from the window's.
+    const QPointF topLeft = tip->mapToScene(QPointF(0, 0));
+    EXPECT_NEAR(topLeft.x(), 8.0, 2.5);
+    EXPECT_NEAR(topLeft.y(), 100.0 - 35.0, 0.5);
+    EXPECT_EQ(left->z(), 10);
+    EXPECT_FALSE(saveScreenshot(page.view(), QStringLiteral("HoverTip")).isEmpty());
+
+    // A menu opening takes it away at once, without the fade.
+    QMetaObject::invokeMethod(page.root(), "openMenu");
+    EXPECT_FALSE(tip->isVisible());
+    EXPECT_EQ(left->z(), 0);
+}
+
+TEST(HoverTipView, LeavingHidesTheTip)
+{
+    QuickPage page;
+    ASSERT_EQ(page.show(kPage, {400, 200}), "");
+    QQuickItem* right = page.find("right");
+    QQuickItem* tip = tipOf(page, "rightTip");
+    ASSERT_TRUE(right && tip);
+    QTest::mouseMove(&page.view(), page.centreOf(right));
+    ASSERT_TRUE(waitFor([&] { return tip->opacity() > 0.99; }, 2000));
+    // Centred over the control: no shift needed.
+    EXPECT_NEAR(tip->mapToScene(QPointF(tip->width() / 2, 0)).x(), 220.0, 1.0);
+    QTest::mouseMove(&page.view(), QPoint(50, 20));
+    ASSERT_TRUE(waitFor([&] { return !tip->isVisible(); }, 2000));
+}
+
+} // namespace
+} // namespace tessary::test

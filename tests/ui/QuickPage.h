@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QFile>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace tessary::test {
+
+// A QML page written to a temporary file and shown in a view with the application's module
+// import path, as the window shows it.
+class QuickPage {
+public:
+    QuickPage() { m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml")); m_view.setResizeMode(QQuickView::SizeRootObjectToView); }
+
+    QQuickView& view() { return m_view; }
+    QQmlContext* context() { return m_view.rootContext(); }
+
+    // Loads and shows the page; an empty string when it is up, else the first error.
+    std::string show(const char* source, QSize size)
+    {
+        QFile page(m_dir.filePath(QStringLiteral("Page.qml")));
+        if (!page.open(QIODevice::WriteOnly))
+            return "cannot write the page";
+        page.write(source);
+        page.close();
+        m_view.resize(size);
+        m_view.setSource(QUrl::fromLocalFile(page.fileName()));
+        if (m_view.status() != QQuickView::Ready)
+            return m_view.errors().isEmpty() ? "not ready" : m_view.errors().first().toString().toStdString();
+        m_view.show();
+        return QTest::qWaitForWindowExposed(&m_view) ? std::string() : "window not exposed";
+    }
+
+    QQuickItem* root() { return m_view.rootObject(); }
+    template <typename T = QQuickItem>
+    T* find(const char* name) { return root() ? root()->findChild<T*>(QString::fromLatin1(name)) : nullptr; }
+
+    // The centre of an item in window coordinates.
+    QPoint centreOf(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+    void click(QQuickItem* item) { QTest::mouseClick(&m_view, Qt::LeftButton, {}, centreOf(item)); }
+
+private:
+    QTemporaryDir m_dir;
+    QQuickView m_view;
+};
+
+inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+} // namespace tessary::test
