@@ -2,6 +2,7 @@
 
 #include "capture/ClickSound.h"
 #include "document/SourceInfo.h"
+#include "effects/VoiceIsolation.h"
 #include "layout/AppFolders.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieInfo.h"
@@ -9,7 +10,6 @@
 #include "render/RenderLog.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -42,13 +42,11 @@ struct VoiceSubstitution {
     QString path;
 };
 
-std::optional<VoiceSubstitution> voiceSubstitution(const EditDocument& document, const QString& moviePath,
-                                                   const MovieInfo& movie) {
-    if (!document.voiceIsolation.value_or(false)) return std::nullopt;
-    const QString voicePath = files::sidecarPath(moviePath, ".voice.m4a");
-    if (!QFileInfo(voicePath).isFile()) return std::nullopt;
-    const TrackInfo* microphone = movie.firstMonoAudioTrack();
+std::optional<VoiceSubstitution> voiceSubstitution(const EditDocument& document, const QString& moviePath) {
+    if (!document.voiceIsolation.value_or(false) || !VoiceIsolation::isReady(moviePath)) return std::nullopt;
+    const std::optional<int> microphone = VoiceIsolation::voiceTrack(moviePath);
     if (!microphone) return std::nullopt;
+    const QString voicePath = VoiceIsolation::sidecarPath(moviePath);
     auto voice = MovieInfo::probe(voicePath);
     if (!voice) {
         // Not an error of the build: the microphone is heard instead.
@@ -57,7 +55,7 @@ std::optional<VoiceSubstitution> voiceSubstitution(const EditDocument& document,
     }
     const TrackInfo* first = voice->firstAudioTrack();
     if (!first) return std::nullopt;
-    return VoiceSubstitution{microphone->trackId, *first, voicePath};
+    return VoiceSubstitution{*microphone, *first, voicePath};
 }
 
 // Places the click sound at each click that falls in kept footage, sorted, never overlapping the
@@ -152,7 +150,7 @@ Result<RenderedEdit, MediaError> render(const EditDocument& document, const QStr
         }
     }
 
-    const std::optional<VoiceSubstitution> voice = voiceSubstitution(document, moviePath, *movie);
+    const std::optional<VoiceSubstitution> voice = voiceSubstitution(document, moviePath);
     std::vector<Entry> audio;
     for (const TrackInfo& track : audioTracks) {
         const bool substituted = voice && voice->replaces == track.trackId;

@@ -1,5 +1,6 @@
 #include "render/SoundMixer.h"
 
+#include "effects/GainTap.h"
 #include "platform/media/SoundFilterGraph.h"
 #include "platform/media/SoundReader.h"
 #include "render/RenderLog.h"
@@ -20,13 +21,6 @@ constexpr int volumeStep = 64;
 std::int64_t toSamples(MediaTime t) {
     if (!t.isValid()) return 0;
     return t.converted(rate).value;
-}
-
-// The live gain of a track, applied after its volume: gain × x clamped to -1 ... 1; exactly 1
-// leaves every sample as it is.
-void applyGain(float gain, float* samples, std::size_t count) {
-    if (gain == 1.0f) return;
-    for (std::size_t i = 0; i < count; ++i) samples[i] = std::clamp(gain * samples[i], -1.0f, 1.0f);
 }
 
 } // namespace
@@ -280,7 +274,7 @@ Status<MediaError> SoundMixer::render(float* out, int frames) {
                 }
             }
         }
-        applyGain(gain, buffer, std::size_t(frames) * std::size_t(ch));
+        GainTap::apply(gain, buffer, std::size_t(frames) * std::size_t(ch));
         for (std::size_t k = 0; k < std::size_t(frames) * std::size_t(ch); ++k) out[k] += buffer[k];
     }
     d->position += frames;
