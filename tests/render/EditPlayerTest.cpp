@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 #include <gtest/gtest.h>
 
@@ -105,9 +107,12 @@ TEST(PlayerAudio, SeeksShowTheFrameOfTheirTime) {
         {0.51, SeekTolerance::frame, 15, 0.5},    // snapped to the frame grid
         {9.0, SeekTolerance::exact, 149, 2.5},    // clamped to the end: the last frame
     };
+    QVideoSink sink;  // what a Qt Quick VideoOutput shows
+    f.player.setVideoSink(&sink);
     for (const auto& c : cases) {
         ASSERT_TRUE(f.seek(c.output, c.tolerance)) << c.output;
         EXPECT_EQ(f.shownNumber(), c.frame) << c.output;
+        EXPECT_EQ(readFrameNumber(Frame::fromImage(sink.videoFrame().toImage())), c.frame) << c.output;
         EXPECT_NEAR(f.player.currentTime().seconds(), c.time, 1e-6) << c.output;
         EXPECT_EQ(f.player.status(), PlaybackStatus::paused);
     }
@@ -137,6 +142,26 @@ TEST(PlayerAudio, PauseReportsTheShownFrame) {
     // About 20 callbacks a second while playing, never going back.
     EXPECT_NEAR(periodic.size() / wall, 20, 5) << periodic.size() << " in " << wall << " s";
     EXPECT_TRUE(std::is_sorted(periodic.begin(), periodic.end()));
+}
+
+TEST(PlayerAudio, RateChangesKeepPlaying) {
+    PlayerFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.write(4));
+    ASSERT_NO_FATAL_FAILURE(f.load({seg(0, 4)}));
+    ASSERT_TRUE(f.seek(0));
+    f.player.play();
+    ASSERT_TRUE(waitUntil([&] { return f.player.status() == PlaybackStatus::playing; }));
+    f.player.setRate(2);
+    f.player.setRate(std::nan(""));
+    f.player.setRate(-1);
+    EXPECT_EQ(f.player.rate(), 2) << "rates that cannot play are ignored";
+    const double from = f.player.currentTime().seconds();
+    ASSERT_TRUE(waitUntil([&] {
+        return f.player.status() == PlaybackStatus::playing && f.player.currentTime().seconds() > from + 0.6;
+    }, 15000));
+    f.player.setRate(0);
+    EXPECT_EQ(f.player.status(), PlaybackStatus::paused);
+    EXPECT_EQ(f.shownNumber(), int(std::floor(f.player.currentTime().seconds() * fps + 1e-6)));
 }
 
 TEST(PlayerAudio, SupersededSeeksCompleteOnce) {
