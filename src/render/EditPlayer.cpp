@@ -23,6 +23,8 @@ constexpr int periodicMs = 50;        // the periodic time callback: 20 Hz
 // The sound clock is extrapolated between its reports for at most this long, so a stalled
 // sound thread holds the pictures instead of letting them run away.
 constexpr double maxExtrapolation = 0.1;
+constexpr double clockSlew = 0.25;     // seconds over which the picture clock follows the sound's
+constexpr double maxClockError = 0.08; // beyond this the picture clock jumps to the sound's
 
 MediaTime clamp(MediaTime t, MediaTime duration) {
     if (!t.isValid() || t < MediaTime::zero()) return MediaTime::zero(Composition::timescale);
@@ -210,13 +212,24 @@ MediaTime EditPlayer::duration() const {
 MediaTime EditPlayer::clockTime() const {
     const SoundClock c = m_clock->read();
     if (c.generation != m_generation || !c.running || !m_soundStarted) return m_time;
-    const double since = std::min(maxExtrapolation, std::chrono::duration<double>(std::chrono::steady_clock::now() - c.at).count());
-    MediaTime t = clamp(c.heard + MediaTime::fromSeconds(std::max(0.0, since) * c.rate, 48000), duration());
-    // A report of the sound thread may land behind what was extrapolated from the one before:
-    // the clock then holds instead of stepping back.
-    if (m_clockFloor.isValid() && t < m_clockFloor) t = m_clockFloor;
-    m_clockFloor = t;
-    return t;
+    const auto now = std::chrono::steady_clock::now();
+    const double since = std::min(maxExtrapolation, std::chrono::duration<double>(now - c.at).count());
+    const double sound = (c.heard + MediaTime::fromSeconds(std::max(0.0, since) * c.rate, 48000)).seconds();
+    // The sound server reports what was heard in steps; pictures follow a steady clock that is
+    // pulled towards those reports over a quarter of a second, and jumps to them only when it is
+    // more than a few frames off. A step in the reports then never makes a frame late.
+    double t = sound;
+    if (m_smoothValid) {
+        const double dt = std::chrono::duration<double>(now - m_smoothAt).count();
+        const double predicted = m_smoothTime + dt * c.rate;
+        const double error = sound - predicted;
+        t = std::abs(error) > maxClockError ? sound : predicted + error * std::min(1.0, dt / clockSlew);
+        t = std::max(t, m_smoothTime);  // never back
+    }
+    m_smoothValid = true;
+    m_smoothTime = t;
+    m_smoothAt = now;
+    return clamp(MediaTime::fromSeconds(t, 48000), duration());
 }
 
 MediaTime EditPlayer::currentTime() const {
@@ -227,7 +240,7 @@ MediaTime EditPlayer::currentTime() const {
 
 void EditPlayer::startSound() {
     m_soundStarted = true;
-    m_clockFloor = MediaTime::invalid();
+    m_smoothValid = false;
     m_sound->start(m_time, m_rate, m_generation);
 }
 

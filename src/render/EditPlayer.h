@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -133,7 +134,10 @@ private:
     bool m_soundStarted = false;   // the sound was started for this generation
     double m_rate = 1;
     MediaTime m_time = MediaTime::zero(Composition::timescale);  // time when not playing
-    mutable MediaTime m_clockFloor = MediaTime::invalid();       // the sound clock never steps back
+    // The picture clock: a steady clock pulled towards the sound clock (see clockTime()).
+    mutable bool m_smoothValid = false;
+    mutable double m_smoothTime = 0;
+    mutable std::chrono::steady_clock::time_point m_smoothAt;
     std::optional<MediaTime> m_seekTarget;
     std::function<void(bool)> m_seekCompletion;
     bool m_awaitingFirst = false;  // the frame at m_time of this generation is not shown yet
