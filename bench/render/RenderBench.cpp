@@ -1,0 +1,198 @@
+// Edit pipeline figures:
+// - RebuildComposition: the composition build of a 200-segment document (cuts, removed stretches
+//   and speed changes) over a recording with a picture and two sound tracks, milliseconds per
+//   build (target at most 5 ms).
+// - MixSound: the offline mixer over 60 s of a recording's sound with stretches at 1x, 2x and
+//   4x and clicks, as a multiple of real time.
+// - PlayEdit: 60 s of a 1080 x 1920 recording at 30 fps, edited to [0, 20] at 1x, [20, 40] at
+//   2x, [40, 60] at 1x, played through the edit player (sound into the default output) from
+//   start to end: late (dropped) frames (target 0), frames shown, and processor seconds used
+//   per second of playback (all threads of the process).
+// Run pinned to two cores (`taskset -c 0,1`), with a sound server for PlayEdit (without one the
+// player keeps time on the steady clock). The 60 s movie is written first with our own writer.
+
+#include "document/EditDocument.h"
+#include "platform/image/Frame.h"
+#include "platform/media/MovieWriter.h"
+#include "render/EditPlayer.h"
+#include "render/RenderedEdit.h"
+#include "render/SoundMixer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include <sys/resource.h>
+
+using namespace tessary;
+
+namespace {
+
+QTemporaryDir* g_dir = nullptr;
+
+double processorSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// A recording of `seconds` at `fps`: a moving picture, a mono tone (the microphone) and a stereo
+// tone (the computer's sound).
+QString recording(const QString& name, int width, int height, int fps, double seconds) {
+    const QString path = g_dir->filePath(name);
+    if (QFile::exists(path)) return path;
+    MovieWriterSettings s;
+    s.path = path;
+    s.video = VideoSettings{VideoCodec::h264, width, height, fps, 6'000'000, 0, 2 * fps};
+    s.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 96000}, AudioSettings{AudioCodec::aac, 48000, 2, 128000}};
+    s.crashSafe = false;
+    MovieWriter writer(s);
+    if (!writer.start()) return {};
+    writer.startSession(MediaTime::zero(fps));
+    std::vector<Frame> frames;
+    for (int i = 0; i < 8; ++i) {
+        Frame f = Frame::allocate(width, height);
+        QImage image = f.image();
+        QPainter p(&image);
+        p.fillRect(image.rect(), QColor::fromHsv(i * 40, 120, 160));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(width * (0.2 + 0.08 * i), height * 0.5), width * 0.2, width * 0.25);
+        frames.push_back(f);
+    }
+    const int total = int(seconds * fps);
+    std::vector<float> mono(480), stereo(960);
+    std::int64_t sound = 0;
+    for (int i = 0; i < total; ++i) {
+        writer.appendVideo(frames[std::size_t(i) % frames.size()], MediaTime{i, fps});
+        while (sound < std::int64_t(i + 1) * 48000 / fps) {
+            for (int k = 0; k < 480; ++k) {
+                const float v = 0.3f * float(std::sin(2 * M_PI * 440 * double(sound + k) / 48000));
+                mono[std::size_t(k)] = v;
+                stereo[std::size_t(k) * 2] = stereo[std::size_t(k) * 2 + 1] = v;
+            }
+            writer.appendAudio(0, PcmView{{48000, 1, SampleFormat::float32}, reinterpret_cast<const std::uint8_t*>(mono.data()), 480, MediaTime{sound, 48000}});
+            writer.appendAudio(1, PcmView{{48000, 2, SampleFormat::float32}, reinterpret_cast<const std::uint8_t*>(stereo.data()), 480, MediaTime{sound, 48000}});
+            sound += 480;
+        }
+    }
+    writer.endSession(MediaTime{total, fps});
+    if (!writer.finishAndWait()) return {};
+    return path;
+}
+
+EditDocument segmentsOf(std::vector<std::tuple<double, double, double, bool>> list) {
+    EditDocument d;
+    for (auto [start, end, speed, removed] : list) d.segments.push_back(Segment{Uuid::create(), start, end, speed, removed});
+    return d;
+}
+
+void RebuildComposition(benchmark::State& state) {
+    const QString movie = recording(QStringLiteral("short.mp4"), 320, 240, 30, 60);
+    std::vector<std::tuple<double, double, double, bool>> list;
+    const double speeds[] = {1, 1.4, 2, 1, 4};
+    for (int i = 0; i < 200; ++i) list.emplace_back(i * 0.3, (i + 1) * 0.3, speeds[i % 5], i % 7 == 3);
+    const EditDocument doc = segmentsOf(list);
+    std::vector<double> clicks;
+    for (int i = 0; i < 100; ++i) clicks.push_back(i * 0.55);
+    auto gain = std::make_shared<GainBox>();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto edit = render(doc, movie, gain, gain, clicks);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!edit) {
+            state.SkipWithError("build failed");
+            return;
+        }
+        benchmark::DoNotOptimize(edit->composition);
+    }
+    state.counters["ms_per_build"] = seconds * 1000 / double(state.iterations());
+}
+BENCHMARK(RebuildComposition)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void MixSound(benchmark::State& state) {
+    const QString movie = recording(QStringLiteral("short.mp4"), 320, 240, 30, 60);
+    const EditDocument doc = segmentsOf({{0, 20, 1, false}, {20, 30, 1, true}, {30, 44, 2, false}, {44, 60, 4, false}});
+    std::vector<double> clicks;
+    for (int i = 0; i < 60; ++i) clicks.push_back(i * 0.97);
+    auto edit = render(doc, movie, std::make_shared<GainBox>(0.8f), nullptr, clicks);
+    if (!edit) {
+        state.SkipWithError("build failed");
+        return;
+    }
+    const std::int64_t total = SoundMixer(edit->composition, edit->audioMix).durationSamples();
+    std::vector<float> block(1024 * 2);
+    double seconds = 0;
+    for (auto _ : state) {
+        SoundMixer mixer(edit->composition, edit->audioMix);
+        const auto t0 = std::chrono::steady_clock::now();
+        for (std::int64_t done = 0; done < total; done += 1024) (void)mixer.render(block.data(), 1024);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(wall);
+        seconds += wall;
+    }
+    state.counters["times_real_time"] = double(total) / SoundMixer::sampleRate * double(state.iterations()) / seconds;
+}
+BENCHMARK(MixSound)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+void PlayEdit(benchmark::State& state) {
+    const QString movie = recording(QStringLiteral("portrait.mp4"), 1080, 1920, 30, 60);
+    if (movie.isEmpty()) {
+        state.SkipWithError("fixture not written");
+        return;
+    }
+    const EditDocument doc = segmentsOf({{0, 20, 1, false}, {20, 40, 2, false}, {40, 60, 1, false}});
+    auto edit = render(doc, movie, std::make_shared<GainBox>(), nullptr, {});
+    if (!edit) {
+        state.SkipWithError("build failed");
+        return;
+    }
+    for (auto _ : state) {
+        EditPlayer player;
+        if (!player.replaceComposition(edit->composition, edit->audioMix, edit->renderSize, edit->frameRate, nullptr)) {
+            state.SkipWithError("player refused the composition");
+            return;
+        }
+        bool ended = false;
+        QObject::connect(&player, &EditPlayer::reachedEnd, [&] { ended = true; });
+        bool seeked = false;
+        player.seek(MediaTime::zero(6000), SeekTolerance::exact, [&](bool) { seeked = true; });
+        while (!seeked) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double cpu0 = processorSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        player.play();
+        while (!ended && wall.elapsed() < 120000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::usleep(500);
+        }
+        const double seconds = wall.elapsed() / 1000.0;
+        state.SetIterationTime(seconds);
+        state.counters["late_frames"] = double(player.droppedFrames());
+        state.counters["shown_frames"] = double(player.shownFrames());
+        state.counters["cpu_s_per_s"] = (processorSeconds() - cpu0) / seconds;
+        state.counters["output_s"] = edit->composition->duration().seconds();
+    }
+}
+BENCHMARK(PlayEdit)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
