@@ -27,11 +27,12 @@ struct ScreenLine {
     QString label;   // drawn before the value, never sensitive
     QString value;
     bool sensitive;
-    Rect drawn;      // filled in when drawn
+    bool dark = false;  // light text on a dark strip, as a terminal shows it
+    Rect drawn;         // filled in when drawn
 };
 
-// Draws the lines as a text editor would show them: dark text on white, 28-pixel sans serif,
-// one under another from the top left.
+// Draws the lines as a text editor would show them: dark text on white (or light on a dark
+// strip), 28-pixel sans serif, one under another from the top left.
 void drawScreen(const Frame& frame, std::vector<ScreenLine>& lines) {
     image::fill(frame, Color::white());
     QImage image = frame.image();
@@ -44,6 +45,8 @@ void drawScreen(const Frame& frame, std::vector<ScreenLine>& lines) {
     double y = 90;
     for (ScreenLine& line : lines) {
         const double x = 120;
+        if (line.dark) p.fillRect(QRectF(0, y - 60, frame.width(), 90), QColor(30, 32, 40));
+        p.setPen(line.dark ? QColor(220, 230, 220) : QColor(30, 30, 30));
         p.drawText(QPointF(x, y), line.label + line.value);
         const double valueX = x + metrics.horizontalAdvance(line.label);
         const QRectF box(valueX, y - metrics.ascent(), metrics.horizontalAdvance(line.value), metrics.ascent() + metrics.descent());
@@ -68,12 +71,12 @@ bool touched(const Rect& drawn, const std::vector<PrivacyTrack::Spot>& spots) {
 
 std::vector<ScreenLine> secretsScreen() {
     return {
-        {"Send the invoice to ", "jane.doe@example.com", true, {}},
-        {"Card on file: ", "4111 1111 1111 1111", true, {}},
-        {"Order number ", "4111 1111 1111 1112", false, {}},
-        {"Call us on ", "+44 20 7946 0958", true, {}},
-        {"aws_access_key_id = ", "AKIAIOSFODNN7EXAMPLE", true, {}},
-        {"The meeting moved to ", "Thursday afternoon", false, {}},
+        {"Send the invoice to ", "jane.doe@example.com", true, false, {}},
+        {"Card on file: ", "4111 1111 1111 1111", true, false, {}},
+        {"Order number ", "4111 1111 1111 1112", false, false, {}},
+        {"Call us on ", "+44 20 7946 0958", true, false, {}},
+        {"$ export AWS_ACCESS_KEY_ID=", "AKIAIOSFODNN7EXAMPLE", true, true, {}},
+        {"The meeting moved to ", "Thursday afternoon", false, false, {}},
     };
 }
 
