@@ -1,0 +1,189 @@
+#include "app/MainWindowModel.h"
+
+#include "app/AppLog.h"
+#include "platform/json/Json.h"
+#include "platform/settings/Settings.h"
+#include "studio/StudioModel.h"
+
+#include <QFileInfo>
+
+namespace tessary {
+namespace {
+
+constexpr const char* kShowInspector = "showInspector";
+const QString kUpdateSymbol = QStringLiteral("arrow.down.circle.fill");
+
+template <typename E>
+std::optional<E> named(const QString& name) {
+    return enumFromName<E>(name.toStdString());
+}
+
+} // namespace
+
+MainWindowModel::MainWindowModel(StudioModel& studio, Settings& settings, StudioScheduler& scheduler, Views views,
+                                 QString version, QObject* parent)
+    : QObject(parent), m_studio(studio), m_settings(settings), m_views(std::move(views)), m_version(std::move(version)),
+      m_showInspector(settings.boolValue(kShowInspector).value_or(true)),
+      m_toastTimer(scheduler, [this](const Uuid& id) { m_studio.clearToast(QString::fromStdString(id.toString())); }) {
+    for (auto signal : {&StudioModel::layoutChanged, &StudioModel::recordingStateChanged,
+                        &StudioModel::showingLibraryChanged, &StudioModel::editorChanged})
+        connect(&m_studio, signal, this, &MainWindowModel::studioChanged);
+    connect(&m_studio, &StudioModel::toastChanged, this, [this] { m_toastTimer.shown(m_studio.toast()); });
+    // The export sheet can only show an open edit; a request without one is taken back, or the
+    // flag would stay up with nothing that could ever lower it.
+    connect(&m_studio, &StudioModel::showingExportChanged, this, [this] {
+        if (m_studio.showingExport() && !editorShown()) m_studio.setShowingExport(false);
+    });
+    // Without a library view the window starts in the studio instead of on a page it cannot show.
+    if (m_studio.showingLibrary() && !offered(QStringLiteral("library"))) m_studio.setShowingLibrary(false);
+    m_toastTimer.shown(m_studio.toast());
+}
+
+MainWindowModel::~MainWindowModel() = default;
+
+bool MainWindowModel::offered(const QString& name) const {
+    const auto it = m_views.urls.find(name);
+    return it != m_views.urls.end() && it->second.isValid();
+}
+
+bool MainWindowModel::editorShown() const { return m_studio.editor().has_value() && offered(QStringLiteral("editor")); }
+
+ShellState MainWindowModel::state() const {
+    ShellState s;
+    s.editorOpen = editorShown();
+    s.showingLibrary = m_studio.showingLibrary() && offered(QStringLiteral("library"));
+    s.mode = m_studio.layout().mode;
+    s.format = m_studio.layout().format;
+    s.phase = m_studio.recordingState().phase;
+    s.landscape = m_studio.layout().isLandscape();
+    return s;
+}
+
+void MainWindowModel::studioChanged() { emit changed(); }
+
+QString MainWindowModel::page() const {
+    switch (pageFor(state())) {
+    case ShellPage::editor: return QStringLiteral("editor");
+    case ShellPage::library: return QStringLiteral("library");
+    case ShellPage::studio: return QStringLiteral("studio");
+    }
+    return QStringLiteral("studio");
+}
+
+QUrl MainWindowModel::pageUrl() const {
+    const auto it = m_views.urls.find(page());
+    return it == m_views.urls.end() ? QUrl() : it->second;
+}
+
+QUrl MainWindowModel::inspectorUrl() const {
+    const QString name = editorShown() ? QStringLiteral("editorInspector") : QStringLiteral("studioInspector");
+    const auto it = m_views.urls.find(name);
+    return it == m_views.urls.end() ? QUrl() : it->second;
+}
+
+void MainWindowModel::setInspectorPresented(bool presented) {
+    // On pages without a column the write is ignored, so the preference survives them.
+    if (!hasInspector() || presented == m_showInspector) return;
+    m_showInspector = presented;
+    m_settings.setBool(kShowInspector, presented);
+    emit changed();
+}
+
+QStringList MainWindowModel::tabs() const {
+    QStringList list;
+    if (m_views.desktopOffered) list << QStringLiteral("desktop");
+    list << QStringLiteral("camera") << QStringLiteral("dual");
+    if (offered(QStringLiteral("library"))) list << QStringLiteral("library");
+    return list;
+}
+
+QString MainWindowModel::title() const {
+    if (editorShown()) return QFileInfo(*m_studio.editor()).completeBaseName();
+    return QStringLiteral("Brimvo Studio");
+}
+
+bool MainWindowModel::mirrorCamera() const { return m_studio.layout().mirrorCamera; }
+
+void MainWindowModel::selectTab(const QString& name) {
+    const auto tab = tabNamed(name);
+    if (!tab || !tabsEnabled()) return;
+    switch (*tab) {
+    case ShellTab::library:
+        // The capture mode stays as it was.
+        if (offered(QStringLiteral("library"))) m_studio.setShowingLibrary(true);
+        return;
+    case ShellTab::camera:
+    case ShellTab::dual:
+        m_studio.setShowingLibrary(false);
+        m_studio.setMode(*tab == ShellTab::camera ? CaptureMode::camera : CaptureMode::dual);
+        return;
+    case ShellTab::desktop:
+        // The studio answers by opening the desktop launcher; the page follows its mode later.
+        m_studio.setMode(CaptureMode::desktop);
+        return;
+    }
+}
+
+void MainWindowModel::chooseMode(const QString& mode) {
+    const auto m = named<CaptureMode>(mode);
+    if (!m || *m == m_studio.layout().mode) return;  // the checked item changes nothing
+    if (*m == CaptureMode::desktop && !m_views.desktopOffered) return;
+    m_studio.setMode(*m);
+}
+
+void MainWindowModel::chooseFormat(const QString& format) {
+    if (const auto f = named<CanvasFormat>(format)) m_studio.setFormat(*f);
+}
+
+void MainWindowModel::chooseScreenFraming(const QString& framing) {
+    if (!framingEnabled()) return;
+    if (const auto f = named<ScreenFraming>(framing)) m_studio.setScreenFraming(*f);
+}
+
+void MainWindowModel::toggleRecording() {
+    if (recordEnabled()) m_studio.toggleRecording();
+}
+
+void MainWindowModel::swapScreenAndCamera() {
+    if (!swapEnabled()) return;
+    Layout l = m_studio.layout();
+    l.screenOnTop = !l.screenOnTop;
+    m_studio.setLayout(l);
+}
+
+void MainWindowModel::toggleMirrorCamera() {
+    Layout l = m_studio.layout();
+    l.mirrorCamera = !l.mirrorCamera;
+    m_studio.setLayout(l);
+}
+
+void MainWindowModel::resetFraming() { m_studio.resetAllFraming(); }
+
+void MainWindowModel::backToLibrary() {
+    m_studio.openEditor(std::nullopt);
+    m_studio.setShowingLibrary(offered(QStringLiteral("library")));
+}
+
+void MainWindowModel::exportVideo() {
+    if (editorShown()) m_studio.exportEdit();
+}
+
+void MainWindowModel::toggleInspector() {
+    m_showInspector = !m_showInspector;
+    m_settings.setBool(kShowInspector, m_showInspector);
+    emit changed();
+}
+
+void MainWindowModel::checkForUpdates() {
+    if (!checkUpdates) return;
+    QPointer<StudioModel> studio(&m_studio);
+    checkUpdates([studio](const QString& text) {
+        if (studio) studio->raiseToast(kUpdateSymbol, text);
+    });
+}
+
+void MainWindowModel::quit() {
+    if (quitRequested) quitRequested();
+}
+
+} // namespace tessary

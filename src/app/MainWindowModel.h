@@ -1,0 +1,143 @@
+#pragma once
+
+#include "app/ShellRules.h"
+#include "app/ToastTimer.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <map>
+
+namespace tessary {
+
+class Settings;
+class StudioModel;
+class StudioScheduler;
+
+// The main window's view of the studio: the page it shows, the inspector column, the mode tabs,
+// title and subtitle, the toolbar's items and the menus' titles and enabled states, all read
+// from the studio's published state through ShellRules; and the commands of the toolbar and the
+// menus, each handed to the studio model. Pages whose views are not part of the application
+// (no URL registered) are not offered: their tab is hidden and the window never turns to them.
+// GUI thread only.
+class MainWindowModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application owns the window model")
+
+    Q_PROPERTY(QString page READ page NOTIFY changed)
+    Q_PROPERTY(QUrl pageUrl READ pageUrl NOTIFY changed)
+    Q_PROPERTY(QUrl inspectorUrl READ inspectorUrl NOTIFY changed)
+    Q_PROPERTY(bool hasInspector READ hasInspector NOTIFY changed)
+    Q_PROPERTY(bool showInspector READ showInspector NOTIFY changed)
+    Q_PROPERTY(bool inspectorPresented READ inspectorPresented WRITE setInspectorPresented NOTIFY changed)
+    Q_PROPERTY(QString tab READ tab NOTIFY changed)
+    Q_PROPERTY(QStringList tabs READ tabs CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+    Q_PROPERTY(bool showsBack READ showsBack NOTIFY changed)
+    Q_PROPERTY(bool showsExport READ showsExport NOTIFY changed)
+    Q_PROPERTY(bool showsPresets READ showsPresets NOTIFY changed)
+    Q_PROPERTY(bool showsModeTabs READ showsModeTabs NOTIFY changed)
+    Q_PROPERTY(bool showsFormatPicker READ showsFormatPicker NOTIFY changed)
+    Q_PROPERTY(bool showsInspectorButton READ showsInspectorButton NOTIFY changed)
+    Q_PROPERTY(bool tabsEnabled READ tabsEnabled NOTIFY changed)
+    Q_PROPERTY(QString recordTitle READ recordTitle NOTIFY changed)
+    Q_PROPERTY(bool recordEnabled READ recordEnabled NOTIFY changed)
+    Q_PROPERTY(bool modesEnabled READ modesEnabled NOTIFY changed)
+    Q_PROPERTY(bool swapEnabled READ swapEnabled NOTIFY changed)
+    Q_PROPERTY(bool framingEnabled READ framingEnabled NOTIFY changed)
+    Q_PROPERTY(bool clipEnabled READ clipEnabled NOTIFY changed)
+    Q_PROPERTY(bool mirrorCamera READ mirrorCamera NOTIFY changed)
+    Q_PROPERTY(double inspectorMinimumWidth READ inspectorMinimumWidth CONSTANT)
+    Q_PROPERTY(double inspectorIdealWidth READ inspectorIdealWidth CONSTANT)
+    Q_PROPERTY(double inspectorMaximumWidth READ inspectorMaximumWidth CONSTANT)
+    Q_PROPERTY(QString version READ version CONSTANT)
+    Q_PROPERTY(QUrl recordingsUrl READ recordingsUrl CONSTANT)
+
+public:
+    // The views of each page, by page name ("studio", "library", "editor"), and of the
+    // inspectors ("studioInspector", "editorInspector"); a name without a URL is not offered.
+    // `desktopOffered`: the desktop launcher exists, so the Desktop tab can start desktop mode.
+    struct Views {
+        std::map<QString, QUrl> urls;
+        bool desktopOffered = false;
+        QUrl recordings;  // the recordings folder, linked from the About box
+    };
+    MainWindowModel(StudioModel& studio, Settings& settings, StudioScheduler& scheduler, Views views,
+                    QString version, QObject* parent = nullptr);
+    ~MainWindowModel() override;
+
+    ShellState state() const;
+
+    QString page() const;
+    QUrl pageUrl() const;
+    QUrl inspectorUrl() const;
+    bool hasInspector() const { return pageHasInspector(state()); }
+    bool showInspector() const { return m_showInspector; }
+    bool inspectorPresented() const { return m_showInspector && hasInspector(); }
+    // The column closed or opened by the user: remembered only where the page has a column.
+    void setInspectorPresented(bool presented);
+    QString tab() const { return QString::fromLatin1(tabName(tabFor(state()))); }
+    QStringList tabs() const;
+    QString title() const;
+    QString subtitle() const { return subtitleFor(state()); }
+    bool showsBack() const { return toolbarFor(state()).back; }
+    bool showsExport() const { return toolbarFor(state()).exportButton; }
+    bool showsPresets() const { return toolbarFor(state()).presets && offered(QStringLiteral("presets")); }
+    bool showsModeTabs() const { return toolbarFor(state()).modeTabs; }
+    bool showsFormatPicker() const { return toolbarFor(state()).formatPicker; }
+    bool showsInspectorButton() const { return toolbarFor(state()).inspectorButton && inspectorUrl().isValid(); }
+    bool tabsEnabled() const { return toolbarFor(state()).tabsEnabled; }
+    QString recordTitle() const { return menusFor(state()).recordTitle; }
+    bool recordEnabled() const { return menusFor(state()).recordEnabled; }
+    bool modesEnabled() const { return menusFor(state()).modesEnabled; }
+    bool swapEnabled() const { return menusFor(state()).swapEnabled; }
+    bool framingEnabled() const { return menusFor(state()).framingEnabled; }
+    bool clipEnabled() const { return menusFor(state()).clipEnabled; }
+    bool mirrorCamera() const;
+    double inspectorMinimumWidth() const { return InspectorWidth::minimum; }
+    double inspectorIdealWidth() const { return InspectorWidth::ideal; }
+    double inspectorMaximumWidth() const { return InspectorWidth::maximum; }
+    QString version() const { return m_version; }
+    QUrl recordingsUrl() const { return m_views.recordings; }
+
+    // Commands of the toolbar and the menus.
+    Q_INVOKABLE void selectTab(const QString& name);
+    Q_INVOKABLE void chooseMode(const QString& mode);
+    Q_INVOKABLE void chooseFormat(const QString& format);
+    Q_INVOKABLE void chooseScreenFraming(const QString& framing);
+    Q_INVOKABLE void toggleRecording();
+    Q_INVOKABLE void swapScreenAndCamera();
+    Q_INVOKABLE void toggleMirrorCamera();
+    Q_INVOKABLE void resetFraming();
+    Q_INVOKABLE void backToLibrary();
+    Q_INVOKABLE void exportVideo();
+    Q_INVOKABLE void toggleInspector();
+    Q_INVOKABLE void checkForUpdates();
+    Q_INVOKABLE void quit();
+
+    // Set by the application: what "Check for Updates…" and Quit do.
+    std::function<void(std::function<void(const QString&)> report)> checkUpdates;
+    std::function<void()> quitRequested;
+
+signals:
+    void changed();
+
+private:
+    bool offered(const QString& name) const;
+    bool editorShown() const;
+    void studioChanged();
+
+    StudioModel& m_studio;
+    Settings& m_settings;
+    Views m_views;
+    QString m_version;
+    bool m_showInspector = true;
+    ToastTimer m_toastTimer;
+};
+
+} // namespace tessary

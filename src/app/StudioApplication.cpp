@@ -1,0 +1,109 @@
+#include "app/StudioApplication.h"
+
+#include "app/AppInfo.h"
+#include "app/AppLog.h"
+#include "app/AppUpdater.h"
+#include "app/MainWindowModel.h"
+#include "app/QuitController.h"
+#include "app/UpdaterEnvironment.h"
+#include "capture/CaptureEngine.h"
+#include "platform/settings/Settings.h"
+#include "studio/Library.h"
+#include "studio/LiveStudioEngine.h"
+#include "studio/PresetStore.h"
+#include "studio/StudioModel.h"
+#include "studio/StudioScheduler.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+
+#ifndef TESSARY_VERSION
+#define TESSARY_VERSION "0.0"
+#endif
+
+namespace tessary {
+namespace {
+
+// The window's pages and inspectors that the application has views for. A page missing here
+// is not offered (its tab is hidden and the window never turns to it).
+MainWindowModel::Views availableViews(const Library& library) {
+    MainWindowModel::Views views;
+    views.recordings = QUrl::fromLocalFile(library.folder());
+    return views;
+}
+
+} // namespace
+
+StudioApplication::StudioApplication(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings) {}
+
+StudioApplication::~StudioApplication() {
+    if (m_studio) m_studio->flushSettings();
+}
+
+QString StudioApplication::versionText() {
+    const QString exeFolder = QCoreApplication::applicationDirPath();
+    for (const QString& folder : {exeFolder, QDir(exeFolder).absoluteFilePath(QStringLiteral(".."))}) {
+        if (const auto info = AppInfo::read(folder); info && !info->version.isEmpty())
+            return info->build ? QStringLiteral("%1 (%2)").arg(info->version).arg(*info->build) : info->version;
+    }
+    return QStringLiteral(TESSARY_VERSION);
+}
+
+bool StudioApplication::start() {
+    m_scheduler = StudioScheduler::eventLoop();
+    m_capture = std::make_unique<CaptureEngine>();
+    m_engine = std::make_unique<LiveStudioEngine>(*m_capture);
+    m_library = std::make_unique<Library>();
+    m_presets = std::make_unique<PresetStore>(m_settings);
+    m_studio = std::make_unique<StudioModel>(
+        StudioModel::Services{*m_engine, *m_library, *m_presets, m_settings, *m_scheduler, nullptr, {}});
+    connect(qApp, &QCoreApplication::aboutToQuit, m_studio.get(), &StudioModel::flushSettings);
+
+    m_updater = std::make_unique<AppUpdater>(UpdaterEnvironment::forRunningApplication(m_settings));
+
+    // No editor is connected to the studio yet, so no export can run; the quit rule asks the
+    // studio's editor side through these hooks once there is one.
+    m_quit = std::make_unique<QuitController>(QuitController::Hooks{});
+    m_quit->watchWindows();
+    m_quit->handleSignals();
+    m_quit->handleSessionEnd();
+
+    m_windowModel = std::make_unique<MainWindowModel>(*m_studio, m_settings, *m_scheduler, availableViews(*m_library),
+                                                      versionText());
+    m_windowModel->checkUpdates = [this](std::function<void(const QString&)> report) {
+        m_updater->checkNow(std::move(report));
+    };
+    m_windowModel->quitRequested = [this] { m_quit->requestQuit(); };
+    connect(m_studio.get(), &StudioModel::mainWindowRaiseRequested, this, &StudioApplication::raiseWindow);
+
+    m_qml = std::make_unique<QQmlApplicationEngine>();
+    m_qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_qml->setInitialProperties({{QStringLiteral("studio"), QVariant::fromValue(m_studio.get())},
+                                 {QStringLiteral("shell"), QVariant::fromValue(m_windowModel.get())},
+                                 {QStringLiteral("updater"), QVariant::fromValue(m_updater.get())}});
+    m_qml->load(QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/MainWindow.qml")));
+    if (m_qml->rootObjects().isEmpty()) {
+        qCCritical(logApp) << "the main window could not be loaded";
+        return false;
+    }
+    m_window = qobject_cast<QQuickWindow*>(m_qml->rootObjects().constFirst());
+    if (!m_window) return false;
+    // The window is on screen with the studio: the quit rule and the updater may look at it.
+    m_quit->setModel(m_studio.get());
+    m_updater->canInstall = [quit = QPointer(m_quit.get())] { return !quit || quit->mayInstall(); };
+    m_updater->start();
+    return true;
+}
+
+void StudioApplication::raiseWindow() {
+    if (!m_window) return;
+    if (m_window->windowStates() & Qt::WindowMinimized) m_window->setWindowStates(Qt::WindowNoState);
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+}
+
+} // namespace tessary

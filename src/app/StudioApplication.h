@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace tessary {
+
+class AppUpdater;
+class CaptureEngine;
+class Library;
+class LiveStudioEngine;
+class MainWindowModel;
+class PresetStore;
+class QuitController;
+class Settings;
+class StudioModel;
+class StudioScheduler;
+
+// The application: the settings migration, the one studio with its capture, library and
+// presets, the updater, the quit rules and the main window "main". Built once by main() after
+// the single-instance check; everything lives until the process ends.
+//
+// GUI thread only.
+class StudioApplication : public QObject {
+    Q_OBJECT
+public:
+    explicit StudioApplication(Settings& settings, QObject* parent = nullptr);
+    ~StudioApplication() override;
+
+    // Builds the studio and shows the main window. False (logged) when the window's QML cannot
+    // be loaded.
+    bool start();
+
+    QQuickWindow* window() const { return m_window; }
+    StudioModel& studio() { return *m_studio; }
+    QuitController& quitController() { return *m_quit; }
+
+    // Brings the main window to the front (a second start asked for it).
+    void raiseWindow();
+
+    // The version and build this application reports: its app-info.json when installed, else
+    // the version it was built as.
+    static QString versionText();
+
+private:
+    Settings& m_settings;
+    std::unique_ptr<StudioScheduler> m_scheduler;
+    std::unique_ptr<CaptureEngine> m_capture;
+    std::unique_ptr<LiveStudioEngine> m_engine;
+    std::unique_ptr<Library> m_library;
+    std::unique_ptr<PresetStore> m_presets;
+    std::unique_ptr<StudioModel> m_studio;
+    std::unique_ptr<AppUpdater> m_updater;
+    std::unique_ptr<QuitController> m_quit;
+    std::unique_ptr<MainWindowModel> m_windowModel;
+    // Last: its views go first, while everything they show still lives.
+    std::unique_ptr<QQmlApplicationEngine> m_qml;
+    QQuickWindow* m_window = nullptr;
+};
+
+} // namespace tessary
