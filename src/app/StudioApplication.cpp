@@ -62,14 +62,19 @@ bool StudioApplication::start() {
         StudioModel::Services{*m_engine, *m_library, *m_presets, m_settings, *m_scheduler, nullptr, {}});
     connect(qApp, &QCoreApplication::aboutToQuit, m_studio.get(), &StudioModel::flushSettings);
 
-    m_updater = std::make_unique<AppUpdater>(UpdaterEnvironment::forRunningApplication(m_settings));
-
     // No editor is connected to the studio yet, so no export can run; the quit rule asks the
     // studio's editor side through these hooks once there is one.
     m_quit = std::make_unique<QuitController>(QuitController::Hooks{});
     m_quit->watchWindows();
     m_quit->handleSignals();
     m_quit->handleSessionEnd();
+
+    UpdaterEnvironment environment = UpdaterEnvironment::forRunningApplication(m_settings);
+    // A swap ends the application through the same rules as any other quit.
+    environment.quit = [quit = QPointer(m_quit.get())] {
+        if (quit) quit->requestQuit();
+    };
+    m_updater = std::make_unique<AppUpdater>(std::move(environment));
 
     m_windowModel = std::make_unique<MainWindowModel>(*m_studio, m_settings, *m_scheduler, availableViews(*m_library),
                                                       versionText());

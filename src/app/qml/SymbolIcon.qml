@@ -17,12 +17,14 @@ Item {
         source: icon.symbol ? "qrc:/qt/qml/Tessary/App/icons/" + icon.symbol + ".svg" : ""
         sourceSize: Qt.size(icon.size * 2, icon.size * 2)
         smooth: true
-        visible: false
+        // Filled symbols carry their inner mark as a second colour, so they are drawn as they are.
+        visible: icon.filled
     }
+    readonly property bool filled: symbol.endsWith(".fill")
     ColorOverlay {
         anchors.fill: picture
         source: picture
         color: icon.color
-        visible: picture.status === Image.Ready
+        visible: !icon.filled && picture.status === Image.Ready
     }
 }
