@@ -1,0 +1,122 @@
+#include "render/EditPreview.h"
+
+#include "document/CursorTrack.h"
+#include "document/EditStore.h"
+#include "document/FaceTrack.h"
+#include "document/PrivacyTrack.h"
+#include "document/SourceInfo.h"
+#include "layout/CameraTrackStore.h"
+#include "platform/media/MovieInfo.h"
+#include "render/RenderedEdit.h"
+
+#include <cmath>
+#include <vector>
+
+namespace tessary {
+
+namespace {
+
+constexpr double sameRecordingTolerance = 0.25;
+
+} // namespace
+
+bool changesPicture(const EditDocument& d) {
+    if (d.look || d.divider || d.zooms || d.cursor) return true;
+    if (d.captions && d.captions->enabled && !d.captions->words.empty()) return true;
+    return d.fullscreens || d.desktop || d.aspect || d.scenes;
+}
+
+namespace EditPreview {
+
+std::optional<Preview> make(const QString& moviePath) {
+    // 1–2.
+    auto loaded = EditStore::load(moviePath);
+    if (!loaded) return std::nullopt;
+    EditDocument document = std::move(*loaded);
+    if (!changesPicture(document)) return std::nullopt;
+
+    // 3–4. The edit must belong to this version of the recording.
+    auto info = MovieInfo::probe(moviePath);
+    if (!info || !info->duration.isValid()) return std::nullopt;
+    const double last = document.segments.empty() ? 0 : document.segments.back().end;
+    if (!(std::abs(last - info->duration.seconds()) < sameRecordingTolerance)) return std::nullopt;
+
+    // 5.
+    auto rendered = render(document, moviePath, std::make_shared<GainBox>(), nullptr, {});
+    if (!rendered) return std::nullopt;
+
+    // 6.
+    std::optional<SourceInfo> sources;
+    if (auto s = SourceStore::load(moviePath)) sources = std::move(*s);
+    const bool desktop = sources && !sources->frames.empty() &&
+                         sources->frames.front().layout.mode == CaptureMode::desktop && sources->hasScreen;
+
+    // 7. The live state, as the editor would fill it; no transitions and no silence fade.
+    auto box = std::make_shared<LookBox>();
+    box->setValue(document.look.value_or(CameraLook{}));
+    box->setDividerValue(document.dividerSettings());
+    box->setZoomsValue(document.zooms.value_or(std::vector<ZoomRegion>{}));
+    box->setCursorValue(document.cursorSettings());
+    box->setCaptionsValue(document.captions);
+    box->setLayoutsValue(document.fullscreens.value_or(std::vector<LayoutRegion>{}));
+    box->setScenesValue(document.scenes.value_or(std::vector<SceneRegion>{}));
+    if (desktop) {
+        box->setDesktopValue(document.desktop ? document.desktop : std::optional(sources->frames.front().layout.desktop));
+        if (auto privacy = PrivacyStore::load(moviePath)) box->setPrivacyValue(std::move(*privacy));
+        if (auto face = FaceTrackStore::load(moviePath)) box->setFaceValue(std::move(*face));
+    }
+
+    // 8–9.
+    std::optional<std::vector<CameraRegion>> regions;
+    if (auto stored = CameraTrackStore::load(moviePath); !stored.empty()) regions = std::move(stored);
+    std::shared_ptr<const CursorTimeline> cursor;
+    if (auto track = CursorTrackStore::load(moviePath); track && !track->t.empty())
+        if (auto timeline = CursorTimeline::make(std::move(*track)))
+            cursor = std::make_shared<const CursorTimeline>(std::move(*timeline));
+
+    // 10–12.
+    Preview preview;
+    preview.asset = rendered->composition;
+    preview.composition = lookComposition(document, *rendered->composition, box, std::move(regions), std::move(cursor),
+                                          std::move(sources), rendered->renderSize, rendered->frameRate,
+                                          std::make_shared<Relayout>(), std::make_shared<DesktopEditCompositor>());
+    preview.document = std::move(document);
+    return preview;
+}
+
+Pictures::Pictures(Preview preview) : m_preview(std::move(preview)) {}
+Pictures::Pictures(Pictures&&) noexcept = default;
+Pictures& Pictures::operator=(Pictures&&) noexcept = default;
+Pictures::~Pictures() = default;
+
+Frame Pictures::frame(double t) {
+    const VideoComposition& video = m_preview.composition;
+    std::vector<int> ids = video.usesSourceFrames ? video.instruction.requiredSourceTrackIds() : std::vector<int>{1};
+    const MediaTime at = MediaTime::fromSeconds(t, Composition::timescale);
+    std::vector<TrackFrame> sources;
+    for (int id : ids) {
+        const CompositionTrack* track = m_preview.asset->track(id);
+        const CompositionPiece* piece = track ? track->piece(at) : nullptr;
+        if (!piece || track->source.isNull()) continue;
+        const auto key = std::make_pair(track->source.path, track->source.trackId);
+        auto it = m_grabbers.find(key);
+        if (it == m_grabbers.end()) {
+            FrameGrabber::Options options;
+            options.trackId = track->source.trackId;
+            auto grabber = FrameGrabber::open(track->source.path, options);
+            if (!grabber) continue;
+            it = m_grabbers.emplace(key, std::move(*grabber)).first;
+        }
+        const MediaTime sourceTime = piece->sourceTime(at);
+        auto grabbed = it->second.frame(sourceTime);
+        if (!grabbed) continue;
+        sources.push_back(TrackFrame{id, grabbed->frame, sourceTime});
+    }
+    if (sources.empty()) return {};
+    const FrameRequest request{at, video.renderSize, sources};
+    return video.renderer->render(request);
+}
+
+} // namespace EditPreview
+
+} // namespace tessary

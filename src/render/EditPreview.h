@@ -1,0 +1,61 @@
+#pragma once
+
+#include "document/Composition.h"
+#include "document/EditDocument.h"
+#include "platform/image/Frame.h"
+#include "platform/media/FrameGrabber.h"
+#include "render/EditRenderer.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace tessary {
+
+// True when the edit changes the picture at all: a look, divider, zoom list (even empty),
+// pointer settings, captions that show words, fullscreen list, desktop style, aspect or scene
+// list is set. Cuts, speeds, volume, music, voice isolation and transitions do not count.
+bool changesPicture(const EditDocument& document);
+
+// The edited picture of a recording, built from its file and sidecars alone, for the library's
+// thumbnails and filmstrips: the edited composition and its frame function over a live render
+// state filled from the stored edit. Nothing is cached between builds; nothing is written.
+namespace EditPreview {
+
+struct Preview {
+    std::shared_ptr<const Composition> asset;  // the edited composition
+    VideoComposition composition;              // the frame function of the edit
+    EditDocument document;                     // the edit it was built from
+};
+
+// None when the recording has no readable edit, the edit does not change the picture, the
+// recording's duration cannot be read, the edit belongs to another version of the recording
+// (its last segment ends 0.25 s or more from the duration) or the composition cannot be built.
+// Missing or damaged scan and pointer sidecars only leave their part out. Any thread.
+std::optional<Preview> make(const QString& moviePath);
+
+// Draws frames of a preview on the calling thread: decodes each needed track's picture at the
+// source time of an output time and runs the frame function over them. One thread at a time.
+class Pictures {
+public:
+    explicit Pictures(Preview preview);
+    Pictures(Pictures&&) noexcept;
+    Pictures& operator=(Pictures&&) noexcept;
+    ~Pictures();
+
+    const Preview& preview() const { return m_preview; }
+    double duration() const { return m_preview.asset->duration().seconds(); }
+    // The edited frame at output seconds `t` (render size); null when nothing can be decoded.
+    Frame frame(double t);
+
+private:
+    Preview m_preview;
+    std::map<std::pair<QString, int>, FrameGrabber> m_grabbers;
+};
+
+} // namespace EditPreview
+
+} // namespace tessary

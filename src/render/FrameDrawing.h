@@ -1,0 +1,48 @@
+#pragma once
+
+#include "layout/ZoomMath.h"
+#include "platform/core/Geometry.h"
+#include "platform/image/Frame.h"
+
+#include <opencv2/core.hpp>
+
+namespace tessary {
+
+// Small picture steps shared by the edit renderers. Each works on frames the caller owns; the
+// scratch memory is the caller's (an averager per frame) or kept per thread, so steady frames
+// allocate nothing.
+namespace FrameDrawing {
+
+// A unit rectangle (top-left origin) in the pixels of a picture of `size`.
+inline Rect pixels(const Rect& unit, Size size) {
+    return {unit.minX() * size.width, unit.minY() * size.height, unit.width() * size.width,
+            unit.height() * size.height};
+}
+
+// Draws the zoom `view` of `panel` (pixels) of `src` over the same panel of `dst` (src's size):
+// the visible part of the panel scaled up to fill it. Outside the panel dst is not touched.
+void drawZoomed(const Frame& src, const Frame& dst, const Rect& panel, const ZoomView& view);
+
+// Luminance sharpening: the detail of the luma (the picture minus its Gaussian blur of
+// `radius`) times `amount`, added equally to the three colours. src and dst have one size and
+// may be the same frame.
+void sharpenLuma(const Frame& src, const Frame& dst, double amount, double radius);
+
+// The average of motion-blur samples, added one at a time so that only one sample need exist
+// at once: 16-bit sums rounded once, so identical samples give that very picture back.
+class SampleAverage {
+public:
+    // Starts a sum over pictures of this size.
+    void begin(int width, int height);
+    void add(const Frame& sample);
+    // Writes the average of the added samples into dst (the begun size); false when none was added.
+    bool finish(const Frame& dst);
+
+private:
+    cv::Mat m_sum;
+    int m_count = 0;
+};
+
+} // namespace FrameDrawing
+
+} // namespace tessary
