@@ -2,19 +2,11 @@
 
 namespace tessary {
 
-namespace {
-
-// The edited video of a recording whose edit changes the picture. The edit preview that renders
-// it belongs to the render layer and is not available yet: no recording has one, so every
-// picture is the movie's own frame at the same moment.
-std::optional<ThumbnailSource> editedPreview(const QString& /*moviePath*/, int /*maxSide*/, bool /*exact*/) {
-    return std::nullopt;
-}
-
-} // namespace
-
 std::optional<ThumbnailSource> ThumbnailSource::open(const QString& moviePath, int maxSide, bool exact) {
-    if (auto edited = editedPreview(moviePath, maxSide, exact)) return edited;
+    // The edited video of a recording whose edit changes the picture; edited frames are always
+    // the exact ones, as the frame function draws each of them from decoded pictures.
+    if (auto preview = EditPreview::make(moviePath))
+        return ThumbnailSource(EditPreview::Pictures(std::move(*preview)), maxSide);
     FrameGrabber::Options options;
     options.maximumSize = Size{double(maxSide), double(maxSide)};
     options.tolerance = exact ? GrabTolerance::exact : GrabTolerance::keyFrame;
@@ -24,16 +16,30 @@ std::optional<ThumbnailSource> ThumbnailSource::open(const QString& moviePath, i
 }
 
 ThumbnailSource::ThumbnailSource(FrameGrabber grabber) : m_grabber(std::move(grabber)) {}
+ThumbnailSource::ThumbnailSource(EditPreview::Pictures edited, int maxSide)
+    : m_edited(std::move(edited)), m_maxSide(maxSide) {}
 ThumbnailSource::ThumbnailSource(ThumbnailSource&&) noexcept = default;
 ThumbnailSource& ThumbnailSource::operator=(ThumbnailSource&&) noexcept = default;
 ThumbnailSource::~ThumbnailSource() = default;
 
-double ThumbnailSource::duration() const { return m_grabber.duration().seconds(); }
+double ThumbnailSource::duration() const {
+    return m_edited ? m_edited->duration() : m_grabber->duration().seconds();
+}
 
-double ThumbnailSource::outputTime(double sourceSeconds) const { return sourceSeconds; }
+double ThumbnailSource::outputTime(double sourceSeconds) const {
+    return m_edited ? m_edited->preview().document.outputTime(sourceSeconds) : sourceSeconds;
+}
 
 QImage ThumbnailSource::picture(double seconds) {
-    auto grabbed = m_grabber.frame(MediaTime::fromSeconds(seconds, 600));
+    if (m_edited) {
+        const Frame frame = m_edited->frame(seconds);
+        if (frame.isNull()) return {};
+        QImage picture = frame.image().convertToFormat(QImage::Format_RGB32);
+        if (picture.width() > m_maxSide || picture.height() > m_maxSide)
+            picture = picture.scaled(m_maxSide, m_maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return picture;
+    }
+    auto grabbed = m_grabber->frame(MediaTime::fromSeconds(seconds, 600));
     if (!grabbed) return {};
     // A deep, opaque copy: the grabbed frame's memory goes with it, and pictures are JPEG-bound.
     return grabbed->frame.image().convertToFormat(QImage::Format_RGB32);

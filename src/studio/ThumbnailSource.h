@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/media/FrameGrabber.h"
+#include "render/EditPreview.h"
 
 #include <QImage>
 #include <QString>
@@ -14,10 +15,8 @@ namespace tessary {
 // changes the picture, otherwise the movie itself. Opened off the GUI thread by a detail or
 // filmstrip load and used there only (not thread-safe, like the grabber it holds).
 //
-// The edited video comes from the edit preview of the render layer. Until that preview exists,
-// editedPreview() finds none and every recording shows its own movie; the call sites already
-// ask for the output time of a source time and the edited duration, so nothing else changes
-// when it arrives.
+// The edited video is the render layer's edit preview: the edited composition drawn by the
+// edit's own frame function, so a picture shows the cuts, looks, zooms and captions of the edit.
 class ThumbnailSource {
 public:
     // Pictures at most `maxSide` × `maxSide` pixels (aspect kept, never enlarged); `exact`
@@ -39,7 +38,10 @@ public:
 
 private:
     explicit ThumbnailSource(FrameGrabber grabber);
-    FrameGrabber m_grabber;
+    ThumbnailSource(EditPreview::Pictures edited, int maxSide);
+    std::optional<FrameGrabber> m_grabber;
+    std::optional<EditPreview::Pictures> m_edited;
+    int m_maxSide = 0;
 };
 
 } // namespace tessary

@@ -1,0 +1,285 @@
+#include "render/EditRenderer.h"
+
+#include "MediaFixtures.h"
+#include "platform/image/ImageOps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace tessary;
+using namespace tessary::testing;
+
+namespace {
+
+// A numbered picture: the frame number in blocks across the top half, colour quarters below.
+Frame numbered(int width, int height, int number) {
+    Frame f = Frame::allocate(width, height);
+    paintFrameNumber(f, number);
+    return f;
+}
+
+bool samePixels(const Frame& a, const Frame& b) {
+    if (a.size() != b.size()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.row(y), b.row(y), std::size_t(a.width()) * 4) != 0) return false;
+    return true;
+}
+
+bool samePixels(const Frame& a, const Frame& b, const Rect& area) { return samePixels(a.view(area), b.view(area)); }
+
+// A pointer resting visibly at one place for the whole test.
+std::shared_ptr<const CursorTimeline> restingPointer(Point at) {
+    CursorTrack track;
+    for (int i = 0; i <= 40; ++i) track.append(CursorSample{at, 0.01, CursorKind::arrow, true}, i * 0.1);
+    return std::make_shared<const CursorTimeline>(*CursorTimeline::make(track));
+}
+
+struct Edit {
+    EditDocument document{4.0};
+    std::shared_ptr<LookBox> box = std::make_shared<LookBox>();
+    std::optional<std::vector<CameraRegion>> regions;
+    std::shared_ptr<const CursorTimeline> cursor;
+    std::optional<SourceInfo> sources;
+    Composition asset;
+
+    std::shared_ptr<EditFrameRenderer> renderer(Size size = {108, 192}) {
+        return lookComposition(document, asset, box, regions, cursor, sources, size, 30, std::make_shared<Relayout>(),
+                               std::make_shared<DesktopEditCompositor>())
+            .renderer;
+    }
+};
+
+ZoomRegion zoomRegion(double scale, std::optional<bool> follow = std::nullopt, Point focus = {0.2, 0.2}) {
+    return ZoomRegion{Uuid::create(), 0, 4, scale, focus, follow};
+}
+
+CaptionWord word(const char* text, double start, double end) { return CaptionWord{Uuid::create(), text, start, end}; }
+
+} // namespace
+
+TEST(RelayoutInstruction, RequiredTrackIdsFollowTheSources) {
+    struct Case { bool screen, camera; std::vector<int> ids; };
+    for (const Case& c : {Case{false, true, {1, 102}}, Case{false, false, {1}}, Case{true, false, {1, 101}},
+                          Case{true, true, {1, 101, 102}}}) {
+        EXPECT_EQ((RelayoutInstruction{c.screen, c.camera}.requiredSourceTrackIds()), c.ids);
+    }
+}
+
+TEST(Relayout, HalfCutsTheRectangleOutToTheOrigin) {
+    const Frame f = numbered(1080, 1920, 5);
+    const Frame top = Relayout::half(f, {0, 0, 1, 0.5});
+    EXPECT_EQ(top.size(), (Size{1080, 960}));
+    EXPECT_EQ(top.data(), f.data());
+    const Frame bottom = Relayout::half(f, {0, 0.5, 1, 0.5});
+    EXPECT_EQ(bottom.data(), f.pixel(0, 960));
+}
+
+TEST(Relayout, SplitMovesTowardsTheTargetFromTheCameraBand) {
+    struct Case {
+        Rect band;
+        FullscreenTarget target;
+        double progress;
+        bool screenOnTop;
+        double split;
+    };
+    const Case cases[] = {
+        {{0, 0.5, 1, 0.5}, FullscreenTarget::screen, 1, true, 1},      // the screen fills the frame
+        {{0, 0, 1, 0.5}, FullscreenTarget::camera, 0.5, false, 0.75},  // half-way to the camera
+        {{0, 0.6, 1, 0.4}, FullscreenTarget::screen, 0.0006, true, 0.6 + 0.0006 * 0.4},
+        {{0, 0.6, 1, 0.4}, FullscreenTarget::camera, 1, true, 0},
+    };
+    Relayout relayout;
+    const Frame recorded = numbered(1080, 1920, 3);
+    for (const Case& c : cases) {
+        LayoutRegion region;
+        region.target = c.target;
+        auto result = relayout.recompose(region, c.progress, recorded, {}, {}, nullptr, c.band, nullptr, 1);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->layout.screenOnTop, c.screenOnTop);
+        EXPECT_NEAR(result->layout.split, c.split, 1e-9);
+        EXPECT_EQ(result->image.size(), Relayout::canvas);
+    }
+    // A camera over the whole frame is no band: nothing to re-compose.
+    LayoutRegion region;
+    EXPECT_FALSE(relayout.recompose(region, 1, recorded, {}, {}, nullptr, {0, 0, 1, 1}, nullptr, 1));
+}
+
+TEST(Relayout, GrownScreenMapsThePointerAndFollowsIt) {
+    Relayout relayout;
+    const Frame recorded = numbered(1080, 1920, 3);
+    LayoutRegion region;
+    region.target = FullscreenTarget::screen;
+    region.follow = false;
+    auto grown = relayout.recompose(region, 1, recorded, {}, {}, nullptr, {0, 0.5, 1, 0.5}, nullptr, 1);
+    ASSERT_TRUE(grown && grown->map);
+    const Point p = grown->map->map({0.5, 0.25});
+    EXPECT_NEAR(p.x, 0.5, 1e-9);
+    EXPECT_NEAR(p.y, 0.5, 1e-9);
+    EXPECT_NEAR(grown->layout.screen.zoom, 1, 1e-9);  // no zoom named: back to 1
+
+    // follow false with a focus goes to the focus; absent follow goes to the pointer instead.
+    region.focus = Point{0.1, 0.9};
+    region.zoom = 2;
+    auto pointer = restingPointer({0.8, 0.25});
+    auto focused = relayout.recompose(region, 1, recorded, {}, {}, nullptr, {0, 0.5, 1, 0.5}, pointer.get(), 1);
+    ASSERT_TRUE(focused);
+    EXPECT_NEAR(focused->layout.screen.focus.x, 0.1, 1e-9);
+    EXPECT_NEAR(focused->layout.screen.focus.y, 0.9, 1e-9);
+    region.follow.reset();
+    auto followed = relayout.recompose(region, 1, recorded, {}, {}, nullptr, {0, 0.5, 1, 0.5}, pointer.get(), 1);
+    ASSERT_TRUE(followed);
+    const Point cam = *pointer->cameraPoint(1);
+    EXPECT_NEAR(followed->layout.screen.focus.x, cam.x, 1e-6);
+    EXPECT_NEAR(followed->layout.screen.focus.y, cam.y * 2, 1e-6);  // inside the top half's content
+    EXPECT_FALSE(samePixels(focused->image, followed->image));
+
+    // The camera keeps its recorded zoom when the stretch names none.
+    LayoutRegion camera;
+    camera.target = FullscreenTarget::camera;
+    auto cameraGrown = relayout.recompose(camera, 1, recorded, {}, {}, nullptr, {0, 0.5, 1, 0.5}, nullptr, 1);
+    ASSERT_TRUE(cameraGrown);
+    EXPECT_NEAR(cameraGrown->layout.camera.zoom, 1, 1e-9);
+}
+
+TEST(EditFrameRenderer, UntouchedFrameIsTheSameBufferAndTransitionsStillDraw) {
+    Edit edit;
+    auto renderer = edit.renderer();
+    const Frame recorded = numbered(108, 192, 7);
+    const Frame before = recorded.clone();
+    EXPECT_TRUE(renderer->frame(recorded, {}, {}, 1).sharesMemoryWith(recorded));
+
+    edit.box->setTransitionsValue({PlacedTransition{TransitionKind::fade, CutTransition::Place::start, 0, 1}});
+    const Frame out = renderer->transitionPass(recorded, {}, {}, 0.3);
+    EXPECT_FALSE(out.sharesMemoryWith(recorded));
+    EXPECT_FALSE(samePixels(out, recorded));
+    EXPECT_TRUE(samePixels(recorded, before));  // the decoded picture is never written
+    EXPECT_TRUE(renderer->transitionPass(recorded, {}, {}, 2).sharesMemoryWith(recorded));
+}
+
+TEST(EditFrameRenderer, CameraBandPlacesDividerAndClipsThePointer) {
+    Edit edit;
+    edit.regions = std::vector<CameraRegion>{{0, {0, 0.5, 1, 0.5}}};
+    DividerSettings line;
+    line.style = DividerStyle::line;
+    line.lineColor = RGBA{1, 0, 1, 1};
+    line.lineThickness = 20;
+    edit.box->setDividerValue(line);
+    const Frame recorded = Frame::allocate(108, 192);
+    image::fill(recorded, Color::black());
+
+    const Frame lined = edit.renderer()->frame(recorded, {}, {}, 1);
+    // The seam is at half the height: magenta there, black far above and below.
+    const std::uint8_t* seam = lined.pixel(54, 96);
+    EXPECT_GT(seam[2], 200);
+    EXPECT_GT(seam[0], 200);
+    EXPECT_EQ(lined.pixel(54, 40)[2], 0);
+    EXPECT_EQ(lined.pixel(54, 150)[2], 0);
+
+    // The pointer shows over the screen (top) and is clipped in the camera band.
+    edit.box->setDividerValue(DividerSettings{});
+    for (const auto& [at, drawn] : {std::pair{Point{0.5, 0.25}, true}, std::pair{Point{0.5, 0.75}, false}}) {
+        edit.cursor = restingPointer(at);
+        const Frame out = edit.renderer()->frame(recorded, {}, {}, 1);
+        EXPECT_EQ(!samePixels(out, recorded), drawn) << at.y;
+    }
+}
+
+TEST(EditFrameRenderer, ZoomsFollowUnlessToldNotAndTinyZoomsDrawNothing) {
+    Edit edit;
+    edit.cursor = restingPointer({0.8, 0.8});
+    CursorSettings hidden;
+    hidden.hidden = true;  // the pointer itself is not drawn; the zoom still follows it
+    edit.box->setCursorValue(hidden);
+    const Frame recorded = numbered(108, 192, 0xA5);
+    auto render = [&](ZoomRegion z) {
+        edit.box->setZoomsValue({z});
+        return edit.renderer()->frame(recorded, {}, {}, 2).clone();
+    };
+    const Frame absent = render(zoomRegion(2));
+    const Frame following = render(zoomRegion(2, true));
+    const Frame fixed = render(zoomRegion(2, false));
+    EXPECT_TRUE(samePixels(absent, following));
+    EXPECT_FALSE(samePixels(absent, fixed));
+    EXPECT_FALSE(samePixels(fixed, recorded));
+    EXPECT_TRUE(samePixels(render(zoomRegion(1.0005)), recorded));
+    edit.box->setShowsZoomValue(false);
+    EXPECT_TRUE(edit.renderer()->frame(recorded, {}, {}, 2).sharesMemoryWith(recorded));
+}
+
+TEST(EditFrameRenderer, CaptionsKeepSourceTimeAndTransitionsOutputTimeAfterACut) {
+    Edit edit;
+    // The first second is cut away: output 0.2 shows source 1.2.
+    edit.document.segments = {Segment{Uuid::create(), 0, 1, 1, true}, Segment{Uuid::create(), 1, 4, 1, false}};
+    const Frame recorded = numbered(216, 384, 9);
+    auto withWord = [&](CaptionWord w) {
+        Captions captions;
+        captions.words = {w};
+        edit.box->setCaptionsValue(captions);
+        return edit.renderer()->frame(recorded, {}, {}, 0.2);
+    };
+    EXPECT_FALSE(samePixels(withWord(word("Hello", 1.0, 1.5)), recorded));  // at source 1.2: shown
+    EXPECT_TRUE(samePixels(withWord(word("Hello", 0.1, 0.4)), recorded));   // at output 0.2 only: cut away
+    edit.box->setCaptionsValue(std::nullopt);
+    // A start transition is anchored at output 0, whatever source time that shows.
+    edit.box->setTransitionsValue({PlacedTransition{TransitionKind::flash, CutTransition::Place::start, 0, 0.5}});
+    EXPECT_FALSE(samePixels(edit.renderer()->transitionPass(recorded, {}, {}, 0.2), recorded));
+    EXPECT_TRUE(samePixels(edit.renderer()->transitionPass(recorded, {}, {}, 1.2), recorded));
+}
+
+TEST(EditFrameRenderer, MissingRecordedPictureGivesBlackOfTheRenderSize) {
+    Edit edit;
+    const FrameRequest request{MediaTime::fromSeconds(1, 600), {64, 48}, {}};
+    const Frame out = edit.renderer({64, 48})->render(request);
+    ASSERT_FALSE(out.isNull());
+    EXPECT_EQ(out.size(), (Size{64, 48}));
+    EXPECT_EQ(out.pixel(10, 10)[3], 255);
+    EXPECT_EQ(out.pixel(10, 10)[1], 0);
+}
+
+// Desktop frames: the camera layer is composited after every zoom, so a zoom never moves it.
+TEST(DesktopEditCompositor, ZoomsLeaveTheCameraLayerUnchanged) {
+    Frame screen = numbered(640, 360, 0x3C);
+    Frame camera = Frame::allocate(320, 180);
+    image::fill(camera, Color{0.9, 0.2, 0.1, 1});
+    EditDocument document(4.0);
+    for (CameraLayout layout : {CameraLayout::overlay, CameraLayout::split}) {
+        DesktopEditCompositor compositor;
+        DesktopEditCompositor::Input in;
+        in.screen = screen;
+        in.recorded.mode = CaptureMode::desktop;
+        in.style.cameraLayout = layout;
+        in.style.zoomCameraScale = 1;  // the bubble keeps its size through the zoom
+        in.canvas = {480, 270};
+        in.time = 1;
+        in.outputTime = 1;
+        in.document = &document;
+        const Frame noCamera = compositor.frame(in).clone();
+        in.camera = camera;
+        const Frame plain = compositor.frame(in).clone();
+        const std::vector<ZoomRegion> zooms{zoomRegion(2, false, {0.3, 0.3})};
+        in.zooms = zooms;
+        const Frame zoomed = compositor.frame(in).clone();
+        EXPECT_EQ(zoomed.size(), in.canvas);
+        EXPECT_FALSE(samePixels(zoomed, plain)) << int(layout);
+        // Where the camera's own picture shows (not its shadow or soft edge), the zoom changed nothing.
+        const std::uint8_t* own = camera.pixel(0, 0);
+        auto isCamera = [&](const std::uint8_t* p) {
+            for (int c = 0; c < 4; ++c)
+                if (std::abs(int(p[c]) - int(own[c])) > 2) return false;
+            return true;
+        };
+        int cameraPixels = 0, moved = 0;
+        for (int y = 1; y + 1 < plain.height(); ++y)
+            for (int x = 1; x + 1 < plain.width(); ++x) {
+                if (std::memcmp(plain.pixel(x, y), noCamera.pixel(x, y), 4) == 0) continue;
+                if (!isCamera(plain.pixel(x, y)) || !isCamera(plain.pixel(x - 1, y)) || !isCamera(plain.pixel(x + 1, y)) ||
+                    !isCamera(plain.pixel(x, y - 1)) || !isCamera(plain.pixel(x, y + 1)))
+                    continue;
+                ++cameraPixels;
+                if (std::memcmp(plain.pixel(x, y), zoomed.pixel(x, y), 4) != 0) ++moved;
+            }
+        EXPECT_GT(cameraPixels, 100) << int(layout);
+        EXPECT_EQ(moved, 0) << int(layout);
+    }
+}
