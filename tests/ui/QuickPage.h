@@ -40,8 +40,28 @@ public:
     }
 
     QQuickItem* root() { return m_view.rootObject(); }
+    // The first item (or object) of that name: in the visual tree, where repeaters put their
+    // items, then among the QObject children.
     template <typename T = QQuickItem>
-    T* find(const char* name) { return root() ? root()->findChild<T*>(QString::fromLatin1(name)) : nullptr; }
+    T* find(const char* name)
+    {
+        if (!root())
+            return nullptr;
+        if (auto* item = qobject_cast<T*>(findItem(m_view.contentItem(), QString::fromLatin1(name))))
+            return item;
+        return root()->findChild<T*>(QString::fromLatin1(name));
+    }
+    static QQuickItem* findItem(QQuickItem* from, const QString& name)
+    {
+        if (!from)
+            return nullptr;
+        if (from->objectName() == name)
+            return from;
+        for (QQuickItem* child : from->childItems())
+            if (QQuickItem* found = findItem(child, name))
+                return found;
+        return nullptr;
+    }
 
     // The centre of an item in window coordinates.
     QPoint centreOf(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }

@@ -1,0 +1,83 @@
+#pragma once
+
+// The studio page on the real studio: the capture engine, a pattern camera, the test display's
+// screen and sound server, its own settings, recordings folder and presets.
+
+#include "QuickPage.h"
+
+#include "capture/CaptureEngine.h"
+#include "capture/PatternCamera.h"
+#include "platform/settings/Settings.h"
+#include "studio/Library.h"
+#include "studio/LiveStudioEngine.h"
+#include "studio/PresetStore.h"
+#include "studio/StudioModel.h"
+#include "ui/studio/PreviewSource.h"
+#include "ui/studio/StudioPage.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tessary::test {
+
+class OpenedNowhere final : public EditorHost {
+public:
+    void open(const QString&) override {}
+    void close() override {}
+    std::optional<double> exportProgress() const override { return std::nullopt; }
+    void saveOptions(const ExportRequest&) override {}
+    void exportEdit(const ExportRequest&, OutputSettings::Codec, const QString&, ExportDone done) override {
+        done(QStringLiteral("no editor"));
+    }
+};
+
+class StudioPageFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs the test display";
+        ASSERT_TRUE(dir.isValid());
+        cameras = std::make_unique<RegisteredCameras>(std::vector<PatternCameraSpec>{
+            {{"pattern-1", "Pattern Camera"}, {{1280, 720}, {640, 480}}, 150, false}});
+        settings = std::make_unique<Settings>(dir.filePath("settings.json"));
+        library = std::make_unique<Library>(Library::Options{dir.filePath("Recordings"), dir.filePath("Cache"), {}});
+        presets = std::make_unique<PresetStore>(*settings);
+        scheduler = StudioScheduler::eventLoop();
+        engine = std::make_unique<CaptureEngine>();
+        live = std::make_unique<LiveStudioEngine>(*engine);
+        model = std::make_unique<StudioModel>(
+            StudioModel::Services{*live, *library, *presets, *settings, *scheduler, &editor, [](const QString&) {}});
+        model->setShowingLibrary(false);
+        preview = std::make_unique<PreviewSource>(*engine);
+        page.setStudio(model.get());
+        page.setPresets(presets.get());
+        quick.context()->setContextProperty(QStringLiteral("studioPage"), &page);
+        quick.context()->setContextProperty(QStringLiteral("previewSource"), preview.get());
+    }
+
+    void TearDown() override
+    {
+        if (model)
+            model->flushSettings();
+    }
+
+    QTemporaryDir dir;
+    OpenedNowhere editor;
+    std::unique_ptr<RegisteredCameras> cameras;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<Library> library;
+    std::unique_ptr<PresetStore> presets;
+    std::unique_ptr<StudioScheduler> scheduler;
+    std::unique_ptr<CaptureEngine> engine;
+    std::unique_ptr<LiveStudioEngine> live;
+    std::unique_ptr<StudioModel> model;
+    std::unique_ptr<PreviewSource> preview;
+    StudioPage page;
+    QuickPage quick;  // last: the view goes before the objects it shows
+};
+
+} // namespace tessary::test
