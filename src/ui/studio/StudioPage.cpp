@@ -493,6 +493,25 @@ QVariantMap StudioPage::look() const
             {"vignette", l.vignette}, {"mono", l.mono}, {"intensity", l.intensity}};
 }
 
+bool StudioPage::lookEdited() const { return m_studio && !m_studio->cameraLook().isNeutral(); }
+
+QString StudioPage::preference(const QString& key, const QString& fallback) const
+{
+    if (m_preferences) {
+        const auto value = m_preferences->string(key.toStdString());
+        return value ? QString::fromStdString(*value) : fallback;
+    }
+    return m_memory.value(key, fallback).toString();
+}
+
+void StudioPage::setPreference(const QString& key, const QString& value)
+{
+    if (m_preferences)
+        m_preferences->setString(key.toStdString(), value.toStdString());
+    else
+        m_memory.insert(key, value);
+}
+
 void StudioPage::setLookValue(const QString& key, double value)
 {
     if (!m_studio)

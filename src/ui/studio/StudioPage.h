@@ -2,6 +2,7 @@
 
 #include "studio/PresetStore.h"
 #include "studio/StudioModel.h"
+#include "platform/settings/Settings.h"
 
 #include <QObject>
 #include <QPointer>
@@ -51,6 +52,7 @@ class StudioPage : public QObject {
     Q_PROPERTY(bool showsCursor READ showsCursor NOTIFY outputChanged)
     Q_PROPERTY(bool hideSelf READ hideSelf NOTIFY outputChanged)
     Q_PROPERTY(QVariantMap look READ look NOTIFY lookChanged)
+    Q_PROPERTY(bool lookEdited READ lookEdited NOTIFY lookChanged)
 
 public:
     explicit StudioPage(QObject* parent = nullptr);
@@ -88,6 +90,7 @@ public:
     bool showsCursor() const;
     bool hideSelf() const;
     QVariantMap look() const;
+    bool lookEdited() const;
 
     // --- Layout ---
     Q_INVOKABLE void setMode(const QString& mode);
@@ -127,6 +130,12 @@ public:
     Q_INVOKABLE void setHideSelf(bool on);
     Q_INVOKABLE void setLookValue(const QString& key, double value);
 
+    // View preferences ("recordPane", "screenSourceKind"): kept in the preference store the
+    // application hands over with setPreferences, in memory without one.
+    Q_INVOKABLE QString preference(const QString& key, const QString& fallback) const;
+    Q_INVOKABLE void setPreference(const QString& key, const QString& value);
+    void setPreferences(Settings* preferences) { m_preferences = preferences; }
+
     // Names trimmed of spaces and tabs at both ends (line breaks stay).
     static QString trimmedName(const QString& name);
 
@@ -143,6 +152,8 @@ private:
 
     QPointer<StudioModel> m_studio;
     QPointer<PresetStore> m_presets;
+    Settings* m_preferences = nullptr;
+    QVariantMap m_memory;  // preferences without a store
 };
 
 } // namespace tessary

@@ -1,0 +1,98 @@
+#include "StudioPageFixture.h"
+#include "support/Screenshot.h"
+
+namespace tessary::test {
+namespace {
+
+constexpr auto kInspector = R"(
+import QtQuick
+import Tessary.Ui.Studio
+InspectorView { objectName: "inspector"; width: 340; height: 760; page: studioPage }
+)";
+
+using InspectorPageView = StudioPageFixture;
+
+QString shownTitle(QuickPage& q)
+{
+    auto* title = q.find("paneTitle");
+    return title ? title->property("text").toString() : QString();
+}
+
+TEST_F(InspectorPageView, RailShowsEachPageAndRemembersTheChoice)
+{
+    Settings preferences(dir.filePath("preferences.json"));
+    page.setPreferences(&preferences);
+    ASSERT_EQ(quick.show(kInspector, {340, 760}), "");
+    EXPECT_EQ(shownTitle(quick), "Screen");  // first launch: the screen pane
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("Inspector-screen")).isEmpty());
+
+    const struct { const char* button; const char* title; const char* shot; } panes[] = {
+        {"rail_camera", "Camera", "Inspector-camera"},
+        {"rail_sound", "Sound", "Inspector-sound"},
+        {"rail_look", "Camera Look", "Inspector-look"},
+        {"rail_output", "Recording", "Inspector-output"},
+    };
+    for (const auto& p : panes) {
+        auto* button = quick.find(p.button);
+        ASSERT_TRUE(button) << p.button;
+        quick.click(button);
+        ASSERT_TRUE(waitFor([&] { return shownTitle(quick) == QLatin1String(p.title); }, 2000)) << p.title;
+        QTest::qWait(400);  // the page's turn
+        EXPECT_FALSE(saveScreenshot(quick.view(), QString::fromLatin1(p.shot)).isEmpty());
+    }
+    EXPECT_EQ(preferences.string("recordPane"), "output");
+
+    // The recording page's controls change the studio: 60 fps, then no device frame.
+    quick.click(quick.find("fps60"));
+    EXPECT_EQ(model->output().fps, 60);
+    auto* frameToggle = quick.find("deviceFrameToggle")->findChild<QQuickItem*>("switch");
+    ASSERT_TRUE(frameToggle);
+    const bool before = model->showDeviceFrame();
+    quick.click(frameToggle);
+    EXPECT_EQ(model->showDeviceFrame(), !before);
+
+    // Camera mode takes the screen pane off the rail; a stored screen choice shows the camera.
+    quick.click(quick.find("rail_screen"));
+    ASSERT_TRUE(waitFor([&] { return shownTitle(quick) == QLatin1String("Screen"); }, 2000));
+    page.setMode(QStringLiteral("camera"));
+    ASSERT_TRUE(waitFor([&] { return shownTitle(quick) == QLatin1String("Camera"); }, 2000));
+    EXPECT_EQ(quick.find("rail_screen"), nullptr);
+    EXPECT_EQ(preferences.string("recordPane"), "screen");
+    page.setMode(QStringLiteral("dual"));
+    ASSERT_TRUE(waitFor([&] { return shownTitle(quick) == QLatin1String("Screen"); }, 2000));
+}
+
+TEST_F(InspectorPageView, LookSlidersMarkTheRailAndResetBringsTheLookBack)
+{
+    ASSERT_EQ(quick.show(kInspector, {340, 760}), "");
+    quick.click(quick.find("rail_look"));
+    ASSERT_TRUE(waitFor([&] { return shownTitle(quick) == QLatin1String("Camera Look"); }, 2000));
+    QTest::qWait(400);
+    auto* row = quick.find("look_brightness");
+    ASSERT_TRUE(row);
+    auto* slider = row->findChild<QQuickItem*>("slider");
+    ASSERT_TRUE(slider);
+    auto* dot = quick.find("rail_look")->findChild<QQuickItem*>("editedDot");
+    ASSERT_TRUE(dot);
+    EXPECT_FALSE(dot->isVisible());
+
+    // A drag to the right brightens the look as it moves, and the rail marks the look as edited.
+    const QPoint centre = quick.centreOf(slider);
+    QTest::mousePress(&quick.view(), Qt::LeftButton, {}, centre);
+    for (int dx = 10; dx <= 60; dx += 10)
+        QTest::mouseMove(&quick.view(), centre + QPoint(dx, 0));
+    QTest::mouseRelease(&quick.view(), Qt::LeftButton, {}, centre + QPoint(60, 0));
+    EXPECT_GT(model->cameraLook().brightness, 0.1);
+    EXPECT_TRUE(dot->isVisible());
+    auto* reset = row->findChild<QQuickItem*>("resetButton");
+    ASSERT_TRUE(reset && reset->isVisible());
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("Inspector-look-edited")).isEmpty());
+
+    quick.click(reset);
+    EXPECT_EQ(model->cameraLook().brightness, 0.0);
+    EXPECT_FALSE(reset->isVisible());
+    EXPECT_FALSE(dot->isVisible());
+}
+
+} // namespace
+} // namespace tessary::test
