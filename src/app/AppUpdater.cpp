@@ -189,7 +189,7 @@ void AppUpdater::checkNow(std::function<void(const QString&)> report)
         }
         if (result->build > self->currentBuild()) {
             if (self->canInstall())
-                self->install(*result);
+                self->install(*result, report);
             else
                 report(QStringLiteral("Version ") + result->version
                        + QStringLiteral(" will be installed the next time you open Brimvo Studio."));

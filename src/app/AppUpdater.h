@@ -77,7 +77,9 @@ public:
     // The pieces the launch step, the schedule and the menu check are made of; public for tests.
     void updateAtLaunch();
     void fetchQuietly();
-    void install(const UpdateManifest& manifest);
+    // `failed`, when given, hears why the install did not happen (the menu's check shows it;
+    // the quiet checks only log).
+    void install(const UpdateManifest& manifest, std::function<void(const QString&)> failed = {});
     void manifest(const QUrl& from, std::function<void(Result<UpdateManifest, UpdateError>)> done);
     void fetch(const UpdateManifest& manifest, std::function<void(double)> progress,
                std::function<void(Result<QString, UpdateError>)> done);
@@ -101,6 +103,8 @@ private:
     double m_progress = 0;
     QString m_incomingVersion;
     bool m_working = false;
+    std::function<void(const QString&)> m_installFailed;  // the running install's failure report
+    void installFailed(const QString& message);
     QTimer m_timer;
     QNetworkAccessManager* m_network = nullptr;  // made on first use, owned as a child
 };

@@ -3,6 +3,8 @@
 
 #include "app/AppLog.h"
 #include "platform/core/Uuid.h"
+
+#include <utility>
 #include "platform/files/Files.h"
 #include "platform/settings/Settings.h"
 
@@ -174,11 +176,18 @@ void AppUpdater::fetch(const UpdateManifest& manifest, std::function<void(double
              });
 }
 
-void AppUpdater::install(const UpdateManifest& manifest)
+void AppUpdater::installFailed(const QString& message)
+{
+    if (auto report = std::exchange(m_installFailed, nullptr))
+        report(message);
+}
+
+void AppUpdater::install(const UpdateManifest& manifest, std::function<void(const QString&)> failed)
 {
     if (m_working)
         return;
     m_working = true;
+    m_installFailed = std::move(failed);
     setIncomingVersion(manifest.version);
     setPhase(Phase::downloading, 0);
     const std::int64_t build = manifest.build;
@@ -202,11 +211,13 @@ void AppUpdater::install(const UpdateManifest& manifest)
                 qCDebug(logUpdater, "update failure detail: %s", qUtf8Printable(staged.error().detail));
                 self->setPhase(Phase::none);
                 self->m_working = false;
+                self->installFailed(QStringLiteral("Couldn't install the update: ") + staged.error().description());
                 return;
             }
             if (!self->canInstall()) {
                 self->setPhase(Phase::none);
                 self->m_working = false;
+                self->m_installFailed = nullptr;
                 return;
             }
             self->setPhase(Phase::installing);
@@ -235,6 +246,7 @@ void AppUpdater::swapAndReopen(const QString& app, std::int64_t build)
                 qCCritical(logUpdater, "couldn't put the update in place: %s", qUtf8Printable(swapped.error()));
                 self->setPhase(Phase::none);
                 self->m_working = false;
+                self->installFailed(QStringLiteral("Couldn't put the update in place."));
                 return;
             }
             if (self->m_env.settings) {
@@ -248,6 +260,7 @@ void AppUpdater::swapAndReopen(const QString& app, std::int64_t build)
             if (!started) {
                 qCCritical(logUpdater, "couldn't reopen after updating: %s", qUtf8Printable(program));
                 self->setPhase(Phase::none);
+                self->installFailed(QStringLiteral("Brimvo Studio was updated but couldn't reopen. Open it again."));
                 return;
             }
             if (self->m_env.quit)

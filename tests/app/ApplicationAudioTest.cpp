@@ -192,7 +192,14 @@ TEST_F(ApplicationAudioTest, StartsOnceAndFinishesTheRecordingBeforeSigtermEndsI
     // Ctrl+R records (after the countdown); SIGTERM while it records.
     display.focus(window);
     display.ctrl(0x72);  // r
-    QTest::qWait(7500);
+    // The recorder creates the movie when the countdown is over; a loaded machine may take longer.
+    const auto movieStarted = [&] {
+        for (const QString& f : filesUnder(home.path()))
+            if (f.endsWith(".mp4")) return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(movieStarted, 30000)) << app.readAll().toStdString();
+    QTest::qWait(2500);
     ::kill(pid_t(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(60000));
     const QString log = QString::fromUtf8(app.readAll());

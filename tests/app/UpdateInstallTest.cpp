@@ -134,6 +134,20 @@ TEST_F(UpdateInstall, VisibleInstallFailureHidesTheOverlay)
     EXPECT_EQ(m_quits, 0);
 }
 
+// Started from the menu, a failed install is told; the same failure in a quiet check is not.
+TEST_F(UpdateInstall, FailedInstallFromTheMenuIsReported)
+{
+    const QByteArray archive = zipArchive(appEntries("Brimvo Studio", kId, 57));
+    serve(archive, manifestFor(archive, "1.57", 57, kId, m_server.url("/update.zip"), nullptr));
+    QStringList reported;
+    updater().checkNow([&](const QString& text) { reported << text; });
+    ASSERT_TRUE(waitUntil([&] { return !reported.isEmpty(); }));
+    EXPECT_EQ(reported, QStringList{"Couldn't install the update: The download isn't a genuine version of Brimvo Studio."});
+    EXPECT_EQ(updater().phase(), AppUpdater::Phase::none);
+    EXPECT_FALSE(updater().working());
+    EXPECT_EQ(m_quits, 0);
+}
+
 TEST_F(UpdateInstall, RefusedInstallLeavesTheBuildStagedForTheNextLaunch)
 {
     const QByteArray archive = zipArchive(appEntries("Brimvo Studio", kId, 57));
