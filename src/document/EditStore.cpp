@@ -21,31 +21,30 @@ bool storedFileIsUnreadable(const QString& moviePath) {
     return !decodeJson<EditDocument>(std::string_view(bytes->constData(), std::size_t(bytes->size())));
 }
 
-// Moves the unreadable document aside under a name that says so.
-Status<DocumentError> keepAside(const QString& moviePath) {
+} // namespace
+
+Status<DocumentError> keepAside(const QString& moviePath, const QString& label) {
     const QString path = files::sidecarPath(moviePath, suffix);
     const QString base = files::appendingPathComponent(files::sidecarFolder(moviePath), files::fileName(moviePath));
     for (int n = 1; n < 1000; ++n) {
-        const QString aside = n == 1 ? base + QStringLiteral(" (unreadable).json")
-                                     : base + QStringLiteral(" (unreadable %1).json").arg(n);
+        const QString aside = n == 1 ? base + QStringLiteral(" (%1).json").arg(label)
+                                     : base + QStringLiteral(" (%1 %2).json").arg(label).arg(n);
         if (QFileInfo(aside).exists() || QFileInfo(aside).isSymLink()) continue;
         if (QFile::rename(path, aside)) {
-            qCWarning(logDocument) << "kept an unreadable edit aside as" << aside;
+            qCWarning(logDocument) << "kept the stored edit aside as" << aside;
             return {};
         }
         break;
     }
-    qCCritical(logDocument) << "cannot move the unreadable edit aside; not saving over it" << path;
+    qCCritical(logDocument) << "cannot move the stored edit aside; not saving over it" << path;
     return DocumentError{DocumentError::Code::cannotKeepAside, path, QStringLiteral("rename failed")};
 }
-
-} // namespace
 
 Status<DocumentError> save(const EditDocument& document, const QString& moviePath) {
     auto json = encodeJson(document);
     if (!json) return sidecar::encodeFailure(moviePath, json.error());
     if (storedFileIsUnreadable(moviePath)) {
-        auto kept = keepAside(moviePath);
+        auto kept = keepAside(moviePath, QStringLiteral("unreadable"));
         if (!kept) return kept.error();
     }
     return sidecar::writeJson(moviePath, suffix, *json, sidecar::Folder::create);

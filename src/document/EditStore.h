@@ -21,6 +21,10 @@ inline constexpr const char* suffix = ".json";
 // fails nothing is written. Every failure is logged and returned.
 Status<DocumentError> save(const EditDocument& document, const QString& moviePath);
 
+// Renames the stored document to "<movie's file name> (<label>).json" (numbered when that is
+// taken), so that the next save cannot replace it; cannotKeepAside when the rename fails.
+Status<DocumentError> keepAside(const QString& moviePath, const QString& label);
+
 // The stored document: cannotRead when there is none or it cannot be read, cannotDecode when it
 // is not a valid document. Callers also discard a document whose last segment ends 0.25 s or
 // more away from the recording's duration.

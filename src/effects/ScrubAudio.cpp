@@ -169,6 +169,12 @@ void ScrubAudio::reset() {
     m_samples.reset();
 }
 
+void ScrubAudio::stop() {
+    m_last.reset();
+    m_queuedUntil = 0;
+    if (m_playback) m_playback->clear();
+}
+
 void ScrubAudio::shutDown() {
     reset();
     m_playback.reset();

@@ -58,6 +58,9 @@ public:
     // Forgets the sound so that the next prepare() decodes again, and drops the snippets still
     // waiting; the playback stream keeps running.
     void reset();
+    // Ends the sound of the current drag: forgets the last position and drops the snippets still
+    // waiting, keeping the decoded sound for the next drag.
+    void stop();
     // As reset(), and closes the playback stream (it opens again with the next snippet).
     void shutDown();
 

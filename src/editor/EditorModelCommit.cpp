@@ -1,0 +1,210 @@
+// The commit point: every change of the edit is stored, pushed to the live render state,
+// registered for undo, saved, and shown by a redraw or a rebuild from here.
+#include "editor/EditorModel.h"
+
+#include "document/EditStore.h"
+#include "editor/EditorLog.h"
+#include "effects/ScrubAudio.h"
+#include "effects/VoiceIsolation.h"
+
+#include <QTimer>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+namespace tessary {
+
+// One committed change. The change is already in place when it is pushed, so the first redo
+// does nothing; undo and redo commit the other document again without registering anew.
+class EditCommit final : public QUndoCommand {
+public:
+    EditCommit(EditorModel* model, EditDocument before, EditDocument after, const QString& action)
+        : QUndoCommand(action), m_model(model), m_before(std::move(before)), m_after(std::move(after)) {}
+
+    void undo() override {
+        if (m_model) m_model->commit(m_before, text(), false);
+    }
+    void redo() override {
+        if (std::exchange(m_first, false)) return;
+        if (m_model) m_model->commit(m_after, text(), false);
+    }
+
+private:
+    QPointer<EditorModel> m_model;
+    EditDocument m_before;
+    EditDocument m_after;
+    bool m_first = true;
+};
+
+namespace {
+
+bool clicksOn(const EditDocument& d) {
+    const CursorSettings c = d.cursorSettings();
+    return c.clickSound && !c.hidden;
+}
+
+std::optional<MusicSettings> withoutVolume(std::optional<MusicSettings> music) {
+    if (music) music->volume = 0;
+    return music;
+}
+
+template <class T>
+bool contains(const std::optional<std::vector<T>>& list, const Uuid& id) {
+    if (!list) return false;
+    for (const auto& item : *list)
+        if (item.id == id) return true;
+    return false;
+}
+
+} // namespace
+
+void EditorModel::apply(EditDocument document, const QString& action) { commit(std::move(document), action, true); }
+
+void EditorModel::beginDrag() {
+    if (!m_documentAtDragStart) m_documentAtDragStart = m_storedDocument;
+}
+
+void EditorModel::dragUpdate(const EditDocument& document) {
+    beginDrag();
+    setDocument(document);
+    m_gain->setGain(float(document.volume));
+    m_musicGain->setGain(document.music ? float(document.music->volume) : 0.0f);
+    // The live value shows at once through the render state; the commit pushes it again.
+    m_lookBox->setValue(document.look.value_or(CameraLook{}));
+    m_lookBox->setDividerValue(document.dividerSettings());
+    m_lookBox->setZoomsValue(document.zooms.value_or(std::vector<ZoomRegion>{}));
+    m_lookBox->setCursorValue(document.cursorSettings());
+    m_lookBox->setCaptionsValue(document.captions);
+    m_lookBox->setLayoutsValue(document.fullscreens.value_or(std::vector<LayoutRegion>{}));
+    m_lookBox->setScenesValue(document.scenes.value_or(std::vector<SceneRegion>{}));
+    if (isDesktop()) m_lookBox->setDesktopValue(desktopStyle(document));
+    redrawFrame();
+}
+
+void EditorModel::commitDrag(EditDocument final, const QString& action) {
+    if (auto before = std::exchange(m_documentAtDragStart, std::nullopt)) {
+        setDocument(*before);
+        fillLiveState();
+    }
+    apply(std::move(final), action);
+}
+
+void EditorModel::commit(EditDocument next, const QString& action, bool registerUndo) {
+    const EditDocument old = m_storedDocument;
+    if (next.segments != old.segments) next.pruneTransitions();
+    if (next == old) return;
+
+    setDocument(next);
+    m_gain->setGain(float(next.volume));
+
+    // Transitions.
+    auto placed = next.placedTransitions();
+    if (*m_lookBox->transitionsValue() != placed) {
+        m_lookBox->setTransitionsValue(std::move(placed));
+        if (m_selectedTransition && !contains(next.transitions, *m_selectedTransition))
+            setSelectedTransition(std::nullopt);
+        redrawFrame();
+    }
+
+    // The live render state, pushed only when some field differs from the new edit.
+    const CameraLook look = next.look.value_or(CameraLook{});
+    const DividerSettings divider = next.dividerSettings();
+    const auto zooms = next.zooms.value_or(std::vector<ZoomRegion>{});
+    const CursorSettings cursor = next.cursorSettings();
+    const auto layouts = next.fullscreens.value_or(std::vector<LayoutRegion>{});
+    const auto scenes = next.scenes.value_or(std::vector<SceneRegion>{});
+    const auto captions = m_lookBox->captionsValue();
+    const auto desktop = m_lookBox->desktopValue();
+    const bool differs = !(m_lookBox->value() == look) || !(*m_lookBox->dividerValue() == divider) ||
+                         *m_lookBox->zoomsValue() != zooms || !(m_lookBox->cursorValue() == cursor) ||
+                         (captions ? std::optional<Captions>(*captions) : std::nullopt) != next.captions ||
+                         *m_lookBox->layoutsValue() != layouts || *m_lookBox->scenesValue() != scenes ||
+                         (isDesktop() && (!desktop || !(*desktop == desktopStyle(next))));
+    if (differs) {
+        m_lookBox->setValue(look);
+        m_lookBox->setDividerValue(divider);
+        m_lookBox->setZoomsValue(zooms);
+        m_lookBox->setCursorValue(cursor);
+        m_lookBox->setCaptionsValue(next.captions);
+        m_lookBox->setLayoutsValue(layouts);
+        m_lookBox->setScenesValue(scenes);
+        if (m_selectedScene && !contains(next.scenes, *m_selectedScene)) setSelectedScene(std::nullopt);
+        if (isDesktop()) m_lookBox->setDesktopValue(desktopStyle(next));
+        if (m_selectedLayout && !contains(next.fullscreens, *m_selectedLayout)) setSelectedLayout(std::nullopt);
+        if (m_selectedZoom && !contains(next.zooms, *m_selectedZoom)) setSelectedZoom(std::nullopt);
+        redrawFrame();
+    }
+
+    if (registerUndo && m_undoStack) m_undoStack->push(new EditCommit(this, old, next, action));
+    save(next);
+    m_musicGain->setGain(next.music ? float(next.music->volume) : 0.0f);
+
+    // The song's waveform and the isolation job are background jobs started from here once they
+    // exist; a changed voice setting whose sound is ready rebuilds at once.
+    const bool voiceChange = next.voiceIsolation != old.voiceIsolation &&
+                             !(next.voiceIsolation.value_or(false) && !VoiceIsolation::isReady(m_url));
+    if (voiceChange) voiceChanged();
+
+    const bool structural = next.segments != old.segments || withoutVolume(next.music) != withoutVolume(old.music) ||
+                            clicksOn(next) != clicksOn(old) ||
+                            next.fullscreens.value_or(std::vector<LayoutRegion>{}).empty() !=
+                                old.fullscreens.value_or(std::vector<LayoutRegion>{}).empty() ||
+                            next.aspect != old.aspect;
+    // A change that needs per-frame processing for the first time shows at once, also while
+    // playing: the player had no frame function to read the new settings.
+    const bool needsFunctionNow = m_renderFormat && needsComposition() && !m_player.hasFrameFunction();
+    if (structural) {
+        if (m_selection && !contains(std::optional(next.segments), *m_selection)) setSelection(std::nullopt);
+        scheduleRebuild();
+    } else if (m_rebuildFailed && !voiceChange) {
+        scheduleRebuild();
+    } else if (needsFunctionNow && m_isPlaying) {
+        performRedraw();
+    }
+}
+
+void EditorModel::save(const EditDocument& document) {
+    if (!m_durationKnown) {
+        // Without the recording's length the fresh edit may be wrong; never let it replace the
+        // stored one.
+        qCWarning(logEditor) << "not saving the edit: the recording's length is unknown" << m_url;
+        setOptional(m_saveError, std::optional<QString>(tr("The edit cannot be saved because the recording cannot be read.")),
+                    &EditorModel::saveErrorChanged);
+        return;
+    }
+    if (std::exchange(m_storedEditUnfit, false)) {
+        if (auto kept = EditStore::keepAside(m_url, QStringLiteral("earlier edit")); !kept) {
+            m_storedEditUnfit = true;
+            setOptional(m_saveError, std::optional<QString>(kept.error().message()), &EditorModel::saveErrorChanged);
+            return;
+        }
+    }
+    if (auto st = EditStore::save(document, m_url); !st) {
+        qCWarning(logEditor) << "cannot save the edit:" << st.error().message();
+        setOptional(m_saveError, std::optional<QString>(st.error().message()), &EditorModel::saveErrorChanged);
+    }
+}
+
+void EditorModel::redrawFrame() {
+    if (m_isPlaying || m_redrawScheduled) return;
+    const double now = m_hostClock.nsecsElapsed() / 1e9;
+    const double delay = m_lastRedraw < 0 ? 0.0 : std::max(0.0, m_lastRedraw + 1.0 / 60.0 - now);
+    m_redrawScheduled = true;
+    QTimer::singleShot(int(std::ceil(delay * 1000)), this, [this] {
+        m_redrawScheduled = false;
+        m_lastRedraw = m_hostClock.nsecsElapsed() / 1e9;
+        performRedraw();
+    });
+}
+
+void EditorModel::performRedraw() {
+    if (!m_renderFormat || !m_player.composition()) return;
+    m_player.setFrameFunction(
+        frameFunctionFor(m_storedDocument, m_player.composition(), m_renderFormat->size, m_renderFormat->rate));
+}
+
+void EditorModel::voiceChanged() {
+    scheduleRebuild();
+    m_scrubAudio->reset();
+}
+
+} // namespace tessary

@@ -1,0 +1,218 @@
+// Opening a recording: reading it and its sidecars in the background, choosing the edit, filling
+// the live render state; and rebuilding the player's composition.
+#include "editor/EditorModel.h"
+
+#include "document/EditStore.h"
+#include "document/FaceTrack.h"
+#include "document/SidecarFile.h"
+#include "document/PrivacyTrack.h"
+#include "editor/EditorLog.h"
+#include "platform/media/MovieInfo.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <utility>
+
+namespace tessary {
+
+struct EditorModel::LoadResult {
+    std::shared_ptr<const CursorTimeline> cursor;
+    std::optional<double> duration;
+    bool landscape = false;
+    int fps = 30;
+    std::optional<Size> screenSize;
+    std::optional<EditDocument> stored;
+    bool storedExists = false;
+    std::optional<PrivacyTrack> privacy;
+    std::optional<FaceTrack> face;
+    bool hasVoice = false;
+};
+
+namespace {
+
+// A stored edit fits the recording when its last segment ends less than 0.25 s from its end.
+bool fits(const EditDocument& document, double duration) {
+    const double end = document.segments.empty() ? 0 : document.segments.back().end;
+    return std::abs(end - duration) < 0.25;
+}
+
+} // namespace
+
+void EditorModel::startLoad() {
+    const QString url = m_url;
+    const bool desktop = isDesktop();
+    const std::optional<SourceInfo> sources = m_sources;
+    QPointer<EditorModel> self(this);
+    m_pool.start([self, url, desktop, sources] {
+        LoadResult r;
+        if (auto track = CursorTrackStore::load(url); track && !track->t.empty())
+            if (auto timeline = CursorTimeline::make(std::move(*track)))
+                r.cursor = std::make_shared<const CursorTimeline>(std::move(*timeline));
+        if (auto info = MovieInfo::probe(url)) {
+            if (info->duration.isValid()) r.duration = info->duration.seconds();
+            if (const TrackInfo* video = info->firstVideoTrack(); video && video->width > 0 && video->height > 0) {
+                r.landscape = video->height < video->width;
+                r.fps = video->frameRate > 45 ? 60 : 30;
+            }
+            r.hasVoice = info->firstMonoAudioTrack() != nullptr;
+        }
+        if (desktop && sources) {
+            if (auto screen = MovieInfo::probe(sidecar::sidecarPath(url, ".screen.mov")))
+                if (const TrackInfo* video = screen->firstVideoTrack(); video && video->width > 0)
+                    r.screenSize = sources->screenSize(Size{double(video->width), double(video->height)});
+            if (auto privacy = PrivacyStore::load(url)) r.privacy = std::move(*privacy);
+            if (auto face = FaceTrackStore::load(url)) r.face = std::move(*face);
+        }
+        r.storedExists = QFileInfo::exists(sidecar::sidecarPath(url, EditStore::suffix));
+        if (auto stored = EditStore::load(url)) r.stored = std::move(*stored);
+        QMetaObject::invokeMethod(
+            self.data(), [self, r = std::move(r)]() mutable {
+                if (self) self->finishLoad(std::move(r));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void EditorModel::finishLoad(LoadResult r) {
+    setCursorTimeline(r.cursor);
+    if (m_closed) {
+        m_loaded = true;
+        emit loaded();
+        return;
+    }
+    m_durationKnown = r.duration.has_value();
+    assign(m_sourceDuration, r.duration.value_or(0.0), &EditorModel::sourceDurationChanged);
+    assign(m_isLandscape, r.landscape, &EditorModel::isLandscapeChanged);
+    assign(m_recordedFPS, r.fps, &EditorModel::recordedFPSChanged);
+    setOptional(m_screenSize, r.screenSize, &EditorModel::screenSizeChanged);
+    assign(m_hasVoice, r.hasVoice, &EditorModel::hasVoiceChanged);
+
+    if (r.stored && fits(*r.stored, m_sourceDuration)) {
+        setDocument(*r.stored);
+    } else {
+        // A stored edit that does not fit is kept aside before the first save replaces it; an
+        // unreadable one the store keeps aside itself.
+        m_storedEditUnfit = r.stored.has_value();
+        if (r.stored) qCWarning(logEditor) << "the stored edit does not fit the recording; starting afresh" << m_url;
+        EditDocument fresh(m_sourceDuration);
+        if (m_cursorTimeline && !m_cursorTimeline->track().showsCursor) {
+            CursorSettings hidden;
+            hidden.hidden = true;
+            fresh.cursor = hidden;
+        }
+        setDocument(fresh);
+    }
+    if (!m_durationKnown)
+        qCWarning(logEditor) << "cannot read the recording's length; the edit will not be saved" << m_url;
+
+    fillLiveState();
+    if (r.privacy) m_lookBox->setPrivacyValue(std::move(r.privacy));
+    if (r.face) m_lookBox->setFaceValue(std::move(r.face));
+
+    m_afterFirstBuild = [this] {
+        if (!m_closed)
+            m_timeObserver = connect(&m_player, &EditPlayer::periodicTime, this, &EditorModel::onPeriodicTime);
+        m_loaded = true;
+        emit loaded();
+    };
+    scheduleRebuild();
+}
+
+void EditorModel::fillLiveState() {
+    const EditDocument& d = m_storedDocument;
+    m_lookBox->setCursorValue(d.cursorSettings());
+    m_lookBox->setCaptionsValue(d.captions);
+    m_lookBox->setLayoutsValue(d.fullscreens.value_or(std::vector<LayoutRegion>{}));
+    m_lookBox->setScenesValue(d.scenes.value_or(std::vector<SceneRegion>{}));
+    m_lookBox->setTransitionsValue(d.placedTransitions());
+    m_lookBox->setDesktopValue(isDesktop() ? std::optional<DesktopStyle>(desktopStyle(d)) : std::nullopt);
+    m_gain->setGain(float(d.volume));
+    m_lookBox->setValue(d.look.value_or(CameraLook{}));
+    m_lookBox->setDividerValue(d.dividerSettings());
+    m_lookBox->setZoomsValue(d.zooms.value_or(std::vector<ZoomRegion>{}));
+    m_musicGain->setGain(d.music ? float(d.music->volume) : 0.0f);
+}
+
+std::vector<double> EditorModel::clickTimes(const EditDocument& document) const {
+    if (!document.cursor) return {};
+    const CursorSettings c = document.cursorSettings();
+    if (!c.clickSound || c.hidden || !m_cursorTimeline) return {};
+    return m_cursorTimeline->track().clicks;
+}
+
+bool EditorModel::needsComposition() const {
+    if (!m_lookBox->value().isNeutral()) return true;
+    if (m_lookBox->dividerValue()->isActive() && hasSplit()) return true;
+    if (!m_lookBox->zoomsValue()->empty()) return true;
+    if (m_cursorTimeline && !m_lookBox->cursorValue().hidden) return true;
+    if (auto captions = m_lookBox->captionsValue(); captions && captions->enabled && !captions->words.empty())
+        return true;
+    if (!m_lookBox->layoutsValue()->empty()) return true;
+    if (isDesktop()) return true;
+    return !m_lookBox->transitionsValue()->empty();
+}
+
+std::shared_ptr<FrameFunction> EditorModel::frameFunctionFor(const EditDocument& document,
+                                                             std::shared_ptr<const Composition> composition,
+                                                             Size size, float rate) const {
+    if (!needsComposition() || !m_frameBuilder) return nullptr;
+    return m_frameBuilder(FrameInputs{document, std::move(composition), m_lookBox, m_cameraTrack, m_cursorTimeline,
+                                      m_sources, size, rate});
+}
+
+void EditorModel::finishFirstBuild() {
+    if (auto done = std::exchange(m_afterFirstBuild, {})) done();
+}
+
+void EditorModel::scheduleRebuild() {
+    // No debounce: each build supersedes the one before, and only the newest lands.
+    const double keep = m_clock.sourceTime();
+    const std::uint64_t generation = ++m_rebuildGeneration;
+    const EditDocument document = m_storedDocument;
+    const auto clicks = clickTimes(document);
+    QPointer<EditorModel> self(this);
+    m_pool.start([self, generation, keep, document, clicks, url = m_url, gain = m_gain, musicGain = m_musicGain]() mutable {
+        auto rendered = render(document, url, gain, musicGain, clicks);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, generation, keep, document = std::move(document), rendered = std::move(rendered)]() mutable {
+                if (self) self->landRebuild(generation, keep, document, std::move(rendered));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void EditorModel::landRebuild(std::uint64_t generation, double keep, const EditDocument& document,
+                              Result<RenderedEdit, MediaError> rendered) {
+    if (m_closed) return finishFirstBuild();
+    if (generation != m_rebuildGeneration) return;
+    auto fail = [&](const QString& message) {
+        // The previous composition keeps playing; the next change of the edit tries again.
+        qCWarning(logEditor) << "cannot build the edit's composition:" << message;
+        m_rebuildFailed = true;
+        setOptional(m_rebuildError, std::optional<QString>(message), &EditorModel::rebuildErrorChanged);
+        finishFirstBuild();
+    };
+    if (!rendered) return fail(rendered.error().detail);
+    auto function = frameFunctionFor(document, rendered->composition, rendered->renderSize, rendered->frameRate);
+    const bool wasPlaying = m_isPlaying;
+    if (auto st = m_player.replaceComposition(rendered->composition, rendered->audioMix, rendered->renderSize,
+                                              rendered->frameRate, std::move(function));
+        !st)
+        return fail(st.error().detail);
+    m_renderFormat = RenderFormat{rendered->renderSize, rendered->frameRate};
+    m_rebuildFailed = false;
+    setOptional(m_rebuildError, std::optional<QString>(), &EditorModel::rebuildErrorChanged);
+    emit playerItemChanged();
+    seek(keep);
+    if (wasPlaying) m_player.play();
+    finishFirstBuild();
+}
+
+void EditorModel::onPeriodicTime(double outputSeconds) {
+    if (m_player.status() == PlaybackStatus::playing && m_seeksInFlight == 0)
+        m_clock.setSourceTime(m_storedDocument.sourceTime(outputSeconds));
+}
+
+} // namespace tessary
