@@ -7,7 +7,7 @@
 #include "platform/image/FramePool.h"
 #include "platform/image/ImageOps.h"
 #include "render/FrameDrawing.h"
-#include "render/PrivacyBlur.h"
+#include "effects/PrivacyRenderer.h"
 #include "render/RenderLog.h"
 
 #include <algorithm>
@@ -34,7 +34,7 @@ const Rect unitRect{0, 0, 1, 1};
 // The renderers that serve one thread at a time, lent to one frame.
 struct EditFrameRenderer::Worker {
     TransitionRenderer transitions;
-    PrivacyBlur privacy;
+    PrivacyRenderer privacy;
     std::vector<PrivacyTrack::Spot> spots;
 };
 

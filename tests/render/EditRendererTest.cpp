@@ -323,3 +323,36 @@ TEST(EditFrameRenderer, MovingZoomIsBlurredOnlyWithMotionBlur) {
     edit.box->setCursorValue(settings);
     EXPECT_TRUE(samePixels(edit.renderer()->frame(recorded, {}, {}, 1.9), blurred));
 }
+
+// A desktop recording is drawn whole from its screen picture, with the privacy spots blurred
+// only while the style hides them and a scan exists.
+TEST(EditFrameRenderer, DesktopFramesBlurPrivacySpotsOnlyWithAScan) {
+    Edit edit;
+    SourceInfo sources;
+    SourceInfo::Frame f;
+    f.layout.mode = CaptureMode::desktop;
+    sources.frames = {f};
+    sources.hasScreen = true;
+    edit.sources = sources;
+    edit.asset.addTrack(MediaKind::video, 1);
+    edit.asset.addTrack(MediaKind::video, 101);
+    DesktopStyle style;
+    style.hideSensitive = true;
+    edit.box->setDesktopValue(style);
+    const Frame screen = numbered(640, 360, 0x6B);
+    const Frame recorded = numbered(320, 180, 1);
+    auto renderer = edit.renderer({480, 270});
+    const Frame plain = renderer->frame(recorded, screen, {}, 1).clone();
+    EXPECT_EQ(plain.size(), (Size{480, 270}));
+    EXPECT_FALSE(plain.sharesMemoryWith(recorded));
+
+    PrivacyTrack track;
+    track.step = 1;
+    track.frames = {PrivacyTrack::Frame{1, {PrivacyTrack::Spot{{0, 0, 1, 0.5}, PrivacyTrack::Kind::text}}}};
+    edit.box->setPrivacyValue(track);
+    const Frame blurred = renderer->frame(recorded, screen, {}, 1).clone();
+    EXPECT_FALSE(samePixels(blurred, plain));
+    style.hideSensitive = false;
+    edit.box->setDesktopValue(style);
+    EXPECT_TRUE(samePixels(renderer->frame(recorded, screen, {}, 1), plain));
+}
