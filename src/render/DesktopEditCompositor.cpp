@@ -265,23 +265,14 @@ Frame DesktopEditCompositor::frame(const Input& in) {
         }
         if (n > 1) {
             const Frame base = m_pool->acquire(canvas);
-            image::copy(frame, base);
+            image::copy(frame.view(panel), base.view(panel));
             const int count = MotionBlur::times(in.time, reach, n, times);
-            thread_local FrameDrawing::SampleAverage average;
-            average.begin(int(panel.width()), int(panel.height()));
-            for (int k = 0; k < count; ++k) {
-                const auto v = view(pass, times[std::size_t(k)]);
-                if (v && v->scale > noZoom) {
-                    FrameDrawing::drawZoomed(base, frame, panel, *v);
-                    average.add(frame.view(panel));
-                } else {
-                    average.add(base.view(panel));
-                }
-            }
-            average.finish(frame.view(panel));
+            std::array<std::optional<ZoomView>, MotionBlur::maxSamples> views;
+            for (int k = 0; k < count; ++k) views[std::size_t(k)] = view(pass, times[std::size_t(k)]);
+            FrameDrawing::averageZoomViews(base, frame, panel, std::span(views.data(), std::size_t(count)), *m_pool);
         } else if (const auto v = view(pass, in.time); v && v->scale > noZoom) {
             const Frame base = m_pool->acquire(canvas);
-            image::copy(frame, base);
+            image::copy(frame.view(panel), base.view(panel));
             FrameDrawing::drawZoomed(base, frame, panel, *v);
         }
     }

@@ -7,7 +7,7 @@
 #include "platform/image/FramePool.h"
 #include "platform/image/ImageOps.h"
 #include "render/FrameDrawing.h"
-#include "render/PrivacyBlur.h"
+#include "effects/PrivacyRenderer.h"
 #include "render/RenderLog.h"
 
 #include <algorithm>
@@ -34,7 +34,7 @@ const Rect unitRect{0, 0, 1, 1};
 // The renderers that serve one thread at a time, lent to one frame.
 struct EditFrameRenderer::Worker {
     TransitionRenderer transitions;
-    PrivacyBlur privacy;
+    PrivacyRenderer privacy;
     std::vector<PrivacyTrack::Spot> spots;
 };
 
@@ -282,25 +282,21 @@ void EditFrameRenderer::zoom(Work& work) {
         work.owned = true;
     };
     if (n >= 2) {
-        // One shared intermediate for all samples; only the panel differs between them.
-        const Frame base = m_pool->acquire(work.image.size());
-        image::copy(work.image.view(panel), base.view(panel));
+        // One shared intermediate for all samples: the input itself while the frame is not yet
+        // owned, else a copy of the panel (only the panel differs between samples).
+        Frame base;
+        if (work.owned) {
+            base = m_pool->acquire(work.image.size());
+            image::copy(work.image.view(panel), base.view(panel));
+        } else {
+            base = work.image;
+            ensureOwned(base);
+        }
         std::array<double, MotionBlur::maxSamples> times{};
         const int count = MotionBlur::times(work.t, reach, n, times);
-        ensureOwned(work.image);
-        thread_local FrameDrawing::SampleAverage average;
-        average.begin(int(panel.width()), int(panel.height()));
-        const Frame target = work.image.view(panel);
-        for (int k = 0; k < count; ++k) {
-            const auto v = view(work, times[std::size_t(k)]);
-            if (v && v->scale > noZoom) {
-                FrameDrawing::drawZoomed(base, work.image, panel, *v);
-                average.add(target);
-            } else {
-                average.add(base.view(panel));
-            }
-        }
-        average.finish(target);
+        std::array<std::optional<ZoomView>, MotionBlur::maxSamples> views;
+        for (int k = 0; k < count; ++k) views[std::size_t(k)] = view(work, times[std::size_t(k)]);
+        FrameDrawing::averageZoomViews(base, work.image, panel, std::span(views.data(), std::size_t(count)), *m_pool);
         return;
     }
     const auto v = view(work, work.t);

@@ -6,7 +6,12 @@
 
 #include <opencv2/core.hpp>
 
+#include <optional>
+#include <span>
+
 namespace tessary {
+
+class FramePool;
 
 // Small picture steps shared by the edit renderers. Each works on frames the caller owns; the
 // scratch memory is the caller's (an averager per frame) or kept per thread, so steady frames
@@ -22,6 +27,16 @@ inline Rect pixels(const Rect& unit, Size size) {
 // Draws the zoom `view` of `panel` (pixels) of `src` over the same panel of `dst` (src's size):
 // the visible part of the panel scaled up to fill it. Outside the panel dst is not touched.
 void drawZoomed(const Frame& src, const Frame& dst, const Rect& panel, const ZoomView& view);
+
+// Draws over `panel` (whole pixels) of `dst` the motion-blurred zoom: the average of the panel
+// of `base` seen through each view in turn (a missing view, or one of scale at most 1.001, is
+// the panel as it is). `base` and `dst` are different frames of one size. Samples are drawn
+// on the cores OpenCV may use, each core summing its share. When the views are many (the
+// picture moves by 28 reference pixels or more within the blur window, so no sample lies
+// closer than about 4 pixels to the next) they are drawn at half size and the average is
+// enlarged: the blur leaves no detail that the half size would lose.
+void averageZoomViews(const Frame& base, const Frame& dst, const Rect& panel,
+                      std::span<const std::optional<ZoomView>> views, FramePool& pool);
 
 // Luminance sharpening: the detail of the luma (the picture minus its Gaussian blur of
 // `radius`) times `amount`, added equally to the three colours. src and dst have one size and

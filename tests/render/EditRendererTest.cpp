@@ -1,7 +1,9 @@
 #include "render/EditRenderer.h"
 
 #include "MediaFixtures.h"
+#include "platform/image/FramePool.h"
 #include "platform/image/ImageOps.h"
+#include "render/FrameDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -282,4 +284,75 @@ TEST(DesktopEditCompositor, ZoomsLeaveTheCameraLayerUnchanged) {
         EXPECT_GT(cameraPixels, 100) << int(layout);
         EXPECT_EQ(moved, 0) << int(layout);
     }
+}
+
+TEST(FrameDrawing, AveragedZoomViewsOfOneViewAreThatView) {
+    const Frame base = numbered(216, 384, 0x5A);
+    const Rect panel{0, 0, 216, 192};
+    const ZoomView v{1.7, {0.4, 0.6}};
+    const Frame single = base.clone();
+    FrameDrawing::drawZoomed(base, single, panel, v);
+    auto pool = FramePool::create("test", 4);
+    struct Case { std::size_t count; int tolerance; };  // many views are drawn at half size
+    for (const Case c : {Case{3, 0}, Case{12, 3}}) {
+        const Frame averaged = base.clone();
+        const std::vector<std::optional<ZoomView>> views(c.count, v);
+        FrameDrawing::averageZoomViews(base, averaged, panel, views, *pool);
+        long total = 0;
+        for (int y = 0; y < 192; ++y)
+            for (int x = 0; x < 216 * 4; ++x) total += std::abs(int(averaged.row(y)[x]) - int(single.row(y)[x]));
+        EXPECT_LE(total / (192 * 216 * 4), c.tolerance) << c.count;
+        if (c.tolerance == 0) EXPECT_TRUE(samePixels(averaged, single));
+        EXPECT_TRUE(samePixels(averaged, base, {0, 192, 216, 192}));  // nothing outside the panel
+    }
+}
+
+TEST(EditFrameRenderer, MovingZoomIsBlurredOnlyWithMotionBlur) {
+    Edit edit;
+    edit.box->setZoomsValue({ZoomRegion{Uuid::create(), 1.6, 4, 2, {0.4, 0.4}, false}});
+    const Frame recorded = numbered(216, 384, 0x33);
+    CursorSettings settings;
+    settings.hidden = true;
+    edit.box->setCursorValue(settings);
+    const Frame sharp = edit.renderer()->frame(recorded, {}, {}, 1.9).clone();
+    settings.motionBlur = 1;
+    edit.box->setCursorValue(settings);
+    const Frame blurred = edit.renderer()->frame(recorded, {}, {}, 1.9).clone();
+    EXPECT_FALSE(samePixels(sharp, blurred));
+    settings.motionBlur = 2;  // counts as 1
+    edit.box->setCursorValue(settings);
+    EXPECT_TRUE(samePixels(edit.renderer()->frame(recorded, {}, {}, 1.9), blurred));
+}
+
+// A desktop recording is drawn whole from its screen picture, with the privacy spots blurred
+// only while the style hides them and a scan exists.
+TEST(EditFrameRenderer, DesktopFramesBlurPrivacySpotsOnlyWithAScan) {
+    Edit edit;
+    SourceInfo sources;
+    SourceInfo::Frame f;
+    f.layout.mode = CaptureMode::desktop;
+    sources.frames = {f};
+    sources.hasScreen = true;
+    edit.sources = sources;
+    edit.asset.addTrack(MediaKind::video, 1);
+    edit.asset.addTrack(MediaKind::video, 101);
+    DesktopStyle style;
+    style.hideSensitive = true;
+    edit.box->setDesktopValue(style);
+    const Frame screen = numbered(640, 360, 0x6B);
+    const Frame recorded = numbered(320, 180, 1);
+    auto renderer = edit.renderer({480, 270});
+    const Frame plain = renderer->frame(recorded, screen, {}, 1).clone();
+    EXPECT_EQ(plain.size(), (Size{480, 270}));
+    EXPECT_FALSE(plain.sharesMemoryWith(recorded));
+
+    PrivacyTrack track;
+    track.step = 1;
+    track.frames = {PrivacyTrack::Frame{1, {PrivacyTrack::Spot{{0, 0, 1, 0.5}, PrivacyTrack::Kind::text}}}};
+    edit.box->setPrivacyValue(track);
+    const Frame blurred = renderer->frame(recorded, screen, {}, 1).clone();
+    EXPECT_FALSE(samePixels(blurred, plain));
+    style.hideSensitive = false;
+    edit.box->setDesktopValue(style);
+    EXPECT_TRUE(samePixels(renderer->frame(recorded, screen, {}, 1), plain));
 }
