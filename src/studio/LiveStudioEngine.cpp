@@ -37,7 +37,8 @@ LiveStudioEngine::~LiveStudioEngine() {
         m_mailbox->context = nullptr;
     }
     m_screenQueue.reset();  // lets queued screen work finish; its results are dropped
-    m_engine.screen().onStop = nullptr;
+    // The screen source's stop handler stays: the stream's thread may be calling it right now,
+    // and the handler the studio installed does nothing once the studio is gone.
 }
 
 void LiveStudioEngine::toMain(std::function<void()> work) { m_mailbox->post(std::move(work)); }
