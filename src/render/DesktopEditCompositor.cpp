@@ -198,11 +198,14 @@ Frame DesktopEditCompositor::frame(const Input& in) {
     // 12. The pointer, on the card when the card turns.
     if (in.pointer) {
         if (layers.card) {
-            Frame pointer = m_pool->acquire(canvas);
-            pointer.clear();
-            if (in.pointer->render(pointer, in.time, in.outputTime, *in.document, in.cursorSettings, screenUnit,
-                                   pass.map, m_cursor))
-                image::composite(pointer, layers.card->frame, {-layers.card->origin.x, -layers.card->origin.y});
+            // Drawn straight onto the card where the canvas lies on it (the card reaches past the
+            // canvas on every side): the same as drawing it over a clear canvas and that over the
+            // card, without clearing and compositing a canvas-sized layer.
+            const Rect onCard{-layers.card->origin.x, -layers.card->origin.y, canvas.width, canvas.height};
+            const Frame area = layers.card->frame.view(onCard);
+            if (area.size() == canvas)
+                in.pointer->render(area, in.time, in.outputTime, *in.document, in.cursorSettings, screenUnit, pass.map,
+                                   m_cursor);
         } else {
             in.pointer->render(frame, in.time, in.outputTime, *in.document, in.cursorSettings, screenUnit, pass.map,
                                m_cursor);

@@ -3,6 +3,7 @@
 #include "MediaFixtures.h"
 #include "platform/image/FramePool.h"
 #include "platform/image/ImageOps.h"
+#include "layout/SceneMath.h"
 #include "render/FrameDrawing.h"
 
 #include <gtest/gtest.h>
@@ -355,4 +356,30 @@ TEST(EditFrameRenderer, DesktopFramesBlurPrivacySpotsOnlyWithAScan) {
     style.hideSensitive = false;
     edit.box->setDesktopValue(style);
     EXPECT_TRUE(samePixels(renderer->frame(recorded, screen, {}, 1), plain));
+}
+
+// On a turned card the pointer is drawn onto the card, so it shows and turns with it.
+TEST(DesktopEditCompositor, PointerShowsOnATurnedCard) {
+    EditDocument document(4.0);
+    const Frame screen = numbered(640, 360, 0x2D);
+    std::vector<SceneRegion> scenes(1);
+    scenes[0].id = Uuid::create();
+    scenes[0].end = 4;
+    scenes[0].kind = SceneKind::tilt;
+    auto pointer = restingPointer({0.5, 0.5});
+    DesktopEditCompositor compositor;
+    DesktopEditCompositor::Input in;
+    in.screen = screen;
+    in.recorded.mode = CaptureMode::desktop;
+    in.canvas = {480, 270};
+    in.time = 2;
+    in.outputTime = 2;
+    in.document = &document;
+    in.scenes = scenes;
+    ASSERT_FALSE(SceneMath::geometry(2, scenes, in.style, in.canvas, screen.size(), 16.0 / 9).tilt.isNone());
+    const Frame without = compositor.frame(in).clone();
+    in.pointer = pointer.get();
+    const Frame with = compositor.frame(in).clone();
+    EXPECT_FALSE(samePixels(with, without));
+    EXPECT_TRUE(samePixels(with, without, {0, 0, 480, 60}));  // only near the pointer, mid-frame
 }
