@@ -124,8 +124,8 @@ TEST(CaptureEngineRecordingTest, FourSecondsOfDualRecordingWithPointerClicksAndS
     ASSERT_TRUE(engine.screen().start(ContentFilter::display(display), 60, false, true, std::nullopt, true, false).ok());
     engine.setRenderRate(60);
     engine.startRendering();
-    runEventsFor(300);
-    ASSERT_GT(previews.load(), 5);
+    // The screen stream and first previews take a moment to come up, longer on a busy machine.
+    ASSERT_TRUE(test::runEventsUntil([&] { return previews.load() > 5; }, 5000));
 
     test::TonePlayer tone(test::writeToneFile(440, 0.4, 6));
     runEventsFor(300);
