@@ -4,6 +4,7 @@
 #include "editor/EditorLog.h"
 #include "effects/ScrubAudio.h"
 #include "effects/VoiceIsolation.h"
+#include "render/EditRenderer.h"
 
 #include <QSizeF>
 #include <QUndoStack>
@@ -39,6 +40,11 @@ EditorModel::EditorModel(const QString& moviePath, QObject* parent) : QObject(pa
     m_hostClock.start();
     m_scrubAudio = std::make_unique<ScrubAudio>();
     m_pool.setMaxThreadCount(2);
+    m_frameBuilder = [](const FrameInputs& in) -> std::shared_ptr<FrameFunction> {
+        return lookComposition(in.document, *in.composition, in.lookBox, in.cameraTrack, in.cursorTimeline, in.sources,
+                               in.renderSize, in.frameRate, in.relayout, in.desktopCompositor)
+            .renderer;
+    };
     if (auto regions = sidecar::load<std::vector<CameraRegion>>(m_url, ".camera.json"); regions && !regions->empty())
         m_cameraTrack = std::move(*regions);
     if (auto sources = SourceStore::load(m_url)) m_sources = std::move(*sources);
@@ -60,7 +66,7 @@ bool EditorModel::isWorking() const { return m_pool.activeThreadCount() > 0; }
 void EditorModel::close() {
     if (m_closed) return;
     // An open drag is committed so the last value the user saw is not lost.
-    if (m_documentAtDragStart) commitDrag(m_storedDocument, QStringLiteral("Change"));
+    if (m_documentAtDragStart) commitDrag(m_storedDocument, m_dragAction);
     m_closed = true;
     m_player.pause();
     if (m_timeObserver) disconnect(*m_timeObserver);

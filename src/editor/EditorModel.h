@@ -9,9 +9,11 @@
 #include "layout/CameraRegion.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/Uuid.h"
+#include "render/DesktopEditCompositor.h"
 #include "render/EditPlayer.h"
 #include "render/FrameFunction.h"
 #include "render/LookBox.h"
+#include "render/Relayout.h"
 #include "render/RenderedEdit.h"
 
 #include <QElapsedTimer>
@@ -101,6 +103,8 @@ public:
         std::optional<SourceInfo> sources;
         Size renderSize;
         float frameRate = 30;
+        std::shared_ptr<Relayout> relayout;
+        std::shared_ptr<DesktopEditCompositor> desktopCompositor;
     };
     using FrameFunctionBuilder = std::function<std::shared_ptr<FrameFunction>(const FrameInputs&)>;
 
@@ -119,7 +123,7 @@ public:
     bool isWorking() const;
 
     // --- The builder of the per-frame function, used when the live settings need per-frame
-    // processing. Without one, the recorded picture is shown as it is.
+    // processing: the edit renderer unless replaced.
     void setFrameFunctionBuilder(FrameFunctionBuilder builder) { m_frameBuilder = std::move(builder); }
     // The window's undo stack; commits register there. May be null: commits are then kept and
     // saved without undo. Not owned.
@@ -218,9 +222,10 @@ public:
     void apply(EditDocument document, const QString& action);
     // The drag protocol: `beginDrag` snapshots the document when no drag is open (later calls
     // keep the first snapshot) and `dragUpdate` shows a live value without undo or save;
-    // `commitDrag` writes the snapshot back and commits `final` as one undo step.
-    void beginDrag();
-    void dragUpdate(const EditDocument& document);
+    // `commitDrag` writes the snapshot back and commits `final` as one undo step. `action`
+    // names the step a drag still open at close() is committed under.
+    void beginDrag(const QString& action);
+    void dragUpdate(const EditDocument& document, const QString& action);
     void commitDrag(EditDocument final, const QString& action);
     bool isDragging() const { return m_documentAtDragStart.has_value(); }
 
@@ -390,6 +395,7 @@ private:
     std::optional<QMetaObject::Connection> m_timeObserver;
     std::uint64_t m_rebuildGeneration = 0;
     std::optional<EditDocument> m_documentAtDragStart;
+    QString m_dragAction;
     int m_seeksInFlight = 0;
     float m_soundThreshold = 0.2f;
     bool m_closed = false;
@@ -402,6 +408,7 @@ private:
     QElapsedTimer m_hostClock;
     double m_lastRedraw = -1;  // host seconds of the last redraw; none yet
     std::optional<RenderFormat> m_renderFormat;
+    bool m_drawsPerFrame = false;  // the player's composition has the edit's frame function
     std::optional<Transcribing> m_transcribing;
     std::optional<QString> m_transcriptError;
     std::optional<Uuid> m_selectedZoom;
@@ -420,6 +427,8 @@ private:
     bool m_storedEditUnfit = false;     // a stored edit did not fit: keep it aside before saving
     FrameFunctionBuilder m_frameBuilder;
     std::function<void()> m_afterFirstBuild;  // the end of loading, run when the first build lands
+    std::shared_ptr<Relayout> m_relayout = std::make_shared<Relayout>();
+    std::shared_ptr<DesktopEditCompositor> m_desktopCompositor = std::make_shared<DesktopEditCompositor>();
     QThreadPool m_pool;
 };
 

@@ -59,12 +59,14 @@ bool contains(const std::optional<std::vector<T>>& list, const Uuid& id) {
 
 void EditorModel::apply(EditDocument document, const QString& action) { commit(std::move(document), action, true); }
 
-void EditorModel::beginDrag() {
-    if (!m_documentAtDragStart) m_documentAtDragStart = m_storedDocument;
+void EditorModel::beginDrag(const QString& action) {
+    if (m_documentAtDragStart) return;
+    m_documentAtDragStart = m_storedDocument;
+    m_dragAction = action;
 }
 
-void EditorModel::dragUpdate(const EditDocument& document) {
-    beginDrag();
+void EditorModel::dragUpdate(const EditDocument& document, const QString& action) {
+    beginDrag(action);
     setDocument(document);
     m_gain->setGain(float(document.volume));
     m_musicGain->setGain(document.music ? float(document.music->volume) : 0.0f);
@@ -151,7 +153,7 @@ void EditorModel::commit(EditDocument next, const QString& action, bool register
                             next.aspect != old.aspect;
     // A change that needs per-frame processing for the first time shows at once, also while
     // playing: the player had no frame function to read the new settings.
-    const bool needsFunctionNow = m_renderFormat && needsComposition() && !m_player.hasFrameFunction();
+    const bool needsFunctionNow = m_renderFormat && needsComposition() && !m_drawsPerFrame;
     if (structural) {
         if (m_selection && !contains(std::optional(next.segments), *m_selection)) setSelection(std::nullopt);
         scheduleRebuild();
@@ -198,8 +200,10 @@ void EditorModel::redrawFrame() {
 
 void EditorModel::performRedraw() {
     if (!m_renderFormat || !m_player.composition()) return;
-    m_player.setFrameFunction(
-        frameFunctionFor(m_storedDocument, m_player.composition(), m_renderFormat->size, m_renderFormat->rate));
+    auto function =
+        frameFunctionFor(m_storedDocument, m_player.composition(), m_renderFormat->size, m_renderFormat->rate);
+    m_drawsPerFrame = function != nullptr;
+    m_player.setFrameFunction(std::move(function));
 }
 
 void EditorModel::voiceChanged() {

@@ -7,9 +7,8 @@
 #include "document/SidecarFile.h"
 #include "document/PrivacyTrack.h"
 #include "editor/EditorLog.h"
+#include "effects/VoiceIsolation.h"
 #include "platform/media/MovieInfo.h"
-
-#include <QFileInfo>
 
 #include <cmath>
 #include <utility>
@@ -23,7 +22,6 @@ struct EditorModel::LoadResult {
     int fps = 30;
     std::optional<Size> screenSize;
     std::optional<EditDocument> stored;
-    bool storedExists = false;
     std::optional<PrivacyTrack> privacy;
     std::optional<FaceTrack> face;
     bool hasVoice = false;
@@ -55,7 +53,6 @@ void EditorModel::startLoad() {
                 r.landscape = video->height < video->width;
                 r.fps = video->frameRate > 45 ? 60 : 30;
             }
-            r.hasVoice = info->firstMonoAudioTrack() != nullptr;
         }
         if (desktop && sources) {
             if (auto screen = MovieInfo::probe(sidecar::sidecarPath(url, ".screen.mov")))
@@ -64,7 +61,7 @@ void EditorModel::startLoad() {
             if (auto privacy = PrivacyStore::load(url)) r.privacy = std::move(*privacy);
             if (auto face = FaceTrackStore::load(url)) r.face = std::move(*face);
         }
-        r.storedExists = QFileInfo::exists(sidecar::sidecarPath(url, EditStore::suffix));
+        r.hasVoice = VoiceIsolation::voiceTrack(url).has_value();
         if (auto stored = EditStore::load(url)) r.stored = std::move(*stored);
         QMetaObject::invokeMethod(
             self.data(), [self, r = std::move(r)]() mutable {
@@ -158,7 +155,7 @@ std::shared_ptr<FrameFunction> EditorModel::frameFunctionFor(const EditDocument&
                                                              Size size, float rate) const {
     if (!needsComposition() || !m_frameBuilder) return nullptr;
     return m_frameBuilder(FrameInputs{document, std::move(composition), m_lookBox, m_cameraTrack, m_cursorTimeline,
-                                      m_sources, size, rate});
+                                      m_sources, size, rate, m_relayout, m_desktopCompositor});
 }
 
 void EditorModel::finishFirstBuild() {
@@ -197,11 +194,13 @@ void EditorModel::landRebuild(std::uint64_t generation, double keep, const EditD
     if (!rendered) return fail(rendered.error().detail);
     auto function = frameFunctionFor(document, rendered->composition, rendered->renderSize, rendered->frameRate);
     const bool wasPlaying = m_isPlaying;
+    const bool drawsPerFrame = function != nullptr;
     if (auto st = m_player.replaceComposition(rendered->composition, rendered->audioMix, rendered->renderSize,
                                               rendered->frameRate, std::move(function));
         !st)
         return fail(st.error().detail);
     m_renderFormat = RenderFormat{rendered->renderSize, rendered->frameRate};
+    m_drawsPerFrame = drawsPerFrame;
     m_rebuildFailed = false;
     setOptional(m_rebuildError, std::optional<QString>(), &EditorModel::rebuildErrorChanged);
     emit playerItemChanged();

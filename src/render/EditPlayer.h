@@ -67,9 +67,8 @@ public:
                                           std::shared_ptr<FrameFunction> frameFunction);
     // Swaps the frame function alone and renders the shown frame again with it.
     void setFrameFunction(std::shared_ptr<FrameFunction> frameFunction);
-    // The composition in place (null before the first) and whether it has a frame function.
+    // The composition in place (null before the first).
     std::shared_ptr<const Composition> composition() const { return m_composition; }
-    bool hasFrameFunction() const { return m_frameFunction != nullptr; }
     // Drops the composition: nothing is shown or heard until the next one.
     void clear();
 

@@ -69,13 +69,14 @@ struct Editor {
     std::shared_ptr<std::atomic<int>> builds = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<EditorModel> model;
 
-    explicit Editor(Recording& r, bool load = true) : recording(r) {
+    explicit Editor(Recording& r, bool load = true, bool countBuilds = true) : recording(r) {
         model = std::make_unique<EditorModel>(r.movie);
         model->setUndoStack(&undo);
-        model->setFrameFunctionBuilder([builds = builds](const EditorModel::FrameInputs&) {
-            ++*builds;
-            return std::make_shared<RecordedPictureFunction>();
-        });
+        if (countBuilds)
+            model->setFrameFunctionBuilder([builds = builds](const EditorModel::FrameInputs&) {
+                ++*builds;
+                return std::make_shared<RecordedPictureFunction>();
+            });
         if (load) EXPECT_TRUE(waitUntil([&] { return model->isLoaded() && !model->isWorking(); }));
     }
     void idle() {
@@ -274,7 +275,7 @@ TEST(EditorModelCommit, ADragIsOneNamedStepWrittenOnce) {
     for (int i = 1; i <= 20; ++i) {
         EditDocument live = e.model->document();
         live.volume = 1 - i * 0.02;
-        e.model->dragUpdate(live);
+        e.model->dragUpdate(live, QStringLiteral("Change Volume"));
     }
     EXPECT_FALSE(r.editExists());  // live updates never save
     EXPECT_FLOAT_EQ(e.model->gain()->gain(), 0.6f);
@@ -291,9 +292,10 @@ TEST(EditorModelCommit, ADragIsOneNamedStepWrittenOnce) {
     // A drag still open when the editor closes is committed.
     EditDocument live = e.model->document();
     live.volume = 0.3;
-    e.model->dragUpdate(live);
+    e.model->dragUpdate(live, QStringLiteral("Change Volume"));
     e.model->close();
     EXPECT_EQ(EditStore::load(r.movie)->volume, 0.3);
+    EXPECT_EQ(e.undo.count(), 0);  // closing also empties the history that reached the model
 }
 
 TEST(EditorModelCommit, RedrawsWithinOneSixtiethOfASecondDrawOnce) {
@@ -380,5 +382,31 @@ TEST(EditorPlaybackSound, TogglePlayRestartsOnlyWithinAFewHundredthsOfTheEnd) {
         e.model->togglePlay();
         EXPECT_TRUE(waitUntil([&] { return !e.model->isPlaying(); }));
     }
+    e.model->close();
+}
+
+TEST(EditorPlaybackSound, AFirstPictureEffectWhilePlayingShowsAtOnce) {
+    Recording r(3);
+    Editor e(r);
+    e.model->togglePlay();
+    ASSERT_TRUE(waitUntil([&] { return e.model->isPlaying(); }));
+    const int before = *e.builds;
+    EditDocument d = e.model->document();
+    d.zooms = std::vector<ZoomRegion>{zoom(0, 2)};
+    e.model->apply(d, QStringLiteral("Add Zoom"));
+    EXPECT_EQ(*e.builds - before, 1);  // the frame function is in place before the next frame
+    e.model->togglePlay();
+    e.model->close();
+}
+
+TEST(EditorModelCommit, TheEditRendererDrawsTheFrameAfterAPictureChange) {
+    Recording r(2);
+    Editor e(r, true, false);
+    EditDocument d = e.model->document();
+    d.zooms = std::vector<ZoomRegion>{zoom(0, 2)};
+    e.model->apply(d, QStringLiteral("Add Zoom"));
+    e.idle();
+    EXPECT_FALSE(e.model->player()->currentFrame().isNull());
+    EXPECT_EQ(e.model->player()->currentFrame().width(), int(e.model->renderFormat()->size.width));
     e.model->close();
 }
