@@ -20,12 +20,12 @@ namespace tessary {
 // once through `onAudio`. Lists the cameras and microphones, switches devices, starts and
 // stops the session, and reports the microphone level for the studio's meter.
 //
-// Threads:
-//   "app.tessary.camera.session"  (`sessionQueue`) every configuration, start and stop; callers
-//                                  never wait for it
-//   "app.tessary.camera.video"     camera frames: replace the newest frame under `frameLock`
-//   "app.tessary.camera.audio"     microphone buffers (48 kHz mono float), straight to `onAudio`
-//   main thread                    microphoneLevel(), the device lists
+// Threads, as a debugger names them (their queue labels below):
+//   "camera.session"  (`sessionQueue`) every configuration, start and stop; callers never wait
+//                     for it
+//   "camera.video"    camera frames: replace the newest frame under `frameLock`
+//   "camera.audio"    microphone buffers (48 kHz mono float), straight to `onAudio`
+//   main thread       microphoneLevel(), the device lists
 //
 // Locks: `frameLock` (m_frameLock) guards latest and latestTime; the video thread writes them,
 // the render thread and the main thread read them. It is held only to copy or swap the frame

@@ -5,7 +5,7 @@
 
 #include "platform/devices/CameraBackend.h"
 #include "platform/devices/HostClock.h"
-#include "platform/devices/ThreadName.h"
+#include "platform/core/ThreadName.h"
 #include "platform/image/FramePool.h"
 
 #include <atomic>
