@@ -137,7 +137,7 @@ void BM_RecordTwentySecondsAt30(benchmark::State& state) {
         const double seconds = clock.elapsed() / 1000.0;
         const auto recorded = engine.framesRecorded() - recordedBefore;
         std::promise<bool> finished;
-        engine.recorder().finish([&](Result<QString, RecorderError> result) { finished.set_value(result.ok()); });
+        engine.recorder().finish([&](Result<Recorder::Finished, RecorderError> result) { finished.set_value(result.ok()); });
         const bool ok = finished.get_future().get();
         engine.setActive(false);
         const int written = ok ? framesInMovie(configuration.url) : 0;

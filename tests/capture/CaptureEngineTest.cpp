@@ -218,7 +218,7 @@ QString recordBriefly(CaptureEngine& engine, const QString& movie, bool recordsS
     if (!engine.recorder().start(configuration).ok()) return {};
     runEventsFor(1000);
     const auto finished = fixture::finishRecording(engine.recorder());
-    return finished && finished->ok() ? **finished : QString();
+    return finished && finished->ok() ? (*finished)->url : QString();
 }
 
 TEST_F(CaptureEngineTest, CameraModeRecordsNeitherPointerNorSources) {
