@@ -388,7 +388,7 @@ void Recorder::endFinish(Finishing* raw) {
         const auto keep = [&](const char* suffix, Status<DocumentError> saved) {
             if (!saved) finished.unsavedSidecars.push_back({suffix, saved.error()});
         };
-        keep(CameraTrackStore::suffix, CameraTrackStore::save(f->cameraRegions, f->url));
+        keep(CameraTrackStore::suffix.data(), CameraTrackStore::save(f->cameraRegions, f->url));
         if (f->cursorTrack) keep(CursorTrackStore::suffix, CursorTrackStore::save(*f->cursorTrack, f->url));
         if (f->sourceInfo && (f->screenCompleted || f->cameraCompleted)) {
             f->sourceInfo->hasScreen = f->screenCompleted;

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <string_view>
 #include <vector>
 
 namespace tessary {
@@ -14,7 +15,7 @@ namespace tessary {
 // ascending time, a list of change points (each entry holds until the next one's time).
 namespace CameraTrackStore {
 
-inline constexpr const char* suffix = ".camera.json";
+inline constexpr std::string_view suffix = ".camera.json";
 
 // Writes the track (creating the ".edits" folder) atomically over an earlier sidecar. An empty
 // track writes nothing, not even the folder, and succeeds. A failure is logged and returned.
