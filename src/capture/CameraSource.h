@@ -33,7 +33,8 @@ namespace tessary {
 // queue.
 class CameraSource {
 public:
-    CameraSource();
+    // Cameras are listed and opened through `cameras` (the application's: V4L2).
+    explicit CameraSource(CameraBackends cameras = standardCameraBackends());
     ~CameraSource();
     CameraSource(const CameraSource&) = delete;
     CameraSource& operator=(const CameraSource&) = delete;
@@ -52,8 +53,11 @@ public:
     // connection or channel. Main thread (any thread works).
     float microphoneLevel() const;
 
-    static std::vector<DeviceOption> cameras();
+    // The cameras this source can open, and every camera of `backends`.
+    std::vector<DeviceOption> cameras() const;
+    static std::vector<DeviceOption> cameras(const CameraBackends& backends);
     static std::vector<DeviceOption> microphones();
+    const CameraBackends& cameraBackends() const { return m_cameras; }
 
     // The newest camera frame and when it arrived (hostTimeSeconds()), copied under frameLock.
     TimedFrame latestFrame() const;
@@ -74,6 +78,8 @@ private:
     // Replaces one input of the session by an input for `device` (none removes it); keeps a
     // running input of the same device. Session queue only.
     void replace(std::shared_ptr<CaptureDeviceInput>& input, const std::optional<CaptureDevice>& device);
+
+    const CameraBackends m_cameras;
 
     // Declared before the session: the session stops using them before they go.
     VideoDataOutput m_videoOutput;

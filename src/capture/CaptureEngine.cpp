@@ -32,7 +32,9 @@ MediaTime captureNow() { return MediaTime::fromSeconds(hostTimeSeconds(), kCaptu
 CaptureEngine::CaptureEngine() : CaptureEngine(Services{}) {}
 
 CaptureEngine::CaptureEngine(Services services)
-    : m_recorder(std::make_shared<Recorder>()),
+    : m_camera(std::move(services.cameras)),
+      m_screen(std::move(services.screens)),
+      m_recorder(std::make_shared<Recorder>()),
       m_pointer(PointerState::standard()),
       m_cursors(services.cursors ? std::move(services.cursors) : std::make_shared<CursorRenderer>()),
       m_previewPool(FramePool::create("preview with pointer", 8)),

@@ -71,6 +71,9 @@ public:
     struct Services {
         // The pointer pictures of the live preview; the engine makes its own when none is given.
         std::shared_ptr<CursorRenderer> cursors;
+        // How the camera source reaches cameras, and the screen source its screens.
+        CameraBackends cameras = standardCameraBackends();
+        std::shared_ptr<ScreenCaptureService> screens = ScreenCaptureService::standard();
     };
 
     // GUI thread. Starts the render thread with its timer not yet made.
