@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/HandOffRing.h"
+#include "platform/core/HandOffRing.h"
 #include "capture/RecorderError.h"
 #include "document/DocumentError.h"
 #include "document/CursorTrack.h"
