@@ -151,7 +151,6 @@ private:
     bool writerIsWriting();
     void beginFinish(FinishCompletion completion);
     void endFinish(Finishing* finishing);
-    void resetState(std::unique_ptr<MovieWriter> writer, const Configuration& configuration);
 
     SerialQueue m_queue{"app.tessary.writer"};
 

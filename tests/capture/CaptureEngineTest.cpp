@@ -1,6 +1,6 @@
 #include "capture/CaptureEngine.h"
 
-#include "FinishRecording.h"
+#include "support/FinishRecording.h"
 #include "support/PatternCamera.h"
 #include "RunEvents.h"
 #include "platform/files/Files.h"

@@ -2,7 +2,7 @@
 #include "capture/SourceWriter.h"
 
 #include "support/MediaProbe.h"
-#include "FinishRecording.h"
+#include "support/FinishRecording.h"
 #include "RecordingFixture.h"
 #include "platform/files/Files.h"
 
@@ -66,10 +66,12 @@ void feed(Recorder& r, double start, int count, const FeedOptions& o = {}) {
     }
 }
 
+// Finishes the recording, failing the test (rather than hanging it) when that takes too long.
 Result<Recorder::Finished, RecorderError> finished(Recorder& r) {
-    std::promise<Result<Recorder::Finished, RecorderError>> done;
-    r.finish([&](Result<Recorder::Finished, RecorderError> result) { done.set_value(std::move(result)); });
-    return done.get_future().get();
+    auto result = fixture::finishRecording(r);
+    if (result) return std::move(*result);
+    ADD_FAILURE() << "the recording did not finish in time";
+    return RecorderError{RecorderError::Code::none, {}};
 }
 
 class RecorderTest : public ::testing::Test {
