@@ -137,9 +137,9 @@ void BM_RecordInRealTime(benchmark::State& state) {
         const double wall = cpuSeconds(CLOCK_MONOTONIC) - wall0;
         const double encodeCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0 - makerCpu;
 
-        std::promise<Result<QString, RecorderError>> done;
+        std::promise<Result<Recorder::Finished, RecorderError>> done;
         const auto finish0 = std::chrono::steady_clock::now();
-        recorder.finish([&](Result<QString, RecorderError> r) { done.set_value(std::move(r)); });
+        recorder.finish([&](Result<Recorder::Finished, RecorderError> r) { done.set_value(std::move(r)); });
         auto result = done.get_future().get();
         const double finishSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - finish0).count();
         if (!result) {

@@ -87,7 +87,7 @@ void BM_FullSizeFrameReachesTheEngine(benchmark::State& state) {
         state.SkipWithError("no stream");
         return;
     }
-    (*stream)->addScreenOutput(
+    auto output = (*stream)->addScreenOutput(
         [&](const ScreenSample& s) {
             source.didOutputScreenSample(s);
             const double delay = hostTimeSeconds() - s.info.displayTime;
@@ -97,6 +97,10 @@ void BM_FullSizeFrameReachesTheEngine(benchmark::State& state) {
             probe.arrived.notify_all();
         },
         ScreenSource::queueLabel);
+    if (!output) {
+        state.SkipWithError("stream refused the frame output");
+        return;
+    }
     if (!(*stream)->startCapture()) {
         state.SkipWithError("stream did not start");
         return;

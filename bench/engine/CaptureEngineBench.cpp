@@ -5,7 +5,7 @@
 // found in the movie and the dropped ones (target: 0 dropped, p99 under 8 ms).
 #include "capture/CaptureEngine.h"
 
-#include "capture/PatternCamera.h"
+#include "support/PatternCamera.h"
 
 #include "platform/image/FrameMat.h"
 
@@ -54,8 +54,12 @@ void feed(CaptureEngine& engine, const Frame& screen) {
 struct BenchCamera {
     std::shared_ptr<test::PatternCameraBackend> backend = std::make_shared<test::PatternCameraBackend>(
         std::vector<test::PatternCameraSpec>{{{"test:bench", "Bench Camera"}, {{1920, 1080}}, 150}});
-    BenchCamera() { CameraBackend::add(backend); }
-    ~BenchCamera() { CameraBackend::remove(backend); }
+    // The application's cameras and this one.
+    CaptureEngine::Services services() const {
+        CaptureEngine::Services s;
+        s.cameras.push_back(backend);
+        return s;
+    }
     void startIn(CaptureEngine& engine) {
         engine.camera().configure(std::string("test:bench"), std::nullopt);
         engine.camera().start();
@@ -76,7 +80,7 @@ void BM_TickIdleAt60(benchmark::State& state) {
     const Frame screen = pattern(2560, 1440);
     BenchCamera camera;
     for (auto _ : state) {
-        CaptureEngine engine;
+        CaptureEngine engine(camera.services());
         prepare(engine);
         feed(engine, screen);
         camera.startIn(engine);
@@ -107,7 +111,7 @@ void BM_RecordTwentySecondsAt30(benchmark::State& state) {
     BenchCamera camera;
     for (auto _ : state) {
         QTemporaryDir folder;
-        CaptureEngine engine;
+        CaptureEngine engine(camera.services());
         prepare(engine);
         feed(engine, screen);
         camera.startIn(engine);
@@ -137,7 +141,7 @@ void BM_RecordTwentySecondsAt30(benchmark::State& state) {
         const double seconds = clock.elapsed() / 1000.0;
         const auto recorded = engine.framesRecorded() - recordedBefore;
         std::promise<bool> finished;
-        engine.recorder().finish([&](Result<QString, RecorderError> result) { finished.set_value(result.ok()); });
+        engine.recorder().finish([&](Result<Recorder::Finished, RecorderError> result) { finished.set_value(result.ok()); });
         const bool ok = finished.get_future().get();
         engine.setActive(false);
         const int written = ok ? framesInMovie(configuration.url) : 0;

@@ -3,7 +3,7 @@
 // launch with the index (read, scan and merge; no movie opened), the folder scan alone, and a
 // rescan of an unchanged folder. Each reports milliseconds per run.
 #include "document/SourceInfo.h"
-#include "layout/CameraTrackStore.h"
+#include "document/CameraTrackStore.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieWriter.h"
 #include "studio/Library.h"
@@ -69,7 +69,7 @@ struct Fixture {
             layout.mode = i % 3 == 0 ? CaptureMode::dual : i % 3 == 1 ? CaptureMode::desktop : CaptureMode::camera;
             sources.frames.push_back({0, layout, std::nullopt});
             (void)SourceStore::save(sources, path);
-            if (i % 3 == 2) CameraTrackStore::save({{0, Rect{0, 0, 1, 1}}}, path);
+            if (i % 3 == 2) (void)CameraTrackStore::save({{0, Rect{0, 0, 1, 1}}}, path);
         }
     }
     QString indexFile() const { return LibraryIndex::filePath(folder); }

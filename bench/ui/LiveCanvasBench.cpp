@@ -7,7 +7,7 @@
 #include "ui/studio/PreviewSource.h"
 
 #include "capture/CaptureEngine.h"
-#include "capture/PatternCamera.h"
+#include "support/PatternCamera.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,15 +35,19 @@ void runEventsFor(int ms)
 struct BenchCamera {
     std::shared_ptr<test::PatternCameraBackend> backend = std::make_shared<test::PatternCameraBackend>(
         std::vector<test::PatternCameraSpec>{{{"test:bench", "Bench Camera"}, {{1920, 1080}}, 150}});
-    BenchCamera() { CameraBackend::add(backend); }
-    ~BenchCamera() { CameraBackend::remove(backend); }
+    // The application's cameras and this one.
+    CaptureEngine::Services services() const {
+        CaptureEngine::Services s;
+        s.cameras.push_back(backend);
+        return s;
+    }
 };
 
 void BM_LiveCanvasAt60(benchmark::State& state)
 {
     BenchCamera camera;
     for (auto _ : state) {
-        CaptureEngine engine;
+        CaptureEngine engine(camera.services());
         engine.setLayout(Layout{});
         Frame screen = Frame::allocate(2560, 1440);
         ScreenSample sample;

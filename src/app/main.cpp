@@ -32,6 +32,6 @@ int main(int argc, char** argv) {
                      &tessary::StudioApplication::raiseWindow);
     if (!application.start()) return 1;
     const int code = QGuiApplication::exec();
-    settings.sync();
+    (void)settings.sync();  // a failure is logged by the settings store and tried again on the next change
     return code;
 }

@@ -1,9 +1,8 @@
 #include "capture/CameraPictureMaker.h"
 
 #include "capture/ScreenSource.h"
+#include "platform/core/ThreadName.h"
 #include "platform/image/FramePool.h"
-
-#include <pthread.h>
 
 #include <utility>
 
@@ -48,7 +47,7 @@ Frame CameraPictureMaker::picture(const Frame& frame, const CameraLook& look) {
 void CameraPictureMaker::reset() { picture(Frame(), CameraLook()); }
 
 void CameraPictureMaker::run() {
-    pthread_setname_np(pthread_self(), "render.camera");
+    setCurrentThreadName("app.tessary.render.camera");
     std::unique_lock lock(m_lock);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopping || m_pending; });

@@ -14,7 +14,7 @@ namespace tessary {
 class FramePool;
 
 // Makes the live camera picture (the camera's gamma adjustment, then the camera look) from the
-// newest camera frame on a thread of its own ("app.tessary.render.camera"), so that a costly
+// newest camera frame on a thread of its own ("render.camera", label "app.tessary.render.camera"), so that a costly
 // look never makes a render tick late or a recorded frame miss its time. The render thread
 // hands over the newest frame and look each tick and takes the newest finished picture, which
 // lags the camera by at most the time one picture takes.

@@ -9,22 +9,23 @@ namespace tessary {
 
 namespace {
 
-std::vector<DeviceOption> options(MediaType type) {
+std::vector<DeviceOption> options(MediaType type, const CameraBackends& cameras) {
     std::vector<DeviceOption> out;
-    for (CaptureDevice& d : CaptureDevice::devices(type)) out.push_back({std::move(d.uniqueID), std::move(d.localizedName)});
+    for (CaptureDevice& d : CaptureDevice::devices(type, cameras)) out.push_back({std::move(d.uniqueID), std::move(d.localizedName)});
     return out;
 }
 
-std::optional<CaptureDevice> lookUp(const std::optional<std::string>& id, MediaType type) {
+std::optional<CaptureDevice> lookUp(const std::optional<std::string>& id, MediaType type,
+                                    const CameraBackends& cameras) {
     if (!id) return std::nullopt;
-    auto device = CaptureDevice::withUniqueID(*id);
+    auto device = CaptureDevice::withUniqueID(*id, cameras);
     if (!device || device->mediaType != type) return std::nullopt;
     return device;
 }
 
 } // namespace
 
-CameraSource::CameraSource() {
+CameraSource::CameraSource(CameraBackends cameras) : m_cameras(std::move(cameras)) {
     m_videoOutput.setAlwaysDiscardsLateVideoFrames(true);
     m_videoOutput.setSampleBufferHandler([this](const Frame& f, MediaTime) { didOutputVideo(f); }, videoQueueLabel);
     m_audioOutput.setAudioSettings(48000, 1);
@@ -55,8 +56,8 @@ void CameraSource::configure(std::optional<std::string> cameraID, std::optional<
         m_session.beginConfiguration();
         const bool cameraStays = (!m_videoInput && !cameraID) ||
                                  (m_videoInput && cameraID && m_videoInput->device().uniqueID == *cameraID);
-        replace(m_videoInput, lookUp(cameraID, MediaType::video));
-        replace(m_audioInput, lookUp(microphoneID, MediaType::audio));
+        replace(m_videoInput, lookUp(cameraID, MediaType::video, m_cameras));
+        replace(m_audioInput, lookUp(microphoneID, MediaType::audio, m_cameras));
         if (m_session.canSetSessionPreset(CaptureSession::Preset::hd1920x1080))
             m_session.setSessionPreset(CaptureSession::Preset::hd1920x1080);
         else if (m_session.canSetSessionPreset(CaptureSession::Preset::high))
@@ -80,7 +81,7 @@ void CameraSource::replace(std::shared_ptr<CaptureDeviceInput>& input, const std
         input.reset();
     }
     if (!device) return;
-    auto made = CaptureDeviceInput::create(*device);
+    auto made = CaptureDeviceInput::create(*device, m_cameras);
     if (!made) {
         qCWarning(logCapture) << "capture device could not be opened:" << made.error().detail.c_str();
         return;
@@ -109,8 +110,9 @@ float CameraSource::microphoneLevel() const {
     return *std::max_element(levels.begin(), levels.end());
 }
 
-std::vector<DeviceOption> CameraSource::cameras() { return options(MediaType::video); }
-std::vector<DeviceOption> CameraSource::microphones() { return options(MediaType::audio); }
+std::vector<DeviceOption> CameraSource::cameras() const { return options(MediaType::video, m_cameras); }
+std::vector<DeviceOption> CameraSource::cameras(const CameraBackends& backends) { return options(MediaType::video, backends); }
+std::vector<DeviceOption> CameraSource::microphones() { return options(MediaType::audio, {}); }
 
 void CameraSource::didOutputVideo(const Frame& frame) {
     if (frame.isNull()) return;

@@ -20,12 +20,12 @@ namespace tessary {
 // once through `onAudio`. Lists the cameras and microphones, switches devices, starts and
 // stops the session, and reports the microphone level for the studio's meter.
 //
-// Threads:
-//   "app.tessary.camera.session"  (`sessionQueue`) every configuration, start and stop; callers
-//                                  never wait for it
-//   "app.tessary.camera.video"     camera frames: replace the newest frame under `frameLock`
-//   "app.tessary.camera.audio"     microphone buffers (48 kHz mono float), straight to `onAudio`
-//   main thread                    microphoneLevel(), the device lists
+// Threads, as a debugger names them (their queue labels below):
+//   "camera.session"  (`sessionQueue`) every configuration, start and stop; callers never wait
+//                     for it
+//   "camera.video"    camera frames: replace the newest frame under `frameLock`
+//   "camera.audio"    microphone buffers (48 kHz mono float), straight to `onAudio`
+//   main thread       microphoneLevel(), the device lists
 //
 // Locks: `frameLock` (m_frameLock) guards latest and latestTime; the video thread writes them,
 // the render thread and the main thread read them. It is held only to copy or swap the frame
@@ -33,7 +33,8 @@ namespace tessary {
 // queue.
 class CameraSource {
 public:
-    CameraSource();
+    // Cameras are listed and opened through `cameras` (the application's: V4L2).
+    explicit CameraSource(CameraBackends cameras = standardCameraBackends());
     ~CameraSource();
     CameraSource(const CameraSource&) = delete;
     CameraSource& operator=(const CameraSource&) = delete;
@@ -52,8 +53,11 @@ public:
     // connection or channel. Main thread (any thread works).
     float microphoneLevel() const;
 
-    static std::vector<DeviceOption> cameras();
+    // The cameras this source can open, and every camera of `backends`.
+    std::vector<DeviceOption> cameras() const;
+    static std::vector<DeviceOption> cameras(const CameraBackends& backends);
     static std::vector<DeviceOption> microphones();
+    const CameraBackends& cameraBackends() const { return m_cameras; }
 
     // The newest camera frame and when it arrived (hostTimeSeconds()), copied under frameLock.
     TimedFrame latestFrame() const;
@@ -74,6 +78,8 @@ private:
     // Replaces one input of the session by an input for `device` (none removes it); keeps a
     // running input of the same device. Session queue only.
     void replace(std::shared_ptr<CaptureDeviceInput>& input, const std::optional<CaptureDevice>& device);
+
+    const CameraBackends m_cameras;
 
     // Declared before the session: the session stops using them before they go.
     VideoDataOutput m_videoOutput;

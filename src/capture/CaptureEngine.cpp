@@ -3,6 +3,7 @@
 #include "capture/CaptureLog.h"
 #include "capture/CursorRenderer.h"
 #include "capture/PreviewMailbox.h"
+#include "platform/core/ThreadName.h"
 #include "platform/devices/HostClock.h"
 #include "platform/devices/PointerState.h"
 #include "platform/image/FrameMat.h"
@@ -10,7 +11,6 @@
 
 #include <opencv2/core.hpp>
 
-#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -29,9 +29,14 @@ MediaTime captureNow() { return MediaTime::fromSeconds(hostTimeSeconds(), kCaptu
 
 } // namespace
 
-CaptureEngine::CaptureEngine()
-    : m_recorder(std::make_shared<Recorder>()),
+CaptureEngine::CaptureEngine() : CaptureEngine(Services{}) {}
+
+CaptureEngine::CaptureEngine(Services services)
+    : m_camera(std::move(services.cameras)),
+      m_screen(std::move(services.screens)),
+      m_recorder(std::make_shared<Recorder>()),
       m_pointer(PointerState::standard()),
+      m_cursors(services.cursors ? std::move(services.cursors) : std::make_shared<CursorRenderer>()),
       m_previewPool(FramePool::create("preview with pointer", 8)),
       m_cameraPool(FramePool::create("camera picture", 4)),
       m_cameraPictures(m_cameraPool),
@@ -118,12 +123,12 @@ CaptureEngine::Clock::duration CaptureEngine::interval() const {
 }
 
 void CaptureEngine::runLoop() {
-    pthread_setname_np(pthread_self(), "tessary.render");
+    setCurrentThreadName("app.tessary.render");
     // The render queue is user-interactive: ask for a higher priority than ordinary work (the
     // encoder's threads) where the system allows it; without the right it stays as it is.
     setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), -10);
     // The live pointer style is drawn here once, before the first tick needs it.
-    CursorRenderer::prepare(LivePointer::style().style);
+    m_cursors->prepare(LivePointer::style().style);
 
     std::vector<Command> batch;
     std::unique_lock lock(m_loopLock);
@@ -282,10 +287,10 @@ void CaptureEngine::renderFrame() {
     Frame preview = canvas;
     if (drawn && hasSink) {
         if (!recording && canvas.useCount() == 1) {
-            LivePointer::draw(canvas, *drawn, screenRect);
+            LivePointer::draw(*m_cursors, canvas, *drawn, screenRect);
         } else if (Frame second = m_previewPool->acquire(canvasSize)) {
             image::copy(canvas, second);
-            LivePointer::draw(second, *drawn, screenRect);
+            LivePointer::draw(*m_cursors, second, *drawn, screenRect);
             preview = std::move(second);
         }
     }

@@ -30,6 +30,7 @@
 
 namespace tessary {
 
+class CursorRenderer;
 class PointerState;
 class PreviewMailbox;
 
@@ -37,21 +38,21 @@ class PreviewMailbox;
 // newest camera and screen frames, hands recorded frames to the recorder and preview frames to
 // the GUI thread, samples the pointer and lets the screen framing follow it.
 //
-// Threads and who does what:
+// Threads, as a debugger names them (queue labels "app.tessary.<name>"), and who does what:
 //   GUI thread            constructs and destroys the engine; the studio model and the look
 //                         page push settings (setLayout, setCameraLook, ...) under stateLock and
 //                         call startRendering/setActive/setRenderRate, which return at once;
 //                         preview frames arrive here through a latest-only mailbox and go to
 //                         the preview sink.
-//   "app.tessary.render"  (m_renderThread) the render timer and every change of it, and every
+//   "render"              (m_renderThread) the render timer and every change of it, and every
 //                         tick: renderFrame(). Only this thread touches the fields marked
 //                         "render thread" below and the compositor.
 //   source threads        camera frames, screen frames, microphone and system sound belong to
 //                         the sources; the engine reads their newest frames under their own
 //                         locks, one source at a time, and points their sound at the recorder.
-//   "app.tessary.render.camera"  (m_cameraPictures) makes the camera picture with its look
+//   "render.camera"       (m_cameraPictures) makes the camera picture with its look
 //                         from the newest camera frame; each tick takes the newest finished one.
-//   "app.tessary.writer"  the recorder's; a recorded frame is handed over without waiting.
+//   "writer"              the recorder's; a recorded frame is handed over without waiting.
 // Locks: stateLock (m_stateLock) is held only to copy a value in or out and never together
 // with another lock; the engine never holds two source or recorder locks at once.
 //
@@ -65,8 +66,19 @@ public:
     using PreviewSink = std::function<void(const Frame&)>;
     using Clock = std::chrono::steady_clock;
 
+    // What the engine works with, passed in so that a test reaches it through the same door
+    // as the application.
+    struct Services {
+        // The pointer pictures of the live preview; the engine makes its own when none is given.
+        std::shared_ptr<CursorRenderer> cursors;
+        // How the camera source reaches cameras, and the screen source its screens.
+        CameraBackends cameras = standardCameraBackends();
+        std::shared_ptr<ScreenCaptureService> screens = ScreenCaptureService::standard();
+    };
+
     // GUI thread. Starts the render thread with its timer not yet made.
     CaptureEngine();
+    explicit CaptureEngine(Services services);
     // GUI thread. Stops the render thread after its current tick.
     ~CaptureEngine();
     CaptureEngine(const CaptureEngine&) = delete;
@@ -90,6 +102,7 @@ public:
     CameraSource& camera() { return m_camera; }
     ScreenSource& screen() { return m_screen; }
     Recorder& recorder() { return *m_recorder; }
+    CursorRenderer& cursorRenderer() { return *m_cursors; }
 
     // Values pushed by the studio model and the look page; any thread, each under stateLock.
     void setPreviewSink(PreviewSink sink);
@@ -134,6 +147,7 @@ private:
     ScreenSource m_screen;
     std::shared_ptr<Recorder> m_recorder;
     std::shared_ptr<PointerState> m_pointer;
+    std::shared_ptr<CursorRenderer> m_cursors;  // lookups from the render thread; see CursorRenderer
     std::shared_ptr<FramePool> m_previewPool; // previews with the pointer while recording
     std::shared_ptr<FramePool> m_cameraPool;  // camera pictures with their look
     CameraPictureMaker m_cameraPictures;

@@ -19,13 +19,9 @@
 #include <utility>
 
 namespace tessary {
-namespace {
 
-using Picture = CursorRenderer::Picture;
-constexpr double kPixelsPerPoint = CursorRenderer::pixelsPerPoint;
-
-// Everything the renderer keeps, for the whole process.
-struct RendererState {
+// Everything a renderer keeps, for as long as it lives.
+struct CursorRenderer::State {
     std::mutex lock;  // guards every field below
     std::map<std::pair<CursorStyle, std::uint8_t>, Picture> pictures;
     std::set<CursorStyle> attempted;  // styles drawn (or tried); never drawn twice
@@ -34,10 +30,11 @@ struct RendererState {
     std::array<std::optional<std::optional<SystemCursorImage>>, 3> systemImages;
 };
 
-RendererState& state() {
-    static RendererState instance;
-    return instance;
-}
+namespace {
+
+using Picture = CursorRenderer::Picture;
+using RendererState = CursorRenderer::State;
+constexpr double kPixelsPerPoint = CursorRenderer::pixelsPerPoint;
 
 QColor srgb(double r, double g, double b, double a = 1) { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
 QColor grey(double white, double alpha) { return srgb(white, white, white, alpha); }
@@ -495,19 +492,23 @@ void prepareLocked(RendererState& s, CursorStyle style) {
 
 } // namespace
 
+CursorRenderer::CursorRenderer() : m_state(std::make_unique<State>()) {}
+
+CursorRenderer::~CursorRenderer() = default;
+
 Rect CursorRenderer::Picture::placement(Point anchor, double unit) const {
     const double k = unit / kPixelsPerPoint;
     return {anchor.x - unit * hotSpot.x, anchor.y - unit * hotSpot.y, image.width() * k, image.height() * k};
 }
 
 void CursorRenderer::prepare(CursorStyle style) {
-    RendererState& s = state();
+    State& s = *m_state;
     std::lock_guard guard(s.lock);
     prepareLocked(s, style);
 }
 
 std::optional<CursorRenderer::Picture> CursorRenderer::picture(CursorStyle style, CursorKind kind) {
-    RendererState& s = state();
+    State& s = *m_state;
     // One lock for test, drawing and lookup: the lock is never taken twice on this path, and
     // the drawing happens right here instead of waiting for another thread.
     std::lock_guard guard(s.lock);
@@ -519,7 +520,7 @@ std::optional<CursorRenderer::Picture> CursorRenderer::picture(CursorStyle style
 }
 
 std::optional<CursorRenderer::Effects> CursorRenderer::effects() {
-    RendererState& s = state();
+    State& s = *m_state;
     std::lock_guard guard(s.lock);
     return s.effects;
 }

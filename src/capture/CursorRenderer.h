@@ -5,16 +5,19 @@
 #include "platform/core/Geometry.h"
 #include "platform/image/Frame.h"
 
+#include <memory>
 #include <optional>
 
 namespace tessary {
 
 // The pictures of the pointer in every style and kind, and the two click-effect pictures.
 //
-// Every picture is drawn once per process, at 8 pixels per point, and kept for the rest of the
-// process; after that a lookup is one map search under the renderer's lock. Callers draw a
-// picture scaled by (output pixels per pointer point) / 8 with its hot spot on the pointer
-// position (see Picture::placement).
+// A renderer is an object its owner holds: the capture engine has one for the live pointer,
+// and a renderer of edited frames makes its own or shares one passed in. Every picture is
+// drawn once per renderer, at 8 pixels per point, and kept as long as the renderer; after that
+// a lookup is one map search under the renderer's lock. Callers draw a picture scaled by
+// (output pixels per pointer point) / 8 with its hot spot on the pointer position (see
+// Picture::placement).
 //
 // Threads: every operation may be called from any thread. Drawing happens on the calling
 // thread while the renderer's one lock is held, so the first lookup of a style draws it (a few
@@ -44,20 +47,28 @@ public:
 
     // Draws the click effects if they do not exist yet (retried on every call until they do)
     // and the pictures of `style` unless that style was drawn (or tried) before.
-    static void prepare(CursorStyle style);
+    void prepare(CursorStyle style);
 
     // The picture of `kind` in `style`, drawing the style first if needed. A kind without a
     // picture of its own gives the style's arrow; a style whose drawing failed gives nothing.
-    static std::optional<Picture> picture(CursorStyle style, CursorKind kind);
+    std::optional<Picture> picture(CursorStyle style, CursorKind kind);
 
     // The click effects, or nothing while they could not be made.
-    static std::optional<Effects> effects();
+    std::optional<Effects> effects();
 
     // Writes `src` with its alpha (and, being premultiplied, its colour) multiplied by `alpha`
     // into `dst`, which has the size of `src` and may be `src` itself when the caller owns it.
     static void faded(const Frame& src, double alpha, const Frame& dst);
 
+    CursorRenderer();
+    ~CursorRenderer();
+    CursorRenderer(const CursorRenderer&) = delete;
+    CursorRenderer& operator=(const CursorRenderer&) = delete;
 
+    struct State;  // the pictures drawn so far and the lock that guards them
+
+private:
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace tessary

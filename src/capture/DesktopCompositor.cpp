@@ -17,31 +17,12 @@
 #include <functional>
 #include <numbers>
 
+
 namespace tessary {
 
 namespace {
 
 constexpr Color placeholderColor{0.1, 0.1, 0.11, 1};
-
-// Shadow parameters enter keys in steps of 0.05 and angles in steps of 5°, so slightly
-// different styles share one picture.
-double quantised(double x) { return x <= 0 ? 0 : std::round(std::min(x, 1.0) * 20) / 20; }
-
-Color color(const RGBA& c, double alpha = 1) { return {c.red, c.green, c.blue, c.alpha * alpha}; }
-
-const char* caseName(DesktopBackground b) {
-    switch (b) {
-    case DesktopBackground::aurora: return "aurora";
-    case DesktopBackground::sunset: return "sunset";
-    case DesktopBackground::ocean: return "ocean";
-    case DesktopBackground::mint: return "mint";
-    case DesktopBackground::candy: return "candy";
-    case DesktopBackground::graphite: return "graphite";
-    case DesktopBackground::midnight: return "midnight";
-    case DesktopBackground::paper: return "paper";
-    }
-    return "";
-}
 
 // The part of the canvas, in a target's own pixels, that a canvas rectangle covers: whole pixels,
 // clipped to the target.
@@ -56,14 +37,6 @@ void multiplyByAlpha(const Frame& dst, const Frame& src, Point at) {
     QPainter painter(&d);
     painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
     painter.drawImage(QPointF(at.x, at.y), src.image());
-}
-
-// Rectangles and radii from arithmetic on outside values: anything not finite, or a
-// rectangle far beyond any canvas, is left undrawn rather than turned into pixel counts.
-bool isDrawable(const Rect& rect, double radius) {
-    constexpr double limit = 1 << 20;
-    return isFinite(rect) && std::isfinite(radius) && std::abs(rect.x()) < limit && std::abs(rect.y()) < limit &&
-           std::abs(rect.width()) < limit && std::abs(rect.height()) < limit;
 }
 
 // x / 255 rounded, for 0 <= x <= 255 * 255 * 2.
@@ -124,65 +97,8 @@ void drawPicture(const Frame& picture, bool mirrored, const Frame& target, const
         image::drawScaled(picture, picture.bounds(), target, drawn, opacity, mode);
 }
 
-// The smooth linear gradient: a smoothstep blend of the two colours along the axis.
-void drawSmoothGradient(const Frame& dst, Point p0, const RGBA& c0, Point p1, const RGBA& c1) {
-    QImage canvas = dst.image();
-    QPainter painter(&canvas);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    QLinearGradient gradient(QPointF(p0.x, p0.y), QPointF(p1.x, p1.y));
-    constexpr int steps = 24;
-    for (int i = 0; i <= steps; ++i) {
-        const double t = double(i) / steps;
-        const double s = t * t * (3 - 2 * t);
-        auto mixc = [&](double a, double b) { return float(a + (b - a) * s); };
-        gradient.setColorAt(t, QColor::fromRgbF(mixc(c0.red, c1.red), mixc(c0.green, c1.green),
-                                                mixc(c0.blue, c1.blue), mixc(c0.alpha, c1.alpha)));
-    }
-    painter.fillRect(QRectF(0, 0, dst.width(), dst.height()), gradient);
-}
-
-Frame gradientPicture(DesktopBackground background, int w, int h) {
-    Frame out = Frame::allocate(w, h);
-    if (out.isNull()) return out;
-    const auto colors = DesktopCompositor::gradientColors(background);
-    drawSmoothGradient(out, {0, 0}, colors[0], {double(w), double(h)}, colors[1]);
-    return out;
-}
-
-// The part of a layer that is not fully transparent (a view of the same memory), so a kept
-// soft shadow, whose far tail rounds to nothing, is not blended over the canvas in vain.
-PlacedLayer trimmed(const PlacedLayer& layer) {
-    const Frame& f = layer.frame;
-    int x0 = f.width(), x1 = -1, y0 = f.height(), y1 = -1;
-    for (int y = 0; y < f.height(); ++y) {
-        const std::uint8_t* row = f.row(y);
-        for (int x = 0; x < f.width(); ++x) {
-            if (row[x * 4 + 3] == 0) continue;
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
-        }
-    }
-    if (x1 < 0) return {};
-    const Rect part(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-    return {f.view(part), layer.origin + part.origin};
-}
-
-void hashCombine(std::size_t& seed, std::size_t value) {
-    seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
-}
-
-std::string number(double v) {
-    std::string s = std::to_string(v);
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    return s;
-}
-
 } // namespace
+
 
 // Everything one desktop canvas is drawn from.
 struct DesktopCompositor::Pass {
@@ -217,296 +133,6 @@ DesktopCompositor::DesktopCompositor(std::shared_ptr<PersonSegmenter> segmenter)
       m_outputs(FramePool::create("desktop-layers", 3)) {}
 
 DesktopCompositor::~DesktopCompositor() = default;
-
-std::array<RGBA, 2> DesktopCompositor::gradientColors(DesktopBackground background) {
-    switch (background) {
-    case DesktopBackground::aurora: return {RGBA{0.36, 0.25, 0.92, 1}, RGBA{0.12, 0.62, 0.96, 1}};
-    case DesktopBackground::sunset: return {RGBA{0.98, 0.45, 0.33, 1}, RGBA{0.89, 0.24, 0.55, 1}};
-    case DesktopBackground::ocean: return {RGBA{0.05, 0.36, 0.66, 1}, RGBA{0.10, 0.78, 0.80, 1}};
-    case DesktopBackground::mint: return {RGBA{0.30, 0.80, 0.58, 1}, RGBA{0.07, 0.48, 0.52, 1}};
-    case DesktopBackground::candy: return {RGBA{0.98, 0.62, 0.80, 1}, RGBA{0.62, 0.52, 0.98, 1}};
-    case DesktopBackground::graphite: return {RGBA{0.30, 0.31, 0.35, 1}, RGBA{0.11, 0.11, 0.13, 1}};
-    case DesktopBackground::midnight: return {RGBA{0.09, 0.07, 0.22, 1}, RGBA{0.20, 0.10, 0.36, 1}};
-    case DesktopBackground::paper: return {RGBA{0.96, 0.95, 0.93, 1}, RGBA{0.85, 0.85, 0.88, 1}};
-    }
-    return {RGBA{}, RGBA{}};
-}
-
-// MARK: - Keys and caches
-
-std::string DesktopCompositor::CacheKey::toString() const {
-    const auto& n = numbers;
-    auto rect = [&] { return number(n[0]) + "," + number(n[1]) + "," + number(n[2]) + "," + number(n[3]); };
-    switch (kind) {
-    case Kind::background: return "bg-" + text + "-" + number(n[0]) + "x" + number(n[1]);
-    case Kind::blurredBackground: return "bg-" + text + "-" + number(n[0]) + "x" + number(n[1]) + "-" + number(n[2]);
-    case Kind::mask: return "mask-" + rect() + "-" + number(n[4]);
-    case Kind::shadow:
-        return "shadow-" + rect() + "-" + number(n[4]) + "-" + number(n[5]) + "-" + (n[6] != 0 ? "true" : "false") + "-" +
-               number(n[7]) + "-" + number(n[8]) + "-" + number(n[9]);
-    case Kind::inset: return "inset-" + rect() + "-" + number(n[4]);
-    }
-    return {};
-}
-
-std::size_t DesktopCompositor::CacheKeyHash::operator()(const CacheKey& key) const {
-    std::size_t seed = std::size_t(key.kind);
-    hashCombine(seed, std::hash<std::string>{}(key.text));
-    for (double v : key.numbers) hashCombine(seed, std::hash<double>{}(v));
-    return seed;
-}
-
-std::vector<std::string> DesktopCompositor::backdropKeys() const {
-    std::vector<std::string> keys;
-    for (const auto& [key, picture] : m_backdrops) keys.push_back(key.toString());
-    return keys;
-}
-
-bool DesktopCompositor::countRequest(const CacheKey& key) {
-    auto it = m_pending.find(key);
-    const int count = it == m_pending.end() ? 0 : it->second;
-    if (count + 1 < settleRequests) {
-        if (m_pending.size() > maxPendingKeys) {
-            m_pending.clear();
-            it = m_pending.end();
-        }
-        if (it == m_pending.end())
-            m_pending.emplace(key, count + 1);
-        else
-            it->second = count + 1;
-        return false;
-    }
-    m_pending.erase(it);
-    return true;
-}
-
-Frame DesktopCompositor::storedBackdrop(const CacheKey& key) {
-    for (std::size_t i = 0; i < m_backdrops.size(); ++i) {
-        if (!(m_backdrops[i].first == key)) continue;
-        if (i + 1 != m_backdrops.size()) std::rotate(m_backdrops.begin() + long(i), m_backdrops.begin() + long(i) + 1, m_backdrops.end());
-        return m_backdrops.back().second;
-    }
-    return {};
-}
-
-void DesktopCompositor::storeBackdrop(Frame picture, const CacheKey& key) {
-    m_backdrops.emplace_back(key, std::move(picture));
-    if (m_backdrops.size() > maxBackdrops)
-        m_backdrops.erase(m_backdrops.begin(), m_backdrops.end() - long(maxBackdrops));
-}
-
-const PlacedLayer* DesktopCompositor::cachedLayer(const CacheKey& key) const {
-    auto it = m_cache.find(key);
-    return it == m_cache.end() ? nullptr : &it->second;
-}
-
-// MARK: - Background
-
-Frame DesktopCompositor::buildBackground(const DesktopStyle& style, Size canvas) const {
-    const int w = int(std::lround(canvas.width)), h = int(std::lround(canvas.height));
-    switch (style.backgroundKind) {
-    case BackgroundKind::color: {
-        Frame out = Frame::allocate(w, h);
-        image::fill(out, color(style.color));
-        return out;
-    }
-    case BackgroundKind::image: {
-        if (style.imagePath && !style.imagePath->empty()) {
-            QImageReader reader(QString::fromStdString(*style.imagePath));
-            reader.setAutoTransform(true);
-            const QImage picture = reader.read();
-            if (!picture.isNull()) {
-                Frame filled = Wallpapers::fill(Frame::fromImage(picture), canvas);
-                if (!filled.isNull()) return filled;
-            }
-        }
-        return gradientPicture(style.background, w, h);
-    }
-    case BackgroundKind::gradient: return gradientPicture(style.background, w, h);
-    case BackgroundKind::wallpaper: {
-        if (style.wallpaper && !style.wallpaper->empty()) {
-            Frame picture = Wallpapers::image(QString::fromStdString(*style.wallpaper), canvas);
-            if (!picture.isNull()) return picture;
-        }
-        return gradientPicture(style.background, w, h);
-    }
-    }
-    return gradientPicture(style.background, w, h);
-}
-
-Frame DesktopCompositor::backdrop(const DesktopStyle& style, Size canvas, bool* kept) {
-    if (kept) *kept = false;
-    const int w = int(std::lround(canvas.width)), h = int(std::lround(canvas.height));
-    if (w <= 0 || h <= 0) return {};
-
-    // The key of what the picture is made from. Wallpapers and pictures that cannot be had fall
-    // back to the style's gradient, so the gradient is part of their key too.
-    CacheKey& key = m_backgroundKey;
-    key.kind = CacheKey::Kind::background;
-    key.numbers = {};
-    key.numbers[0] = w;
-    key.numbers[1] = h;
-    switch (style.backgroundKind) {
-    case BackgroundKind::wallpaper:
-        key.text.assign("w:");
-        if (style.wallpaper) key.text.append(*style.wallpaper);
-        key.numbers[2] = double(style.background);
-        break;
-    case BackgroundKind::gradient:
-        key.text.assign("g:");
-        key.text.append(caseName(style.background));
-        break;
-    case BackgroundKind::color:
-        key.text.assign("c:");
-        key.numbers[2] = style.color.red;
-        key.numbers[3] = style.color.green;
-        key.numbers[4] = style.color.blue;
-        key.numbers[5] = style.color.alpha;
-        break;
-    case BackgroundKind::image:
-        key.text.assign("i:");
-        if (style.imagePath) key.text.append(*style.imagePath);
-        key.numbers[2] = double(style.background);
-        break;
-    }
-    const double blur = style.backgroundKind == BackgroundKind::color ? 0 : std::round(style.blur * 100) / 100;
-    CacheKey& blurredKey = m_blurredKey;
-    blurredKey.kind = CacheKey::Kind::blurredBackground;
-    blurredKey.text.assign(key.text);
-    blurredKey.numbers = key.numbers;
-    blurredKey.numbers[6] = blur;
-
-    if (blur > 0.001)
-        if (Frame stored = storedBackdrop(blurredKey)) {
-            if (kept) *kept = true;
-            return stored;
-        }
-
-    Frame sharp = storedBackdrop(key);
-    if (sharp.isNull()) {
-        sharp = buildBackground(style, canvas);
-        if (sharp.isNull()) return {};
-        storeBackdrop(sharp, key);
-    }
-    if (!(blur > 0.001)) {
-        if (kept) *kept = true;
-        return sharp;
-    }
-
-    const double sigma = std::min(w, h) / 1080.0 * blur * 40;
-    if (!countRequest(blurredKey)) {
-        Frame recipe = m_blurred.take(w, h);
-        image::gaussianBlur(sharp, recipe, sigma);
-        return recipe;
-    }
-    Frame blurred = Frame::allocate(w, h);
-    image::gaussianBlur(sharp, blurred, sigma);
-    storeBackdrop(blurred, blurredKey);
-    if (kept) *kept = true;
-    return blurred;
-}
-
-// MARK: - Layers
-
-PlacedLayer DesktopCompositor::settle(PlacedLayer picture, const CacheKey& key) {
-    if (m_cache.size() > maxCachedLayers) m_cache.clear();
-    m_cache.emplace(key, picture);
-    return picture;
-}
-
-const DesktopCompositor::CacheKey& DesktopCompositor::layerKey(CacheKey::Kind kind, const Rect& rect, double radius) {
-    CacheKey& key = m_layerKey;
-    key.kind = kind;
-    key.text.clear();
-    key.numbers = {rect.x(), rect.y(), rect.width(), rect.height(), radius};
-    return key;
-}
-
-PlacedLayer DesktopCompositor::blankLayer(const Rect& bounds, bool keep, Scratch& scratch) {
-    PlacedLayer layer;
-    layer.origin = bounds.origin;
-    layer.frame = keep ? Frame::allocate(int(bounds.width()), int(bounds.height()))
-                       : scratch.take(int(bounds.width()), int(bounds.height()));
-    layer.frame.clear();
-    return layer;
-}
-
-PlacedLayer DesktopCompositor::mask(const Rect& rect, double radius) {
-    if (!isDrawable(rect, radius)) return {};
-    const CacheKey& key = layerKey(CacheKey::Kind::mask, rect, radius);
-    if (const PlacedLayer* kept = cachedLayer(key)) return *kept;
-    const Rect bounds = rect.standardized().integral();
-    if (bounds.isEmpty()) return {};
-    const bool keep = countRequest(key);
-    const PlacedLayer layer = blankLayer(bounds, keep, m_maskScratch);
-    image::roundedRectMask(layer.frame, rect.offsetBy(-bounds.x(), -bounds.y()), radius);
-    return keep ? settle(layer, key) : layer;
-}
-
-PlacedLayer DesktopCompositor::shadow(const Rect& rect, double radius, double unit, const DesktopStyle& style) {
-    if (!isDrawable(rect, radius) || !std::isfinite(unit)) return {};
-    const double m = quantised(style.shadowAmount);
-    const bool directional = style.shadowStyle == ShadowStyle::directional;
-    const double distance = quantised(style.shadowDistance), softness = quantised(style.shadowBlur);
-    const double angle = std::round(style.shadowAngle / 5) * 5;
-
-    CacheKey& key = m_layerKey;
-    layerKey(CacheKey::Kind::shadow, rect, radius);
-    key.numbers[5] = m;
-    key.numbers[6] = directional ? 1.0 : 0.0;
-    key.numbers[7] = distance;
-    key.numbers[8] = softness;
-    key.numbers[9] = angle;
-    if (const PlacedLayer* kept = cachedLayer(key)) return *kept;
-
-    // Offsets in canvas pixels, y downward: 90° casts straight down.
-    double dx = 0, dy = 0, spread = 1;
-    if (directional) {
-        const double theta = angle * std::numbers::pi / 180;
-        dx = unit * 110 * distance * std::cos(theta);
-        dy = unit * 110 * distance * std::sin(theta);
-        spread = softness + 0.4;
-    } else {
-        dy = unit * (30 * m + 10);
-    }
-    const double growth = unit * (40 * m + 6);
-    const double softSigma = unit * (110 * m * spread + 20);
-    const double margin = unit * 30 + 3 * softSigma + std::max(std::abs(dx), std::abs(dy));
-    const Rect bounds = rect.standardized().insetBy(-margin, -margin).integral();
-    if (bounds.isEmpty()) return {};
-
-    const bool keep = countRequest(key);
-    const PlacedLayer layer = blankLayer(bounds, keep, m_shadowScratch);
-    const Rect local = rect.offsetBy(-bounds.x(), -bounds.y());
-    image::dropShadow(layer.frame, local.insetBy(-growth, -growth), radius + growth, softSigma, {dx, dy},
-                      {0, 0, 0, 0.4 + 0.6 * m});
-    image::dropShadow(layer.frame, local, radius, unit * (14 * m + 4), {0.3 * dx, 0.3 * dy},
-                      {0, 0, 0, 0.25 + 0.55 * m});
-    return keep ? settle(trimmed(layer), key) : layer;
-}
-
-PlacedLayer DesktopCompositor::insetFrame(const Rect& rect, double radius) {
-    if (!isDrawable(rect, radius)) return {};
-    const CacheKey& key = layerKey(CacheKey::Kind::inset, rect, radius);
-    if (const PlacedLayer* kept = cachedLayer(key)) return *kept;
-    const Rect bounds = rect.standardized().insetBy(-2, -2).integral();
-    if (bounds.isEmpty()) return {};
-    const bool keep = countRequest(key);
-    const PlacedLayer layer = blankLayer(bounds, keep, m_insetScratch);
-    {
-        const Rect local = rect.standardized().offsetBy(-bounds.x(), -bounds.y());
-        QImage canvas = layer.frame.image();
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(local.x(), local.y(), local.width(), local.height()), radius, radius);
-        painter.fillPath(path, QColor::fromRgbF(1, 1, 1, 0.22f));
-        painter.strokePath(path, QPen(QColor::fromRgbF(1, 1, 1, 0.45f), 1.5));
-    }
-    return keep ? settle(layer, key) : layer;
-}
-
-// MARK: - Drawing
 
 void DesktopCompositor::placeInto(const Frame& picture, bool mirrored, const Rect& rect, const Rect& placed,
                                   const Frame& layer, Point layerOrigin) {
@@ -617,13 +243,6 @@ DesktopCompositor::CardParts DesktopCompositor::cardParts(Pass& pass) {
         parts.radius = std::max(parts.radius - 0.6 * f, 0.0);
     }
     return parts;
-}
-
-bool DesktopCompositor::isKept(const PlacedLayer& layer) const {
-    if (layer.frame.isNull()) return true;
-    for (const auto& [key, kept] : m_cache)
-        if (kept.frame.sharesMemoryWith(layer.frame)) return true;
-    return false;
 }
 
 void DesktopCompositor::drawGround(const Frame& background, const CardParts& card, const Frame& target) {

@@ -169,6 +169,9 @@ private:
     const CacheKey& layerKey(CacheKey::Kind kind, const Rect& rect, double radius);
     // A transparent layer over `bounds`: its own memory when it will be kept, else the scratch.
     static PlacedLayer blankLayer(const Rect& bounds, bool keep, Scratch& scratch);
+    // Rectangles and radii from arithmetic on outside values: anything not finite, or a
+    // rectangle far beyond any canvas, is left undrawn rather than turned into pixel counts.
+    static bool isDrawable(const Rect& rect, double radius);
 
     Frame buildBackground(const DesktopStyle& style, Size canvas) const;
 

@@ -74,11 +74,12 @@ std::optional<CursorSample> LivePointer::sample(const Layout& layout, const Inpu
     return s;
 }
 
-void LivePointer::draw(const Frame& canvas, const CursorSample& sample, const std::optional<Rect>& screenRect) {
+void LivePointer::draw(CursorRenderer& cursors, const Frame& canvas, const CursorSample& sample,
+                       const std::optional<Rect>& screenRect) {
     const CursorSettings& live = style();
     const double unit = live.size * canvas.width() * sample.scale;  // canvas pixels per pointer point
     if (!(unit > 0)) return;
-    const auto picture = CursorRenderer::picture(live.style, live.alwaysPointer ? CursorKind::arrow : sample.kind);
+    const auto picture = cursors.picture(live.style, live.alwaysPointer ? CursorKind::arrow : sample.kind);
     if (!picture) return;
     const Rect bounds = canvas.bounds();
     const Rect clip = (screenRect ? screenRect->denormalized(bounds) : bounds).integral().intersection(bounds);

@@ -10,6 +10,8 @@
 
 namespace tessary {
 
+class CursorRenderer;
+
 // The pointer as the live canvas sees it: where it lands on the canvas, how the screen framing
 // follows it, and how the preview draws it. Pure functions of their inputs, called by the
 // capture engine on its render thread once per tick.
@@ -33,9 +35,11 @@ struct LivePointer {
     // kind, and whether it lies over the captured content. Nothing when a reading is missing.
     static std::optional<CursorSample> sample(const Layout& layout, const Inputs& inputs, CursorKind kind);
 
-    // Draws the pointer of `sample` in the live style onto `canvas`, clipped to the normalised
-    // screen rectangle (the whole canvas when none). No click marks.
-    static void draw(const Frame& canvas, const CursorSample& sample, const std::optional<Rect>& screenRect);
+    // Draws the pointer of `sample` in the live style with the pictures of `cursors` onto
+    // `canvas`, clipped to the normalised screen rectangle (the whole canvas when none). No
+    // click marks.
+    static void draw(CursorRenderer& cursors, const Frame& canvas, const CursorSample& sample,
+                     const std::optional<Rect>& screenRect);
 
     // The live style: size 1, the system's own pointers, every effect off.
     static const CursorSettings& style();

@@ -2,9 +2,14 @@
 
 #include "capture/CaptureLog.h"
 #include "capture/SourceWriter.h"
-#include "layout/CameraTrackStore.h"
+#include "document/CameraTrackStore.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieWriter.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <thread>
 
 namespace tessary {
 
@@ -29,7 +34,7 @@ MovieWriterSettings movieSettings(const Recorder::Configuration& c, bool withSou
     video.bitrate = c.bitrate;
     video.maxKeyFrameInterval = 2 * c.fps;
     video.colorTags = true;
-    video.encoderThreads = SourceWriter::encoderThreads();
+    video.encoderThreads = Recorder::encoderThreads();
     s.video = video;
     if (withSound) {
         if (c.includesAudio) s.audio.push_back({AudioCodec::aac, microphoneRate, microphoneChannels, microphoneBitrate});
@@ -67,6 +72,15 @@ struct Recorder::Finishing {
 
 Recorder::Recorder() = default;
 
+int Recorder::encoderThreads() {
+    int cores = int(std::thread::hardware_concurrency());
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
+    // What the encoder would take on its own (so small machines keep all of it), at most four.
+    return std::clamp(cores * 3 / 2, 1, 4);
+}
+
 Recorder::~Recorder() {
     {
         std::lock_guard guard(m_flagLock);
@@ -74,7 +88,7 @@ Recorder::~Recorder() {
     }
     // A recording still in progress is finished rather than thrown away: what was recorded stays.
     m_queue.sync([this] {
-        if (m_writer) beginFinish([](const Result<QString, RecorderError>&) {});
+        if (m_writer) beginFinish([](const Result<Finished, RecorderError>&) {});
     });
     std::unique_lock hold(m_finishingLock);
     m_finishingDone.wait(hold, [this] { return m_finishing == 0; });
@@ -133,9 +147,9 @@ Status<RecorderError> Recorder::start(const Configuration& configuration) {
         if (configuration.recordsSources) {
             const int fps = configuration.fps;
             m_screenWriter = std::make_unique<SourceWriter>(files::sidecarPath(m_url, ".screen.mov"),
-                                                            screenBitrate(fps), fps);
+                                                            screenBitrate(fps), fps, encoderThreads());
             m_cameraWriter = std::make_unique<SourceWriter>(files::sidecarPath(m_url, ".camera.mov"),
-                                                            cameraBitrate(fps), fps);
+                                                            cameraBitrate(fps), fps, encoderThreads());
             m_sourceInfo.emplace();
             if (configuration.cameraLook && !configuration.cameraLook->isNeutral())
                 m_sourceInfo->look = configuration.cameraLook;
@@ -370,16 +384,24 @@ void Recorder::beginFinish(FinishCompletion completion) {
 void Recorder::endFinish(Finishing* raw) {
     std::unique_ptr<Finishing> f(raw);
     if (f->movieResult && f->writer->status() == WriterStatus::completed) {
-        CameraTrackStore::save(f->cameraRegions, f->url);
-        if (f->cursorTrack) CursorTrackStore::save(*f->cursorTrack, f->url);
+        Finished finished{f->url, {}};
+        const auto keep = [&](const char* suffix, Status<DocumentError> saved) {
+            if (!saved) finished.unsavedSidecars.push_back({suffix, saved.error()});
+        };
+        keep(CameraTrackStore::suffix.data(), CameraTrackStore::save(f->cameraRegions, f->url));
+        if (f->cursorTrack) keep(CursorTrackStore::suffix, CursorTrackStore::save(*f->cursorTrack, f->url));
         if (f->sourceInfo && (f->screenCompleted || f->cameraCompleted)) {
             f->sourceInfo->hasScreen = f->screenCompleted;
             f->sourceInfo->hasCamera = f->cameraCompleted;
-            SourceStore::save(*f->sourceInfo, f->url);
+            keep(SourceStore::suffix, SourceStore::save(*f->sourceInfo, f->url));
         }
+        for (const UnsavedSidecar& u : finished.unsavedSidecars)
+            qCCritical(logCapture) << "recording kept without its" << u.suffix << "sidecar:" << u.error.message()
+                                   << u.error.path << u.error.detail;
         qCInfo(logCapture) << "recording finished" << f->url << "screen movie" << f->screenCompleted
-                           << "camera movie" << f->cameraCompleted;
-        f->completion(f->url);
+                           << "camera movie" << f->cameraCompleted << "sidecars not saved"
+                           << finished.unsavedSidecars.size();
+        f->completion(std::move(finished));
     } else {
         const auto error = f->writer->error();
         const MediaError failure = !f->movieResult ? f->movieResult.error() : error.value_or(MediaError{});

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "capture/HandOffRing.h"
+#include "platform/core/HandOffRing.h"
 #include "capture/RecorderError.h"
+#include "document/DocumentError.h"
 #include "document/CursorTrack.h"
 #include "document/SourceInfo.h"
 #include "layout/CameraLook.h"
@@ -41,13 +42,13 @@ class SourceWriter;
 // clock). The movie's time zero is the first recorded frame; paused stretches are removed from
 // every time written (`pausedTotal`), and sidecar times are seconds of that movie time.
 //
-// Threads:
+// Threads ("writer" is how a debugger names the queue "app.tessary.writer"):
 //   caller of start()        sets up the movie writer, then waits for the state reset on queue
 //   render thread            appendVideo(): copies the frame's values into a hand-off slot
 //   audio threads            appendAudio() / appendSystemAudio(): copy the PCM into a slot,
 //                            dropped at once while `recording` is false
 //   studio model             pause(), resume(), finish(), cancel(): return at once
-//   "app.tessary.writer"     (`m_queue`) every step of writing, in the order requested; the
+//   "writer"                 (`m_queue`) every step of writing, in the order requested; the
 //                            completions of finish and cancel run here
 //   movie writers' threads   encode and mux; their finish completions hop back onto the queue
 // Nothing but the queue touches the writers, the collected tracks and the timing fields. A
@@ -77,7 +78,19 @@ public:
         std::optional<Rect> content;  // captured content inside the screen frame, normalised
     };
 
-    using FinishCompletion = std::function<void(Result<QString, RecorderError>)>;
+    // A finished recording: the movie, complete, and the sidecars that could not be saved
+    // beside it (each failure was logged when it happened). Without those sidecars the movie
+    // opens as a plain movie: no pointer editing, no camera track, no re-composed sources.
+    struct UnsavedSidecar {
+        const char* suffix;  // ".camera.json", ".cursor.json" or ".sources.json"
+        DocumentError error;
+    };
+    struct Finished {
+        QString url;
+        std::vector<UnsavedSidecar> unsavedSidecars;
+    };
+
+    using FinishCompletion = std::function<void(Result<Finished, RecorderError>)>;
 
     Recorder();
     // Finishes a recording still in progress and waits for every finish under way. Not on the
@@ -105,14 +118,20 @@ public:
     void pause();
     void resume();
     // Ends the recording: `recording` is false at once, the rest runs on the queue. The
-    // completion gets the movie's path, or noFrames, notRecording or the writer's error; it runs
-    // on the queue.
+    // completion gets the finished movie (with any sidecar that failed to save), or noFrames,
+    // notRecording or the writer's error; it runs on the queue.
     void finish(FinishCompletion completion);
     // Abandons the recording and deletes its movie and source movies. Completion on the queue.
     void cancel(std::function<void()> completion);
 
     // Read by the capture engine before it renders a frame to record. Any thread.
     bool recording() const;
+
+    // Threads each encoder of a recording gets: a recording runs up to three at once (the
+    // canvas and both sources), and an encoder left to its own choice takes 1.5 threads a core,
+    // each holding whole pictures in flight. Four each keep a full recording in real time (see
+    // bench_recorder) at about half the memory that twelve each take on eight cores.
+    static int encoderThreads();
 
 private:
     struct VideoJob {
@@ -132,7 +151,6 @@ private:
     bool writerIsWriting();
     void beginFinish(FinishCompletion completion);
     void endFinish(Finishing* finishing);
-    void resetState(std::unique_ptr<MovieWriter> writer, const Configuration& configuration);
 
     SerialQueue m_queue{"app.tessary.writer"};
 

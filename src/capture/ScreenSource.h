@@ -23,9 +23,9 @@ class FramePool;
 // content lies inside it, for the capture engine's next render tick; hands system sound on at
 // once through `onAudio`. Idle, the stream runs at its preview size; recording, at full size.
 //
-// Threads:
-//   "app.tessary.screen"       the stream's frame handler: replaces the newest frame under `lock`
-//   "app.tessary.systemaudio"  system sound buffers, passed straight to `onAudio`
+// Threads, as a debugger names them (queue labels "app.tessary.<name>"):
+//   "screen"                   the stream's frame handler: replaces the newest frame under `lock`
+//   "systemaudio"              system sound buffers, passed straight to `onAudio`
 //   the stream's thread        a stream that ends by itself calls `onStop` there
 //   callers of start/stop/setRecording  these block until the stream has changed and run one
 //                              at a time (an internal operation lock); call them off the GUI thread

@@ -7,26 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
-#include <sched.h>
-#include <thread>
 
 namespace tessary {
 
-SourceWriter::SourceWriter(QString url, int bitrate, int fps)
-    : m_url(std::move(url)), m_bitrate(bitrate), m_fps(fps) {}
+SourceWriter::SourceWriter(QString url, int bitrate, int fps, int encoderThreads)
+    : m_url(std::move(url)), m_bitrate(bitrate), m_fps(fps), m_encoderThreads(encoderThreads) {}
 
 SourceWriter::~SourceWriter() {
     if (m_writer && m_writer->status() == WriterStatus::writing) m_writer->cancel();
-}
-
-int SourceWriter::encoderThreads() {
-    int cores = int(std::thread::hardware_concurrency());
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
-    // What the encoder would take on its own (so small machines keep all of it), at most four.
-    return std::clamp(cores * 3 / 2, 1, 4);
 }
 
 bool SourceWriter::writing() const { return m_writer && m_writer->status() == WriterStatus::writing; }
@@ -54,7 +42,11 @@ void SourceWriter::append(const Frame& frame, MediaTime time, MediaTime sessionS
 void SourceWriter::start(const Frame& first, MediaTime sessionStart) {
     m_width = first.width();
     m_height = first.height();
-    files::ensureFolder(files::parentFolder(m_url));  // a failure shows when the file is created
+    if (auto folder = files::ensureFolder(files::parentFolder(m_url)); !folder) {
+        qCWarning(logCapture) << "source movie could not be opened:" << m_url << folder.error().detail;
+        m_failed = true;
+        return;
+    }
     // The recording movie beside this folder was just created exclusively, so a file of this
     // name can only be left over from an earlier recording of the same name that is gone.
     if (QFileInfo(m_url).isFile()) {
@@ -74,7 +66,7 @@ void SourceWriter::start(const Frame& first, MediaTime sessionStart) {
     video.maxKeyFrameInterval = m_fps;  // one second
     video.colorTags = true;             // say how the encoder converted the picture
     video.preferHardware = true;
-    video.encoderThreads = encoderThreads();
+    video.encoderThreads = m_encoderThreads;
     settings.video = video;
     settings.realTime = true;
     settings.crashSafe = true;

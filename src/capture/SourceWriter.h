@@ -26,7 +26,9 @@ class MovieWriter;
 // A source writer is used for one recording and then discarded.
 class SourceWriter {
 public:
-    SourceWriter(QString url, int bitrate, int fps);
+    // `encoderThreads` is what the movie's encoder may use (the recorder decides it for all of
+    // a recording's encoders).
+    SourceWriter(QString url, int bitrate, int fps, int encoderThreads);
     ~SourceWriter();  // cancels a movie that was neither finished nor cancelled
     SourceWriter(const SourceWriter&) = delete;
     SourceWriter& operator=(const SourceWriter&) = delete;
@@ -36,11 +38,6 @@ public:
     int fps() const { return m_fps; }
     bool failed() const { return m_failed; }
 
-    // Threads each encoder of a recording gets: a recording runs up to three at once (the
-    // canvas and both sources), and an encoder left to its own choice takes 1.5 threads a core,
-    // each holding whole pictures in flight. Four each keep a full recording in real time (see
-    // bench_recorder) at about half the memory that twelve each take on eight cores.
-    static int encoderThreads();
     int width() const { return m_width; }
     int height() const { return m_height; }
 
@@ -65,6 +62,7 @@ private:
     const QString m_url;
     const int m_bitrate;
     const int m_fps;
+    const int m_encoderThreads;
     std::unique_ptr<MovieWriter> m_writer;
     MediaTime m_last = MediaTime::invalid();
     bool m_failed = false;

@@ -5,7 +5,7 @@
 #include "document/FaceTrack.h"
 #include "document/PrivacyTrack.h"
 #include "document/SourceInfo.h"
-#include "layout/CameraTrackStore.h"
+#include "document/CameraTrackStore.h"
 #include "platform/media/MovieInfo.h"
 #include "render/RenderedEdit.h"
 
@@ -68,7 +68,7 @@ std::optional<Preview> make(const QString& moviePath) {
 
     // 8–9.
     std::optional<std::vector<CameraRegion>> regions;
-    if (auto stored = CameraTrackStore::load(moviePath); !stored.empty()) regions = std::move(stored);
+    if (auto stored = CameraTrackStore::load(moviePath); stored && !stored->empty()) regions = std::move(*stored);
     std::shared_ptr<const CursorTimeline> cursor;
     if (auto track = CursorTrackStore::load(moviePath); track && !track->t.empty())
         if (auto timeline = CursorTimeline::make(std::move(*track)))

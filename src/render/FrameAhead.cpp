@@ -1,6 +1,6 @@
 #include "render/FrameAhead.h"
 
-#include "platform/devices/ThreadName.h"
+#include "platform/core/ThreadName.h"
 #include "platform/media/FrameReader.h"
 #include "render/RenderLog.h"
 

@@ -1,6 +1,6 @@
 #include "render/SoundFeeder.h"
 
-#include "platform/devices/ThreadName.h"
+#include "platform/core/ThreadName.h"
 #include "platform/media/SoundFilterGraph.h"
 #include "platform/media/SoundOutput.h"
 #include "render/RenderLog.h"

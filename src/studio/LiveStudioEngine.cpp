@@ -53,11 +53,11 @@ void LiveStudioEngine::setShowsPointer(bool shows) { m_engine.setShowsPointer(sh
 void LiveStudioEngine::setFollowRegion(std::optional<Rect> region) { m_engine.setFollowRegion(region); }
 std::optional<Size> LiveStudioEngine::contentSize(Panel panel) const { return m_engine.contentSize(panel); }
 
-std::vector<DeviceOption> LiveStudioEngine::cameras() const { return CameraSource::cameras(); }
+std::vector<DeviceOption> LiveStudioEngine::cameras() const { return m_engine.camera().cameras(); }
 std::vector<DeviceOption> LiveStudioEngine::microphones() const { return CameraSource::microphones(); }
 
 std::optional<std::string> LiveStudioEngine::defaultDeviceID(MediaType type) const {
-    if (auto device = CaptureDevice::defaultDevice(type)) return device->uniqueID;
+    if (auto device = CaptureDevice::defaultDevice(type, m_engine.camera().cameraBackends())) return device->uniqueID;
     return std::nullopt;
 }
 
@@ -65,9 +65,8 @@ void LiveStudioEngine::requestAccess(MediaType type, std::function<void(AccessSt
     // Checking camera access opens the cameras: keep it off the GUI thread.
     auto* self = this;
     m_screenQueue->async([self, type, done = std::move(done)]() mutable {
-        const AccessState state = CaptureDevice::authorizationStatus(type) == AuthorizationStatus::authorized
-                                      ? AccessState::granted
-                                      : AccessState::denied;
+        const auto status = CaptureDevice::authorizationStatus(type, self->m_engine.camera().cameraBackends());
+        const AccessState state = status == AuthorizationStatus::authorized ? AccessState::granted : AccessState::denied;
         self->toMain([done = std::move(done), state] { done(state); });
     });
 }
@@ -147,7 +146,10 @@ void LiveStudioEngine::pauseRecorder() { m_engine.recorder().pause(); }
 void LiveStudioEngine::resumeRecorder() { m_engine.recorder().resume(); }
 
 void LiveStudioEngine::finishRecorder(std::function<void(Result<QString, RecorderError>)> done) {
-    m_engine.recorder().finish([box = m_mailbox, done = std::move(done)](Result<QString, RecorderError> result) mutable {
+    m_engine.recorder().finish([box = m_mailbox, done = std::move(done)](Result<Recorder::Finished, RecorderError> finished) mutable {
+        // Sidecars that could not be saved were logged by the recorder; the movie is what opens.
+        Result<QString, RecorderError> result = finished ? Result<QString, RecorderError>(finished->url)
+                                                         : Result<QString, RecorderError>(finished.error());
         box->post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
     });
 }

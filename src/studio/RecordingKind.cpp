@@ -2,7 +2,7 @@
 
 #include "document/EditStore.h"
 #include "document/SourceInfo.h"
-#include "layout/CameraTrackStore.h"
+#include "document/CameraTrackStore.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieInfo.h"
 
@@ -46,7 +46,8 @@ RecordingKind detect(const QString& moviePath, SizeOf naturalSize) {
         case CaptureMode::camera: break;
         }
     }
-    const std::vector<CameraRegion> regions = CameraTrackStore::load(moviePath);
+    // A missing or damaged track means none was recorded.
+    const std::vector<CameraRegion> regions = CameraTrackStore::load(moviePath).valueOr({});
     // The full-width test runs over every region before the narrow one: a recording that was
     // ever split counts as dual even when it also held a small camera window.
     const auto fullWidthBand = [](const CameraRegion& r) { return r.rect.size.width > 0.999 && r.rect.size.height < 0.999; };

@@ -1,6 +1,6 @@
 #include "capture/CameraSource.h"
 
-#include "capture/PatternCamera.h"
+#include "support/PatternCamera.h"
 #include "platform/devices/HostClock.h"
 #include "support/PulseModule.h"
 
@@ -37,8 +37,9 @@ bool hasVideoNodes() { return !QDir(QStringLiteral("/dev")).entryList({QStringLi
 
 TEST(CameraSourceWithoutCamera, ListsNoCameraAndRunsWithoutOne) {
     if (hasVideoNodes()) GTEST_SKIP() << "this computer has a camera";
-    EXPECT_TRUE(CameraSource::cameras().empty());
-    auto input = CaptureDeviceInput::create({"v4l2:usb-Missing_Camera-video-index0", "Missing", MediaType::video});
+    const CameraBackends v4l2 = standardCameraBackends();
+    EXPECT_TRUE(CameraSource::cameras(v4l2).empty());
+    auto input = CaptureDeviceInput::create({"v4l2:usb-Missing_Camera-video-index0", "Missing", MediaType::video}, v4l2);
     ASSERT_FALSE(input.ok());
     EXPECT_EQ(input.error().code, DeviceErrorCode::deviceDisconnected);
     EXPECT_FALSE(CaptureDevice::defaultDevice(MediaType::video));
@@ -61,12 +62,14 @@ TEST(CameraSourceWithoutCamera, ListsNoCameraAndRunsWithoutOne) {
 
 class CameraSourcePatternTest : public ::testing::Test {
 protected:
-    test::RegisteredCameras cameras{{
-        {{"test:a", "Pattern A"}, {{3840, 2160}, {1920, 1080}, {1280, 720}}, 60},
-        {{"test:b", "Pattern B"}, {{1280, 720}, {640, 480}}, 200},
-        {{"test:denied", "Pattern Denied"}, {{640, 480}}, 10, true},
-    }};
-    CameraSource source;
+    std::shared_ptr<test::PatternCameraBackend> backend = std::make_shared<test::PatternCameraBackend>(
+        std::vector<test::PatternCameraSpec>{
+            {{"test:a", "Pattern A"}, {{3840, 2160}, {1920, 1080}, {1280, 720}}, 60},
+            {{"test:b", "Pattern B"}, {{1280, 720}, {640, 480}}, 200},
+            {{"test:denied", "Pattern Denied"}, {{640, 480}}, 10, true},
+        });
+    // The real cameras first, as the application has them, then the pattern cameras.
+    CameraSource source{{makeV4l2CameraBackend(), backend}};
 
     Frame waitForFrame(std::uint8_t shade) {
         Frame f;
@@ -79,7 +82,7 @@ protected:
 };
 
 TEST_F(CameraSourcePatternTest, ListsCamerasInDiscoveryOrderAndPrefersFullHd) {
-    std::vector<DeviceOption> list = CameraSource::cameras();
+    std::vector<DeviceOption> list = source.cameras();
     const std::size_t hardware = list.size() - 3;
     ASSERT_GE(list.size(), 3u);
     EXPECT_EQ(list[hardware], (DeviceOption{"test:a", "Pattern A"}));
@@ -95,7 +98,7 @@ TEST_F(CameraSourcePatternTest, ListsCamerasInDiscoveryOrderAndPrefersFullHd) {
     EXPECT_EQ(f.height(), 1080);
     EXPECT_EQ(source.session().sessionPreset(), CaptureSession::Preset::hd1920x1080);
     EXPECT_NEAR(source.latestTime(), hostTimeSeconds(), 0.5);
-    EXPECT_EQ(cameras.backend->starts.load(), 1);
+    EXPECT_EQ(backend->starts.load(), 1);
 
     // A camera without 1920 × 1080: its largest size.
     source.configure(std::string("test:b"), std::nullopt);
@@ -109,13 +112,13 @@ TEST_F(CameraSourcePatternTest, SwitchingDevicesFollowsTheInputRules) {
     source.configure(std::string("test:a"), std::nullopt);
     source.start();
     ASSERT_FALSE(waitForFrame(60).isNull());
-    const int starts = cameras.backend->starts.load();
+    const int starts = backend->starts.load();
 
     // The same camera with another microphone: the camera input and the newest frame stay.
     source.configure(std::string("test:a"), std::string("no-such-microphone"));
     settle(source);
     EXPECT_FALSE(source.latest().isNull());
-    EXPECT_EQ(cameras.backend->starts.load(), starts);
+    EXPECT_EQ(backend->starts.load(), starts);
     ASSERT_EQ(source.session().inputs().size(), 1u);
 
     // Another camera: the newest frame is dropped at once and the new camera's frames follow.
@@ -156,8 +159,8 @@ TEST_F(CameraSourcePatternTest, QueuesAreNamedAfterTheirLabels) {
     source.start();
     ASSERT_FALSE(waitForFrame(60).isNull());
     {
-        std::lock_guard g(cameras.backend->labelLock);
-        EXPECT_EQ(cameras.backend->label, "app.tessary.camera.video");
+        std::lock_guard g(backend->labelLock);
+        EXPECT_EQ(backend->label, "app.tessary.camera.video");
     }
     std::string thread;
     source.sessionQueue().sync([&] {
@@ -170,14 +173,15 @@ TEST_F(CameraSourcePatternTest, QueuesAreNamedAfterTheirLabels) {
 
 TEST(CameraSourceAccess, DeniedOnlyWhenEveryCameraRefuses) {
     if (hasVideoNodes()) GTEST_SKIP() << "this computer has a camera";
-    test::RegisteredCameras refusing({{{"test:locked", "Locked"}, {{640, 480}}, 10, true}});
-    refusing.backend->refusesEveryone = true;
-    EXPECT_EQ(CaptureDevice::authorizationStatus(MediaType::video), AuthorizationStatus::denied);
-    {
-        test::RegisteredCameras open({{{"test:open", "Open"}, {{640, 480}}}});
-        EXPECT_EQ(CaptureDevice::authorizationStatus(MediaType::video), AuthorizationStatus::authorized);
-    }
-    auto input = CaptureDeviceInput::create({"test:locked", "Locked", MediaType::video});
+    auto refusing = std::make_shared<test::PatternCameraBackend>(
+        std::vector<test::PatternCameraSpec>{{{"test:locked", "Locked"}, {{640, 480}}, 10, true}});
+    refusing->refusesEveryone = true;
+    auto open = std::make_shared<test::PatternCameraBackend>(std::vector<test::PatternCameraSpec>{{{"test:open", "Open"}, {{640, 480}}}});
+    const CameraBackends onlyRefusing{makeV4l2CameraBackend(), refusing};
+    EXPECT_EQ(CaptureDevice::authorizationStatus(MediaType::video, onlyRefusing), AuthorizationStatus::denied);
+    EXPECT_EQ(CaptureDevice::authorizationStatus(MediaType::video, {makeV4l2CameraBackend(), refusing, open}),
+              AuthorizationStatus::authorized);
+    auto input = CaptureDeviceInput::create({"test:locked", "Locked", MediaType::video}, onlyRefusing);
     ASSERT_FALSE(input.ok());
     EXPECT_EQ(input.error().code, DeviceErrorCode::accessDenied);
     if (std::getenv("PULSE_SERVER")) {

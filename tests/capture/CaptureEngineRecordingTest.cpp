@@ -4,8 +4,8 @@
 #include "capture/CaptureEngine.h"
 
 #include "RunEvents.h"
-#include "Ffprobe.h"
-#include "FinishRecording.h"
+#include "support/MediaProbe.h"
+#include "support/FinishRecording.h"
 #include "document/CursorTrack.h"
 #include "platform/devices/HostClock.h"
 #include "platform/devices/X11TestWindow.h"

@@ -1,7 +1,7 @@
 #include "capture/CaptureEngine.h"
 
-#include "FinishRecording.h"
-#include "PatternCamera.h"
+#include "support/FinishRecording.h"
+#include "support/PatternCamera.h"
 #include "RunEvents.h"
 #include "platform/files/Files.h"
 #include "platform/image/ImageOps.h"
@@ -71,7 +71,16 @@ protected:
         return engine.framesRendered() - before;
     }
 
-    CaptureEngine engine;
+    static CaptureEngine::Services withPatternCameras(std::shared_ptr<CameraBackend> cameras) {
+        CaptureEngine::Services services;
+        services.cameras.push_back(std::move(cameras));
+        return services;
+    }
+
+    std::shared_ptr<test::PatternCameraBackend> cameras = std::make_shared<test::PatternCameraBackend>(
+        std::vector<test::PatternCameraSpec>{{{"test:grey", "Grey Camera"}, {{640, 360}}, 150},
+                                             {{"test:black", "Black Camera"}, {{640, 360}}, 0}});
+    CaptureEngine engine{withPatternCameras(cameras)};
     PreviewLog previews;
 };
 
@@ -175,9 +184,6 @@ TEST_F(CaptureEngineTest, ContentSizeIsTheCapturedPartOfTheNewestFrame) {
 }
 
 TEST_F(CaptureEngineTest, CameraPictureGetsItsLookAndStillsRefuseBlackFrames) {
-    auto cameras = std::make_shared<test::PatternCameraBackend>(std::vector<test::PatternCameraSpec>{
-        {{"test:grey", "Grey Camera"}, {{640, 360}}, 150}, {{"test:black", "Black Camera"}, {{640, 360}}, 0}});
-    CameraBackend::add(cameras);
     Layout layout;
     layout.mode = CaptureMode::camera;
     engine.setLayout(layout);
@@ -204,7 +210,6 @@ TEST_F(CaptureEngineTest, CameraPictureGetsItsLookAndStillsRefuseBlackFrames) {
     engine.camera().stop();
     engine.setActive(false);
     runEventsFor(100);
-    CameraBackend::remove(cameras);
 }
 
 // Records about a second and returns the finished movie's path (empty on failure).
@@ -218,7 +223,7 @@ QString recordBriefly(CaptureEngine& engine, const QString& movie, bool recordsS
     if (!engine.recorder().start(configuration).ok()) return {};
     runEventsFor(1000);
     const auto finished = fixture::finishRecording(engine.recorder());
-    return finished && finished->ok() ? **finished : QString();
+    return finished && finished->ok() ? (*finished)->url : QString();
 }
 
 TEST_F(CaptureEngineTest, CameraModeRecordsNeitherPointerNorSources) {

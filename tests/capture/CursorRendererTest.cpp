@@ -23,13 +23,14 @@ Bgra pixelAt(const Frame& frame, int x, int y) {
     return {p[0], p[1], p[2], p[3]};
 }
 
-CursorRenderer::Picture pictureOf(CursorStyle style, CursorKind kind) {
-    auto picture = CursorRenderer::picture(style, kind);
+CursorRenderer::Picture pictureOf(CursorRenderer& cursors, CursorStyle style, CursorKind kind) {
+    auto picture = cursors.picture(style, kind);
     EXPECT_TRUE(picture.has_value());
     return picture.value_or(CursorRenderer::Picture{});
 }
 
 TEST(CursorRendererTest, DrawnMarksHaveTheirSizesAndHotSpots) {
+    CursorRenderer cursors;
     struct Case {
         CursorStyle style;
         int width, height;
@@ -45,7 +46,7 @@ TEST(CursorRendererTest, DrawnMarksHaveTheirSizesAndHotSpots) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.style));
-        const auto picture = pictureOf(c.style, CursorKind::arrow);
+        const auto picture = pictureOf(cursors, c.style, CursorKind::arrow);
         EXPECT_EQ(picture.image.width(), c.width);
         EXPECT_EQ(picture.image.height(), c.height);
         EXPECT_NEAR(picture.hotSpot.x, c.hotSpot.x, 1e-9);
@@ -55,7 +56,8 @@ TEST(CursorRendererTest, DrawnMarksHaveTheirSizesAndHotSpots) {
 }
 
 TEST(CursorRendererTest, TwoToneArrowHasBodyEdgeAndShadowBelow) {
-    const auto bold = pictureOf(CursorStyle::bold, CursorKind::arrow);
+    CursorRenderer cursors;
+    const auto bold = pictureOf(cursors, CursorStyle::bold, CursorKind::arrow);
     // Inside the body (2 points right of the left edge, 10 points down from the tip): white.
     const Bgra body = pixelAt(bold.image, (4 + 2) * 8, (4 + 10) * 8);
     EXPECT_EQ(body.a, 255);
@@ -73,18 +75,19 @@ TEST(CursorRendererTest, TwoToneArrowHasBodyEdgeAndShadowBelow) {
     const Bgra above = pixelAt(bold.image, 4 * 8, 8);
     EXPECT_LT(above.a, below.a);
 
-    const auto accent = pictureOf(CursorStyle::accent, CursorKind::arrow);
+    const auto accent = pictureOf(cursors, CursorStyle::accent, CursorKind::arrow);
     const Bgra purple = pixelAt(accent.image, (4 + 2) * 8, (4 + 10) * 8);
     EXPECT_NEAR(purple.r, 0.45 * 255, 3);
     EXPECT_NEAR(purple.g, 0.40 * 255, 3);
     EXPECT_NEAR(purple.b, 255, 2);
 
-    const auto dark = pictureOf(CursorStyle::dark, CursorKind::arrow);
+    const auto dark = pictureOf(cursors, CursorStyle::dark, CursorKind::arrow);
     EXPECT_LT(pixelAt(dark.image, (4 + 2) * 8, (4 + 10) * 8).r, 10);
 }
 
 TEST(CursorRendererTest, PixelArrowIsDrawnCellByCellWithoutSmoothing) {
-    const auto pixel = pictureOf(CursorStyle::pixel, CursorKind::arrow);
+    CursorRenderer cursors;
+    const auto pixel = pictureOf(cursors, CursorStyle::pixel, CursorKind::arrow);
     auto cell = [&](int column, int row) { return pixelAt(pixel.image, int((3 + 1.25 * column) * 8) + 5, int((3 + 1.25 * row) * 8) + 5); };
     const Bgra black = cell(0, 0);
     EXPECT_EQ(black.a, 255);
@@ -97,23 +100,24 @@ TEST(CursorRendererTest, PixelArrowIsDrawnCellByCellWithoutSmoothing) {
 }
 
 TEST(CursorRendererTest, KindsFollowTheStyleTable) {
+    CursorRenderer cursors;
     const auto iBeam = systemCursorImage(SystemCursorShape::iBeam);
     ASSERT_TRUE(iBeam.has_value()) << "the cursor theme must provide an I-beam";
     // The text picture of bold is the system I-beam with the system's hot spot.
-    const auto boldText = pictureOf(CursorStyle::bold, CursorKind::text);
+    const auto boldText = pictureOf(cursors, CursorStyle::bold, CursorKind::text);
     EXPECT_EQ(boldText.size, iBeam->size);
     EXPECT_EQ(boldText.hotSpot, iBeam->hotSpot);
-    EXPECT_FALSE(boldText.image.sharesMemoryWith(pictureOf(CursorStyle::bold, CursorKind::arrow).image));
+    EXPECT_FALSE(boldText.image.sharesMemoryWith(pictureOf(cursors, CursorStyle::bold, CursorKind::arrow).image));
 
     // Marks are the same picture for every kind.
-    const auto crossArrow = pictureOf(CursorStyle::crosshair, CursorKind::arrow);
-    EXPECT_TRUE(pictureOf(CursorStyle::crosshair, CursorKind::hand).image.sharesMemoryWith(crossArrow.image));
-    EXPECT_TRUE(pictureOf(CursorStyle::crosshair, CursorKind::text).image.sharesMemoryWith(crossArrow.image));
+    const auto crossArrow = pictureOf(cursors, CursorStyle::crosshair, CursorKind::arrow);
+    EXPECT_TRUE(pictureOf(cursors, CursorStyle::crosshair, CursorKind::hand).image.sharesMemoryWith(crossArrow.image));
+    EXPECT_TRUE(pictureOf(cursors, CursorStyle::crosshair, CursorKind::text).image.sharesMemoryWith(crossArrow.image));
 
     // The hand of cartoon is the yellow cartoon hand, the same as every kind of cartoonHand.
-    const auto cartoonHand = pictureOf(CursorStyle::cartoon, CursorKind::hand);
-    EXPECT_FALSE(cartoonHand.image.sharesMemoryWith(pictureOf(CursorStyle::cartoon, CursorKind::arrow).image));
-    const auto handStyle = pictureOf(CursorStyle::cartoonHand, CursorKind::text);
+    const auto cartoonHand = pictureOf(cursors, CursorStyle::cartoon, CursorKind::hand);
+    EXPECT_FALSE(cartoonHand.image.sharesMemoryWith(pictureOf(cursors, CursorStyle::cartoon, CursorKind::arrow).image));
+    const auto handStyle = pictureOf(cursors, CursorStyle::cartoonHand, CursorKind::text);
     EXPECT_EQ(handStyle.size, cartoonHand.size);
     EXPECT_EQ(handStyle.hotSpot, cartoonHand.hotSpot);
     // Its hot spot lies on the ink or fill of the fingertip, near the top.
@@ -130,24 +134,41 @@ TEST(CursorRendererTest, KindsFollowTheStyleTable) {
     const auto arrow = systemCursorImage(SystemCursorShape::arrow);
     const auto pointing = systemCursorImage(SystemCursorShape::pointingHand);
     ASSERT_TRUE(arrow && pointing);
-    EXPECT_EQ(pictureOf(CursorStyle::macOS, CursorKind::arrow).hotSpot, arrow->hotSpot);
-    EXPECT_EQ(pictureOf(CursorStyle::hand, CursorKind::arrow).hotSpot, pointing->hotSpot);
-    EXPECT_EQ(pictureOf(CursorStyle::hand, CursorKind::text).size, pointing->size);
+    EXPECT_EQ(pictureOf(cursors, CursorStyle::macOS, CursorKind::arrow).hotSpot, arrow->hotSpot);
+    EXPECT_EQ(pictureOf(cursors, CursorStyle::hand, CursorKind::arrow).hotSpot, pointing->hotSpot);
+    EXPECT_EQ(pictureOf(cursors, CursorStyle::hand, CursorKind::text).size, pointing->size);
 }
 
 TEST(CursorRendererTest, StylesAreDrawnOnceAndLookupsAreStable) {
-    CursorRenderer::prepare(CursorStyle::bead);
-    const auto first = pictureOf(CursorStyle::bead, CursorKind::arrow);
-    CursorRenderer::prepare(CursorStyle::bead);
-    const auto second = pictureOf(CursorStyle::bead, CursorKind::arrow);
+    CursorRenderer cursors;
+    cursors.prepare(CursorStyle::bead);
+    const auto first = pictureOf(cursors, CursorStyle::bead, CursorKind::arrow);
+    cursors.prepare(CursorStyle::bead);
+    const auto second = pictureOf(cursors, CursorStyle::bead, CursorKind::arrow);
     EXPECT_TRUE(first.image.sharesMemoryWith(second.image));
 }
 
+TEST(CursorRendererTest, EachOwnerHasItsOwnPictures) {
+    std::optional<CursorRenderer::Picture> kept;
+    {
+        CursorRenderer one;
+        CursorRenderer two;
+        const auto a = pictureOf(one, CursorStyle::dot, CursorKind::arrow);
+        const auto b = pictureOf(two, CursorStyle::dot, CursorKind::arrow);
+        EXPECT_FALSE(a.image.sharesMemoryWith(b.image)) << "no picture is shared behind the owners' backs";
+        kept = a;
+    }
+    // A picture handed out stays whole after its renderer is gone.
+    ASSERT_TRUE(kept && kept->image);
+    EXPECT_GT(pixelAt(kept->image, kept->image.width() / 2, kept->image.height() / 2).a, 0);
+}
+
 TEST(CursorRendererTest, FirstLookupOnAWorkerDrawsThereWithoutTheGuiThread) {
+    CursorRenderer cursors;
     // The GUI thread blocks here and runs no events: a renderer that waited for it would hang.
-    auto lookups = [] {
+    auto lookups = [&] {
         std::optional<CursorRenderer::Picture> last;
-        for (int i = 0; i < 50; ++i) last = CursorRenderer::picture(CursorStyle::spotlight, CursorKind::hand);
+        for (int i = 0; i < 50; ++i) last = cursors.picture(CursorStyle::spotlight, CursorKind::hand);
         return last;
     };
     auto one = std::async(std::launch::async, lookups);
@@ -160,6 +181,7 @@ TEST(CursorRendererTest, FirstLookupOnAWorkerDrawsThereWithoutTheGuiThread) {
 }
 
 TEST(CursorRendererTest, MissingSystemCursorsFallBackToTheArrowOrNothing) {
+    CursorRenderer cursors;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // A fresh process whose cursor theme search path is empty: no system pointer exists.
     QTemporaryDir empty;
@@ -169,19 +191,20 @@ TEST(CursorRendererTest, MissingSystemCursorsFallBackToTheArrowOrNothing) {
         {
             setenv("XCURSOR_PATH", path.constData(), 1);
             setenv("XCURSOR_THEME", "no-such-theme", 1);
-            const auto text = CursorRenderer::picture(CursorStyle::bold, CursorKind::text);
-            const auto arrow = CursorRenderer::picture(CursorStyle::bold, CursorKind::arrow);
+            const auto text = cursors.picture(CursorStyle::bold, CursorKind::text);
+            const auto arrow = cursors.picture(CursorStyle::bold, CursorKind::arrow);
             const bool textIsArrow = text && arrow && text->image.sharesMemoryWith(arrow->image);
-            const bool systemMissing = !CursorRenderer::picture(CursorStyle::macOS, CursorKind::arrow) &&
-                                       !CursorRenderer::picture(CursorStyle::hand, CursorKind::hand);
+            const bool systemMissing = !cursors.picture(CursorStyle::macOS, CursorKind::arrow) &&
+                                       !cursors.picture(CursorStyle::hand, CursorKind::hand);
             std::exit(textIsArrow && systemMissing ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
 
 TEST(CursorRendererTest, ClickEffectsAreADiscAndARing) {
-    CursorRenderer::prepare(CursorStyle::dot);
-    const auto effects = CursorRenderer::effects();
+    CursorRenderer cursors;
+    cursors.prepare(CursorStyle::dot);
+    const auto effects = cursors.effects();
     ASSERT_TRUE(effects.has_value());
     ASSERT_EQ(effects->disc.width(), 256);
     ASSERT_EQ(effects->ring.height(), 256);
@@ -203,7 +226,8 @@ TEST(CursorRendererTest, ClickEffectsAreADiscAndARing) {
 }
 
 TEST(CursorRendererTest, PlacementPutsTheHotSpotOnTheAnchorAndFadingScalesAlpha) {
-    const auto bold = pictureOf(CursorStyle::bold, CursorKind::arrow);
+    CursorRenderer cursors;
+    const auto bold = pictureOf(cursors, CursorStyle::bold, CursorKind::arrow);
     const Rect at = bold.placement({500, 300}, 2);  // 2 destination pixels per pointer point
     EXPECT_DOUBLE_EQ(at.x(), 500 - 2 * 4.5);
     EXPECT_DOUBLE_EQ(at.y(), 300 - 2 * 4.5);

@@ -4,8 +4,8 @@
 // shadowed screen card.
 #include "capture/CaptureEngine.h"
 
-#include "Ffprobe.h"
-#include "FinishRecording.h"
+#include "support/MediaProbe.h"
+#include "support/FinishRecording.h"
 #include "RunEvents.h"
 #include "capture/DesktopCompositor.h"
 #include "layout/Wallpapers.h"

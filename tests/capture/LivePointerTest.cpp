@@ -104,14 +104,15 @@ TEST(LivePointerTest, FollowingEasesATenthOfTheWayAndHoldsOutsideTheRegion) {
 TEST(LivePointerTest, PreviewPointerSitsOnTheSampleAndStaysInsideTheScreen) {
     const Frame canvas = Frame::allocate(1080, 1920);
     image::fill(canvas, Color{0.2, 0.2, 0.2, 1});
-    const auto picture = CursorRenderer::picture(LivePointer::style().style, CursorKind::arrow);
+    CursorRenderer cursors;
+    const auto picture = cursors.picture(LivePointer::style().style, CursorKind::arrow);
     ASSERT_TRUE(picture);
 
     CursorSample sample;
     sample.point = {0.5, 0.25};
     sample.scale = 2.0 / 1080;  // two canvas pixels per pointer point
     sample.visible = true;
-    LivePointer::draw(canvas, sample, Rect{0, 0, 1, 0.5});
+    LivePointer::draw(cursors, canvas, sample, Rect{0, 0, 1, 0.5});
     // Something was drawn around the hot spot, nothing far from it.
     const Rect placed = picture->placement({540, 480}, 2);
     int changed = 0;
@@ -125,7 +126,7 @@ TEST(LivePointerTest, PreviewPointerSitsOnTheSampleAndStaysInsideTheScreen) {
     const Frame clipped = Frame::allocate(1080, 1920);
     image::fill(clipped, Color{0.2, 0.2, 0.2, 1});
     sample.point = {0.5, 958.0 / 1920};
-    LivePointer::draw(clipped, sample, Rect{0, 0, 1, 0.5});
+    LivePointer::draw(cursors, clipped, sample, Rect{0, 0, 1, 0.5});
     int above = 0, below = 0;
     for (int x = 500; x < 600; ++x) {
         if (clipped.pixel(x, 959)[0] != 51) ++above;
@@ -138,7 +139,7 @@ TEST(LivePointerTest, PreviewPointerSitsOnTheSampleAndStaysInsideTheScreen) {
     // A zero scale draws nothing.
     const Frame untouched = Frame::allocate(64, 64);
     sample.scale = 0;
-    LivePointer::draw(untouched, sample, std::nullopt);
+    LivePointer::draw(cursors, untouched, sample, std::nullopt);
     EXPECT_EQ(untouched.pixel(32, 16)[3], 0);
 }
 

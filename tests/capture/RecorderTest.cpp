@@ -2,6 +2,7 @@
 #include "capture/SourceWriter.h"
 
 #include "support/MediaProbe.h"
+#include "support/FinishRecording.h"
 #include "RecordingFixture.h"
 #include "platform/files/Files.h"
 
@@ -65,10 +66,12 @@ void feed(Recorder& r, double start, int count, const FeedOptions& o = {}) {
     }
 }
 
-Result<QString, RecorderError> finished(Recorder& r) {
-    std::promise<Result<QString, RecorderError>> done;
-    r.finish([&](Result<QString, RecorderError> result) { done.set_value(std::move(result)); });
-    return done.get_future().get();
+// Finishes the recording, failing the test (rather than hanging it) when that takes too long.
+Result<Recorder::Finished, RecorderError> finished(Recorder& r) {
+    auto result = fixture::finishRecording(r);
+    if (result) return std::move(*result);
+    ADD_FAILURE() << "the recording did not finish in time";
+    return RecorderError{RecorderError::Code::none, {}};
 }
 
 class RecorderTest : public ::testing::Test {
@@ -128,7 +131,8 @@ TEST_F(RecorderTest, ThreeSecondsGiveAMovieWithTwoSoundTracksAndItsSidecars) {
     feed(recorder, 45.0 / kFps, 45, o);
     auto result = finished(recorder);
     ASSERT_TRUE(result) << result.error().message().toStdString();
-    EXPECT_EQ(*result, movie());
+    EXPECT_EQ(result->url, movie());
+    EXPECT_TRUE(result->unsavedSidecars.empty());
     EXPECT_FALSE(recorder.recording());
 
     // The movie: index in front, H.264 High with BT.709 / sRGB tags, a mono and a stereo AAC track.
@@ -264,6 +268,58 @@ TEST_F(RecorderTest, FinishingWithoutAFrameLeavesNothing) {
     EXPECT_EQ(again.error().message(), "No recording is in progress.");
 }
 
+// Sidecars that cannot be written do not make a failed recording look like a complete one:
+// finish reports each of them, and the movie itself is kept whole. Made unwritable in ways
+// that hold for root too: a file where the ".edits" folder goes, or folders where the files go.
+TEST_F(RecorderTest, SidecarsThatCannotBeWrittenAreReportedAndTheMovieIsKept) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> foldersInTheWay;  // sidecar paths made folders; none: ".edits" is a file
+        std::set<std::string> unsaved;             // sidecars reported
+        std::set<std::string> kept;                // sidecars still written
+    };
+    const Case cases[] = {
+        {"no sidecar folder", {}, {".camera.json", ".cursor.json"}, {}},
+        {"pointer track and sources", {".cursor.json", ".sources.json"}, {".cursor.json", ".sources.json"},
+         {".camera.json", ".screen.mov", ".camera.mov"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Clip 1.mp4");
+        if (c.foldersInTheWay.empty()) {
+            QFile blocker(files::sidecarFolder(path));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        for (const char* suffix : c.foldersInTheWay) ASSERT_TRUE(files::ensureFolder(files::sidecarPath(path, suffix)));
+
+        Recorder recorder;
+        auto config = configuration();
+        config.url = path;
+        ASSERT_TRUE(recorder.start(config));
+        feed(recorder, 0, 15);
+        const auto result = fixture::finishRecording(recorder);
+        ASSERT_TRUE(result) << "the recording did not finish in time";
+        ASSERT_TRUE(*result) << result->error().message().toStdString();
+        const Recorder::Finished& done = **result;
+        EXPECT_EQ(done.url, path);
+        std::set<std::string> unsaved;
+        for (const Recorder::UnsavedSidecar& u : done.unsavedSidecars) {
+            EXPECT_NE(u.error.code, DocumentError::Code::none);
+            unsaved.insert(u.suffix);
+        }
+        EXPECT_EQ(unsaved, c.unsaved);
+        for (const std::string& suffix : c.kept)
+            EXPECT_TRUE(QFileInfo(files::sidecarPath(path, suffix)).isFile()) << suffix;
+
+        const auto report = probe::ffprobe(path, {"-count_packets"});
+        ASSERT_TRUE(report) << "the movie is kept";
+        const auto video = probe::streamsOf(*report, "video");
+        ASSERT_EQ(video.size(), 1u);
+        EXPECT_GE(std::stoi(video[0]["nb_read_packets"].get<std::string>()), 10);
+    }
+}
+
 TEST_F(RecorderTest, CancelDeletesTheMovieAndTheSourceMovies) {
     Recorder recorder;
     ASSERT_TRUE(recorder.start(configuration()));
@@ -393,7 +449,7 @@ TEST_F(RecorderTest, NeverReplacesAnExistingFile) {
 // cores about twice the memory, for no gain in keeping up. They keep to a few threads each.
 TEST_F(RecorderTest, ItsThreeEncodersKeepToAFewThreadsEach) {
     const auto threadsNow = [] { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
-    const int each = SourceWriter::encoderThreads();
+    const int each = Recorder::encoderThreads();
     EXPECT_GE(each, 1);
     EXPECT_LE(each, 4);
 

@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_until(begin + std::chrono::microseconds(std::int64_t((n + 1) * 1e6 / c.fps)));
     }
 
-    std::promise<Result<QString, RecorderError>> done;
-    recorder.finish([&](Result<QString, RecorderError> r) { done.set_value(std::move(r)); });
+    std::promise<Result<Recorder::Finished, RecorderError>> done;
+    recorder.finish([&](Result<Recorder::Finished, RecorderError> r) { done.set_value(std::move(r)); });
     auto result = done.get_future().get();
     std::printf("%s\n", result ? "finished" : qPrintable(result.error().message()));
     return 0;

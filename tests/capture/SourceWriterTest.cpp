@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(SourceWriterTest, NothingOnDiskWithoutAFrame) {
-    SourceWriter w(url(), 8'000'000, 30);
+    SourceWriter w(url(), 8'000'000, 30, 2);
     EXPECT_FALSE(finishedWith(w, clockAt(1)));
     EXPECT_FALSE(QFileInfo::exists(url()));
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(".edits")));
@@ -55,7 +55,7 @@ TEST_F(SourceWriterTest, FirstFrameFixesTheSizeAndTimesMustGrow) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    SourceWriter w(url(), 2'000'000, 10);
+    SourceWriter w(url(), 2'000'000, 10, 2);
     const MediaTime start = clockAt(0);
     const Frame small = fixture::patternFrame(160, 120, 0);
     const Frame other = fixture::patternFrame(200, 120, 0);
@@ -83,7 +83,7 @@ TEST_F(SourceWriterTest, FirstFrameFixesTheSizeAndTimesMustGrow) {
 
 TEST_F(SourceWriterTest, EndsAtTheRecordingsLastFrameNotItsOwn) {
     // A camera that stopped at 9.5 s of a 10 s recording: the movie still lasts 10 s.
-    SourceWriter w(url(), 2'000'000, 2);
+    SourceWriter w(url(), 2'000'000, 2, 2);
     const MediaTime start = clockAt(0);
     for (int i = 0; i <= 19; ++i) {
         w.append(fixture::patternFrame(160, 120, i), clockAt(i * 0.5), start);
@@ -96,7 +96,7 @@ TEST_F(SourceWriterTest, EndsAtTheRecordingsLastFrameNotItsOwn) {
 }
 
 TEST_F(SourceWriterTest, CancelDeletesTheMovie) {
-    SourceWriter w(url(), 2'000'000, 30);
+    SourceWriter w(url(), 2'000'000, 30, 2);
     w.append(fixture::patternFrame(160, 120, 0), clockAt(0), clockAt(0));
     EXPECT_TRUE(QFileInfo::exists(url()));
     w.cancel();

@@ -1,6 +1,5 @@
 #include "layout/CameraLook.h"
 #include "layout/CameraRegion.h"
-#include "layout/CameraTrackStore.h"
 #include "layout/LookPresetStore.h"
 #include "layout/NamedLook.h"
 
@@ -148,28 +147,12 @@ TEST(LookPresetStore, UndecodableListIsKeptAsideAndFailedEncodingKeepsTheStoredL
     EXPECT_EQ(LookPresetStore::load(settings), fresh);
 }
 
-TEST(CameraTrackStore, WritesTheSidecarBesideTheMovie) {
-    QTemporaryDir dir;
-    const QString movie = dir.filePath("talk.mov");
-    CameraTrackStore::save({}, movie);
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(".edits")));
-    EXPECT_TRUE(CameraTrackStore::load(movie).empty());
-
+TEST(CameraRegion, RectInForceAndJson) {
     const std::vector<CameraRegion> track{{2.0, Rect(0, 0.5, 1, 0.5)}, {4.5, Rect(0, 0, 1, 0.4)}};
-    CameraTrackStore::save(track, movie);
-    const QString sidecar = dir.filePath(".edits/talk.mov.camera.json");
-    auto bytes = files::readAll(sidecar);
-    ASSERT_TRUE(bytes);
-    EXPECT_EQ(bytes->toStdString(), R"([{"time":2.0,"rect":[[0.0,0.5],[1.0,0.5]]},{"time":4.5,"rect":[[0.0,0.0],[1.0,0.4]]}])");
-    EXPECT_EQ(CameraTrackStore::load(movie), track);
-
     EXPECT_EQ(cameraRect(track, 0.5), track[0].rect);
     EXPECT_EQ(cameraRect(track, 2.0), track[0].rect);
     EXPECT_EQ(cameraRect(track, 4.5), track[1].rect);
     EXPECT_EQ(cameraRect(track, 99), track[1].rect);
     EXPECT_FALSE(cameraRect({}, 1));
-
-    ASSERT_TRUE(files::writeAtomically(sidecar, "not json"));
-    EXPECT_TRUE(CameraTrackStore::load(movie).empty());
     EXPECT_FALSE(decodeJson<CameraRegion>(std::string_view(R"({"time":1})")));
 }

@@ -55,7 +55,7 @@ TEST(SerialQueue, SyncWaitsAndRunsInlineOnItsOwnThread) {
     EXPECT_TRUE(nestedRan);
     EXPECT_TRUE(onQueue);
     EXPECT_FALSE(queue.isCurrent());
-    EXPECT_STREQ(name, "tessary.writer");
+    EXPECT_STREQ(name, "writer");
 }
 
 TEST(SerialQueue, TaskKeepsLargeAndMoveOnlyCallables) {

@@ -64,7 +64,7 @@ public:
     std::optional<Rect> followRegion;
 
     std::vector<DeviceOption> cameras() const override {
-        return listsRealDevices ? CameraSource::cameras() : cameraList;
+        return listsRealDevices ? CameraSource::cameras(standardCameraBackends()) : cameraList;
     }
     std::vector<DeviceOption> microphones() const override {
         return listsRealDevices ? CameraSource::microphones() : microphoneList;

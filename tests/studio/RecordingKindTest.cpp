@@ -3,7 +3,7 @@
 
 #include "document/EditStore.h"
 #include "document/SourceInfo.h"
-#include "layout/CameraTrackStore.h"
+#include "document/CameraTrackStore.h"
 #include "studio/LibraryFixtures.h"
 #include "studio/ThumbnailCache.h"
 
@@ -74,7 +74,7 @@ TEST(RecordingKindTest, DetectedFromSidecarsThenTheMovie) {
         QFile::remove(files::sidecarPath(c.movie, SourceStore::suffix));
         QFile::remove(files::sidecarPath(c.movie, CameraTrackStore::suffix));
         if (c.sources) ASSERT_TRUE(SourceStore::save(*c.sources, c.movie));
-        CameraTrackStore::save(c.regions, c.movie);
+        ASSERT_TRUE(CameraTrackStore::save(c.regions, c.movie));
         EXPECT_EQ(RecordingProbe::detectKind(c.movie), c.kind) << c.name;
     }
     // An empty camera-regions array leaves the decision to the movie too.

@@ -8,7 +8,7 @@
 #include "capture/CaptureEngine.h"
 #include "document/CursorTrack.h"
 #include "document/SourceInfo.h"
-#include "layout/CameraTrackStore.h"
+#include "document/CameraTrackStore.h"
 #include "platform/files/Files.h"
 #include "platform/settings/Settings.h"
 #include "support/MediaProbe.h"

@@ -6,7 +6,7 @@
 #include "QuickPage.h"
 
 #include "capture/CaptureEngine.h"
-#include "capture/PatternCamera.h"
+#include "support/PatternCamera.h"
 #include "platform/settings/Settings.h"
 #include "studio/Library.h"
 #include "studio/LiveStudioEngine.h"
@@ -41,13 +41,15 @@ protected:
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs the test display";
         ASSERT_TRUE(dir.isValid());
-        cameras = std::make_unique<RegisteredCameras>(std::vector<PatternCameraSpec>{
+        cameras = std::make_shared<PatternCameraBackend>(std::vector<PatternCameraSpec>{
             {{"pattern-1", "Pattern Camera"}, {{1280, 720}, {640, 480}}, 150, false}});
         settings = std::make_unique<Settings>(dir.filePath("settings.json"));
         library = std::make_unique<Library>(Library::Options{dir.filePath("Recordings"), dir.filePath("Cache"), {}});
         presets = std::make_unique<PresetStore>(*settings);
         scheduler = StudioScheduler::eventLoop();
-        engine = std::make_unique<CaptureEngine>();
+        CaptureEngine::Services services;
+        services.cameras.push_back(cameras);
+        engine = std::make_unique<CaptureEngine>(std::move(services));
         live = std::make_unique<LiveStudioEngine>(*engine);
         model = std::make_unique<StudioModel>(
             StudioModel::Services{*live, *library, *presets, *settings, *scheduler, &editor, [](const QString&) {}});
@@ -67,7 +69,7 @@ protected:
 
     QTemporaryDir dir;
     OpenedNowhere editor;
-    std::unique_ptr<RegisteredCameras> cameras;
+    std::shared_ptr<PatternCameraBackend> cameras;
     std::unique_ptr<Settings> settings;
     std::unique_ptr<Library> library;
     std::unique_ptr<PresetStore> presets;

@@ -10,7 +10,7 @@ namespace tessary {
 //   Result<Frame, MediaError> r = reader.frame(at);
 //   if (!r) log(r.error()); else use(*r);
 template <class T, class E>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : m_v(std::in_place_index<0>, std::move(value)) {}
     Result(E error) : m_v(std::in_place_index<1>, std::move(error)) {}
@@ -37,7 +37,7 @@ private:
 
 // Result of an operation that yields nothing but can fail.
 template <class E>
-class Status {
+class [[nodiscard]] Status {
 public:
     Status() = default;
     Status(E error) : m_error(std::move(error)), m_failed(true) {}

@@ -1,30 +1,13 @@
 #include "platform/core/SerialQueue.h"
 
-#include <pthread.h>
+#include "platform/core/ThreadName.h"
 
 namespace tessary {
 
-namespace {
-
-// Linux thread names hold 15 characters.
-std::string threadName(const std::string& label) {
-    constexpr std::size_t limit = 15;
-    std::string name = label;
-    while (name.size() > limit) {
-        const auto dot = name.find('.');
-        if (dot == std::string::npos || dot + 1 >= name.size()) break;
-        name.erase(0, dot + 1);
-    }
-    if (name.size() > limit) name.resize(limit);
-    return name;
-}
-
-} // namespace
-
 SerialQueue::SerialQueue(std::string label) : m_label(std::move(label)) {
     m_ring.resize(64);
-    m_thread = std::thread([this, name = threadName(m_label)] {
-        pthread_setname_np(pthread_self(), name.c_str());
+    m_thread = std::thread([this] {
+        setCurrentThreadName(m_label);
         run();
     });
     // Tasks reach the thread through m_lock, so they see this id.

@@ -89,8 +89,8 @@ private:
 // small tasks does not allocate once it has warmed up. Tasks must not throw.
 class SerialQueue {
 public:
-    // `label` names the queue (e.g. "app.tessary.writer"); the thread gets as much of it as the
-    // system allows, dropping leading components first ("tessary.writer").
+    // `label` names the queue (e.g. "app.tessary.writer"); the thread is named after it
+    // (setCurrentThreadName: "writer").
     explicit SerialQueue(std::string label);
     // Runs every task already handed over, then stops the thread. Must not be called on the
     // queue itself.

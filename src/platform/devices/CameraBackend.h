@@ -42,8 +42,8 @@ public:
     virtual void stopStreaming() = 0;
 };
 
-// One way of reaching cameras (V4L2 here). Back-ends are listed in the order they were
-// registered; the device list is theirs in that order.
+// One way of reaching cameras (V4L2 here). Whoever lists or opens cameras is given the
+// back-ends to use, in order (CameraBackends); the device list is theirs in that order.
 class CameraBackend {
 public:
     virtual ~CameraBackend() = default;
@@ -52,15 +52,12 @@ public:
     virtual Result<std::unique_ptr<CameraDevice>, DeviceError> open(const std::string& uniqueID) = 0;
     // True when cameras are there but this user may open none of them (EACCES on every one).
     virtual bool refusesAccess() { return false; }
-
-    // The registered back-ends; the V4L2 one is always first.
-    static std::vector<std::shared_ptr<CameraBackend>> all();
-    // Adds a back-end after the others (tests register a pattern camera this way; the
-    // application registers none).
-    static void add(std::shared_ptr<CameraBackend> backend);
-    static void remove(const std::shared_ptr<CameraBackend>& backend);
 };
 
+using CameraBackends = std::vector<std::shared_ptr<CameraBackend>>;
+
 std::shared_ptr<CameraBackend> makeV4l2CameraBackend();
+// What the application reaches cameras through: V4L2 alone. A new list on every call.
+CameraBackends standardCameraBackends();
 
 } // namespace tessary

@@ -8,10 +8,10 @@
 
 namespace tessary {
 
-std::vector<CaptureDevice> CaptureDevice::devices(MediaType type) {
+std::vector<CaptureDevice> CaptureDevice::devices(MediaType type, const CameraBackends& cameras) {
     std::vector<CaptureDevice> out;
     if (type == MediaType::video) {
-        for (const auto& backend : CameraBackend::all())
+        for (const auto& backend : cameras)
             for (CameraDeviceInfo& info : backend->devices())
                 out.push_back({std::move(info.uniqueID), std::move(info.localizedName), MediaType::video});
     } else if (auto sources = pulse::inputSources()) {
@@ -20,34 +20,34 @@ std::vector<CaptureDevice> CaptureDevice::devices(MediaType type) {
     return out;
 }
 
-std::optional<CaptureDevice> CaptureDevice::withUniqueID(const std::string& uniqueID) {
+std::optional<CaptureDevice> CaptureDevice::withUniqueID(const std::string& uniqueID, const CameraBackends& cameras) {
     for (MediaType type : {MediaType::video, MediaType::audio})
-        for (CaptureDevice& d : devices(type))
+        for (CaptureDevice& d : devices(type, cameras))
             if (d.uniqueID == uniqueID) return std::move(d);
     return std::nullopt;
 }
 
-std::optional<CaptureDevice> CaptureDevice::defaultDevice(MediaType type) {
+std::optional<CaptureDevice> CaptureDevice::defaultDevice(MediaType type, const CameraBackends& cameras) {
     if (type == MediaType::video) {
-        auto all = devices(MediaType::video);
+        auto all = devices(MediaType::video, cameras);
         if (all.empty()) return std::nullopt;
         return all.front();
     }
     auto name = pulse::defaultSource();
     if (!name) return std::nullopt;
-    for (CaptureDevice& d : devices(MediaType::audio))
+    for (CaptureDevice& d : devices(MediaType::audio, cameras))
         if (d.uniqueID == *name) return std::move(d);
     return std::nullopt;  // the default source is a monitor, not a microphone
 }
 
-AuthorizationStatus CaptureDevice::authorizationStatus(MediaType type) {
+AuthorizationStatus CaptureDevice::authorizationStatus(MediaType type, const CameraBackends& cameras) {
     if (type == MediaType::audio) {
         auto server = pulse::reachable();
         return !server && server.error().code == DeviceErrorCode::accessDenied ? AuthorizationStatus::denied
                                                                                 : AuthorizationStatus::authorized;
     }
     bool anyListed = false;
-    for (const auto& backend : CameraBackend::all()) {
+    for (const auto& backend : cameras) {
         if (!backend->refusesAccess()) {
             if (!backend->devices().empty()) return AuthorizationStatus::authorized;
             continue;
@@ -61,13 +61,14 @@ CaptureDeviceInput::CaptureDeviceInput(CaptureDevice device, std::unique_ptr<Cam
     : m_device(std::move(device)), m_camera(std::move(camera)) {}
 CaptureDeviceInput::~CaptureDeviceInput() = default;
 
-Result<std::shared_ptr<CaptureDeviceInput>, DeviceError> CaptureDeviceInput::create(const CaptureDevice& device) {
+Result<std::shared_ptr<CaptureDeviceInput>, DeviceError> CaptureDeviceInput::create(const CaptureDevice& device,
+                                                                                   const CameraBackends& cameras) {
     if (device.mediaType == MediaType::audio) {
         auto source = pulse::source(device.uniqueID);
         if (!source) return source.error();
         return std::shared_ptr<CaptureDeviceInput>(new CaptureDeviceInput(device, nullptr));
     }
-    for (const auto& backend : CameraBackend::all()) {
+    for (const auto& backend : cameras) {
         const auto list = backend->devices();
         const bool listed = std::any_of(list.begin(), list.end(), [&](const auto& i) { return i.uniqueID == device.uniqueID; });
         if (!listed) continue;

@@ -24,7 +24,8 @@ enum class MediaType { video = 1, audio };
 // open (EACCES) or a sound server that refuses the connection counts as denied.
 enum class AuthorizationStatus { authorized = 1, denied };
 
-// A camera (any registered camera back-end) or a microphone (a PulseAudio input source).
+// A camera (through the camera back-ends given) or a microphone (a PulseAudio input source).
+// Microphones ignore `cameras`.
 struct CaptureDevice {
     std::string uniqueID;
     std::string localizedName;
@@ -32,22 +33,24 @@ struct CaptureDevice {
 
     // Every device of the type, in discovery order: cameras back-end by back-end, microphones
     // in the sound server's order. Empty when nothing answers.
-    static std::vector<CaptureDevice> devices(MediaType type);
+    static std::vector<CaptureDevice> devices(MediaType type, const CameraBackends& cameras = standardCameraBackends());
     // The device with that id among the cameras and microphones; none when it is not connected.
-    static std::optional<CaptureDevice> withUniqueID(const std::string& uniqueID);
+    static std::optional<CaptureDevice> withUniqueID(const std::string& uniqueID, const CameraBackends& cameras = standardCameraBackends());
     // The first camera; the sound server's default source when it is a microphone.
-    static std::optional<CaptureDevice> defaultDevice(MediaType type);
+    static std::optional<CaptureDevice> defaultDevice(MediaType type, const CameraBackends& cameras = standardCameraBackends());
     // Denied when cameras exist and every one refuses this user, or when the sound server
     // refuses the connection; authorized otherwise (also with no device at all).
-    static AuthorizationStatus authorizationStatus(MediaType type);
+    static AuthorizationStatus authorizationStatus(MediaType type, const CameraBackends& cameras = standardCameraBackends());
     friend bool operator==(const CaptureDevice&, const CaptureDevice&) = default;
 };
 
-// A device opened for a session. Making one opens the camera (so a camera that refuses
-// gives accessDenied, a missing one deviceDisconnected) or checks that the microphone exists.
+// A device opened for a session. Making one opens the camera through the first of `cameras`
+// that lists it (so a camera that refuses gives accessDenied, a missing one
+// deviceDisconnected) or checks that the microphone exists.
 class CaptureDeviceInput {
 public:
-    static Result<std::shared_ptr<CaptureDeviceInput>, DeviceError> create(const CaptureDevice& device);
+    static Result<std::shared_ptr<CaptureDeviceInput>, DeviceError> create(const CaptureDevice& device,
+                                                                          const CameraBackends& cameras);
     ~CaptureDeviceInput();
     const CaptureDevice& device() const { return m_device; }
     CameraDevice* camera() const { return m_camera.get(); }

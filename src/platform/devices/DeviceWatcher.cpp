@@ -1,6 +1,6 @@
 #include "platform/devices/DeviceWatcher.h"
 
-#include "platform/devices/ThreadName.h"
+#include "platform/core/ThreadName.h"
 
 #include <pulse/pulseaudio.h>
 

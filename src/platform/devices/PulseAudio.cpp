@@ -1,7 +1,7 @@
 #include "platform/devices/PulseAudio.h"
 
 #include "platform/devices/HostClock.h"
-#include "platform/devices/ThreadName.h"
+#include "platform/core/ThreadName.h"
 
 #include <pulse/pulseaudio.h>
 

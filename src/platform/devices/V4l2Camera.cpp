@@ -2,7 +2,7 @@
 
 #include "platform/devices/CameraFrameConverter.h"
 #include "platform/devices/HostClock.h"
-#include "platform/devices/ThreadName.h"
+#include "platform/core/ThreadName.h"
 #include "platform/image/FramePool.h"
 #include "platform/log/Log.h"
 

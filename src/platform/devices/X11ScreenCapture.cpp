@@ -2,7 +2,7 @@
 
 #include "platform/devices/HostClock.h"
 #include "platform/devices/PulseAudio.h"
-#include "platform/devices/ThreadName.h"
+#include "platform/core/ThreadName.h"
 #include "platform/devices/X11Connection.h"
 #include "platform/image/FrameMat.h"
 #include "platform/image/FramePool.h"

@@ -1,5 +1,6 @@
 #include "platform/media/MovieWriter.h"
 
+#include "platform/core/ThreadName.h"
 #include "platform/core/Uuid.h"
 #include "platform/files/Files.h"
 #include "platform/media/FfmpegSupport.h"
@@ -20,7 +21,6 @@ extern "C" {
 #include <mutex>
 #include <thread>
 
-#include <pthread.h>
 
 namespace tessary {
 
@@ -480,7 +480,7 @@ struct MovieWriter::Impl {
     // ---- writer thread ----
 
     void run() {
-        pthread_setname_np(pthread_self(), "movie-writer");
+        setCurrentThreadName("app.tessary.moviewriter");
         Item& item = current;
         for (;;) {
             {

@@ -1,7 +1,6 @@
 #include "platform/devices/DeviceWatcher.h"
 #include "platform/devices/PointerState.h"
 #include "platform/devices/PulseAudio.h"
-#include "platform/devices/ThreadName.h"
 
 #include "platform/devices/X11TestWindow.h"
 #include "support/PulseModule.h"
@@ -101,12 +100,6 @@ TEST(PulseAudio, ListsInputsWithoutMonitorsAndNamesTheDefaultMonitor) {
     AudioCapture::Options o;
     o.source = "no-such-source";
     EXPECT_EQ(AudioCapture::start(o, nullptr).error().code, DeviceErrorCode::deviceDisconnected);
-}
-
-TEST(ThreadName, LongLabelsLoseTheirPrefix) {
-    EXPECT_EQ(shortThreadName("app.tessary.screen"), "screen");
-    EXPECT_EQ(shortThreadName("app.tessary.camera.session"), "camera.session");
-    EXPECT_EQ(shortThreadName("short"), "short");
 }
 
 } // namespace

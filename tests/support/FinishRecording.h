@@ -10,11 +10,11 @@ namespace tessary::fixture {
 
 // Finishes the recorder's recording and waits for its completion on the writer thread.
 // Nothing when the completion does not arrive within `timeout`.
-inline std::optional<Result<QString, RecorderError>> finishRecording(Recorder& recorder,
+inline std::optional<Result<Recorder::Finished, RecorderError>> finishRecording(Recorder& recorder,
                                                                       std::chrono::seconds timeout = std::chrono::seconds(30)) {
-    auto done = std::make_shared<std::promise<Result<QString, RecorderError>>>();
+    auto done = std::make_shared<std::promise<Result<Recorder::Finished, RecorderError>>>();
     auto outcome = done->get_future();
-    recorder.finish([done](Result<QString, RecorderError> result) { done->set_value(std::move(result)); });
+    recorder.finish([done](Result<Recorder::Finished, RecorderError> result) { done->set_value(std::move(result)); });
     if (outcome.wait_for(timeout) != std::future_status::ready) return std::nullopt;
     return outcome.get();
 }

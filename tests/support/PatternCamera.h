@@ -5,7 +5,7 @@
 
 #include "platform/devices/CameraBackend.h"
 #include "platform/devices/HostClock.h"
-#include "platform/devices/ThreadName.h"
+#include "platform/core/ThreadName.h"
 #include "platform/image/FramePool.h"
 
 #include <atomic>
@@ -105,15 +105,5 @@ private:
     std::vector<PatternCameraSpec> m_specs;
 };
 
-// Registers a back-end for the life of the object.
-class RegisteredCameras {
-public:
-    explicit RegisteredCameras(std::vector<PatternCameraSpec> specs)
-        : backend(std::make_shared<PatternCameraBackend>(std::move(specs))) {
-        CameraBackend::add(backend);
-    }
-    ~RegisteredCameras() { CameraBackend::remove(backend); }
-    std::shared_ptr<PatternCameraBackend> backend;
-};
 
 } // namespace tessary::test
