@@ -13,6 +13,8 @@
 #include "studio/PresetStore.h"
 #include "studio/StudioModel.h"
 #include "studio/StudioScheduler.h"
+#include "ui/studio/PreviewSource.h"
+#include "ui/studio/StudioPage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +34,9 @@ namespace {
 MainWindowModel::Views availableViews(const Library& library) {
     MainWindowModel::Views views;
     views.recordings = QUrl::fromLocalFile(library.folder());
+    views.urls[QStringLiteral("studio")] = QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/StudioPageHost.qml"));
+    views.urls[QStringLiteral("studioInspector")] =
+        QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/StudioInspectorHost.qml"));
     return views;
 }
 
@@ -84,8 +89,18 @@ bool StudioApplication::start() {
     m_windowModel->quitRequested = [this] { m_quit->requestQuit(); };
     connect(m_studio.get(), &StudioModel::mainWindowRaiseRequested, this, &StudioApplication::raiseWindow);
 
+    // What the studio page's views read: the page over the studio model and its presets, and the
+    // engine's preview frames.
+    m_studioPage = std::make_unique<StudioPage>();
+    m_studioPage->setStudio(m_studio.get());
+    m_studioPage->setPresets(m_presets.get());
+    m_studioPage->setPreferences(&m_settings);
+    m_preview = std::make_unique<PreviewSource>(*m_capture);
+
     m_qml = std::make_unique<QQmlApplicationEngine>();
     m_qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_qml->rootContext()->setContextProperty(QStringLiteral("appStudioPage"), m_studioPage.get());
+    m_qml->rootContext()->setContextProperty(QStringLiteral("appPreviewSource"), m_preview.get());
     m_qml->setInitialProperties({{QStringLiteral("studio"), QVariant::fromValue(m_studio.get())},
                                  {QStringLiteral("shell"), QVariant::fromValue(m_windowModel.get())},
                                  {QStringLiteral("updater"), QVariant::fromValue(m_updater.get())}});

@@ -16,9 +16,11 @@ class Library;
 class LiveStudioEngine;
 class MainWindowModel;
 class PresetStore;
+class PreviewSource;
 class QuitController;
 class Settings;
 class StudioModel;
+class StudioPage;
 class StudioScheduler;
 
 // The application: the settings migration, the one studio with its capture, library and
@@ -55,6 +57,8 @@ private:
     std::unique_ptr<Library> m_library;
     std::unique_ptr<PresetStore> m_presets;
     std::unique_ptr<StudioModel> m_studio;
+    std::unique_ptr<StudioPage> m_studioPage;
+    std::unique_ptr<PreviewSource> m_preview;
     std::unique_ptr<AppUpdater> m_updater;
     std::unique_ptr<QuitController> m_quit;
     std::unique_ptr<MainWindowModel> m_windowModel;

@@ -10,6 +10,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Tessary_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tessary_Ui_StudioPlugin)
+Q_IMPORT_QML_PLUGIN(Tessary_Ui_ChromePlugin)
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
