@@ -51,7 +51,12 @@ Status<MediaError> checkSources(const Composition& composition) {
 
 EditPlayer::EditPlayer(QObject* parent) : QObject(parent), m_clock(std::make_shared<SoundClockShare>()) {
     m_pictures = std::make_unique<FrameAhead>(
-        renderedAhead, [this] { QMetaObject::invokeMethod(this, [this] { tick(); }, Qt::QueuedConnection); },
+        renderedAhead,
+        [this] {
+            // One wake-up waits at a time: frames rendered meanwhile are found by that tick.
+            if (!m_tickPosted.exchange(true))
+                QMetaObject::invokeMethod(this, [this] { m_tickPosted = false; tick(); }, Qt::QueuedConnection);
+        },
         [this](const MediaError& error) {
             const QString message = error.message();
             QMetaObject::invokeMethod(this, [this, message] { emit failed(message); }, Qt::QueuedConnection);

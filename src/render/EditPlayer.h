@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -145,6 +146,7 @@ private:
     bool m_awaitingFirst = false;  // the frame at m_time of this generation is not shown yet
     Frame m_shownFrame;
     MediaTime m_shownTime = MediaTime::invalid();
+    std::atomic<bool> m_tickPosted{false};  // a wake-up from the video thread is queued
     long long m_dropped = 0;
     long long m_shown = 0;
 };

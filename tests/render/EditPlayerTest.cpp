@@ -170,7 +170,7 @@ TEST(PlayerAudio, SupersededSeeksCompleteOnce) {
     ASSERT_NO_FATAL_FAILURE(f.load({seg(0, 3)}));
     int calls[3] = {0, 0, 0};
     bool finished[3] = {false, false, false};
-    const double targets[3] = {0.5, 1.5, 2.0};
+    const double targets[3] = {0.5, 1.5, 2.5};
     for (int i = 0; i < 3; ++i)
         f.player.seek(t(targets[i]), SeekTolerance::exact, [&, i](bool done) {
             ++calls[i];
@@ -182,7 +182,8 @@ TEST(PlayerAudio, SupersededSeeksCompleteOnce) {
     EXPECT_FALSE(finished[0]);
     EXPECT_FALSE(finished[1]);
     EXPECT_TRUE(finished[2]);
-    EXPECT_EQ(f.shownNumber(), 60);
+    EXPECT_EQ(f.shownNumber(), 75) << "the exact seek to 2.5 s shows the frame of 2.5 s";
+    EXPECT_EQ(f.player.currentTime(), t(2.5));
 }
 
 TEST(PlayerAudio, PlaybackPausesAtTheEnd) {
