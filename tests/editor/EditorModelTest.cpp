@@ -406,7 +406,8 @@ TEST(EditorModelCommit, TheEditRendererDrawsTheFrameAfterAPictureChange) {
     d.zooms = std::vector<ZoomRegion>{zoom(0, 2)};
     e.model->apply(d, QStringLiteral("Add Zoom"));
     e.idle();
-    EXPECT_FALSE(e.model->player()->currentFrame().isNull());
+    // The new frame is drawn on the player's own thread; a busy machine takes longer.
+    EXPECT_TRUE(waitUntil([&] { return !e.model->player()->currentFrame().isNull(); }));
     EXPECT_EQ(e.model->player()->currentFrame().width(), int(e.model->renderFormat()->size.width));
     e.model->close();
 }
