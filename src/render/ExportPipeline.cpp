@@ -1,0 +1,206 @@
+#include "render/ExportPipeline.h"
+
+#include "platform/core/ThreadName.h"
+#include "platform/media/FrameReader.h"
+#include "render/RenderLog.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessary {
+
+namespace {
+constexpr double timeSlack = 1e-4;
+// A jump forward of more than this is reached by seeking rather than decoding through it.
+constexpr double decodeThroughSeconds = 1.0;
+
+// Decodes one track's source in order, holding the picture shown at the last time asked for
+// and the one after it.
+struct TrackReader {
+    int trackId = 0;
+    SourceTrack source;
+    std::optional<FrameReader> reader;
+    std::optional<TimedFrame> current;
+    std::optional<TimedFrame> ahead;
+    bool ended = false;
+
+    Result<Frame, MediaError> frameAt(double t, Size maximumSize) {
+        const bool backwards = current && t + timeSlack < current->time;
+        const double reach = ahead ? ahead->time : (current ? current->time : -1e9);
+        if (!reader || backwards || t > reach + decodeThroughSeconds) {
+            FrameReader::Options o;
+            o.trackId = source.trackId;
+            o.maximumSize = maximumSize;
+            o.range = MediaTimeRange{MediaTime::fromSeconds(t, 90000), MediaTime::fromSeconds(1e6, 90000)};
+            auto opened = FrameReader::open(source.path, o);
+            if (!opened) return opened.error();
+            reader.emplace(std::move(*opened));
+            current.reset();
+            ahead.reset();
+            ended = false;
+        }
+        auto advance = [&]() -> Status<MediaError> {
+            if (ended) return {};
+            auto next = reader->next();
+            if (!next) return next.error();
+            if (!*next) ended = true;
+            else ahead = std::move(**next);
+            return {};
+        };
+        if (!current) {
+            if (auto st = advance(); !st) return st.error();
+            if (!ahead) return Frame();
+            current = std::move(ahead);
+            ahead.reset();
+        }
+        for (;;) {
+            if (!ahead) {
+                if (auto st = advance(); !st) return st.error();
+                if (!ahead) break;
+            }
+            if (ahead->time > t + timeSlack) break;
+            current = std::move(ahead);
+            ahead.reset();
+        }
+        return current->frame;
+    }
+};
+} // namespace
+
+struct ExportPipeline::Job {
+    std::int64_t index = 0;
+    MediaTime time;
+    std::vector<TrackFrame> sources;
+};
+
+std::int64_t ExportPipeline::frameCount(MediaTime duration, double frameRate) {
+    if (!duration.isValid() || !(frameRate > 0) || !std::isfinite(frameRate)) return 0;
+    return std::max<std::int64_t>(0, std::int64_t(std::ceil(duration.seconds() * frameRate - 1e-6)));
+}
+
+ExportPipeline::ExportPipeline(Settings settings) : m_settings(std::move(settings)) {
+    if (!m_settings.function) m_settings.function = std::make_shared<RecordedPictureFunction>();
+    m_count = m_settings.composition ? frameCount(m_settings.composition->duration(), m_settings.frameRate) : 0;
+    const int workers = m_settings.workers > 0 ? m_settings.workers : std::max(1, QThread::idealThreadCount());
+    m_capacity = std::size_t(2 * workers + 2);
+    m_decoder = std::thread([this] { decode(); });
+    for (int i = 0; i < workers; ++i) m_workers.emplace_back([this, i] { render(i); });
+}
+
+ExportPipeline::~ExportPipeline() {
+    {
+        std::lock_guard lock(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_decoder.join();
+    for (auto& w : m_workers) w.join();
+}
+
+void ExportPipeline::decode() {
+    setCurrentThreadName("export.decode");
+    std::vector<TrackReader> readers;
+    const Composition& composition = *m_settings.composition;
+    const MediaTime end = composition.duration();
+    const auto fps = m_settings.frameRate;
+    std::vector<const CompositionTrack*> tracks;
+    for (const CompositionTrack* track : composition.tracks(MediaKind::video))
+        if (m_settings.trackIds.empty() ||
+            std::find(m_settings.trackIds.begin(), m_settings.trackIds.end(), track->trackId) != m_settings.trackIds.end())
+            tracks.push_back(track);
+
+    for (std::int64_t i = 0; i < m_count; ++i) {
+        {
+            std::unique_lock lock(m_lock);
+            m_wake.wait(lock, [&] { return m_stop || std::size_t(m_decoded - m_taken) < m_capacity; });
+            if (m_stop) break;
+        }
+        if (cancelled()) break;
+        Job job;
+        job.index = i;
+        job.time = MediaTime::fromSeconds(double(i) / fps, 90000);
+        // At the very end nothing starts any more: the last picture stays.
+        const MediaTime lookup = job.time >= end && end > MediaTime::zero() ? end - MediaTime{1, Composition::timescale}
+                                                                            : job.time;
+        for (const CompositionTrack* track : tracks) {
+            const CompositionPiece* piece = track->piece(lookup);
+            if (!piece) continue;
+            auto it = std::find_if(readers.begin(), readers.end(), [&](const TrackReader& r) { return r.trackId == track->trackId; });
+            if (it == readers.end()) {
+                readers.push_back(TrackReader{track->trackId, track->source, {}, {}, {}, false});
+                it = readers.end() - 1;
+            }
+            const MediaTime sourceTime = piece->sourceTime(lookup);
+            auto frame = it->frameAt(sourceTime.seconds(), m_settings.renderSize);
+            if (!frame) {
+                qCWarning(logRender) << "export cannot decode" << track->source.path << frame.error().detail;
+                std::lock_guard lock(m_lock);
+                if (!m_error) m_error = frame.error();
+                m_decodeEnded = true;
+                m_wake.notify_all();
+                return;
+            }
+            if (*frame) job.sources.push_back(TrackFrame{track->trackId, *frame, sourceTime});
+        }
+        {
+            std::lock_guard lock(m_lock);
+            m_jobs.push_back(std::move(job));
+            ++m_decoded;
+        }
+        m_wake.notify_all();
+    }
+    std::lock_guard lock(m_lock);
+    m_decodeEnded = true;
+    m_wake.notify_all();
+}
+
+void ExportPipeline::render(int worker) {
+    setCurrentThreadName("export.render." + std::to_string(worker));
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_lock);
+            m_wake.wait(lock, [&] { return m_stop || !m_jobs.empty() || m_decodeEnded; });
+            if (m_stop) return;
+            if (m_jobs.empty()) return;  // decoding ended and nothing is left
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        Frame frame;
+        if (!cancelled()) {
+            const FrameRequest request{job.time, m_settings.renderSize, job.sources};
+            frame = m_settings.function->render(request);
+            if (m_settings.finish) frame = m_settings.finish(frame);
+        }
+        job.sources.clear();  // the decoders' pool gets its pictures back
+        {
+            std::lock_guard lock(m_lock);
+            m_done.emplace(job.index, ExportFrame{job.index, job.time, std::move(frame)});
+        }
+        m_wake.notify_all();
+    }
+}
+
+Result<std::optional<ExportFrame>, MediaError> ExportPipeline::next() {
+    std::unique_lock lock(m_lock);
+    m_wake.wait(lock, [&] {
+        if (m_done.count(m_taken)) return true;
+        // Every frame decoded so far is out and the decoder has stopped: the end, or an error.
+        return m_decodeEnded && m_taken >= m_decoded;
+    });
+    auto it = m_done.find(m_taken);
+    if (it == m_done.end()) {
+        if (m_error) return *m_error;
+        return std::optional<ExportFrame>();
+    }
+    ExportFrame frame = std::move(it->second);
+    m_done.erase(it);
+    ++m_taken;
+    lock.unlock();
+    m_wake.notify_all();
+    return std::optional<ExportFrame>(std::move(frame));
+}
+
+} // namespace tessary
