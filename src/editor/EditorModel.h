@@ -4,9 +4,12 @@
 #include "document/EditDocument.h"
 #include "document/GainBox.h"
 #include "document/SourceInfo.h"
+#include "editor/ExportOptions.h"
+#include "editor/ExportPlan.h"
 #include "editor/PlaybackClock.h"
 #include "editor/TimelineHover.h"
 #include "layout/CameraRegion.h"
+#include "layout/OutputSettings.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/Uuid.h"
 #include "render/DesktopEditCompositor.h"
@@ -26,6 +29,7 @@
 #include <QUndoStack>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -149,6 +153,17 @@ public:
     bool isPlaying() const { return m_isPlaying; }
     std::optional<double> exportProgress() const { return m_exportProgress; }
     void setExportProgress(std::optional<double> progress);
+    // Exports the committed edit to `path` (EditorModelExport.cpp): pauses playback, waits for
+    // the scans and the voice isolation, then renders, encodes and writes off the GUI thread
+    // into a temporary file beside the target, which replaces the target only when complete.
+    // `exportProgress` goes from 0 to 1 and back to none before `done` runs on the GUI thread,
+    // even when the model was closed or destroyed meanwhile. The caller refuses a second export
+    // while `exportProgress` is set. Closing the model does not stop an export.
+    void exportEdit(const ExportOptions& options, OutputSettings::Codec codec, const QString& path,
+                    std::function<void(Status<ExportError>)> done);
+    // Ends a running export early (quitting): its temporary file is removed, the target is left
+    // as it was, and `done` gets MediaError::Code::cancelled.
+    void cancelExport();
     double timelineZoom() const { return m_timelineZoom; }
     void setTimelineZoom(double zoom);
     QImage lookPicture() const { return m_lookPicture; }
@@ -383,6 +398,7 @@ private:
     QList<float> m_waveform;
     bool m_isPlaying = false;
     std::optional<double> m_exportProgress;
+    std::shared_ptr<std::atomic<bool>> m_exportCancel;  // the running export's cancel flag
     std::optional<Uuid> m_selection;
     double m_timelineZoom = 1;
     QImage m_lookPicture;

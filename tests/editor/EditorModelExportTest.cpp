@@ -1,0 +1,240 @@
+// The editor's export: which documents need frame processing, and whole exports of recordings
+// the tests write themselves, watched through the model's progress.
+#include "editor/EditorModel.h"
+
+#include "MediaFixtures.h"
+#include "document/EditStore.h"
+#include "document/SourceInfo.h"
+#include "platform/files/Files.h"
+#include "platform/media/MovieInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+using namespace tessary::testing;
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+TEST(ExportProcessing, OnlyDocumentsWithEffectsNeedTheFrameRenderer) {
+    auto with = [](auto change) {
+        EditDocument d(10);
+        change(d);
+        return d;
+    };
+    CameraLook warm;
+    warm.warmth = 0.4;
+    CameraLook faint = warm;
+    faint.intensity = 0.001;
+    CameraLook flat;
+    flat.intensity = 0.5;  // every adjustment 0: neutral whatever its intensity
+    DividerSettings divider;
+    divider.style = DividerStyle::line;
+    Captions silent;
+    silent.enabled = true;
+    Captions off;
+    off.enabled = false;
+    off.words = {CaptionWord{Uuid::create(), "hi", 0, 1}};
+    Captions spoken = off;
+    spoken.enabled = true;
+    CursorSettings hidden;
+    hidden.hidden = true;
+    struct Case {
+        const char* name;
+        EditDocument document;
+        ExportFacts facts;
+        bool expected;
+    };
+    const std::vector<Case> cases{
+        {"nothing at all", EditDocument(10), {}, false},
+        {"a neutral look", with([&](EditDocument& d) { d.look = flat; }), {}, false},
+        {"a look of intensity 0.001", with([&](EditDocument& d) { d.look = faint; }), {}, false},
+        {"a warm look", with([&](EditDocument& d) { d.look = warm; }), {}, true},
+        {"an active divider without a split", with([&](EditDocument& d) { d.divider = divider; }), {}, false},
+        {"an active divider over a split", with([&](EditDocument& d) { d.divider = divider; }), {true, false, false}, true},
+        {"an empty zoom list", with([](EditDocument& d) { d.zooms = std::vector<ZoomRegion>{}; }), {}, false},
+        {"a zoom", with([](EditDocument& d) { d.zooms = std::vector<ZoomRegion>{ZoomRegion{}}; }), {}, true},
+        {"a recorded pointer", EditDocument(10), {false, true, false}, true},
+        {"a hidden recorded pointer", with([&](EditDocument& d) { d.cursor = hidden; }), {false, true, false}, false},
+        {"captions switched off", with([&](EditDocument& d) { d.captions = off; }), {}, false},
+        {"captions without words", with([&](EditDocument& d) { d.captions = silent; }), {}, false},
+        {"captions with words", with([&](EditDocument& d) { d.captions = spoken; }), {}, true},
+        {"a fullscreen stretch", with([](EditDocument& d) { d.fullscreens = std::vector<LayoutRegion>{LayoutRegion{}}; }), {}, true},
+        {"a desktop recording", EditDocument(10), {false, false, true}, true},
+        {"a transition", with([](EditDocument& d) { d.transitions = std::vector<CutTransition>{CutTransition{}}; }), {}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(needsFrameProcessing(c.document, c.facts), c.expected) << c.name;
+}
+
+// A recording with a voice track, opened in a loaded editor.
+struct Opened {
+    QTemporaryDir dir;
+    QString movie = dir.filePath(QStringLiteral("Clip.mp4"));
+    std::unique_ptr<EditorModel> model;
+    std::vector<std::optional<double>> progress;  // every value exportProgress took
+
+    explicit Opened(double seconds, std::function<void(Opened&)> prepare = {}) {
+        FixtureOptions o;
+        o.width = 320;
+        o.height = 180;
+        o.seconds = seconds;
+        o.keyFrameInterval = 30;
+        o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 64000}};
+        writeFixture(movie, o);
+        if (prepare) prepare(*this);
+        model = std::make_unique<EditorModel>(movie);
+        QObject::connect(model.get(), &EditorModel::exportProgressChanged, model.get(),
+                         [this] { progress.push_back(model->exportProgress()); });
+        EXPECT_TRUE(waitUntil([&] { return model->isLoaded() && !model->isWorking(); }));
+    }
+
+    // Runs an export to its end and returns its outcome.
+    std::optional<Status<ExportError>> run(const ExportOptions& options, const QString& target,
+                                           std::function<void()> whileRunning = {}) {
+        std::optional<Status<ExportError>> result;
+        model->exportEdit(options, OutputSettings::Codec::h264, target, [&](Status<ExportError> s) { result = s; });
+        if (whileRunning) whileRunning();
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
+        return result;
+    }
+};
+
+QStringList hiddenFiles(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).filter(QRegularExpression("^\\."));
+}
+
+TEST(EditorExport, MovieReplacesTheTargetAndProgressEndsAtOneThenNone) {
+    Opened opened(2.0);
+    const QString target = opened.dir.filePath("Clip Edited.mp4");
+    ASSERT_TRUE(files::writeAtomically(target, "an older export").ok());
+    ExportOptions o;
+    o.resolution = ExportOptions::Resolution::p720;  // not enlarged: 320 × 180 stays
+    auto result = opened.run(o, target);
+    ASSERT_TRUE(result && result->ok()) << result->error().message().toStdString();
+    ASSERT_GE(opened.progress.size(), 3u);
+    EXPECT_EQ(opened.progress.front(), 0.0);
+    EXPECT_EQ(opened.progress[opened.progress.size() - 2], 1.0);
+    EXPECT_EQ(opened.progress.back(), std::nullopt);
+    EXPECT_FALSE(opened.model->exportProgress());
+    const Json report = ffprobe(target);
+    const auto video = probe::streamsOf(report, "video");
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0]["width"], 320);
+    EXPECT_EQ(probe::streamsOf(report, "audio").size(), 1u);
+    EXPECT_TRUE(hiddenFiles(opened.dir.path()).isEmpty());
+}
+
+TEST(EditorExport, ACommitWhileExportingDoesNotChangeTheFile) {
+    Opened opened(2.0);
+    const QString target = opened.dir.filePath("Clip Edited.mp4");
+    auto result = opened.run(ExportOptions{}, target, [&] {
+        // Cut the second half away as soon as the export has started.
+        EditDocument d = opened.model->document();
+        ASSERT_TRUE(d.split(1.0));
+        d.segments[1].removed = true;
+        opened.model->apply(d, "Delete Clip");
+        ASSERT_NEAR(opened.model->outputDuration(), 1.0, 0.01);
+    });
+    ASSERT_TRUE(result && result->ok());
+    auto info = MovieInfo::probe(target);
+    ASSERT_TRUE(info.ok());
+    EXPECT_NEAR(info->duration.seconds(), 2.0, 0.1);
+}
+
+TEST(EditorExport, FailureOrCancelLeavesTheTargetAsItWas) {
+    Opened opened(2.0);
+    const QString target = opened.dir.filePath("Clip Edited.mp4");
+    ASSERT_TRUE(files::writeAtomically(target, "an older export").ok());
+    auto cancelled = opened.run(ExportOptions{}, target, [&] { opened.model->cancelExport(); });
+    ASSERT_TRUE(cancelled && !cancelled->ok());
+    EXPECT_EQ(cancelled->error().engine.writerError.code, MediaError::Code::cancelled);
+    EXPECT_EQ(*files::readAll(target), QByteArray("an older export"));
+    EXPECT_TRUE(hiddenFiles(opened.dir.path()).isEmpty());
+    EXPECT_EQ(opened.progress.back(), std::nullopt);
+
+    auto failed = opened.run(ExportOptions{}, opened.dir.filePath("missing/Clip Edited.mp4"));
+    ASSERT_TRUE(failed && !failed->ok());
+    EXPECT_FALSE(failed->error().message().isEmpty());
+    EXPECT_FALSE(opened.model->exportProgress());
+}
+
+TEST(EditorExport, GifAtTheGifRateAndSize) {
+    Opened opened(1.0);
+    const QString target = opened.dir.filePath("Clip Edited.gif");
+    ExportOptions o;
+    o.format = ExportOptions::Format::gif;
+    o.gifResolution = ExportOptions::Resolution::p480;  // never enlarged: 320 × 180 stays
+    o.gifFPS = 10;
+    auto result = opened.run(o, target);
+    ASSERT_TRUE(result && result->ok());
+    const auto video = probe::streamsOf(ffprobe(target), "video");
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0]["codec_name"], "gif");
+    EXPECT_EQ(video[0]["width"], 320);
+    EXPECT_EQ(opened.progress.back(), std::nullopt);
+}
+
+// A desktop recording: its screen movie, a camera movie and the sidecar naming them.
+void makeDesktop(Opened& o, bool hideSensitive) {
+    SourceInfo info;
+    SourceInfo::Frame f;
+    f.layout.mode = CaptureMode::desktop;
+    info.frames = {f};
+    info.hasScreen = true;
+    ASSERT_TRUE(SourceStore::save(info, o.movie).ok());
+    ASSERT_TRUE(files::ensureFolder(files::sidecarFolder(o.movie)).ok());
+    FixtureOptions screen;
+    screen.width = 640;
+    screen.height = 360;
+    screen.seconds = 1.0;
+    screen.fileType = MovieFileType::quickTime;
+    screen.crashSafe = false;
+    writeFixture(files::sidecarPath(o.movie, ".screen.mov"), screen);
+    EditDocument d(1.0);
+    DesktopStyle style;
+    style.hideSensitive = hideSensitive;
+    d.desktop = style;
+    ASSERT_TRUE(EditStore::save(d, o.movie).ok());
+}
+
+TEST(EditorExport, DesktopExportsDrawTheDesktopAndRefuseToShowWhatWasNotFound) {
+    {
+        Opened opened(1.0, [](Opened& o) { makeDesktop(o, false); });
+        ASSERT_TRUE(opened.model->isDesktop());
+        const QString target = opened.dir.filePath("Clip Edited.mp4");
+        auto result = opened.run(ExportOptions{}, target);
+        ASSERT_TRUE(result && result->ok()) << result->error().message().toStdString();
+        EXPECT_EQ(probe::streamsOf(ffprobe(target), "video").size(), 1u);
+    }
+    {
+        Opened opened(1.0, [](Opened& o) { makeDesktop(o, true); });
+        const QString target = opened.dir.filePath("Clip Edited.mp4");
+        auto result = opened.run(ExportOptions{}, target);
+        ASSERT_TRUE(result && !result->ok());
+        EXPECT_EQ(result->error().message(),
+                  "Sensitive text could not be found, so it could not be hidden. Nothing was exported.");
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_EQ(opened.progress.back(), std::nullopt);
+    }
+}
+
+} // namespace
