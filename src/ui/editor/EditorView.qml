@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Layouts
+import Tessary.Ui.Chrome
+import Tessary.Ui.Studio
+import Tessary.Ui.Editor
+
+// The page that edits one recording: the player framed like its device with the pan surfaces of
+// the selected zoom or fullscreen stretch, the export progress over it, the transport bar and the
+// timeline. Space plays or pauses anywhere on the page unless a text field has the keyboard.
+// The page fades in when it comes on screen; a new recording builds a new page.
+Item {
+    id: root
+    objectName: "editorView"
+
+    required property EditorPage page
+    // The studio's page object: the device-frame settings and the view preferences.
+    required property StudioPage stagePage
+
+    readonly property var editor: page.editor
+    readonly property bool typing: Window.activeFocusItem !== null
+                                   && Window.activeFocusItem.hasOwnProperty("cursorPosition")
+    property bool folded: stagePage.preference("timelineFolded", "false") === "true"
+    onFoldedChanged: stagePage.setPreference("timelineFolded", folded ? "true" : "false")
+    property string pane: stagePage.preference("editorPane", "clip")
+    onPaneChanged: stagePage.setPreference("editorPane", pane)
+
+    property bool shown: false
+    opacity: shown ? 1 : 0
+    Behavior on opacity { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
+    Component.onCompleted: shown = true
+
+    Shortcut {
+        sequence: "Space"
+        enabled: !root.typing && root.editor !== null
+        onActivated: root.page.togglePlay()
+    }
+
+    StageBackground { anchors.fill: parent }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Item {
+            id: playerArea
+            objectName: "playerArea"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            readonly property size videoSize: root.page.videoSize
+            readonly property real aspect: videoSize.width / (videoSize.height <= 1 ? 1 : videoSize.height)
+
+            DeviceStage {
+                id: stage
+                anchors.centerIn: parent
+                page: root.stagePage
+                available: Qt.size(playerArea.width - 56, playerArea.height - 56)
+                landscape: playerArea.videoSize.width > playerArea.videoSize.height
+                aspect: playerArea.aspect
+                plain: root.page.isDesktop
+
+                PlayerSurface {
+                    id: surface
+                    objectName: "playerSurface"
+                    anchors.fill: parent
+                    player: root.page.player
+                }
+                Loader {
+                    anchors.fill: parent
+                    active: root.page.selectedZoomRegion.id !== undefined
+                    sourceComponent: ZoomPanOverlay { page: root.page }
+                }
+                Loader {
+                    anchors.fill: parent
+                    active: root.page.selectedLayoutRegion.id !== undefined
+                    sourceComponent: FullscreenPanOverlay { page: root.page }
+                }
+            }
+
+            ExportProgressView {
+                anchors.fill: parent
+                visible: root.editor !== null && root.editor.exportProgress !== undefined
+                progress: visible ? root.editor.exportProgress : 0
+            }
+        }
+
+        TransportBar {
+            Layout.fillWidth: true
+            page: root.page
+            view: root
+        }
+
+        EditTimeline {
+            id: timeline
+            objectName: "timeline"
+            Layout.fillWidth: true
+            page: root.page
+            view: root
+        }
+    }
+}

@@ -1,0 +1,225 @@
+// The editor page as a person uses it: the real QML page on a real editor model of a recording
+// the test writes itself (a vertical movie with a voice track and a camera band, so the edit can
+// be cut, zoomed, stretched to fullscreen and given transitions), under Xvfb.
+#include "MediaFixtures.h"
+#include "support/Screenshot.h"
+#include "ui/QuickPage.h"
+
+#include "document/CameraTrackStore.h"
+#include "editor/EditorModel.h"
+#include "render/EditPlayer.h"
+#include "ui/editor/EditorPage.h"
+#include "ui/editor/PlayerSurface.h"
+#include "ui/studio/StudioPage.h"
+
+#include <QQmlContext>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Tessary_Ui_EditorPlugin)
+Q_IMPORT_QML_PLUGIN(Tessary_Ui_StudioPlugin)
+Q_IMPORT_QML_PLUGIN(Tessary_Ui_ChromePlugin)
+
+namespace tessary::test {
+namespace {
+
+constexpr auto kPage = R"(
+import QtQuick
+import Tessary.Ui.Editor
+Item {
+    EditorView { anchors.fill: parent; page: editorPage; stagePage: studioStage }
+}
+)";
+
+// A 4-second vertical recording with a voice track whose layout puts the camera in a
+// full-width band under the screen.
+struct DualRecording {
+    QTemporaryDir dir;
+    QString movie = dir.filePath(QStringLiteral("Dual.mp4"));
+    DualRecording() {
+        tessary::testing::FixtureOptions o;
+        o.width = 180;
+        o.height = 320;
+        o.fps = 30;
+        o.seconds = 4;
+        o.keyFrameInterval = 15;
+        o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 64000}};
+        tessary::testing::writeFixture(movie, o);
+        EXPECT_TRUE(CameraTrackStore::save({CameraRegion{0, Rect{0, 0.6, 1, 0.4}}}, movie).ok());
+    }
+};
+
+class EditorPageView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model = std::make_unique<EditorModel>(recording.movie);
+        ASSERT_TRUE(waitFor([&] { return model->isLoaded() && !model->isWorking(); }, 15000));
+        page.setEditor(model.get());
+        quick.context()->setContextProperty(QStringLiteral("editorPage"), &page);
+        quick.context()->setContextProperty(QStringLiteral("studioStage"), &stage);
+        ASSERT_EQ(quick.show(kPage, {1200, 820}), "");
+        quick.view().requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&quick.view()));
+        // The page fades in when it comes on screen.
+        ASSERT_TRUE(waitFor([&] { return quick.find("editorView")->opacity() == 1; }));
+    }
+    void TearDown() override {
+        page.setEditor(nullptr);
+        if (model) model->close();
+    }
+
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(&quick.view(), k, mods); }
+    QPoint at(QQuickItem* item, double fx, double fy = 0.5) {
+        return item->mapToScene(QPointF(item->width() * fx, item->height() * fy)).toPoint();
+    }
+    int undoSteps() { return page.undoStack()->index(); }
+
+    // A visible menu item of a popup menu, found by its text.
+    QQuickItem* menuItem(const QString& text, QQuickItem* from = nullptr) {
+        if (!from) from = quick.view().contentItem();
+        for (QQuickItem* child : from->childItems()) {
+            if (child->isVisible() && child->inherits("QQuickMenuItem") && child->property("text").toString() == text)
+                return child;
+            if (QQuickItem* found = menuItem(text, child)) return found;
+        }
+        return nullptr;
+    }
+
+    DualRecording recording;
+    std::unique_ptr<EditorModel> model;
+    EditorPage page;
+    StudioPage stage;
+    QuickPage quick;
+};
+
+TEST_F(EditorPageView, OpensTheRecordingAndPlaysIt) {
+    auto* surface = quick.find<PlayerSurface>("playerSurface");
+    ASSERT_TRUE(surface);
+    ASSERT_TRUE(waitFor([&] { return surface->framesUploaded() > 0; }, 10000)) << "no frame reached the player surface";
+    EXPECT_EQ(surface->frameSize().width() * 16, surface->frameSize().height() * 9);
+    EXPECT_TRUE(quick.find("lengthText")->property("text").toString().startsWith(QStringLiteral("0:04.0")));
+    EXPECT_TRUE(page.canFullscreen());
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-rest")).isEmpty());
+
+    // Space plays; the playhead and the readout move; Space again pauses.
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return model->isPlaying(); }));
+    const qint64 uploaded = surface->framesUploaded();
+    ASSERT_TRUE(waitFor([&] { return model->clock()->sourceTime() > 0.8; }, 6000));
+    EXPECT_GT(surface->framesUploaded(), uploaded + 5);
+    EXPECT_NE(quick.find("timeReadout")->property("text").toString(), QStringLiteral("0:00.00"));
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return !model->isPlaying(); }));
+}
+
+TEST_F(EditorPageView, CutToolSplitsTheClickedClip) {
+    auto* clip = quick.find("clip0");
+    ASSERT_TRUE(clip);
+    key(Qt::Key_C);
+    ASSERT_TRUE(model->isCutting());
+    EXPECT_TRUE(quick.find("cutHint")->isVisible());
+
+    // A click at a quarter of the clip cuts it there (about 1 s in) as one undo step.
+    const int steps = undoSteps();
+    QTest::mouseMove(&quick.view(), at(clip, 0.25));
+    QTest::mouseClick(&quick.view(), Qt::LeftButton, {}, at(clip, 0.25));
+    ASSERT_TRUE(waitFor([&] { return model->segments().size() == 2; }));
+    EXPECT_NEAR(model->segments().front().end, 1.0, 0.1);
+    EXPECT_EQ(undoSteps(), steps + 1);
+
+    // C again leaves the cut tool; a click then selects the clip and cuts nothing.
+    key(Qt::Key_C);
+    EXPECT_FALSE(model->isCutting());
+    EXPECT_FALSE(quick.find("cutHint")->isVisible());
+    QTest::mouseClick(&quick.view(), Qt::LeftButton, {}, at(quick.find("clip1"), 0.5));
+    EXPECT_EQ(model->segments().size(), 2u);
+    EXPECT_EQ(model->selection(), model->segments()[1].id);
+}
+
+TEST_F(EditorPageView, DraggingAZoomGripIsOneUndoStep) {
+    // "z" adds a zoom at the playhead (0 s, 2 s long) and selects it: the pan surface shows.
+    key(Qt::Key_Z);
+    ASSERT_TRUE(waitFor([&] { return model->zoomRegions().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return quick.find("zoomPanOverlay") != nullptr; }));
+    auto* bar = quick.find("zoomBar");
+    ASSERT_TRUE(bar);
+    auto* grip = bar->findChild<QQuickItem*>("trailingGrip");
+    ASSERT_TRUE(grip);
+    const double endBefore = model->zoomRegions().front().end;
+    const int steps = undoSteps();
+
+    // Drag the trailing grip 150 points to the right in small steps.
+    const QPoint from = at(grip, 0.5);
+    QTest::mousePress(&quick.view(), Qt::LeftButton, {}, from);
+    for (int dx = 10; dx <= 150; dx += 10) QTest::mouseMove(&quick.view(), from + QPoint(dx, 0));
+    QTest::mouseRelease(&quick.view(), Qt::LeftButton, {}, from + QPoint(150, 0));
+
+    const double endAfter = model->zoomRegions().front().end;
+    EXPECT_GT(endAfter, endBefore + 0.4);
+    EXPECT_EQ(undoSteps(), steps + 1) << "the drag is one undo step";
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-zoom")).isEmpty());
+    page.undoStack()->undo();
+    EXPECT_DOUBLE_EQ(model->zoomRegions().front().end, endBefore);
+
+    // Dragging on the pan surface moves the focus against the drag, as one more undo step.
+    auto* overlay = quick.find("zoomPanOverlay");
+    const QPoint centre = at(overlay, 0.5, 0.3);
+    const int before = undoSteps();
+    QTest::mousePress(&quick.view(), Qt::LeftButton, {}, centre);
+    for (int dx = 5; dx <= 60; dx += 5) QTest::mouseMove(&quick.view(), centre + QPoint(dx, 0));
+    QTest::mouseRelease(&quick.view(), Qt::LeftButton, {}, centre + QPoint(60, 0));
+    EXPECT_LT(model->zoomRegions().front().focus.x, 0.5);
+    EXPECT_EQ(model->zoomRegions().front().follow, std::optional<bool>(false));
+    EXPECT_EQ(undoSteps(), before + 1);
+}
+
+TEST_F(EditorPageView, TransitionFromThePinMenuShowsDuringPlayback) {
+    // Split at 2 s, then add a flash at the cut from the scissors pin's menu.
+    model->clock()->setSourceTime(2.0);
+    page.splitHere(QString(), 0.15);
+    ASSERT_TRUE(waitFor([&] { return model->segments().size() == 2; }));
+    auto* pin = quick.find("scissorsPin");
+    ASSERT_TRUE(waitFor([&] { return pin && pin->isVisible(); }));
+    QTest::mouseClick(&quick.view(), Qt::RightButton, {}, at(pin, 0.5));
+    QQuickItem* add = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (add = menuItem(QStringLiteral("Add Transition"))) != nullptr; }));
+    QTest::mouseClick(&quick.view(), Qt::LeftButton, {}, at(add, 0.5));
+    QQuickItem* flash = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (flash = menuItem(QStringLiteral("Flash"))) != nullptr; }));
+    QTest::mouseClick(&quick.view(), Qt::LeftButton, {}, at(flash, 0.5));
+    ASSERT_TRUE(waitFor([&] { return model->transitions().size() == 1; }));
+    EXPECT_EQ(model->transitions().front().kind, TransitionKind::flash);
+    ASSERT_TRUE(waitFor([&] { return !model->isWorking(); }, 10000));
+
+    // Play across the cut and keep the brightest picture the player shows around it.
+    const auto brightestAroundCut = [&] {
+        double brightest = 0;
+        auto connection = QObject::connect(model->player(), &EditPlayer::frameChanged, [&] {
+            const double t = model->livePlayheadTime();
+            if (t < 1.6 || t > 2.4) return;
+            const QImage image = model->player()->currentFrame().image();
+            double sum = 0;
+            for (int y = 0; y < image.height(); y += 8)
+                for (int x = 0; x < image.width(); x += 8) sum += qGray(image.pixel(x, y));
+            brightest = std::max(brightest, sum / ((image.height() / 8 + 1) * (image.width() / 8 + 1)));
+        });
+        model->seek(1.4);
+        waitFor([&] { return model->seeksInFlight() == 0; });
+        model->togglePlay();
+        waitFor([&] { return model->clock()->sourceTime() > 2.6; }, 8000);
+        if (model->isPlaying()) model->togglePlay();
+        QObject::disconnect(connection);
+        return brightest;
+    };
+    const double withFlash = brightestAroundCut();
+    page.removeTransition(QString::fromStdString(model->transitions().front().id.toString()));
+    ASSERT_TRUE(waitFor([&] { return !model->isWorking(); }, 10000));
+    const double without = brightestAroundCut();
+    EXPECT_GT(withFlash, without + 20) << "the flash brightens the pictures at the cut";
+}
+
+} // namespace
+} // namespace tessary::test
