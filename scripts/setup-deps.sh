@@ -34,6 +34,8 @@ PACKAGES=(
   libarchive-dev libssl-dev nlohmann-json3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool
+  # the small window manager the desktop-mode tests run under
+  openbox
   # fonts
   fontconfig libfontconfig-dev fonts-dejavu-core fonts-liberation2 fonts-noto-core
   # the faces captions draw with: a heavy sans (Inter) and a rounded one (Comfortaa)

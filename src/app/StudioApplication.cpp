@@ -13,6 +13,8 @@
 #include "studio/PresetStore.h"
 #include "studio/StudioModel.h"
 #include "studio/StudioScheduler.h"
+#include "ui/desktop/DesktopLauncher.h"
+#include "ui/desktop/RecordingHUD.h"
 #include "ui/studio/PreviewSource.h"
 #include "ui/studio/StudioPage.h"
 
@@ -111,6 +113,10 @@ bool StudioApplication::start() {
     }
     m_window = qobject_cast<QQuickWindow*>(m_qml->rootObjects().constFirst());
     if (!m_window) return false;
+    m_launcher = std::make_unique<DesktopLauncher>(
+        DesktopLauncher::Services{*m_studio, *m_qml, m_library.get(), m_preview.get(), {}, {}});
+    m_hud = std::make_unique<RecordingHUD>(RecordingHUD::Services{*m_studio, *m_qml, m_preview.get()});
+    connect(m_studio.get(), &StudioModel::desktopLauncherRequested, m_launcher.get(), &DesktopLauncher::open);
     // The window is on screen with the studio: the quit rule and the updater may look at it.
     m_quit->setModel(m_studio.get());
     m_updater->canInstall = [quit = QPointer(m_quit.get())] { return !quit || quit->mayInstall(); };

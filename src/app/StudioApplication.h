@@ -12,12 +12,14 @@ namespace tessary {
 
 class AppUpdater;
 class CaptureEngine;
+class DesktopLauncher;
 class Library;
 class LiveStudioEngine;
 class MainWindowModel;
 class PresetStore;
 class PreviewSource;
 class QuitController;
+class RecordingHUD;
 class Settings;
 class StudioModel;
 class StudioPage;
@@ -64,6 +66,9 @@ private:
     std::unique_ptr<MainWindowModel> m_windowModel;
     // Last: its views go first, while everything they show still lives.
     std::unique_ptr<QQmlApplicationEngine> m_qml;
+    // Desktop mode's floating panels and the recording HUD; made over the window's QML engine.
+    std::unique_ptr<DesktopLauncher> m_launcher;
+    std::unique_ptr<RecordingHUD> m_hud;
     QQuickWindow* m_window = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 
 namespace tessary {
 
@@ -59,8 +60,9 @@ void SourceWriter::start(const Frame& first, MediaTime sessionStart) {
     settings.fileType = MovieFileType::quickTime;
     VideoSettings video;
     video.codec = VideoCodec::h264;
-    video.width = m_width;
-    video.height = m_height;
+    // H.264 in 4:2:0 needs even sides; a window or area of odd size loses its last column or row.
+    video.width = std::max(2, m_width & ~1);
+    video.height = std::max(2, m_height & ~1);
     video.fps = m_fps;
     video.bitrate = m_bitrate;
     video.maxKeyFrameInterval = m_fps;  // one second

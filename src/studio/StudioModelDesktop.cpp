@@ -33,7 +33,9 @@ void StudioModel::enterDesktopMode() {
 }
 
 void StudioModel::leaveDesktopMode() {
-    if (m_layout.mode != CaptureMode::desktop || !m_recordingState.isIdle()) return;
+    // While the launcher's recorder bar is up desktop mode is being set up, whatever the hidden
+    // studio page thinks; the launcher clears its bar before it leaves.
+    if (m_layout.mode != CaptureMode::desktop || !m_recordingState.isIdle() || m_launcherBarOpen) return;
     Layout l = m_layout;
     l.mode = m_modeBeforeDesktop;
     setLayout(l);

@@ -3,6 +3,10 @@
 
 #include "studio/StudioLog.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+
 namespace tessary {
 
 void StudioModel::refreshScreenSources() { loadScreenSources([] {}); }
@@ -21,6 +25,13 @@ void StudioModel::loadScreenSources(std::function<void()> done) {
                                                    ? std::optional(content->currentProcessApplication->bundleIdentifier)
                                                    : std::nullopt;
         ScreenSources sources = ScreenSources::build(*content, own, &ScreenSources::displayName);
+        // Our floating panels come and go (the HUD shows only once recording starts, when no
+        // window of ours may be on screen to be listed): keep every window of this process out
+        // by its process id, listed or not.
+        const int self = int(getpid());
+        if (std::none_of(sources.ownApps.begin(), sources.ownApps.end(),
+                         [self](const ShareableApplication& app) { return app.processID == self; }))
+            sources.ownApps.push_back(ShareableApplication{self, own.value_or(std::string()), own.value_or(std::string())});
         std::vector<ShareableDisplay> displays = sources.displayOrder;
         applySources(std::move(sources));
         loadThumbnails(std::move(displays), 0, done);

@@ -81,6 +81,22 @@ TEST_F(SourceWriterTest, FirstFrameFixesTheSizeAndTimesMustGrow) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(times[i], expected[i], 0.002);
 }
 
+TEST_F(SourceWriterTest, OddSizedPicturesAreWrittenAtTheEvenSizeBelow) {
+    // A window 161 x 121 pixels: the encoder takes even sides only.
+    SourceWriter w(url(), 2'000'000, 10, 2);
+    const MediaTime start = clockAt(0);
+    for (int i = 0; i < 3; ++i) {
+        w.append(fixture::patternFrame(161, 121, i), clockAt(i * 0.1), start);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(finishedWith(w, clockAt(0.3)));
+    const auto report = probe::ffprobe(url(), {"-show_streams", "-select_streams", "v:0"});
+    ASSERT_TRUE(report);
+    EXPECT_EQ((*report)["streams"][0]["width"].get<int>(), 160);
+    EXPECT_EQ((*report)["streams"][0]["height"].get<int>(), 120);
+    EXPECT_EQ(frameTimes(url()).size(), 3u);
+}
+
 TEST_F(SourceWriterTest, EndsAtTheRecordingsLastFrameNotItsOwn) {
     // A camera that stopped at 9.5 s of a 10 s recording: the movie still lasts 10 s.
     SourceWriter w(url(), 2'000'000, 2, 2);

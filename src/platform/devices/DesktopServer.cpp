@@ -1,0 +1,77 @@
+#include "platform/devices/DesktopServer.h"
+
+#include "platform/devices/X11Connection.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace tessary::DesktopServer {
+namespace {
+
+xcb_atom_t intern(xcb_connection_t* c, const std::string& name) {
+    x11::Reply<xcb_intern_atom_reply_t> r(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.c_str()), nullptr));
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The screen number of $DISPLAY (":0.1" is screen 1); 0 when it names none.
+int screenNumber() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display) return 0;
+    const char* colon = std::strrchr(display, ':');
+    const char* dot = colon ? std::strchr(colon, '.') : nullptr;
+    return dot ? std::atoi(dot + 1) : 0;
+}
+
+} // namespace
+
+bool compositingManagerRunning() {
+    auto x = x11::Connection::open();
+    if (!x) return false;
+    xcb_connection_t* c = (*x)->get();
+    const xcb_atom_t selection = intern(c, "_NET_WM_CM_S" + std::to_string(screenNumber()));
+    if (selection == XCB_ATOM_NONE) return false;
+    x11::Reply<xcb_get_selection_owner_reply_t> r(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    return r && r->owner != XCB_NONE;
+}
+
+std::optional<Icon> windowIcon(std::uint32_t window, int preferredSize) {
+    auto x = x11::Connection::open();
+    if (!x) return std::nullopt;
+    xcb_connection_t* c = (*x)->get();
+    const xcb_atom_t atom = intern(c, "_NET_WM_ICON");
+    if (atom == XCB_ATOM_NONE) return std::nullopt;
+    // Icons are small; 4 MB of 32-bit words covers every size a client sets.
+    x11::Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, atom, XCB_ATOM_CARDINAL, 0, 1u << 20), nullptr));
+    if (!r || r->format != 32) return std::nullopt;
+    const auto* words = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+    const std::size_t count = std::size_t(xcb_get_property_value_length(r.get())) / 4;
+    std::size_t best = count;
+    std::uint32_t bestW = 0, bestH = 0;
+    for (std::size_t i = 0; i + 2 <= count;) {
+        const std::uint32_t w = words[i], h = words[i + 1];
+        const std::size_t n = std::size_t(w) * h;
+        if (w == 0 || h == 0 || w > 4096 || h > 4096 || i + 2 + n > count) break;
+        const bool large = int(w) >= preferredSize;
+        const bool bestLarge = best != count && int(bestW) >= preferredSize;
+        if (best == count || (large && (!bestLarge || w < bestW)) || (!large && !bestLarge && w > bestW)) {
+            best = i;
+            bestW = w;
+            bestH = h;
+        }
+        i += 2 + n;
+    }
+    if (best == count) return std::nullopt;
+    Icon icon;
+    icon.width = int(bestW);
+    icon.height = int(bestH);
+    icon.argb.assign(words + best + 2, words + best + 2 + std::size_t(bestW) * bestH);
+    return icon;
+}
+
+} // namespace tessary::DesktopServer

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// What the desktop panels ask of the display server beyond capture. Each call opens its own
+// short connection (any thread); a server that cannot be reached answers "no" / nothing.
+namespace DesktopServer {
+
+// True when a compositing manager owns the screen's _NET_WM_CM selection: only then do
+// see-through windows show what lies beneath them; without one, their transparent parts are
+// drawn black and callers shape such windows with masks instead.
+bool compositingManagerRunning();
+
+// A window's icon from _NET_WM_ICON: the entry whose size is nearest to `preferredSize` (the
+// smallest one at least that large, else the largest), as non-premultiplied ARGB pixels, row
+// by row. Nothing when the window has no icon or is gone.
+struct Icon {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+};
+std::optional<Icon> windowIcon(std::uint32_t window, int preferredSize);
+
+} // namespace DesktopServer
+} // namespace tessary

@@ -1,0 +1,615 @@
+#include "ui/desktop/DesktopLauncher.h"
+
+#include "ui/desktop/DesktopImages.h"
+#include "ui/desktop/DesktopLog.h"
+#include "ui/desktop/DesktopPanel.h"
+#include "ui/studio/PreviewSource.h"
+#include "ui/chrome/ClockText.h"
+
+#include "platform/devices/PointerState.h"
+#include "platform/devices/ScreenStream.h"
+#include "studio/Library.h"
+#include "studio/StudioModel.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPropertyAnimation>
+#include <QQuickItem>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
+namespace tessary {
+namespace {
+
+constexpr int kPointerPollMs = 16;
+constexpr double kWindowListAge = 0.8;
+constexpr int kClickRefreshMs = 80;
+constexpr double kBarMenuRoom = 440;
+
+double mediaTime() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+Rect rectOf(const QRect& r) { return {double(r.x()), double(r.y()), double(r.width()), double(r.height())}; }
+Rect rectOf(const QRectF& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+bool isPanel(QWindow* w) { return qobject_cast<DesktopPanel*>(w) != nullptr; }
+
+// Fades a window's opacity to `to` over `ms` (seen only with a compositing manager). The fade
+// runs beside the caller's own timer: the windows are hidden or shown on that timer whether or
+// not the animation ran.
+void fade(QWindow* window, double to, int ms) {
+    auto* animation = new QPropertyAnimation(window, "opacity", window);
+    animation->setDuration(ms);
+    animation->setEndValue(to);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace
+
+DesktopLauncher::DesktopLauncher(Services services, QObject* parent)
+    : QObject(parent),
+      m_model(&services.model),
+      m_engine(services.engine),
+      m_library(services.library),
+      m_preview(services.preview),
+      m_screens(services.screens ? services.screens : ScreenCaptureService::standard()),
+      m_pointer(services.pointer ? services.pointer : PointerState::standard()) {
+    m_model->setLauncherState(true, false);
+    m_compositing = DesktopPanel::compositingAvailable();
+    DesktopImages::on(m_engine, DesktopImages::Kind::icon);
+    qCInfo(logDesktop) << "desktop panels" << (m_compositing ? "see-through" : "shaped by masks (no compositor)");
+    m_pointerTimer = new QTimer(this);
+    m_pointerTimer->setInterval(kPointerPollMs);
+    connect(m_pointerTimer, &QTimer::timeout, this, &DesktopLauncher::pollPointer);
+
+    // The bubble follows the desktop camera switch and the preview switch; the camera-off state
+    // of the bar follows the layout.
+    connect(m_model, &StudioModel::layoutChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            updateBubble();
+            emit cameraOnChanged();
+        });
+    });
+    connect(m_model, &StudioModel::showsCameraBubbleChanged, this,
+            [this] { QTimer::singleShot(0, this, [this] { updateBubble(); }); });
+    connect(m_model, &StudioModel::camerasChanged, this,
+            [this] { QTimer::singleShot(0, this, [this] { updateBubble(); }); });
+    connect(m_model, &StudioModel::outputChanged, this, &DesktopLauncher::showsCursorChanged);
+    if (m_library) connect(m_library, &Library::itemsChanged, this, &DesktopLauncher::recentRecordingsChanged);
+    if (m_library) connect(m_library, &Library::durationsChanged, this, &DesktopLauncher::recentRecordingsChanged);
+}
+
+DesktopLauncher::~DesktopLauncher() {
+    *m_alive = false;
+    if (m_keyFilter) qApp->removeEventFilter(this);
+    // The overlays' views observe m_state: they go first, at once.
+    for (DesktopPanel* p : m_overlays) delete p;
+    m_overlays.clear();
+    delete m_card;
+    delete m_bubble;
+    delete m_bar;
+    if (m_model) m_model->setLauncherState(false, false);
+}
+
+bool DesktopLauncher::cameraOn() const { return m_model && m_model->layout().desktop.showsCamera; }
+
+bool DesktopLauncher::showsCursor() const { return m_model && m_model->output().showsCursor; }
+
+void DesktopLauncher::setShowsCursor(bool on) {
+    if (!m_model) return;
+    OutputSettings o = m_model->output();
+    o.showsCursor = on;
+    m_model->setOutput(o);
+}
+
+DesktopPanel* DesktopLauncher::makePanel(const QString& file, const QVariantMap& properties, const Rect& frame,
+                                         bool passThrough) {
+    QVariantMap props = properties;
+    props.insert(QStringLiteral("launcher"), QVariant::fromValue(this));
+    auto* panel = new DesktopPanel(m_engine, file, props, frame, passThrough, m_compositing);
+    panel->showOnTop();
+    return panel;
+}
+
+void DesktopLauncher::setAnimating(bool on) {
+    if (m_animating == on) return;
+    m_animating = on;
+    emit animatingChanged();
+}
+
+void DesktopLauncher::setBar(DesktopPanel* bar) {
+    m_bar = bar;
+    if (m_model) m_model->setLauncherState(true, bar != nullptr);
+    emit barOpenChanged();
+}
+
+std::vector<QWindow*> DesktopLauncher::visibleAppWindows() {
+    std::vector<QWindow*> list;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && !isPanel(w) && (w->type() == Qt::Window || w->type() == Qt::Dialog)) list.push_back(w);
+    return list;
+}
+
+// The application's own windows that have been on screen (a window never shown has no platform
+// window yet), in the application's order.
+std::vector<QWindow*> DesktopLauncher::mainAppWindows() {
+    std::vector<QWindow*> list;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (!isPanel(w) && w->type() == Qt::Window && !w->transientParent() && w->handle()) list.push_back(w);
+    return list;
+}
+
+void DesktopLauncher::open(const QString& pickName) {
+    const auto pick = LauncherState::pickNamed(pickName).value_or(LauncherState::Pick::none);
+    if (!m_model || !m_model->recordingState().isIdle()) return;
+    if (!m_bar) {
+        std::vector<QWindow*> hidden = visibleAppWindows();
+        m_hiddenWindows.assign(hidden.begin(), hidden.end());
+        QScreen* screen = !hidden.empty() && hidden.front()->screen() ? hidden.front()->screen()
+                                                                     : QGuiApplication::primaryScreen();
+        if (!screen && !QGuiApplication::screens().isEmpty()) screen = QGuiApplication::screens().constFirst();
+        const Rect visible = screen ? rectOf(screen->availableGeometry()) : Rect{0, 0, 1920, 1080};
+        // The panel reaches above the strip so that its menus and popover open inside it.
+        const Rect strip = DesktopPlacement::barFrame(visible);
+        const Rect panel{strip.x(), strip.y() - kBarMenuRoom, strip.width(), strip.height() + kBarMenuRoom};
+        setBar(makePanel(QStringLiteral("RecorderBar.qml"), {}, panel, false));
+        setAnimating(true);
+
+        bool fullScreen = false;
+        for (QWindow* w : hidden) fullScreen = fullScreen || (w->windowStates() & Qt::WindowFullScreen);
+        auto entered = [this, alive = m_alive] {
+            if (!*alive) return;
+            if (m_model) m_model->enterDesktopMode();
+            setAnimating(false);
+        };
+        if (fullScreen || hidden.empty()) {
+            for (QWindow* w : hidden) w->hide();
+            entered();
+        } else {
+            for (QWindow* w : hidden) fade(w, 0, 160);
+            QTimer::singleShot(160, this, [windows = std::vector<QPointer<QWindow>>(hidden.begin(), hidden.end()), entered] {
+                for (const auto& w : windows) {
+                    if (!w) continue;
+                    w->hide();
+                    w->setOpacity(1);
+                }
+                entered();
+            });
+        }
+        updateBubble();
+        if (!m_keyFilter) {
+            qApp->installEventFilter(this);
+            m_keyFilter = true;
+        }
+    }
+    setPick(pick);
+    if (m_bar) m_bar->requestActivate();
+}
+
+void DesktopLauncher::setPick(const QString& pick) {
+    setPick(LauncherState::pickNamed(pick).value_or(LauncherState::Pick::none));
+}
+
+void DesktopLauncher::closeOverlays() {
+    for (DesktopPanel* p : m_overlays) p->deleteLater();
+    for (DesktopPanel* p : m_overlays) p->hide();
+    m_overlays.clear();
+}
+
+void DesktopLauncher::setPick(LauncherState::Pick pick) {
+    m_state.setPick(pick);
+    m_state.setTarget(std::nullopt);
+    m_state.setDragging(false);
+    closeOverlays();
+    m_pointerTimer->stop();
+    updateCard();
+    if (pick == LauncherState::Pick::none) return;
+    refreshDisplays();
+    if (pick == LauncherState::Pick::window) refreshWindows(true);
+    const bool snapshots = pick == LauncherState::Pick::area && !m_compositing;
+    if (snapshots) takeSnapshots();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        const std::uint32_t id = displayID(screen);
+        QVariantMap props{{QStringLiteral("pickState"), QVariant::fromValue(&m_state)},
+                          {QStringLiteral("screenFrame"), QRectF(g)},
+                          {QStringLiteral("displayID"), qulonglong(id)}};
+        if (snapshots)
+            props.insert(QStringLiteral("snapshot"),
+                         QStringLiteral("image://desktopsnapshot/%1?%2").arg(id).arg(m_snapshotSerial));
+        m_overlays.push_back(makePanel(QStringLiteral("PickOverlay.qml"), props, rectOf(g),
+                                       pick != LauncherState::Pick::area));
+    }
+    if (pick != LauncherState::Pick::area) {
+        const auto reading = m_pointer->read();
+        m_leftDown = reading && reading->leftButtonDown;
+        m_pointerTimer->start();
+        pointerMoved();
+    } else if (!m_overlays.empty()) {
+        // Keys (Return, Esc) go to the overlay under the pointer.
+        m_overlays.front()->requestActivate();
+    }
+    if (m_bar) m_bar->raise();
+    if (m_bubble) m_bubble->raise();
+}
+
+void DesktopLauncher::close(bool showMain) {
+    setPick(LauncherState::Pick::none);
+    const bool barWasUp = m_bar != nullptr;
+    if (DesktopPanel* bar = m_bar) {
+        setBar(nullptr);
+        fade(bar, 0, 200);
+        QTimer::singleShot(200, bar, [bar] { bar->deleteLater(); });
+    }
+    if (m_bubble) {
+        m_bubble->deleteLater();
+        m_bubble->hide();
+        m_bubble = nullptr;
+    }
+    if (m_keyFilter) {
+        qApp->removeEventFilter(this);
+        m_keyFilter = false;
+    }
+    std::vector<QWindow*> windows;
+    for (const auto& w : m_hiddenWindows)
+        if (w) windows.push_back(w);
+    m_hiddenWindows.clear();
+    if (!showMain) return;
+    if (m_model) m_model->leaveDesktopMode();
+    if (windows.empty()) {
+        const auto main = mainAppWindows();
+        if (!main.empty()) windows.push_back(main.front());
+    }
+    bool fullScreen = false;
+    for (QWindow* w : windows) fullScreen = fullScreen || (w->windowStates() & Qt::WindowFullScreen);
+    restore(std::move(windows), barWasUp && !fullScreen);
+}
+
+void DesktopLauncher::restore(std::vector<QWindow*> windows, bool withFade) {
+    if (windows.empty()) return;
+    const std::vector<QPointer<QWindow>> guarded(windows.begin(), windows.end());
+    auto bringBack = [guarded, withFade] {
+        for (const auto& w : guarded) {
+            if (!w) continue;
+            if (withFade) w->setOpacity(0);
+            w->show();
+            w->raise();
+            w->requestActivate();
+            if (withFade) fade(w, 1, 200);
+        }
+    };
+    if (!withFade) {
+        bringBack();
+        return;
+    }
+    setAnimating(true);
+    QTimer::singleShot(80, this, [this, bringBack, guarded] {
+        bringBack();
+        QTimer::singleShot(200, this, [this, guarded] {
+            for (const auto& w : guarded)
+                if (w) w->setOpacity(1);
+            setAnimating(false);
+        });
+    });
+}
+
+void DesktopLauncher::startTarget() {
+    if (m_state.target()) start(*m_state.target());
+}
+
+void DesktopLauncher::start(const DesktopTarget& target) {
+    if (!m_model) return;
+    m_model->willStartDesktopRecording();
+    setPick(LauncherState::Pick::none);
+    if (m_bar) {
+        m_bar->deleteLater();
+        m_bar->hide();
+        setBar(nullptr);
+    }
+    if (m_bubble) {
+        m_bubble->deleteLater();
+        m_bubble->hide();
+        m_bubble = nullptr;
+    }
+    if (m_keyFilter) {
+        qApp->removeEventFilter(this);
+        m_keyFilter = false;
+    }
+    // The windows stay hidden while recording; the HUD brings them back afterwards.
+    m_hiddenWindows.clear();
+    QTimer::singleShot(0, this, [model = m_model, target] {
+        if (model) model->startDesktopRecording(target);
+    });
+}
+
+void DesktopLauncher::escape() {
+    if (m_state.pick() != LauncherState::Pick::none)
+        setPick(LauncherState::Pick::none);
+    else
+        close(true);
+}
+
+bool DesktopLauncher::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        qobject_cast<QWindow*>(watched)) {
+        escape();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DesktopLauncher::chooseCamera(const QString& id) {
+    if (!m_model) return;
+    m_model->chooseCamera(id);
+    Layout l = m_model->layout();
+    l.desktop.showsCamera = true;
+    m_model->setLayout(l);
+}
+
+void DesktopLauncher::chooseNoCamera() {
+    if (!m_model) return;
+    Layout l = m_model->layout();
+    l.desktop.showsCamera = false;
+    m_model->setLayout(l);
+}
+
+QVariantList DesktopLauncher::recentRecordings() const {
+    QVariantList list;
+    if (!m_library) return list;
+    const auto& items = m_library->items();
+    const QLocale locale;
+    for (std::size_t i = 0; i < items.size() && i < 12; ++i) {
+        const Library::Item& item = items[i];
+        QString detail;
+        if (item.isExport)
+            detail = QStringLiteral("Exported");
+        else if (auto it = m_library->durations().find(item.path); it != m_library->durations().end())
+            detail = ClockText::clock(*it);
+        list.push_back(QVariantMap{{QStringLiteral("path"), item.path},
+                                   {QStringLiteral("date"), locale.toString(QDateTime::fromMSecsSinceEpoch(item.dateMs), QLocale::ShortFormat)},
+                                   {QStringLiteral("detail"), detail}});
+    }
+    return list;
+}
+
+void DesktopLauncher::openRecording(const QString& path) {
+    close(true);
+    if (m_model) m_model->openEditor(path);
+}
+
+void DesktopLauncher::showAllRecordings() {
+    close(true);
+    if (m_model) m_model->setShowingLibrary(true);
+}
+
+void DesktopLauncher::wantRecording(const QString& path) {
+    if (m_library) m_library->want(path);
+}
+
+void DesktopLauncher::setArea(const QRectF& local, qulonglong display, const QRectF& screen) {
+    const Rect s = rectOf(screen);
+    const Rect clamped = DesktopPlacement::clampInto(rectOf(local), Rect{0, 0, s.width(), s.height()});
+    const Point origin = DesktopPlacement::global(clamped.origin, s);
+    m_state.setTarget(DesktopTarget::area(Rect{origin.x, origin.y, clamped.width(), clamped.height()},
+                                          std::uint32_t(display)));
+}
+
+void DesktopLauncher::clearTarget() {
+    m_state.setTarget(std::nullopt);
+    updateCard();
+}
+
+// --- Picking ------------------------------------------------------------------------------------
+
+void DesktopLauncher::takeSnapshots() {
+    // Without a compositor the area overlay cannot be see-through: it shows the displays as they
+    // are now, without this application's windows, under its dimming.
+    auto* images = DesktopImages::on(m_engine, DesktopImages::Kind::snapshot);
+    const ShareableApplication self{int(getpid()), {}, {}};
+    ++m_snapshotSerial;
+    for (const ShareableDisplay& d : m_displays) {
+        ScreenStreamConfiguration c;
+        c.width = std::max(1, d.width());
+        c.height = std::max(1, d.height());
+        c.showsCursor = false;
+        auto frame = m_screens->captureImage(ContentFilter::display(d, {self}), c);
+        if (!frame) {
+            qCInfo(logDesktop) << "no snapshot of display" << d.displayID << QString::fromStdString(frame.error().detail);
+            continue;
+        }
+        images->setSnapshot(d.displayID, frame->image().copy());
+    }
+}
+
+void DesktopLauncher::refreshDisplays() {
+    auto content = m_screens->shareableContent(true, true);
+    if (!content) {
+        qCInfo(logDesktop) << "no screen content:" << QString::fromStdString(content.error().detail);
+        return;
+    }
+    m_displays = content->displays;
+    m_mainDisplay = content->mainDisplayID;
+}
+
+void DesktopLauncher::refreshWindows(bool force) {
+    const double now = mediaTime();
+    if (!force && now - m_windowListTime <= kWindowListAge) return;
+    m_windowListTime = now;
+    auto content = m_screens->shareableContent(true, true);
+    m_windowList.clear();
+    if (!content) return;
+    m_displays = content->displays;
+    m_mainDisplay = content->mainDisplayID;
+    const int self = int(getpid());
+    for (const ShareableWindow& w : content->windows) {
+        if (w.windowLayer < 0 || w.windowLayer > 999) continue;
+        const int pid = w.owningApplication ? w.owningApplication->processID : 0;
+        if (pid == self) continue;
+        if (w.frame.width() <= 1 || w.frame.height() <= 1) continue;
+        DesktopPlacement::WindowInfo info;
+        info.id = w.windowID;
+        info.frame = w.frame;
+        info.pid = pid;
+        info.layer = w.windowLayer;
+        if (w.owningApplication && !w.owningApplication->applicationName.empty())
+            info.app = w.owningApplication->applicationName;
+        m_windowList.push_back(std::move(info));
+    }
+}
+
+std::uint32_t DesktopLauncher::displayID(const QScreen* screen) const {
+    if (!screen) return m_mainDisplay;
+    for (const ShareableDisplay& d : m_displays)
+        if (QString::fromStdString(d.name) == screen->name()) return d.displayID;
+    const Rect g = rectOf(screen->geometry());
+    for (const ShareableDisplay& d : m_displays)
+        if (d.frame == g) return d.displayID;
+    return m_mainDisplay;
+}
+
+QScreen* DesktopLauncher::screenOf(std::uint32_t display) const {
+    for (QScreen* s : QGuiApplication::screens())
+        if (displayID(s) == display) return s;
+    return nullptr;
+}
+
+void DesktopLauncher::pollPointer() {
+    const auto reading = m_pointer->read();
+    if (!reading) return;
+    const bool down = reading->leftButtonDown;
+    if (down && !m_leftDown) {
+        // A click may bring another window forward: read the order again once it has settled.
+        QTimer::singleShot(kClickRefreshMs, this, [this] {
+            refreshWindows(true);
+            pointerMoved();
+        });
+    }
+    m_leftDown = down;
+    pointerMoved();
+}
+
+void DesktopLauncher::pointerMoved() {
+    const auto reading = m_pointer->read();
+    if (!reading) return;
+    const Point p = reading->location;
+    QScreen* under = nullptr;
+    for (QScreen* s : QGuiApplication::screens())
+        if (rectOf(s->geometry()).contains(p)) {
+            under = s;
+            break;
+        }
+    if (!under) return;
+    if (m_card && rectOf(m_card->geometry()).contains(p)) return;
+    hover(p, displayID(under));
+}
+
+void DesktopLauncher::hover(Point q, std::uint32_t display) {
+    switch (m_state.pick()) {
+    case LauncherState::Pick::none:
+    case LauncherState::Pick::area: return;
+    case LauncherState::Pick::display:
+        if (m_state.target() == DesktopTarget::display(display)) return;
+        m_state.setTarget(DesktopTarget::display(display));
+        updateCard();
+        return;
+    case LauncherState::Pick::window: {
+        refreshWindows(false);
+        std::optional<Rect> visible;
+        if (QScreen* s = screenOf(display)) visible = rectOf(s->availableGeometry());
+        const auto hit = DesktopPlacement::windowAt(m_windowList, q, visible);
+        std::optional<DesktopTarget> target;
+        if (hit) target = DesktopTarget::window(hit->id, hit->frame, hit->app, hit->pid);
+        if (target == m_state.target()) return;
+        m_state.setTarget(target);
+        updateCard();
+        return;
+    }
+    }
+}
+
+std::optional<Rect> DesktopLauncher::targetRect(const DesktopTarget& target) const {
+    switch (target.kind) {
+    case DesktopTarget::Kind::display:
+        for (const ShareableDisplay& d : m_displays)
+            if (d.displayID == target.displayID) return d.frame;
+        if (QScreen* s = screenOf(target.displayID)) return rectOf(s->geometry());
+        return std::nullopt;
+    case DesktopTarget::Kind::window:
+    case DesktopTarget::Kind::area: return target.frame;
+    }
+    return std::nullopt;
+}
+
+QString DesktopLauncher::targetTitle(const DesktopTarget& target) const {
+    switch (target.kind) {
+    case DesktopTarget::Kind::display:
+        if (QScreen* s = screenOf(target.displayID)) return s->name();
+        return QStringLiteral("Display");
+    case DesktopTarget::Kind::window: return QString::fromStdString(target.app);
+    case DesktopTarget::Kind::area: return QStringLiteral("Area");
+    }
+    return {};
+}
+
+void DesktopLauncher::updateCard() {
+    const auto pick = m_state.pick();
+    const auto& target = m_state.target();
+    const auto rect = target ? targetRect(*target) : std::nullopt;
+    if ((pick == LauncherState::Pick::display || pick == LauncherState::Pick::window) && target && rect) {
+        const Rect frame = DesktopPlacement::cardFrame(*rect);
+        QVariantMap props{{QStringLiteral("target"), m_state.targetMap()},
+                          {QStringLiteral("title"), targetTitle(*target)},
+                          {QStringLiteral("sizeText"), DesktopPlacement::sizeText(rect->size)}};
+        if (m_card && m_card->view()) {
+            for (auto it = props.cbegin(); it != props.cend(); ++it) m_card->view()->setProperty(qPrintable(it.key()), *it);
+            m_card->setFrame(frame);
+            m_card->raise();
+        } else {
+            m_card = makePanel(QStringLiteral("StartCard.qml"), props, frame, false);
+        }
+        return;
+    }
+    if (m_card) {
+        m_card->deleteLater();
+        m_card->hide();
+        m_card = nullptr;
+    }
+}
+
+void DesktopLauncher::updateBubble() {
+    if (!m_model || !m_bar) return;
+    const bool show = m_model->layout().desktop.showsCamera && m_model->showsCameraBubble() &&
+                      !m_model->cameras().empty();
+    if (show && m_bubble) return;
+    if (show) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen && !QGuiApplication::screens().isEmpty()) screen = QGuiApplication::screens().constFirst();
+        if (!screen) return;
+        const Rect frame =
+            DesktopPlacement::launcherBubbleFrame(rectOf(screen->availableGeometry()), m_model->layout().desktop.corner);
+        m_bubble = makePanel(QStringLiteral("CameraBubble.qml"),
+                             {{QStringLiteral("source"), QVariant::fromValue(m_preview.data())},
+                              {QStringLiteral("mirrored"), m_model->layout().mirrorCamera}},
+                             frame, false);
+        return;
+    }
+    if (m_bubble) {
+        m_bubble->deleteLater();
+        m_bubble->hide();
+        m_bubble = nullptr;
+    }
+}
+
+} // namespace tessary

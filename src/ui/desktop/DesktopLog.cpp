@@ -1,0 +1,5 @@
+#include "ui/desktop/DesktopLog.h"
+
+namespace tessary {
+TESSARY_DEFINE_LOG(logDesktop, "ui.desktop");
+} // namespace tessary

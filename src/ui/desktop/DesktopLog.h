@@ -1,0 +1,7 @@
+#pragma once
+
+#include "platform/log/Log.h"
+
+namespace tessary {
+TESSARY_DECLARE_LOG(logDesktop);
+} // namespace tessary

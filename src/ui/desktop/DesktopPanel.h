@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/core/Geometry.h"
+
+#include <QQuickWindow>
+#include <QRegion>
+#include <QUrl>
+#include <QVariantMap>
+
+class QQmlEngine;
+
+namespace tessary {
+
+// A floating panel of the desktop launcher or the recording HUD: a frameless, always-on-top
+// window that the window manager leaves alone (placed exactly where asked, never decorated,
+// never in a task list), see-through, showing one QML view of the desktop module.
+//
+// Our own panels are kept out of recordings by the screen capture, which repaints every window
+// of this process from what lies beneath it.
+//
+// Without a compositing manager see-through windows are drawn black where they are clear, so a
+// panel whose view reports `maskRects` (a list of rects in the view's coordinates) is shaped to
+// those parts instead: outlines, handles and labels show and the rest of the window is not
+// there at all (nor takes the pointer). With a compositing manager the mask is never set.
+//
+// GUI thread.
+class DesktopPanel : public QQuickWindow {
+    Q_OBJECT
+    Q_PROPERTY(bool masked READ masked CONSTANT)
+
+public:
+    // Creates the view `file` of the desktop module with `properties` and sizes it to the
+    // panel. `passThrough` panels let every pointer event through to what lies beneath.
+    DesktopPanel(QQmlEngine& engine, const QString& file, const QVariantMap& properties, const Rect& frame,
+                 bool passThrough, bool compositing);
+    ~DesktopPanel() override;
+
+    QQuickItem* view() const { return m_view; }
+    // True when the panel is shaped to its view's maskRects (no compositing manager).
+    bool masked() const { return m_masked; }
+    void setFrame(const Rect& frame);
+    void setPassThrough(bool on);
+    // Shows the panel on top of the other windows without activating it.
+    void showOnTop();
+    // The window shape last applied (empty: no shape, the whole window).
+    QRegion appliedMask() const { return m_mask; }
+
+    // The compositing-manager test, made once per process run of the launcher and HUD.
+    static bool compositingAvailable();
+
+private slots:
+    void updateMask();
+
+private:
+
+    QQuickItem* m_view = nullptr;
+    bool m_masked = false;
+    QRegion m_mask;
+};
+
+} // namespace tessary

@@ -1,0 +1,189 @@
+#include "ui/desktop/RecordingHUD.h"
+
+#include "ui/desktop/DesktopPlacement.h"
+#include "ui/desktop/DesktopLog.h"
+#include "ui/desktop/DesktopPanel.h"
+#include "ui/studio/PreviewSource.h"
+
+#include "studio/StudioModel.h"
+
+#include <QGuiApplication>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QTimer>
+#include <QQuickItem>
+#include <QRectF>
+#include <QWindow>
+
+namespace tessary {
+namespace {
+
+Rect rectOf(const QRect& r) { return {double(r.x()), double(r.y()), double(r.width()), double(r.height())}; }
+
+} // namespace
+
+RecordingHUD::RecordingHUD(Services services, QObject* parent)
+    : QObject(parent), m_model(&services.model), m_engine(services.engine), m_preview(services.preview) {
+    m_compositing = DesktopPanel::compositingAvailable();
+    // Queued: a state change is handled on a later turn than the one that published it.
+    connect(m_model, &StudioModel::recordingStateChanged, this, &RecordingHUD::update, Qt::QueuedConnection);
+    connect(m_model, &StudioModel::showsCameraBubbleChanged, this,
+            [this] {
+                if (m_model) updateBubble(m_model->showsCameraBubble());
+            },
+            Qt::QueuedConnection);
+    QTimer::singleShot(0, this, &RecordingHUD::update);
+}
+
+RecordingHUD::~RecordingHUD() {
+    delete m_areaFrame;
+    delete m_countdown;
+    delete m_bubble;
+    delete m_controls;
+}
+
+DesktopPanel* RecordingHUD::makePanel(const QString& file, const QVariantMap& properties, const Rect& frame,
+                                      bool passThrough) {
+    auto* panel = new DesktopPanel(m_engine, file, properties, frame, passThrough, m_compositing);
+    panel->showOnTop();
+    return panel;
+}
+
+void RecordingHUD::closePanel(DesktopPanel*& panel) {
+    if (!panel) return;
+    panel->hide();
+    panel->deleteLater();
+    panel = nullptr;
+}
+
+void RecordingHUD::update() {
+    if (!m_model) return;
+    const RecordingState state = m_model->recordingState();
+    const bool screenMode = m_model->layout().mode != CaptureMode::camera;
+    switch (state.phase) {
+    case RecordingState::Phase::countdown:
+        if (!isUp() && !screenMode) return;
+        enter();
+        showCountdown(state.count);
+        return;
+    case RecordingState::Phase::recording:
+        if (!isUp() && !screenMode) return;
+        enter();
+        closePanel(m_countdown);
+        return;
+    case RecordingState::Phase::idle:
+        if (isUp()) exit();
+        return;
+    case RecordingState::Phase::finishing: return;
+    }
+}
+
+QScreen* RecordingHUD::recordedScreen() const {
+    const auto id = m_model ? m_model->recordedDisplayID() : std::nullopt;
+    if (id) {
+        // The studio names a display after the screen of the same output.
+        const QString key = QStringLiteral("d%1").arg(*id);
+        for (const ScreenOption& o : m_model->screenOptions())
+            if (o.id == key)
+                for (QScreen* s : QGuiApplication::screens())
+                    if (o.title == s->name()) return s;
+    }
+    if (QScreen* s = QGuiApplication::primaryScreen()) return s;
+    return QGuiApplication::screens().isEmpty() ? nullptr : QGuiApplication::screens().constFirst();
+}
+
+void RecordingHUD::enter() {
+    if (isUp() || !m_model) return;
+    m_hiddenWindows.clear();
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+        if (!w->isVisible() || qobject_cast<DesktopPanel*>(w)) continue;
+        if (w->type() != Qt::Window && w->type() != Qt::Dialog) continue;
+        m_hiddenWindows.emplace_back(w);
+        w->hide();
+    }
+    QScreen* screen = recordedScreen();
+    const Rect visible = screen ? rectOf(screen->availableGeometry()) : Rect{0, 0, 1920, 1080};
+    m_controls = makePanel(QStringLiteral("RecordingControls.qml"),
+                           {{QStringLiteral("studio"), QVariant::fromValue(m_model.data())}},
+                           DesktopPlacement::controlsFrame(visible), false);
+    updateBubble(m_model->showsCameraBubble());
+    if (const auto area = m_model->recordingArea()) {
+        for (QScreen* s : QGuiApplication::screens()) {
+            const Rect frame = rectOf(s->geometry());
+            if (!frame.intersects(area->rect)) continue;
+            const Rect local = DesktopPlacement::local(area->rect, frame);
+            m_areaFrame = makePanel(QStringLiteral("AreaFrame.qml"),
+                                    {{QStringLiteral("area"), QRectF(local.x(), local.y(), local.width(), local.height())}},
+                                    frame, true);
+            // The frame lies below the controls and the bubble.
+            m_controls->raise();
+            if (m_bubble) m_bubble->raise();
+            break;
+        }
+    }
+    qCInfo(logDesktop) << "recording HUD up";
+}
+
+void RecordingHUD::showCountdown(int number) {
+    if (m_countdown && m_countdown->view()) {
+        m_countdown->view()->setProperty("number", number);
+        return;
+    }
+    QScreen* screen = recordedScreen();
+    const Rect visible = screen ? rectOf(screen->availableGeometry()) : Rect{0, 0, 1920, 1080};
+    m_countdown = makePanel(QStringLiteral("CountdownBadge.qml"), {{QStringLiteral("number"), number}},
+                            DesktopPlacement::countdownFrame(visible), true);
+}
+
+void RecordingHUD::updateBubble(bool show) {
+    if (!isUp() || !m_model) return;
+    if (!show) {
+        closePanel(m_bubble);
+        return;
+    }
+    if (m_bubble) return;
+    QScreen* screen = recordedScreen();
+    if (!screen) return;
+    const BubbleCorner corner =
+        m_model->layout().mode == CaptureMode::desktop ? m_model->layout().desktop.corner : BubbleCorner::bottomRight;
+    m_bubble = makePanel(QStringLiteral("CameraBubble.qml"),
+                         {{QStringLiteral("source"), QVariant::fromValue(m_preview.data())},
+                          {QStringLiteral("mirrored"), m_model->layout().mirrorCamera}},
+                         DesktopPlacement::hudBubbleFrame(rectOf(screen->availableGeometry()), corner), false);
+}
+
+void RecordingHUD::exit() {
+    closePanel(m_controls);
+    closePanel(m_bubble);
+    closePanel(m_countdown);
+    closePanel(m_areaFrame);
+    std::vector<QPointer<QWindow>> windows;
+    windows.swap(m_hiddenWindows);
+    if (windows.empty()) {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (!qobject_cast<DesktopPanel*>(w) && w->type() == Qt::Window && !w->transientParent() && w->handle()) {
+                windows.emplace_back(w);
+                break;
+            }
+    }
+    QTimer::singleShot(40, this, [windows] {
+        for (const auto& w : windows) {
+            if (!w) continue;
+            w->setOpacity(0);
+            w->show();
+            w->raise();
+            w->requestActivate();
+            auto* animation = new QPropertyAnimation(w, "opacity", w);
+            animation->setDuration(180);
+            animation->setEndValue(1.0);
+            animation->setEasingCurve(QEasingCurve::OutCubic);
+            QObject::connect(animation, &QPropertyAnimation::finished, w, [w] {
+                if (w) w->setOpacity(1);
+            });
+            animation->start(QAbstractAnimation::DeleteWhenStopped);
+        }
+    });
+    qCInfo(logDesktop) << "recording HUD down";
+}
+
+} // namespace tessary

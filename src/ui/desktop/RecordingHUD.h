@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/core/Geometry.h"
+#include "studio/StudioModel.h"
+#include "ui/studio/PreviewSource.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QQmlEngine;
+class QScreen;
+class QWindow;
+
+namespace tessary {
+
+class DesktopLauncher;
+class DesktopPanel;
+
+// While a dual or desktop recording counts down, runs or is saved, the application's windows
+// step aside and small panels take their place: the controls strip, the camera bubble, the
+// countdown badge and, for an area, a frame that dims the rest of its screen. The HUD reacts to
+// the studio model's recording state and preview switch only; the controls call the model.
+//
+// GUI thread only; the model must outlive it.
+class RecordingHUD : public QObject {
+    Q_OBJECT
+
+public:
+    struct Services {
+        StudioModel& model;
+        QQmlEngine& engine;
+        PreviewSource* preview = nullptr;  // the camera pictures of the bubble
+    };
+    explicit RecordingHUD(Services services, QObject* parent = nullptr);
+    ~RecordingHUD() override;
+
+    bool isUp() const { return m_controls != nullptr; }
+    DesktopPanel* controlsPanel() const { return m_controls; }
+    DesktopPanel* bubblePanel() const { return m_bubble; }
+    DesktopPanel* countdownPanel() const { return m_countdown; }
+    DesktopPanel* areaFramePanel() const { return m_areaFrame; }
+
+private:
+    void update();
+    void enter();
+    void exit();
+    void showCountdown(int number);
+    void updateBubble(bool show);
+    QScreen* recordedScreen() const;
+    DesktopPanel* makePanel(const QString& file, const QVariantMap& properties, const Rect& frame, bool passThrough);
+    void closePanel(DesktopPanel*& panel);
+
+    QPointer<StudioModel> m_model;
+    QQmlEngine& m_engine;
+    QPointer<PreviewSource> m_preview;
+    DesktopPanel* m_controls = nullptr;
+    DesktopPanel* m_bubble = nullptr;
+    DesktopPanel* m_countdown = nullptr;
+    DesktopPanel* m_areaFrame = nullptr;
+    std::vector<QPointer<QWindow>> m_hiddenWindows;
+    bool m_compositing = false;
+};
+
+} // namespace tessary

@@ -1,0 +1,113 @@
+import QtQuick
+import Tessary.Ui.Chrome
+import Tessary.Ui.Desktop
+
+// The card centred on the display or window under the pointer: its icon, its name and size,
+// and the button that starts recording it (also Return).
+Item {
+    id: card
+    objectName: "startCard"
+    required property DesktopLauncher launcher
+    property bool masked: false
+    property var target: ({})
+    property string title
+    property string sizeText
+    property bool hovering: startHover.hovered
+
+    // Without a compositor only the icon, the texts and the button show.
+    readonly property var maskRects: {
+        let list = []
+        for (const item of [iconBox, titleText, sizeChip, startButton]) {
+            if (!item.visible || item.width <= 0 || item.height <= 0) continue
+            const w = item === titleText ? item.contentWidth : item.width
+            const o = item.mapToItem(card, (item.width - w) / 2, 0)
+            list.push(Qt.rect(o.x, o.y, w, item.height))
+        }
+        return list
+    }
+
+    focus: true
+    Keys.onReturnPressed: launcher.startTarget()
+    Keys.onEnterPressed: launcher.startTarget()
+    Keys.onEscapePressed: launcher.escape()
+
+    Column {
+        id: column
+        anchors.centerIn: parent
+        spacing: 10
+        Item {
+            id: iconBox
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 84
+            height: card.target.kind === "window" ? (icon.status === Image.Ready ? 84 : 0) : 58
+            SymbolIcon {
+                anchors.centerIn: parent
+                visible: card.target.kind !== "window"
+                width: card.target.kind === "display" ? 54 : 50
+                height: width
+                symbol: card.target.kind === "display" ? "display" : "rectangle.dashed"
+                color: "white"
+            }
+            Image {
+                id: icon
+                objectName: "windowIcon"
+                anchors.fill: parent
+                visible: card.target.kind === "window" && status === Image.Ready
+                source: card.target.kind === "window" ? "image://desktopicon/" + card.target.windowID : ""
+                sourceSize: Qt.size(84, 84)
+                asynchronous: true
+            }
+        }
+        Text {
+            id: titleText
+            objectName: "cardTitle"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: card.title
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 30
+            font.weight: Font.Bold
+            style: Text.Raised
+            styleColor: Qt.rgba(0, 0, 0, 0.5)
+        }
+        Rectangle {
+            id: sizeChip
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: sizeLabel.implicitWidth + 20; height: sizeLabel.implicitHeight + 8
+            radius: height / 2
+            color: Qt.rgba(0, 0, 0, 0.45)
+            Text {
+                id: sizeLabel
+                objectName: "cardSize"
+                anchors.centerIn: parent
+                text: card.sizeText
+                color: Qt.rgba(1, 1, 1, 0.9)
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+            }
+        }
+        Item { width: 1; height: 6 }
+        Rectangle {
+            id: startButton
+            objectName: "cardStartButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: startRow.implicitWidth + 44; height: startRow.implicitHeight + 24
+            radius: 12
+            scale: card.hovering ? 1.04 : 1
+            Behavior on scale { SpringAnimation { spring: 6; damping: 0.85 } }
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.lighter(Theme.accent, 1.15) }
+                GradientStop { position: 1; color: Theme.accent }
+            }
+            Row {
+                id: startRow
+                anchors.centerIn: parent
+                spacing: 8
+                SymbolIcon { anchors.verticalCenter: parent.verticalCenter; width: 16; height: 16; symbol: "record.circle"; color: "white" }
+                Text { text: "Start recording"; color: "white"; font.pixelSize: 16; font.weight: Font.DemiBold }
+            }
+            HoverHandler { id: startHover }
+            TapHandler { onTapped: card.launcher.startTarget() }
+        }
+    }
+}
