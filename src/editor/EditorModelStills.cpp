@@ -8,6 +8,7 @@
 #include "editor/EditorLog.h"
 #include "effects/MusicLibrary.h"
 #include "effects/Waveform.h"
+#include "platform/core/ThreadName.h"
 #include "platform/media/FrameGrabber.h"
 #include "platform/media/MovieInfo.h"
 
@@ -32,6 +33,8 @@ QImage still(const QString& path, double seconds, Size maximum) {
 template <class Work, class Land>
 void runThenLand(QThreadPool& pool, QPointer<EditorModel> self, Work work, Land land) {
     pool.start([self, work = std::move(work), land = std::move(land)]() mutable {
+        setCurrentThreadName("app.tessary.editor.jobs");
+        lowerCurrentThreadPriority();  // reading media for views never competes with playback
         auto result = work();
         QMetaObject::invokeMethod(
             self.data(), [self, land = std::move(land), result = std::move(result)]() mutable {
