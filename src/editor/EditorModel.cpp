@@ -51,6 +51,7 @@ EditorModel::EditorModel(const QString& moviePath, QObject* parent) : QObject(pa
     connect(&m_player, &EditPlayer::statusChanged, this, [this] {
         assign(m_isPlaying, m_player.status() != PlaybackStatus::paused, &EditorModel::isPlayingChanged);
     });
+    connectCommands();
     startLoad();
 }
 
@@ -73,6 +74,7 @@ void EditorModel::close() {
     m_timeObserver.reset();
     ++m_rebuildGeneration;  // a rebuild still rendering lands nowhere
     m_pool.clear();
+    cancelJobs();
     m_scrubAudio->shutDown();
     m_player.clear();
     if (m_undoStack) m_undoStack->clear();

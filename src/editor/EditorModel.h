@@ -23,7 +23,11 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
+#include <QSizeF>
+#include <QStringList>
+#include <QVariantMap>
 #include <QString>
 #include <QThreadPool>
 #include <QUndoStack>
@@ -39,6 +43,7 @@
 namespace tessary {
 
 class ScrubAudio;
+class Settings;
 
 // The editor's model of one open recording: the edit document and the view state the timeline
 // and inspector share, the player that shows the edit, the live render state the frame function
@@ -85,6 +90,15 @@ class EditorModel : public QObject {
     Q_PROPERTY(bool hasSplit READ hasSplit CONSTANT)
     Q_PROPERTY(tessary::PlaybackClock* clock READ clock CONSTANT)
     Q_PROPERTY(tessary::TimelineHover* hover READ hover CONSTANT)
+    // --- Commands, stills and background jobs (EditorModelSegments.cpp ... EditorJobs.cpp).
+    Q_PROPERTY(QVariant commonSpeed READ commonSpeedValue NOTIFY segmentsChanged)
+    Q_PROPERTY(bool canAddScenes READ canAddScenes CONSTANT)
+    Q_PROPERTY(bool canFullscreen READ canFullscreen CONSTANT)
+    Q_PROPERTY(QStringList sceneKinds READ sceneKindNames CONSTANT)
+    Q_PROPERTY(QSizeF videoSize READ videoSizeValue NOTIFY videoSizeChanged)
+    Q_PROPERTY(QVariant transcribing READ transcribingValue NOTIFY transcribingChanged)
+    Q_PROPERTY(QVariant privacyScanError READ privacyScanErrorValue NOTIFY privacyScanErrorChanged)
+    Q_PROPERTY(QVariant faceScanError READ faceScanErrorValue NOTIFY faceScanErrorChanged)
 
 public:
     struct Transcribing {
@@ -279,6 +293,149 @@ public:
     // The part of the recorded picture that shows the screen at source time t.
     Rect screenPanel(double sourceSeconds) const;
 
+    // ===== Editing commands (EditorModelSegments/Transitions/Regions/Settings/Playhead.cpp).
+    // GUI thread only; none reports an error. A request naming nothing that exists does
+    // nothing; one without room or sense at its place sounds the beeper and changes nothing.
+    // Ids reach QML as the 36-character UUID text (empty for none), enumerations by case name,
+    // document values (regions, transitions, settings) as maps of their stored JSON form.
+    // Non-finite or non-positive speeds, non-finite or negative volumes and non-finite times
+    // are ignored: the edit file could not hold them.
+    using Beeper = std::function<void()>;
+    // Replaces the system beep (tests count beeps through it).
+    void setBeeper(Beeper beeper) { m_beeper = std::move(beeper); }
+    // The settings store that remembers the last transition kind; the user's store unless set.
+    void setSettings(Settings* settings) { m_settings = settings; }
+
+    // Segments and cuts.
+    Q_INVOKABLE double snappedCutTime(double sourceSeconds, double tolerance) const;
+    Q_INVOKABLE void split(double sourceSeconds);
+    void mergeWithPrevious(const Uuid& clip);
+    Q_INVOKABLE void mergeWithPrevious(const QString& clip);
+    void removeCut(const Uuid& after);
+    Q_INVOKABLE void removeCut(const QString& after);
+    void moveCut(const Uuid& after, double sourceSeconds, bool editing);
+    Q_INVOKABLE void moveCut(const QString& after, double sourceSeconds, bool editing);
+    void toggleRemoved(std::optional<Uuid> clip);
+    Q_INVOKABLE void toggleRemoved(const QString& clip);
+    Q_INVOKABLE void removeAllCuts();
+    void setSpeed(double speed, const Uuid& clip);
+    Q_INVOKABLE void setSpeed(double speed, const QString& clip);
+    Q_INVOKABLE void setSpeedForAll(double speed);
+    std::optional<double> commonSpeed() const;
+    Q_INVOKABLE void setVolume(double volume, bool editing);
+
+    // Transitions.
+    std::optional<TransitionSpot> nearestTransitionSpot(double sourceSeconds) const;
+    // {place, into, time} of the nearest spot, or null without a kept clip.
+    Q_INVOKABLE QVariant transitionSpot(double sourceSeconds) const;
+    void addTransition(CutTransition::Place place, std::optional<Uuid> into, std::optional<TransitionKind> kind);
+    Q_INVOKABLE void addTransition(const QString& place, const QString& into, const QString& kind);
+    void setTransition(const CutTransition& transition, bool editing);
+    Q_INVOKABLE void setTransition(const QVariantMap& transition, bool editing);
+    void removeTransition(const Uuid& id);
+    Q_INVOKABLE void removeTransition(const QString& id);
+    // The kind stored under "lastTransitionKind", `whip` when missing or unknown.
+    TransitionKind lastTransitionKind() const;
+
+    // Zooms, fullscreen regions and layout regions (scenes).
+    std::vector<SceneKind> sceneKinds() const;
+    Q_INVOKABLE void addZoom(double sourceSeconds);
+    void addLayout(double sourceSeconds, FullscreenTarget target);
+    Q_INVOKABLE void addLayout(double sourceSeconds, const QString& target);
+    void addScene(double sourceSeconds, std::optional<SceneKind> kind);
+    Q_INVOKABLE void addScene(double sourceSeconds, const QString& kind);
+    void setZoom(const ZoomRegion& zoom, bool editing);
+    Q_INVOKABLE void setZoom(const QVariantMap& zoom, bool editing);
+    void setLayout(const LayoutRegion& region, bool editing);
+    Q_INVOKABLE void setLayout(const QVariantMap& region, bool editing);
+    void setScene(const SceneRegion& region, bool editing);
+    Q_INVOKABLE void setScene(const QVariantMap& region, bool editing);
+    void removeZoom(const Uuid& id);
+    Q_INVOKABLE void removeZoom(const QString& id);
+    void removeLayout(const Uuid& id);
+    Q_INVOKABLE void removeLayout(const QString& id);
+    void removeScene(const Uuid& id);
+    Q_INVOKABLE void removeScene(const QString& id);
+
+    // Settings of the picture and the sound. Neutral values are stored as absent: a neutral
+    // look, a divider of style none, pointer settings equal to the defaults.
+    void setCaptions(std::optional<Captions> captions, bool editing);
+    Q_INVOKABLE void setCaptions(const QVariant& captions, bool editing);
+    void setCursor(const CursorSettings& cursor, bool editing);
+    Q_INVOKABLE void setCursor(const QVariantMap& cursor, bool editing);
+    void setMusic(std::optional<MusicSettings> music, bool editing);
+    Q_INVOKABLE void setMusic(const QVariant& music, bool editing);
+    void setDesktop(const DesktopStyle& desktop, bool editing);
+    Q_INVOKABLE void setDesktop(const QVariantMap& desktop, bool editing);
+    void setLook(const CameraLook& look, bool editing);
+    Q_INVOKABLE void setLook(const QVariantMap& look, bool editing);
+    void setDivider(const DividerSettings& divider, bool editing);
+    Q_INVOKABLE void setDivider(const QVariantMap& divider, bool editing);
+    void setWord(const Uuid& word, const QString& text);
+    Q_INVOKABLE void setWord(const QString& word, const QString& text);
+    // The pixel size of the edited video.
+    Size videoSize() const;
+
+    // At the playhead, and the selection.
+    Q_INVOKABLE void addZoomAtPlayhead();
+    void addLayoutAtPlayhead(FullscreenTarget target);
+    Q_INVOKABLE void addLayoutAtPlayhead(const QString& target);
+    void addSceneAtPlayhead(std::optional<SceneKind> kind);
+    Q_INVOKABLE void addSceneAtPlayhead(const QString& kind);
+    Q_INVOKABLE void deleteSelection();
+    void setAspect(OutputAspect aspect);
+    Q_INVOKABLE void setAspect(const QString& aspect);
+    // The size of the target's picture (the separate movie's, else its panel on the vertical
+    // canvas), and the focus a fullscreen region shows when it has none of its own.
+    Size fullscreenContentSize(FullscreenTarget target, double sourceSeconds) const;
+    Q_INVOKABLE QSizeF fullscreenContentSize(const QString& target, double sourceSeconds) const;
+    Point fullscreenFocus(const LayoutRegion& region, double sourceSeconds) const;
+    Q_INVOKABLE QPointF fullscreenFocus(const QVariantMap& region, double sourceSeconds) const;
+
+    // Playback commands (togglePlay and scrub are above).
+    void previewTransition(const Uuid& id);
+    Q_INVOKABLE void previewTransition(const QString& id);
+    Q_INVOKABLE void jumpToPreviousCut();
+    Q_INVOKABLE void jumpToNextCut();
+    bool isPreviewingTransition() const { return m_transitionPreview != nullptr; }
+
+    // ===== Stills, source sizes and waveforms (EditorModelStills.cpp). Read on the job pool;
+    // results land on the GUI thread unless the model was closed meanwhile.
+    // A frame of the separate camera movie at the playhead (at most 1920 x 1920), for the crop
+    // sheet; `done` gets a null image when there is none.
+    void cameraFrame(std::function<void(QImage)> done);
+    Q_INVOKABLE void requestCameraFrame();
+    // Reloads the voice waveform, the silence threshold and the voice activity from the heard
+    // sound; only the newest of overlapping loads stores its result.
+    void loadWaveform();
+    // Reloads the song's waveform; a newer load drops an older one's result.
+    void loadMusicWaveform();
+    // The silence threshold of a waveform: between the 10th and 90th percentile peaks, at 0.15
+    // of the way up, at least 0.04.
+    static float silenceThreshold(const QList<float>& peaks);
+
+    // ===== Background jobs (EditorJobs.cpp): the privacy and face scans of desktop
+    // recordings, voice isolation and the transcript. Each runs once at a time on the model's
+    // low-priority job pool, reports progress through its observed field, and is cancelled by
+    // close(); a job closed mid-way saves nothing.
+    void ensurePrivacyScan();
+    void ensureFaceScan();
+    void ensureVoiceIsolation();
+    // Transcribes the recording into captions (one undo step "Generate Transcript"), keeping
+    // the caption style. `locale` like "en-US".
+    Q_INVOKABLE void generateTranscript(const QString& locale);
+    // Calls `then` on the GUI thread once the privacy and face scans (only when `includeScans`)
+    // and the voice isolation running now have ended; at once when none runs. Jobs started later
+    // are not waited for. Dropped without a call when the model is destroyed first.
+    void whenJobsEnd(bool includeScans, std::function<void()> then);
+    bool isPrivacyScanning() const { return m_privacyTask != nullptr; }
+    bool isFaceScanning() const { return m_faceTask != nullptr; }
+    bool isIsolatingVoice() const { return m_voiceTask != nullptr; }
+    // The last failure of a scan, for the page and the export to warn about; cleared when the
+    // scan runs again.
+    std::optional<QString> privacyScanError() const { return m_privacyScanError; }
+    std::optional<QString> faceScanError() const { return m_faceScanError; }
+
 signals:
     void sourceDurationChanged();
     void cursorTimelineChanged();
@@ -322,6 +479,11 @@ signals:
     void loaded();
     // A rebuild put a new composition into the player.
     void playerItemChanged();
+    // Commands, stills and jobs.
+    void videoSizeChanged();
+    void privacyScanErrorChanged();
+    void faceScanErrorChanged();
+    void cameraFrameReady(const QImage& frame);
 
 private:
     friend class EditCommit;
@@ -361,6 +523,35 @@ private:
     // Selection change rules.
     void clearSelectionsExcept(std::optional<Uuid> EditorModel::*keep);
     void seekInto(double start, double end, double ramp, double cap);
+
+    // Commands, stills and jobs.
+    struct Job;
+    void beep();
+    void connectCommands();
+    void startBackgroundWork();
+    void cancelJobs();
+    void liveEdit(const EditDocument& document, const QString& action);
+    template <class Region>
+    void addRegion(double t, std::optional<std::vector<Region>> EditDocument::*list, double gap, double longest,
+                   double shortest, Region region, const QString& action,
+                   void (EditorModel::*select)(std::optional<Uuid>));
+    template <class Region>
+    void changeRegion(const Region& region, bool editing, std::optional<std::vector<Region>> EditDocument::*list,
+                      const QString& action);
+    template <class Region>
+    void removeRegion(const Uuid& id, std::optional<std::vector<Region>> EditDocument::*list, const QString& action);
+    void pushRegionsLive(const EditDocument& document);
+    Layout recordedLayout(double sourceSeconds) const;
+    std::shared_ptr<Job> startJob();
+    void endJob(const std::shared_ptr<Job>& job);
+    void loadCameraStill();
+    void loadSourceSizes();
+    QVariant commonSpeedValue() const;
+    QStringList sceneKindNames() const;
+    QSizeF videoSizeValue() const;
+    QVariant transcribingValue() const;
+    QVariant privacyScanErrorValue() const { return m_privacyScanError ? QVariant(*m_privacyScanError) : QVariant(); }
+    QVariant faceScanErrorValue() const { return m_faceScanError ? QVariant(*m_faceScanError) : QVariant(); }
 
     // QML adapters.
     QVariant exportProgressValue() const { return m_exportProgress ? QVariant(*m_exportProgress) : QVariant(); }
@@ -446,6 +637,25 @@ private:
     std::shared_ptr<Relayout> m_relayout = std::make_shared<Relayout>();
     std::shared_ptr<DesktopEditCompositor> m_desktopCompositor = std::make_shared<DesktopEditCompositor>();
     QThreadPool m_pool;
+    // Commands, stills and jobs. The job handles are set exactly while their job runs.
+    Beeper m_beeper;
+    Settings* m_settings = nullptr;
+    std::shared_ptr<bool> m_transitionPreview;  // the running preview's cancel flag
+    std::shared_ptr<Job> m_privacyTask;
+    std::shared_ptr<Job> m_faceTask;
+    std::shared_ptr<Job> m_voiceTask;
+    std::shared_ptr<Job> m_transcriptTask;
+    std::optional<QString> m_privacyScanError;
+    std::optional<QString> m_faceScanError;
+    std::uint64_t m_waveformGeneration = 0;
+    std::uint64_t m_musicWaveformGeneration = 0;
+    struct JobWaiter {
+        std::vector<std::shared_ptr<Job>> jobs;
+        std::function<void()> then;
+    };
+    std::vector<JobWaiter> m_jobWaiters;
+    // Last: destroyed first, so its threads end while the members they report to still exist.
+    QThreadPool m_jobPool;
 };
 
 } // namespace tessary

@@ -140,11 +140,19 @@ void EditorModel::commit(EditDocument next, const QString& action, bool register
     save(next);
     m_musicGain->setGain(next.music ? float(next.music->volume) : 0.0f);
 
-    // The song's waveform and the isolation job are background jobs started from here once they
-    // exist; a changed voice setting whose sound is ready rebuilds at once.
-    const bool voiceChange = next.voiceIsolation != old.voiceIsolation &&
-                             !(next.voiceIsolation.value_or(false) && !VoiceIsolation::isReady(m_url));
+    // A new or removed song shows its own waveform.
+    if (old.music.has_value() != next.music.has_value() || (old.music && next.music && old.music->file != next.music->file))
+        loadMusicWaveform();
+    // A desktop style the user chose becomes the one new recordings start from.
+    if (isDesktop() && next.desktop && (!old.desktop || !(*old.desktop == *next.desktop)))
+        DesktopStyle::remember(*next.desktop);
+    // Voice isolation switched on without its sound starts the job, which rebuilds when done; any
+    // other change of the setting rebuilds at once.
+    const bool voiceSwitched = next.voiceIsolation != old.voiceIsolation;
+    const bool voiceNeedsJob = next.voiceIsolation.value_or(false) && !VoiceIsolation::isReady(m_url);
+    const bool voiceChange = voiceSwitched && !voiceNeedsJob;
     if (voiceChange) voiceChanged();
+    if (voiceSwitched && voiceNeedsJob) ensureVoiceIsolation();
 
     const bool structural = next.segments != old.segments || withoutVolume(next.music) != withoutVolume(old.music) ||
                             clicksOn(next) != clicksOn(old) ||
@@ -209,6 +217,7 @@ void EditorModel::performRedraw() {
 void EditorModel::voiceChanged() {
     scheduleRebuild();
     m_scrubAudio->reset();
+    loadWaveform();  // the waveform follows the heard sound
 }
 
 } // namespace tessary

@@ -24,10 +24,6 @@ namespace tessary {
 
 namespace {
 
-// Stands in for the editor's wait for its running scan and voice-isolation jobs until that
-// lands with the job commands: no job of this model runs here, so it continues at once.
-void whenJobsEnd(EditorModel&, bool /*includeScans*/, std::function<void()> then) { then(); }
-
 VideoCodec videoCodec(const ExportOptions& o, OutputSettings::Codec codec) {
     if (o.format == ExportOptions::Format::proRes) {
         switch (o.proRes) {
@@ -151,7 +147,7 @@ void EditorModel::exportEdit(const ExportOptions& options, OutputSettings::Codec
     };
 
     const bool desktop = isDesktop();
-    whenJobsEnd(*this, desktop, [this, self, options, codec, path, gain, musicGain, cancel, finish, desktop] {
+    whenJobsEnd(desktop, [this, self, options, codec, path, gain, musicGain, cancel, finish, desktop] {
         if (!self) return finish(ExportError{ExportError::Code::engine, {}, RecorderError{RecorderError::Code::noFrames}});
         ExportJob job;
         job.document = m_storedDocument;  // the one snapshot this export reads

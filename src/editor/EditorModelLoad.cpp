@@ -108,8 +108,10 @@ void EditorModel::finishLoad(LoadResult r) {
     if (r.face) m_lookBox->setFaceValue(std::move(r.face));
 
     m_afterFirstBuild = [this] {
-        if (!m_closed)
+        if (!m_closed) {
             m_timeObserver = connect(&m_player, &EditPlayer::periodicTime, this, &EditorModel::onPeriodicTime);
+            startBackgroundWork();
+        }
         m_loaded = true;
         emit loaded();
     };

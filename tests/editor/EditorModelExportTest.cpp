@@ -226,9 +226,23 @@ TEST(EditorExport, DesktopExportsDrawTheDesktopAndRefuseToShowWhatWasNotFound) {
         EXPECT_EQ(probe::streamsOf(ffprobe(target), "video").size(), 1u);
     }
     {
+        // The export waits for the privacy scan that opening started, and includes its track.
         Opened opened(1.0, [](Opened& o) { makeDesktop(o, true); });
+        ASSERT_TRUE(opened.model->isPrivacyScanning() || opened.model->lookBox()->privacyValue());
         const QString target = opened.dir.filePath("Clip Edited.mp4");
         auto result = opened.run(ExportOptions{}, target);
+        ASSERT_TRUE(result && result->ok()) << result->error().message().toStdString();
+        EXPECT_TRUE(QFile::exists(files::sidecarPath(opened.movie, ".privacy.json")));
+    }
+    {
+        // A screen movie the scan cannot read: nothing found, so nothing is exported.
+        Opened opened(1.0, [](Opened& o) {
+            makeDesktop(o, true);
+            ASSERT_TRUE(files::writeAtomically(files::sidecarPath(o.movie, ".screen.mov"), "not a movie").ok());
+        });
+        const QString target = opened.dir.filePath("Clip Edited.mp4");
+        auto result = opened.run(ExportOptions{}, target);
+        EXPECT_TRUE(opened.model->privacyScanError());
         ASSERT_TRUE(result && !result->ok());
         EXPECT_EQ(result->error().message(),
                   "Sensitive text could not be found, so it could not be hidden. Nothing was exported.");

@@ -1,6 +1,8 @@
 #include "platform/core/ThreadName.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace tessary {
 
@@ -14,6 +16,12 @@ std::string shortThreadName(std::string_view label) {
 void setCurrentThreadName(std::string_view label) {
     const std::string name = shortThreadName(label);
     pthread_setname_np(pthread_self(), name.c_str());
+}
+
+void lowerCurrentThreadPriority() {
+    // On Linux a thread id names one thread to setpriority(); the nice value is per thread.
+    // Failing leaves the normal priority, which is only slower for the rest of the system.
+    (void)setpriority(PRIO_PROCESS, id_t(gettid()), 10);
 }
 
 } // namespace tessary

@@ -16,6 +16,10 @@ namespace tessary {
 // Names the calling thread after `label`.
 void setCurrentThreadName(std::string_view label);
 
+// Lowers the calling thread to background priority (nice 10; threads it starts inherit it), so
+// long analysis never competes with playback and the user interface.
+void lowerCurrentThreadPriority();
+
 // The name the kernel keeps for `label`.
 std::string shortThreadName(std::string_view label);
 

@@ -1,0 +1,99 @@
+#pragma once
+
+// Recordings and open editors for the editor command and job tests, made by the tests
+// themselves in private folders.
+
+#include "editor/EditorModel.h"
+
+#include "MediaFixtures.h"
+#include "document/EditStore.h"
+#include "platform/files/Files.h"
+#include "platform/media/MovieInfo.h"
+#include "platform/settings/Settings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace tessary::editortest {
+
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Lets queued results, timers and seeks run for a while.
+inline void settle(int ms = 100) {
+    waitUntil([] { return false; }, ms);
+}
+
+// A small movie with a mono sound track, written by our own writer.
+struct Recording {
+    QTemporaryDir dir;
+    QString movie = dir.filePath(QStringLiteral("Clip.mp4"));
+    double duration = 0;
+
+    explicit Recording(double seconds, bool make = true) {
+        if (!make) return;
+        testing::FixtureOptions o;
+        o.width = 160;
+        o.height = 90;
+        o.fps = 10;
+        o.seconds = seconds;
+        o.keyFrameInterval = 10;
+        o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 64000}};
+        testing::writeFixture(movie, o);
+        if (auto info = MovieInfo::probe(movie)) duration = info->duration.seconds();
+    }
+    QString sidecar(const char* suffix) const { return files::sidecarPath(movie, suffix); }
+};
+
+// An open, loaded editor with its own undo stack, beep counter and settings store.
+struct Editor {
+    QUndoStack undo;
+    int beeps = 0;
+    Settings settings;
+    std::unique_ptr<EditorModel> model;
+
+    explicit Editor(const Recording& r, bool pictureFunction = false)
+        : settings(r.dir.filePath(QStringLiteral("settings.json"))) {
+        model = std::make_unique<EditorModel>(r.movie);
+        model->setUndoStack(&undo);
+        model->setBeeper([this] { ++beeps; });
+        model->setSettings(&settings);
+        if (!pictureFunction)
+            model->setFrameFunctionBuilder(
+                [](const EditorModel::FrameInputs&) { return std::make_shared<RecordedPictureFunction>(); });
+        EXPECT_TRUE(waitUntil([&] { return model->isLoaded() && !model->isWorking(); }));
+    }
+    ~Editor() {
+        if (model) model->close();
+    }
+    EditorModel& operator*() { return *model; }
+    EditorModel* operator->() { return model.get(); }
+};
+
+inline Segment clip(double start, double end, bool removed = false, double speed = 1) {
+    Segment s;
+    s.id = Uuid::create();
+    s.start = start;
+    s.end = end;
+    s.removed = removed;
+    s.speed = speed;
+    return s;
+}
+
+} // namespace tessary::editortest
