@@ -9,6 +9,7 @@
 #include "capture/CaptureEngine.h"
 #include "platform/settings/Settings.h"
 #include "studio/Library.h"
+#include "studio/LiveEditorHost.h"
 #include "studio/LiveStudioEngine.h"
 #include "studio/PresetStore.h"
 #include "studio/StudioModel.h"
@@ -65,13 +66,16 @@ bool StudioApplication::start() {
     m_engine = std::make_unique<LiveStudioEngine>(*m_capture);
     m_library = std::make_unique<Library>();
     m_presets = std::make_unique<PresetStore>(m_settings);
+    m_editor = std::make_unique<LiveEditorHost>(m_settings);
     m_studio = std::make_unique<StudioModel>(
-        StudioModel::Services{*m_engine, *m_library, *m_presets, m_settings, *m_scheduler, nullptr, {}});
+        StudioModel::Services{*m_engine, *m_library, *m_presets, m_settings, *m_scheduler, m_editor.get(), {}});
     connect(qApp, &QCoreApplication::aboutToQuit, m_studio.get(), &StudioModel::flushSettings);
 
-    // No editor is connected to the studio yet, so no export can run; the quit rule asks the
-    // studio's editor side through these hooks once there is one.
-    m_quit = std::make_unique<QuitController>(QuitController::Hooks{});
+    // A quit while an export runs ends the export (its unfinished file removed), then quits.
+    QuitController::Hooks hooks;
+    hooks.exporting = [editor = m_editor.get()] { return editor->isExporting(); };
+    hooks.cancelExport = [editor = m_editor.get()](std::function<void()> done) { editor->cancelExport(std::move(done)); };
+    m_quit = std::make_unique<QuitController>(std::move(hooks));
     m_quit->watchWindows();
     m_quit->handleSignals();
     m_quit->handleSessionEnd();
@@ -103,6 +107,7 @@ bool StudioApplication::start() {
     m_qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_qml->rootContext()->setContextProperty(QStringLiteral("appStudioPage"), m_studioPage.get());
     m_qml->rootContext()->setContextProperty(QStringLiteral("appPreviewSource"), m_preview.get());
+    m_qml->rootContext()->setContextProperty(QStringLiteral("appEditor"), m_editor.get());
     m_qml->setInitialProperties({{QStringLiteral("studio"), QVariant::fromValue(m_studio.get())},
                                  {QStringLiteral("shell"), QVariant::fromValue(m_windowModel.get())},
                                  {QStringLiteral("updater"), QVariant::fromValue(m_updater.get())}});

@@ -14,6 +14,7 @@ class AppUpdater;
 class CaptureEngine;
 class DesktopLauncher;
 class Library;
+class LiveEditorHost;
 class LiveStudioEngine;
 class MainWindowModel;
 class PresetStore;
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<LiveStudioEngine> m_engine;
     std::unique_ptr<Library> m_library;
     std::unique_ptr<PresetStore> m_presets;
+    std::unique_ptr<LiveEditorHost> m_editor;  // before the studio, which holds it
     std::unique_ptr<StudioModel> m_studio;
     std::unique_ptr<StudioPage> m_studioPage;
     std::unique_ptr<PreviewSource> m_preview;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ExportOptions.h"
 #include "layout/OutputSettings.h"
 
 #include <QString>
@@ -14,13 +15,10 @@ namespace tessary {
 // and never looks further. GUI thread only.
 class EditorHost {
 public:
-    enum class ExportFormat { mp4, proRes, gif };
-    enum class ExportDestination { file, clipboard };
-    struct ExportRequest {
-        ExportFormat format = ExportFormat::mp4;
-        ExportDestination destination = ExportDestination::file;
-        friend bool operator==(const ExportRequest&, const ExportRequest&) = default;
-    };
+    // The export sheet's choices: format, sizes, rates, GIF settings and destination.
+    using ExportRequest = ExportOptions;
+    using ExportFormat = ExportOptions::Format;
+    using ExportDestination = ExportOptions::Destination;
     // Called on the GUI thread when an export ends: none on success, else the error's text.
     using ExportDone = std::function<void(std::optional<QString> error)>;
 

@@ -37,14 +37,7 @@ void StudioModel::exportEdit() {
     setShowingExport(true);
 }
 
-QString StudioModel::exportExtension(EditorHost::ExportFormat format) {
-    switch (format) {
-    case EditorHost::ExportFormat::mp4: return QStringLiteral("mp4");
-    case EditorHost::ExportFormat::proRes: return QStringLiteral("mov");
-    case EditorHost::ExportFormat::gif: return QStringLiteral("gif");
-    }
-    return QStringLiteral("mp4");
-}
+QString StudioModel::exportExtension(EditorHost::ExportFormat format) { return ExportOptions::extension(format); }
 
 void StudioModel::runExport(EditorHost::ExportRequest request) {
     if (!m_editorPath || !m_editorHost || exportBusy()) return;

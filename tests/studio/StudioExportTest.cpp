@@ -14,6 +14,13 @@ namespace {
 using Format = EditorHost::ExportFormat;
 using Destination = EditorHost::ExportDestination;
 
+EditorHost::ExportRequest request(Format format, Destination destination) {
+    EditorHost::ExportRequest r;
+    r.format = format;
+    r.destination = destination;
+    return r;
+}
+
 class StudioExportTest : public test::StudioFixture {
 protected:
     QString recording() {
@@ -47,13 +54,13 @@ TEST_F(StudioExportTest, FileExportsAreNamedAfterTheRecordingSavedRevealedAndAnn
 
     m.exportEdit();
     EXPECT_TRUE(m.showingExport());
-    m.runExport({Format::mp4, Destination::file});
+    m.runExport(request(Format::mp4, Destination::file));
     EXPECT_FALSE(m.showingExport());
     ASSERT_EQ(asks.count(), 1);
     const QString proposed = asks[0][0].toString();
     EXPECT_EQ(QFileInfo(proposed).fileName(), "Brimvo Studio 2025-03-04 at 10.11.12 Edited.mp4");
     // While the dialog is open, another export is refused.
-    m.runExport({Format::gif, Destination::clipboard});
+    m.runExport(request(Format::gif, Destination::clipboard));
     EXPECT_EQ(editor.optionSaves, 1);
     m.completeExportSave(proposed);
     ASSERT_EQ(editor.exports.size(), 1u);
@@ -71,7 +78,7 @@ TEST_F(StudioExportTest, FileExportsAreNamedAfterTheRecordingSavedRevealedAndAnn
         {Format::proRes, "Brimvo Studio 2025-03-04 at 10.11.12 Edited.mov"},
     };
     for (const auto& [format, name] : next) {
-        m.runExport({format, Destination::file});
+        m.runExport(request(format, Destination::file));
         EXPECT_EQ(QFileInfo(asks.back()[0].toString()).fileName(), name);
         EXPECT_EQ(asks.back()[1].toString(), StudioModel::exportExtension(format));
         m.completeExportSave(QString());  // cancelled: nothing exported, nothing shown
@@ -82,8 +89,8 @@ TEST_F(StudioExportTest, FileExportsAreNamedAfterTheRecordingSavedRevealedAndAnn
 TEST_F(StudioExportTest, ClipboardExportsGoToAPrivateFileAndASecondQuickOneIsRefused) {
     StudioModel& m = start();
     m.openEditor(recording());
-    m.runExport({Format::gif, Destination::clipboard});
-    m.runExport({Format::gif, Destination::clipboard});  // refused: the first one runs
+    m.runExport(request(Format::gif, Destination::clipboard));
+    m.runExport(request(Format::gif, Destination::clipboard));  // refused: the first one runs
     ASSERT_EQ(editor.exports.size(), 1u);
     const QString file = editor.exports[0].second;
     EXPECT_EQ(QFileInfo(file).fileName(), "Brimvo Studio 2025-03-04 at 10.11.12 Edited.gif");
@@ -100,10 +107,10 @@ TEST_F(StudioExportTest, ClipboardExportsGoToAPrivateFileAndASecondQuickOneIsRef
     EXPECT_EQ(data->urls()[0].toLocalFile(), file);
 
     // A movie says "Video"; a failure says why, and nothing is revealed.
-    m.runExport({Format::mp4, Destination::clipboard});
+    m.runExport(request(Format::mp4, Destination::clipboard));
     editor.finishExport();
     EXPECT_EQ(m.toast()->message, "Video copied. Paste it where you want to share it.");
-    m.runExport({Format::mp4, Destination::clipboard});
+    m.runExport(request(Format::mp4, Destination::clipboard));
     editor.finishExport(QStringLiteral("The disk is full."));
     EXPECT_EQ(m.toast()->message, "Export failed: The disk is full.");
     EXPECT_EQ(m.toast()->symbol, "exclamationmark.triangle.fill");

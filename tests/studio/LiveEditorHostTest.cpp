@@ -1,0 +1,109 @@
+// The application's editor side: the open editor, the remembered export choices, and exports
+// that outlive their editor or end early when the application quits.
+#include "studio/LiveEditorHost.h"
+
+#include "MediaFixtures.h"
+#include "platform/settings/Settings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+using namespace tessary::testing;
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+struct Host {
+    QTemporaryDir dir;
+    QString movie = dir.filePath("Clip.mp4");
+    Settings settings{dir.filePath("settings.json")};
+    LiveEditorHost host{settings};
+
+    explicit Host(double seconds = 2.0) {
+        FixtureOptions o;
+        o.width = 320;
+        o.height = 180;
+        o.seconds = seconds;
+        o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 64000}};
+        writeFixture(movie, o);
+    }
+    void openLoaded() {
+        host.open(movie);
+        ASSERT_TRUE(waitUntil([&] { return host.editor()->isLoaded() && !host.editor()->isWorking(); }));
+    }
+};
+
+TEST(LiveEditorHost, OpensAndClosesTheEditorItShowsAndRemembersTheChoices) {
+    Host h;
+    QSignalSpy changed(&h.host, &LiveEditorHost::editorChanged);
+    EXPECT_EQ(h.host.editor(), nullptr);
+    h.openLoaded();
+    ASSERT_NE(h.host.editor(), nullptr);
+    EXPECT_EQ(h.host.editor()->moviePath(), h.movie);
+    EXPECT_EQ(h.host.editor()->undoStack(), h.host.undoStack());
+    EXPECT_EQ(h.host.property("editor").value<EditorModel*>(), h.host.editor());
+    h.host.close();
+    EXPECT_EQ(h.host.editor(), nullptr);
+    EXPECT_EQ(changed.count(), 2);
+
+    ExportOptions o;
+    o.format = ExportOptions::Format::gif;
+    o.gifFPS = 15;
+    h.host.saveOptions(o);
+    EXPECT_EQ(ExportOptions::load(h.settings), o);
+}
+
+TEST(LiveEditorHost, AnExportOutlivesItsEditor) {
+    Host h;
+    h.openLoaded();
+    const QString target = h.dir.filePath("Clip Edited.mp4");
+    std::optional<std::optional<QString>> outcome;
+    h.host.exportEdit(ExportOptions{}, OutputSettings::Codec::h264, target, [&](std::optional<QString> e) { outcome = e; });
+    EXPECT_TRUE(h.host.exportProgress().has_value());
+    EXPECT_TRUE(h.host.isExporting());
+    h.host.close();  // the export goes on
+    EXPECT_EQ(h.host.editor(), nullptr);
+    EXPECT_TRUE(h.host.exportProgress().has_value());
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, std::nullopt);
+    EXPECT_FALSE(h.host.exportProgress().has_value());
+    EXPECT_FALSE(h.host.isExporting());
+    EXPECT_EQ(probe::streamsOf(ffprobe(target), "video").size(), 1u);
+}
+
+TEST(LiveEditorHost, QuittingEndsTheExportAndLeavesNoFile) {
+    Host h(4.0);
+    h.openLoaded();
+    const QString target = h.dir.filePath("Clip Edited.mp4");
+    std::optional<std::optional<QString>> outcome;
+    h.host.exportEdit(ExportOptions{}, OutputSettings::Codec::h264, target, [&](std::optional<QString> e) { outcome = e; });
+    bool ended = false;
+    h.host.cancelExport([&] { ended = true; });
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    EXPECT_FALSE(h.host.isExporting());
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_TRUE(outcome->has_value());  // reported as not done
+    EXPECT_FALSE(QFile::exists(target));
+    bool again = false;
+    h.host.cancelExport([&] { again = true; });  // nothing runs: at once
+    EXPECT_TRUE(again);
+}
+
+} // namespace
