@@ -1,19 +1,16 @@
 #include "platform/media/MovieWriter.h"
 
 #include "platform/core/ThreadName.h"
-#include "platform/core/Uuid.h"
 #include "platform/files/Files.h"
 #include "platform/media/FfmpegSupport.h"
 #include "platform/media/MediaLog.h"
+#include "platform/media/MovieMuxer.h"
+#include "platform/media/MovieRemux.h"
+#include "platform/media/MovieWriterQueue.h"
+#include "platform/media/SoundTrackEncoder.h"
+#include "platform/media/VideoTrackEncoder.h"
 
-extern "C" {
-#include <libavutil/hwcontext.h>
-#include <libavutil/opt.h>
-}
-
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <condition_variable>
@@ -21,28 +18,18 @@ extern "C" {
 #include <mutex>
 #include <thread>
 
+// The movie writer is the append queue and its thread; the work is done by the types beside it:
+//   MovieWriterQueue   the appended items waiting for the writer's thread
+//   VideoTrackEncoder  BGRA frames -> software or VAAPI encoder -> packets
+//   SoundTrackEncoder  PCM -> resampler -> placed on the track (silence, cuts) -> FIFO -> encoder
+//   MovieMuxer         the container the packets go into (fragmented while crash safe)
+//   MovieRemux         the fragmented movie rewritten as a plain one, index in front
 
 namespace tessary {
 
 using namespace ffmpeg;
 
 namespace {
-
-// Ticks per second of the video and sound stream times handed to the encoders and the muxer.
-constexpr AVRational videoTimeBase{1, 90000};
-// A fragment of the crash-safe movie is closed at every key frame and at least this often.
-constexpr int fragmentMicroseconds = 2'000'000;
-// Index bytes one sample can take in a plain movie (size, time, composition offset, chunk
-// offset and sync entries), generously.
-constexpr std::int64_t bytesPerIndexedSample = 32;
-// Sound whose time differs from where the track has got to by less than this is taken as
-// following on directly (clock jitter); a larger hole is filled with silence.
-constexpr double soundJitterSeconds = 0.02;
-
-bool isProRes(VideoCodec c) {
-    return c == VideoCodec::proRes422LT || c == VideoCodec::proRes422 || c == VideoCodec::proRes422HQ ||
-           c == VideoCodec::proRes4444;
-}
 
 const char* codecLabel(VideoCodec c) {
     switch (c) {
@@ -56,70 +43,18 @@ const char* codecLabel(VideoCodec c) {
     return "?";
 }
 
-AVSampleFormat avSampleFormat(SampleFormat f) {
-    return f == SampleFormat::int16 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLT;
-}
-
-// One queued piece of work for the writer's thread. Slots of the ring are reused, so the PCM
-// byte vectors keep their capacity from one buffer to the next.
-struct Item {
-    enum class Kind { video, audio, finish };
-    Kind kind = Kind::video;
-    Frame frame;
-    MediaTime time;
-    int track = 0;
-    PcmFormat format;
-    int frameCount = 0;
-    std::vector<std::uint8_t> bytes;
-};
-
-struct VideoTrack {
-    CodecPtr encoder;
-    AVStream* stream = nullptr;
-    FramePtr frame;       // the encoder's input picture, reused
-    FramePtr hwFrame;     // VAAPI surface, reused
-    FramePtr source{av_frame_alloc()};  // the caller's BGRA frame, wrapped without a copy
-    BufferRefPtr hwDevice;
-    SwsPtr sws;
-    int swsSourceWidth = 0;
-    int swsSourceHeight = 0;
-    std::int64_t lastPts = AV_NOPTS_VALUE;
-    std::int64_t frameDuration = 0;  // in stream ticks of the nominal frame rate
-    bool hardware = false;
-};
-
-struct AudioTrack {
-    AudioSettings settings;
-    CodecPtr encoder;
-    AVStream* stream = nullptr;
-    FramePtr frame;  // the encoder's input, reused
-    SwrPtr swr;
-    PcmFormat swrInput{};
-    FifoPtr fifo;
-    std::vector<std::uint8_t> scratch;  // converted samples, reused
-    std::vector<std::uint8_t> silence;  // zero samples for holes, made once
-    int frameSize = 1024;
-    std::int64_t nextSample = 0;  // samples since the session start the track has reached
-    std::int64_t sentSamples = 0;   // samples handed to the encoder (its pts)
-    bool started = false;
-};
-
 } // namespace
 
 struct MovieWriter::Impl {
     MovieWriterSettings settings;
 
-    // `lock` guards the queue ring, the status, the error, the stats, the session times and
-    // the append-side ordering check. The FFmpeg state below it belongs to the writer thread
+    // `lock` guards the queue, the status, the error, the stats, the session times and the
+    // append-side ordering check. The FFmpeg state below it belongs to the writer thread
     // (and to start() before the thread exists).
     mutable std::mutex lock;
     std::condition_variable workReady;
     std::condition_variable roomReady;
-    std::vector<Item> ring;
-    std::size_t head = 0;
-    std::size_t count = 0;
-    int queuedVideo = 0;
-    int queuedAudio = 0;
+    MovieWriterQueue queue;
     bool finishQueued = false;
     bool cancelRequested = false;
     WriterStatus status = WriterStatus::idle;
@@ -134,25 +69,19 @@ struct MovieWriter::Impl {
     std::thread::id threadId;
 
     // Writer thread state.
-    AVFormatContext* output = nullptr;
-    bool outputOpen = false;
-    bool headerWritten = false;
-    VideoTrack video;
-    std::vector<AudioTrack> audio;
-    PacketPtr packet;
-    Item current;  // the item being worked on; its byte vector circulates with the ring's
-    std::int64_t packetsWritten = 0;  // over all tracks, for the index room of the plain movie
+    MovieMuxer muxer;
+    VideoTrackEncoder video;
+    std::vector<SoundTrackEncoder> audio;
+    MovieWriterItem current;  // the item being worked on; its byte vector circulates with the queue's
 
-    explicit Impl(MovieWriterSettings s) : settings(std::move(s)) {}
+    explicit Impl(MovieWriterSettings s)
+        : settings(std::move(s)), queue(settings.videoQueueCapacity, settings.audioQueueCapacity), muxer(settings.path) {}
 
-    ~Impl() { closeOutput(); }
-
-    void closeOutput() {
-        if (!output) return;
-        if (outputOpen) avio_closep(&output->pb);
-        outputOpen = false;
-        avformat_free_context(output);
-        output = nullptr;
+    // Closes the file and lets go of the encoders (a failed start, a cancelled writer).
+    void dropOutput() {
+        muxer.close();
+        video = VideoTrackEncoder{};
+        audio.clear();
     }
 
     MediaError failure(MediaError::Code code, QString detail) const {
@@ -171,7 +100,7 @@ struct MovieWriter::Impl {
             if ((v.width % 2 || v.height % 2) && v.codec != VideoCodec::proRes4444)
                 return failure(MediaError::Code::invalidSettings, QStringLiteral("odd size %1x%2").arg(v.width).arg(v.height));
             if (v.fps <= 0 || v.fps > 1000) return failure(MediaError::Code::invalidSettings, "frame rate");
-            if (isProRes(v.codec) && settings.fileType != MovieFileType::quickTime)
+            if (VideoTrackEncoder::isProRes(v.codec) && settings.fileType != MovieFileType::quickTime)
                 return failure(MediaError::Code::invalidSettings, "ProRes needs a QuickTime movie");
         }
         for (const AudioSettings& a : settings.audio) {
@@ -179,227 +108,6 @@ struct MovieWriter::Impl {
                 return failure(MediaError::Code::invalidSettings, "sound format");
             if (a.codec != AudioCodec::aac && settings.fileType != MovieFileType::quickTime)
                 return failure(MediaError::Code::invalidSettings, "PCM sound needs a QuickTime movie");
-        }
-        return {};
-    }
-
-    static void setColorTags(AVCodecContext* c, bool tags) {
-        if (!tags) return;
-        c->color_primaries = AVCOL_PRI_BT709;
-        c->color_trc = AVCOL_TRC_IEC61966_2_1;
-        c->colorspace = AVCOL_SPC_BT709;
-    }
-
-    // An encoder context with what every video encoder shares: size, clock, square pixels,
-    // video range and the colour tags. Null when it cannot be allocated.
-    static CodecPtr videoContext(const AVCodec* codec, const VideoSettings& v) {
-        CodecPtr c(avcodec_alloc_context3(codec));
-        if (!c) return c;
-        c->width = v.width;
-        c->height = v.height;
-        c->time_base = videoTimeBase;
-        c->framerate = AVRational{v.fps, 1};
-        c->sample_aspect_ratio = AVRational{1, 1};
-        c->color_range = AVCOL_RANGE_MPEG;
-        setColorTags(c.get(), v.colorTags);
-        return c;
-    }
-
-    // Opens a software encoder for the video settings.
-    Status<MediaError> openSoftwareVideo(const VideoSettings& v) {
-        const char* name = v.codec == VideoCodec::h264 ? "libx264" : v.codec == VideoCodec::hevc ? "libx265" : "prores_ks";
-        const AVCodec* codec = avcodec_find_encoder_by_name(name);
-        if (!codec) return failure(MediaError::Code::encoderUnavailable, QStringLiteral("%1 not built in").arg(QLatin1String(name)));
-        CodecPtr c = videoContext(codec, v);
-        if (!c) return failure(MediaError::Code::encoderUnavailable, "avcodec_alloc_context3");
-        if (v.encoderThreads > 0) c->thread_count = v.encoderThreads;
-        AVDictionary* opts = nullptr;
-        if (isProRes(v.codec)) {
-            c->pix_fmt = v.codec == VideoCodec::proRes4444 ? AV_PIX_FMT_YUVA444P10LE : AV_PIX_FMT_YUV422P10LE;
-            const char* profile = v.codec == VideoCodec::proRes422LT ? "lt"
-                                  : v.codec == VideoCodec::proRes422 ? "standard"
-                                  : v.codec == VideoCodec::proRes422HQ ? "hq"
-                                                                       : "4444";
-            av_dict_set(&opts, "profile", profile, 0);
-            av_dict_set(&opts, "vendor", "apl0", 0);
-        } else {
-            c->pix_fmt = AV_PIX_FMT_YUV420P;
-            if (v.maxKeyFrameInterval > 0) {
-                c->gop_size = v.maxKeyFrameInterval;
-            }
-            if (v.bitrate > 0) {
-                c->bit_rate = v.bitrate;
-            }
-            if (v.codec == VideoCodec::h264) {
-                // Real time: the fastest preset that keeps High profile with CABAC and 8x8
-                // transforms (ultrafast drops both); a recording must keep up on two cores.
-                av_dict_set(&opts, "preset", settings.realTime ? "superfast" : "fast", 0);
-                av_dict_set(&opts, "profile", "high", 0);
-                av_dict_set(&opts, "coder", "cabac", 0);
-                if (v.bitrate <= 0) av_dict_set_int(&opts, "crf", qualityToCrf(v.quality, 23), 0);
-            } else {
-                av_dict_set(&opts, "preset", settings.realTime ? "ultrafast" : "fast", 0);
-                QByteArray params = "log-level=error";
-                if (v.maxKeyFrameInterval > 0) params += ":keyint=" + QByteArray::number(v.maxKeyFrameInterval);
-                if (v.encoderThreads > 0) params += ":pools=" + QByteArray::number(v.encoderThreads);
-                av_dict_set(&opts, "x265-params", params.constData(), 0);
-                if (v.bitrate <= 0) av_dict_set_int(&opts, "crf", qualityToCrf(v.quality, 28), 0);
-                c->codec_tag = MKTAG('h', 'v', 'c', '1');  // playable by QuickTime-family players
-            }
-        }
-        if (output->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        const int rc = avcodec_open2(c.get(), codec, &opts);
-        av_dict_free(&opts);
-        if (rc < 0) return mediaError(MediaError::Code::encoderUnavailable, settings.path, name, rc);
-        video.encoder = std::move(c);
-        video.hardware = false;
-        return {};
-    }
-
-    static int qualityToCrf(double quality, int fallback) {
-        if (quality <= 0) return fallback;
-        return int(std::lround(40 - std::clamp(quality, 0.0, 1.0) * 26));  // 1 -> 14, 0.5 -> 27
-    }
-
-    // Tries a VAAPI encoder: it must open and take a test frame. Any failure returns false and
-    // leaves nothing behind; the caller then opens the software encoder.
-    bool openHardwareVideo(const VideoSettings& v) {
-        const char* name = v.codec == VideoCodec::h264 ? "h264_vaapi" : "hevc_vaapi";
-        const AVCodec* codec = avcodec_find_encoder_by_name(name);
-        if (!codec) return false;
-        AVBufferRef* device = nullptr;
-        if (av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0) < 0) return false;
-        BufferRefPtr deviceRef(device);
-        BufferRefPtr framesRef(av_hwframe_ctx_alloc(device));
-        if (!framesRef) return false;
-        auto* frames = reinterpret_cast<AVHWFramesContext*>(framesRef->data);
-        frames->format = AV_PIX_FMT_VAAPI;
-        frames->sw_format = AV_PIX_FMT_NV12;
-        frames->width = v.width;
-        frames->height = v.height;
-        frames->initial_pool_size = 8;
-        if (av_hwframe_ctx_init(framesRef.get()) < 0) return false;
-        CodecPtr c = videoContext(codec, v);
-        if (!c) return false;
-        c->pix_fmt = AV_PIX_FMT_VAAPI;
-        c->hw_frames_ctx = av_buffer_ref(framesRef.get());
-        if (v.maxKeyFrameInterval > 0) c->gop_size = v.maxKeyFrameInterval;
-        if (v.bitrate > 0) c->bit_rate = v.bitrate;
-        if (v.codec == VideoCodec::h264) c->profile = FF_PROFILE_H264_HIGH;
-        if (output->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (avcodec_open2(c.get(), codec, nullptr) < 0) return false;
-        // A test frame: some drivers open and then refuse every surface.
-        FramePtr hw(av_frame_alloc());
-        if (av_hwframe_get_buffer(c->hw_frames_ctx, hw.get(), 0) < 0) return false;
-        FramePtr sw(av_frame_alloc());
-        sw->format = AV_PIX_FMT_NV12;
-        sw->width = v.width;
-        sw->height = v.height;
-        if (av_frame_get_buffer(sw.get(), 0) < 0) return false;
-        std::memset(sw->data[0], 16, std::size_t(sw->linesize[0]) * v.height);
-        std::memset(sw->data[1], 128, std::size_t(sw->linesize[1]) * (v.height / 2));
-        if (av_hwframe_transfer_data(hw.get(), sw.get(), 0) < 0) return false;
-        // Encode it with a throw-away encoder so the real one starts clean.
-        CodecPtr test(avcodec_alloc_context3(codec));
-        if (!test) return false;
-        test->width = v.width;
-        test->height = v.height;
-        test->time_base = videoTimeBase;
-        test->pix_fmt = AV_PIX_FMT_VAAPI;
-        test->hw_frames_ctx = av_buffer_ref(framesRef.get());
-        if (avcodec_open2(test.get(), codec, nullptr) < 0) return false;
-        hw->pts = 0;
-        if (avcodec_send_frame(test.get(), hw.get()) < 0) return false;
-        if (avcodec_send_frame(test.get(), nullptr) < 0) return false;
-        PacketPtr pkt(av_packet_alloc());
-        bool gotPacket = false;
-        while (avcodec_receive_packet(test.get(), pkt.get()) >= 0) {
-            gotPacket = true;
-            av_packet_unref(pkt.get());
-        }
-        if (!gotPacket) return false;
-        video.encoder = std::move(c);
-        video.hwDevice = std::move(deviceRef);
-        video.hwFrame.reset(av_frame_alloc());
-        video.hardware = true;
-        return true;
-    }
-
-    Status<MediaError> openVideo() {
-        const VideoSettings& v = *settings.video;
-        bool hardware = false;
-        if (v.preferHardware && (v.codec == VideoCodec::h264 || v.codec == VideoCodec::hevc)) {
-            hardware = openHardwareVideo(v);
-            if (!hardware) qCDebug(logMedia) << "no working VAAPI encoder; using the software encoder";
-        }
-        if (!hardware) {
-            if (auto s = openSoftwareVideo(v); !s) return s;
-        }
-        AVCodecContext* c = video.encoder.get();
-        video.stream = avformat_new_stream(output, nullptr);
-        if (!video.stream) return failure(MediaError::Code::writingFailed, "avformat_new_stream");
-        video.stream->time_base = videoTimeBase;
-        video.stream->avg_frame_rate = AVRational{v.fps, 1};
-        if (int rc = avcodec_parameters_from_context(video.stream->codecpar, c); rc < 0)
-            return mediaError(MediaError::Code::writingFailed, settings.path, "avcodec_parameters_from_context", rc);
-        video.frame.reset(av_frame_alloc());
-        video.frame->format = hardware ? AV_PIX_FMT_NV12 : c->pix_fmt;
-        video.frame->width = v.width;
-        video.frame->height = v.height;
-        video.frame->color_range = AVCOL_RANGE_MPEG;
-        video.frame->color_primaries = c->color_primaries;
-        video.frame->color_trc = c->color_trc;
-        video.frame->colorspace = c->colorspace;
-        if (int rc = av_frame_get_buffer(video.frame.get(), 0); rc < 0)
-            return mediaError(MediaError::Code::encoderUnavailable, settings.path, "av_frame_get_buffer", rc);
-        video.frameDuration = av_rescale_q(1, AVRational{1, v.fps}, videoTimeBase);
-        {
-            std::lock_guard g(lock);
-            stats.videoEncoder = QLatin1String(video.encoder->codec->name);
-        }
-        return {};
-    }
-
-    Status<MediaError> openAudio() {
-        for (const AudioSettings& a : settings.audio) {
-            AudioTrack t;
-            t.settings = a;
-            const char* name = a.codec == AudioCodec::aac ? "aac" : a.codec == AudioCodec::pcm16 ? "pcm_s16le" : "pcm_s24le";
-            const AVCodec* codec = avcodec_find_encoder_by_name(name);
-            if (!codec) return failure(MediaError::Code::encoderUnavailable, QStringLiteral("%1 not built in").arg(QLatin1String(name)));
-            CodecPtr c(avcodec_alloc_context3(codec));
-            if (!c) return failure(MediaError::Code::encoderUnavailable, "avcodec_alloc_context3");
-            c->sample_rate = a.sampleRate;
-            av_channel_layout_default(&c->ch_layout, a.channels);
-            c->time_base = AVRational{1, a.sampleRate};
-            if (a.codec == AudioCodec::aac) {
-                c->sample_fmt = AV_SAMPLE_FMT_FLTP;
-                c->bit_rate = a.bitrate;
-            } else if (a.codec == AudioCodec::pcm16) {
-                c->sample_fmt = AV_SAMPLE_FMT_S16;
-            } else {
-                c->sample_fmt = AV_SAMPLE_FMT_S32;
-                c->bits_per_raw_sample = 24;
-            }
-            if (output->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-            if (int rc = avcodec_open2(c.get(), codec, nullptr); rc < 0)
-                return mediaError(MediaError::Code::encoderUnavailable, settings.path, name, rc);
-            t.frameSize = c->frame_size > 0 ? c->frame_size : 1024;
-            t.stream = avformat_new_stream(output, nullptr);
-            if (!t.stream) return failure(MediaError::Code::writingFailed, "avformat_new_stream");
-            t.stream->time_base = c->time_base;
-            if (int rc = avcodec_parameters_from_context(t.stream->codecpar, c.get()); rc < 0)
-                return mediaError(MediaError::Code::writingFailed, settings.path, "avcodec_parameters_from_context", rc);
-            t.frame.reset(av_frame_alloc());
-            t.frame->format = c->sample_fmt;
-            t.frame->sample_rate = a.sampleRate;
-            av_channel_layout_copy(&t.frame->ch_layout, &c->ch_layout);
-            t.frame->nb_samples = t.frameSize;
-            if (int rc = av_frame_get_buffer(t.frame.get(), 0); rc < 0)
-                return mediaError(MediaError::Code::encoderUnavailable, settings.path, "av_frame_get_buffer", rc);
-            t.fifo.reset(av_audio_fifo_alloc(c->sample_fmt, a.channels, t.frameSize * 4));
-            t.encoder = std::move(c);
-            audio.push_back(std::move(t));
         }
         return {};
     }
@@ -413,9 +121,7 @@ struct MovieWriter::Impl {
         }
         auto s = openEverything();
         if (!s) {
-            closeOutput();
-            video = VideoTrack{};
-            audio.clear();
+            dropOutput();
             QFile::remove(settings.path);
             qCCritical(logMedia) << "movie writer could not start:" << s.error().detail;
             return s;
@@ -424,85 +130,45 @@ struct MovieWriter::Impl {
     }
 
     Status<MediaError> openEverything() {
-        const QByteArray local = QFile::encodeName(settings.path);
-        const char* format = settings.fileType == MovieFileType::quickTime ? "mov" : "mp4";
-        int rc = avformat_alloc_output_context2(&output, nullptr, format, local.constData());
-        if (rc < 0 || !output) return mediaError(MediaError::Code::cannotCreateFile, settings.path, "avformat_alloc_output_context2", rc);
+        if (auto s = muxer.create(settings.fileType); !s) return s;
         if (settings.video) {
-            if (auto s = openVideo(); !s) return s;
+            if (auto s = video.open(*settings.video, settings.realTime, muxer, settings.path); !s) return s;
+            std::lock_guard g(lock);
+            stats.videoEncoder = QLatin1String(video.encoderName());
         }
-        if (auto s = openAudio(); !s) return s;
-        rc = avio_open(&output->pb, local.constData(), AVIO_FLAG_WRITE);
-        if (rc < 0) return mediaError(MediaError::Code::cannotCreateFile, settings.path, "avio_open", rc);
-        outputOpen = true;
-        // A track that gets nothing for a while (a stalled microphone) must not hold the others
-        // back in the interleaving queue for long: that would undo the crash safety.
-        output->max_interleave_delta = 1'000'000;
-        AVDictionary* opts = nullptr;
-        if (settings.crashSafe) {
-            // Every fragment is complete on disk once written: the packets are flushed through.
-            // The movie header waits for the first fragment (delay_moov) so that it can carry
-            // the edit lists of each track's start (B-frame reordering, AAC priming).
-            av_dict_set(&opts, "movflags", "frag_keyframe+empty_moov+delay_moov+default_base_moof", 0);
-            av_dict_set_int(&opts, "frag_duration", fragmentMicroseconds, 0);
-            output->flags |= AVFMT_FLAG_FLUSH_PACKETS;
-        } else if (settings.optimizeForNetworkUse) {
-            av_dict_set(&opts, "movflags", "faststart", 0);
+        for (const AudioSettings& a : settings.audio) {
+            audio.emplace_back();
+            if (auto s = audio.back().open(a, muxer, settings.path); !s) return s;
         }
-        rc = avformat_write_header(output, &opts);
-        av_dict_free(&opts);
-        if (rc < 0) return mediaError(MediaError::Code::writingFailed, settings.path, "avformat_write_header", rc);
-        headerWritten = true;
-        packet.reset(av_packet_alloc());
-        ring.resize(std::size_t(std::max(1, settings.videoQueueCapacity) + std::max(1, settings.audioQueueCapacity) + 1));
+        if (auto s = muxer.open(settings.crashSafe, settings.optimizeForNetworkUse); !s) return s;
+        queue.allocate();
         return {};
     }
 
     // ---- queue (any thread) ----
 
     // Waits for room (non-real-time) or reports false (real time). Called with the lock held.
-    bool waitForRoom(std::unique_lock<std::mutex>& g, bool isVideo) {
-        auto hasRoom = [&] {
-            return isVideo ? queuedVideo < std::max(1, settings.videoQueueCapacity)
-                           : queuedAudio < std::max(1, settings.audioQueueCapacity);
-        };
-        if (settings.realTime) return hasRoom();
-        roomReady.wait(g, [&] { return hasRoom() || status != WriterStatus::writing || finishQueued || cancelRequested; });
-        return hasRoom() && status == WriterStatus::writing && !finishQueued && !cancelRequested;
-    }
-
-    Item& pushSlot() {
-        Item& slot = ring[(head + count) % ring.size()];
-        ++count;
-        return slot;
+    bool waitForRoom(std::unique_lock<std::mutex>& g, MovieWriterItem::Kind kind) {
+        if (settings.realTime) return queue.hasRoom(kind);
+        roomReady.wait(g, [&] { return queue.hasRoom(kind) || status != WriterStatus::writing || finishQueued || cancelRequested; });
+        return queue.hasRoom(kind) && status == WriterStatus::writing && !finishQueued && !cancelRequested;
     }
 
     // ---- writer thread ----
 
     void run() {
         setCurrentThreadName("app.tessary.moviewriter");
-        Item& item = current;
+        MovieWriterItem& item = current;
         for (;;) {
             {
                 std::unique_lock g(lock);
-                workReady.wait(g, [&] { return count > 0 || cancelRequested; });
+                workReady.wait(g, [&] { return !queue.isEmpty() || cancelRequested; });
                 if (cancelRequested) return;
-                Item& slot = ring[head];
-                item.kind = slot.kind;
-                item.frame = std::move(slot.frame);
-                item.time = slot.time;
-                item.track = slot.track;
-                item.format = slot.format;
-                item.frameCount = slot.frameCount;
-                std::swap(item.bytes, slot.bytes);  // the slot keeps the previous buffer's capacity
-                head = (head + 1) % ring.size();
-                --count;
-                if (item.kind == Item::Kind::video) --queuedVideo;
-                if (item.kind == Item::Kind::audio) --queuedAudio;
+                queue.takeInto(item);
             }
             roomReady.notify_all();
             const bool failedAlready = currentStatus() != WriterStatus::writing;
-            if (item.kind == Item::Kind::finish) {
+            if (item.kind == MovieWriterItem::Kind::finish) {
                 Status<MediaError> result = failedAlready ? Status<MediaError>(*currentError()) : finishWriting();
                 std::function<void(Status<MediaError>)> done;
                 {
@@ -530,7 +196,7 @@ struct MovieWriter::Impl {
                 item.frame = {};
                 continue;  // keep draining until finish or cancel
             }
-            Status<MediaError> s = item.kind == Item::Kind::video ? encodeVideo(item) : encodeAudio(item);
+            Status<MediaError> s = item.kind == MovieWriterItem::Kind::video ? encodeVideo(item) : encodeAudio(item);
             item.frame = {};
             if (!s) fail(s.error());
         }
@@ -562,310 +228,43 @@ struct MovieWriter::Impl {
         roomReady.notify_all();
     }
 
-    Status<MediaError> writePackets(AVCodecContext* enc, AVStream* stream) {
-        for (;;) {
-            int rc = avcodec_receive_packet(enc, packet.get());
-            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return {};
-            if (rc < 0) return mediaError(MediaError::Code::encodingFailed, settings.path, "avcodec_receive_packet", rc);
-            av_packet_rescale_ts(packet.get(), enc->time_base, stream->time_base);
-            packet->stream_index = stream->index;
-            rc = av_interleaved_write_frame(output, packet.get());
-            if (rc < 0) return mediaError(MediaError::Code::writingFailed, settings.path, "av_interleaved_write_frame", rc);
-            ++packetsWritten;
-        }
+    // The session times, as the appenders left them.
+    std::pair<MediaTime, MediaTime> session() const {
+        std::lock_guard g(lock);
+        return {sessionStart, sessionEnd};
     }
 
-    // Converts the BGRA frame into the encoder's picture, scaling to fill when sizes differ.
-    bool convertPicture(const Frame& f) {
-        AVFrame* dst = video.frame.get();
-        if (av_frame_make_writable(dst) < 0) return false;
-        const int dw = dst->width, dh = dst->height;
-        // Aspect fill: crop the source to the destination's shape, centred.
-        int sx = 0, sy = 0, sw = f.width(), sh = f.height();
-        if (sw != dw || sh != dh) {
-            const double scale = std::max(double(dw) / sw, double(dh) / sh);
-            const int cw = std::clamp(int(std::lround(dw / scale)), 1, sw);
-            const int ch = std::clamp(int(std::lround(dh / scale)), 1, sh);
-            sx = (sw - cw) / 2;
-            sy = (sh - ch) / 2;
-            sw = cw;
-            sh = ch;
-        }
-        if (!video.sws || video.swsSourceWidth != sw || video.swsSourceHeight != sh) {
-            video.sws = makeScaler(sw, sh, AV_PIX_FMT_BGRA, dw, dh, AVPixelFormat(dst->format), SWS_BICUBIC);
-            if (!video.sws) return false;
-            sws_setColorspaceDetails(video.sws.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                                     sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
-            video.swsSourceWidth = sw;
-            video.swsSourceHeight = sh;
-        }
-        if (!wrapFrame(video.source.get(), f, sx, sy, sw, sh)) return false;
-        const int rc = sws_scale_frame(video.sws.get(), dst, video.source.get());
-        av_frame_unref(video.source.get());
-        if (rc < 0) return false;
-        return true;
+    void countPictures() {
+        std::lock_guard g(lock);
+        stats.framesWritten = video.picturesSent();
     }
 
-    Status<MediaError> encodeVideo(Item& item) {
-        if (!video.encoder) return {};
-        if (!convertPicture(item.frame)) return failure(MediaError::Code::encodingFailed, "picture conversion");
-        item.frame = {};  // the capture's buffer goes back to its pool now
-        MediaTime sessionZero;
-        {
-            std::lock_guard g(lock);
-            sessionZero = sessionStart;
-        }
-        std::int64_t pts = fromMediaTime(item.time - sessionZero, videoTimeBase);
-        if (video.lastPts != AV_NOPTS_VALUE && pts <= video.lastPts) pts = video.lastPts + 1;
-        return sendPicture(pts);
+    Status<MediaError> encodeVideo(MovieWriterItem& item) {
+        if (!video.isOpen()) return {};
+        auto s = video.encode(item.frame, item.time, session().first);
+        countPictures();
+        return s;
     }
 
-    // Encodes the converted picture in video.frame at `pts` (stream ticks since the session start).
-    Status<MediaError> sendPicture(std::int64_t pts) {
-        video.lastPts = pts;
-        AVFrame* input = video.frame.get();
-        input->pts = pts;
-        if (video.hardware) {
-            AVFrame* hw = video.hwFrame.get();
-            av_frame_unref(hw);
-            int rc = av_hwframe_get_buffer(video.encoder->hw_frames_ctx, hw, 0);
-            if (rc >= 0) rc = av_hwframe_transfer_data(hw, input, 0);
-            if (rc < 0) return mediaError(MediaError::Code::encodingFailed, settings.path, "av_hwframe_transfer_data", rc);
-            hw->pts = pts;
-            input = hw;
-        }
-        int rc = avcodec_send_frame(video.encoder.get(), input);
-        if (rc < 0) return mediaError(MediaError::Code::encodingFailed, settings.path, "avcodec_send_frame", rc);
-        {
-            std::lock_guard g(lock);
-            ++stats.framesWritten;
-        }
-        return writePackets(video.encoder.get(), video.stream);
-    }
-
-    // When the session ends later than the last frame's own duration reaches, that frame stays
-    // on screen until the end: it is sent once more so that the track lasts to the end.
-    Status<MediaError> holdLastPictureToSessionEnd() {
-        MediaTime start, end;
-        {
-            std::lock_guard g(lock);
-            start = sessionStart;
-            end = sessionEnd;
-        }
-        if (!video.encoder || video.lastPts == AV_NOPTS_VALUE || !end.isValid()) return {};
-        const std::int64_t last = fromMediaTime(end - start, videoTimeBase) - video.frameDuration;
-        if (last <= video.lastPts) return {};
-        if (av_frame_make_writable(video.frame.get()) < 0) return failure(MediaError::Code::encodingFailed, "picture");
-        return sendPicture(last);
-    }
-
-    // Sends whole encoder frames from the track's FIFO (and, when flushing, the rest).
-    Status<MediaError> drainAudio(AudioTrack& t, bool flush) {
-        AVFrame* f = t.frame.get();
-        while (av_audio_fifo_size(t.fifo.get()) >= t.frameSize ||
-               (flush && av_audio_fifo_size(t.fifo.get()) > 0)) {
-            const int n = std::min(t.frameSize, av_audio_fifo_size(t.fifo.get()));
-            if (av_frame_make_writable(f) < 0) return failure(MediaError::Code::encodingFailed, "audio frame");
-            f->nb_samples = n;
-            if (av_audio_fifo_read(t.fifo.get(), reinterpret_cast<void**>(f->data), n) < n)
-                return failure(MediaError::Code::encodingFailed, "audio fifo");
-            f->pts = t.sentSamples;
-            t.sentSamples += n;
-            int rc = avcodec_send_frame(t.encoder.get(), f);
-            f->nb_samples = t.frameSize;
-            if (rc < 0) return mediaError(MediaError::Code::encodingFailed, settings.path, "avcodec_send_frame", rc);
-            if (auto s = writePackets(t.encoder.get(), t.stream); !s) return s;
-        }
-        return {};
-    }
-
-    // Writes `n` samples of silence into the track's FIFO, encoding as it goes.
-    Status<MediaError> writeSilence(AudioTrack& t, std::int64_t n) {
-        const AVSampleFormat fmt = t.encoder->sample_fmt;
-        const int channels = t.settings.channels;
-        constexpr int chunk = 4096;
-        const int planes = av_sample_fmt_is_planar(fmt) ? channels : 1;
-        const int bytesPerPlane = av_samples_get_buffer_size(nullptr, av_sample_fmt_is_planar(fmt) ? 1 : channels, chunk, fmt, 1);
-        if (t.silence.size() < std::size_t(bytesPerPlane) * planes) t.silence.assign(std::size_t(bytesPerPlane) * planes, 0);
-        void* data[8] = {};
-        for (int p = 0; p < planes; ++p) data[p] = t.silence.data() + std::size_t(p) * bytesPerPlane;
-        while (n > 0) {
-            const int k = int(std::min<std::int64_t>(n, chunk));
-            if (av_audio_fifo_write(t.fifo.get(), data, k) < k) return failure(MediaError::Code::encodingFailed, "audio fifo");
-            n -= k;
-            if (auto s = drainAudio(t, false); !s) return s;
-        }
-        return {};
-    }
-
-    Status<MediaError> encodeAudio(Item& item) {
+    Status<MediaError> encodeAudio(MovieWriterItem& item) {
         if (item.track < 0 || item.track >= int(audio.size())) return {};
-        AudioTrack& t = audio[std::size_t(item.track)];
-        const int rate = t.settings.sampleRate;
-        MediaTime zero;
-        std::int64_t endSamples = -1;
-        {
-            std::lock_guard g(lock);
-            zero = sessionStart;
-            if (sessionEnd.isValid()) endSamples = fromMediaTime(sessionEnd - sessionStart, AVRational{1, rate});
-        }
-        if (!t.swr || t.swrInput != item.format) {
-            AVChannelLayout in{}, out{};
-            av_channel_layout_default(&in, item.format.channels);
-            av_channel_layout_default(&out, t.settings.channels);
-            MediaError error;
-            t.swr = makeResampler(in, avSampleFormat(item.format.sampleFormat), item.format.sampleRate, out,
-                                  t.encoder->sample_fmt, rate, error, settings.path);
-            if (!t.swr) return MediaError{MediaError::Code::encodingFailed, settings.path, error.detail};
-            t.swrInput = item.format;
-        }
-        // Convert into the scratch buffer.
-        const AVSampleFormat fmt = t.encoder->sample_fmt;
-        const int channels = t.settings.channels;
-        const int maxOut = swr_get_out_samples(t.swr.get(), item.frameCount) + 16;
-        const bool planar = av_sample_fmt_is_planar(fmt);
-        const int planes = planar ? channels : 1;
-        const int bytesPerPlane = av_samples_get_buffer_size(nullptr, planar ? 1 : channels, maxOut, fmt, 1);
-        if (t.scratch.size() < std::size_t(bytesPerPlane) * planes) t.scratch.resize(std::size_t(bytesPerPlane) * planes);
-        std::uint8_t* outData[8] = {};
-        for (int p = 0; p < planes; ++p) outData[p] = t.scratch.data() + std::size_t(p) * bytesPerPlane;
-        const std::uint8_t* inData[1] = {item.bytes.data()};
-        const std::int64_t delayBefore = swr_get_delay(t.swr.get(), rate);  // samples still inside the resampler
-        const int produced = swr_convert(t.swr.get(), outData, maxOut, inData, item.frameCount);
-        if (produced < 0) return mediaError(MediaError::Code::encodingFailed, settings.path, "swr_convert", produced);
-
-        // Where these samples belong on the track.
-        std::int64_t at = fromMediaTime(item.time - zero, AVRational{1, rate});
-        at -= delayBefore;
-        const std::int64_t jitter = std::int64_t(soundJitterSeconds * rate);
-        int skip = 0;
-        if (endSamples >= 0) at = std::min(at, endSamples);
-        if (!t.started) {
-            t.started = true;
-            if (at > 0) {
-                if (auto s = writeSilence(t, at); !s) return s;
-            } else {
-                skip = int(std::min<std::int64_t>(-at, produced));
-            }
-            t.nextSample = std::max<std::int64_t>(at, 0);
-        } else if (at > t.nextSample + jitter) {
-            if (auto s = writeSilence(t, at - t.nextSample); !s) return s;
-            t.nextSample = at;
-        } else if (at < t.nextSample - jitter) {
-            skip = int(std::min<std::int64_t>(t.nextSample - at, produced));
-        }
-        int keep = produced - skip;
-        if (endSamples >= 0) keep = int(std::clamp<std::int64_t>(endSamples - t.nextSample, 0, keep));
-        if (keep > 0) {
-            const int bytesPerSample = av_get_bytes_per_sample(fmt) * (planar ? 1 : channels);
-            void* data[8] = {};
-            for (int p = 0; p < planes; ++p) data[p] = outData[p] + std::size_t(skip) * bytesPerSample;
-            if (av_audio_fifo_write(t.fifo.get(), data, keep) < keep) return failure(MediaError::Code::encodingFailed, "audio fifo");
-            t.nextSample += keep;
-        }
-        return drainAudio(t, false);
+        const auto [start, end] = session();
+        const PcmView pcm{item.format, item.bytes.data(), item.frameCount, item.time};
+        return audio[std::size_t(item.track)].encode(pcm, start, end);
     }
 
     Status<MediaError> finishWriting() {
-        if (auto s = holdLastPictureToSessionEnd(); !s) return s;
-        // Flush the encoders.
-        if (video.encoder) {
-            int rc = avcodec_send_frame(video.encoder.get(), nullptr);
-            if (rc < 0 && rc != AVERROR_EOF) return mediaError(MediaError::Code::encodingFailed, settings.path, "flush", rc);
-            if (auto s = writePackets(video.encoder.get(), video.stream); !s) return s;
+        const auto [start, end] = session();
+        auto held = video.holdLastPictureTo(end, start);
+        countPictures();
+        if (!held) return held;
+        if (auto s = video.flush(); !s) return s;
+        for (SoundTrackEncoder& t : audio) {
+            if (auto s = t.flush(); !s) return s;
         }
-        for (AudioTrack& t : audio) {
-            if (auto s = drainAudio(t, true); !s) return s;
-            avcodec_send_frame(t.encoder.get(), nullptr);
-            if (auto s = writePackets(t.encoder.get(), t.stream); !s) return s;
-        }
-        int rc = av_write_trailer(output);
-        if (rc < 0) return mediaError(MediaError::Code::writingFailed, settings.path, "av_write_trailer", rc);
-        rc = avio_closep(&output->pb);
-        outputOpen = false;
-        if (rc < 0) return mediaError(MediaError::Code::writingFailed, settings.path, "avio_close", rc);
-        closeOutput();
-        if (settings.crashSafe) return rewriteAsPlainMovie();
-        return {};
-    }
-
-    // Copies the fragmented movie's packets into a plain movie beside it, then renames it over.
-    Status<MediaError> rewriteAsPlainMovie() {
-        const QFileInfo info(settings.path);
-        const QString temp = info.dir().filePath(QStringLiteral(".%1.%2.tmp").arg(info.fileName(), QString::fromStdString(Uuid::create().toString())));
-        // With the index in front: room for it is reserved before the media data, so the copy
-        // is written once. Should the estimate be short, the muxer's own second pass moves the
-        // data behind the index instead.
-        const std::int64_t reserve = settings.optimizeForNetworkUse ? 64 * 1024 + bytesPerIndexedSample * packetsWritten : 0;
-        auto s = remux(settings.path, temp, reserve);
-        if (!s && reserve > 0) {
-            qCDebug(logMedia) << "reserved index room too small; moving the media data instead";
-            QFile::remove(temp);
-            s = remux(settings.path, temp, 0);
-        }
-        if (!s) {
-            QFile::remove(temp);
-            return s;
-        }
-        if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(settings.path).constData()) != 0) {
-            QFile::remove(temp);
-            return failure(MediaError::Code::writingFailed, QStringLiteral("rename: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-        }
-        return {};
-    }
-
-    // `reserveIndexBytes` > 0: room for the index before the media data; 0: a plain copy, with
-    // the index moved to the front afterwards when optimising for network use.
-    Status<MediaError> remux(const QString& from, const QString& to, std::int64_t reserveIndexBytes) {
-        auto in = openInput(from);
-        if (!in.context) return MediaError{MediaError::Code::writingFailed, settings.path, in.error.detail};
-        if (auto created = files::createExclusively(to); !created)
-            return failure(MediaError::Code::writingFailed, created.error().detail);
-        const QByteArray local = QFile::encodeName(to);
-        AVFormatContext* out = nullptr;
-        const char* format = settings.fileType == MovieFileType::quickTime ? "mov" : "mp4";
-        int rc = avformat_alloc_output_context2(&out, nullptr, format, local.constData());
-        if (rc < 0) return mediaError(MediaError::Code::writingFailed, settings.path, "avformat_alloc_output_context2", rc);
-        struct OutCloser {
-            AVFormatContext* c;
-            ~OutCloser() {
-                if (c->pb) avio_closep(&c->pb);
-                avformat_free_context(c);
-            }
-        } closer{out};
-        AVFormatContext* src = in.context.get();
-        for (unsigned i = 0; i < src->nb_streams; ++i) {
-            AVStream* st = avformat_new_stream(out, nullptr);
-            if (!st) return failure(MediaError::Code::writingFailed, "avformat_new_stream");
-            // Same container family on both sides: the sample entry tags (hvc1, apcn, ...) stay.
-            avcodec_parameters_copy(st->codecpar, src->streams[i]->codecpar);
-            st->time_base = src->streams[i]->time_base;
-            st->avg_frame_rate = src->streams[i]->avg_frame_rate;
-        }
-        rc = avio_open(&out->pb, local.constData(), AVIO_FLAG_WRITE);
-        if (rc < 0) return mediaError(MediaError::Code::writingFailed, settings.path, "avio_open", rc);
-        AVDictionary* opts = nullptr;
-        if (reserveIndexBytes > 0) av_dict_set_int(&opts, "moov_size", reserveIndexBytes, 0);
-        else if (settings.optimizeForNetworkUse) av_dict_set(&opts, "movflags", "faststart", 0);
-        rc = avformat_write_header(out, &opts);
-        av_dict_free(&opts);
-        if (rc < 0) return mediaError(MediaError::Code::writingFailed, settings.path, "avformat_write_header", rc);
-        AVPacket* pkt = packet.get();
-        for (;;) {
-            rc = av_read_frame(src, pkt);
-            if (rc == AVERROR_EOF) break;
-            if (rc < 0) return mediaError(MediaError::Code::writingFailed, settings.path, "av_read_frame", rc);
-            AVStream* is = src->streams[pkt->stream_index];
-            AVStream* os = out->streams[pkt->stream_index];
-            av_packet_rescale_ts(pkt, is->time_base, os->time_base);
-            pkt->pos = -1;
-            rc = av_interleaved_write_frame(out, pkt);
-            if (rc < 0) return mediaError(MediaError::Code::writingFailed, settings.path, "av_interleaved_write_frame", rc);
-        }
-        rc = av_write_trailer(out);
-        if (rc < 0) return mediaError(MediaError::Code::writingFailed, settings.path, "av_write_trailer", rc);
-        rc = avio_closep(&out->pb);
-        if (rc < 0) return mediaError(MediaError::Code::writingFailed, settings.path, "avio_close", rc);
+        if (auto s = muxer.finish(); !s) return s;
+        if (settings.crashSafe)
+            return MovieRemux(settings.path, settings.fileType, settings.optimizeForNetworkUse).rewriteAsPlainMovie(muxer.packetsWritten());
         return {};
     }
 };
@@ -934,12 +333,10 @@ bool MovieWriter::appendVideo(const Frame& frame, MediaTime time) {
     if (!d->sessionStart.isValid() || time < d->sessionStart) return false;
     if (d->sessionEnd.isValid() && time > d->sessionEnd) return false;
     if (d->lastQueuedVideo.isValid() && time <= d->lastQueuedVideo) return dropped();
-    if (!d->waitForRoom(g, true)) return d->settings.realTime ? dropped() : false;
-    Item& slot = d->pushSlot();
-    slot.kind = Item::Kind::video;
+    if (!d->waitForRoom(g, MovieWriterItem::Kind::video)) return d->settings.realTime ? dropped() : false;
+    MovieWriterItem& slot = d->queue.push(MovieWriterItem::Kind::video);
     slot.frame = frame;
     slot.time = time;
-    ++d->queuedVideo;
     d->lastQueuedVideo = time;
     g.unlock();
     d->workReady.notify_one();
@@ -955,12 +352,11 @@ bool MovieWriter::appendAudio(int track, const PcmView& pcm) {
     const MediaTime end = pcm.time + MediaTime{pcm.frameCount, pcm.format.sampleRate};
     if (end <= d->sessionStart) return false;
     if (d->sessionEnd.isValid() && pcm.time >= d->sessionEnd) return false;
-    if (!d->waitForRoom(g, false)) {
+    if (!d->waitForRoom(g, MovieWriterItem::Kind::audio)) {
         if (d->settings.realTime) ++d->stats.droppedAudioBuffers;
         return false;
     }
-    Item& slot = d->pushSlot();
-    slot.kind = Item::Kind::audio;
+    MovieWriterItem& slot = d->queue.push(MovieWriterItem::Kind::audio);
     slot.track = track;
     slot.format = pcm.format;
     slot.frameCount = pcm.frameCount;
@@ -969,7 +365,6 @@ bool MovieWriter::appendAudio(int track, const PcmView& pcm) {
     const std::size_t bytes = std::size_t(pcm.frameCount) * pcm.format.bytesPerFrame();
     slot.bytes.resize(bytes);
     std::memcpy(slot.bytes.data(), pcm.data, bytes);
-    ++d->queuedAudio;
     g.unlock();
     d->workReady.notify_one();
     return true;
@@ -978,7 +373,7 @@ bool MovieWriter::appendAudio(int track, const PcmView& pcm) {
 bool MovieWriter::isReadyForMoreMediaData() const {
     std::lock_guard g(d->lock);
     return d->status == WriterStatus::writing && !d->finishQueued && !d->cancelRequested &&
-           d->queuedVideo < std::max(1, d->settings.videoQueueCapacity);
+           d->queue.hasRoom(MovieWriterItem::Kind::video);
 }
 
 void MovieWriter::finish(std::function<void(Status<MediaError>)> completion) {
@@ -993,9 +388,8 @@ void MovieWriter::finish(std::function<void(Status<MediaError>)> completion) {
         }
         d->finishQueued = true;
         d->completion = std::move(completion);
-        // The finish item always fits: the ring has one slot beyond both capacities.
-        Item& slot = d->pushSlot();
-        slot.kind = Item::Kind::finish;
+        // The finish item always fits: the queue has one slot beyond both capacities.
+        MovieWriterItem& slot = d->queue.push(MovieWriterItem::Kind::finish);
         slot.frame = {};
     }
     d->workReady.notify_one();
@@ -1036,14 +430,10 @@ void MovieWriter::cancel() {
         std::lock_guard g(d->lock);
         d->status = WriterStatus::cancelled;
         done = std::move(d->completion);
-        d->count = 0;
-        d->queuedVideo = d->queuedAudio = 0;
-        for (Item& item : d->ring) item.frame = {};
+        d->queue.clear();
     }
     if (std::this_thread::get_id() != d->threadId) {
-        d->closeOutput();
-        d->video = VideoTrack{};
-        d->audio.clear();
+        d->dropOutput();
     }
     QFile::remove(d->settings.path);
     qCInfo(logMedia) << "movie writer cancelled:" << d->settings.path;

@@ -1,0 +1,65 @@
+#pragma once
+
+// Private to the media layer: the movie writer's append queue.
+
+#include "platform/image/Frame.h"
+#include "platform/media/MediaTime.h"
+#include "platform/media/Pcm.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tessary {
+
+// One queued piece of work for the writer's thread. Slots of the queue are reused, so the PCM
+// byte vectors keep their capacity from one buffer to the next.
+struct MovieWriterItem {
+    enum class Kind { video, audio, finish };
+    Kind kind = Kind::video;
+    Frame frame;
+    MediaTime time;
+    int track = 0;
+    PcmFormat format;
+    int frameCount = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+// The items appended and not yet taken by the writer's thread, oldest first: room for
+// `videoCapacity` frames and `audioCapacity` sound buffers (over all tracks), plus one slot for
+// the finish item, so that finishing never waits for room.
+//
+// Not synchronised: the movie writer's lock guards it, together with the writer's status that
+// decides whether an append may wait for room.
+class MovieWriterQueue {
+public:
+    MovieWriterQueue(int videoCapacity, int audioCapacity);
+
+    // Makes the slots (when the writer starts; an idle writer holds none).
+    void allocate();
+
+    bool isEmpty() const { return m_count == 0; }
+    int queuedVideo() const { return m_queuedVideo; }
+    // Whether one more frame (or sound buffer) fits.
+    bool hasRoom(MovieWriterItem::Kind kind) const;
+
+    // The next free slot, counted as holding an item of `kind`; the caller fills it. There must
+    // be room (the finish item always has its own).
+    MovieWriterItem& push(MovieWriterItem::Kind kind);
+    // Moves the oldest item into `item` and frees its slot. The byte vectors are swapped, so
+    // the slot keeps the previous buffer's capacity. The queue must not be empty.
+    void takeInto(MovieWriterItem& item);
+    // Drops every item, handing the frames back to their pools.
+    void clear();
+
+private:
+    int m_videoCapacity;
+    int m_audioCapacity;
+    std::vector<MovieWriterItem> m_ring;
+    std::size_t m_head = 0;
+    std::size_t m_count = 0;
+    int m_queuedVideo = 0;
+    int m_queuedAudio = 0;
+};
+
+} // namespace tessary

@@ -1,0 +1,70 @@
+#pragma once
+
+// Private to the media layer: the movie writer's video track.
+
+#include "platform/core/Result.h"
+#include "platform/media/FfmpegSupport.h"
+#include "platform/media/MovieWriter.h"
+
+#include <cstdint>
+
+namespace tessary {
+
+class MovieMuxer;
+
+// The video track of a movie being written: turns our BGRA frames into the encoder's pictures
+// (scaled to fill the track's size), encodes them with a VAAPI encoder when one is asked for
+// and works, else with the software encoder (libx264, libx265 or prores_ks), and hands the
+// packets to the muxer. Opened by start(), then used on the writer's thread only.
+class VideoTrackEncoder {
+public:
+    // Ticks per second of the stream times handed to the encoder and the muxer.
+    static constexpr AVRational timeBase{1, 90000};
+
+    static bool isProRes(VideoCodec codec);
+
+    // Opens the encoder and adds the track's stream to `muxer` (which outlives this). Fails
+    // with encoderUnavailable or writingFailed; a VAAPI encoder that does not work is passed
+    // over without a word.
+    Status<MediaError> open(const VideoSettings& settings, bool realTime, MovieMuxer& muxer, const QString& path);
+    bool isOpen() const { return bool(m_encoder); }
+    const char* encoderName() const { return m_encoder->codec->name; }
+
+    // Converts `frame` and encodes it at `time` on the track whose zero is `sessionStart`. The
+    // frame is released as soon as it is converted, so its buffer goes back to its pool while
+    // the encoder works. A time not later than the previous frame's is moved just after it.
+    Status<MediaError> encode(Frame& frame, MediaTime time, MediaTime sessionStart);
+    // When the session ends later than the last frame's own duration reaches, that frame stays
+    // on screen until the end: it is sent once more so that the track lasts to the end.
+    Status<MediaError> holdLastPictureTo(MediaTime sessionEnd, MediaTime sessionStart);
+    // Drains the encoder into the muxer.
+    Status<MediaError> flush();
+
+    // Pictures handed to the encoder so far.
+    std::int64_t picturesSent() const { return m_picturesSent; }
+
+private:
+    Status<MediaError> openSoftware(const VideoSettings& settings, bool realTime);
+    bool openHardware(const VideoSettings& settings);
+    bool convertPicture(const Frame& frame);
+    Status<MediaError> sendPicture(std::int64_t pts);
+    MediaError failure(MediaError::Code code, QString detail) const { return MediaError{code, m_path, std::move(detail)}; }
+
+    QString m_path;
+    MovieMuxer* m_muxer = nullptr;
+    ffmpeg::CodecPtr m_encoder;
+    AVStream* m_stream = nullptr;
+    ffmpeg::FramePtr m_frame;                       // the encoder's input picture, reused
+    ffmpeg::FramePtr m_hwFrame;                     // VAAPI surface, reused
+    ffmpeg::FramePtr m_source{av_frame_alloc()};    // the caller's BGRA frame, wrapped without a copy
+    ffmpeg::BufferRefPtr m_hwDevice;
+    ffmpeg::SwsPtr m_sws;
+    int m_swsSourceWidth = 0;
+    int m_swsSourceHeight = 0;
+    std::int64_t m_lastPts = AV_NOPTS_VALUE;
+    std::int64_t m_frameDuration = 0;  // in stream ticks of the nominal frame rate
+    std::int64_t m_picturesSent = 0;
+    bool m_hardware = false;
+};
+
+} // namespace tessary
