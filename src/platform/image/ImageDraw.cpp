@@ -24,6 +24,9 @@ using namespace detail;
 
 namespace {
 
+// Rows per band of a scaled draw: below the raster engine's threshold for threading a draw.
+constexpr int kBandRows = 48;
+
 // Draws src (its part srcRect) into dstRect of dst, mirrored left-right when asked.
 void drawScaledImpl(const Frame& src, Rect srcRect, const Frame& dst, Rect dstRect, double opacity, BlendMode mode,
                     bool mirrored) {
@@ -62,8 +65,9 @@ void drawScaledImpl(const Frame& src, Rect srcRect, const Frame& dst, Rect dstRe
         }
     }
 
-    QImage target = dst.image();
-    QPainter p(&target);
+    QPainter* painter = painters().painter(dst);
+    if (!painter) return;
+    QPainter& p = *painter;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const double o = clamp01(opacity);
     if (mode == BlendMode::copy && o < 1) {
@@ -75,13 +79,25 @@ void drawScaledImpl(const Frame& src, Rect srcRect, const Frame& dst, Rect dstRe
         setCompositionMode(p, mode);
     }
     p.setOpacity(o);
-    QRectF targetRect(dstRect.x(), dstRect.y(), dstRect.width(), dstRect.height());
     if (mirrored) {
         p.translate(dstRect.x() + dstRect.maxX(), 0);
         p.scale(-1, 1);
     }
-    p.drawImage(targetRect, constImage(source),
-                QRectF(sourceRect.x(), sourceRect.y(), sourceRect.width(), sourceRect.height()));
+    // Drawn in bands of rows: the raster engine hands a draw of many rows to worker threads,
+    // a task (and its allocations) per part, which on a machine whose cores the encoders
+    // already use only adds work. A band maps onto the source by the same affine map, so the
+    // bands join without a seam.
+    const QImage& picture = painters().image(source);
+    const double scaleY = sourceRect.height() / dstRect.height();
+    const double top = std::max(dstRect.y(), visible.y()), bottom = std::min(dstRect.maxY(), visible.maxY());
+    for (double y = top; y < bottom;) {
+        const double next = std::min(bottom, std::floor(y) + kBandRows);
+        const QRectF band(dstRect.x(), y, dstRect.width(), next - y);
+        const QRectF from(sourceRect.x(), sourceRect.y() + (y - dstRect.y()) * scaleY, sourceRect.width(),
+                          (next - y) * scaleY);
+        p.drawImage(band, picture, from);
+        y = next;
+    }
 }
 
 // Draws src through a transform (src pixels to dst pixels) with anti-aliased edges.

@@ -69,7 +69,12 @@ cv::Mat straightCopy(const Frame& src) {
 
 void fill(const Frame& dst, Color color) {
     if (dst.isNull()) return;
-    frameMat(dst).setTo(premultipliedScalar(color));
+    // The first row pixel by pixel, the others copied from it (no scratch, unlike Mat::setTo).
+    const cv::Scalar c = premultipliedScalar(color);
+    const std::uint8_t px[4] = {std::uint8_t(c[0]), std::uint8_t(c[1]), std::uint8_t(c[2]), std::uint8_t(c[3])};
+    std::uint8_t* first = dst.row(0);
+    for (int x = 0; x < dst.width(); ++x) std::memcpy(first + 4 * x, px, 4);
+    for (int y = 1; y < dst.height(); ++y) std::memcpy(dst.row(y), first, std::size_t(dst.width()) * 4);
 }
 
 void fillRect(const Frame& dst, const Rect& rect, Color color, BlendMode mode) {

@@ -29,6 +29,62 @@ Frame ScratchBuffer::frame(int width, int height) {
     return Frame::wrap(m_memory, width, height, stride, nullptr);
 }
 
+PainterCache::~PainterCache() {
+    for (Target& t : m_targets)
+        if (t.painter.isActive()) t.painter.end();
+}
+
+QPainter* PainterCache::painter(const Frame& dst) {
+    const Key key{dst.data(), dst.width(), dst.height(), dst.stride()};
+    ++m_clock;
+    Target* oldest = &m_targets[0];
+    for (Target& t : m_targets) {
+        if (t.key == key && t.painter.isActive()) {
+            t.used = m_clock;
+            QPainter& p = t.painter;
+            p.setClipping(false);
+            p.resetTransform();
+            p.setOpacity(1);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.setRenderHints(p.renderHints(), false);
+            return &p;
+        }
+        if (t.used < oldest->used) oldest = &t;
+    }
+    Target& t = *oldest;
+    if (t.painter.isActive()) t.painter.end();
+    t.image = dst.image();
+    t.key = key;
+    t.used = m_clock;
+    if (!t.painter.begin(&t.image)) {
+        t.key = {};
+        return nullptr;
+    }
+    return &t.painter;
+}
+
+const QImage& PainterCache::image(const Frame& src) {
+    const Key key{src.data(), src.width(), src.height(), src.stride()};
+    ++m_clock;
+    Source* oldest = &m_sources[0];
+    for (Source& s : m_sources) {
+        if (s.key == key) {
+            s.used = m_clock;
+            return s.image;
+        }
+        if (s.used < oldest->used) oldest = &s;
+    }
+    oldest->image = constImage(src);
+    oldest->key = key;
+    oldest->used = m_clock;
+    return oldest->image;
+}
+
+PainterCache& painters() {
+    thread_local PainterCache cache;
+    return cache;
+}
+
 Scratch& scratch() {
     thread_local Scratch s;
     return s;

@@ -48,6 +48,50 @@ struct Scratch {
 // This thread's scratch.
 Scratch& scratch();
 
+// Painters this thread keeps active on the last few destinations it drew into, and read-only
+// QImages over the last few sources it drew from, so a draw per frame into pooled canvases
+// makes no image, paint engine, painter or painter state once the pools have settled. A
+// destination or source is known by its memory, size and stride; memory handed to another
+// frame of the same shape is simply drawn into again.
+class PainterCache {
+public:
+    PainterCache() = default;
+    PainterCache(const PainterCache&) = delete;
+    PainterCache& operator=(const PainterCache&) = delete;
+    ~PainterCache();
+
+    // An active painter on dst in the default state (source-over, full opacity, no transform,
+    // no clip, no render hints); null when it cannot begin. Valid until the next call.
+    QPainter* painter(const Frame& dst);
+    // A read-only image over src's memory. Valid until the next call.
+    const QImage& image(const Frame& src);
+
+private:
+    struct Key {
+        const std::uint8_t* data = nullptr;
+        int width = 0, height = 0, stride = 0;
+        bool operator==(const Key&) const = default;
+    };
+    static constexpr int kTargets = 8, kSources = 8;
+    struct Target {
+        Key key;
+        QImage image;
+        QPainter painter;
+        std::uint64_t used = 0;
+    };
+    struct Source {
+        Key key;
+        QImage image;
+        std::uint64_t used = 0;
+    };
+    Target m_targets[kTargets];
+    Source m_sources[kSources];
+    std::uint64_t m_clock = 0;
+};
+
+// This thread's painters.
+PainterCache& painters();
+
 bool sameSize(const Frame& a, const Frame& b);
 // Whether the memory of the two frames overlaps.
 bool overlaps(const Frame& a, const Frame& b);
