@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 
 
@@ -34,6 +35,12 @@ Frame gradientPicture(int w, int h, int seed) {
         }
     }
     return f;
+}
+
+double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 double secondsOf(auto&& work, int repeats) {
@@ -69,16 +76,20 @@ void DualCanvas(benchmark::State& state) {
 
     long frames = 0;
     const long allocationsBefore = bench::heapAllocations();
+    const double cpu0 = processCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         frame();
         ++frames;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = processCpuSeconds() - cpu0;
     const long allocations = bench::heapAllocations() - allocationsBefore;
 
     const double msPerCanvas = seconds / double(frames) * 1000;
     state.counters["ms_per_canvas"] = msPerCanvas;
+    // CPU time of every thread per canvas: the figure a loaded machine does not disturb.
+    state.counters["cpu_ms_per_canvas"] = cpu / double(frames) * 1000;
     state.counters["copy_ms"] = copySeconds * 1000;
     state.counters["ratio_to_copy"] = msPerCanvas / (copySeconds * 1000);
     state.counters["allocs_per_frame"] = double(allocations) / double(frames);

@@ -2,7 +2,7 @@
 // - WriteRecording: 10 s of generated 1080x1920 frames at 30 fps written as the recorder writes
 //   them (H.264 High, x264 superfast, 14 Mbit/s, key frame every 60 frames, real-time mode, crash-safe
 //   fragments rewritten at finish), against the ffmpeg command encoding the same raw frames with
-//   the same encoder settings in the same run. Reports frames per second, the ratio to real
+//   the same encoder settings in the same run, read from a raw file written beforehand. Reports frames per second, the ratio to real
 //   time and the ratio to the ffmpeg command (above 1: faster than ffmpeg).
 // - DecodeFullHd: a 1920x1080 H.264 file decoded into our picture type, frames per second.
 // - WriteOneMinute: the resident memory while writing 60 s, at 10 s and at its peak (flat when
@@ -106,34 +106,40 @@ double writeMovie(const QString& path, int frames, const std::function<void(int)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// The ffmpeg command with the same encoder settings, fed the same raw frames through a pipe.
+// The raw BGRA frames of sourceFrames() in one file, written once: the ffmpeg command reads its
+// input from there (the page cache, after the first pass), as our writer reads memory, so
+// the comparison is one of encoders and not of a pipe fed row by row.
+QString rawSourceFile() {
+    static const QString path = [] {
+        const QString p = g_dir->filePath("source.bgra");
+        QFile out(p);
+        if (!out.open(QIODevice::WriteOnly)) return QString();
+        for (const Frame& f : sourceFrames())
+            for (int y = 0; y < height; ++y)
+                if (out.write(reinterpret_cast<const char*>(f.row(y)), width * 4) != width * 4) return QString();
+        return p;
+    }();
+    return path;
+}
+
+// The ffmpeg command with the same encoder settings, reading the same raw frames from a file
+// (looped to `frames` frames).
 double ffmpegCommand(const QString& path, int frames) {
     QFile::remove(path);
+    const QString raw = rawSourceFile();
+    if (raw.isEmpty()) return -1;
+    const int loops = (frames + int(sourceFrames().size()) - 1) / int(sourceFrames().size());
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
-                            QStringLiteral("%1x%2").arg(width).arg(height), "-r", QString::number(fps), "-i", "-",
+    const auto t0 = std::chrono::steady_clock::now();
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-stream_loop", QString::number(loops - 1), "-f", "rawvideo",
+                            "-pix_fmt", "bgra", "-s", QStringLiteral("%1x%2").arg(width).arg(height), "-r",
+                            QString::number(fps), "-i", raw, "-frames:v", QString::number(frames),
                             "-c:v", "libx264", "-preset", "superfast", "-profile:v", "high", "-coder", "cabac",
                             "-b:v", QString::number(recorderBitrate), "-g", QString::number(2 * fps),
                             "-pix_fmt", "yuv420p", "-color_primaries", "bt709", "-color_trc", "iec61966-2-1",
                             "-colorspace", "bt709", "-movflags", "+faststart", path});
     if (!ffmpeg.waitForStarted()) return -1;
-    const auto& source = sourceFrames();
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) {
-        const Frame& f = source[std::size_t(i) % source.size()];
-        for (int y = 0; y < height; ++y) {
-            const char* row = reinterpret_cast<const char*>(f.row(y));
-            qint64 left = width * 4;
-            while (left > 0) {
-                const qint64 n = ffmpeg.write(row + (width * 4 - left), left);
-                if (n < 0) return -1;
-                left -= n;
-                if (ffmpeg.bytesToWrite() > (8 << 20)) ffmpeg.waitForBytesWritten(-1);
-            }
-        }
-    }
-    while (ffmpeg.bytesToWrite() > 0) ffmpeg.waitForBytesWritten(-1);
     ffmpeg.closeWriteChannel();
     if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -164,10 +170,10 @@ void WriteRecording(benchmark::State& state) {
         const double self0 = cpuSeconds(RUSAGE_SELF);
         oursSeconds = writeMovie(ours, frames);
         oursCpu = cpuSeconds(RUSAGE_SELF) - self0;
-        const double self1 = cpuSeconds(RUSAGE_SELF), children0 = cpuSeconds(RUSAGE_CHILDREN);
+        rawSourceFile();  // written before the clock starts
+        const double children0 = cpuSeconds(RUSAGE_CHILDREN);
         ffmpegSeconds = ffmpegCommand(theirs, frames);
-        // The feeding of the pipe counts for the command too: it is part of what it costs.
-        ffmpegCpu = cpuSeconds(RUSAGE_CHILDREN) - children0 + cpuSeconds(RUSAGE_SELF) - self1;
+        ffmpegCpu = cpuSeconds(RUSAGE_CHILDREN) - children0;
         state.SetIterationTime(oursSeconds);
     }
     if (oursSeconds <= 0 || ffmpegSeconds <= 0) {

@@ -311,8 +311,22 @@ void CaptureEngine::deliverPreview(const Frame& frame) {
 
 void CaptureEngine::measure(Clock::time_point t0) {
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    const int bucket = std::clamp(int(ms * 10), 0, kTickBuckets - 1);
-    m_tickDurations[std::size_t(bucket)].fetch_add(1, std::memory_order_relaxed);
+    const int bucket = int(ms * 10);
+    if (bucket < kTickBuckets) {
+        m_tickDurations[std::size_t(std::max(bucket, 0))].fetch_add(1, std::memory_order_relaxed);
+    } else {
+        const auto us = std::uint32_t(std::min(ms * 1000, 4.0e9));
+        const std::uint32_t n = m_slowTickCount.fetch_add(1, std::memory_order_relaxed);
+        if (n < std::uint32_t(kSlowTickCapacity)) {
+            m_slowTicks[n].store(us, std::memory_order_relaxed);
+        } else {
+            // Full: the longest ones matter for the high percentiles, so the shortest kept one goes.
+            auto shortest = std::min_element(m_slowTicks.begin(), m_slowTicks.end(), [](const auto& a, const auto& b) {
+                return a.load(std::memory_order_relaxed) < b.load(std::memory_order_relaxed);
+            });
+            if (shortest->load(std::memory_order_relaxed) < us) shortest->store(us, std::memory_order_relaxed);
+        }
+    }
     ++m_stats.frames;
     m_stats.total += ms;
     m_stats.worst = std::max(m_stats.worst, ms);
@@ -323,20 +337,34 @@ void CaptureEngine::measure(Clock::time_point t0) {
 }
 
 double CaptureEngine::tickDurationPercentileMs(double fraction) const {
-    std::uint64_t total = 0;
+    const std::uint64_t slow = m_slowTickCount.load(std::memory_order_relaxed);
+    std::uint64_t total = slow;
     for (const auto& count : m_tickDurations) total += count.load(std::memory_order_relaxed);
     if (total == 0) return 0;
-    const double wanted = std::clamp(fraction, 0.0, 1.0) * double(total);
+    // The rank of the wanted tick, 1-based: the smallest one with at least `fraction` of all
+    // ticks at or below it.
+    const auto rank = std::max<std::uint64_t>(1, std::uint64_t(std::ceil(std::clamp(fraction, 0.0, 1.0) * double(total))));
     std::uint64_t seen = 0;
     for (int bucket = 0; bucket < kTickBuckets; ++bucket) {
         seen += m_tickDurations[std::size_t(bucket)].load(std::memory_order_relaxed);
-        if (double(seen) >= wanted) return (bucket + 1) / 10.0;
+        if (seen >= rank) return (bucket + 1) / 10.0;
     }
-    return kTickBuckets / 10.0;
+    // Among the slow ticks: sorted, the kept ones are the longest (the shortest may have been
+    // replaced), so rank from the top.
+    std::vector<std::uint32_t> kept;
+    const std::size_t n = std::size_t(std::min<std::uint64_t>(slow, kSlowTickCapacity));
+    kept.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) kept.push_back(m_slowTicks[i].load(std::memory_order_relaxed));
+    if (kept.empty()) return kTickBuckets / 10.0;
+    std::sort(kept.begin(), kept.end());
+    const std::uint64_t fromTop = total - rank;  // ticks longer than the wanted one
+    const std::size_t index = fromTop >= n ? 0 : n - 1 - std::size_t(fromTop);
+    return kept[index] / 1000.0;
 }
 
 void CaptureEngine::resetTickDurations() {
     for (auto& count : m_tickDurations) count.store(0, std::memory_order_relaxed);
+    m_slowTickCount.store(0, std::memory_order_relaxed);
 }
 
 void CaptureEngine::samplePointerKind() {

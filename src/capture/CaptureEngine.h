@@ -120,7 +120,8 @@ public:
     std::int64_t framesRecorded() const { return m_framesRecorded.load(); }
     std::int64_t previewFramesReplaced() const;
     // The given fraction (0...1) of the tick durations since the last reset lies at or below
-    // the result, in milliseconds (0.1 ms resolution, 50 ms at most). Any thread.
+    // the result, in milliseconds: to 0.1 ms up to 50 ms, and exactly beyond (the slowest
+    // kSlowTickCapacity ticks past 50 ms are kept as they were measured). Any thread.
     double tickDurationPercentileMs(double fraction) const;
     void resetTickDurations();
 
@@ -185,8 +186,13 @@ private:
     std::unique_ptr<PreviewMailbox> m_mailbox;
     std::atomic<std::int64_t> m_framesRendered{0};
     std::atomic<std::int64_t> m_framesRecorded{0};
-    static constexpr int kTickBuckets = 500;  // 0.1 ms each; the last one holds everything longer
+    static constexpr int kTickBuckets = 500;  // 0.1 ms each, up to 50 ms
     std::array<std::atomic<std::uint32_t>, kTickBuckets> m_tickDurations{};
+    // Ticks of 50 ms or more, in microseconds as measured, so a stalled loop shows how long it
+    // stalled. Past the capacity a slow tick replaces the shortest kept one if it is longer.
+    static constexpr int kSlowTickCapacity = 4096;
+    std::array<std::atomic<std::uint32_t>, kSlowTickCapacity> m_slowTicks{};
+    std::atomic<std::uint32_t> m_slowTickCount{0};  // all slow ticks since the reset
 
     std::mutex m_loopLock;  // guards m_commands and m_stopping
     std::condition_variable m_loopWake;

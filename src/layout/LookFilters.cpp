@@ -157,28 +157,66 @@ struct HalfScratch {
     }
 };
 
+// Every 2 × 2 block of src averaged into one pixel of dst ((w + 1) / 2 × (h + 1) / 2); a last
+// odd row or column is averaged with itself.
+void halve(const Frame& src, const Frame& dst) {
+    const int w = src.width(), h = src.height();
+    for (int y = 0; y < dst.height(); ++y) {
+        const std::uint8_t* r0 = src.row(std::min(2 * y, h - 1));
+        const std::uint8_t* r1 = src.row(std::min(2 * y + 1, h - 1));
+        std::uint8_t* d = dst.row(y);
+        for (int x = 0; x < dst.width(); ++x) {
+            const int a = 8 * x, b = 4 * std::min(2 * x + 1, w - 1);
+            for (int c = 0; c < 4; ++c)
+                d[4 * x + c] = std::uint8_t((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) >> 2);
+        }
+    }
+}
+
 } // namespace
+
+void binomial3x3(const Frame& src, const Frame& dst) {
+    if (src.isNull() || dst.isNull() || src.width() != dst.width() || src.height() != dst.height()) return;
+    const int bytes = src.width() * 4, h = src.height();
+    thread_local std::vector<std::uint16_t> sums;
+    if (sums.size() < std::size_t(bytes) * 3) sums.resize(std::size_t(bytes) * 3);
+    auto ring = [&](int row) { return sums.data() + std::size_t(row % 3) * std::size_t(bytes); };
+    // Row y's sums are made before row y − 1 is written, so src may be dst.
+    horizontalSums(src.row(0), ring(0), bytes);
+    if (h > 1) horizontalSums(src.row(1), ring(1), bytes);
+    for (int y = 0; y < h; ++y) {
+        const std::uint16_t* above = ring(std::max(0, y - 1));
+        const std::uint16_t* centre = ring(y);
+        const std::uint16_t* below = ring(std::min(h - 1, y + 1));
+        // Row y + 2's sums then go into row y − 1's slot, which nothing needs any more; writing
+        // row y of dst (maybe src's memory) leaves row y + 2 of src as it was.
+        std::uint8_t* d = dst.row(y);
+        for (int i = 0; i < bytes; ++i) d[i] = std::uint8_t((above[i] + 2 * centre[i] + below[i] + 8) >> 4);
+        if (y + 2 < h) horizontalSums(src.row(y + 2), ring(y + 2), bytes);
+    }
+}
 
 void blur(const Frame& src, const Frame& dst, double sigma) {
     if (src.isNull() || dst.isNull() || src.width() != dst.width() || src.height() != dst.height()) return;
-    const cv::Mat s = frameMat(src);
-    cv::Mat d = frameMat(dst);
     if (!(sigma > 0) || !std::isfinite(sigma)) {
-        s.copyTo(d);
+        if (src.data() != dst.data()) frameMat(src).copyTo(frameMat(dst));
         return;
     }
+    // Built from steps that allocate nothing per frame: each 3 × 3 binomial pass adds a
+    // variance of half a pixel of the picture it runs on; halving and scaling back up
+    // bilinearly add one full-size pixel.
     if (sigma < 1 || src.width() < 4 || src.height() < 4) {
-        cv::GaussianBlur(s, d, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);
+        if (src.data() != dst.data()) frameMat(src).copyTo(frameMat(dst));
+        for (int n = std::max(1, int(std::lround(sigma * sigma / 0.5))); n > 0; --n) binomial3x3(dst, dst);
         return;
     }
     thread_local HalfScratch half;
     half.prepare((src.width() + 1) / 2, (src.height() + 1) / 2);
-    cv::Mat small = frameMat(half.small), blurred = frameMat(half.smallBlurred);
-    cv::resize(s, small, small.size(), 0, 0, cv::INTER_AREA);
-    // Averaging by two and scaling back up bilinearly add a variance of one full-size pixel.
-    const double smallSigma = std::sqrt(std::max(0.0625, (sigma * sigma - 1) / 4));
-    cv::GaussianBlur(small, blurred, cv::Size(0, 0), smallSigma, smallSigma, cv::BORDER_REPLICATE);
-    cv::resize(blurred, d, d.size(), 0, 0, cv::INTER_LINEAR);
+    halve(src, half.small);
+    // The rest of the variance at half size: (sigma² − 1) / 4 of its pixels, half a pixel a pass.
+    const int passes = int(std::lround(std::max(0.0, (sigma * sigma - 1) / 4) / 0.5));
+    for (int n = 0; n < passes; ++n) binomial3x3(half.small, half.small);
+    image::drawScaled(half.small, dst, dst.bounds(), 1, BlendMode::copy);
 }
 
 namespace {

@@ -20,9 +20,13 @@ void reduceNoise(const Frame& src, const Frame& blurred, const Frame& dst, doubl
 // computed row by row as it goes instead of into a picture; src may be dst.
 void reduceNoise3x3(const Frame& src, const Frame& dst, double level, double sharpness);
 
-// Gaussian blur with extended edges for the look's small sigmas (src and dst the same size,
-// not the same frame). From a sigma of 1 up it blurs at half size and scales back up, which
-// costs a third of a full-size blur; below that it blurs at full size.
+// The 3 × 3 binomial blur (weights 1 2 1 by 1 2 1, edges extended); src may be dst.
+void binomial3x3(const Frame& src, const Frame& dst);
+
+// Gaussian-like blur with extended edges for the look's small sigmas (src and dst the same
+// size, not the same frame): from a sigma of 1 up the picture is halved, blurred by binomial
+// passes and scaled back up, which costs a fraction of a full-size blur; below that it takes
+// binomial passes at full size. Nothing is allocated per call once sizes settle.
 void blur(const Frame& src, const Frame& dst, double sigma);
 
 // The per-pixel colour steps of a look, run in one pass over the picture.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -39,12 +40,70 @@ struct FramePool::Shared {
     }
 };
 
+// Memory for the reference counts of the frames a pool hands out, kept for the next frames:
+// every acquire needs one, and a frame per tick must not cost an allocation. The cache lives as
+// long as the last frame that may give a block back.
+struct FramePool::BlockCache {
+    std::mutex lock;  // guards every field below
+    std::size_t blockSize = 0;  // the size of the blocks kept (one kind of block per pool)
+    std::vector<void*> free;
+
+    BlockCache() { free.reserve(kKept); }
+    ~BlockCache() {
+        for (void* p : free) ::operator delete(p);
+    }
+    static constexpr std::size_t kKept = 64;
+};
+
+namespace {
+
+template <class T>
+struct CachedBlocks {
+    using value_type = T;
+    std::shared_ptr<FramePool::BlockCache> cache;
+
+    explicit CachedBlocks(std::shared_ptr<FramePool::BlockCache> c) : cache(std::move(c)) {}
+    template <class U>
+    CachedBlocks(const CachedBlocks<U>& other) : cache(other.cache) {}
+
+    T* allocate(std::size_t n) {
+        const std::size_t bytes = n * sizeof(T);
+        {
+            std::lock_guard guard(cache->lock);
+            if (bytes == cache->blockSize && !cache->free.empty()) {
+                void* p = cache->free.back();
+                cache->free.pop_back();
+                return static_cast<T*>(p);
+            }
+        }
+        return static_cast<T*>(::operator new(bytes));
+    }
+    void deallocate(T* p, std::size_t n) {
+        const std::size_t bytes = n * sizeof(T);
+        {
+            std::lock_guard guard(cache->lock);
+            if (cache->blockSize == 0) cache->blockSize = bytes;
+            if (bytes == cache->blockSize && cache->free.size() < FramePool::BlockCache::kKept) {
+                cache->free.push_back(p);
+                return;
+            }
+        }
+        ::operator delete(p);
+    }
+    template <class U>
+    friend bool operator==(const CachedBlocks& a, const CachedBlocks<U>& b) {
+        return a.cache == b.cache;
+    }
+};
+
+} // namespace
+
 std::shared_ptr<FramePool> FramePool::create(std::string name, int maxIdlePerSize) {
     return std::shared_ptr<FramePool>(new FramePool(std::move(name), maxIdlePerSize));
 }
 
 FramePool::FramePool(std::string name, int maxIdlePerSize)
-    : m_name(std::move(name)), m_shared(std::make_shared<Shared>()) {
+    : m_name(std::move(name)), m_shared(std::make_shared<Shared>()), m_blocks(std::make_shared<BlockCache>()) {
     m_shared->maxIdlePerSize = std::max(1, maxIdlePerSize);
 }
 
@@ -72,13 +131,16 @@ Frame FramePool::acquire(int width, int height) {
         ++m_shared->alive;
     }
     std::weak_ptr<Shared> weak = m_shared;
-    std::shared_ptr<void> owner(b.memory, [weak, b](void*) {
-        if (auto shared = weak.lock()) {
-            shared->release(b);
-        } else {
-            std::free(b.memory);
-        }
-    });
+    std::shared_ptr<void> owner(
+        b.memory,
+        [weak, b](void*) {
+            if (auto shared = weak.lock()) {
+                shared->release(b);
+            } else {
+                std::free(b.memory);
+            }
+        },
+        CachedBlocks<char>(m_blocks));
     return Frame::wrap(static_cast<std::uint8_t*>(b.memory), width, height, b.stride, std::move(owner));
 }
 

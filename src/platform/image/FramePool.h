@@ -27,6 +27,8 @@ public:
     int idleCount() const;
     void trim();  // releases every idle buffer
 
+    struct BlockCache;  // implementation detail: reference-count memory kept for reuse
+
 private:
     struct Buffer;
     struct Shared;
@@ -34,6 +36,7 @@ private:
 
     std::string m_name;
     std::shared_ptr<Shared> m_shared;
+    std::shared_ptr<BlockCache> m_blocks;
 };
 
 } // namespace tessary
