@@ -3,6 +3,7 @@
 #include "platform/devices/DesktopServer.h"
 
 #include <QQmlEngine>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +21,8 @@ QImage DesktopImages::requestImage(const QString& id, QSize* size, const QSize& 
                 std::memcpy(image.scanLine(y), icon->argb.data() + std::size_t(y) * icon->width,
                             std::size_t(icon->width) * 4);
         }
+    } else if (m_kind == Kind::recording) {
+        if (m_pictures) image = m_pictures->thumbnail(QUrl::fromPercentEncoding(key.toUtf8()));
     } else {
         QMutexLocker hold(&m_lock);
         image = m_snapshots.value(key.toUInt());
@@ -36,7 +39,9 @@ void DesktopImages::setSnapshot(quint32 display, QImage image) {
 }
 
 DesktopImages* DesktopImages::on(QQmlEngine& engine, Kind kind) {
-    const QString name = kind == Kind::icon ? QStringLiteral("desktopicon") : QStringLiteral("desktopsnapshot");
+    const QString name = kind == Kind::icon       ? QStringLiteral("desktopicon")
+                         : kind == Kind::snapshot ? QStringLiteral("desktopsnapshot")
+                                                  : QStringLiteral("desktoprecording");
     if (auto* existing = dynamic_cast<DesktopImages*>(engine.imageProvider(name))) return existing;
     auto* provider = new DesktopImages(kind);
     engine.addImageProvider(name, provider);

@@ -19,6 +19,7 @@
 #include <QQuickItem>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 
 #include <unistd.h>
@@ -69,6 +70,7 @@ DesktopLauncher::DesktopLauncher(Services services, QObject* parent)
     m_model->setLauncherState(true, false);
     m_compositing = DesktopPanel::compositingAvailable();
     DesktopImages::on(m_engine, DesktopImages::Kind::icon);
+    DesktopImages::on(m_engine, DesktopImages::Kind::recording)->setPictures(m_library ? m_library->pictures() : nullptr);
     qCInfo(logDesktop) << "desktop panels" << (m_compositing ? "see-through" : "shaped by masks (no compositor)");
     m_pointerTimer = new QTimer(this);
     m_pointerTimer->setInterval(kPointerPollMs);
@@ -89,6 +91,8 @@ DesktopLauncher::DesktopLauncher(Services services, QObject* parent)
     connect(m_model, &StudioModel::outputChanged, this, &DesktopLauncher::showsCursorChanged);
     if (m_library) connect(m_library, &Library::itemsChanged, this, &DesktopLauncher::recentRecordingsChanged);
     if (m_library) connect(m_library, &Library::durationsChanged, this, &DesktopLauncher::recentRecordingsChanged);
+    if (m_library && m_library->pictures())
+        connect(m_library->pictures(), &LibraryPictures::thumbnailsChanged, this, &DesktopLauncher::recentRecordingsChanged);
 }
 
 DesktopLauncher::~DesktopLauncher() {
@@ -377,7 +381,11 @@ QVariantList DesktopLauncher::recentRecordings() const {
             detail = QStringLiteral("Exported");
         else if (auto it = m_library->durations().find(item.path); it != m_library->durations().end())
             detail = ClockText::clock(*it);
+        const bool pictured = m_library->pictures() && !m_library->pictures()->thumbnail(item.path).isNull();
         list.push_back(QVariantMap{{QStringLiteral("path"), item.path},
+                                   {QStringLiteral("picture"), pictured ? QStringLiteral("image://desktoprecording/") +
+                                                                              QString::fromUtf8(QUrl::toPercentEncoding(item.path))
+                                                                        : QString()},
                                    {QStringLiteral("date"), locale.toString(QDateTime::fromMSecsSinceEpoch(item.dateMs), QLocale::ShortFormat)},
                                    {QStringLiteral("detail"), detail}});
     }

@@ -58,7 +58,18 @@ BarIconFace {
                         anchors.fill: parent
                         anchors.margins: 5
                         spacing: 4
-                        Rectangle { width: parent.width; height: 86; radius: 8; color: Qt.rgba(1, 1, 1, 0.06) }
+                        Rectangle {
+                            width: parent.width; height: 86; radius: 8
+                            color: Qt.rgba(1, 1, 1, 0.06)
+                            clip: true
+                            Image {
+                                anchors.fill: parent
+                                visible: modelData.picture !== ""
+                                source: modelData.picture
+                                fillMode: Image.PreserveAspectCrop
+                                cache: false
+                            }
+                        }
                         Text { text: modelData.date; color: Theme.primary; font.pixelSize: 11; font.weight: Font.Medium; elide: Text.ElideRight; width: parent.width }
                         Text { text: modelData.detail; color: Theme.secondary; font.pixelSize: 10 }
                     }

@@ -1,0 +1,346 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Tessary.Ui.Chrome
+import Tessary.Ui.Studio
+import Tessary.Ui.Desktop
+
+// What lies behind the recorded screen (wallpaper, gradient, colour or picture, and blur) and
+// how the screen sits on it (padding, corners, inset, shadow). It never writes a model: every
+// change reports a complete new style (a map with the style's JSON keys) and whether a slider
+// or colour is still being dragged. `part` picks "all", "backdrop" or "frame".
+Column {
+    id: controls
+    property var style: ({})
+    property string part: "all"
+    // The chosen wallpaper collection tab; the host keeps it ("wallpaperCollection").
+    property string collection: "tessary"
+    signal changed(var style, bool editing)
+    signal collectionChosen(string collection)
+    width: parent ? parent.width : 300
+    spacing: 14
+
+    readonly property string kind: style.backgroundKind || "wallpaper"
+    readonly property string resolved: DesktopStyleRules.resolvedCollection(collection)
+    property int wallpapersAdded: 0
+    readonly property var items: { wallpapersAdded; return DesktopStyleRules.wallpapers(resolved) }
+
+    function report(changes, editing) {
+        const next = Object.assign({}, style)
+        for (const key in changes) {
+            if (changes[key] === undefined) delete next[key]
+            else next[key] = changes[key]
+        }
+        changed(next, editing === true)
+    }
+
+    FormSection {
+        visible: controls.part !== "frame"
+        title: "Background"
+        Row {
+            spacing: 2
+            Repeater {
+                model: [["wallpaper", "Wallpaper"], ["gradient", "Gradient"], ["color", "Color"], ["image", "Image"]]
+                delegate: Rectangle {
+                    required property var modelData
+                    objectName: "kind_" + modelData[0]
+                    width: 70; height: 24; radius: 6
+                    color: controls.kind === modelData[0] ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(1, 1, 1, 0.04)
+                    Text { anchors.centerIn: parent; text: modelData[1]; color: Theme.primary; font.pixelSize: 11 }
+                    MouseArea { anchors.fill: parent; onClicked: controls.report({ backgroundKind: modelData[0] }, false) }
+                }
+            }
+        }
+
+        // Wallpapers: collection tabs, random pick, the user's folder, the grid.
+        Column {
+            visible: controls.kind === "wallpaper"
+            width: parent.width
+            spacing: 10
+            Row {
+                spacing: 6
+                Repeater {
+                    model: [["tessary", "Studio"], ["macOS", "System"], ["mine", "Yours"]]
+                    delegate: Rectangle {
+                        required property var modelData
+                        readonly property bool selected: controls.resolved === modelData[0]
+                        objectName: "collection_" + modelData[0]
+                        width: tabText.implicitWidth + 24; height: tabText.implicitHeight + 12; radius: height / 2
+                        color: selected ? Qt.rgba(1, 1, 1, 0.14) : "transparent"
+                        border.width: 1; border.color: Qt.rgba(1, 1, 1, selected ? 0.25 : 0.1)
+                        Text { id: tabText; anchors.centerIn: parent; text: modelData[1]; font.pixelSize: 12; font.weight: Font.DemiBold; color: parent.selected ? Theme.primary : Theme.secondary }
+                        MouseArea { anchors.fill: parent; onClicked: { controls.collection = modelData[0]; controls.collectionChosen(modelData[0]) } }
+                    }
+                }
+            }
+            Button {
+                objectName: "randomWallpaper"
+                width: parent.width
+                text: "Pick random wallpaper"
+                enabled: controls.items.length > 0
+                onClicked: {
+                    const id = DesktopStyleRules.randomWallpaper(controls.resolved, controls.style.wallpaper || "")
+                    if (id !== "") controls.report({ backgroundKind: "wallpaper", wallpaper: id }, false)
+                }
+            }
+            Row {
+                visible: controls.resolved === "mine"
+                spacing: 8
+                Button { text: "Add Pictures…"; onClicked: addDialog.open() }
+                Text {
+                    text: "Show Folder"; color: Theme.accent; font.pixelSize: 11
+                    anchors.verticalCenter: parent.verticalCenter
+                    MouseArea { anchors.fill: parent; onClicked: DesktopStyleRules.showWallpaperFolder() }
+                }
+            }
+            Text {
+                visible: controls.resolved === "mine" && controls.items.length === 0
+                text: "Add your own pictures once and use them on every video."
+                color: Theme.secondary; font.pixelSize: 10
+            }
+            Text {
+                visible: controls.resolved === "macOS"
+                width: parent.width; wrapMode: Text.WordWrap
+                text: "More of your desktop's wallpapers show up here once you've chosen them in Settings."
+                color: Theme.secondary; font.pixelSize: 10
+            }
+            Grid {
+                columns: 5
+                spacing: 7
+                Repeater {
+                    model: controls.items
+                    delegate: Item {
+                        required property var modelData
+                        readonly property bool selected: controls.style.wallpaper === modelData.id
+                        objectName: "wallpaper_" + modelData.id
+                        width: (controls.width - 20 - 28) / 5; height: 38
+                        scale: hover.hovered ? 1.05 : 1
+                        Behavior on scale { NumberAnimation { duration: 150 } }
+                        Rectangle { anchors.fill: parent; radius: 7; color: Qt.rgba(1, 1, 1, 0.08) }
+                        Image {
+                            anchors.fill: parent
+                            source: DesktopStyleRules.wallpaperSource(modelData.id)
+                            sourceSize: Qt.size(192, 120)
+                            fillMode: Image.PreserveAspectCrop
+                            asynchronous: true
+                            layer.enabled: true
+                        }
+                        Rectangle {
+                            anchors.fill: parent; radius: 7; color: "transparent"
+                            border.width: parent.selected ? 2.5 : 1
+                            border.color: parent.selected ? Theme.accent : Qt.rgba(1, 1, 1, hover.hovered ? 0.4 : 0.12)
+                        }
+                        HoverHandler { id: hover }
+                        MouseArea { anchors.fill: parent; onClicked: controls.report({ backgroundKind: "wallpaper", wallpaper: modelData.id }, false) }
+                        HoverTip { text: modelData.title }
+                    }
+                }
+            }
+        }
+
+        // Gradients.
+        Grid {
+            visible: controls.kind === "gradient"
+            columns: 4
+            spacing: 8
+            Repeater {
+                model: ["aurora", "sunset", "ocean", "mint", "candy", "graphite", "midnight", "paper"]
+                delegate: Rectangle {
+                    id: gradientTile
+                    required property string modelData
+                    readonly property var stops: DesktopStyleRules.gradientColors(modelData)
+                    readonly property bool selected: (controls.style.background || "aurora") === modelData
+                    objectName: "gradient_" + modelData
+                    width: (controls.width - 20 - 24) / 4; height: 40; radius: 8
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: gradientTile.stops[0] }
+                        GradientStop { position: 1; color: gradientTile.stops[1] }
+                    }
+                    border.width: selected ? 2.5 : 1
+                    border.color: selected ? Theme.accent : Qt.rgba(1, 1, 1, 0.15)
+                    MouseArea { anchors.fill: parent; onClicked: controls.report({ background: modelData }, false) }
+                    HoverTip { text: modelData.charAt(0).toUpperCase() + modelData.slice(1) }
+                }
+            }
+        }
+
+        SwatchRow {
+            visible: controls.kind === "color"
+            color: controls.style.color ? Qt.rgba(controls.style.color.red, controls.style.color.green, controls.style.color.blue, 1) : Qt.rgba(0.12, 0.12, 0.16, 1)
+            onChanged: (c, editing) => controls.report({ color: { red: c.r, green: c.g, blue: c.b, alpha: 1 } }, editing)
+        }
+
+        Column {
+            visible: controls.kind === "image"
+            width: parent.width
+            spacing: 10
+            Image {
+                visible: status === Image.Ready
+                width: parent.width; height: 110
+                source: controls.style.imagePath ? "file://" + controls.style.imagePath : ""
+                fillMode: Image.PreserveAspectCrop
+                cache: false
+            }
+            Row {
+                spacing: 8
+                Button { text: controls.style.imagePath ? "Choose Another…" : "Choose Image…"; onClicked: imageDialog.open() }
+                Button {
+                    visible: !!controls.style.imagePath
+                    text: "Remove"
+                    onClicked: controls.report({ imagePath: undefined, backgroundKind: "wallpaper" }, false)
+                }
+            }
+        }
+
+        ValueSlider {
+            visible: controls.kind !== "color"
+            objectName: "blur"
+            title: "Background blur"
+            value: controls.style.blur || 0
+            unit: function(v) { return DesktopStyleRules.percentText(v) }
+            onChanged: (v, editing) => controls.report({ blur: v }, editing)
+        }
+    }
+
+    // The frame: preview, screen, inset, shadow.
+    FormSection {
+        visible: controls.part !== "backdrop"
+        FramePreview { objectName: "framePreview"; style: controls.style }
+    }
+    FormSection {
+        visible: controls.part !== "backdrop"
+        title: "Screen"
+        ValueSlider {
+            objectName: "padding"
+            title: "Padding"; from: 0; to: 0.16; hasReset: true; reset: 0.07
+            value: controls.style.padding !== undefined ? controls.style.padding : 0.07
+            unit: function(v) { return DesktopStyleRules.paddingText(v) }
+            onChanged: (v, editing) => controls.report({ padding: v }, editing)
+        }
+        ValueSlider {
+            objectName: "roundedCorners"
+            title: "Rounded corners"; from: 0; to: 48; hasReset: true; reset: 18
+            value: controls.style.cornerRadius !== undefined ? controls.style.cornerRadius : 18
+            unit: function(v) { return DesktopStyleRules.pixelsText(v) }
+            onChanged: (v, editing) => controls.report({ cornerRadius: v }, editing)
+        }
+        Row {
+            spacing: 6
+            anchors.horizontalCenter: parent.horizontalCenter
+            Repeater {
+                model: [0, 12, 16, 20, 26]
+                delegate: OptionTile {
+                    required property int modelData
+                    objectName: "corner_" + modelData
+                    width: 48; boxHeight: 40
+                    title: String(modelData)
+                    selected: Math.abs((controls.style.cornerRadius !== undefined ? controls.style.cornerRadius : 18) - modelData) < 0.5
+                    art: Item {
+                        anchors.fill: parent; clip: true
+                        Rectangle {
+                            x: 12; y: 12; width: 24; height: 24
+                            radius: modelData * 0.75
+                            color: "transparent"; border.width: 2.5; border.color: Theme.primary
+                        }
+                    }
+                    onClicked: controls.report({ cornerRadius: modelData }, false)
+                }
+            }
+        }
+    }
+    FormSection {
+        visible: controls.part !== "backdrop"
+        title: "Inset"
+        Row {
+            spacing: 8
+            anchors.horizontalCenter: parent.horizontalCenter
+            OptionTile {
+                objectName: "insetNone"
+                width: 90; boxHeight: 54; title: "None"
+                selected: controls.style.inset !== true
+                art: Rectangle { anchors.centerIn: parent; width: 44; height: 28; radius: 4; color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.6) }
+                onClicked: controls.report({ inset: false }, false)
+            }
+            OptionTile {
+                objectName: "insetInset"
+                width: 90; boxHeight: 54; title: "Inset"
+                selected: controls.style.inset === true
+                art: Rectangle {
+                    anchors.centerIn: parent; width: 48; height: 32; radius: 5
+                    color: Qt.rgba(1, 1, 1, 0.3); border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.6)
+                    Rectangle { anchors.fill: parent; anchors.margins: 3; radius: 3; color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.7) }
+                }
+                onClicked: controls.report({ inset: true }, false)
+            }
+        }
+    }
+    FormSection {
+        visible: controls.part !== "backdrop"
+        title: "Shadow"
+        ValueSlider {
+            objectName: "strength"
+            title: "Strength"; hasReset: true; reset: 0.6
+            value: controls.style.shadowAmount !== undefined ? controls.style.shadowAmount : 0.6
+            unit: function(v) { return DesktopStyleRules.strengthText(v) }
+            onChanged: (v, editing) => controls.report({ shadowAmount: v }, editing)
+        }
+        Row {
+            spacing: 8
+            anchors.horizontalCenter: parent.horizontalCenter
+            enabled: (controls.style.shadowAmount !== undefined ? controls.style.shadowAmount : 0.6) > 0.01
+            Repeater {
+                model: [["classic", "Classic"], ["directional", "Directional"]]
+                delegate: OptionTile {
+                    required property var modelData
+                    objectName: "shadow_" + modelData[0]
+                    width: 90; boxHeight: 60; title: modelData[1]
+                    selected: (controls.style.shadowStyle || "classic") === modelData[0]
+                    art: Rectangle { anchors.centerIn: parent; width: 46; height: 30; radius: 5; color: Qt.rgba(1, 1, 1, 0.9) }
+                    onClicked: controls.report({ shadowStyle: modelData[0] }, false)
+                }
+            }
+        }
+        FoldOut {
+            visible: controls.style.shadowStyle === "directional"
+            enabled: (controls.style.shadowAmount !== undefined ? controls.style.shadowAmount : 0.6) > 0.01
+            title: "Advanced shadow settings"
+            ValueSlider {
+                title: "Distance"; hasReset: true; reset: 0.35
+                value: controls.style.shadowDistance !== undefined ? controls.style.shadowDistance : 0.35
+                unit: function(v) { return DesktopStyleRules.percentText(v) }
+                onChanged: (v, editing) => controls.report({ shadowDistance: v }, editing)
+            }
+            ValueSlider {
+                title: "Angle"; from: 0; to: 360; hasReset: true; reset: 90
+                value: controls.style.shadowAngle !== undefined ? controls.style.shadowAngle : 90
+                unit: function(v) { return DesktopStyleRules.degreesText(v) }
+                onChanged: (v, editing) => controls.report({ shadowAngle: v }, editing)
+            }
+            ValueSlider {
+                title: "Blur"; hasReset: true; reset: 0.6
+                value: controls.style.shadowBlur !== undefined ? controls.style.shadowBlur : 0.6
+                unit: function(v) { return DesktopStyleRules.percentText(v) }
+                onChanged: (v, editing) => controls.report({ shadowBlur: v }, editing)
+            }
+        }
+    }
+
+    FileDialog {
+        id: addDialog
+        title: "Add Pictures…"
+        fileMode: FileDialog.OpenFiles
+        nameFilters: ["Pictures (*.heic *.jpg *.jpeg *.png *.tiff *.webp)"]
+        onAccepted: {
+            const id = DesktopStyleRules.addWallpapers(selectedFiles)
+            controls.wallpapersAdded += 1
+            if (id !== "") controls.report({ backgroundKind: "wallpaper", wallpaper: id }, false)
+        }
+    }
+    FileDialog {
+        id: imageDialog
+        title: "Choose Image…"
+        nameFilters: ["Pictures (*.heic *.jpg *.jpeg *.png *.tiff *.webp)"]
+        onAccepted: controls.report({ imagePath: decodeURIComponent(selectedFile.toString().replace(/^file:\/\//, "")), backgroundKind: "image" }, false)
+    }
+}
