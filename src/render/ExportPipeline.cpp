@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <sched.h>
+
 namespace tessary {
 
 namespace {
@@ -75,6 +77,17 @@ struct ExportPipeline::Job {
     std::vector<TrackFrame> sources;
 };
 
+namespace {
+// The cores this process may run on (fewer than the machine's when it is pinned): more workers
+// than that only take turns and crowd out the encoder's own threads.
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1, QThread::idealThreadCount());
+}
+} // namespace
+
 std::int64_t ExportPipeline::frameCount(MediaTime duration, double frameRate) {
     if (!duration.isValid() || !(frameRate > 0) || !std::isfinite(frameRate)) return 0;
     return std::max<std::int64_t>(0, std::int64_t(std::ceil(duration.seconds() * frameRate - 1e-6)));
@@ -83,7 +96,7 @@ std::int64_t ExportPipeline::frameCount(MediaTime duration, double frameRate) {
 ExportPipeline::ExportPipeline(Settings settings) : m_settings(std::move(settings)) {
     if (!m_settings.function) m_settings.function = std::make_shared<RecordedPictureFunction>();
     m_count = m_settings.composition ? frameCount(m_settings.composition->duration(), m_settings.frameRate) : 0;
-    const int workers = m_settings.workers > 0 ? m_settings.workers : std::max(1, QThread::idealThreadCount());
+    const int workers = m_settings.workers > 0 ? m_settings.workers : usableCores();
     m_capacity = std::size_t(2 * workers + 2);
     m_decoder = std::thread([this] { decode(); });
     for (int i = 0; i < workers; ++i) m_workers.emplace_back([this, i] { render(i); });

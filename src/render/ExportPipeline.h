@@ -50,7 +50,7 @@ public:
         double frameRate = 30;
         // Runs on the render worker after the frame function; may be empty.
         std::function<Frame(const Frame& rendered)> finish;
-        int workers = 0;  // 0: one per core
+        int workers = 0;  // 0: one per core this process may use
         const std::atomic<bool>* cancel = nullptr;  // checked between frames; may be null
     };
 
