@@ -77,16 +77,12 @@ struct ExportPipeline::Job {
     std::vector<TrackFrame> sources;
 };
 
-namespace {
-// The cores this process may run on (fewer than the machine's when it is pinned): more workers
-// than that only take turns and crowd out the encoder's own threads.
-int usableCores() {
+int ExportPipeline::usableCores() {
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
     return std::max(1, QThread::idealThreadCount());
 }
-} // namespace
 
 std::int64_t ExportPipeline::frameCount(MediaTime duration, double frameRate) {
     if (!duration.isValid() || !(frameRate > 0) || !std::isfinite(frameRate)) return 0;

@@ -66,6 +66,9 @@ public:
     Result<std::optional<ExportFrame>, MediaError> next();
 
     static std::int64_t frameCount(MediaTime duration, double frameRate);
+    // The cores this process may run on (fewer than the machine's when it is pinned): more
+    // workers than that only take turns and crowd out the encoder's own threads.
+    static int usableCores();
 
 private:
     struct Job;

@@ -156,6 +156,9 @@ Status<RecorderError> Exporter::exportMovie(const RenderedEdit& edit, const std:
         v.maxKeyFrameInterval = 2 * wholeFps;
     }
     v.colorTags = true;
+    // The encoder gets threads of its own (x264's rule: one and a half per core); left alone
+    // it would encode on the writer's one thread.
+    v.encoderThreads = std::max(1, ExportPipeline::usableCores() * 3 / 2);
     ws.video = v;
     const bool hasSound = !edit.composition->tracks(MediaKind::sound).empty();
     if (hasSound)
