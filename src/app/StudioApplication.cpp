@@ -16,6 +16,7 @@
 #include "studio/StudioScheduler.h"
 #include "ui/desktop/DesktopLauncher.h"
 #include "ui/desktop/RecordingHUD.h"
+#include "ui/editor/ExportSheetModel.h"
 #include "ui/studio/PreviewSource.h"
 #include "ui/studio/StudioPage.h"
 
@@ -40,6 +41,7 @@ MainWindowModel::Views availableViews(const Library& library) {
     views.urls[QStringLiteral("studio")] = QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/StudioPageHost.qml"));
     views.urls[QStringLiteral("studioInspector")] =
         QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/StudioInspectorHost.qml"));
+    views.urls[QStringLiteral("editor")] = QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/EditorPageHost.qml"));
     return views;
 }
 
@@ -108,6 +110,14 @@ bool StudioApplication::start() {
     m_qml->rootContext()->setContextProperty(QStringLiteral("appStudioPage"), m_studioPage.get());
     m_qml->rootContext()->setContextProperty(QStringLiteral("appPreviewSource"), m_preview.get());
     m_qml->rootContext()->setContextProperty(QStringLiteral("appEditor"), m_editor.get());
+    // The export sheet's choices over the open editor.
+    m_exportSheet = std::make_unique<ExportSheetModel>();
+    m_exportSheet->setSettings(&m_settings);
+    m_exportSheet->setStudio(m_studio.get());
+    m_exportSheet->setEditor(m_editor->editor());
+    connect(m_editor.get(), &LiveEditorHost::editorChanged, m_exportSheet.get(),
+            [this] { m_exportSheet->setEditor(m_editor->editor()); });
+    m_qml->rootContext()->setContextProperty(QStringLiteral("appExportSheet"), m_exportSheet.get());
     m_qml->setInitialProperties({{QStringLiteral("studio"), QVariant::fromValue(m_studio.get())},
                                  {QStringLiteral("shell"), QVariant::fromValue(m_windowModel.get())},
                                  {QStringLiteral("updater"), QVariant::fromValue(m_updater.get())}});

@@ -15,6 +15,7 @@ class CaptureEngine;
 class DesktopLauncher;
 class Library;
 class LiveEditorHost;
+class ExportSheetModel;
 class LiveStudioEngine;
 class MainWindowModel;
 class PresetStore;
@@ -66,6 +67,7 @@ private:
     std::unique_ptr<AppUpdater> m_updater;
     std::unique_ptr<QuitController> m_quit;
     std::unique_ptr<MainWindowModel> m_windowModel;
+    std::unique_ptr<ExportSheetModel> m_exportSheet;
     // Last: its views go first, while everything they show still lives.
     std::unique_ptr<QQmlApplicationEngine> m_qml;
     // Desktop mode's floating panels and the recording HUD; made over the window's QML engine.

@@ -12,6 +12,7 @@
 Q_IMPORT_QML_PLUGIN(Tessary_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tessary_Ui_StudioPlugin)
 Q_IMPORT_QML_PLUGIN(Tessary_Ui_DesktopPlugin)
+Q_IMPORT_QML_PLUGIN(Tessary_Ui_EditorPlugin)
 Q_IMPORT_QML_PLUGIN(Tessary_Ui_ChromePlugin)
 
 int main(int argc, char** argv) {

@@ -91,6 +91,15 @@ ApplicationWindow {
         }
     }
 
+    // The export sheet while the studio asks for it (an editor is open then).
+    Loader {
+        objectName: "exportSheetHost"
+        anchors.fill: parent
+        active: window.studio.showingExport
+        source: "qrc:/qt/qml/Tessary/App/qml/ExportSheetHost.qml"
+        z: 5
+    }
+
     ToastView {
         objectName: "toastView"
         anchors.top: parent.top

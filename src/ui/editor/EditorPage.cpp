@@ -2,7 +2,6 @@
 #include "ui/editor/EditorPage.h"
 
 #include "layout/AppFolders.h"
-#include "ui/editor/EditorCommands.h"
 #include "ui/editor/EditorText.h"
 #include "ui/editor/EffectKind.h"
 #include "ui/editor/EffectPacking.h"
@@ -108,8 +107,10 @@ void EditorPage::setEditor(EditorModel* editor) {
 }
 
 void EditorPage::setUndoStack(QUndoStack* stack) {
+    if (stack == m_undoStack) return;
     m_undoStack = stack;
     if (m_editor) m_editor->setUndoStack(undoStack());
+    emit undoStackChanged();
 }
 
 void EditorPage::connectEditor() {
@@ -129,6 +130,7 @@ void EditorPage::connectEditor() {
     connect(e, &EditorModel::aspectChanged, this, &EditorPage::shapeChanged);
     connect(e, &EditorModel::screenSizeChanged, this, &EditorPage::shapeChanged);
     connect(e, &EditorModel::isLandscapeChanged, this, &EditorPage::shapeChanged);
+    connect(e, &EditorModel::videoSizeChanged, this, &EditorPage::shapeChanged);
     connect(e, &EditorModel::loaded, this, [this] {
         emit editorChanged();
         emit segmentsChanged();
@@ -148,7 +150,7 @@ bool EditorPage::canAddScenes() const { return m_editor && m_editor->canAddScene
 QVariantList EditorPage::sceneKinds() const {
     QVariantList list;
     if (!m_editor) return list;
-    for (SceneKind k : EditorCommands::sceneKinds(*m_editor))
+    for (SceneKind k : m_editor->sceneKinds())
         list.append(QVariantMap{{QStringLiteral("raw"), raw(enumName(k))},
                                 {QStringLiteral("title"), EffectKinds::sceneTitle(k)},
                                 {QStringLiteral("symbol"), EffectKinds::sceneSymbol(k)}});
@@ -255,7 +257,7 @@ QVariantMap EditorPage::music() const {
 
 QSizeF EditorPage::videoSize() const {
     if (!m_editor) return {1920, 1080};
-    const Size s = EditorCommands::videoSize(*m_editor);
+    const Size s = m_editor->videoSize();
     return {s.width, s.height};
 }
 
@@ -342,7 +344,7 @@ QVariantMap EditorPage::slot(const QString& kind, double t, double duration) con
 
 QVariantMap EditorPage::transitionSpot(double t) const {
     if (!m_editor) return {};
-    const auto spot = EditorCommands::transitionSpot(*m_editor, t);
+    const auto spot = m_editor->nearestTransitionSpot(t);
     if (!spot) return {};
     return {{QStringLiteral("place"), placeName(spot->place)},
             {QStringLiteral("into"), spot->into ? text(*spot->into) : QString()},
@@ -359,7 +361,7 @@ QVariantMap EditorPage::cursorState() const {
 
 QVariant EditorPage::commonSpeed() const {
     if (!m_editor) return {};
-    const auto s = EditorCommands::commonSpeed(*m_editor);
+    const auto s = m_editor->commonSpeed();
     return s ? QVariant(*s) : QVariant();
 }
 

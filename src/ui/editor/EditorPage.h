@@ -20,7 +20,7 @@ class EditPlayer;
 // What the editor page's views read of the open editor model, and the model operations they
 // call, in the terms QML speaks (ids as strings, regions as maps, kinds by raw name). Decisions
 // and gesture maths stay in C++ (TimelineMetrics, TimelineGestures, EffectPacking); this only
-// translates. Every change of the edit goes through EditorCommands to the model.
+// translates. Every change of the edit is one of the model's own commands.
 //
 // GUI thread only. The editor must outlive the page or be cleared first; everything reads empty
 // without one.
@@ -29,6 +29,7 @@ class EditorPage : public QObject {
     QML_ELEMENT
     Q_PROPERTY(tessary::EditorModel* editor READ editor WRITE setEditor NOTIFY editorChanged)
     Q_PROPERTY(tessary::EditPlayer* player READ player NOTIFY editorChanged)
+    Q_PROPERTY(QUndoStack* undoStack READ undoStack WRITE setUndoStack NOTIFY undoStackChanged)
     Q_PROPERTY(bool isDesktop READ isDesktop NOTIFY editorChanged)
     Q_PROPERTY(bool canFullscreen READ canFullscreen NOTIFY editorChanged)
     Q_PROPERTY(bool canAddScenes READ canAddScenes NOTIFY editorChanged)
@@ -187,6 +188,7 @@ public:
 
 signals:
     void editorChanged();
+    void undoStackChanged();
     void segmentsChanged();
     void effectsChanged();
     void transitionsChanged();

@@ -2,7 +2,6 @@
 #include "ui/editor/EditorPage.h"
 
 #include "layout/Framer.h"
-#include "ui/editor/EditorCommands.h"
 #include "ui/editor/EffectKind.h"
 #include "ui/editor/TimelineGestures.h"
 
@@ -50,21 +49,21 @@ void editRegion(EditorModel& m, const QString& kind, const Uuid& id, Change chan
         const auto span = change(TimelineGestures::Span{r->start, r->end}, othersThan(m.zoomRegions(), id), 0.6);
         r->start = span.start, r->end = span.end;
         m.setSelectedZoom(id);
-        EditorCommands::setZoom(m, *r, true);
+        m.setZoom(*r, true);
     } else if (kind == QLatin1String("layout")) {
         auto r = findRegion(m.layoutRegions(), id);
         if (!r) return;
         const auto span = change(TimelineGestures::Span{r->start, r->end}, othersThan(m.layoutRegions(), id), 0.8);
         r->start = span.start, r->end = span.end;
         m.setSelectedLayout(id);
-        EditorCommands::setLayout(m, *r, true);
+        m.setLayout(*r, true);
     } else if (kind == QLatin1String("scene")) {
         auto r = findRegion(m.sceneRegions(), id);
         if (!r) return;
         const auto span = change(TimelineGestures::Span{r->start, r->end}, othersThan(m.sceneRegions(), id), 0.8);
         r->start = span.start, r->end = span.end;
         m.setSelectedScene(id);
-        EditorCommands::setScene(m, *r, true);
+        m.setScene(*r, true);
     }
 }
 
@@ -74,10 +73,10 @@ void EditorPage::togglePlay() {
     if (m_editor) m_editor->togglePlay();
 }
 void EditorPage::jumpToPreviousCut() {
-    if (m_editor) EditorCommands::jumpToPreviousCut(*m_editor);
+    if (m_editor) m_editor->jumpToPreviousCut();
 }
 void EditorPage::jumpToNextCut() {
-    if (m_editor) EditorCommands::jumpToNextCut(*m_editor);
+    if (m_editor) m_editor->jumpToNextCut();
 }
 void EditorPage::scrub(double t) {
     if (m_editor && std::isfinite(t)) m_editor->scrub(t);
@@ -104,7 +103,7 @@ void EditorPage::selectClip(const QString& id) {
 }
 
 double EditorPage::snappedCutTime(double t, double tolerance) const {
-    return m_editor ? EditorCommands::snappedCutTime(*m_editor, t, tolerance) : t;
+    return m_editor ? m_editor->snappedCutTime(t, tolerance) : t;
 }
 
 bool EditorPage::canSplit(double t) const {
@@ -116,7 +115,7 @@ bool EditorPage::canSplit(double t) const {
 
 void EditorPage::cutAt(double t, double tolerance) {
     if (!m_editor || !std::isfinite(t)) return;
-    EditorCommands::split(*m_editor, snappedCutTime(t, tolerance));
+    m_editor->split(snappedCutTime(t, tolerance));
     m_editor->hover()->setTime(std::nullopt);
 }
 
@@ -126,70 +125,70 @@ void EditorPage::splitHere(const QString& segmentId, double tolerance) {
     const auto last = m_editor->hover()->lastTime();
     for (const Segment& s : m_editor->segments())
         if (id && s.id == *id && last && s.start < *last && *last < s.end)
-            return EditorCommands::split(*m_editor, snappedCutTime(*last, tolerance));
-    EditorCommands::split(*m_editor, m_editor->clock()->sourceTime());
+            return m_editor->split(snappedCutTime(*last, tolerance));
+    m_editor->split(m_editor->clock()->sourceTime());
 }
 
 void EditorPage::mergeWithPrevious(const QString& id) {
-    if (auto u = uuid(id); m_editor && u) EditorCommands::mergeWithPrevious(*m_editor, *u);
+    if (auto u = uuid(id); m_editor && u) m_editor->mergeWithPrevious(*u);
 }
 void EditorPage::toggleRemoved(const QString& id) {
-    if (m_editor) EditorCommands::toggleRemoved(*m_editor, uuid(id));
+    if (m_editor) m_editor->toggleRemoved(uuid(id));
 }
 void EditorPage::removeAllCuts() {
-    if (m_editor) EditorCommands::removeAllCuts(*m_editor);
+    if (m_editor) m_editor->removeAllCuts();
 }
 void EditorPage::setSpeed(double speed, const QString& id) {
-    if (auto u = uuid(id); m_editor && u && speed > 0) EditorCommands::setSpeed(*m_editor, speed, *u);
+    if (auto u = uuid(id); m_editor && u && speed > 0) m_editor->setSpeed(speed, *u);
 }
 void EditorPage::setSpeedForAll(double speed) {
-    if (m_editor && speed > 0) EditorCommands::setSpeedForAll(*m_editor, speed);
+    if (m_editor && speed > 0) m_editor->setSpeedForAll(speed);
 }
 void EditorPage::setVolume(double volume) {
-    if (m_editor && std::isfinite(volume)) EditorCommands::setVolume(*m_editor, volume, false);
+    if (m_editor && std::isfinite(volume)) m_editor->setVolume(volume, false);
 }
 void EditorPage::toggleCursorHidden() {
     if (!m_editor) return;
     CursorSettings c = m_editor->cursorSettings();
     c.hidden = !c.hidden;
-    EditorCommands::setCursor(*m_editor, c, false);
+    m_editor->setCursor(c, false);
 }
 void EditorPage::toggleCursorSmooth() {
     if (!m_editor) return;
     CursorSettings c = m_editor->cursorSettings();
     c.smooth = !c.smooth;
-    EditorCommands::setCursor(*m_editor, c, false);
+    m_editor->setCursor(c, false);
 }
 void EditorPage::removeCut(const QString& segmentId) {
-    if (auto u = uuid(segmentId); m_editor && u) EditorCommands::removeCut(*m_editor, *u);
+    if (auto u = uuid(segmentId); m_editor && u) m_editor->removeCut(*u);
 }
 void EditorPage::moveCut(const QString& segmentId, double t, bool editing) {
-    if (auto u = uuid(segmentId); m_editor && u && std::isfinite(t)) EditorCommands::moveCut(*m_editor, *u, t, editing);
+    if (auto u = uuid(segmentId); m_editor && u && std::isfinite(t)) m_editor->moveCut(*u, t, editing);
 }
 void EditorPage::finishMoveCut(const QString& segmentId) {
     const auto u = uuid(segmentId);
     if (!m_editor || !u) return;
     for (const Segment& s : m_editor->segments())
-        if (s.id == *u) return EditorCommands::moveCut(*m_editor, *u, s.end, false);
+        if (s.id == *u) return m_editor->moveCut(*u, s.end, false);
 }
 
 void EditorPage::addZoom(double t) {
-    if (m_editor && std::isfinite(t)) EditorCommands::addZoom(*m_editor, t);
+    if (m_editor && std::isfinite(t)) m_editor->addZoom(t);
 }
 void EditorPage::addLayout(double t, const QString& target) {
-    if (m_editor && std::isfinite(t)) EditorCommands::addLayout(*m_editor, t, targetFrom(target));
+    if (m_editor && std::isfinite(t)) m_editor->addLayout(t, targetFrom(target));
 }
 void EditorPage::addScene(double t, const QString& kind) {
-    if (m_editor && std::isfinite(t)) EditorCommands::addScene(*m_editor, t, kindFrom<SceneKind>(kind));
+    if (m_editor && std::isfinite(t)) m_editor->addScene(t, kindFrom<SceneKind>(kind));
 }
 void EditorPage::addZoomAtPlayhead() {
-    if (m_editor) EditorCommands::addZoomAtPlayhead(*m_editor);
+    if (m_editor) m_editor->addZoomAtPlayhead();
 }
 void EditorPage::addLayoutAtPlayhead(const QString& target) {
-    if (m_editor) EditorCommands::addLayoutAtPlayhead(*m_editor, targetFrom(target));
+    if (m_editor) m_editor->addLayoutAtPlayhead(targetFrom(target));
 }
 void EditorPage::addSceneAtPlayhead(const QString& kind) {
-    if (auto k = kindFrom<SceneKind>(kind); m_editor && k) EditorCommands::addSceneAtPlayhead(*m_editor, *k);
+    if (auto k = kindFrom<SceneKind>(kind); m_editor && k) m_editor->addSceneAtPlayhead(*k);
 }
 
 void EditorPage::selectRegion(const QString& kind, const QString& id) {
@@ -229,20 +228,20 @@ void EditorPage::resizeRegion(const QString& kind, const QString& id, double ori
 void EditorPage::commitRegion(const QString& kind) {
     if (!m_editor) return;
     if (kind == QLatin1String("zoom")) {
-        if (auto r = m_editor->selectedZoomRegion()) EditorCommands::setZoom(*m_editor, *r, false);
+        if (auto r = m_editor->selectedZoomRegion()) m_editor->setZoom(*r, false);
     } else if (kind == QLatin1String("layout")) {
-        if (auto r = m_editor->selectedLayoutRegion()) EditorCommands::setLayout(*m_editor, *r, false);
+        if (auto r = m_editor->selectedLayoutRegion()) m_editor->setLayout(*r, false);
     } else if (kind == QLatin1String("scene")) {
-        if (auto r = m_editor->selectedSceneRegion()) EditorCommands::setScene(*m_editor, *r, false);
+        if (auto r = m_editor->selectedSceneRegion()) m_editor->setScene(*r, false);
     }
 }
 
 void EditorPage::removeRegion(const QString& kind, const QString& id) {
     const auto u = uuid(id);
     if (!m_editor || !u) return;
-    if (kind == QLatin1String("zoom")) EditorCommands::removeZoom(*m_editor, *u);
-    else if (kind == QLatin1String("layout")) EditorCommands::removeLayout(*m_editor, *u);
-    else if (kind == QLatin1String("scene")) EditorCommands::removeScene(*m_editor, *u);
+    if (kind == QLatin1String("zoom")) m_editor->removeZoom(*u);
+    else if (kind == QLatin1String("layout")) m_editor->removeLayout(*u);
+    else if (kind == QLatin1String("scene")) m_editor->removeScene(*u);
 }
 
 void EditorPage::setLayoutTarget(const QString& id, const QString& target) {
@@ -250,7 +249,7 @@ void EditorPage::setLayoutTarget(const QString& id, const QString& target) {
     if (!m_editor || !u) return;
     if (auto r = findRegion(m_editor->layoutRegions(), *u)) {
         r->target = targetFrom(target);
-        EditorCommands::setLayout(*m_editor, *r, false);
+        m_editor->setLayout(*r, false);
     }
 }
 
@@ -260,7 +259,7 @@ void EditorPage::setSceneKind(const QString& id, const QString& kind) {
     if (!m_editor || !u || !k) return;
     if (auto r = findRegion(m_editor->sceneRegions(), *u)) {
         r->kind = *k;
-        EditorCommands::setScene(*m_editor, *r, false);
+        m_editor->setScene(*r, false);
     }
 }
 
@@ -268,14 +267,14 @@ bool EditorPage::dropEffect(const QString& kind, double t) {
     const auto k = EffectKinds::fromRawValue(kind);
     if (!m_editor || !k || !std::isfinite(t)) return false;
     switch (*k) {
-    case EffectKind::zoom: EditorCommands::addZoom(*m_editor, t); return true;
+    case EffectKind::zoom: m_editor->addZoom(t); return true;
     case EffectKind::fullscreen:
         if (!m_editor->canFullscreen()) return false;
-        EditorCommands::addLayout(*m_editor, t, FullscreenTarget::screen);
+        m_editor->addLayout(t, FullscreenTarget::screen);
         return true;
     case EffectKind::layout:
         if (!m_editor->canAddScenes()) return false;
-        EditorCommands::addScene(*m_editor, t, std::nullopt);
+        m_editor->addScene(t, std::nullopt);
         return true;
     case EffectKind::transition: addTransitionNear(t); return true;
     }
@@ -285,14 +284,14 @@ bool EditorPage::dropEffect(const QString& kind, double t) {
 void EditorPage::addTransition(const QString& place, const QString& into, const QString& kind) {
     const auto p = kindFrom<CutTransition::Place>(place);
     if (!m_editor || !p) return;
-    EditorCommands::addTransition(*m_editor, *p, uuid(into), kindFrom<TransitionKind>(kind));
+    m_editor->addTransition(*p, uuid(into), kindFrom<TransitionKind>(kind));
 }
 
 void EditorPage::addTransitionNear(double t) {
     if (!m_editor) return;
-    const auto spot = EditorCommands::transitionSpot(*m_editor, t);
+    const auto spot = m_editor->nearestTransitionSpot(t);
     if (!spot) return;
-    EditorCommands::addTransition(*m_editor, spot->place, spot->into, std::nullopt);
+    m_editor->addTransition(spot->place, spot->into, std::nullopt);
 }
 
 void EditorPage::setTransitionKind(const QString& id, const QString& kind) {
@@ -301,12 +300,12 @@ void EditorPage::setTransitionKind(const QString& id, const QString& kind) {
     if (!m_editor || !u || !k) return;
     if (auto t = findRegion(m_editor->transitions(), *u)) {
         t->kind = *k;
-        EditorCommands::setTransition(*m_editor, *t, false);
+        m_editor->setTransition(*t, false);
     }
 }
 
 void EditorPage::removeTransition(const QString& id) {
-    if (auto u = uuid(id); m_editor && u) EditorCommands::removeTransition(*m_editor, *u);
+    if (auto u = uuid(id); m_editor && u) m_editor->removeTransition(*u);
 }
 
 void EditorPage::selectTransition(const QString& id) {
@@ -315,8 +314,7 @@ void EditorPage::selectTransition(const QString& id) {
 
 void EditorPage::setAspect(const QString& aspect) {
     if (!m_editor) return;
-    const auto a = kindFrom<OutputAspect>(aspect);
-    EditorCommands::setAspect(*m_editor, a == OutputAspect::automatic ? std::nullopt : a);
+    if (const auto a = kindFrom<OutputAspect>(aspect)) m_editor->setAspect(*a);
 }
 
 void EditorPage::panZoom(double startX, double startY, double dx, double dy, double areaWidth, double areaHeight) {
@@ -325,7 +323,7 @@ void EditorPage::panZoom(double startX, double startY, double dx, double dy, dou
     if (!z) return;
     z->follow = false;
     z->focus = TimelineGestures::zoomPanFocus({startX, startY}, dx, dy, {areaWidth, areaHeight}, z->scale);
-    EditorCommands::setZoom(*m_editor, *z, true);
+    m_editor->setZoom(*z, true);
 }
 
 QVariantMap EditorPage::fullscreenStartFocus() const {
@@ -333,7 +331,7 @@ QVariantMap EditorPage::fullscreenStartFocus() const {
     const auto r = m_editor->selectedLayoutRegion();
     if (!r) return {};
     const double t = std::min(std::max(m_editor->clock()->sourceTime(), r->start), r->end);
-    const Point p = EditorCommands::fullscreenFocus(*m_editor, *r, t);
+    const Point p = m_editor->fullscreenFocus(*r, t);
     return {{QStringLiteral("x"), p.x}, {QStringLiteral("y"), p.y}};
 }
 
@@ -342,11 +340,11 @@ void EditorPage::panFullscreen(double startX, double startY, double dx, double d
     auto r = m_editor->selectedLayoutRegion();
     if (!r) return;
     const double t = std::min(std::max(m_editor->clock()->sourceTime(), r->start), r->end);
-    const Size content = EditorCommands::fullscreenContentSize(*m_editor, r->target, t);
+    const Size content = m_editor->fullscreenContentSize(r->target, t);
     const Placement placed = Framer::place(content, Rect{0, 0, 1080, 1920}, Framing{r->zoom.value_or(1), {0.5, 0.5}});
     r->follow = false;
     r->focus = TimelineGestures::fullscreenPanFocus({startX, startY}, dx, dy, playerWidth / 1080, placed.size);
-    EditorCommands::setLayout(*m_editor, *r, true);
+    m_editor->setLayout(*r, true);
 }
 
 void EditorPage::beginMusicDrag() {
@@ -357,19 +355,19 @@ void EditorPage::slideMusic(double originStart, double dx, double scale) {
     if (!m_editor || !m_musicOrigin) return;
     MusicSettings m = *m_musicOrigin;
     m.start = TimelineGestures::musicSlideStart(originStart, dx, scale, int(m_editor->musicWaveform().size()));
-    EditorCommands::setMusic(*m_editor, m, true);
+    m_editor->setMusic(m, true);
 }
 
 void EditorPage::dragMusicEnd(bool leading, double t, double duration) {
     if (!m_editor || !m_musicOrigin) return;
     const MusicSettings m = leading ? TimelineGestures::musicLeadingEnd(*m_musicOrigin, t, duration)
                                     : TimelineGestures::musicTrailingEnd(*m_musicOrigin, t, duration);
-    EditorCommands::setMusic(*m_editor, m, true);
+    m_editor->setMusic(m, true);
 }
 
 void EditorPage::commitMusic() {
     m_musicOrigin.reset();
-    if (m_editor) EditorCommands::setMusic(*m_editor, m_editor->music(), false);
+    if (m_editor) m_editor->setMusic(m_editor->music(), false);
 }
 
 } // namespace tessary
