@@ -62,9 +62,14 @@ QSGNode* PlayerSurface::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (!node) node = new SurfaceNode;
     node->setRect(boundingRect());
     if (m_pending && window()) {
-        // The upload reads the player's frame in place; the node owns the texture and drops the
-        // one before.
-        QSGTexture* texture = window()->createTextureFromImage(m_pending.image());
+        // The upload reads the player's frame in place, possibly after this call returns: the
+        // picture handed over keeps its frame alive until the texture lets go of it. The node
+        // owns the texture and drops the one before.
+        auto* kept = new Frame(m_pending);
+        const QImage picture(kept->data(), kept->width(), kept->height(), kept->stride(),
+                             QImage::Format_ARGB32_Premultiplied,
+                             [](void* frame) { delete static_cast<Frame*>(frame); }, kept);
+        QSGTexture* texture = window()->createTextureFromImage(picture);
         if (!node->picture) {
             node->picture = new QSGSimpleTextureNode;
             node->picture->setOwnsTexture(true);
