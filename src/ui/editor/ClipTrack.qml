@@ -24,8 +24,6 @@ Item {
             x: root.timeline.xOf(entry.start) + 1.5
             width: Math.max(nominal - 3, 2)
             height: root.height
-            Behavior on x { enabled: root.editor !== null && !root.editor.isMovingCut; NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
-            Behavior on width { enabled: root.editor !== null && !root.editor.isMovingCut; NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
             // A kept clip: amber, its waveform, its length and speed.
             Rectangle {

@@ -94,6 +94,7 @@ TEST_F(EditorExportView, TheSheetStoresItsChoicesAndExportsAnMp4) {
     ASSERT_TRUE(waitFor([&] { return sheet.resolution() == QStringLiteral("p720"); }));
     EXPECT_EQ(ExportOptions::load(settings).resolution, ExportOptions::Resolution::p720);
     EXPECT_EQ(quick.find("outputSize")->property("text").toString(), QStringLiteral("720 \u00D7 1280"));
+    QTest::qWait(600);  // the page's fade-in and the picker's pill come to rest
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-export")).isEmpty());
 
     // Export: the studio asks where to save; the file is written while the button is disabled.
