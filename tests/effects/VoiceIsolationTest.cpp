@@ -142,15 +142,16 @@ TEST(VoiceIsolation, AStoppedRunLeavesTheEarlierSidecarAndNoTemporaryFile) {
 }
 
 TEST(VoiceIsolation, AKilledRunLeavesTheEarlierSidecar) {
-    NoisyRecording rec(60);
+    NoisyRecording rec(20);
     rec.writeOldSidecar();
     QProcess child;
     child.start(QStringLiteral(TESSARY_VOICE_CHILD), {rec.movie});
     ASSERT_TRUE(child.waitForStarted());
     // Kill it in the middle of writing, once it says it is past a third.
     QByteArray said;
-    while (!said.contains("0.3") && !said.contains("0.4") && child.waitForReadyRead(20000)) said += child.readAllStandardOutput();
-    ASSERT_TRUE(said.contains("0.3") || said.contains("0.4")) << said.toStdString();
+    while (!said.contains("held") && child.waitForReadyRead(20000)) said += child.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("held")) << said.toStdString();
+    EXPECT_EQ(rec.edits().size(), 2) << "the sidecar and the run's hidden temporary file: " << rec.edits().join(' ').toStdString();
     ::kill(pid_t(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished());
     EXPECT_EQ(rec.sidecarBytes(), QByteArray("earlier result"));
