@@ -3,6 +3,7 @@
 #include "editor/EditorModel.h"
 
 #include "document/EditStore.h"
+#include "layout/DesktopStyle.h"
 #include "editor/EditorLog.h"
 #include "effects/ScrubAudio.h"
 #include "effects/VoiceIsolation.h"

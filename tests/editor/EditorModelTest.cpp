@@ -2,6 +2,8 @@
 
 #include "MediaFixtures.h"
 #include "document/EditStore.h"
+#include "document/SourceInfo.h"
+#include "layout/DesktopStyle.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieInfo.h"
 #include "support/EventWait.h"
@@ -402,4 +404,78 @@ TEST(EditorModelCommit, TheEditRendererDrawsTheFrameAfterAPictureChange) {
     EXPECT_TRUE(waitUntil([&] { return !e.model->player()->currentFrame().isNull(); }));
     EXPECT_EQ(e.model->player()->currentFrame().width(), int(e.model->renderFormat()->size.width));
     e.model->close();
+}
+
+namespace {
+
+// Marks the recording as a desktop recording with a screen movie beside it.
+void makeDesktop(const Recording& r) {
+    SourceInfo info;
+    SourceInfo::Frame frame;
+    frame.layout.mode = CaptureMode::desktop;
+    info.frames = {frame};
+    info.hasScreen = true;
+    ASSERT_TRUE(SourceStore::save(info, r.movie).ok());
+    FixtureOptions o;
+    o.width = 320;
+    o.height = 180;
+    o.seconds = r.duration;
+    o.keyFrameInterval = 30;
+    ASSERT_TRUE(files::ensureFolder(files::sidecarFolder(r.movie)));
+    tessary::testing::writeFixture(files::sidecarPath(r.movie, ".screen.mov"), o);
+}
+
+} // namespace
+
+TEST(EditorModelCommit, ADesktopRecordingRemembersItsChosenStyleWithoutTheCrop) {
+    Recording camera(1.0);
+    Editor plain(camera);
+    EditDocument edit = plain.model->document();
+    edit.desktop = DesktopStyle{};
+    edit.desktop->padding = 0.21;
+    plain.model->apply(edit, QStringLiteral("Padding"));
+    EXPECT_FALSE(DesktopStyle::remembered()) << "only desktop recordings remember their style";
+
+    Recording desktop(1.0);
+    makeDesktop(desktop);
+    Editor e(desktop);
+    ASSERT_TRUE(e.model->isDesktop());
+    edit = e.model->document();
+    edit.desktop = DesktopStyle{};
+    edit.desktop->padding = 0.3;
+    edit.desktop->cameraCrop = Rect{0.1, 0.1, 0.5, 0.5};
+    e.model->apply(edit, QStringLiteral("Padding"));
+    auto remembered = DesktopStyle::remembered();
+    ASSERT_TRUE(remembered);
+    EXPECT_DOUBLE_EQ(remembered->padding, 0.3);
+    EXPECT_FALSE(remembered->cameraCrop);
+
+    // Clearing the style keeps the one remembered.
+    edit.desktop.reset();
+    e.model->apply(edit, QStringLiteral("Reset"));
+    ASSERT_TRUE(DesktopStyle::remembered());
+    EXPECT_DOUBLE_EQ(DesktopStyle::remembered()->padding, 0.3);
+}
+
+TEST(EditorModelCommit, AnEditOfARecordingWhoseLengthCannotBeReadIsNeverSaved) {
+    QTemporaryDir dir;
+    const QString movie = dir.filePath(QStringLiteral("Broken.mp4"));
+    {
+        QFile f(movie);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\x5a'));
+    }
+    EditDocument stored;
+    stored.volume = 0.5;
+    ASSERT_TRUE(EditStore::save(stored, movie).ok());
+    const QByteArray before = files::readAll(files::sidecarPath(movie, EditStore::suffix)).value();
+
+    EditorModel model(movie);
+    ASSERT_TRUE(waitUntil([&] { return model.isLoaded() && !model.isWorking(); }));
+    EditDocument edit = model.document();
+    edit.volume = 0.25;
+    model.apply(edit, QStringLiteral("Volume"));
+    EXPECT_TRUE(model.saveError().has_value());
+    EXPECT_EQ(files::readAll(files::sidecarPath(movie, EditStore::suffix)).value(), before)
+        << "the stored edit must not be replaced by one made without the recording's length";
 }
