@@ -53,6 +53,8 @@ void LiveStudioEngine::setShowsPointer(bool shows) { m_engine.setShowsPointer(sh
 void LiveStudioEngine::setFollowRegion(std::optional<Rect> region) { m_engine.setFollowRegion(region); }
 std::optional<Size> LiveStudioEngine::contentSize(Panel panel) const { return m_engine.contentSize(panel); }
 
+std::optional<Frame> LiveStudioEngine::cameraStill() const { return m_engine.cameraStill(); }
+
 std::vector<DeviceOption> LiveStudioEngine::cameras() const { return m_engine.camera().cameras(); }
 std::vector<DeviceOption> LiveStudioEngine::microphones() const { return CameraSource::microphones(); }
 

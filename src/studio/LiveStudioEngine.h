@@ -38,6 +38,7 @@ public:
     void setShowsPointer(bool shows) override;
     void setFollowRegion(std::optional<Rect> region) override;
     std::optional<Size> contentSize(Panel panel) const override;
+    std::optional<Frame> cameraStill() const override;
 
     std::vector<DeviceOption> cameras() const override;
     std::vector<DeviceOption> microphones() const override;

@@ -62,6 +62,9 @@ public:
     virtual void setFollowRegion(std::optional<Rect> region) = 0;
     // The pixel size of the newest picture of the panel's source; none before the first.
     virtual std::optional<Size> contentSize(Panel panel) const = 0;
+    // A still of the newest camera frame for the look picker's thumbnails; none without a
+    // frame or when it is almost black.
+    virtual std::optional<Frame> cameraStill() const = 0;
 
     // Camera and microphone.
     virtual std::vector<DeviceOption> cameras() const = 0;

@@ -210,6 +210,8 @@ public:
     void pan(Panel panel, Point from, Size by, double viewWidth);
     // The fit zoom of a panel: the zoom at which its whole picture shows.
     double fitZoom(Panel panel) const;
+    // A fresh still of the camera for the look picker; none without a bright camera frame.
+    std::optional<Frame> cameraStill() const { return m_engine.cameraStill(); }
     // The panel's rectangle in canvas pixels; none when the layout has no such panel.
     std::optional<Rect> pixelRect(Panel panel) const;
     // The studio's set-up as a preset would keep it.

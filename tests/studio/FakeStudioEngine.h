@@ -62,6 +62,8 @@ public:
         return panel == Panel::screen ? screenSize : cameraSize;
     }
     std::optional<Rect> followRegion;
+    std::optional<Frame> cameraStill() const override { return still; }
+    std::optional<Frame> still;
 
     std::vector<DeviceOption> cameras() const override {
         return listsRealDevices ? CameraSource::cameras(standardCameraBackends()) : cameraList;

@@ -1,6 +1,8 @@
 #include "StudioPageFixture.h"
 #include "support/Screenshot.h"
 
+#include "layout/NamedLook.h"
+
 namespace tessary::test {
 namespace {
 
@@ -16,6 +18,17 @@ QString shownTitle(QuickPage& q)
 {
     auto* title = q.find("paneTitle");
     return title ? title->property("text").toString() : QString();
+}
+
+// Unfolds the look picker's "Adjust" section (folded on first use).
+void openAdjustments(QuickPage& q)
+{
+    auto* fold = q.find("adjustFold");
+    ASSERT_TRUE(fold);
+    if (!fold->property("expanded").toBool())
+        QTest::mouseClick(&q.view(), Qt::LeftButton, {}, fold->mapToScene(QPointF(40, 15)).toPoint());
+    ASSERT_TRUE(fold->property("expanded").toBool());
+    QTest::qWait(100);
 }
 
 TEST_F(InspectorPageView, RailShowsEachPageAndRemembersTheChoice)
@@ -68,6 +81,7 @@ TEST_F(InspectorPageView, LookSlidersMarkTheRailAndResetBringsTheLookBack)
     quick.click(quick.find("rail_look"));
     ASSERT_TRUE(waitFor([&] { return shownTitle(quick) == QLatin1String("Camera Look"); }, 2000));
     QTest::qWait(400);
+    openAdjustments(quick);
     auto* row = quick.find("look_brightness");
     ASSERT_TRUE(row);
     auto* slider = row->findChild<QQuickItem*>("slider");
@@ -92,6 +106,35 @@ TEST_F(InspectorPageView, LookSlidersMarkTheRailAndResetBringsTheLookBack)
     EXPECT_EQ(model->cameraLook().brightness, 0.0);
     EXPECT_FALSE(reset->isVisible());
     EXPECT_FALSE(dot->isVisible());
+}
+
+TEST_F(InspectorPageView, LookTilesShowTheCameraInEachLookAndATileChoosesItsLook)
+{
+    ASSERT_EQ(quick.show(kInspector, {340, 760}), "");
+    quick.click(quick.find("rail_look"));
+    ASSERT_TRUE(waitFor([&] { return shownTitle(quick) == QLatin1String("Camera Look"); }, 2000));
+    auto* original = quick.find("lookTile_Original");
+    auto* warm = quick.find("lookTile_Warm");
+    ASSERT_TRUE(original && warm);
+    auto* originalThumb = original->findChild<QQuickItem*>("thumbnail");
+    auto* warmThumb = warm->findChild<QQuickItem*>("thumbnail");
+    ASSERT_TRUE(originalThumb && warmThumb);
+    // The pattern camera's first bright frame reaches the tiles within a few tenths of a second.
+    ASSERT_TRUE(waitFor([&] { return warmThumb->property("hasImage").toBool(); }, 8000));
+    const QImage plain = originalThumb->property("image").value<QImage>();
+    const QImage warmed = warmThumb->property("image").value<QImage>();
+    ASSERT_EQ(plain.size(), QSize(128, 160));
+    EXPECT_NE(plain, warmed) << "each tile shows the camera in its own look";
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("Inspector-look-tiles")).isEmpty());
+
+    quick.click(warm);
+    const NamedLook* warmLook = nullptr;
+    for (const NamedLook& named : NamedLook::builtIns())
+        if (named.name == "Warm") warmLook = &named;
+    ASSERT_TRUE(warmLook);
+    EXPECT_EQ(model->cameraLook(), warmLook->look);
+    EXPECT_TRUE(waitFor([&] { return warm->property("selected").toBool(); }, 1000));
+    EXPECT_FALSE(original->property("selected").toBool());
 }
 
 } // namespace

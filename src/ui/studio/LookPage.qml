@@ -2,36 +2,39 @@ import QtQuick
 import Tessary.Ui.Chrome
 import Tessary.Ui.Studio
 
-// The camera's light and colour: each amount on a slider with Reset, black and white, and the
-// strength of the whole look. The live preview follows the sliders while they move.
+// The "Camera Look" pane: the look picker on the live camera look. Every look it reports goes
+// to the studio at once, so the preview follows the sliders while they move. A recent camera
+// still feeds the picker's thumbnails: asked for every 0.3 s until the camera gives one, then
+// every 3 s, and at once when the chosen camera changes.
 PageScroll {
     id: lookPage
     required property StudioPage page
-    readonly property var look: page.look
+    property var cameraStill
 
     FormSection {
-        title: "Adjust"
-        Repeater {
-            model: [["brightness", "Brightness", -1], ["contrast", "Contrast", -1], ["saturation", "Saturation", -1],
-                    ["warmth", "Warmth", -1], ["smoothing", "Smooth skin", 0], ["sharpness", "Sharpness", 0],
-                    ["vignette", "Vignette", 0], ["intensity", "Intensity", 0]]
-            ValueSlider {
-                required property var modelData
-                objectName: "look_" + modelData[0]
-                width: parent.width
-                title: modelData[1]
-                from: modelData[2]; to: 1
-                value: lookPage.look[modelData[0]] !== undefined ? lookPage.look[modelData[0]] : 0
-                hasReset: true
-                reset: modelData[0] === "intensity" ? 1 : 0
-                onChanged: (v, editing) => lookPage.page.setLookValue(modelData[0], v)
-            }
+        LookPicker {
+            objectName: "lookPicker"
+            width: parent.width
+            look: lookPage.page.look
+            picture: lookPage.cameraStill
+            onChanged: (look, editing) => lookPage.page.setLook(look)
         }
-        ToggleRow {
-            text: "Black and white"
-            symbol: "circle.lefthalf.filled"
-            checked: lookPage.look.mono === true
-            onToggled: (on) => lookPage.page.setLookValue("mono", on ? 1 : 0)
+    }
+
+    Timer {
+        id: stillTask
+        running: lookPage.visible
+        repeat: true
+        triggeredOnStart: true
+        interval: lookPage.cameraStill ? 3000 : 300
+        onTriggered: {
+            const still = lookPage.page.cameraStill()
+            if (still)
+                lookPage.cameraStill = still
         }
+    }
+    Connections {
+        target: lookPage.page.studio
+        function onCameraIDChanged() { stillTask.restart() }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "ui/studio/ControlBarRules.h"
 #include "ui/studio/SplitRule.h"
+#include "ui/chrome/LookPickerModel.h"
 
 #include "studio/PresetCategory.h"
 #include "studio/PresetStore.h"
@@ -491,6 +492,23 @@ QVariantMap StudioPage::look() const
     return {{"brightness", l.brightness}, {"contrast", l.contrast}, {"saturation", l.saturation},
             {"warmth", l.warmth}, {"smoothing", l.smoothing}, {"sharpness", l.sharpness},
             {"vignette", l.vignette}, {"mono", l.mono}, {"intensity", l.intensity}};
+}
+
+void StudioPage::setLook(const QVariantMap& look)
+{
+    if (m_studio)
+        m_studio->setCameraLook(LookPickerModel::fromMap(look));
+}
+
+QVariant StudioPage::cameraStill() const
+{
+    if (!m_studio)
+        return {};
+    const auto still = m_studio->cameraStill();
+    if (!still)
+        return {};
+    // Our own copy: the still must not keep a buffer of the engine's pool alive.
+    return QVariant(still->image().copy());
 }
 
 bool StudioPage::lookEdited() const { return m_studio && !m_studio->cameraLook().isNeutral(); }

@@ -90,6 +90,11 @@ public:
     bool showsCursor() const;
     bool hideSelf() const;
     QVariantMap look() const;
+    // Replaces the live camera look (the nine keys of a look map).
+    Q_INVOKABLE void setLook(const QVariantMap& look);
+    // A fresh still of the camera for the look picker's thumbnails; undefined while the camera
+    // gives none (no frame yet, or an almost black one).
+    Q_INVOKABLE QVariant cameraStill() const;
     bool lookEdited() const;
 
     // --- Layout ---

@@ -1,0 +1,203 @@
+#include "ui/chrome/LookPickerModel.h"
+
+#include "layout/LookPresetStore.h"
+#include "layout/LookThumbnails.h"
+#include "platform/settings/Settings.h"
+
+#include <cmath>
+
+namespace tessary {
+
+namespace {
+
+constexpr std::string_view kAdjustingKey = "lookAdjustExpanded";
+
+QString idText(const NamedLook& look) { return QString::fromStdString(look.id.toString()); }
+
+// Spaces (every Unicode space separator) and tabs, but not line breaks, at both ends go.
+QString trimmedName(const QString& name)
+{
+    auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype start = 0, end = name.size();
+    while (start < end && blank(name[start])) ++start;
+    while (end > start && blank(name[end - 1])) --end;
+    return name.mid(start, end - start);
+}
+
+} // namespace
+
+LookPickerModel::LookPickerModel(QObject* parent) : LookPickerModel(Settings::standard(), parent) {}
+
+LookPickerModel::LookPickerModel(Settings& settings, QObject* parent)
+    : QObject(parent), m_settings(settings), m_saved(LookPresetStore::load(settings)),
+      m_adjusting(settings.boolValue(kAdjustingKey).value_or(false))
+{
+}
+
+void LookPickerModel::setLook(const CameraLook& look)
+{
+    if (look == m_look)
+        return;
+    m_look = look;
+    emit lookChanged();
+}
+
+void LookPickerModel::setPicture(const QImage& picture)
+{
+    // A new still (even one with the same content) renders every thumbnail again; the same
+    // still passed again renders nothing.
+    const qint64 key = picture.isNull() ? 0 : picture.cacheKey();
+    if (key == m_pictureKey)
+        return;
+    m_picture = picture;
+    m_pictureKey = key;
+    emit pictureChanged();
+    renderThumbnails();
+}
+
+void LookPickerModel::setAdjusting(bool adjusting)
+{
+    if (adjusting == m_adjusting)
+        return;
+    m_adjusting = adjusting;
+    m_settings.setBool(kAdjustingKey, adjusting);
+    emit adjustingChanged();
+}
+
+QVariantList LookPickerModel::tiles() const
+{
+    QVariantList list;
+    auto add = [&](const NamedLook& named) {
+        list.append(QVariantMap{{"id", idText(named)},
+                                {"name", QString::fromStdString(named.name)},
+                                {"builtIn", named.builtIn}});
+    };
+    for (const NamedLook& named : NamedLook::builtIns()) add(named);
+    for (const NamedLook& named : m_saved) add(named);
+    return list;
+}
+
+bool LookPickerModel::isSelected(const QString& id) const
+{
+    for (const auto* list : {&NamedLook::builtIns(), &m_saved})
+        for (const NamedLook& named : *list)
+            if (idText(named) == id)
+                return named.look.sameStyle(m_look);
+    return false;
+}
+
+QVariantMap LookPickerModel::lookOf(const QString& id) const
+{
+    for (const auto* list : {&NamedLook::builtIns(), &m_saved})
+        for (const NamedLook& named : *list)
+            if (idText(named) == id)
+                return toMap(named.look);
+    return {};
+}
+
+QVariantMap LookPickerModel::withValue(const QString& key, double value) const
+{
+    QVariantMap map = toMap(m_look);
+    if (!map.contains(key) || !std::isfinite(value))
+        return map;
+    map[key] = key == QLatin1String("mono") ? QVariant(value != 0) : QVariant(value);
+    return map;
+}
+
+bool LookPickerModel::save(const QString& name)
+{
+    const QString trimmed = trimmedName(name);
+    if (trimmed.isEmpty())
+        return false;
+    m_saved.push_back(NamedLook{Uuid::create(), trimmed.toStdString(), m_look, false});
+    LookPresetStore::save(m_saved, m_settings);
+    emit tilesChanged();
+    renderThumbnails();
+    return true;
+}
+
+void LookPickerModel::remove(const QString& id)
+{
+    const auto before = m_saved.size();
+    std::erase_if(m_saved, [&](const NamedLook& named) { return idText(named) == id; });
+    if (m_saved.size() == before)
+        return;
+    LookPresetStore::save(m_saved, m_settings);
+    emit tilesChanged();
+    renderThumbnails();
+}
+
+void LookPickerModel::renderThumbnails()
+{
+    if (m_pictureKey == m_renderedKey && m_saved.size() == m_renderedCount)
+        return;
+    m_renderedKey = m_pictureKey;
+    m_renderedCount = m_saved.size();
+    QHash<QString, QImage> thumbnails;
+    if (!m_picture.isNull()) {
+        ++m_renders;
+        const Frame base = LookThumbnails::base(Frame::fromImage(m_picture), thumbnailHeight);
+        if (base) {
+            const std::vector<NamedLook>& saved = m_saved;
+            for (const auto* list : {&NamedLook::builtIns(), &saved})
+                for (const NamedLook& named : *list) {
+                    QImage image = LookThumbnails::render(named.look, base);
+                    if (!image.isNull())
+                        thumbnails.insert(idText(named), image);
+                }
+        }
+    }
+    m_thumbnails = std::move(thumbnails);
+    ++m_thumbnailRevision;
+    emit thumbnailsChanged();
+}
+
+QString LookPickerModel::title(const CameraLook& look) { return title(look, Settings::standard()); }
+
+QString LookPickerModel::title(const CameraLook& look, const Settings& settings)
+{
+    if (look.isNeutral())
+        return QStringLiteral("Off");
+    for (const NamedLook& named : NamedLook::builtIns())
+        if (named.look.sameStyle(look))
+            return QString::fromStdString(named.name);
+    for (const NamedLook& named : LookPresetStore::load(settings))
+        if (named.look.sameStyle(look))
+            return QString::fromStdString(named.name);
+    return QStringLiteral("Custom");
+}
+
+QString LookPickerModel::valueText(double value, bool isSigned)
+{
+    const long n = std::isfinite(value) ? std::lround(value * 100) : 0;
+    return isSigned && n >= 1 ? QStringLiteral("+%1").arg(n) : QString::number(n);
+}
+
+QVariantMap LookPickerModel::toMap(const CameraLook& l)
+{
+    return {{"brightness", l.brightness}, {"contrast", l.contrast}, {"saturation", l.saturation},
+            {"warmth", l.warmth},         {"smoothing", l.smoothing}, {"sharpness", l.sharpness},
+            {"vignette", l.vignette},     {"mono", l.mono},           {"intensity", l.intensity}};
+}
+
+CameraLook LookPickerModel::fromMap(const QVariantMap& map)
+{
+    CameraLook l;
+    auto number = [&](const char* key, double fallback) {
+        bool ok = false;
+        const double v = map.value(QLatin1String(key)).toDouble(&ok);
+        return ok && std::isfinite(v) ? v : fallback;
+    };
+    l.brightness = number("brightness", 0);
+    l.contrast = number("contrast", 0);
+    l.saturation = number("saturation", 0);
+    l.warmth = number("warmth", 0);
+    l.smoothing = number("smoothing", 0);
+    l.sharpness = number("sharpness", 0);
+    l.vignette = number("vignette", 0);
+    l.mono = map.value(QStringLiteral("mono")).toBool();
+    l.intensity = number("intensity", 1);
+    return l;
+}
+
+} // namespace tessary
