@@ -137,5 +137,51 @@ TEST_F(InspectorPageView, LookTilesShowTheCameraInEachLookAndATileChoosesItsLook
     EXPECT_FALSE(original->property("selected").toBool());
 }
 
+TEST_F(InspectorPageView, ScreenPageShowsDisplayPicturesAndSharesTheCanvasHeight)
+{
+    ASSERT_EQ(quick.show(kInspector, {340, 900}), "");
+    ASSERT_TRUE(waitFor([&] { return shownTitle(quick) == QLatin1String("Screen"); }, 2000));
+    QTest::qWait(400);
+    // The test display is offered with a picture of what it shows.
+    QQuickItem* card = nullptr;
+    std::function<QQuickItem*(QQuickItem*)> firstDisplay = [&](QQuickItem* from) -> QQuickItem* {
+        if (from->objectName().startsWith(QLatin1String("display_")))
+            return from;
+        for (QQuickItem* child : from->childItems())
+            if (QQuickItem* found = firstDisplay(child))
+                return found;
+        return nullptr;
+    };
+    const bool offered = waitFor([&] { return (card = firstDisplay(quick.view().contentItem())) != nullptr; }, 8000);
+    saveScreenshot(quick.view(), QStringLiteral("Inspector-screen-sources"));
+    ASSERT_TRUE(offered) << model->screenOptions().size() << " sources";
+    auto* picture = card->findChild<QQuickItem*>("picture");
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(waitFor([&] { return picture->property("hasImage").toBool(); }, 8000));
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("Inspector-screen-sources")).isEmpty());
+
+    // The app and window lists only switch the list; the chosen display stays chosen.
+    const QString chosen = model->screenID().value_or(QString());
+    quick.click(quick.find("kind_window"));
+    EXPECT_TRUE(waitFor([&] { return quick.find((QStringLiteral("display_") + chosen).toLatin1().constData()) == nullptr; }, 1000));
+    EXPECT_EQ(model->screenID().value_or(QString()), chosen);
+    quick.click(quick.find("kind_display"));
+    ASSERT_TRUE(waitFor([&] { return quick.find((QStringLiteral("display_") + chosen).toLatin1().constData()) != nullptr; }, 1000));
+
+    // Camera on top keeps the top panel's height: the screen's share flips.
+    Layout layout = model->layout();
+    layout.split = 0.7;
+    layout.screenOnTop = true;
+    model->setLayout(layout);
+    auto* percent = quick.find("screenSharePercent");
+    ASSERT_TRUE(percent);
+    EXPECT_TRUE(waitFor([&] { return percent->property("text").toString() == QLatin1String("70%"); }, 1000));
+    quick.click(quick.find("cameraOnTop"));
+    EXPECT_FALSE(model->layout().screenOnTop);
+    EXPECT_DOUBLE_EQ(model->layout().split, 0.7);
+    EXPECT_TRUE(waitFor([&] { return percent->property("text").toString() == QLatin1String("30%"); }, 1000));
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("Inspector-screen-layout")).isEmpty());
+}
+
 } // namespace
 } // namespace tessary::test

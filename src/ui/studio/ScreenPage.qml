@@ -1,50 +1,106 @@
 import QtQuick
+import QtQuick.Controls
 import Tessary.Ui.Chrome
 import Tessary.Ui.Studio
 
-// What the screen panel records and how it fills its panel: displays, windows and apps to
-// choose from, and the framing.
+// What the screen panel records (a display, one app's windows or one window), how it fills its
+// panel, how screen and camera share the vertical canvas, and the pointer. Each visit opens on
+// the list that holds the current source and reloads the sources.
 PageScroll {
     id: screenPage
     required property StudioPage page
     readonly property var studio: page.studio
+    readonly property bool denied: studio !== null && studio.screenAccess === "denied"
+    readonly property bool idle: page.phase === "idle"
     property string kind: page.preference("screenSourceKind", "display")
-    readonly property var options: studio ? studio.screenOptions.filter(o => o.kind === kind) : []
+
+    function setKind(k) {
+        kind = k
+        page.setPreference("screenSourceKind", k)
+    }
+    function kindOf(id) {
+        for (const o of studio.screenOptions)
+            if (o.id === id) return o.kind
+        return ""
+    }
+    // The display tile moves an app or window choice to the first display.
+    function chooseKind(k) {
+        setKind(k)
+        if (k !== "display" || !studio || studio.screenID === "") return
+        const current = kindOf(studio.screenID)
+        if (current === "" || current === "display") return
+        const first = studio.screenOptions.find(o => o.kind === "display")
+        studio.screenID = first ? first.id : ""
+    }
+    Component.onCompleted: {
+        if (!studio || denied) return
+        studio.refreshScreenSources()
+        const current = studio.screenID !== "" ? kindOf(studio.screenID) : ""
+        setKind(current !== "" ? current : "display")
+    }
 
     FormSection {
-        title: "Source"
-        SubpageTabs {
+        visible: screenPage.denied
+        Column {
             width: parent.width
-            tabs: [{title: "Display", symbol: "display"}, {title: "Window", symbol: "macwindow"}, {title: "App", symbol: "app"}]
-            selection: ["display", "window", "app"].indexOf(screenPage.kind)
-            onSelect: (i) => { screenPage.kind = ["display", "window", "app"][i]; screenPage.page.setPreference("screenSourceKind", screenPage.kind) }
-        }
-        Text {
-            visible: screenPage.options.length === 0
-            text: screenPage.studio && screenPage.studio.screenAccess === "denied" ? "Screen recording is not available." : "Nothing to record of this kind."
-            color: Theme.secondary; font.pixelSize: 12
-        }
-        Repeater {
-            model: screenPage.options
-            SelectRow {
-                required property var modelData
-                width: parent.width
-                text: modelData.title + (modelData.subtitle ? " \u2014 " + modelData.subtitle : "")
-                symbol: modelData.kind === "display" ? "display" : modelData.kind === "window" ? "macwindow" : "app"
-                selected: screenPage.studio && screenPage.studio.screenID === modelData.id
-                onClicked: screenPage.studio.screenID = modelData.id
+            spacing: 8
+            Row {
+                spacing: 6
+                SymbolIcon { width: 14; height: 14; symbol: "exclamationmark.triangle.fill"; color: Theme.warning }
+                Text { text: "Screen recording is off for Brimvo Studio"; color: Theme.primary; font.pixelSize: 12 }
             }
-        }
-        Text {
-            visible: screenPage.studio && screenPage.studio.screenError !== ""
-            width: parent.width; wrapMode: Text.WordWrap
-            text: screenPage.studio ? screenPage.studio.screenError : ""
-            color: Theme.warning; font.pixelSize: 11
+            Button { text: "Open Settings"; onClicked: screenPage.page.openSettings("screen") }
         }
     }
+
+    FormSection {
+        objectName: "sourceSection"
+        visible: !screenPage.denied
+        enabled: screenPage.idle
+        Item {
+            width: parent.width; height: 18
+            Text { text: "Record"; color: Theme.secondary; font.pixelSize: 11; font.weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter }
+            SymbolIcon {
+                objectName: "refreshSources"
+                anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter
+                width: 12; height: 12
+                symbol: "arrow.clockwise"
+                color: Theme.secondary
+                HoverTip { text: "Refresh apps and windows" }
+                TapHandler { onTapped: screenPage.studio.refreshScreenSources() }
+            }
+        }
+        Row {
+            spacing: 8
+            width: parent.width
+            Repeater {
+                model: [["Display", "display", "display"], ["App", "app.dashed", "app"], ["Window", "macwindow", "window"]]
+                OptionTile {
+                    required property var modelData
+                    objectName: "kind_" + modelData[2]
+                    width: (parent.width - 16) / 3
+                    boxHeight: 44
+                    title: modelData[0]; symbol: modelData[1]
+                    selected: screenPage.kind === modelData[2]
+                    onClicked: screenPage.chooseKind(modelData[2])
+                }
+            }
+        }
+        Loader {
+            width: parent.width
+            sourceComponent: screenPage.kind === "app" ? appGrid : screenPage.kind === "window" ? windowList : displayGrid
+        }
+        Text {
+            visible: screenPage.studio !== null && screenPage.studio.screenError !== ""
+            width: parent.width; wrapMode: Text.WordWrap
+            text: screenPage.studio ? screenPage.studio.screenError : ""
+            color: Theme.secondary; font.pixelSize: 11
+        }
+    }
+
     FormSection {
         title: "Framing"
-        visible: screenPage.page.mode === "dual"
+        visible: !screenPage.denied
         Row {
             spacing: 8
             width: parent.width
@@ -55,12 +111,93 @@ PageScroll {
                 OptionTile {
                     required property var modelData
                     width: (parent.width - 16) / 3
+                    boxHeight: 52
                     title: modelData[1]; symbol: modelData[2]
                     selected: screenPage.page.framingTitle === modelData[1]
                     onClicked: screenPage.page.setScreenFraming(modelData[0])
                 }
             }
         }
+        Text {
+            width: parent.width; wrapMode: Text.WordWrap
+            color: Theme.secondary; font.pixelSize: 11
+            text: ({"Entire Screen": "Shows the whole screen. Small text may be hard to read on a phone.",
+                    "Zoomed": "Fills its half. Drag in the preview to choose what shows.",
+                    "Follow Pointer": "Glides to wherever your pointer goes. Best for big screens."})[screenPage.page.framingTitle] || ""
+        }
         ZoomRow { page: screenPage.page; panel: "screen"; enabled: !screenPage.page.followPointer }
     }
+
+    FormSection {
+        title: "Layout"
+        objectName: "layoutSection"
+        visible: !screenPage.denied && screenPage.page.mode === "dual"
+        Row {
+            spacing: 8
+            width: parent.width
+            Repeater {
+                model: [["Screen on top", true], ["Camera on top", false]]
+                OptionTile {
+                    required property var modelData
+                    objectName: modelData[1] ? "screenOnTop" : "cameraOnTop"
+                    width: (parent.width - 8) / 2
+                    boxHeight: 74
+                    title: modelData[0]
+                    selected: screenPage.page.screenOnTop === modelData[1]
+                    onClicked: screenPage.page.setScreenOnTop(modelData[1])
+                    art: PhoneDiagram {
+                        anchors.centerIn: parent
+                        screenOnTop: modelData[1]
+                        split: screenPage.page.screenShare
+                    }
+                }
+            }
+        }
+        Item {
+            width: parent.width; height: 28
+            Text { text: "Screen size"; color: Theme.primary; font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
+            Slider {
+                id: share
+                objectName: "screenShare"
+                x: 80; width: parent.width - 80 - 40
+                anchors.verticalCenter: parent.verticalCenter
+                from: 0.2; to: 0.8
+                value: screenPage.page.screenShare
+                focusPolicy: Qt.NoFocus
+                onMoved: screenPage.page.setScreenShare(value)
+            }
+            Text {
+                objectName: "screenSharePercent"
+                anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter
+                width: 36; horizontalAlignment: Text.AlignRight
+                text: Chrome.percent(screenPage.page.screenShare)
+                color: Theme.secondary; font.pixelSize: 12
+            }
+        }
+    }
+
+    FormSection {
+        title: "Pointer"
+        visible: !screenPage.denied
+        ToggleRow {
+            objectName: "showPointer"
+            width: parent.width
+            text: "Show pointer"
+            symbol: "cursorarrow"
+            subtitle: "Restyle, resize or hide it later in the editor."
+            checked: screenPage.page.showsCursor
+            onToggled: (on) => screenPage.page.setShowsCursor(on)
+        }
+        ToggleRow {
+            width: parent.width
+            text: "Hide Brimvo Studio from capture"
+            symbol: "eye.slash"
+            checked: screenPage.page.hideSelf
+            onToggled: (on) => screenPage.page.setHideSelf(on)
+        }
+    }
+
+    Component { id: displayGrid; DisplayGrid { page: screenPage.page; width: parent ? parent.width : 0 } }
+    Component { id: appGrid; AppGrid { page: screenPage.page } }
+    Component { id: windowList; WindowList { page: screenPage.page } }
 }

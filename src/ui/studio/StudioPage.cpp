@@ -8,6 +8,8 @@
 #include "studio/PresetStore.h"
 #include "studio/StudioModel.h"
 
+#include <cmath>
+
 namespace tessary {
 
 namespace {
@@ -211,6 +213,37 @@ void StudioPage::setSplit(double split)
     layout.split = std::clamp(split, 0.2, 0.8);
     if (layout != m_studio->layout())
         m_studio->setLayout(layout);
+}
+
+bool StudioPage::screenOnTop() const { return !m_studio || m_studio->layout().screenOnTop; }
+
+double StudioPage::screenShare() const
+{
+    if (!m_studio)
+        return 0.5;
+    const Layout& layout = m_studio->layout();
+    return layout.screenOnTop ? layout.split : 1 - layout.split;
+}
+
+void StudioPage::setScreenOnTop(bool onTop)
+{
+    if (!m_studio || m_studio->layout().screenOnTop == onTop)
+        return;
+    Layout layout = m_studio->layout();
+    layout.screenOnTop = onTop;
+    m_studio->setLayout(layout);
+}
+
+void StudioPage::setScreenShare(double share)
+{
+    if (!m_studio || !std::isfinite(share))
+        return;
+    setSplit(m_studio->layout().screenOnTop ? share : 1 - share);
+}
+
+QImage StudioPage::screenThumbnail(const QString& id) const
+{
+    return m_studio ? m_studio->screenThumbnail(id) : QImage();
 }
 
 QVariantMap StudioPage::framing(const QString& panel) const

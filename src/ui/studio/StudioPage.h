@@ -30,6 +30,9 @@ class StudioPage : public QObject {
     Q_PROPERTY(bool landscape READ landscape NOTIFY layoutChanged)
     Q_PROPERTY(bool mirrorCamera READ mirrorCamera NOTIFY layoutChanged)
     Q_PROPERTY(bool followPointer READ followPointer NOTIFY layoutChanged)
+    Q_PROPERTY(bool screenOnTop READ screenOnTop NOTIFY layoutChanged)
+    // Dual: the share of the canvas height given to the screen, whichever panel is on top.
+    Q_PROPERTY(double screenShare READ screenShare NOTIFY layoutChanged)
     Q_PROPERTY(QVariantList panels READ panels NOTIFY layoutChanged)
     Q_PROPERTY(QString proportions READ proportions NOTIFY layoutChanged)
     Q_PROPERTY(QString framingSymbol READ framingSymbol NOTIFY layoutChanged)
@@ -106,6 +109,13 @@ public:
     // A drag of the seam: returns {split, snapped, tap} after writing the split.
     Q_INVOKABLE QVariantMap dragSplit(double start, double dy, double height, bool wasSnapped);
     Q_INVOKABLE void setSplit(double split);
+    bool screenOnTop() const;
+    double screenShare() const;
+    // Moves the screen to the top or bottom; the top panel keeps its height.
+    Q_INVOKABLE void setScreenOnTop(bool onTop);
+    Q_INVOKABLE void setScreenShare(double share);
+    // The current picture of a display offered for recording; null while there is none.
+    Q_INVOKABLE QImage screenThumbnail(const QString& id) const;
     // Panel framing: the focus {x, y} and zoom the gestures start from, and the model's operations.
     Q_INVOKABLE QVariantMap framing(const QString& panel) const;
     Q_INVOKABLE void pan(const QString& panel, double fromX, double fromY, double dx, double dy, double viewWidth);
