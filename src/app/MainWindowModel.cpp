@@ -41,6 +41,11 @@ MainWindowModel::MainWindowModel(StudioModel& studio, Settings& settings, Studio
 
 MainWindowModel::~MainWindowModel() = default;
 
+QUrl MainWindowModel::presetsUrl() const {
+    const auto it = m_views.urls.find(QStringLiteral("presets"));
+    return it != m_views.urls.end() ? it->second : QUrl();
+}
+
 bool MainWindowModel::offered(const QString& name) const {
     const auto it = m_views.urls.find(name);
     return it != m_views.urls.end() && it->second.isValid();

@@ -41,6 +41,7 @@ class MainWindowModel : public QObject {
     Q_PROPERTY(bool showsBack READ showsBack NOTIFY changed)
     Q_PROPERTY(bool showsExport READ showsExport NOTIFY changed)
     Q_PROPERTY(bool showsPresets READ showsPresets NOTIFY changed)
+    Q_PROPERTY(QUrl presetsUrl READ presetsUrl CONSTANT)
     Q_PROPERTY(bool showsModeTabs READ showsModeTabs NOTIFY changed)
     Q_PROPERTY(bool showsFormatPicker READ showsFormatPicker NOTIFY changed)
     Q_PROPERTY(bool showsInspectorButton READ showsInspectorButton NOTIFY changed)
@@ -87,6 +88,8 @@ public:
     QString subtitle() const { return subtitleFor(state()); }
     bool showsBack() const { return toolbarFor(state()).back; }
     bool showsExport() const { return toolbarFor(state()).exportButton; }
+    // The toolbar's presets menu ("presets" among the views).
+    QUrl presetsUrl() const;
     bool showsPresets() const { return toolbarFor(state()).presets && offered(QStringLiteral("presets")); }
     bool showsModeTabs() const { return toolbarFor(state()).modeTabs; }
     bool showsFormatPicker() const { return toolbarFor(state()).formatPicker; }

@@ -6,8 +6,10 @@
 
 #include "studio/StudioFixture.h"
 #include "support/Screenshot.h"
+#include "ui/studio/StudioPage.h"
 
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -36,6 +38,7 @@ protected:
             f.write(standIn(name, colour));
             views.urls[QString::fromLatin1(name)] = QUrl::fromLocalFile(f.fileName());
         }
+        views.urls[QStringLiteral("presets")] = QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/PresetBarHost.qml"));
     }
     void TearDown() override {
         qml.reset();
@@ -52,6 +55,9 @@ protected:
         shell->checkUpdates = [this](auto report) { updater->checkNow(std::move(report)); };
         qml = std::make_unique<QQmlApplicationEngine>();
         qml->addImportPath("qrc:/qt/qml");
+        studioPage = std::make_unique<StudioPage>();
+        studioPage->setStudio(&m);
+        qml->rootContext()->setContextProperty(QStringLiteral("appStudioPage"), studioPage.get());
         qml->setInitialProperties({{"studio", QVariant::fromValue(&m)},
                                    {"shell", QVariant::fromValue(shell.get())},
                                    {"updater", QVariant::fromValue(updater.get())}});
@@ -99,6 +105,7 @@ protected:
     MainWindowModel::Views views;
     std::unique_ptr<MainWindowModel> shell;
     std::unique_ptr<AppUpdater> updater;
+    std::unique_ptr<StudioPage> studioPage;
     std::unique_ptr<QQmlApplicationEngine> qml;
 };
 
@@ -120,6 +127,8 @@ TEST_F(MainWindowTest, OpensAtItsDefaultSizeOnTheLibraryAndTheTabsMoveTheStudio)
     EXPECT_EQ(item(w, "inspector")->width(), 370);
     EXPECT_TRUE(item(w, "formatPicker")->isVisible());
     EXPECT_EQ(text(w, "windowSubtitle"), "Camera Only");
+    ASSERT_TRUE(item(w, "presetBarSlot")->isVisible()) << "the studio page offers the recording presets";
+    EXPECT_TRUE(item(w, "presetBar"));
 
     click(w, "format_landscape");
     EXPECT_EQ(model->canvasFormatName(), "landscape");
@@ -137,6 +146,7 @@ TEST_F(MainWindowTest, OpensAtItsDefaultSizeOnTheLibraryAndTheTabsMoveTheStudio)
     click(w, "inspectorButton");
     click(w, "tab_library");
     EXPECT_EQ(pageName(w), "library");
+    EXPECT_FALSE(item(w, "presetBarSlot")->isVisible());
     EXPECT_EQ(model->captureModeName(), "dual");  // the mode stays as it was
     shell->setInspectorPresented(false);
     EXPECT_TRUE(shell->showInspector());

@@ -144,6 +144,13 @@ ToolBar {
             ToolTip.text: "Export the edited video (Ctrl+E)"
             onClicked: bar.shell.exportVideo()
         }
+        Loader {
+            objectName: "presetBarSlot"
+            anchors.verticalCenter: parent.verticalCenter
+            active: bar.shell.showsPresets
+            visible: active
+            source: bar.shell.presetsUrl
+        }
         ToolButton {
             objectName: "inspectorButton"
             visible: bar.shell.showsInspectorButton
