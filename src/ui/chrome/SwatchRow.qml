@@ -1,8 +1,7 @@
 import QtQuick
-import QtQuick.Dialogs
 import Tessary.Ui.Chrome
 
-// Nine preset colours, a well that opens a colour dialog for any other, and (with
+// Nine preset colours, a well that opens our colour panel for any other, and (with
 // `showsOpacity`) an "Opacity" slider. `changed(color, editing)` reports every new colour; a
 // swatch keeps the current alpha.
 Column {
@@ -52,13 +51,12 @@ Column {
         value: root.color.a
         onChanged: (v, editing) => root.changed(Qt.rgba(root.color.r, root.color.g, root.color.b, v), editing)
     }
-    ColorDialog {
+    ColorPopup {
         id: dialog
-        selectedColor: root.color
-        options: root.showsOpacity ? ColorDialog.ShowAlphaChannel : 0
-        onAccepted: {
-            const c = selectedColor
-            root.changed(Qt.rgba(c.r, c.g, c.b, root.showsOpacity ? c.a : root.color.a), false)
-        }
+        objectName: "colorPopup"
+        color: root.color
+        showsOpacity: root.showsOpacity
+        y: -height - 6
+        onPicked: (c) => root.changed(c, false)
     }
 }
