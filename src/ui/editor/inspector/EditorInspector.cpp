@@ -1,0 +1,153 @@
+#include "ui/editor/inspector/EditorInspector.h"
+
+#include "editor/EditorModel.h"
+#include "platform/settings/Settings.h"
+
+#include <algorithm>
+
+namespace tessary {
+
+namespace {
+
+constexpr std::string_view kStoredKey = "editorPane";
+
+int indexIn(const std::vector<EditorPane>& rail, EditorPane pane)
+{
+    const auto it = std::find(rail.begin(), rail.end(), pane);
+    return it == rail.end() ? 0 : int(it - rail.begin());
+}
+
+} // namespace
+
+EditorInspector::EditorInspector(QObject* parent) : EditorInspector(Settings::standard(), parent) {}
+
+EditorInspector::EditorInspector(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings) {}
+
+void EditorInspector::setEditor(EditorModel* editor)
+{
+    if (editor == m_editor)
+        return;
+    if (m_editor)
+        disconnect(m_editor, nullptr, this, nullptr);
+    m_editor = editor;
+    if (editor) {
+        for (auto signal : {&EditorModel::selectionChanged, &EditorModel::selectedZoomChanged,
+                            &EditorModel::selectedLayoutChanged, &EditorModel::selectedSceneChanged,
+                            &EditorModel::selectedTransitionChanged, &EditorModel::documentChanged,
+                            &EditorModel::cursorTimelineChanged, &EditorModel::isCuttingChanged})
+            connect(editor, signal, this, &EditorInspector::changed);
+    }
+    emit changed();
+}
+
+InspectorShell::Selection EditorInspector::selection() const
+{
+    if (!m_editor)
+        return {};
+    return {m_editor->selection().has_value(), m_editor->selectedZoom().has_value(),
+            m_editor->selectedLayout().has_value(), m_editor->selectedScene().has_value(),
+            m_editor->selectedTransition().has_value()};
+}
+
+std::vector<EditorPane> EditorInspector::rail() const
+{
+    return InspectorShell::panes(somethingSelected(), m_editor && m_editor->isDesktop(), m_editor && m_editor->hasSplit());
+}
+
+std::optional<EditorPane> EditorInspector::stored() const
+{
+    const auto text = m_settings.string(kStoredKey);
+    const auto pane = text ? InspectorShell::paneNamed(QString::fromStdString(*text)) : std::nullopt;
+    return pane.value_or(EditorPane::clip);
+}
+
+EditorPane EditorInspector::pane() const { return InspectorShell::shown(somethingSelected(), stored(), rail()); }
+
+QVariantList EditorInspector::paneList() const
+{
+    QVariantList list;
+    for (EditorPane p : rail())
+        list.append(QVariantMap{{"id", InspectorShell::name(p)},
+                                {"title", InspectorShell::title(p)},
+                                {"symbol", InspectorShell::symbol(p)}});
+    return list;
+}
+
+QString EditorInspector::title() const
+{
+    const EditorPane p = pane();
+    return p == EditorPane::clip ? InspectorShell::selectionTitle(selection()) : InspectorShell::title(p);
+}
+
+QString EditorInspector::subtitle() const { return InspectorShell::subtitle(pane()); }
+
+QVariantList EditorInspector::tabList() const
+{
+    QVariantList list;
+    if (!m_editor)
+        return list;
+    for (const auto& tab : InspectorShell::tabs(pane(), m_editor->hasCursorTimeline(), m_editor->isDesktop()))
+        list.append(QVariantMap{{"title", tab.title}, {"symbol", tab.symbol}});
+    return list;
+}
+
+int EditorInspector::page() const
+{
+    const auto it = m_pages.find(pane());
+    return InspectorShell::shownPage(int(tabList().size()),
+                                     it == m_pages.end() ? std::nullopt : std::optional<int>(it->second));
+}
+
+QVariantMap EditorInspector::edited() const
+{
+    QVariantMap marks;
+    if (!m_editor)
+        return marks;
+    for (EditorPane p : rail())
+        marks.insert(InspectorShell::name(p),
+                     InspectorShell::isEdited(p, m_editor->document(), m_editor->hasCursorTimeline()));
+    return marks;
+}
+
+bool EditorInspector::canDeselect() const { return somethingSelected() && m_editor && !m_editor->isCutting(); }
+
+void EditorInspector::selectPane(const QString& name)
+{
+    const auto chosen = InspectorShell::paneNamed(name);
+    if (!chosen || !m_editor)
+        return;
+    const EditorPane shownNow = pane();
+    if (*chosen == shownNow)
+        return;
+    const auto panes = rail();
+    m_forward = indexIn(panes, shownNow) < indexIn(panes, *chosen);
+    if (*chosen != EditorPane::clip) {
+        if (somethingSelected())
+            deselect();
+        m_settings.setString(kStoredKey, InspectorShell::name(*chosen).toStdString());
+    }
+    emit changed();
+}
+
+void EditorInspector::selectTab(int index)
+{
+    const int current = page();
+    if (index == current || index < 0)
+        return;
+    m_pageForward = current < index;
+    m_pages[pane()] = index;
+    emit changed();
+}
+
+void EditorInspector::deselect()
+{
+    if (!m_editor)
+        return;
+    m_editor->setSelection(std::nullopt);
+    m_editor->setSelectedZoom(std::nullopt);
+    m_editor->setSelectedLayout(std::nullopt);
+    m_editor->setSelectedScene(std::nullopt);
+    m_editor->setSelectedTransition(std::nullopt);
+}
+
+} // namespace tessary

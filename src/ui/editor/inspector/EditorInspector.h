@@ -1,0 +1,84 @@
+#pragma once
+
+#include "editor/EditorModel.h"
+#include "ui/editor/inspector/InspectorShell.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <map>
+
+namespace tessary {
+
+class Settings;
+
+// The editor inspector's column state over the open edit: the rail's panes, the shown pane
+// with its heading and page tabs, the page shown in each pane, the edited marks and the
+// directions of the last pane and page turns. It writes nothing into the edit; its only writes
+// to the model clear the five timeline selections. The pane last chosen in the rail is kept in
+// the settings under "editorPane". GUI thread only.
+class EditorInspector : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(tessary::EditorModel* editor READ editor WRITE setEditor NOTIFY changed)
+    Q_PROPERTY(QVariantList panes READ paneList NOTIFY changed)
+    Q_PROPERTY(QString pane READ paneName NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+    Q_PROPERTY(QVariantList tabs READ tabList NOTIFY changed)
+    Q_PROPERTY(int page READ page NOTIFY changed)
+    Q_PROPERTY(QVariantMap edited READ edited NOTIFY changed)
+    Q_PROPERTY(bool somethingSelected READ somethingSelected NOTIFY changed)
+    Q_PROPERTY(bool canDeselect READ canDeselect NOTIFY changed)
+    Q_PROPERTY(bool forward READ forward NOTIFY changed)
+    Q_PROPERTY(bool pageForward READ pageForward NOTIFY changed)
+
+public:
+    explicit EditorInspector(QObject* parent = nullptr);
+    // For tests: where "editorPane" is kept.
+    explicit EditorInspector(Settings& settings, QObject* parent = nullptr);
+
+    EditorModel* editor() const { return m_editor; }
+    void setEditor(EditorModel* editor);
+
+    EditorPane pane() const;
+    QString paneName() const { return InspectorShell::name(pane()); }
+    QVariantList paneList() const;
+    QString title() const;
+    QString subtitle() const;
+    QVariantList tabList() const;
+    int page() const;
+    QVariantMap edited() const;
+    bool somethingSelected() const { return selection().any(); }
+    // Esc deselects while something is selected, except in cut mode (Esc stops cutting there).
+    bool canDeselect() const;
+    bool forward() const { return m_forward; }
+    bool pageForward() const { return m_pageForward; }
+
+    // A pane chosen in the rail: leaves the clip pane (clearing the selection) and is stored.
+    Q_INVOKABLE void selectPane(const QString& name);
+    // A page tab chosen in the shown pane.
+    Q_INVOKABLE void selectTab(int index);
+    // Clears every timeline selection.
+    Q_INVOKABLE void deselect();
+
+signals:
+    void changed();
+
+private:
+    InspectorShell::Selection selection() const;
+    std::vector<EditorPane> rail() const;
+    std::optional<EditorPane> stored() const;
+
+    Settings& m_settings;
+    QPointer<EditorModel> m_editor;
+    std::map<EditorPane, int> m_pages;
+    bool m_forward = true;
+    bool m_pageForward = true;
+};
+
+} // namespace tessary
