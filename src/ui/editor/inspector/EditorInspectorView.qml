@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Controls
+import Tessary.Ui.Chrome
+import Tessary.Ui.Inspector
+
+// The editor's inspector column: the rail of panes, the shown pane's heading and page tabs, and
+// its page. Selecting anything on the timeline turns to the "Clip & Zoom" pane; Esc deselects
+// (except while cutting, where Esc stops the cut tool).
+Item {
+    id: view
+    required property var editor
+    readonly property EditorInspector shell: inspector
+    // The body of each page, keyed "pane/page"; a key without an entry shows an empty page.
+    property var pages: ({})
+
+    EditorInspector { id: inspector; editor: view.editor }
+
+    Rectangle { anchors.fill: parent; color: Theme.inspector }
+    InspectorRail {
+        id: rail
+        objectName: "inspectorRail"
+        height: parent.height
+        panes: inspector.panes
+        selection: inspector.pane
+        edited: inspector.edited
+        onSelect: (id) => inspector.selectPane(id)
+    }
+    Rectangle { x: rail.width; width: 1; height: parent.height; color: Theme.separator }
+
+    Item {
+        id: stack
+        x: rail.width + 1
+        width: parent.width - x
+        height: parent.height
+        clip: true
+        Column {
+            id: paneColumn
+            objectName: "inspectorPane"
+            width: parent.width
+            PaneTitle {
+                objectName: "paneTitle"
+                width: parent.width
+                title: inspector.title
+                subtitle: inspector.subtitle
+            }
+            Item {
+                width: parent.width
+                height: tabs.visible ? tabs.height + 10 : 0
+                SubpageTabs {
+                    id: tabs
+                    objectName: "paneTabs"
+                    visible: inspector.tabs.length >= 2
+                    x: 16; y: 10
+                    width: parent.width - 32
+                    tabs: inspector.tabs
+                    selection: inspector.page
+                    onSelect: (i) => inspector.selectTab(i)
+                }
+            }
+            Loader {
+                id: page
+                objectName: "pageLoader"
+                width: parent.width
+                height: stack.height - y
+                readonly property string key: inspector.pane + "/" + inspector.page
+                sourceComponent: view.pages[key] !== undefined ? view.pages[key] : null
+                onKeyChanged: turn.restart()
+            }
+        }
+        // The pane turns in from the side the rail (or the tabs) moved towards.
+        NumberAnimation {
+            id: turn
+            target: paneColumn; property: "x"
+            from: (inspector.pageForward && inspector.forward) ? stack.width * 0.3 : -stack.width * 0.3; to: 0
+            duration: Theme.panelDuration; easing.type: Easing.OutCubic
+        }
+    }
+
+    Shortcut {
+        sequence: "Esc"
+        enabled: inspector.canDeselect
+        onActivated: inspector.deselect()
+    }
+}

@@ -1,0 +1,112 @@
+#include "../QuickPage.h"
+#include "MediaFixtures.h"
+#include "support/Screenshot.h"
+
+#include "editor/EditorModel.h"
+#include "platform/media/MovieInfo.h"
+#include "platform/settings/Settings.h"
+
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+namespace tessary::test {
+namespace {
+
+constexpr auto kColumn = R"(
+import QtQuick
+import Tessary.Ui.Inspector
+EditorInspectorView { objectName: "column"; width: 360; height: 720; editor: editorModel }
+)";
+
+// A loaded editor on a short recording of our own writer, in a private folder.
+struct OpenEditor {
+    QTemporaryDir dir;
+    QString movie = dir.filePath(QStringLiteral("Clip.mp4"));
+    QUndoStack undo;
+    std::unique_ptr<EditorModel> model;
+
+    OpenEditor()
+    {
+        tessary::testing::FixtureOptions o;
+        o.width = 160;
+        o.height = 90;
+        o.seconds = 2;
+        o.keyFrameInterval = 30;
+        tessary::testing::writeFixture(movie, o);
+        model = std::make_unique<EditorModel>(movie);
+        model->setUndoStack(&undo);
+        EXPECT_TRUE(waitFor([&] { return model->isLoaded() && !model->isWorking(); }, 10000));
+    }
+    ~OpenEditor() { model->close(); }
+};
+
+QString text(QuickPage& q, const char* name)
+{
+    auto* item = q.find(name);
+    return item ? item->property("title").toString() : QString();
+}
+
+TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn)
+{
+    OpenEditor open;
+    QuickPage q;
+    q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
+    ASSERT_EQ(q.show(kColumn, {360, 720}), "");
+    q.view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&q.view()));
+    // Not a desktop recording, nothing stored: the cursor pane, without tabs (no pointer track).
+    EXPECT_EQ(text(q, "paneTitle"), "Cursor");
+    EXPECT_EQ(q.find("rail_background"), nullptr);
+    EXPECT_EQ(q.find("rail_clip"), nullptr);
+    EXPECT_FALSE(q.find("paneTabs")->isVisible());
+
+    // The audio pane has two pages; its choice is remembered.
+    q.click(q.find("rail_audio"));
+    QTest::qWait(450);  // the turn
+    EXPECT_EQ(text(q, "paneTitle"), "Audio & Music");
+    EXPECT_EQ(Settings::standard().string("editorPane"), "audio");
+    auto* tabs = q.find("paneTabs");
+    ASSERT_TRUE(tabs && tabs->isVisible());
+    QTest::mouseClick(&q.view(), Qt::LeftButton, {}, tabs->mapToScene(QPointF(tabs->width() * 0.75, tabs->height() / 2)).toPoint());
+    EXPECT_EQ(tabs->property("selection").toInt(), 1);
+    q.click(q.find("rail_camera"));
+    QTest::qWait(450);
+    q.click(q.find("rail_audio"));
+    QTest::qWait(450);
+    EXPECT_EQ(tabs->property("selection").toInt(), 1) << "each pane keeps its page";
+
+    // Selecting a zoom on the timeline shows the contextual pane; Esc deselects and goes back.
+    EditDocument edit = open.model->document();
+    ZoomRegion zoom;
+    zoom.id = Uuid::create();
+    zoom.start = 0.2;
+    zoom.end = 1.0;
+    edit.zooms = std::vector<ZoomRegion>{zoom};
+    open.model->apply(edit, QStringLiteral("Add Zoom"));
+    open.model->setSelectedZoom(zoom.id);
+    ASSERT_TRUE(waitFor([&] { return text(q, "paneTitle") == QLatin1String("Zoom"); }, 1000));
+    EXPECT_TRUE(q.find("rail_clip"));
+    EXPECT_TRUE(q.find("rail_clip")->findChild<QQuickItem*>("editedDot")->isVisible()) << "the edit holds a zoom";
+    QTest::qWait(400);
+    EXPECT_FALSE(saveScreenshot(q.view(), QStringLiteral("EditorInspector-zoom-selected")).isEmpty());
+    QTest::keyClick(&q.view(), Qt::Key_Escape);
+    EXPECT_FALSE(open.model->selectedZoom());
+    EXPECT_EQ(text(q, "paneTitle"), "Audio & Music");
+
+    // In cut mode Esc belongs to the cut tool.
+    open.model->setSelectedZoom(zoom.id);
+    open.model->setIsCutting(true);
+    QTest::keyClick(&q.view(), Qt::Key_Escape);
+    EXPECT_TRUE(open.model->selectedZoom());
+    // Choosing a pane in the rail ends the selection.
+    open.model->setIsCutting(false);
+    QTest::qWait(100);  // the rail lays out its returning "Clip & Zoom" button
+    q.click(q.find("rail_cursor"));
+    EXPECT_FALSE(open.model->selectedZoom());
+    EXPECT_EQ(Settings::standard().string("editorPane"), "cursor");
+    EXPECT_EQ(text(q, "paneTitle"), "Cursor");
+}
+
+} // namespace
+} // namespace tessary::test
