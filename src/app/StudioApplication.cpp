@@ -42,6 +42,8 @@ MainWindowModel::Views availableViews(const Library& library) {
     views.urls[QStringLiteral("studioInspector")] =
         QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/StudioInspectorHost.qml"));
     views.urls[QStringLiteral("editor")] = QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/EditorPageHost.qml"));
+    views.urls[QStringLiteral("editorInspector")] =
+        QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/EditorInspectorHost.qml"));
     views.urls[QStringLiteral("presets")] = QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/PresetBarHost.qml"));
     return views;
 }

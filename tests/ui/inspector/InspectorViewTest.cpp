@@ -108,5 +108,75 @@ TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn)
     EXPECT_EQ(text(q, "paneTitle"), "Cursor");
 }
 
+TEST(InspectorColumnView, TheClipPaneChangesTheZoomAndTheClipAsOneStepEach)
+{
+    OpenEditor open;
+    QuickPage q;
+    q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
+    ASSERT_EQ(q.show(kColumn, {360, 720}), "");
+    q.view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&q.view()));
+
+    EditDocument edit = open.model->document();
+    ZoomRegion zoom;
+    zoom.id = Uuid::create();
+    zoom.start = 0.25;
+    zoom.end = 1.5;
+    zoom.scale = 2.5;
+    zoom.focus = {0.9, 0.9};
+    edit.zooms = std::vector<ZoomRegion>{zoom};
+    open.model->apply(edit, QStringLiteral("Add Zoom"));
+    open.model->setSelectedZoom(zoom.id);
+    ASSERT_TRUE(waitFor([&] { return q.find("zoomSection") && q.find("zoomSection")->isVisible(); }, 2000));
+    QTest::qWait(450);
+    EXPECT_EQ(q.find("zoomLength")->property("text").toString(), "0:01.25");
+    const int steps = open.undo.count();
+
+    // Reset brings the level back to 1.6 in one step, the focus kept inside the frame.
+    auto* reset = q.find("zoomLevel")->findChild<QQuickItem*>("resetButton");
+    ASSERT_TRUE(reset && reset->isVisible());
+    q.click(reset);
+    ASSERT_EQ(open.model->zoomRegions().size(), 1u);
+    const ZoomRegion changed = open.model->zoomRegions().front();
+    EXPECT_DOUBLE_EQ(changed.scale, 1.6);
+    EXPECT_LE(changed.focus.x, 1 - 0.5 / 1.6 + 1e-9);
+    EXPECT_EQ(open.undo.count(), steps + 1);
+    EXPECT_FALSE(saveScreenshot(q.view(), QStringLiteral("EditorInspector-zoom")).isEmpty());
+
+    // Without a selected clip the clip section explains cutting; "Done" leaves the zoom.
+    EXPECT_TRUE(q.find("clipSection")->isVisible());
+    q.click(q.find("zoomDone"));
+    EXPECT_FALSE(open.model->selectedZoom());
+    EXPECT_EQ(open.model->zoomRegions().size(), 1u);
+
+    // A selected clip can be deleted only when another is kept: the only clip stays.
+    open.model->setSelection(open.model->segments().front().id);
+    ASSERT_TRUE(waitFor([&] { return q.find("clipRemove") && q.find("clipRemove")->isVisible(); }, 2000));
+    QTest::qWait(450);
+    q.click(q.find("clipRemove"));
+    EXPECT_FALSE(open.model->segments().front().removed);
+}
+
+TEST(InspectorColumnView, TheCameraPaneShowsTheLookPickerOnTheEditsLook)
+{
+    OpenEditor open;
+    QuickPage q;
+    q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
+    ASSERT_EQ(q.show(kColumn, {360, 720}), "");
+    q.click(q.find("rail_camera"));
+    ASSERT_TRUE(waitFor([&] { return q.find("editorLookPicker") != nullptr; }, 2000));
+    QTest::qWait(450);
+    EXPECT_EQ(q.find("lookHeader")->property("text").toString(), QString::fromUtf8("Look \u00b7 Off"));
+    auto* warm = q.find("lookTile_Warm");
+    ASSERT_TRUE(warm);
+    const int steps = open.undo.count();
+    q.click(warm);
+    ASSERT_TRUE(open.model->document().look.has_value());
+    EXPECT_GT(open.model->document().look->warmth, 0);
+    EXPECT_EQ(open.undo.count(), steps + 1);
+    EXPECT_TRUE(waitFor([&] { return q.find("lookHeader")->property("text").toString().endsWith(QLatin1String("Warm")); }, 1000));
+    EXPECT_FALSE(saveScreenshot(q.view(), QStringLiteral("EditorInspector-camera-look")).isEmpty());
+}
+
 } // namespace
 } // namespace tessary::test

@@ -1,9 +1,14 @@
 #include "ui/editor/inspector/EditorInspector.h"
 
 #include "editor/EditorModel.h"
+#include "editor/QmlValue.h"
+#include "layout/ZoomMath.h"
+#include "ui/chrome/LookPickerModel.h"
+#include "ui/editor/EditorText.h"
 #include "platform/settings/Settings.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessary {
 
@@ -149,5 +154,65 @@ void EditorInspector::deselect()
     m_editor->setSelectedScene(std::nullopt);
     m_editor->setSelectedTransition(std::nullopt);
 }
+
+QVariant EditorInspector::selectedZoom() const
+{
+    const auto zoom = m_editor ? m_editor->selectedZoomRegion() : std::nullopt;
+    return zoom ? qml::toVariant(*zoom) : QVariant();
+}
+
+QVariant EditorInspector::selectedClip() const
+{
+    const auto clip = m_editor ? m_editor->selectedSegment() : std::nullopt;
+    if (!clip)
+        return {};
+    QVariantMap map = qml::toVariant(*clip).toMap();
+    map.insert(QStringLiteral("length"), clip->removed ? 0.0 : (clip->end - clip->start) / clip->speed);
+    return map;
+}
+
+QVariantMap EditorInspector::look() const
+{
+    return LookPickerModel::toMap(m_editor ? m_editor->document().look.value_or(CameraLook{}) : CameraLook{});
+}
+
+QString EditorInspector::lookTitle() const
+{
+    return LookPickerModel::title(m_editor ? m_editor->document().look.value_or(CameraLook{}) : CameraLook{});
+}
+
+QVariantMap EditorInspector::zoomAtScale(const QVariantMap& map, double scale) const
+{
+    auto zoom = qml::fromVariant<ZoomRegion>(map);
+    if (!zoom || !std::isfinite(scale))
+        return map;
+    zoom->scale = scale;
+    zoom->focus = ZoomMath::clampedFocus(zoom->focus, scale);
+    return qml::toVariant(*zoom).toMap();
+}
+
+QVariantList EditorInspector::speedEntries(double current) const
+{
+    QVariantList entries;
+    const auto groups = Segment::speedGroups();
+    bool listed = false;
+    for (const auto& group : groups)
+        for (double speed : group)
+            listed = listed || speed == current;
+    if (!listed && std::isfinite(current) && current > 0)
+        entries.append(QVariantMap{{"speed", current}, {"label", EditorText::speedLabel(current)}, {"divider", false}});
+    bool first = true;
+    for (const auto& group : groups) {
+        bool divider = !first;
+        for (double speed : group) {
+            entries.append(QVariantMap{{"speed", speed}, {"label", EditorText::speedLabel(speed)}, {"divider", divider}});
+            divider = false;
+        }
+        first = false;
+    }
+    return entries;
+}
+
+QString EditorInspector::clock(double seconds) { return EditorText::preciseClock(seconds); }
 
 } // namespace tessary

@@ -36,6 +36,14 @@ class EditorInspector : public QObject {
     Q_PROPERTY(bool canDeselect READ canDeselect NOTIFY changed)
     Q_PROPERTY(bool forward READ forward NOTIFY changed)
     Q_PROPERTY(bool pageForward READ pageForward NOTIFY changed)
+    // The selected items as maps of their stored form; undefined while none is selected.
+    Q_PROPERTY(QVariant selectedZoom READ selectedZoom NOTIFY changed)
+    Q_PROPERTY(QVariant selectedClip READ selectedClip NOTIFY changed)
+    // The edit's camera look (the neutral look when it has none) and its name.
+    Q_PROPERTY(QVariantMap look READ look NOTIFY changed)
+    Q_PROPERTY(QString lookTitle READ lookTitle NOTIFY changed)
+    // Whether the recording keeps where its camera was (older ones do not).
+    Q_PROPERTY(bool hasCameraTrack READ hasCameraTrack NOTIFY changed)
 
 public:
     explicit EditorInspector(QObject* parent = nullptr);
@@ -65,6 +73,19 @@ public:
     Q_INVOKABLE void selectTab(int index);
     // Clears every timeline selection.
     Q_INVOKABLE void deselect();
+
+    QVariant selectedZoom() const;
+    // {id, start, end, speed, removed, length}: length is the clip's share of the output.
+    QVariant selectedClip() const;
+    QVariantMap look() const;
+    QString lookTitle() const;
+    bool hasCameraTrack() const { return m_editor && m_editor->cameraTrack().has_value(); }
+    // The zoom at another scale, its focus moved so the zoomed area stays inside the frame.
+    Q_INVOKABLE QVariantMap zoomAtScale(const QVariantMap& zoom, double scale) const;
+    // The speed menu: [{speed, label, divider}] with the clip's own speed first when the menu
+    // lacks it, a divider before the second and third groups.
+    Q_INVOKABLE QVariantList speedEntries(double current) const;
+    Q_INVOKABLE static QString clock(double seconds);
 
 signals:
     void changed();

@@ -10,8 +10,12 @@ Item {
     id: view
     required property var editor
     readonly property EditorInspector shell: inspector
-    // The body of each page, keyed "pane/page"; a key without an entry shows an empty page.
-    property var pages: ({})
+    // The body of a pane's page; null for pages this column does not draw yet.
+    function pageFor(pane, index) {
+        if (pane === "clip") return clipPage
+        if (pane === "camera" && index === (editor.isDesktop ? 2 : 0)) return lookSection
+        return null
+    }
 
     EditorInspector { id: inspector; editor: view.editor }
 
@@ -63,7 +67,7 @@ Item {
                 width: parent.width
                 height: stack.height - y
                 readonly property string key: inspector.pane + "/" + inspector.page
-                sourceComponent: view.pages[key] !== undefined ? view.pages[key] : null
+                sourceComponent: view.pageFor(inspector.pane, inspector.page)
                 onKeyChanged: turn.restart()
             }
         }
@@ -75,6 +79,9 @@ Item {
             duration: Theme.panelDuration; easing.type: Easing.OutCubic
         }
     }
+
+    Component { id: clipPage; ClipPage { editor: view.editor; shell: inspector } }
+    Component { id: lookSection; LookSection { editor: view.editor; shell: inspector } }
 
     Shortcut {
         sequence: "Esc"
