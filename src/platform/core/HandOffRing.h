@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/core/SlotRing.h"
+
 #include <cstddef>
 #include <mutex>
-#include <vector>
 
 namespace tessary {
 
@@ -20,9 +21,8 @@ public:
     template <class Fill, class Then>
     bool push(Fill&& fill, Then&& then) {
         std::lock_guard guard(m_lock);
-        if (m_count == m_slots.size()) return false;
-        fill(m_slots[(m_head + m_count) % m_slots.size()]);
-        ++m_count;
+        if (m_slots.full()) return false;
+        fill(m_slots.pushBack());
         then();
         return true;
     }
@@ -31,19 +31,16 @@ public:
     // consumer's until pop().
     T& front() {
         std::lock_guard guard(m_lock);
-        return m_slots[m_head];
+        return m_slots.front();
     }
     void pop() {
         std::lock_guard guard(m_lock);
-        m_head = (m_head + 1) % m_slots.size();
-        --m_count;
+        m_slots.popFront();
     }
 
 private:
-    std::mutex m_lock;  // guards m_head and m_count; a slot belongs to whoever the indexes say
-    std::vector<T> m_slots;
-    std::size_t m_head = 0;
-    std::size_t m_count = 0;
+    std::mutex m_lock;  // guards the ring's indexes; a slot belongs to whoever they say
+    SlotRing<T> m_slots;
 };
 
 } // namespace tessary

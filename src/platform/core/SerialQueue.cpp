@@ -5,7 +5,6 @@
 namespace tessary {
 
 SerialQueue::SerialQueue(std::string label) : m_label(std::move(label)) {
-    m_ring.resize(64);
     m_thread = std::thread([this] {
         setCurrentThreadName(m_label);
         run();
@@ -26,15 +25,9 @@ SerialQueue::~SerialQueue() {
 void SerialQueue::async(SerialTask task) {
     {
         std::lock_guard g(m_lock);
-        if (m_count == m_ring.size()) {
-            // Grow: unroll the ring into a larger one (rare; the ring never shrinks).
-            std::vector<SerialTask> larger(m_ring.size() * 2);
-            for (std::size_t i = 0; i < m_count; ++i) larger[i] = std::move(m_ring[(m_head + i) % m_ring.size()]);
-            m_ring = std::move(larger);
-            m_head = 0;
-        }
-        m_ring[(m_head + m_count) % m_ring.size()] = std::move(task);
-        ++m_count;
+        // Rare; the ring never shrinks.
+        if (m_ring.full()) m_ring.grow(m_ring.capacity() * 2);
+        m_ring.pushBack() = std::move(task);
     }
     m_wake.notify_one();
 }
@@ -64,11 +57,10 @@ void SerialQueue::run() {
         SerialTask task;
         {
             std::unique_lock hold(m_lock);
-            m_wake.wait(hold, [this] { return m_count > 0 || m_stopping; });
-            if (m_count == 0) return;  // stopping, and everything handed over has run
-            task = std::move(m_ring[m_head]);
-            m_head = (m_head + 1) % m_ring.size();
-            --m_count;
+            m_wake.wait(hold, [this] { return !m_ring.empty() || m_stopping; });
+            if (m_ring.empty()) return;  // stopping, and everything handed over has run
+            task = std::move(m_ring.front());
+            m_ring.popFront();
         }
         task();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/SlotRing.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -112,11 +114,9 @@ private:
     void run();
 
     const std::string m_label;
-    std::mutex m_lock;  // guards m_ring, m_head, m_count, m_stopping; the thread owns the rest
+    std::mutex m_lock;  // guards m_ring and m_stopping; the thread owns the rest
     std::condition_variable m_wake;
-    std::vector<SerialTask> m_ring;
-    std::size_t m_head = 0;
-    std::size_t m_count = 0;
+    SlotRing<SerialTask> m_ring{64};
     bool m_stopping = false;
     std::thread::id m_threadId;
     std::thread m_thread;

@@ -9,7 +9,7 @@ MovieWriterQueue::MovieWriterQueue(int videoCapacity, int audioCapacity)
     : m_videoCapacity(std::max(1, videoCapacity)), m_audioCapacity(std::max(1, audioCapacity)) {}
 
 void MovieWriterQueue::allocate() {
-    m_ring.resize(std::size_t(m_videoCapacity + m_audioCapacity + 1));
+    m_ring.grow(std::size_t(m_videoCapacity + m_audioCapacity + 1));
 }
 
 bool MovieWriterQueue::hasRoom(MovieWriterItem::Kind kind) const {
@@ -17,8 +17,7 @@ bool MovieWriterQueue::hasRoom(MovieWriterItem::Kind kind) const {
 }
 
 MovieWriterItem& MovieWriterQueue::push(MovieWriterItem::Kind kind) {
-    MovieWriterItem& slot = m_ring[(m_head + m_count) % m_ring.size()];
-    ++m_count;
+    MovieWriterItem& slot = m_ring.pushBack();
     if (kind == MovieWriterItem::Kind::video) ++m_queuedVideo;
     if (kind == MovieWriterItem::Kind::audio) ++m_queuedAudio;
     slot.kind = kind;
@@ -26,7 +25,7 @@ MovieWriterItem& MovieWriterQueue::push(MovieWriterItem::Kind kind) {
 }
 
 void MovieWriterQueue::takeInto(MovieWriterItem& item) {
-    MovieWriterItem& slot = m_ring[m_head];
+    MovieWriterItem& slot = m_ring.front();
     item.kind = slot.kind;
     item.frame = std::move(slot.frame);
     item.time = slot.time;
@@ -34,16 +33,15 @@ void MovieWriterQueue::takeInto(MovieWriterItem& item) {
     item.format = slot.format;
     item.frameCount = slot.frameCount;
     std::swap(item.bytes, slot.bytes);
-    m_head = (m_head + 1) % m_ring.size();
-    --m_count;
+    m_ring.popFront();
     if (item.kind == MovieWriterItem::Kind::video) --m_queuedVideo;
     if (item.kind == MovieWriterItem::Kind::audio) --m_queuedAudio;
 }
 
 void MovieWriterQueue::clear() {
-    m_count = 0;
+    m_ring.clear();
     m_queuedVideo = m_queuedAudio = 0;
-    for (MovieWriterItem& item : m_ring) item.frame = {};
+    m_ring.forEachSlot([](MovieWriterItem& item) { item.frame = {}; });
 }
 
 } // namespace tessary

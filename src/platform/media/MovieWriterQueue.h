@@ -2,6 +2,7 @@
 
 // Private to the media layer: the movie writer's append queue.
 
+#include "platform/core/SlotRing.h"
 #include "platform/image/Frame.h"
 #include "platform/media/MediaTime.h"
 #include "platform/media/Pcm.h"
@@ -38,7 +39,7 @@ public:
     // Makes the slots (when the writer starts; an idle writer holds none).
     void allocate();
 
-    bool isEmpty() const { return m_count == 0; }
+    bool isEmpty() const { return m_ring.empty(); }
     int queuedVideo() const { return m_queuedVideo; }
     // Whether one more frame (or sound buffer) fits.
     bool hasRoom(MovieWriterItem::Kind kind) const;
@@ -55,9 +56,7 @@ public:
 private:
     int m_videoCapacity;
     int m_audioCapacity;
-    std::vector<MovieWriterItem> m_ring;
-    std::size_t m_head = 0;
-    std::size_t m_count = 0;
+    SlotRing<MovieWriterItem> m_ring;
     int m_queuedVideo = 0;
     int m_queuedAudio = 0;
 };
