@@ -1,6 +1,6 @@
 #include "capture/CameraPictureMaker.h"
 
-#include "capture/ScreenSource.h"
+#include "capture/CameraGamma.h"
 #include "platform/core/ThreadName.h"
 #include "platform/image/FramePool.h"
 
@@ -58,7 +58,7 @@ void CameraPictureMaker::run() {
         m_pending = false;
         lock.unlock();
 
-        Frame made = ScreenSource::cameraImage(frame, *m_pool);
+        Frame made = CameraGamma::applied(frame, *m_pool);
         if (!look.isNeutral()) made = look.apply(made, made.bounds(), *m_pool);
 
         lock.lock();

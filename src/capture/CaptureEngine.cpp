@@ -1,5 +1,6 @@
 #include "capture/CaptureEngine.h"
 
+#include "capture/CameraGamma.h"
 #include "capture/CaptureLog.h"
 #include "capture/CursorRenderer.h"
 #include "capture/PreviewMailbox.h"
@@ -403,7 +404,7 @@ std::optional<Frame> CaptureEngine::cameraStill() const {
     const Frame frame = m_camera.latest();
     if (!frame) return std::nullopt;
     const auto pool = FramePool::create("camera still", 1);
-    const Frame still = ScreenSource::cameraImage(frame, *pool);
+    const Frame still = CameraGamma::applied(frame, *pool);
     // The average colour, each channel rounded to 0...255; a nearly black picture is no still.
     const cv::Scalar mean = cv::mean(frameMat(still));
     const long sum = std::lround(mean[0]) + std::lround(mean[1]) + std::lround(mean[2]);

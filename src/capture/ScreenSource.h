@@ -93,9 +93,6 @@ public:
     // The picture cropped to a normalised top-left rectangle (a view, no copy); unchanged
     // without a rectangle or when the crop would be 2 pixels or less on a side.
     static Frame cropped(const Frame& picture, const std::optional<Rect>& rect);
-    // A camera frame as a picture with the camera gamma adjustment (power 1.961 / 2.4 in linear
-    // light), into a frame from `pool`. Returns the input unchanged when the pool has no frame.
-    static Frame cameraImage(const Frame& buffer, FramePool& pool);
     // The colour space of screen pictures: sRGB.
     static const QColorSpace& colorSpace();
 

@@ -1,5 +1,6 @@
 #include "render/EditRenderer.h"
 
+#include "capture/CameraGamma.h"
 #include "capture/ScreenSource.h"
 #include "layout/MotionBlur.h"
 #include "layout/TransitionRenderer.h"
@@ -83,7 +84,7 @@ Frame EditFrameRenderer::render(const FrameRequest& request) {
     if (m_usesSourceFrames) {
         if (const TrackFrame* s = m_instruction.screen ? request.source(101) : nullptr) screen = s->frame;
         if (const TrackFrame* k = m_instruction.camera ? request.source(102) : nullptr)
-            camera = ScreenSource::cameraImage(k->frame, *m_pool);
+            camera = CameraGamma::applied(k->frame, *m_pool);
     }
     if (!recorded) {
         // A gap in the recording (an export's tail, a track shorter than its sources) must not
