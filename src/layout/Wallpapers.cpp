@@ -5,19 +5,15 @@
 #include "platform/image/ImageOps.h"
 
 #include <QCollator>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QProcess>
 #include <QRadialGradient>
 #include <QStandardPaths>
-#include <QThread>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -113,38 +109,6 @@ QStringList gnomeDesktopPictures() {
         if (!path.isEmpty()) out << path;
     }
     return out;
-}
-
-QImage frameToImage(const Frame& frame) {
-    if (frame.isNull()) return {};
-    return frame.image().copy();
-}
-
-QImage makeThumbnail(const QString& id) {
-    if (id.startsWith(QLatin1String(generatedPrefix)) || !QFileInfo::exists(id))
-        return frameToImage(Wallpapers::image(id, {Wallpapers::thumbnailWidth, Wallpapers::thumbnailHeight}));
-    QImageReader reader(id);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    const int longer = std::max(full.width(), full.height());
-    if (longer > Wallpapers::thumbnailMaxPixels) {
-        const double f = double(Wallpapers::thumbnailMaxPixels) / longer;
-        reader.setScaledSize(QSize(std::max(1, int(std::lround(full.width() * f))),
-                                   std::max(1, int(std::lround(full.height() * f)))));
-    }
-    QImage picture = reader.read();
-    if (picture.isNull()) return {};
-    // Sizes unknown before decoding (some formats) are scaled afterwards.
-    if (std::max(picture.width(), picture.height()) > Wallpapers::thumbnailMaxPixels)
-        picture = picture.scaled(Wallpapers::thumbnailMaxPixels, Wallpapers::thumbnailMaxPixels, Qt::KeepAspectRatio,
-                                 Qt::SmoothTransformation);
-    return picture;
-}
-
-// GUI thread only.
-QHash<QString, QImage>& thumbnailCache() {
-    static QHash<QString, QImage> cache;
-    return cache;
 }
 
 } // namespace
@@ -335,16 +299,6 @@ std::vector<Wallpapers::Item> Wallpapers::systemPictures(const SystemSources& so
 const std::vector<Wallpapers::Item>& Wallpapers::macOS() {
     static const std::vector<Item> list = systemPictures(systemSources());
     return list;
-}
-
-QFuture<QImage> Wallpapers::thumbnail(const QString& id) {
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
-    auto& cache = thumbnailCache();
-    if (auto it = cache.constFind(id); it != cache.constEnd()) return QtFuture::makeReadyFuture(*it);
-    return QtConcurrent::run(&makeThumbnail, id).then(QCoreApplication::instance(), [id](QImage picture) {
-        if (!picture.isNull()) thumbnailCache().insert(id, picture);
-        return picture;
-    });
 }
 
 } // namespace tessary

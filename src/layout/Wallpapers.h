@@ -3,7 +3,6 @@
 #include "platform/core/Geometry.h"
 #include "platform/image/Frame.h"
 
-#include <QFuture>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -20,9 +19,9 @@ namespace tessary {
 // A wallpaper is named by a text id (kept in DesktopStyle::wallpaper): "tessary:" and a decimal
 // index for a generated one, an absolute file path for every other.
 //
-// Threads: everything but thumbnail() is free of shared state (the two once-made lists are
-// made safely on first use) and may run on any thread; the compositor calls image() from its
-// render thread. thumbnail() runs on the GUI thread and keeps its cache there.
+// Threads: free of shared state (the two once-made lists are made safely on first use); any
+// thread may call, and the compositor calls image() from its render thread. The picker's
+// thumbnails are made and kept by a WallpaperThumbnails its owner holds.
 class Wallpapers {
 public:
     struct Item {
@@ -54,6 +53,8 @@ public:
         QStringList currentPictures; // what the desktop shows now (one entry per setting)
     };
 
+    // The picker's thumbnails (WallpaperThumbnails): generated ones at this size, pictures
+    // with their longer side at most thumbnailMaxPixels.
     static constexpr int thumbnailWidth = 192;
     static constexpr int thumbnailHeight = 120;
     static constexpr int thumbnailMaxPixels = 240;
@@ -80,11 +81,6 @@ public:
     static Frame generated(long long index, Size size);
     // `picture` scaled to cover `size`, centred and cropped; null for a null or empty picture.
     static Frame fill(const Frame& picture, Size size);
-
-    // A small picture for the picker, made once per id on a worker thread and cached for the
-    // process. Call on the GUI thread; the future finishes on the GUI thread after the cache
-    // has been updated, with a null image when there is no picture (which is not cached).
-    static QFuture<QImage> thumbnail(const QString& id);
 
     // The user's folder: the recordings folder's "Wallpapers".
     static QString userFolder();

@@ -1,4 +1,5 @@
 #include "layout/Wallpapers.h"
+#include "layout/WallpaperThumbnails.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -210,22 +211,29 @@ TEST(Wallpapers, SystemListDropsRepeatedTitlesAndSortsByTitle) {
 }
 
 TEST(Wallpapers, ThumbnailsAreMadeOnceAndMissingOnesAreTriedAgain) {
-    const QImage generated = waitFor(Wallpapers::thumbnail("tessary:2"));
+    WallpaperThumbnails thumbnails;
+    const QImage generated = waitFor(thumbnails.thumbnail("tessary:2"));
     ASSERT_FALSE(generated.isNull());
     EXPECT_EQ(generated.size(), QSize(192, 120));
     // Cached: the next request is ready at once.
-    auto again = Wallpapers::thumbnail("tessary:2");
+    auto again = thumbnails.thumbnail("tessary:2");
     EXPECT_TRUE(again.isFinished());
     EXPECT_EQ(again.result(), generated);
 
     QTemporaryDir dir;
     const QString path = dir.filePath("Later.png");
-    EXPECT_TRUE(waitFor(Wallpapers::thumbnail(path)).isNull());
+    EXPECT_TRUE(waitFor(thumbnails.thumbnail(path)).isNull());
     writePicture(path, Qt::green, {960, 480});
     // None was not cached: this request makes the thumbnail.
-    const QImage made = waitFor(Wallpapers::thumbnail(path));
+    const QImage made = waitFor(thumbnails.thumbnail(path));
     ASSERT_FALSE(made.isNull());
     EXPECT_EQ(made.size(), QSize(240, 120));
+
+    // Another owner keeps its own: nothing is shared through the process.
+    WallpaperThumbnails other;
+    auto own = other.thumbnail("tessary:2");
+    EXPECT_FALSE(own.isFinished());
+    EXPECT_EQ(waitFor(own), generated);
 }
 
 } // namespace
