@@ -145,12 +145,9 @@ Status<RecorderError> LiveStudioEngine::startRecorder(const Recorder::Configurat
 void LiveStudioEngine::pauseRecorder() { m_engine.recorder().pause(); }
 void LiveStudioEngine::resumeRecorder() { m_engine.recorder().resume(); }
 
-void LiveStudioEngine::finishRecorder(std::function<void(Result<QString, RecorderError>)> done) {
+void LiveStudioEngine::finishRecorder(std::function<void(Result<Recorder::Finished, RecorderError>)> done) {
     m_engine.recorder().finish([box = m_mailbox, done = std::move(done)](Result<Recorder::Finished, RecorderError> finished) mutable {
-        // Sidecars that could not be saved were logged by the recorder; the movie is what opens.
-        Result<QString, RecorderError> result = finished ? Result<QString, RecorderError>(finished->url)
-                                                         : Result<QString, RecorderError>(finished.error());
-        box->post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
+        box->post([done = std::move(done), finished = std::move(finished)]() mutable { done(std::move(finished)); });
     });
 }
 

@@ -61,7 +61,7 @@ public:
     Status<RecorderError> startRecorder(const Recorder::Configuration& configuration) override;
     void pauseRecorder() override;
     void resumeRecorder() override;
-    void finishRecorder(std::function<void(Result<QString, RecorderError>)> done) override;
+    void finishRecorder(std::function<void(Result<Recorder::Finished, RecorderError>)> done) override;
     void cancelRecorder(std::function<void()> done) override;
 
 private:

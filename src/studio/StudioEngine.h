@@ -93,7 +93,9 @@ public:
     virtual Status<RecorderError> startRecorder(const Recorder::Configuration& configuration) = 0;
     virtual void pauseRecorder() = 0;
     virtual void resumeRecorder() = 0;
-    virtual void finishRecorder(std::function<void(Result<QString, RecorderError>)> done) = 0;
+    // The finished movie, with the sidecars that could not be saved beside it (the movie then
+    // opens without what they hold), or why there is no movie.
+    virtual void finishRecorder(std::function<void(Result<Recorder::Finished, RecorderError>)> done) = 0;
     virtual void cancelRecorder(std::function<void()> done) = 0;
 };
 

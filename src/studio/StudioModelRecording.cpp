@@ -182,7 +182,7 @@ void StudioModel::stopRecording(std::function<void()> then) {
         emit pausedChanged();
     }
     setRecordingState(RecordingState::finishing());
-    m_engine.finishRecorder([this, alive = m_alive, then = std::move(then)](Result<QString, RecorderError> result) {
+    m_engine.finishRecorder([this, alive = m_alive, then = std::move(then)](Result<Recorder::Finished, RecorderError> result) {
         if (!*alive) return;
         setRecordingState(RecordingState::idle());
         if (!result) {
@@ -191,9 +191,18 @@ void StudioModel::stopRecording(std::function<void()> then) {
             // Desktop mode stays, but the main window comes back so the failure is seen.
             if (m_layout.mode == CaptureMode::desktop) emit mainWindowRaiseRequested();
         } else {
-            qCInfo(logStudio) << "recording finished:" << *result;
+            qCInfo(logStudio) << "recording finished:" << result->url;
+            // The movie is whole and opens; what the missing sidecars held (pointer, camera
+            // regions, separate sources) cannot be edited, so the user is told.
+            if (!result->unsavedSidecars.empty()) {
+                const Recorder::UnsavedSidecar& first = result->unsavedSidecars.front();
+                qCWarning(logStudio) << "recording finished without" << result->unsavedSidecars.size()
+                                     << "sidecars, first" << first.suffix << first.error.detail;
+                raiseToast(kFailureSymbol, QStringLiteral("The recording was saved without its editing details. ") +
+                                               first.error.message());
+            }
             m_library.reload();
-            openEditor(*result);
+            openEditor(result->url);
             leaveDesktopMode();
         }
         if (then) then();

@@ -47,7 +47,7 @@ public:
     std::optional<RecorderError> recorderStartFailure;
     double screenLatency = 0;  // seconds each screen call takes
     std::function<void(const DeviceError&)> stopHandler;
-    std::function<void(Result<QString, RecorderError>)> pendingFinish;  // answered by the test
+    std::function<void(Result<Recorder::Finished, RecorderError>)> pendingFinish;  // answered by the test
     QString finishResult;
 
     void setActive(bool on) override { note("setActive " + std::to_string(on)); active = on; }
@@ -128,7 +128,7 @@ public:
     }
     void pauseRecorder() override { note("pauseRecorder"); }
     void resumeRecorder() override { note("resumeRecorder"); }
-    void finishRecorder(std::function<void(Result<QString, RecorderError>)> done) override {
+    void finishRecorder(std::function<void(Result<Recorder::Finished, RecorderError>)> done) override {
         note("finishRecorder");
         pendingFinish = std::move(done);
     }
@@ -137,14 +137,16 @@ public:
         m_scheduler.schedule(0, done);
     }
 
-    // Answers a pending finish with the last started recording's path (or an error).
-    void answerFinish(std::optional<RecorderError> error = std::nullopt) {
+    // Answers a pending finish with the last started recording's path and the sidecars that
+    // could not be saved (or an error).
+    void answerFinish(std::optional<RecorderError> error = std::nullopt,
+                      std::vector<Recorder::UnsavedSidecar> unsaved = {}) {
         auto done = std::move(pendingFinish);
         pendingFinish = nullptr;
         if (error)
             done(*error);
         else
-            done(recorderStarts.empty() ? QString() : recorderStarts.back().url);
+            done(Recorder::Finished{recorderStarts.empty() ? QString() : recorderStarts.back().url, std::move(unsaved)});
     }
 
     int count(const std::string& call) const {

@@ -15,6 +15,7 @@
 #include "support/ToneFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -129,6 +130,27 @@ TEST(StudioEndToEndTest, ADualRecordingWithCountdownLandsInTheRecordingsFolder) 
     EXPECT_EQ(m.toastMessage(), "Recording deleted");
     library.reload();
     EXPECT_TRUE(runEventsUntil([&] { return !library.isScanning() && library.count() == 1; }, 5000));
+
+    // A take whose sidecars cannot be written (a file where the ".edits" folder goes, which
+    // holds for root too): the movie is kept and opens, and the user is told.
+    const QString edits = files::sidecarFolder(movie);
+    ASSERT_TRUE(QDir().rename(edits, edits + "-aside"));
+    {
+        QFile blocker(edits);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    m.setShowingLibrary(false);
+    m.toggleRecording();
+    ASSERT_TRUE(runEventsUntil([&] { return m.recordingState().phase == RecordingState::Phase::recording; }, 5000));
+    runEventsUntil([] { return false; }, 1000);
+    m.toggleRecording();
+    ASSERT_TRUE(runEventsUntil([&] { return m.recordingState().isIdle(); }, 30000)) << "the recording did not finish";
+    EXPECT_TRUE(m.toastMessage().startsWith("The recording was saved without its editing details."))
+        << m.toastMessage().toStdString();
+    ASSERT_EQ(editor.opened.size(), 2u);
+    const auto kept = probe::ffprobe(editor.opened[1]);
+    ASSERT_TRUE(kept) << "the movie is kept";
+    EXPECT_EQ(probe::streamsOf(*kept, "video").size(), 1u);
 
     model.reset();
     live.reset();

@@ -84,6 +84,22 @@ TEST_F(StudioRecordingTest, PauseHoldsTheShownTime) {
     EXPECT_EQ(editor.opened[0], engine.recorderStarts[0].url);
 }
 
+// A movie whose sidecars could not be saved opens all the same, and the user is told what
+// is missing instead of being shown a complete recording.
+TEST_F(StudioRecordingTest, UnsavedSidecarsAreToldAndTheMovieStillOpens) {
+    StudioModel& m = warmStudio(false);
+    m.toggleRecording();
+    m.toggleRecording();
+    engine.answerFinish(std::nullopt, {{".cursor.json", DocumentError{DocumentError::Code::cannotWrite, "x", "denied"}},
+                                       {".sources.json", DocumentError{DocumentError::Code::cannotWrite, "y", "denied"}}});
+    EXPECT_TRUE(m.recordingState().isIdle());
+    ASSERT_EQ(editor.opened.size(), 1u);
+    EXPECT_EQ(editor.opened[0], engine.recorderStarts[0].url);
+    ASSERT_TRUE(m.toast());
+    EXPECT_EQ(m.toast()->symbol, "exclamationmark.triangle.fill");
+    EXPECT_EQ(m.toast()->message, "The recording was saved without its editing details. The file could not be saved.");
+}
+
 TEST_F(StudioRecordingTest, DiscardToastsAndRestartRecordsAgain) {
     StudioModel& m = warmStudio(false);
     m.toggleRecording();
