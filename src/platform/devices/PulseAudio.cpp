@@ -1,5 +1,7 @@
 #include "platform/devices/PulseAudio.h"
 
+#include "platform/devices/PulseStream.h"
+
 #include "platform/devices/HostClock.h"
 #include "platform/core/ThreadName.h"
 
@@ -147,9 +149,7 @@ Result<std::string, DeviceError> defaultSource() {
 struct AudioCapture::Impl {
     Options options;
     Handler handler;
-    pa_threaded_mainloop* loop = nullptr;
-    pa_context* context = nullptr;
-    pa_stream* stream = nullptr;
+    PulseStream pulse;
     int channels = 0;  // read from the source
     bool monitor = false;
     bool failed = false;
@@ -167,38 +167,9 @@ struct AudioCapture::Impl {
     ~Impl() { shutdown(); }
 
     void shutdown() {
-        if (!loop) return;
-        pa_threaded_mainloop_lock(loop);
-        stopped = true;
-        if (stream) {
-            pa_stream_set_read_callback(stream, nullptr, nullptr);
-            pa_stream_set_state_callback(stream, nullptr, nullptr);
-            pa_stream_disconnect(stream);
-            pa_stream_unref(stream);
-            stream = nullptr;
-        }
-        if (context) {
-            pa_context_set_state_callback(context, nullptr, nullptr);
-            pa_context_disconnect(context);
-            pa_context_unref(context);
-            context = nullptr;
-        }
-        pa_threaded_mainloop_unlock(loop);
-        pa_threaded_mainloop_stop(loop);
-        pa_threaded_mainloop_free(loop);
-        loop = nullptr;
+        pulse.close([this] { stopped = true; });
     }
 
-    static void onContextState(pa_context* c, void* user) {
-        auto* self = static_cast<Impl*>(user);
-        const pa_context_state_t s = pa_context_get_state(c);
-        if (s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s)) pa_threaded_mainloop_signal(self->loop, 0);
-    }
-    static void onStreamState(pa_stream* s, void* user) {
-        auto* self = static_cast<Impl*>(user);
-        const pa_stream_state_t st = pa_stream_get_state(s);
-        if (st == PA_STREAM_READY || !PA_STREAM_IS_GOOD(st)) pa_threaded_mainloop_signal(self->loop, 0);
-    }
     static void onRead(pa_stream* s, std::size_t, void* user) { static_cast<Impl*>(user)->read(s); }
 
     void read(pa_stream* s) {
@@ -299,53 +270,28 @@ Result<std::unique_ptr<AudioCapture>, DeviceError> AudioCapture::start(const Opt
     impl->handler = std::move(handler);
     impl->channels = channels;
     impl->monitor = info->isMonitor;
-    impl->loop = pa_threaded_mainloop_new();
-    if (!impl->loop) return DeviceError{DeviceErrorCode::soundServerUnavailable, "no main loop"};
-    pa_threaded_mainloop_set_name(impl->loop, std::string(shortThreadName(options.threadLabel)).c_str());
-    impl->context = pa_context_new(pa_threaded_mainloop_get_api(impl->loop), applicationName);
-    if (!impl->context) return DeviceError{DeviceErrorCode::soundServerUnavailable, "no context"};
-    pa_context_set_state_callback(impl->context, &Impl::onContextState, impl.get());
-    if (pa_threaded_mainloop_start(impl->loop) < 0) return DeviceError{DeviceErrorCode::soundServerUnavailable, "loop"};
-
-    pa_threaded_mainloop_lock(impl->loop);
-    auto fail = [&](DeviceErrorCode code) -> DeviceError {
-        DeviceError e{code, pa_strerror(pa_context_errno(impl->context))};
-        pa_threaded_mainloop_unlock(impl->loop);
-        return e;
-    };
-    if (pa_context_connect(impl->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        return fail(DeviceErrorCode::soundServerUnavailable);
-    for (;;) {
-        const pa_context_state_t s = pa_context_get_state(impl->context);
-        if (s == PA_CONTEXT_READY) break;
-        if (!PA_CONTEXT_IS_GOOD(s)) return fail(DeviceErrorCode::soundServerUnavailable);
-        pa_threaded_mainloop_wait(impl->loop);
-    }
+    PulseStream& pulse = impl->pulse;
+    if (auto connected = pulse.connect(options.threadLabel, [](int) { return DeviceErrorCode::soundServerUnavailable; });
+        !connected)
+        return connected.error();
     pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, std::uint32_t(options.sampleRate), std::uint8_t(channels)};
-    impl->stream = pa_stream_new(impl->context, "capture", &spec, nullptr);
-    if (!impl->stream) return fail(DeviceErrorCode::captureFailed);
-    pa_stream_set_state_callback(impl->stream, &Impl::onStreamState, impl.get());
-    pa_stream_set_read_callback(impl->stream, &Impl::onRead, impl.get());
+    pa_stream* stream = pulse.newStream("capture", spec);
+    if (!stream) return pulse.fail(DeviceErrorCode::captureFailed);
+    pa_stream_set_read_callback(stream, &Impl::onRead, impl.get());
     // About 10 ms per delivered buffer.
     pa_buffer_attr attr{};
     attr.maxlength = std::uint32_t(-1);
     attr.fragsize = std::uint32_t(pa_usec_to_bytes(10000, &spec));
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                          PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
-    if (pa_stream_connect_record(impl->stream, sourceName.c_str(), &attr, flags) < 0)
-        return fail(DeviceErrorCode::captureFailed);
-    for (;;) {
-        const pa_stream_state_t s = pa_stream_get_state(impl->stream);
-        if (s == PA_STREAM_READY) break;
-        if (!PA_STREAM_IS_GOOD(s)) {
-            const int err = pa_context_errno(impl->context);
-            return fail(err == PA_ERR_NOENTITY ? DeviceErrorCode::deviceDisconnected
-                        : err == PA_ERR_ACCESS ? DeviceErrorCode::accessDenied
-                                               : DeviceErrorCode::captureFailed);
-        }
-        pa_threaded_mainloop_wait(impl->loop);
-    }
-    pa_threaded_mainloop_unlock(impl->loop);
+    if (pa_stream_connect_record(stream, sourceName.c_str(), &attr, flags) < 0)
+        return pulse.fail(DeviceErrorCode::captureFailed);
+    auto ready = pulse.waitUntilReady([](int err) {
+        return err == PA_ERR_NOENTITY ? DeviceErrorCode::deviceDisconnected
+               : err == PA_ERR_ACCESS ? DeviceErrorCode::accessDenied
+                                      : DeviceErrorCode::captureFailed;
+    });
+    if (!ready) return ready.error();
     return std::unique_ptr<AudioCapture>(new AudioCapture(std::move(impl)));
 }
 

@@ -1,6 +1,6 @@
 #include "platform/devices/SoundPlayback.h"
 
-#include "platform/core/ThreadName.h"
+#include "platform/devices/PulseStream.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -11,15 +11,9 @@
 
 namespace tessary {
 
-namespace {
-constexpr const char* applicationName = "Brimvo Studio";
-} // namespace
-
 struct SoundPlayback::Impl {
     Options options;
-    pa_threaded_mainloop* loop = nullptr;
-    pa_context* context = nullptr;
-    pa_stream* stream = nullptr;
+    PulseStream pulse;
 
     // Guards queue, queueRead and stopped: the writer thread appends, the loop thread takes.
     mutable std::mutex lock;
@@ -33,41 +27,12 @@ struct SoundPlayback::Impl {
     std::size_t waiting() const { return queue.size() - queueRead; }
 
     void shutdown() {
-        if (!loop) return;
-        pa_threaded_mainloop_lock(loop);
-        {
+        pulse.close([this] {
             std::lock_guard g(lock);
             stopped = true;
-        }
-        if (stream) {
-            pa_stream_set_write_callback(stream, nullptr, nullptr);
-            pa_stream_set_state_callback(stream, nullptr, nullptr);
-            pa_stream_disconnect(stream);
-            pa_stream_unref(stream);
-            stream = nullptr;
-        }
-        if (context) {
-            pa_context_set_state_callback(context, nullptr, nullptr);
-            pa_context_disconnect(context);
-            pa_context_unref(context);
-            context = nullptr;
-        }
-        pa_threaded_mainloop_unlock(loop);
-        pa_threaded_mainloop_stop(loop);
-        pa_threaded_mainloop_free(loop);
-        loop = nullptr;
+        });
     }
 
-    static void onContextState(pa_context* c, void* user) {
-        auto* self = static_cast<Impl*>(user);
-        const pa_context_state_t s = pa_context_get_state(c);
-        if (s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s)) pa_threaded_mainloop_signal(self->loop, 0);
-    }
-    static void onStreamState(pa_stream* s, void* user) {
-        auto* self = static_cast<Impl*>(user);
-        const pa_stream_state_t st = pa_stream_get_state(s);
-        if (st == PA_STREAM_READY || !PA_STREAM_IS_GOOD(st)) pa_threaded_mainloop_signal(self->loop, 0);
-    }
     static void onWrite(pa_stream* s, std::size_t bytes, void* user) { static_cast<Impl*>(user)->fill(s, bytes); }
 
     // On the loop thread: hands the server what is queued, then silence up to what it asked.
@@ -130,35 +95,15 @@ Result<std::unique_ptr<SoundPlayback>, DeviceError> SoundPlayback::start(const O
     auto impl = std::make_unique<Impl>();
     impl->options = options;
     impl->capacity = std::size_t(options.queueSeconds * options.sampleRate) * std::size_t(options.channels);
-    impl->loop = pa_threaded_mainloop_new();
-    if (!impl->loop) return DeviceError{DeviceErrorCode::soundServerUnavailable, "no main loop"};
-    pa_threaded_mainloop_set_name(impl->loop, std::string(shortThreadName(options.threadLabel)).c_str());
-    impl->context = pa_context_new(pa_threaded_mainloop_get_api(impl->loop), applicationName);
-    if (!impl->context) return DeviceError{DeviceErrorCode::soundServerUnavailable, "no context"};
-    pa_context_set_state_callback(impl->context, &Impl::onContextState, impl.get());
-    if (pa_threaded_mainloop_start(impl->loop) < 0) return DeviceError{DeviceErrorCode::soundServerUnavailable, "loop"};
-
-    pa_threaded_mainloop_lock(impl->loop);
-    auto fail = [&](DeviceErrorCode code) -> DeviceError {
-        DeviceError e{code, pa_strerror(pa_context_errno(impl->context))};
-        pa_threaded_mainloop_unlock(impl->loop);
-        return e;
+    PulseStream& pulse = impl->pulse;
+    const PulseStream::FailureCode failure = [](int err) {
+        return err == PA_ERR_ACCESS ? DeviceErrorCode::accessDenied : DeviceErrorCode::soundServerUnavailable;
     };
-    if (pa_context_connect(impl->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        return fail(DeviceErrorCode::soundServerUnavailable);
-    for (;;) {
-        const pa_context_state_t s = pa_context_get_state(impl->context);
-        if (s == PA_CONTEXT_READY) break;
-        if (!PA_CONTEXT_IS_GOOD(s))
-            return fail(pa_context_errno(impl->context) == PA_ERR_ACCESS ? DeviceErrorCode::accessDenied
-                                                                          : DeviceErrorCode::soundServerUnavailable);
-        pa_threaded_mainloop_wait(impl->loop);
-    }
+    if (auto connected = pulse.connect(options.threadLabel, failure); !connected) return connected.error();
     pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, std::uint32_t(options.sampleRate), std::uint8_t(options.channels)};
-    impl->stream = pa_stream_new(impl->context, "playback", &spec, nullptr);
-    if (!impl->stream) return fail(DeviceErrorCode::soundServerUnavailable);
-    pa_stream_set_state_callback(impl->stream, &Impl::onStreamState, impl.get());
-    pa_stream_set_write_callback(impl->stream, &Impl::onWrite, impl.get());
+    pa_stream* stream = pulse.newStream("playback", spec);
+    if (!stream) return pulse.fail(DeviceErrorCode::soundServerUnavailable);
+    pa_stream_set_write_callback(stream, &Impl::onWrite, impl.get());
     // A short target and no pre-buffering: playing starts at once and what is queued is heard
     // within the target; the write callback asks again every quarter of it.
     pa_buffer_attr attr{};
@@ -168,17 +113,9 @@ Result<std::unique_ptr<SoundPlayback>, DeviceError> SoundPlayback::start(const O
     attr.minreq = attr.tlength / 4;
     attr.fragsize = std::uint32_t(-1);
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
-    if (pa_stream_connect_playback(impl->stream, nullptr, &attr, flags, nullptr, nullptr) < 0)
-        return fail(DeviceErrorCode::soundServerUnavailable);
-    for (;;) {
-        const pa_stream_state_t s = pa_stream_get_state(impl->stream);
-        if (s == PA_STREAM_READY) break;
-        if (!PA_STREAM_IS_GOOD(s))
-            return fail(pa_context_errno(impl->context) == PA_ERR_ACCESS ? DeviceErrorCode::accessDenied
-                                                                          : DeviceErrorCode::soundServerUnavailable);
-        pa_threaded_mainloop_wait(impl->loop);
-    }
-    pa_threaded_mainloop_unlock(impl->loop);
+    if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0)
+        return pulse.fail(DeviceErrorCode::soundServerUnavailable);
+    if (auto ready = pulse.waitUntilReady(failure); !ready) return ready.error();
     return std::unique_ptr<SoundPlayback>(new SoundPlayback(std::move(impl)));
 }
 

@@ -1,0 +1,90 @@
+#include "platform/devices/PulseStream.h"
+
+#include "platform/core/ThreadName.h"
+
+namespace tessary {
+
+namespace {
+constexpr const char* applicationName = "Brimvo Studio";
+} // namespace
+
+Status<DeviceError> PulseStream::connect(const std::string& threadLabel, FailureCode failure) {
+    m_loop = pa_threaded_mainloop_new();
+    if (!m_loop) return DeviceError{DeviceErrorCode::soundServerUnavailable, "no main loop"};
+    pa_threaded_mainloop_set_name(m_loop, std::string(shortThreadName(threadLabel)).c_str());
+    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), applicationName);
+    if (!m_context) return DeviceError{DeviceErrorCode::soundServerUnavailable, "no context"};
+    pa_context_set_state_callback(m_context, &PulseStream::onContextState, this);
+    if (pa_threaded_mainloop_start(m_loop) < 0) return DeviceError{DeviceErrorCode::soundServerUnavailable, "loop"};
+
+    pa_threaded_mainloop_lock(m_loop);
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return fail(DeviceErrorCode::soundServerUnavailable);
+    for (;;) {
+        const pa_context_state_t s = pa_context_get_state(m_context);
+        if (s == PA_CONTEXT_READY) return {};
+        if (!PA_CONTEXT_IS_GOOD(s)) return fail(failure(pa_context_errno(m_context)));
+        pa_threaded_mainloop_wait(m_loop);
+    }
+}
+
+pa_stream* PulseStream::newStream(const char* name, const pa_sample_spec& spec) {
+    m_stream = pa_stream_new(m_context, name, &spec, nullptr);
+    if (m_stream) pa_stream_set_state_callback(m_stream, &PulseStream::onStreamState, this);
+    return m_stream;
+}
+
+Status<DeviceError> PulseStream::waitUntilReady(FailureCode failure) {
+    for (;;) {
+        const pa_stream_state_t s = pa_stream_get_state(m_stream);
+        if (s == PA_STREAM_READY) break;
+        if (!PA_STREAM_IS_GOOD(s)) return fail(failure(pa_context_errno(m_context)));
+        pa_threaded_mainloop_wait(m_loop);
+    }
+    pa_threaded_mainloop_unlock(m_loop);
+    return {};
+}
+
+DeviceError PulseStream::fail(DeviceErrorCode code) {
+    DeviceError e{code, pa_strerror(pa_context_errno(m_context))};
+    pa_threaded_mainloop_unlock(m_loop);
+    return e;
+}
+
+void PulseStream::close(const std::function<void()>& whileLocked) {
+    if (!m_loop) return;
+    pa_threaded_mainloop_lock(m_loop);
+    if (whileLocked) whileLocked();
+    if (m_stream) {
+        pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_disconnect(m_stream);
+        pa_stream_unref(m_stream);
+        m_stream = nullptr;
+    }
+    if (m_context) {
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        m_context = nullptr;
+    }
+    pa_threaded_mainloop_unlock(m_loop);
+    pa_threaded_mainloop_stop(m_loop);
+    pa_threaded_mainloop_free(m_loop);
+    m_loop = nullptr;
+}
+
+void PulseStream::onContextState(pa_context* c, void* user) {
+    auto* self = static_cast<PulseStream*>(user);
+    const pa_context_state_t s = pa_context_get_state(c);
+    if (s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s)) pa_threaded_mainloop_signal(self->m_loop, 0);
+}
+
+void PulseStream::onStreamState(pa_stream* s, void* user) {
+    auto* self = static_cast<PulseStream*>(user);
+    const pa_stream_state_t st = pa_stream_get_state(s);
+    if (st == PA_STREAM_READY || !PA_STREAM_IS_GOOD(st)) pa_threaded_mainloop_signal(self->m_loop, 0);
+}
+
+} // namespace tessary
