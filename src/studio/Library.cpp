@@ -3,12 +3,11 @@
 #include "document/SourceInfo.h"
 #include "layout/AppFolders.h"
 #include "platform/files/Files.h"
+#include "platform/files/Trash.h"
 #include "studio/StudioLog.h"
 #include "studio/ThumbnailCache.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -26,23 +25,9 @@ constexpr int poolThreads = 8;
 // Moves one file to the user's freedesktop Trash; false when the Trash refuses it, in which case
 // the file is where it was. Nothing is ever deleted.
 bool moveToTrash(const QString& path) {
-    // Qt finds the home Trash only below an existing data folder; without one it falls back to a
-    // folder named "files" relative to the working directory. Making the data folder first keeps
-    // every file in the real Trash, and a relative result is undone below all the same.
-    (void)files::ensureFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    QFile file(path);
-    if (!file.moveToTrash()) {
-        qCWarning(logStudio) << "not moved to the Trash:" << path << file.errorString();
-        return false;
-    }
-    if (QFileInfo(file.fileName()).isRelative()) {
-        const QString misplaced = QFileInfo(file.fileName()).absoluteFilePath();
-        qCWarning(logStudio) << "the Trash put" << path << "at" << misplaced << "; moved back";
-        if (!QFile::rename(misplaced, path)) qCCritical(logStudio) << "could not move" << misplaced << "back to" << path;
-        QFile::remove(QStringLiteral("info/") + files::fileName(misplaced) + QStringLiteral(".trashinfo"));
-        return false;
-    }
-    return true;
+    auto moved = files::moveToTrash(path);
+    if (!moved) qCWarning(logStudio) << "not moved to the Trash:" << path << moved.error().detail;
+    return bool(moved);
 }
 
 } // namespace
