@@ -5,6 +5,7 @@
 #include "layout/Wallpapers.h"
 #include "platform/image/ImageOps.h"
 #include "platform/vision/PersonSegmenter.h"
+#include "support/PixelCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 
 namespace tessary {
 namespace {
+
+using test::samePixels;
 
 constexpr Size fullCanvas{1920, 1080};
 constexpr Size smallCanvas{480, 270};
@@ -44,20 +47,6 @@ bool near(Px p, int r, int g, int b, int tolerance = 3) {
 }
 std::string str(Px p) {
     return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," + std::to_string(p.a) + ")";
-}
-
-bool samePixels(const Frame& a, const Frame& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.row(y), b.row(y), std::size_t(a.width()) * 4) != 0) return false;
-    return true;
-}
-
-int maxDifference(const Frame& a, const Frame& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width() * 4; ++x) worst = std::max(worst, std::abs(int(a.row(y)[x]) - int(b.row(y)[x])));
-    return worst;
 }
 
 DesktopStyle colorStyle(RGBA color = {0, 0, 0, 1}) {
@@ -290,7 +279,7 @@ TEST(DesktopCompositor, LiveCanvasShowsWallpaperCardShadowAndMirroredBubble) {
     // Frames with kept layers look like the first ones made from recipes.
     Frame later = Frame::allocate(1920, 1080);
     for (int i = 0; i < 4; ++i) c.composeDesktop(layout, camera, screen, later);
-    EXPECT_LE(maxDifference(first, later), 3);
+    EXPECT_LE(test::largestDifference(first, later), 3);
 }
 
 TEST(DesktopCompositor, MissingSourcesShowThePlaceholder) {

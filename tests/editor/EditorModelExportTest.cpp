@@ -7,6 +7,7 @@
 #include "document/SourceInfo.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieInfo.h"
+#include "support/EventWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,16 +25,7 @@ using namespace tessary::testing;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using test::waitUntil;
 
 TEST(ExportProcessing, OnlyDocumentsWithEffectsNeedTheFrameRenderer) {
     auto with = [](auto change) {

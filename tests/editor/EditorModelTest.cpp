@@ -4,6 +4,7 @@
 #include "document/EditStore.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieInfo.h"
+#include "support/EventWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,16 +25,7 @@ using tessary::testing::FixtureOptions;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 8000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using test::waitUntil;
 
 // Lets queued results, timers and redraws run for a while.
 void settle(int ms = 150) {

@@ -3,6 +3,7 @@
 #include "layout/NamedLook.h"
 
 #include "platform/image/FramePool.h"
+#include "support/PixelCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 using namespace tessary;
 
 namespace {
+
+using test::samePixels;
 
 struct Bgra {
     int b, g, r, a;
@@ -63,13 +66,6 @@ double meanChannel(const Frame& f, int channel, Rect area = {}) {
 
 double meanLuma(const Frame& f, Rect area = {}) {
     return 0.0722 * meanChannel(f, 0, area) + 0.7152 * meanChannel(f, 1, area) + 0.2126 * meanChannel(f, 2, area);
-}
-
-bool samePixels(const Frame& a, const Frame& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.row(y), b.row(y), std::size_t(a.width()) * 4) != 0) return false;
-    return true;
 }
 
 Frame applied(const CameraLook& look, const Frame& src) {

@@ -1,5 +1,6 @@
 #include "layout/Wallpapers.h"
 #include "layout/WallpaperThumbnails.h"
+#include "support/PixelCompare.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,12 +18,7 @@
 namespace tessary {
 namespace {
 
-bool samePixels(const Frame& a, const Frame& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.row(y), b.row(y), std::size_t(a.width()) * 4) != 0) return false;
-    return true;
-}
+using test::samePixels;
 
 QRgb pixelAt(const Frame& f, int x, int y) { return f.image().pixel(x, y); }
 

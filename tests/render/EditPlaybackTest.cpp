@@ -4,6 +4,8 @@
 #include "render/RenderedEdit.h"
 
 #include "MediaFixtures.h"
+#include "support/PixelCompare.h"
+#include "support/EventWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,24 +21,7 @@ using namespace tessary::testing;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-// The largest difference of one colour component between two frames of one size.
-int largestDifference(const Frame& a, const Frame& b) {
-    int most = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width() * 4; ++x) most = std::max(most, std::abs(int(a.row(y)[x]) - int(b.row(y)[x])));
-    return most;
-}
+using test::waitUntil;
 
 } // namespace
 
@@ -85,11 +70,11 @@ TEST(EditRendererOnPlayer, ShownFrameIsTheRenderersOutput) {
     const double at = player.currentFrameTime().seconds();
     const Frame rendered = pictures.frame(at);
     ASSERT_EQ(rendered.size(), shown.size());
-    EXPECT_LE(largestDifference(shown, rendered), 3);
+    EXPECT_LE(test::largestDifference(shown, rendered), 3);
 
     // And the edit shows in it: the plain recorded frame of that time differs a lot.
     box->setZoomsValue({});
     box->setCaptionsValue(std::nullopt);
     const Frame plain = pictures.frame(at);
-    EXPECT_GT(largestDifference(shown, plain), 100);
+    EXPECT_GT(test::largestDifference(shown, plain), 100);
 }

@@ -2,6 +2,7 @@
 
 #include "MediaFixtures.h"
 #include "render/RenderedEdit.h"
+#include "support/EventWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,16 +32,7 @@ Segment seg(double start, double end, double speed = 1, bool removed = false) {
     return Segment{Uuid::create(), start, end, speed, removed};
 }
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using test::waitUntil;
 
 void spin(int ms) {
     waitUntil([] { return false; }, ms);

@@ -5,6 +5,7 @@
 #include "platform/image/ImageOps.h"
 #include "layout/SceneMath.h"
 #include "render/FrameDrawing.h"
+#include "support/PixelCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,7 @@ Frame numbered(int width, int height, int number) {
     return f;
 }
 
-bool samePixels(const Frame& a, const Frame& b) {
-    if (a.size() != b.size()) return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.row(y), b.row(y), std::size_t(a.width()) * 4) != 0) return false;
-    return true;
-}
-
+using test::samePixels;
 bool samePixels(const Frame& a, const Frame& b, const Rect& area) { return samePixels(a.view(area), b.view(area)); }
 
 // A pointer resting visibly at one place for the whole test.
