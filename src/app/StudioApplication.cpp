@@ -19,6 +19,7 @@
 #include "ui/editor/ExportSheetModel.h"
 #include "ui/studio/PreviewSource.h"
 #include "ui/studio/StudioPage.h"
+#include "ui/library/LibraryHost.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,6 +39,7 @@ namespace {
 MainWindowModel::Views availableViews(const Library& library) {
     MainWindowModel::Views views;
     views.recordings = QUrl::fromLocalFile(library.folder());
+    views.urls[QStringLiteral("library")] = QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/LibraryPageHost.qml"));
     views.urls[QStringLiteral("studio")] = QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/StudioPageHost.qml"));
     views.urls[QStringLiteral("studioInspector")] =
         QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/StudioInspectorHost.qml"));
@@ -107,9 +109,12 @@ bool StudioApplication::start() {
     m_studioPage->setPresets(m_presets.get());
     m_studioPage->setPreferences(&m_settings);
     m_preview = std::make_unique<PreviewSource>(*m_capture);
+    // What every library page is made over: the studio, the library and the stored view choices.
+    m_libraryHost = std::make_unique<LibraryHost>(m_studio.get(), m_library.get(), &m_settings);
 
     m_qml = std::make_unique<QQmlApplicationEngine>();
     m_qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_qml->rootContext()->setContextProperty(QStringLiteral("appLibraryHost"), m_libraryHost.get());
     m_qml->rootContext()->setContextProperty(QStringLiteral("appStudioPage"), m_studioPage.get());
     m_qml->rootContext()->setContextProperty(QStringLiteral("appPreviewSource"), m_preview.get());
     m_qml->rootContext()->setContextProperty(QStringLiteral("appEditor"), m_editor.get());

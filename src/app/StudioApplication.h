@@ -26,6 +26,7 @@ class Settings;
 class StudioModel;
 class StudioPage;
 class StudioScheduler;
+class LibraryHost;
 
 // The application: the settings migration, the one studio with its capture, library and
 // presets, the updater, the quit rules and the main window "main". Built once by main() after
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<StudioModel> m_studio;
     std::unique_ptr<StudioPage> m_studioPage;
     std::unique_ptr<PreviewSource> m_preview;
+    std::unique_ptr<LibraryHost> m_libraryHost;
     std::unique_ptr<AppUpdater> m_updater;
     std::unique_ptr<QuitController> m_quit;
     std::unique_ptr<MainWindowModel> m_windowModel;

@@ -14,6 +14,7 @@ Q_IMPORT_QML_PLUGIN(Tessary_Ui_StudioPlugin)
 Q_IMPORT_QML_PLUGIN(Tessary_Ui_DesktopPlugin)
 Q_IMPORT_QML_PLUGIN(Tessary_Ui_EditorPlugin)
 Q_IMPORT_QML_PLUGIN(Tessary_Ui_ChromePlugin)
+Q_IMPORT_QML_PLUGIN(Tessary_Ui_LibraryPlugin)
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);

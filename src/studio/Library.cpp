@@ -235,14 +235,22 @@ QString Library::newRecordingPath() {
     return path;
 }
 
-void Library::trash(const QStringList& paths) {
+QStringList Library::trash(const QStringList& paths) {
+    QStringList moved;
     for (const QString& path : paths) {
+        // The recorder still writes the file: moving it would lose the recording in progress.
+        if (!m_recordingPath.isEmpty() && path == m_recordingPath) {
+            qCWarning(logStudio) << "not moved to the Trash while it is being recorded:" << path;
+            continue;
+        }
         // The sidecars follow only a movie that went: moved alone they would leave a movie
         // without its sources.
         if (!moveToTrash(path)) continue;
+        moved << path;
         for (const QString& sidecar : SourceStore::sidecars(path)) (void)moveToTrash(sidecar);
     }
     reload();
+    return moved;
 }
 
 // ---- the index file ----

@@ -102,8 +102,13 @@ public:
 
     // Moves each recording to the Trash and, only after its own move succeeded, its source
     // sidecars (screen, camera, sources, privacy, face, voice); then reloads. A file the Trash
-    // refuses stays where it is; nothing is ever deleted instead.
-    Q_INVOKABLE void trash(const QStringList& paths);
+    // refuses stays where it is; nothing is ever deleted instead. The movie being recorded is
+    // never moved. Returns the recordings that went, so callers report what really happened.
+    Q_INVOKABLE QStringList trash(const QStringList& paths);
+
+    // The movie the recorder is writing now (empty when none): the Trash leaves it alone.
+    void setRecordingPath(const QString& path) { m_recordingPath = path; }
+    const QString& recordingPath() const { return m_recordingPath; }
 
     // A view shows the recording's card: load its details and card picture (and the large
     // picture for the hero) before anything else. The newest request is served first; at most
@@ -189,6 +194,7 @@ private:
     LibraryIndex::Entries m_index;
     QTimer m_indexSave;
     QSet<QString> m_handedOut;  // recording names given out by newRecordingPath()
+    QString m_recordingPath;    // the movie being recorded
     std::uint64_t m_nextFilmstripId = 1;
 
     // Declared last so it is destroyed first: its destructor waits for the work still running,

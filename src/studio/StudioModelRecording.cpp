@@ -145,6 +145,7 @@ void StudioModel::startRecording() {
         raiseToast(kFailureSymbol, started.error().message());
         return;
     }
+    m_library.setRecordingPath(path);
     setRecordingState(RecordingState::recording(m_scheduler.now()));
 }
 
@@ -232,6 +233,7 @@ void StudioModel::recordingStateObserver(const RecordingState& old) {
     if (old.isIdle() == m_recordingState.isIdle()) return;
     scheduleCaptureUpdate();
     const bool idle = m_recordingState.isIdle();
+    if (idle) m_library.setRecordingPath({});
     if (idle && m_desktopArmed) {
         m_desktopArmed = false;
         if (m_layout.mode == CaptureMode::desktop) updateScreenCapture();

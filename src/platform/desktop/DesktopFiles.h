@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tessary::desktop {
+
+// Shows the files selected in a file manager window: asks the session's file manager over
+// D-Bus (org.freedesktop.FileManager1.ShowItems) without waiting on it, and when none answers
+// opens the folder of the first file with the desktop's default handler. GUI thread.
+void showItems(const QStringList& paths);
+// Opens a folder in the desktop's file manager.
+void openFolder(const QString& folder);
+// Opens a file with the application the desktop assigns to its type; false when the desktop
+// reports it could not hand the file over. No named program is ever started.
+bool openWithDefaultApplication(const QString& path);
+
+} // namespace tessary::desktop

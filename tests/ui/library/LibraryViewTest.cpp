@@ -1,0 +1,218 @@
+// The library page as a person uses it, on the test display: a recordings folder of generated
+// movies, skimming a card, picking two and moving them to the (private) Trash, and a Trash that
+// refuses.
+#include "LibraryPageFixture.h"
+#include "ui/QuickPage.h"
+#include "support/Screenshot.h"
+
+#include "ui/library/LibraryPicture.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+
+Q_IMPORT_QML_PLUGIN(Tessary_Ui_LibraryPlugin)
+Q_IMPORT_QML_PLUGIN(Tessary_Ui_ChromePlugin)
+
+namespace tessary::test {
+namespace {
+
+constexpr auto kPage = R"(
+import QtQuick
+import Tessary.Ui.Library
+LibraryView { host: libraryHost }
+)";
+
+class LibraryView : public LibraryPageFixture {
+protected:
+    void SetUp() override {
+        LibraryPageFixture::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the test display";
+    }
+    void TearDown() override {
+        quick.reset();
+        LibraryPageFixture::TearDown();
+    }
+
+    // Movies of numbered frames, the first of the list the newest.
+    void writeMovies(const QStringList& names) {
+        for (qsizetype i = names.size() - 1; i >= 0; --i) {
+            const bool vertical = names[i].contains(QStringLiteral("Vertical"));
+            writeNumberedMovie(path(names[i]), vertical ? 180 : 320, vertical ? 320 : 180, 2.0);
+            QThread::msleep(10);
+        }
+    }
+
+    void show() {
+        start();
+        host = std::make_unique<LibraryHost>(model.get(), library.get(), settings.get());
+        host->desktop.showItems = [this](const QStringList& paths) { shownInFolder << paths; };
+        host->desktop.openFolder = [this](const QString& f) { openedFolders << f; };
+        host->desktop.openFile = [this](const QString& f) { played << f; return true; };
+        quick = std::make_unique<QuickPage>();
+        quick->context()->setContextProperty(QStringLiteral("libraryHost"), host.get());
+        ASSERT_EQ(quick->show(kPage, {1240, 900}), "");
+    }
+
+    // The cards on screen, top to bottom and left to right, by their recording's file name.
+    std::vector<QQuickItem*> cards() {
+        std::vector<QQuickItem*> list;
+        collect(quick->view().contentItem(), list);
+        std::sort(list.begin(), list.end(), [&](QQuickItem* a, QQuickItem* b) {
+            const QPointF pa = a->mapToScene({0, 0}), pb = b->mapToScene({0, 0});
+            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        return list;
+    }
+    static void collect(QQuickItem* from, std::vector<QQuickItem*>& list) {
+        if (from->objectName().startsWith(QStringLiteral("card:")) && from->isVisible()) list.push_back(from);
+        for (QQuickItem* child : from->childItems()) collect(child, list);
+    }
+    QStringList cardNames() {
+        QStringList names;
+        for (QQuickItem* card : cards()) names << card->objectName().mid(5);
+        return names;
+    }
+    QQuickItem* card(const QString& name) {
+        for (QQuickItem* c : cards())
+            if (c->objectName() == QStringLiteral("card:") + name) return c;
+        return nullptr;
+    }
+    static QQuickItem* child(QQuickItem* in, const char* name) { return QuickPage::findItem(in, QString::fromLatin1(name)); }
+    QPoint at(QQuickItem* item, double fx, double fy) {
+        return item->mapToScene(QPointF(item->width() * fx, item->height() * fy)).toPoint();
+    }
+    void ctrlClick(QQuickItem* item) {
+        QTest::mouseClick(&quick->view(), Qt::LeftButton, Qt::ControlModifier, at(item, 0.5, 0.5));
+    }
+
+    std::unique_ptr<QuickPage> quick;
+};
+
+TEST_F(LibraryView, ListsNewestFirstSkimsAndMovesTwoToTheTrash) {
+    writeMovies({"Newest.mp4", "Vertical Talk.mp4", "Middle.mp4", "Oldest.mp4"});
+    show();
+    ASSERT_TRUE(waitUntil([&] { return library->count() == 4; }));
+    // The newest is the large card; the others follow newest first, each with its picture.
+    ASSERT_TRUE(waitUntil([&] { return quick->find("heroThumbnail") != nullptr; }));
+    auto* hero = quick->find("heroThumbnail");
+    EXPECT_EQ(hero->property("path").toString(), path("Newest.mp4"));
+    ASSERT_TRUE(waitUntil([&] { return cardNames() == QStringList{"Vertical Talk.mp4", "Middle.mp4", "Oldest.mp4"}; }))
+        << cardNames().join(", ").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return library->pictures()->thumbnails().size() == 4; }, 20000));
+    for (QQuickItem* c : cards()) {
+        auto* picture = qobject_cast<LibraryPicture*>(child(c, "thumbnailPicture"));
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(waitUntil([&] { return picture->hasPicture(); })) << c->objectName().toStdString();
+    }
+    ASSERT_TRUE(waitUntil([&] { return library->kinds().size() == 4; }, 20000));
+    EXPECT_EQ(library->kinds().value(path("Middle.mp4")), RecordingKind::cameraLandscape);
+    EXPECT_EQ(library->kinds().value(path("Vertical Talk.mp4")), RecordingKind::cameraVertical);
+
+    // Skimming: the pointer on the left shows an early frame, on the right a late one.
+    QQuickItem* middle = card("Middle.mp4");
+    auto* thumb = child(middle, "thumbnail");
+    auto* picture = qobject_cast<LibraryPicture*>(child(middle, "thumbnailPicture"));
+    QTest::mouseMove(&quick->view(), at(thumb, 0.05, 0.4));
+    QTest::mouseMove(&quick->view(), at(thumb, 0.06, 0.4));
+    QTest::qWait(50);
+    ASSERT_TRUE(thumb->property("over").toBool()) << "the pointer is not over the picture";
+    ASSERT_TRUE(waitUntil([&] { return picture->frameCount() == 16; }, 15000))
+        << "no filmstrip arrived: " << picture->frameCount() << " loading " << library->isLoadingFilmstrip(path("Middle.mp4"))
+        << " strips " << library->pictures()->filmstrips().size();
+    EXPECT_TRUE(child(middle, "actionHint") && child(middle, "actionHint")->isVisible());
+    QTest::mouseMove(&quick->view(), at(thumb, 0.05, 0.5));
+    ASSERT_TRUE(waitUntil([&] { return picture->frameIndex() == 0; }));
+    QTest::qWait(100);
+    const QImage early = quick->view().grabWindow();
+    QTest::mouseMove(&quick->view(), at(thumb, 0.95, 0.5));
+    ASSERT_TRUE(waitUntil([&] { return picture->frameIndex() == 15; }));
+    QTest::qWait(100);
+    const QImage late = quick->view().grabWindow();
+    const QPoint centre = at(thumb, 0.5, 0.5) * quick->view().devicePixelRatio();
+    EXPECT_GT(std::abs(qRed(early.pixel(centre)) - qRed(late.pixel(centre))) +
+                  std::abs(qGreen(early.pixel(centre)) - qGreen(late.pixel(centre))),
+              40)
+        << "the first and last frames look alike";
+    EXPECT_FALSE(saveScreenshot(quick->view(), QStringLiteral("Library-skimming")).isEmpty());
+    QTest::mouseMove(&quick->view(), QPoint(5, 5));
+
+    // Ctrl-click two cards, then the bar's Move to Trash and the confirmation.
+    ctrlClick(child(card("Middle.mp4"), "thumbnail"));
+    ASSERT_TRUE(waitUntil([&] { return quick->find("selectionBar")->isVisible(); }));
+    ctrlClick(child(card("Oldest.mp4"), "thumbnail"));
+    ASSERT_TRUE(waitUntil([&] { return quick->find("selectionTitle")->property("text").toString() == "2 selected"; }));
+    EXPECT_TRUE(waitUntil([&] { return child(card("Middle.mp4"), "selectionMark") != nullptr; }));
+    QTest::qWait(350);  // the bar slides in
+    EXPECT_FALSE(saveScreenshot(quick->view(), QStringLiteral("Library-selection")).isEmpty());
+    quick->click(quick->find("trashPickedButton"));
+    auto* confirm = quick->root()->findChild<QObject*>(QStringLiteral("confirmTrash"));
+    ASSERT_TRUE(confirm);
+    ASSERT_TRUE(waitUntil([&] { return confirm->property("opened").toBool(); }));
+    EXPECT_EQ(confirm->property("title").toString(), "Move 2 recordings to the Trash?");
+    auto* confirmButton = quick->root()->window()->contentItem()->findChild<QQuickItem*>(QStringLiteral("confirmTrashButton"));
+    ASSERT_TRUE(confirmButton);
+    quick->click(confirmButton);
+
+    ASSERT_TRUE(waitUntil([&] { return !QFileInfo::exists(path("Middle.mp4")); }));
+    EXPECT_FALSE(QFileInfo::exists(path("Oldest.mp4")));
+    EXPECT_TRUE(QFileInfo::exists(trashFolder() + "/Middle.mp4"));
+    EXPECT_TRUE(QFileInfo::exists(trashFolder() + "/Oldest.mp4"));
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->message, "Moved 2 recordings to the Trash");
+    ASSERT_TRUE(waitUntil([&] { return cardNames() == QStringList{"Vertical Talk.mp4"}; }))
+        << cardNames().join(", ").toStdString();
+    EXPECT_FALSE(quick->find("selectionBar")->property("opacity").toDouble() > 0.99);
+    EXPECT_EQ(quick->find("countLabel")->property("text").toString(), "2 recordings");
+    QTest::qWait(350);
+    EXPECT_FALSE(saveScreenshot(quick->view(), QStringLiteral("Library")).isEmpty());
+}
+
+TEST_F(LibraryView, ARefusedTrashShowsTheFailureAndKeepsTheFile) {
+    writeMovies({"Newest.mp4", "Keep.mp4"});
+    show();
+    ASSERT_TRUE(waitUntil([&] { return cardNames() == QStringList{"Keep.mp4"}; }));
+    blockTrash();
+    // The hover trash button of the card.
+    QQuickItem* keep = card("Keep.mp4");
+    QTest::mouseMove(&quick->view(), at(child(keep, "thumbnail"), 0.5, 0.5));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* button = child(keep, "trashButton");
+        return button && button->isVisible() && button->opacity() > 0.99;
+    }));
+    auto* trash = child(keep, "trashButton");
+    quick->click(trash);
+    ASSERT_TRUE(waitUntil([&] { return model->toast().has_value(); }));
+    EXPECT_EQ(model->toast()->message, "Couldn't move the recording to the Trash");
+    EXPECT_TRUE(QFileInfo::exists(path("Keep.mp4")));
+    QTest::qWait(300);
+    ASSERT_TRUE(card("Keep.mp4"));
+
+    // Escape ends selection mode and lets the picks go; without it, it changes nothing.
+    ctrlClick(child(card("Keep.mp4"), "thumbnail"));
+    auto* page = quick->find("libraryView")->property("page").value<LibraryPage*>();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return page->selection()->active(); }));
+    EXPECT_EQ(page->pickedCount(), 1);
+    quick->view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&quick->view()));
+    QTest::keyClick(&quick->view(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !page->selection()->active(); }));
+    EXPECT_TRUE(page->selection()->urls().isEmpty());
+    QTest::keyClick(&quick->view(), Qt::Key_Escape);
+    EXPECT_FALSE(page->selection()->active());
+}
+
+TEST_F(LibraryView, AnEmptyFolderShowsTheEmptyState) {
+    show();
+    auto* count = quick->find("countLabel");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->property("text").toString(), "0 recordings");
+    EXPECT_EQ(quick->find("lengthLabel")->property("text").toString(), "0:00 recorded");
+    EXPECT_FALSE(quick->find("heroCard"));
+    EXPECT_FALSE(quick->find("nothingMatches")->isVisible());
+    EXPECT_FALSE(saveScreenshot(quick->view(), QStringLiteral("Library-empty")).isEmpty());
+}
+
+} // namespace
+} // namespace tessary::test
