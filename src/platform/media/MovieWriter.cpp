@@ -12,7 +12,12 @@
 
 #include <QFile>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -28,6 +33,24 @@
 namespace tessary {
 
 using namespace ffmpeg;
+
+namespace {
+
+// Background movies give way to everything else of the process (capture, the render loop, the
+// recording's own movie): a lower priority can always be taken, and threads made later by this
+// thread inherit it.
+constexpr int kBackgroundNiceSteps = 8;
+
+void lowerCurrentThreadPriority() {
+    const pid_t thread = pid_t(syscall(SYS_gettid));
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, id_t(thread));
+    if (errno != 0) return;
+    if (setpriority(PRIO_PROCESS, id_t(thread), std::min(19, now + kBackgroundNiceSteps)) != 0)
+        qCDebug(logMedia) << "background movie keeps its priority";
+}
+
+} // namespace
 
 namespace {
 
@@ -158,6 +181,7 @@ struct MovieWriter::Impl {
 
     void run() {
         setCurrentThreadName("app.tessary.moviewriter");
+        if (settings.background) lowerCurrentThreadPriority();
         MovieWriterItem& item = current;
         for (;;) {
             {
@@ -291,7 +315,18 @@ Status<MediaError> MovieWriter::start() {
         std::lock_guard g(d->lock);
         if (d->status != WriterStatus::idle) return d->failure(MediaError::Code::notWriting, "started twice");
     }
-    auto s = d->start();
+    Status<MediaError> s;
+    if (d->settings.background) {
+        // The encoder's threads are made when it opens and take the priority of the thread
+        // that opens it: a thread of background priority does it.
+        std::thread opener([&] {
+            lowerCurrentThreadPriority();
+            s = d->start();
+        });
+        opener.join();
+    } else {
+        s = d->start();
+    }
     if (!s) return s;
     {
         std::lock_guard g(d->lock);
@@ -368,6 +403,11 @@ bool MovieWriter::appendAudio(int track, const PcmView& pcm) {
     g.unlock();
     d->workReady.notify_one();
     return true;
+}
+
+int MovieWriter::queuedVideoFrames() const {
+    std::lock_guard g(d->lock);
+    return d->queue.queuedVideo();
 }
 
 bool MovieWriter::isReadyForMoreMediaData() const {
