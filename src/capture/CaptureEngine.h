@@ -179,6 +179,12 @@ private:
     Layout m_tickLayout;         // the base with this tick's screen framing
     std::uint64_t m_seenLayoutVersion = 0;
     RecordPacer m_pacer;
+    // The last canvas and what it was drawn from, so a tick with the same pictures shows it again.
+    Frame m_lastCanvas;
+    Frame m_lastCanvasCamera;
+    Frame m_lastCanvasScreen;
+    std::uint64_t m_lastCanvasLayoutVersion = 0;
+    Framing m_lastCanvasScreenFraming;
     ClickLatch m_clicks;
     std::optional<Point> m_followFocus;
     std::int64_t m_frameCount = 0;

@@ -47,15 +47,16 @@ std::int64_t framesIn(const QString& path) {
 } // namespace
 
 // The writer throttled: the recorder and every encoder thread it makes share one core (threads
-// inherit the core of the thread that makes them), and the raw sources are full-HD noise, more
-// than one core encodes 30 times a second. The canvas is small, so that even a core shared
-// with other work has time for it. The recording's own movie keeps every frame, the
-// source movies give way, and the sound has no hole.
+// inherit the core of the thread that makes them), and the raw sources are pictures of noise
+// (a 2560 × 1440 screen, a 1280 × 720 camera), more than one core encodes 30 times a second.
+// The canvas is small, so that even a core shared with other work has time for it. The
+// recording's own movie keeps every frame, the source movies give way, and the sound has no
+// hole.
 TEST(RecorderPriorityTest, SourcesGiveWayToTheRecordingAndSoundIsKept) {
     QTemporaryDir dir;
     const QString movie = dir.filePath("Priority.mp4");
     constexpr int fps = 30, frames = 4 * fps;
-    const std::vector<Frame> screens = noisePictures(1920, 1080, 6);
+    const std::vector<Frame> screens = noisePictures(2560, 1440, 6);
     const std::vector<Frame> cameras = noisePictures(1280, 720, 6);
 
     std::optional<Recorder> recorder;
