@@ -12,12 +12,7 @@
 
 #include <QFile>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -33,24 +28,6 @@
 namespace tessary {
 
 using namespace ffmpeg;
-
-namespace {
-
-// Background movies give way to everything else of the process (capture, the render loop, the
-// recording's own movie): a lower priority can always be taken, and threads made later by this
-// thread inherit it.
-constexpr int kBackgroundNiceSteps = 8;
-
-void lowerCurrentThreadPriority() {
-    const pid_t thread = pid_t(syscall(SYS_gettid));
-    errno = 0;
-    const int now = getpriority(PRIO_PROCESS, id_t(thread));
-    if (errno != 0) return;
-    if (setpriority(PRIO_PROCESS, id_t(thread), std::min(19, now + kBackgroundNiceSteps)) != 0)
-        qCDebug(logMedia) << "background movie keeps its priority";
-}
-
-} // namespace
 
 namespace {
 
