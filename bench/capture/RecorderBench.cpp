@@ -1,7 +1,9 @@
 // A recording in real time: generated 1080 × 1920 canvas frames at 30 fps with a microphone and a
 // system-sound track and both source movies (a 1920 × 1080 screen, a 1280 × 720 camera).
-// Figures: frames dropped (canvas, screen and camera movies), the encoding load in cores, and
-// the resident memory after 10 s, at the end and at its peak (flat when the queues are bounded).
+// Figures: frames dropped (canvas, screen and camera movies), the encoding load in cores, the
+// CPU time per frame, and the resident memory after 10 s, at the end and at its peak (flat when
+// the queues are bounded). A second run hands the frames over four times slower than real
+// time: its CPU per frame is the cost of the three encodes on a machine of any load.
 // TESSARY_BENCH_SECONDS sets the length (default 60); TESSARY_BENCH_KEEP keeps the files.
 #include "capture/Recorder.h"
 
@@ -79,10 +81,14 @@ PcmBuffer toneBuffer(int channels, int frames) {
     return b;
 }
 
+// Argument: how many times slower than real time the frames are handed over (1: real time).
+// Slowed down, every encoder keeps up even on a loaded machine, so the CPU time per frame of
+// the three encodes is their whole cost: `cores_at_30fps` is what a real-time recording needs.
 void BM_RecordInRealTime(benchmark::State& state) {
-    const double seconds = qEnvironmentVariableIsSet("TESSARY_BENCH_SECONDS")
-                               ? qEnvironmentVariable("TESSARY_BENCH_SECONDS").toDouble()
-                               : 60.0;
+    const int slower = std::max<int>(1, int(state.range(0)));
+    const double seconds = (qEnvironmentVariableIsSet("TESSARY_BENCH_SECONDS")
+                                ? qEnvironmentVariable("TESSARY_BENCH_SECONDS").toDouble()
+                                : 60.0) / slower;
     constexpr int fps = 30;
     const int frames = int(seconds * fps);
 
@@ -131,7 +137,7 @@ void BM_RecordInRealTime(benchmark::State& state) {
             recorder.appendSystemAudio(system.view());
             if (n == 10 * fps) rssAt10 = residentMegabytes();
             if (n % fps == 0) rssPeak = std::max(rssPeak, residentMegabytes());
-            std::this_thread::sleep_until(begin + std::chrono::microseconds(std::int64_t((n + 1) * 1e6 / fps)));
+            std::this_thread::sleep_until(begin + std::chrono::microseconds(std::int64_t((n + 1) * 1e6 * slower / fps)));
         }
         const double rssEnd = residentMegabytes();
         const double wall = cpuSeconds(CLOCK_MONOTONIC) - wall0;
@@ -156,6 +162,9 @@ void BM_RecordInRealTime(benchmark::State& state) {
         state.counters["dropped_screen"] = frames - framesIn(files::sidecarPath(movie, ".screen.mov"));
         state.counters["dropped_camera"] = frames - framesIn(files::sidecarPath(movie, ".camera.mov"));
         state.counters["encode_cores"] = encodeCpu / wall;
+        // CPU of everything but the picture making, per frame, and what it comes to in real time.
+        state.counters["cpu_ms_per_frame"] = 1000 * encodeCpu / frames;
+        state.counters["cores_at_30fps"] = encodeCpu / frames * fps;
         state.counters["rss_10s_MB"] = rssAt10;
         state.counters["rss_end_MB"] = rssEnd;
         state.counters["rss_peak_MB"] = std::max(rssPeak, rssEnd);
@@ -167,7 +176,7 @@ void BM_RecordInRealTime(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_RecordInRealTime)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_RecordInRealTime)->Arg(1)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

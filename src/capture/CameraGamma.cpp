@@ -5,6 +5,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -13,8 +14,8 @@ namespace tessary {
 Frame CameraGamma::applied(const Frame& buffer, FramePool& pool) {
     if (buffer.isNull()) return buffer;
     // CIGammaAdjust works in linear light: decode sRGB, raise to the power, encode again.
-    static const cv::Mat table = [] {
-        cv::Mat t(1, 256, CV_8UC4);
+    static const std::array<std::uint8_t, 256> table = [] {
+        std::array<std::uint8_t, 256> t{};
         constexpr double power = 1.961 / 2.4;
         for (int i = 0; i < 256; ++i) {
             const double v = i / 255.0;
@@ -22,15 +23,24 @@ Frame CameraGamma::applied(const Frame& buffer, FramePool& pool) {
             const double adjusted = std::pow(linear, power);
             const double encoded =
                 adjusted <= 0.0031308 ? adjusted * 12.92 : 1.055 * std::pow(adjusted, 1 / 2.4) - 0.055;
-            const auto g = cv::saturate_cast<std::uint8_t>(encoded * 255.0);
-            t.at<cv::Vec4b>(0, i) = cv::Vec4b(g, g, g, std::uint8_t(i));
+            t[std::size_t(i)] = cv::saturate_cast<std::uint8_t>(encoded * 255.0);
         }
         return t;
     }();
     Frame out = pool.acquire(buffer.width(), buffer.height());
     if (out.isNull()) return buffer;
-    cv::Mat dst = frameMat(out);
-    cv::LUT(frameMat(buffer), table, dst);
+    // A plain loop on the calling thread (the camera picture's own): OpenCV's table lookup
+    // would fan out to worker threads the encoders need, a task per call.
+    for (int y = 0; y < buffer.height(); ++y) {
+        const std::uint8_t* s = buffer.row(y);
+        std::uint8_t* d = out.row(y);
+        for (int x = 0; x < buffer.width(); ++x, s += 4, d += 4) {
+            d[0] = table[s[0]];
+            d[1] = table[s[1]];
+            d[2] = table[s[2]];
+            d[3] = s[3];
+        }
+    }
     return out;
 }
 

@@ -28,6 +28,14 @@ constexpr std::int32_t kCaptureTimescale = 1'000'000'000;
 
 MediaTime captureNow() { return MediaTime::fromSeconds(hostTimeSeconds(), kCaptureTimescale); }
 
+// The same picture: the same memory of the same buffer (a held frame's buffer cannot be handed
+// out again), the same size and place in it.
+bool sameFrame(const Frame& a, const Frame& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    return a.data() == b.data() && a.width() == b.width() && a.height() == b.height() && a.stride() == b.stride() &&
+           a.sharesMemoryWith(b);
+}
+
 } // namespace
 
 CaptureEngine::CaptureEngine() : CaptureEngine(Services{}) {}
@@ -186,6 +194,9 @@ void CaptureEngine::apply(const Command& command) {
         m_pacer.reset();
         m_followFocus.reset();
         m_cameraPictures.reset();
+        m_lastCanvas = Frame();
+        m_lastCanvasCamera = Frame();
+        m_lastCanvasScreen = Frame();
         m_previewPool->trim();
         m_cameraPool->trim();
         return;
@@ -253,8 +264,22 @@ void CaptureEngine::renderFrame() {
     Frame screenPicture;
     if (!cameraMode && screenLatest.frame) screenPicture = ScreenSource::cropped(screenLatest.frame, screenLatest.content);
 
-    // The canvas comes from the compositor's own pool.
-    const Frame canvas = m_compositor.compose(layout, cameraPicture, screenPicture);
+    // The canvas comes from the compositor's own pool. The sources deliver 30 pictures a second
+    // or fewer and the timer ticks 60 times: a tick whose pictures and layout are those of the
+    // last canvas shows that canvas again instead of drawing the same one (nothing ever draws
+    // into a canvas the engine keeps: the pointer goes on a copy).
+    const bool sameInputs = m_lastCanvas && m_lastCanvasLayoutVersion == m_seenLayoutVersion &&
+                            m_lastCanvasScreenFraming == layout.screen && sameFrame(m_lastCanvasCamera, cameraPicture) &&
+                            sameFrame(m_lastCanvasScreen, screenPicture);
+    if (!sameInputs) {
+        m_lastCanvas = Frame();  // back to the pool before the next one is taken
+        m_lastCanvas = m_compositor.compose(layout, cameraPicture, screenPicture);
+        m_lastCanvasLayoutVersion = m_seenLayoutVersion;
+        m_lastCanvasScreenFraming = layout.screen;
+        m_lastCanvasCamera = cameraPicture;
+        m_lastCanvasScreen = screenPicture;
+    }
+    const Frame canvas = m_lastCanvas;
     if (!canvas) return;
 
     const std::optional<CursorSample> drawn =

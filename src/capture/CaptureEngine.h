@@ -55,6 +55,11 @@ class PreviewMailbox;
 //   "writer"              the recorder's; a recorded frame is handed over without waiting.
 // Locks: stateLock (m_stateLock) is held only to copy a value in or out and never together
 // with another lock; the engine never holds two source or recorder locks at once.
+// Threading of the picture work: every picture step of a tick runs on the thread named above
+// that does it, with no pool of workers of its own: the per-frame steps are our own loops,
+// QPainter draws in bands below the raster engine's threading, and OpenCV calls that do not
+// fan out. On a two-core machine the encoders need the other core; helper threads per call
+// would take it from them (and allocate a task each time).
 //
 // Frames: canvases come from the compositor's pool (both orientations, and the desktop canvas:
 // the compositor picks the drawing by the layout's mode, so desktop mode needs nothing here); a
@@ -174,6 +179,12 @@ private:
     Layout m_tickLayout;         // the base with this tick's screen framing
     std::uint64_t m_seenLayoutVersion = 0;
     RecordPacer m_pacer;
+    // The last canvas and what it was drawn from, so a tick with the same pictures shows it again.
+    Frame m_lastCanvas;
+    Frame m_lastCanvasCamera;
+    Frame m_lastCanvasScreen;
+    std::uint64_t m_lastCanvasLayoutVersion = 0;
+    Framing m_lastCanvasScreenFraming;
     ClickLatch m_clicks;
     std::optional<Point> m_followFocus;
     std::int64_t m_frameCount = 0;

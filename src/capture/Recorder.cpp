@@ -18,9 +18,28 @@ namespace {
 constexpr int microphoneRate = 48000, microphoneChannels = 1, microphoneBitrate = 128000;
 constexpr int systemRate = 48000, systemChannels = 2, systemBitrate = 192000;
 
-// Source movie bit rates: the screen and the camera, below and above 30 frames a second.
-int screenBitrate(int fps) { return fps < 31 ? 16'000'000 : 24'000'000; }
-int cameraBitrate(int fps) { return fps < 31 ? 8'000'000 : 12'000'000; }
+// Source movie bit rates: the screen and the camera, below and above 30 frames a second. The
+// source movies take the encoder's fastest settings, which need half as much again as the
+// usual 16 and 8 Mbit/s (24 and 12 above 30 frames a second) for as sharp a picture.
+int screenBitrate(int fps) { return fps < 31 ? 24'000'000 : 36'000'000; }
+int cameraBitrate(int fps) { return fps < 31 ? 12'000'000 : 18'000'000; }
+
+// Frames the recording's own movie may have waiting for its encoder (a quarter of a second at
+// 30 frames a second) before a frame of it is dropped; sound buffers likewise, over both
+// tracks (several seconds: sound is never what gives way).
+constexpr int kCanvasQueueFrames = 8;
+constexpr int kSoundQueueBuffers = 1024;
+// Waiting canvas frames from which the source movies give way: their frames are dropped, so
+// the cores go to the recording's own movie until it has caught up.
+constexpr int kCanvasBacklogForSources = 2;
+
+int usableCores() {
+    int cores = int(std::thread::hardware_concurrency());
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
+    return std::max(1, cores);
+}
 
 MovieWriterSettings movieSettings(const Recorder::Configuration& c, bool withSound) {
     MovieWriterSettings s;
@@ -43,6 +62,8 @@ MovieWriterSettings movieSettings(const Recorder::Configuration& c, bool withSou
     s.realTime = true;
     s.crashSafe = true;  // a killed process leaves a playable movie
     s.optimizeForNetworkUse = true;
+    s.videoQueueCapacity = kCanvasQueueFrames;
+    s.audioQueueCapacity = kSoundQueueBuffers;
     return s;
 }
 
@@ -72,14 +93,9 @@ struct Recorder::Finishing {
 
 Recorder::Recorder() = default;
 
-int Recorder::encoderThreads() {
-    int cores = int(std::thread::hardware_concurrency());
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
-    // What the encoder would take on its own (so small machines keep all of it), at most four.
-    return std::clamp(cores * 3 / 2, 1, 4);
-}
+int Recorder::encoderThreads() { return std::clamp(usableCores(), 1, 4); }
+
+int Recorder::sourceEncoderThreads() { return std::clamp(usableCores() / 2, 1, 2); }
 
 Recorder::~Recorder() {
     {
@@ -140,6 +156,7 @@ Status<RecorderError> Recorder::start(const Configuration& configuration) {
         }
         m_droppedFrames = 0;
         m_droppedSound = 0;
+        m_droppedSourceFrames = 0;
 
         m_screenWriter.reset();
         m_cameraWriter.reset();
@@ -147,9 +164,9 @@ Status<RecorderError> Recorder::start(const Configuration& configuration) {
         if (configuration.recordsSources) {
             const int fps = configuration.fps;
             m_screenWriter = std::make_unique<SourceWriter>(files::sidecarPath(m_url, ".screen.mov"),
-                                                            screenBitrate(fps), fps, encoderThreads());
+                                                            screenBitrate(fps), fps, sourceEncoderThreads());
             m_cameraWriter = std::make_unique<SourceWriter>(files::sidecarPath(m_url, ".camera.mov"),
-                                                            cameraBitrate(fps), fps, encoderThreads());
+                                                            cameraBitrate(fps), fps, sourceEncoderThreads());
             m_sourceInfo.emplace();
             if (configuration.cameraLook && !configuration.cameraLook->isNeutral())
                 m_sourceInfo->look = configuration.cameraLook;
@@ -267,8 +284,14 @@ void Recorder::writeVideo(VideoJob& job) {
 
     if (job.sources && m_sourceInfo) {
         const Sources& r = *job.sources;
-        if (r.screen && m_screenWriter) m_screenWriter->append(r.screen, presentation, *m_startTime);
-        if (r.camera && m_cameraWriter) m_cameraWriter->append(r.camera, presentation, *m_startTime);
+        // The recording's own movie comes first: while it is behind, the source movies give way.
+        const bool canvasBehind = m_writer->queuedVideoFrames() >= kCanvasBacklogForSources;
+        const auto writeSource = [&](const Frame& frame, SourceWriter* writer) {
+            if (!frame || !writer) return;
+            if (canvasBehind || !writer->append(frame, presentation, *m_startTime)) ++m_droppedSourceFrames;
+        };
+        writeSource(r.screen, m_screenWriter.get());
+        writeSource(r.camera, m_cameraWriter.get());
         auto& frames = m_sourceInfo->frames;
         if (frames.empty() || !(frames.back().layout == r.layout) || frames.back().content != r.content)
             frames.push_back(SourceInfo::Frame{seconds, r.layout, r.content});
@@ -339,7 +362,8 @@ void Recorder::beginFinish(FinishCompletion completion) {
 
     const MovieWriterStats stats = f->writer->stats();
     qCInfo(logCapture) << "recording finishing:" << stats.framesWritten << "frames with" << stats.videoEncoder
-                       << "," << (stats.droppedFrames + m_droppedFrames) << "frames and"
+                       << "," << (stats.droppedFrames + m_droppedFrames) << "frames,"
+                       << m_droppedSourceFrames.load() << "source frames and"
                        << (stats.droppedAudioBuffers + m_droppedSound) << "sound buffers dropped";
 
     if (!startTime) {

@@ -53,6 +53,11 @@ class SourceWriter;
 //   movie writers' threads   encode and mux; their finish completions hop back onto the queue
 // Nothing but the queue touches the writers, the collected tracks and the timing fields. A
 // full hand-off ring drops the frame or buffer and counts it; no producer ever waits.
+//
+// When the cores are short: the source movies give way first (their encoders run at a lower
+// priority, and while the recording's own movie has frames waiting their frames are dropped
+// and counted apart); the recording's own frames are dropped only when its queue is full;
+// sound waits in queues sized in seconds and is not dropped.
 class Recorder {
 public:
     struct Configuration {
@@ -127,11 +132,14 @@ public:
     // Read by the capture engine before it renders a frame to record. Any thread.
     bool recording() const;
 
-    // Threads each encoder of a recording gets: a recording runs up to three at once (the
-    // canvas and both sources), and an encoder left to its own choice takes 1.5 threads a core,
-    // each holding whole pictures in flight. Four each keep a full recording in real time (see
-    // bench_recorder) at about half the memory that twelve each take on eight cores.
+    // Threads of the recording's own encoder: one a core it may run on, at most four. A
+    // recording runs up to three encoders at once (the canvas and both sources), and an encoder
+    // left to its own choice takes 1.5 threads a core, each holding whole pictures in flight;
+    // on a two-core machine that is nine threads fighting over two cores.
     static int encoderThreads();
+    // Threads of each source movie's encoder: one per two cores, at most two. Their fastest
+    // settings need few, and they give way to the recording's own movie (see SourceWriter).
+    static int sourceEncoderThreads();
 
 private:
     struct VideoJob {
@@ -182,6 +190,8 @@ private:
     HandOffRing<PcmBuffer> m_microphoneJobs{128};
     HandOffRing<PcmBuffer> m_systemJobs{128};
     std::atomic<std::int64_t> m_droppedFrames{0};
+    // Raw screen or camera frames that missed their source movie (given way, or no room).
+    std::atomic<std::int64_t> m_droppedSourceFrames{0};
     std::atomic<std::int64_t> m_droppedSound{0};
 
     // Finishes waiting for their movie writers; the destructor waits for them.

@@ -20,10 +20,18 @@ SourceWriter::~SourceWriter() {
 
 bool SourceWriter::writing() const { return m_writer && m_writer->status() == WriterStatus::writing; }
 
-void SourceWriter::append(const Frame& frame, MediaTime time, MediaTime sessionStart) {
-    if (m_failed || frame.isNull()) return;
+namespace {
+
+// Frames a source movie may have waiting for its encoder: a moment's hiccup, no more (each
+// waiting frame is a whole raw picture in memory).
+constexpr int kQueuedFrames = 3;
+
+} // namespace
+
+bool SourceWriter::append(const Frame& frame, MediaTime time, MediaTime sessionStart) {
+    if (m_failed || frame.isNull()) return false;
     if (!m_writer) start(frame, sessionStart);
-    if (!m_writer) return;
+    if (!m_writer) return false;
     if (!writing()) {
         // The movie broke while the recording goes on (disk full, encoder error): say so once.
         if (!m_failureLogged) {
@@ -32,12 +40,14 @@ void SourceWriter::append(const Frame& frame, MediaTime time, MediaTime sessionS
             qCCritical(logCapture) << "source movie stopped writing:" << m_url
                                    << (error ? error->detail : QString());
         }
-        return;
+        return false;
     }
-    if (frame.width() != m_width || frame.height() != m_height) return;
-    if (m_last.isValid() && time <= m_last) return;
-    if (!m_writer->isReadyForMoreMediaData()) return;
-    if (m_writer->appendVideo(frame, time)) m_last = time;
+    if (frame.width() != m_width || frame.height() != m_height) return false;
+    if (m_last.isValid() && time <= m_last) return false;
+    if (!m_writer->isReadyForMoreMediaData()) return false;
+    if (!m_writer->appendVideo(frame, time)) return false;
+    m_last = time;
+    return true;
 }
 
 void SourceWriter::start(const Frame& first, MediaTime sessionStart) {
@@ -68,9 +78,12 @@ void SourceWriter::start(const Frame& first, MediaTime sessionStart) {
     video.maxKeyFrameInterval = m_fps;  // one second
     video.colorTags = true;             // say how the encoder converted the picture
     video.preferHardware = true;
+    video.intermediate = true;
     video.encoderThreads = m_encoderThreads;
     settings.video = video;
     settings.realTime = true;
+    settings.background = true;
+    settings.videoQueueCapacity = kQueuedFrames;
     settings.crashSafe = true;
     settings.optimizeForNetworkUse = false;
 

@@ -18,8 +18,11 @@ class MovieWriter;
 // every frame keeps the recording's presentation time (paused stretches removed).
 //
 // Nothing is created on disk until the first frame; that frame fixes the movie's size, and
-// frames of another size are dropped. H.264 (a hardware encoder when one works) with a key
-// frame every second; the file is crash safe while it is written.
+// frames of another size are dropped. H.264 (a hardware encoder when one works, else x264's
+// fastest settings: the editor decodes the movie again) with a key frame every second; the
+// file is crash safe while it is written. The movie is written in the background: its encoder
+// runs at a lower priority and queues only a few frames, so when the cores are short a source
+// movie loses frames before the recording's own movie does.
 //
 // Threads: every call is made on the recorder's queue. The completion of finish() runs on the
 // movie writer's thread, or at once on the caller's thread when there was nothing to finish.
@@ -45,7 +48,8 @@ public:
     // frame time. Opens the movie on the first call. Frames out of time order, of another size
     // than the first, or that the encoder has no room for are dropped without a word; a movie
     // that cannot be opened (or whose writing fails later) is logged once and then ignored.
-    void append(const Frame& frame, MediaTime time, MediaTime sessionStart);
+    // Returns whether the frame was queued for the movie.
+    bool append(const Frame& frame, MediaTime time, MediaTime sessionStart);
 
     // Ends the movie at the later of the last frame and `end` (the recording's last frame
     // time) and reports whether it was completed. A movie that never got a frame, failed, or

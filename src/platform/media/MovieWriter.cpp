@@ -158,6 +158,7 @@ struct MovieWriter::Impl {
 
     void run() {
         setCurrentThreadName("app.tessary.moviewriter");
+        if (settings.background) lowerCurrentThreadPriority();
         MovieWriterItem& item = current;
         for (;;) {
             {
@@ -291,7 +292,18 @@ Status<MediaError> MovieWriter::start() {
         std::lock_guard g(d->lock);
         if (d->status != WriterStatus::idle) return d->failure(MediaError::Code::notWriting, "started twice");
     }
-    auto s = d->start();
+    Status<MediaError> s;
+    if (d->settings.background) {
+        // The encoder's threads are made when it opens and take the priority of the thread
+        // that opens it: a thread of background priority does it.
+        std::thread opener([&] {
+            lowerCurrentThreadPriority();
+            s = d->start();
+        });
+        opener.join();
+    } else {
+        s = d->start();
+    }
     if (!s) return s;
     {
         std::lock_guard g(d->lock);
@@ -368,6 +380,11 @@ bool MovieWriter::appendAudio(int track, const PcmView& pcm) {
     g.unlock();
     d->workReady.notify_one();
     return true;
+}
+
+int MovieWriter::queuedVideoFrames() const {
+    std::lock_guard g(d->lock);
+    return d->queue.queuedVideo();
 }
 
 bool MovieWriter::isReadyForMoreMediaData() const {

@@ -51,6 +51,11 @@ struct VideoSettings {
     // Threads of a software encoder; 0 leaves it to the encoder (x264 takes 1.5 per core, and
     // each of its frame threads keeps whole pictures in flight).
     int encoderThreads = 0;
+    // A movie that is only decoded again later (a recording's source movies): in real time
+    // H.264 takes x264's fastest settings (no CABAC, no B-frames, Constrained Baseline), which
+    // need a higher bit rate for the same picture. Otherwise real-time H.264 keeps High
+    // profile with CABAC.
+    bool intermediate = false;
 };
 
 struct AudioSettings {
@@ -76,6 +81,10 @@ struct MovieWriterSettings {
     bool optimizeForNetworkUse = true;
     int videoQueueCapacity = 8;    // frames waiting for the encoder
     int audioQueueCapacity = 256;  // sound buffers waiting, over all tracks
+    // The writer's thread and the encoder's own threads run at a lower priority than the rest
+    // of the process: when the cores are short, this movie falls behind (and, in real time,
+    // drops frames) before anything else does.
+    bool background = false;
 };
 
 enum class WriterStatus {
@@ -136,6 +145,8 @@ public:
     bool appendAudio(int track, const PcmView& pcm);
     // Whether a video frame appended now would be queued rather than dropped.
     bool isReadyForMoreMediaData() const;
+    // Frames appended and not yet taken by the encoder: how far behind the writer is.
+    int queuedVideoFrames() const;
 
     // Ends writing: drains the queues, flushes the encoders, closes the file and, when crash
     // safe, rewrites it as a plain movie (index in front when optimising for network use). The

@@ -54,6 +54,9 @@ bool VideoTrackEncoder::isProRes(VideoCodec c) {
 
 Status<MediaError> VideoTrackEncoder::open(const VideoSettings& v, bool realTime, MovieMuxer& muxer, const QString& path) {
     m_path = path;
+    // In real time the conversion's chroma filter is bilinear: a sixth cheaper than bicubic on
+    // every frame, and nothing to see at the sizes recorded.
+    m_swsFlags = realTime ? SWS_BILINEAR : SWS_BICUBIC;
     m_muxer = &muxer;
     bool hardware = false;
     if (v.preferHardware && (v.codec == VideoCodec::h264 || v.codec == VideoCodec::hevc)) {
@@ -109,11 +112,16 @@ Status<MediaError> VideoTrackEncoder::openSoftware(const VideoSettings& v, bool 
             c->bit_rate = v.bitrate;
         }
         if (v.codec == VideoCodec::h264) {
-            // Real time: the fastest preset that keeps High profile with CABAC and 8x8
-            // transforms (ultrafast drops both); a recording must keep up on two cores.
-            av_dict_set(&opts, "preset", realTime ? "superfast" : "fast", 0);
-            av_dict_set(&opts, "profile", "high", 0);
-            av_dict_set(&opts, "coder", "cabac", 0);
+            if (realTime && v.intermediate) {
+                // A movie decoded again later: the fastest settings there are.
+                av_dict_set(&opts, "preset", "ultrafast", 0);
+            } else {
+                // Real time: the fastest preset that keeps High profile with CABAC and 8x8
+                // transforms (ultrafast drops both); a recording must keep up on two cores.
+                av_dict_set(&opts, "preset", realTime ? "superfast" : "fast", 0);
+                av_dict_set(&opts, "profile", "high", 0);
+                av_dict_set(&opts, "coder", "cabac", 0);
+            }
             if (v.bitrate <= 0) av_dict_set_int(&opts, "crf", qualityToCrf(v.quality, 23), 0);
         } else {
             av_dict_set(&opts, "preset", realTime ? "ultrafast" : "fast", 0);
@@ -215,7 +223,7 @@ bool VideoTrackEncoder::convertPicture(const Frame& f) {
         sh = ch;
     }
     if (!m_sws || m_swsSourceWidth != sw || m_swsSourceHeight != sh) {
-        m_sws = makeScaler(sw, sh, AV_PIX_FMT_BGRA, dw, dh, AVPixelFormat(dst->format), SWS_BICUBIC);
+        m_sws = makeScaler(sw, sh, AV_PIX_FMT_BGRA, dw, dh, AVPixelFormat(dst->format), m_swsFlags);
         if (!m_sws) return false;
         sws_setColorspaceDetails(m_sws.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
                                  sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);

@@ -61,6 +61,7 @@ private:
     ffmpeg::SwsPtr m_sws;
     int m_swsSourceWidth = 0;
     int m_swsSourceHeight = 0;
+    int m_swsFlags = 0;  // the conversion's filter (SWS_*)
     std::int64_t m_lastPts = AV_NOPTS_VALUE;
     std::int64_t m_frameDuration = 0;  // in stream ticks of the nominal frame rate
     std::int64_t m_picturesSent = 0;
