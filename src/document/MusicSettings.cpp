@@ -12,7 +12,13 @@ std::optional<QString> MusicSettings::songPath(const QString& musicFolder) const
         name.contains(QLatin1String("..")) || name.contains(QChar(0)) || name == QLatin1String("."))
         return std::nullopt;
     const QString path = files::appendingPathComponent(musicFolder, name);
-    if (!QFileInfo(path).isFile()) return std::nullopt;
+    const QFileInfo info(path);
+    if (!info.isFile()) return std::nullopt;
+    // A symbolic link in the folder could still lead the mix to any file of the user's: the
+    // song must really lie in the music folder, whatever links lead there.
+    const QString real = info.canonicalFilePath();
+    const QString folder = QFileInfo(musicFolder).canonicalFilePath();
+    if (real.isEmpty() || folder.isEmpty() || QFileInfo(real).absolutePath() != folder) return std::nullopt;
     return path;
 }
 

@@ -22,7 +22,8 @@ struct MusicSettings {
 
     // The song's file in `musicFolder`, or nothing when it is missing. Only a plain file name
     // inside that folder counts: a name that is empty or holds a path separator or ".." is
-    // treated as missing, so a stored document can never point the mix at another file.
+    // treated as missing, and so is a symbolic link to a file outside the folder, so a stored
+    // document can never point the mix at another file.
     std::optional<QString> songPath(const QString& musicFolder) const;
 };
 
