@@ -3,17 +3,18 @@
 #include "effects/EffectsLog.h"
 #include "effects/SongPreview.h"
 #include "layout/AppFolders.h"
+#include "platform/desktop/DesktopFiles.h"
 #include "platform/files/Files.h"
 #include "platform/files/Trash.h"
 #include "platform/media/MovieInfo.h"
 
 #include <QCollator>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -26,6 +27,12 @@ MusicLibrary::MusicLibrary(QString folder, QObject* parent) : QAbstractListModel
 }
 
 MusicLibrary::~MusicLibrary() = default;
+
+MusicLibrary* MusicLibrary::shared() {
+    static QPointer<MusicLibrary> library;
+    if (!library) library = new MusicLibrary(musicFolder(), QCoreApplication::instance());
+    return library;
+}
 
 QString MusicLibrary::musicFolder() { return files::appendingPathComponent(AppFolders::movies(), QStringLiteral("Music")); }
 
@@ -208,7 +215,7 @@ void MusicLibrary::stopPreview() {
 
 void MusicLibrary::revealFolder() {
     ensureFolder();
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(m_folder))) qCWarning(logEffects) << "cannot open" << m_folder;
+    desktop::openFolder(m_folder);
 }
 
 void MusicLibrary::setPlaying(const QString& path) {

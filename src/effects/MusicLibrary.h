@@ -46,6 +46,9 @@ public:
     explicit MusicLibrary(QString folder, QObject* parent = nullptr);
     ~MusicLibrary() override;
 
+    // The application's one library, on musicFolder(), made on first use (GUI thread) and kept
+    // until the application object goes.
+    static MusicLibrary* shared();
     // The recordings folder plus "Music".
     static QString musicFolder();
     // Accepted extensions, compared with the file's extension in lower case.
