@@ -22,6 +22,21 @@ Flickable {
         width: page.width - 32
         spacing: 16
 
+        Loader {
+            objectName: "transitionSection"
+            width: parent.width
+            active: page.editor.selectedTransition !== ""
+            visible: active
+            sourceComponent: TransitionSection { width: body.width; editor: page.editor }
+        }
+        Loader {
+            objectName: "sceneSection"
+            width: parent.width
+            active: page.editor.selectedScene !== ""
+            visible: active
+            sourceComponent: SceneSection { width: body.width; editor: page.editor }
+        }
+
         Column {
             objectName: "zoomSection"
             visible: page.zoom !== undefined

@@ -14,6 +14,8 @@ Item {
     function pageFor(pane, index) {
         if (pane === "clip") return clipPage
         if (pane === "camera" && index === (editor.isDesktop ? 2 : 0)) return lookSection
+        if (pane === "split") return dividerSection
+        if (pane === "audio") return index === 1 ? musicSection : voiceSection
         return null
     }
 
@@ -82,6 +84,9 @@ Item {
 
     Component { id: clipPage; ClipPage { editor: view.editor; shell: inspector } }
     Component { id: lookSection; LookSection { editor: view.editor; shell: inspector } }
+    Component { id: dividerSection; DividerSection { editor: view.editor } }
+    Component { id: voiceSection; VoiceSection { editor: view.editor } }
+    Component { id: musicSection; MusicSection { editor: view.editor } }
 
     Shortcut {
         sequence: "Esc"

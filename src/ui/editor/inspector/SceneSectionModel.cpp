@@ -1,0 +1,179 @@
+#include "ui/editor/inspector/SceneSectionModel.h"
+
+#include "editor/QmlValue.h"
+#include "ui/editor/EffectKind.h"
+#include "ui/editor/EditorText.h"
+#include "ui/editor/inspector/SceneRules.h"
+#include "ui/editor/inspector/TransitionSectionModel.h"
+
+#include <QVariantMap>
+
+#include <cmath>
+
+namespace tessary {
+
+namespace {
+
+std::optional<BubbleCorner> cornerNamed(const QString& name) { return qml::enumValue<BubbleCorner>(name); }
+
+} // namespace
+
+void SceneSectionModel::setEditor(EditorModel* editor)
+{
+    if (editor == m_editor)
+        return;
+    if (m_editor)
+        disconnect(m_editor, nullptr, this, nullptr);
+    m_editor = editor;
+    m_last.reset();
+    if (editor) {
+        for (auto signal : {&EditorModel::documentChanged, &EditorModel::selectedSceneChanged})
+            connect(editor, signal, this, [this] {
+                remember();
+                emit changed();
+            });
+    }
+    remember();
+    emit changed();
+}
+
+void SceneSectionModel::remember()
+{
+    if (m_editor)
+        if (auto r = m_editor->selectedSceneRegion())
+            m_last = std::move(r);
+}
+
+std::optional<SceneRegion> SceneSectionModel::shown() const
+{
+    if (m_editor)
+        if (auto r = m_editor->selectedSceneRegion())
+            return r;
+    return m_last;
+}
+
+QVariant SceneSectionModel::regionValue() const
+{
+    const auto r = shown();
+    return r ? qml::toVariant(*r) : QVariant();
+}
+
+QString SceneSectionModel::kind() const
+{
+    const auto r = shown();
+    return r ? qml::name(r->kind) : QString();
+}
+
+QVariantList SceneSectionModel::kinds() const
+{
+    QVariantList list;
+    if (!m_editor)
+        return list;
+    for (SceneKind k : m_editor->sceneKinds())
+        list.append(QVariantMap{{QStringLiteral("raw"), qml::name(k)}, {QStringLiteral("title"), EffectKinds::sceneTitle(k)}});
+    return list;
+}
+
+double SceneSectionModel::cameraSize() const
+{
+    return m_editor ? m_editor->desktopStyle(m_editor->document()).cameraSize : DesktopStyle{}.cameraSize;
+}
+
+QString SceneSectionModel::splitRatio() const
+{
+    return qml::name(m_editor ? m_editor->desktopStyle(m_editor->document()).splitRatio : DesktopStyle{}.splitRatio);
+}
+
+void SceneSectionModel::chooseKind(const QString& name)
+{
+    const auto kind = qml::enumValue<SceneKind>(name);
+    const auto region = shown();
+    if (!m_editor || !kind || !region)
+        return;
+    m_editor->setScene(SceneRules::withKind(*region, *kind), false);
+}
+
+void SceneSectionModel::set(const QString& field, const QVariant& value, bool editing)
+{
+    const auto region = shown();
+    if (!m_editor || !region || field == QLatin1String("id") || field == QLatin1String("kind"))
+        return;
+    QVariantMap map = qml::toVariant(*region).toMap();
+    map.insert(field, value);
+    m_editor->setScene(map, editing);
+}
+
+void SceneSectionModel::remove()
+{
+    if (const auto r = shown(); m_editor && r)
+        m_editor->removeScene(r->id);
+}
+
+void SceneSectionModel::done()
+{
+    if (m_editor)
+        m_editor->setSelectedScene(std::nullopt);
+}
+
+QString SceneSectionModel::description(const QString& kind)
+{
+    const auto k = qml::enumValue<SceneKind>(kind);
+    return k ? SceneRules::description(*k) : QString();
+}
+
+QVariantList SceneSectionModel::cornerRows()
+{
+    QVariantList rows;
+    for (const auto& row : SceneRules::cornerRows()) {
+        QStringList cells;
+        for (const auto& cell : row)
+            cells.append(cell ? qml::name(*cell) : QString());
+        rows.append(cells);
+    }
+    return rows;
+}
+
+QString SceneSectionModel::cornerTitle(const QString& corner)
+{
+    const auto c = cornerNamed(corner);
+    return c ? SceneRules::cornerTitle(*c) : QString();
+}
+
+QString SceneSectionModel::shownCorner(const QString& kind, const QString& corner)
+{
+    const auto k = qml::enumValue<SceneKind>(kind);
+    return qml::name(SceneRules::shownCorner(k.value_or(SceneKind::bubble), cornerNamed(corner)));
+}
+
+bool SceneSectionModel::showsAside(const QString& corner) { return SceneRules::showsAside(cornerNamed(corner)); }
+
+double SceneSectionModel::shownStrength(const QVariant& strength)
+{
+    bool ok = false;
+    const double value = strength.toDouble(&ok);
+    return SceneRules::shownStrength(ok && strength.isValid() && !strength.isNull() ? std::optional<double>(value) : std::nullopt);
+}
+
+QVariantList SceneSectionModel::diagram(const QString& kind, bool cameraFirst)
+{
+    QVariantList cards;
+    const auto k = qml::enumValue<SceneKind>(kind);
+    if (!k)
+        return cards;
+    for (const auto& c : SceneRules::diagram(*k, cameraFirst))
+        cards.append(QVariantMap{{QStringLiteral("camera"), c.role == SceneRules::Card::Role::camera},
+                                 {QStringLiteral("x"), c.x},
+                                 {QStringLiteral("y"), c.y},
+                                 {QStringLiteral("width"), c.width},
+                                 {QStringLiteral("height"), c.height},
+                                 {QStringLiteral("radius"), c.radius},
+                                 {QStringLiteral("person"), c.person},
+                                 {QStringLiteral("turned"), c.turned}});
+    return cards;
+}
+
+QString SceneSectionModel::clock(double seconds) { return EditorText::preciseClock(seconds); }
+
+QString SceneSectionModel::secondsText(double seconds) { return TransitionSectionModel::secondsText(seconds); }
+
+} // namespace tessary
