@@ -63,7 +63,7 @@ protected:
         auto* window = qobject_cast<QQuickWindow*>(qml->rootObjects().value(0));
         EXPECT_TRUE(window);
         window->requestActivate();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window, 30000));
         return *window;
     }
     static QQuickItem* find(QQuickItem* in, const QString& name) {

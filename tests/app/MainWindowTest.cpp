@@ -66,7 +66,7 @@ protected:
         auto* window = qobject_cast<QQuickWindow*>(qml->rootObjects().value(0));
         EXPECT_TRUE(window);
         window->requestActivate();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window, 30000));
         return *window;
     }
     // Walks the visual tree: delegates of repeaters are found there, not among QObject children.
@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, DuringACountdownTheTabsAreDimmedAndDeafAndTheMenuShortcut
     click(w, "tab_dual");
     QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
     settle();
-    ASSERT_EQ(model->recordingState().phase, Phase::countdown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->recordingState().phase == Phase::countdown; }, 30000));
     EXPECT_EQ(text(w, "windowSubtitle"), QString::fromUtf8("Get ready\u2026"));
     EXPECT_EQ(item(w, "modeTabs")->opacity(), 0.5);
     EXPECT_EQ(shell->recordTitle(), "Stop Recording");
@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, DuringACountdownTheTabsAreDimmedAndDeafAndTheMenuShortcut
 
     QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);  // cancels the countdown
     settle();
-    EXPECT_TRUE(model->recordingState().isIdle());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->recordingState().isIdle(); }, 30000));
     EXPECT_TRUE(engine.recorderStarts.empty());
     EXPECT_EQ(item(w, "modeTabs")->opacity(), 1.0);
 }

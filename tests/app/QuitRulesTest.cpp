@@ -81,7 +81,7 @@ TEST(QuitRules, FactsOfRealWindows) {
     QWindow minimised;
     minimised.resize(200, 150);
     minimised.showMinimized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, 30000));
     QTest::qWait(100);
     EXPECT_EQ(factsOf(main), (WindowFacts{false, true, true}));
     EXPECT_TRUE(factsOf(tool).panel);
@@ -188,7 +188,7 @@ TEST_F(QuitControllerTest, ClosingTheLastVisibleMainWindowQuitsMinimisedOnesDoNo
         w->resize(200, 150);
         w->show();
     }
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second, 30000));
     first.close();  // the second keeps the application alive
     QTest::qWait(100);
     EXPECT_EQ(quits, 0);

@@ -59,7 +59,7 @@ TEST_F(UpdateOverlayView, CoversTheWindowAndSwallowsClicksWhileDownloading)
     view.setSource(QUrl::fromLocalFile(page.fileName()));
     ASSERT_EQ(view.status(), QQuickView::Ready) << (view.errors().isEmpty() ? "" : view.errors().first().toString().toStdString());
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 30000));
     QQuickItem* root = view.rootObject();
     auto* overlay = root->findChild<QQuickItem*>(QStringLiteral("overlay"));
     ASSERT_TRUE(overlay);

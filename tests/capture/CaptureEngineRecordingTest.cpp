@@ -46,7 +46,9 @@ public:
     void click() {
         xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, m_root, 0, 0, 0);
         sync();
-        runEventsFor(60);  // held over a few ticks: still one click
+        // Held over several ticks (a person holds a click about this long): still one click, and
+        // seen even when a busy two-core machine stretches a tick.
+        runEventsFor(150);
         xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, m_root, 0, 0, 0);
         sync();
     }

@@ -10,6 +10,7 @@
 #include "platform/files/Files.h"
 #include "platform/media/MovieInfo.h"
 #include "platform/settings/Settings.h"
+#include "support/EventWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,16 +25,7 @@
 
 namespace tessary::editortest {
 
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using test::waitUntil;
 
 // Lets queued results, timers and seeks run for a while.
 inline void settle(int ms = 100) {

@@ -4,6 +4,7 @@
 
 #include "MediaFixtures.h"
 #include "platform/settings/Settings.h"
+#include "support/EventWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,16 +20,7 @@ using namespace tessary::testing;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using tessary::test::waitUntil;
 
 struct Host {
     QTemporaryDir dir;

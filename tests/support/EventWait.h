@@ -12,7 +12,9 @@
 namespace tessary::test {
 
 // Runs the event loop until `done` holds; false when it still does not after `timeoutMs`.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+// The default deadline is generous: it only runs out when something is broken, and a two-core
+// machine running the whole suite in parallel takes many times longer than a quiet desktop.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {

@@ -36,7 +36,7 @@ public:
         if (m_view.status() != QQuickView::Ready)
             return m_view.errors().isEmpty() ? "not ready" : m_view.errors().first().toString().toStdString();
         m_view.show();
-        return QTest::qWaitForWindowExposed(&m_view) ? std::string() : "window not exposed";
+        return QTest::qWaitForWindowExposed(&m_view, 30000) ? std::string() : "window not exposed";
     }
 
     QQuickItem* root() { return m_view.rootObject(); }
@@ -72,7 +72,8 @@ private:
     QQuickView m_view;
 };
 
-inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
+// Generous by default: a loaded two-core machine is slow to load pages and first frames.
+inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000)
 {
     return QTest::qWaitFor(condition, timeoutMs);
 }

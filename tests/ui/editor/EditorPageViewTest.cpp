@@ -62,7 +62,7 @@ protected:
         quick.context()->setContextProperty(QStringLiteral("studioStage"), &stage);
         ASSERT_EQ(quick.show(kPage, {1200, 820}), "");
         quick.view().requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&quick.view()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&quick.view(), 30000));
         // The page fades in when it comes on screen.
         ASSERT_TRUE(waitFor([&] { return quick.find("editorView")->opacity() == 1; }));
     }

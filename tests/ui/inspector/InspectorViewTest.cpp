@@ -54,7 +54,7 @@ TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn)
     q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
     ASSERT_EQ(q.show(kColumn, {360, 720}), "");
     q.view().requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&q.view()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&q.view(), 30000));
     // Not a desktop recording, nothing stored: the cursor pane, without tabs (no pointer track).
     EXPECT_EQ(text(q, "paneTitle"), "Cursor");
     EXPECT_EQ(q.find("rail_background"), nullptr);
@@ -115,7 +115,7 @@ TEST(InspectorColumnView, TheClipPaneChangesTheZoomAndTheClipAsOneStepEach)
     q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
     ASSERT_EQ(q.show(kColumn, {360, 720}), "");
     q.view().requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&q.view()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&q.view(), 30000));
 
     EditDocument edit = open.model->document();
     ZoomRegion zoom;

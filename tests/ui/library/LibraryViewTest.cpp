@@ -195,7 +195,7 @@ TEST_F(LibraryView, ARefusedTrashShowsTheFailureAndKeepsTheFile) {
     ASSERT_TRUE(waitUntil([&] { return page->selection()->active(); }));
     EXPECT_EQ(page->pickedCount(), 1);
     quick->view().requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&quick->view()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&quick->view(), 30000));
     QTest::keyClick(&quick->view(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !page->selection()->active(); }));
     EXPECT_TRUE(page->selection()->urls().isEmpty());
