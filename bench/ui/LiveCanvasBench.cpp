@@ -1,7 +1,8 @@
 // The live canvas shown in a window while the capture engine renders a dual canvas 60 times a
 // second (a 2560 x 1440 screen picture and a 1920 x 1080 pattern camera): the GUI thread's
-// time per shown frame (frame delivery, scene-graph sync and render; target <= 4 ms), the frames
-// shown per second, and whether the preview holds back the engine (ticks per second stays at
+// time per shown frame (polish and the scene-graph sync that takes the picture, plus the render
+// when the scene graph renders on the GUI thread; target <= 4 ms), the whole frame from sync to
+// swap, the frames shown per second, and whether the preview holds back the engine (ticks per second stays at
 // 60, tick p99 unchanged, frames the window did not take in time are replaced, not queued).
 #include "ui/studio/LivePreview.h"
 #include "ui/studio/PreviewSource.h"
@@ -15,9 +16,11 @@
 #include <QGuiApplication>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 using namespace tessary;
@@ -67,35 +70,68 @@ void BM_LiveCanvasAt60(benchmark::State& state)
         source.install(preview);
         window.show();
 
-        // GUI-thread time of each frame: from the sync that takes the new picture to the swap.
+        // Per shown frame: the GUI thread's time (from the animation step through polish to the
+        // end of the sync that takes the new picture, during which it is blocked; through the
+        // swap when the scene graph renders on the GUI thread) and the whole frame's time from
+        // the sync to the swap, wherever it renders.
         QElapsedTimer clock;
         clock.start();
-        qint64 syncStart = 0;
-        std::vector<double> frameMs;
+        std::mutex lock;
+        qint64 guiStart = 0, syncStart = 0;
+        std::vector<double> guiMs, frameMs;
+        guiMs.reserve(2000);
         frameMs.reserve(2000);
-        QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window, [&] { syncStart = clock.nsecsElapsed(); }, Qt::DirectConnection);
+        const QThread* guiThread = QThread::currentThread();
+        QObject::connect(&window, &QQuickWindow::afterAnimating, &window, [&] {
+            std::lock_guard hold(lock);
+            guiStart = clock.nsecsElapsed();
+        }, Qt::DirectConnection);
+        QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window, [&] {
+            std::lock_guard hold(lock);
+            syncStart = clock.nsecsElapsed();
+        }, Qt::DirectConnection);
+        QObject::connect(&window, &QQuickWindow::afterSynchronizing, &window, [&] {
+            std::lock_guard hold(lock);
+            if (QThread::currentThread() != guiThread && guiStart)
+                guiMs.push_back(double(clock.nsecsElapsed() - guiStart) / 1e6);
+        }, Qt::DirectConnection);
         QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+            std::lock_guard hold(lock);
+            const qint64 now = clock.nsecsElapsed();
             if (syncStart)
-                frameMs.push_back(double(clock.nsecsElapsed() - syncStart) / 1e6);
+                frameMs.push_back(double(now - syncStart) / 1e6);
+            if (QThread::currentThread() == guiThread && guiStart)
+                guiMs.push_back(double(now - guiStart) / 1e6);
             syncStart = 0;
+            guiStart = 0;
         }, Qt::DirectConnection);
 
         runEventsFor(800);
-        frameMs.clear();
+        {
+            std::lock_guard hold(lock);
+            guiMs.clear();
+            frameMs.clear();
+        }
         engine.resetTickDurations();
         const auto ticksBefore = engine.framesRendered();
         const auto shownBefore = preview->framesShown();
         const auto replacedBefore = engine.previewFramesReplaced();
         constexpr double seconds = 5;
         runEventsFor(int(seconds * 1000));
-        std::sort(frameMs.begin(), frameMs.end());
-        auto pct = [&](double f) { return frameMs.empty() ? 0.0 : frameMs[std::min(frameMs.size() - 1, std::size_t(f * frameMs.size()))]; };
-        state.counters["gui_ms_p50"] = pct(0.5);
-        state.counters["gui_ms_p99"] = pct(0.99);
+        std::unique_lock hold(lock);
+        auto pct = [](std::vector<double>& ms, double f) {
+            std::sort(ms.begin(), ms.end());
+            return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, std::size_t(f * ms.size()))];
+        };
+        state.counters["gui_ms_p50"] = pct(guiMs, 0.5);
+        state.counters["gui_ms_p99"] = pct(guiMs, 0.99);
+        state.counters["frame_ms_p50"] = pct(frameMs, 0.5);
+        state.counters["frame_ms_p99"] = pct(frameMs, 0.99);
         state.counters["shown_per_s"] = double(preview->framesShown() - shownBefore) / seconds;
         state.counters["ticks_per_s"] = double(engine.framesRendered() - ticksBefore) / seconds;
         state.counters["tick_p99_ms"] = engine.tickDurationPercentileMs(0.99);
         state.counters["replaced"] = double(engine.previewFramesReplaced() - replacedBefore);
+        hold.unlock();  // the render thread reports the last frames while the window goes
         engine.setActive(false);
         window.hide();
     }

@@ -26,25 +26,7 @@ int screenNumber() {
     return dot ? std::atoi(dot + 1) : 0;
 }
 
-} // namespace
-
-bool compositingManagerRunning() {
-    auto x = x11::Connection::open();
-    if (!x) return false;
-    xcb_connection_t* c = (*x)->get();
-    const xcb_atom_t selection = intern(c, "_NET_WM_CM_S" + std::to_string(screenNumber()));
-    if (selection == XCB_ATOM_NONE) return false;
-    x11::Reply<xcb_get_selection_owner_reply_t> r(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
-    return r && r->owner != XCB_NONE;
-}
-
-std::optional<Icon> windowIcon(std::uint32_t window, int preferredSize) {
-    auto x = x11::Connection::open();
-    if (!x) return std::nullopt;
-    xcb_connection_t* c = (*x)->get();
-    const xcb_atom_t atom = intern(c, "_NET_WM_ICON");
-    if (atom == XCB_ATOM_NONE) return std::nullopt;
+std::optional<Icon> iconOf(xcb_connection_t* c, xcb_atom_t atom, std::uint32_t window, int preferredSize) {
     // Icons are small; 4 MB of 32-bit words covers every size a client sets.
     x11::Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
         c, xcb_get_property(c, 0, window, atom, XCB_ATOM_CARDINAL, 0, 1u << 20), nullptr));
@@ -72,6 +54,46 @@ std::optional<Icon> windowIcon(std::uint32_t window, int preferredSize) {
     icon.height = int(bestH);
     icon.argb.assign(words + best + 2, words + best + 2 + std::size_t(bestW) * bestH);
     return icon;
+}
+
+} // namespace
+
+bool compositingManagerRunning() {
+    auto x = x11::Connection::open();
+    if (!x) return false;
+    xcb_connection_t* c = (*x)->get();
+    const xcb_atom_t selection = intern(c, "_NET_WM_CM_S" + std::to_string(screenNumber()));
+    if (selection == XCB_ATOM_NONE) return false;
+    x11::Reply<xcb_get_selection_owner_reply_t> r(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    return r && r->owner != XCB_NONE;
+}
+
+std::optional<Icon> windowIcon(std::uint32_t window, int preferredSize) {
+    auto x = x11::Connection::open();
+    if (!x) return std::nullopt;
+    xcb_connection_t* c = (*x)->get();
+    const xcb_atom_t atom = intern(c, "_NET_WM_ICON");
+    if (atom == XCB_ATOM_NONE) return std::nullopt;
+    return iconOf(c, atom, window, preferredSize);
+}
+
+std::optional<Icon> applicationIcon(int processID, int preferredSize) {
+    if (processID <= 0) return std::nullopt;
+    auto x = x11::Connection::open();
+    if (!x) return std::nullopt;
+    x11::Connection& connection = **x;
+    const xcb_atom_t atom = intern(connection.get(), "_NET_WM_ICON");
+    if (atom == XCB_ATOM_NONE) return std::nullopt;
+    // Topmost first: the window the user saw last speaks for its application.
+    const std::vector<x11::TopLevel> tops = connection.topLevels();
+    for (auto top = tops.rbegin(); top != tops.rend(); ++top) {
+        if (!top->viewable || top->overrideRedirect) continue;
+        const xcb_window_t client = connection.findClient(top->frame);
+        if (connection.owner(client).processID != processID) continue;
+        if (auto icon = iconOf(connection.get(), atom, client, preferredSize)) return icon;
+    }
+    return std::nullopt;
 }
 
 } // namespace tessary::DesktopServer

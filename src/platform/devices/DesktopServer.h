@@ -24,6 +24,10 @@ struct Icon {
     std::vector<std::uint32_t> argb;
 };
 std::optional<Icon> windowIcon(std::uint32_t window, int preferredSize);
+// A running application's icon: the icon of its topmost shown window that has one (X11 knows
+// icons per window; _NET_WM_PID ties windows to their process). Nothing when the process has
+// no such window.
+std::optional<Icon> applicationIcon(int processID, int preferredSize);
 
 } // namespace DesktopServer
 } // namespace tessary

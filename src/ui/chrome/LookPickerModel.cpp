@@ -72,27 +72,37 @@ QVariantList LookPickerModel::tiles() const
                                 {"name", QString::fromStdString(named.name)},
                                 {"builtIn", named.builtIn}});
     };
-    for (const NamedLook& named : NamedLook::builtIns()) add(named);
-    for (const NamedLook& named : m_saved) add(named);
+    forEachLook(add);
     return list;
+}
+
+template<typename Visit>
+void LookPickerModel::forEachLook(Visit&& visit) const
+{
+    for (const NamedLook& named : NamedLook::builtIns()) visit(named);
+    for (const NamedLook& named : m_saved) visit(named);
+}
+
+const NamedLook* LookPickerModel::find(const QString& id) const
+{
+    const NamedLook* found = nullptr;
+    forEachLook([&](const NamedLook& named) {
+        if (!found && idText(named) == id)
+            found = &named;
+    });
+    return found;
 }
 
 bool LookPickerModel::isSelected(const QString& id) const
 {
-    for (const auto* list : {&NamedLook::builtIns(), &m_saved})
-        for (const NamedLook& named : *list)
-            if (idText(named) == id)
-                return named.look.sameStyle(m_look);
-    return false;
+    const NamedLook* named = find(id);
+    return named && named->look.sameStyle(m_look);
 }
 
 QVariantMap LookPickerModel::lookOf(const QString& id) const
 {
-    for (const auto* list : {&NamedLook::builtIns(), &m_saved})
-        for (const NamedLook& named : *list)
-            if (idText(named) == id)
-                return toMap(named.look);
-    return {};
+    const NamedLook* named = find(id);
+    return named ? toMap(named->look) : QVariantMap();
 }
 
 QVariantMap LookPickerModel::withValue(const QString& key, double value) const
@@ -137,15 +147,12 @@ void LookPickerModel::renderThumbnails()
     if (!m_picture.isNull()) {
         ++m_renders;
         const Frame base = LookThumbnails::base(Frame::fromImage(m_picture), thumbnailHeight);
-        if (base) {
-            const std::vector<NamedLook>& saved = m_saved;
-            for (const auto* list : {&NamedLook::builtIns(), &saved})
-                for (const NamedLook& named : *list) {
-                    QImage image = LookThumbnails::render(named.look, base);
-                    if (!image.isNull())
-                        thumbnails.insert(idText(named), image);
-                }
-        }
+        if (base)
+            forEachLook([&](const NamedLook& named) {
+                QImage image = LookThumbnails::render(named.look, base);
+                if (!image.isNull())
+                    thumbnails.insert(idText(named), image);
+            });
     }
     m_thumbnails = std::move(thumbnails);
     ++m_thumbnailRevision;

@@ -97,6 +97,10 @@ signals:
 
 private:
     void renderThumbnails();
+    // Built-in looks, then the saved ones.
+    template<typename Visit>
+    void forEachLook(Visit&& visit) const;
+    const NamedLook* find(const QString& id) const;
 
     Settings& m_settings;
     CameraLook m_look;

@@ -1,9 +1,9 @@
 #include "ui/chrome/PictureView.h"
 
+#include "ui/chrome/AspectFill.h"
+
 #include <QPainter>
 #include <QPainterPath>
-
-#include <algorithm>
 
 namespace tessary {
 
@@ -31,11 +31,7 @@ void PictureView::paint(QPainter* painter)
 {
     if (m_image.isNull() || width() <= 0 || height() <= 0)
         return;
-    // Aspect fill: the centred part of the picture with the item's aspect.
-    const QSizeF picture = m_image.size();
-    const double scale = std::max(width() / picture.width(), height() / picture.height());
-    const QSizeF seen(width() / scale, height() / scale);
-    const QRectF source(QPointF((picture.width() - seen.width()) / 2, (picture.height() - seen.height()) / 2), seen);
+    const QRectF source = aspectFillSource(m_image.size(), size());
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     if (m_radius > 0) {
         QPainterPath clip;

@@ -41,7 +41,7 @@ Column {
                 boxHeight: 56
                 title: modelData.title
                 detail: modelData.subtitle
-                symbol: "app"
+                art: AppIcon { anchors.centerIn: parent; size: 34; processID: modelData.processID }
                 selected: root.studio && root.studio.screenID === modelData.id
                 onClicked: root.studio.screenID = modelData.id
             }

@@ -1,12 +1,13 @@
 #include "ui/studio/LivePreview.h"
 
 #include "ui/studio/PreviewSource.h"
+#include "ui/studio/PreviewTexture.h"
+
+#include "ui/chrome/AspectFill.h"
 
 #include <QQuickWindow>
 #include <QSGSimpleRectNode>
 #include <QSGSimpleTextureNode>
-
-#include <algorithm>
 
 namespace tessary {
 
@@ -17,17 +18,8 @@ class PreviewNode : public QSGSimpleRectNode {
 public:
     PreviewNode() { setColor(Qt::black); }
     QSGSimpleTextureNode* picture = nullptr;
+    PreviewTexture* texture = nullptr;  // owned by `picture`
 };
-
-// The part of a w x h picture that fills a box of the given aspect, centred (aspect fill).
-QRectF fillSource(QSizeF picture, QSizeF box)
-{
-    if (picture.isEmpty() || box.isEmpty())
-        return {QPointF(), picture};
-    const double scale = std::max(box.width() / picture.width(), box.height() / picture.height());
-    const QSizeF seen(box.width() / scale, box.height() / scale);
-    return {QPointF((picture.width() - seen.width()) / 2, (picture.height() - seen.height()) / 2), seen};
-}
 
 } // namespace
 
@@ -72,23 +64,27 @@ QSGNode* LivePreview::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     if (!node)
         node = new PreviewNode;
     node->setRect(boundingRect());
-    if (m_pending && window()) {
-        // The upload reads the pooled frame directly; the texture node owns the texture and
-        // drops the one before.
-        QSGTexture* texture = window()->createTextureFromImage(m_pending.image());
+    if (m_pending) {
+        const QSize size(m_pending.width(), m_pending.height());
         if (!node->picture) {
             node->picture = new QSGSimpleTextureNode;
             node->picture->setOwnsTexture(true);
             node->picture->setFiltering(QSGTexture::Linear);
             node->appendChildNode(node->picture);
         }
-        node->picture->setTexture(texture);
+        // One texture per picture size, updated in place; the node drops the one before.
+        if (!node->texture || node->texture->textureSize() != size) {
+            node->texture = new PreviewTexture(size);
+            node->picture->setTexture(node->texture);
+        }
+        node->texture->setFrame(m_pending);
+        node->picture->markDirty(QSGNode::DirtyMaterial);
         m_pending = Frame();
         ++m_framesShown;
     }
     if (node->picture) {
         node->picture->setRect(boundingRect());
-        node->picture->setSourceRect(fillSource(QSizeF(m_frameSize), size()));
+        node->picture->setSourceRect(aspectFillSource(QSizeF(m_frameSize), size()));
     }
     return node;
 }

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Tessary.Ui.Chrome
 import Tessary.Ui.Studio
+// The desktop views' module links this one: the application and the tests link its plugin.
+import Tessary.Ui.Desktop
 
 // What the screen panel records (a display, one app's windows or one window), how it fills its
 // panel, how screen and camera share the vertical canvas, and the pointer. Each visit opens on
@@ -174,6 +176,19 @@ PageScroll {
                 color: Theme.secondary; font.pixelSize: 12
             }
         }
+    }
+
+    // In desktop mode the backdrop and frame of the recorded screen stand where the dual layout
+    // is; the desktop controls bring their own sections.
+    DesktopBackgroundControls {
+        objectName: "desktopBackground"
+        visible: !screenPage.denied && screenPage.page.mode === "desktop"
+        width: parent ? parent.width : 300
+        part: "all"
+        style: screenPage.page.desktopStyle
+        collection: screenPage.page.preference("wallpaperCollection", "tessary")
+        onChanged: (style, editing) => screenPage.page.setDesktopStyle(style)
+        onCollectionChosen: (chosen) => screenPage.page.setPreference("wallpaperCollection", chosen)
     }
 
     FormSection {

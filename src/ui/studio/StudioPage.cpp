@@ -7,6 +7,9 @@
 #include "studio/PresetCategory.h"
 #include "studio/PresetStore.h"
 #include "studio/StudioModel.h"
+#include "platform/json/Json.h"
+
+#include <QJsonDocument>
 
 #include <cmath>
 
@@ -239,6 +242,29 @@ void StudioPage::setScreenShare(double share)
     if (!m_studio || !std::isfinite(share))
         return;
     setSplit(m_studio->layout().screenOnTop ? share : 1 - share);
+}
+
+QVariantMap StudioPage::desktopStyle() const
+{
+    if (!m_studio)
+        return {};
+    const auto text = encodeJsonText(m_studio->layout().desktop);
+    if (!text)
+        return {};
+    return QJsonDocument::fromJson(QByteArray::fromStdString(*text)).toVariant().toMap();
+}
+
+void StudioPage::setDesktopStyle(const QVariantMap& style)
+{
+    if (!m_studio)
+        return;
+    const QByteArray text = QJsonDocument::fromVariant(style).toJson(QJsonDocument::Compact);
+    const auto decoded = decodeJson<DesktopStyle>(std::string_view(text.constData(), std::size_t(text.size())));
+    if (!decoded || *decoded == m_studio->layout().desktop)
+        return;
+    Layout layout = m_studio->layout();
+    layout.desktop = *decoded;
+    m_studio->setLayout(layout);
 }
 
 QImage StudioPage::screenThumbnail(const QString& id) const

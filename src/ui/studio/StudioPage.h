@@ -33,6 +33,8 @@ class StudioPage : public QObject {
     Q_PROPERTY(bool screenOnTop READ screenOnTop NOTIFY layoutChanged)
     // Dual: the share of the canvas height given to the screen, whichever panel is on top.
     Q_PROPERTY(double screenShare READ screenShare NOTIFY layoutChanged)
+    // The desktop recording's style as a map with the style's stored keys.
+    Q_PROPERTY(QVariantMap desktopStyle READ desktopStyle NOTIFY layoutChanged)
     Q_PROPERTY(QVariantList panels READ panels NOTIFY layoutChanged)
     Q_PROPERTY(QString proportions READ proportions NOTIFY layoutChanged)
     Q_PROPERTY(QString framingSymbol READ framingSymbol NOTIFY layoutChanged)
@@ -114,6 +116,10 @@ public:
     // Moves the screen to the top or bottom; the top panel keeps its height.
     Q_INVOKABLE void setScreenOnTop(bool onTop);
     Q_INVOKABLE void setScreenShare(double share);
+    QVariantMap desktopStyle() const;
+    // Writes a whole new desktop style (a map as `desktopStyle` gives) into the layout, at each
+    // step of a drag as well; a map that is no style changes nothing.
+    Q_INVOKABLE void setDesktopStyle(const QVariantMap& style);
     // The current picture of a display offered for recording; null while there is none.
     Q_INVOKABLE QImage screenThumbnail(const QString& id) const;
     // Panel framing: the focus {x, y} and zoom the gestures start from, and the model's operations.

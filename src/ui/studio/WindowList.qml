@@ -27,7 +27,7 @@ Column {
             onClicked: root.studio.screenID = modelData.id
             Row {
                 spacing: 8
-                SymbolIcon { width: 22; height: 22; symbol: "macwindow"; color: Theme.secondary; anchors.verticalCenter: parent.verticalCenter }
+                AppIcon { size: 22; processID: modelData.processID; anchors.verticalCenter: parent.verticalCenter }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
                     Text { text: modelData.title; color: Theme.primary; font.pixelSize: 13; elide: Text.ElideRight; width: root.width - 90 }

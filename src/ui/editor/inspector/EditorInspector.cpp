@@ -99,7 +99,9 @@ QVariantList EditorInspector::tabList() const
 int EditorInspector::page() const
 {
     const auto it = m_pages.find(pane());
-    return InspectorShell::shownPage(int(tabList().size()),
+    const std::size_t tabCount =
+        m_editor ? InspectorShell::tabs(pane(), m_editor->hasCursorTimeline(), m_editor->isDesktop()).size() : 0;
+    return InspectorShell::shownPage(int(tabCount),
                                      it == m_pages.end() ? std::nullopt : std::optional<int>(it->second));
 }
 
