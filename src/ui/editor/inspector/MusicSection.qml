@@ -183,7 +183,7 @@ Flickable {
                 objectName: "musicShowFolder"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Show in Folder"
+                text: "Show Folder"
                 color: Theme.accent; font.pixelSize: 12
                 TapHandler { onTapped: music.reveal() }
             }

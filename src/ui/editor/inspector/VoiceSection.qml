@@ -118,12 +118,13 @@ Flickable {
                 objectName: "voiceIsolationProgress"
                 visible: section.editor.voiceIsolationProgress !== undefined && section.editor.voiceIsolationProgress !== null
                 spacing: 8
-                ProgressBar {
+                Rectangle {
                     objectName: "voiceIsolationBar"
-                    width: 120
+                    readonly property real value: parent.visible ? Math.max(0, Math.min(1, section.editor.voiceIsolationProgress)) : 0
+                    width: 120; height: 4; radius: 2
                     anchors.verticalCenter: parent.verticalCenter
-                    from: 0; to: 1
-                    value: parent.visible ? section.editor.voiceIsolationProgress : 0
+                    color: Qt.rgba(1, 1, 1, 0.12)
+                    Rectangle { width: parent.width * parent.value; height: parent.height; radius: 2; color: Theme.accent }
                 }
                 Text {
                     text: "Cleaning up your voice\u2026"
