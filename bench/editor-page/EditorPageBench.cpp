@@ -1,7 +1,9 @@
 // The editor page playing a 10-minute recording cut into 200 clips, with 20 zooms and a
 // transition at every tenth cut, in a 1380 x 900 window: the GUI thread's CPU time per frame
 // (events, bindings, the playhead's per-frame update, polish; target <= 8 ms worst case), its
-// p50 and p99, and the frames per second the window reached.
+// p50 and p99, and the frames per second the window reached. Once with the pointer resting over
+// the player, once over the clip track: while anything moves, every frame re-delivers the
+// pointer's hover to the items under it, and the timeline's lanes hold most of the page's items.
 #include "MediaFixtures.h"
 
 #include "editor/EditorModel.h"
@@ -11,11 +13,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
@@ -31,10 +37,12 @@ using namespace tessary;
 
 namespace {
 
+// Sleeps in the event loop between events, as the application's own loop does: spinning on
+// processEvents would count the spinning as the GUI thread's work per frame.
 void runEventsFor(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 bool runEventsUntil(const std::function<bool()>& done, int ms) {
@@ -109,6 +117,14 @@ void BM_EditorPagePlayback(benchmark::State& state) {
         }
         view.show();
         runEventsFor(1500);
+        QQuickItem* clips = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("clipTrack"));
+        if (!clips) {
+            state.SkipWithError("no clip track");
+            return;
+        }
+        const QPoint overClips = clips->mapToScene(QPointF(clips->width() * 0.6, clips->height() / 2)).toPoint();
+        const bool pointerOnTimeline = state.range(0) == 1;
+        QTest::mouseMove(&view, pointerOnTimeline ? overClips : QPoint(view.width() / 2, 120));
 
         // CPU time of the GUI thread per frame: everything it runs between two animation ticks
         // (events, bindings, the playhead's per-frame update, polish and its part of the sync),
@@ -150,7 +166,9 @@ void BM_EditorPagePlayback(benchmark::State& state) {
         model.close();
     }
 }
-BENCHMARK(BM_EditorPagePlayback)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 0: the pointer rests over the player; 1: over the clip track.
+BENCHMARK(BM_EditorPagePlayback)->ArgName("pointerOnTimeline")->Arg(0)->Arg(1)->Iterations(1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
