@@ -10,6 +10,9 @@
 #include "ui/editor/EditorPage.h"
 #include "ui/studio/StudioPage.h"
 
+#include "support/GuiBench.h"
+#include "support/Percentiles.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -36,24 +39,6 @@ Q_IMPORT_QML_PLUGIN(Tessary_Ui_ChromePlugin)
 using namespace tessary;
 
 namespace {
-
-// Sleeps in the event loop between events, as the application's own loop does: spinning on
-// processEvents would count the spinning as the GUI thread's work per frame.
-void runEventsFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool runEventsUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // 200 clips of 3 s, a zoom in every tenth clip and a transition at every tenth cut.
 EditDocument longEdit(const EditDocument& fresh) {
@@ -89,12 +74,12 @@ void BM_EditorPagePlayback(benchmark::State& state) {
 
     for (auto _ : state) {
         EditorModel model(movie);
-        if (!runEventsUntil([&] { return model.isLoaded() && !model.isWorking(); }, 60000)) {
+        if (!bench::runEventsUntil([&] { return model.isLoaded() && !model.isWorking(); }, 60000)) {
             state.SkipWithError("the recording did not load");
             return;
         }
         model.apply(longEdit(model.document()), QStringLiteral("Bench"));
-        runEventsUntil([&] { return !model.isWorking(); }, 60000);
+        bench::runEventsUntil([&] { return !model.isWorking(); }, 60000);
 
         EditorPage page;
         page.setEditor(&model);
@@ -116,7 +101,7 @@ void BM_EditorPagePlayback(benchmark::State& state) {
             return;
         }
         view.show();
-        runEventsFor(1500);
+        bench::runEventsFor(1500);
         QQuickItem* clips = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("clipTrack"));
         if (!clips) {
             state.SkipWithError("no clip track");
@@ -129,37 +114,26 @@ void BM_EditorPagePlayback(benchmark::State& state) {
         // CPU time of the GUI thread per frame: everything it runs between two animation ticks
         // (events, bindings, the playhead's per-frame update, polish and its part of the sync),
         // without the time it sleeps or waits for the render thread.
-        const auto threadCpuNs = [] {
-            timespec ts{};
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-            return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-        };
-        qint64 lastTick = -1;
+        double lastTick = -1;
         std::vector<double> frameMs;
         frameMs.reserve(4000);
         QObject::connect(&view, &QQuickWindow::afterAnimating, &view, [&] {
-            const qint64 now = threadCpuNs();
-            if (lastTick >= 0) frameMs.push_back(double(now - lastTick) / 1e6);
+            const double now = bench::threadCpuMs();
+            if (lastTick >= 0) frameMs.push_back(now - lastTick);
             lastTick = now;
         }, Qt::DirectConnection);
 
         model.seek(120);
-        runEventsFor(500);
+        bench::runEventsFor(500);
         model.togglePlay();
-        runEventsFor(500);
+        bench::runEventsFor(500);
         frameMs.clear();
         constexpr double seconds = 6;
-        runEventsFor(int(seconds * 1000));
+        bench::runEventsFor(int(seconds * 1000));
         const bool played = model.isPlaying();
         model.togglePlay();
 
-        std::sort(frameMs.begin(), frameMs.end());
-        auto pct = [&](double f) {
-            return frameMs.empty() ? 0.0 : frameMs[std::min(frameMs.size() - 1, std::size_t(f * double(frameMs.size())))];
-        };
-        state.counters["gui_ms_p50"] = pct(0.5);
-        state.counters["gui_ms_p99"] = pct(0.99);
-        state.counters["gui_ms_max"] = frameMs.empty() ? 0.0 : frameMs.back();
+        bench::reportPercentiles(state, frameMs, "gui_ms");
         state.counters["frames_per_s"] = double(frameMs.size()) / seconds;
         state.counters["played"] = played ? 1 : 0;
         page.setEditor(nullptr);
@@ -172,11 +146,4 @@ BENCHMARK(BM_EditorPagePlayback)->ArgName("pointerOnTimeline")->Arg(0)->Arg(1)->
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }
