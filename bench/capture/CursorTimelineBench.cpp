@@ -7,6 +7,8 @@
 #include "document/EditDocument.h"
 #include "platform/image/ImageOps.h"
 
+#include "support/GuiBench.h"
+
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 
@@ -76,11 +78,4 @@ BENCHMARK(BM_CursorWithClick)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace tessary
 
-int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

@@ -1,21 +1,30 @@
 // The editor page playing a 10-minute recording cut into 200 clips, with 20 zooms and a
 // transition at every tenth cut, in a 1380 x 900 window: the GUI thread's CPU time per frame
 // (events, bindings, the playhead's per-frame update, polish; target <= 8 ms worst case), its
-// p50 and p99, and the frames per second the window reached.
+// p50 and p99, and the frames per second the window reached. Once with the pointer resting over
+// the player, once over the clip track: while anything moves, every frame re-delivers the
+// pointer's hover to the items under it, and the timeline's lanes hold most of the page's items.
 #include "MediaFixtures.h"
 
 #include "editor/EditorModel.h"
 #include "ui/editor/EditorPage.h"
 #include "ui/studio/StudioPage.h"
 
+#include "support/GuiBench.h"
+#include "support/Percentiles.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
@@ -30,22 +39,6 @@ Q_IMPORT_QML_PLUGIN(Tessary_Ui_ChromePlugin)
 using namespace tessary;
 
 namespace {
-
-void runEventsFor(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-bool runEventsUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // 200 clips of 3 s, a zoom in every tenth clip and a transition at every tenth cut.
 EditDocument longEdit(const EditDocument& fresh) {
@@ -81,12 +74,12 @@ void BM_EditorPagePlayback(benchmark::State& state) {
 
     for (auto _ : state) {
         EditorModel model(movie);
-        if (!runEventsUntil([&] { return model.isLoaded() && !model.isWorking(); }, 60000)) {
+        if (!bench::runEventsUntil([&] { return model.isLoaded() && !model.isWorking(); }, 60000)) {
             state.SkipWithError("the recording did not load");
             return;
         }
         model.apply(longEdit(model.document()), QStringLiteral("Bench"));
-        runEventsUntil([&] { return !model.isWorking(); }, 60000);
+        bench::runEventsUntil([&] { return !model.isWorking(); }, 60000);
 
         EditorPage page;
         page.setEditor(&model);
@@ -108,57 +101,49 @@ void BM_EditorPagePlayback(benchmark::State& state) {
             return;
         }
         view.show();
-        runEventsFor(1500);
+        bench::runEventsFor(1500);
+        QQuickItem* clips = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("clipTrack"));
+        if (!clips) {
+            state.SkipWithError("no clip track");
+            return;
+        }
+        const QPoint overClips = clips->mapToScene(QPointF(clips->width() * 0.6, clips->height() / 2)).toPoint();
+        const bool pointerOnTimeline = state.range(0) == 1;
+        QTest::mouseMove(&view, pointerOnTimeline ? overClips : QPoint(view.width() / 2, 120));
 
         // CPU time of the GUI thread per frame: everything it runs between two animation ticks
         // (events, bindings, the playhead's per-frame update, polish and its part of the sync),
         // without the time it sleeps or waits for the render thread.
-        const auto threadCpuNs = [] {
-            timespec ts{};
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-            return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-        };
-        qint64 lastTick = -1;
+        double lastTick = -1;
         std::vector<double> frameMs;
         frameMs.reserve(4000);
         QObject::connect(&view, &QQuickWindow::afterAnimating, &view, [&] {
-            const qint64 now = threadCpuNs();
-            if (lastTick >= 0) frameMs.push_back(double(now - lastTick) / 1e6);
+            const double now = bench::threadCpuMs();
+            if (lastTick >= 0) frameMs.push_back(now - lastTick);
             lastTick = now;
         }, Qt::DirectConnection);
 
         model.seek(120);
-        runEventsFor(500);
+        bench::runEventsFor(500);
         model.togglePlay();
-        runEventsFor(500);
+        bench::runEventsFor(500);
         frameMs.clear();
         constexpr double seconds = 6;
-        runEventsFor(int(seconds * 1000));
+        bench::runEventsFor(int(seconds * 1000));
         const bool played = model.isPlaying();
         model.togglePlay();
 
-        std::sort(frameMs.begin(), frameMs.end());
-        auto pct = [&](double f) {
-            return frameMs.empty() ? 0.0 : frameMs[std::min(frameMs.size() - 1, std::size_t(f * double(frameMs.size())))];
-        };
-        state.counters["gui_ms_p50"] = pct(0.5);
-        state.counters["gui_ms_p99"] = pct(0.99);
-        state.counters["gui_ms_max"] = frameMs.empty() ? 0.0 : frameMs.back();
+        bench::reportPercentiles(state, frameMs, "gui_ms");
         state.counters["frames_per_s"] = double(frameMs.size()) / seconds;
         state.counters["played"] = played ? 1 : 0;
         page.setEditor(nullptr);
         model.close();
     }
 }
-BENCHMARK(BM_EditorPagePlayback)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 0: the pointer rests over the player; 1: over the clip track.
+BENCHMARK(BM_EditorPagePlayback)->ArgName("pointerOnTimeline")->Arg(0)->Arg(1)->Iterations(1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

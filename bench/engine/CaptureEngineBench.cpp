@@ -13,6 +13,8 @@
 #include "platform/files/Files.h"
 #include "platform/media/MovieInfo.h"
 
+#include "support/GuiBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QEventLoop>
@@ -29,13 +31,6 @@ using namespace tessary;
 namespace {
 
 constexpr int kScreenWidth = 2560, kScreenHeight = 1440;
-
-// Runs the GUI thread's events (previews arrive there) for `ms`, sleeping while none come.
-void runEventsFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 double processCpuSeconds() {
     timespec ts{};
@@ -72,7 +67,7 @@ struct Rig {
         if (!engine.screen().start(filter, 30, false, true, std::nullopt, false, false).ok()) return false;
         engine.setRenderRate(60);
         engine.startRendering();
-        runEventsFor(1000);
+        bench::runEventsFor(1000);
         return engine.screen().latestIsFull();
     }
 };
@@ -88,7 +83,7 @@ void BM_TickIdleAt60(benchmark::State& state) {
         engine.resetTickDurations();
         const auto before = engine.framesRendered();
         const double cpu0 = processCpuSeconds();
-        runEventsFor(5000);
+        bench::runEventsFor(5000);
         const double cpu = processCpuSeconds() - cpu0;
         const auto ticks = engine.framesRendered() - before;
         state.counters["ticks_per_s"] = double(ticks) / 5;
@@ -135,7 +130,7 @@ void BM_RecordTwentySecondsAt30(benchmark::State& state) {
             state.SkipWithError("the recorder did not start");
             return;
         }
-        runEventsFor(20000);
+        bench::runEventsFor(20000);
         std::promise<bool> finished;
         engine.recorder().finish([&](Result<Recorder::Finished, RecorderError> result) { finished.set_value(result.ok()); });
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -173,11 +168,4 @@ BENCHMARK(BM_RecordTwentySecondsAt30)->Iterations(1)->Unit(benchmark::kMilliseco
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

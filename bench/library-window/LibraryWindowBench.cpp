@@ -5,9 +5,12 @@
 // 16 ms) as CPU time of the GUI thread (what the page costs, whatever else runs on the
 // machine) and as wall time (what a user on this machine saw), and the frames shown.
 #include "platform/files/Files.h"
-#include "platform/media/MovieWriter.h"
 #include "studio/Library.h"
 #include "ui/library/LibraryHost.h"
+
+#include "support/GuiBench.h"
+#include "support/Percentiles.h"
+#include "support/SmallMovie.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,48 +39,14 @@ namespace {
 
 constexpr int recordingCount = 500;
 
-void writeSmallMovie(const QString& path) {
-    MovieWriterSettings s;
-    s.path = path;
-    VideoSettings v;
-    v.width = 320;
-    v.height = 180;
-    v.fps = 10;
-    v.bitrate = 200'000;
-    s.video = v;
-    s.crashSafe = false;
-    MovieWriter writer(s);
-    if (!writer.start()) std::abort();
-    writer.startSession(MediaTime{0, 10});
-    for (int i = 0; i < 20; ++i) {
-        Frame f = Frame::allocate(320, 180);
-        f.image().fill(QColor(i * 12, 90, 160));
-        if (!writer.appendVideo(f, MediaTime{i, 10})) std::abort();
-    }
-    writer.endSession(MediaTime{20, 10});
-    if (!writer.finishAndWait()) std::abort();
-}
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-void runEventsFor(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 void BM_LibraryWindowScroll(benchmark::State& state) {
     QTemporaryDir dir;
     const QString folder = dir.filePath("Recordings");
     (void)files::ensureFolder(folder);
     const QString movie = dir.filePath("movie.mp4");
-    writeSmallMovie(movie);
+    bench::writeSmallMovie(movie, 20);
     for (int i = 0; i < recordingCount; ++i)
-        QFile::copy(movie, files::appendingPathComponent(folder, QStringLiteral("Brimvo Studio %1.mp4").arg(i, 3, 10, QLatin1Char('0'))));
+        QFile::copy(movie, files::appendingPathComponent(folder, bench::recordingName(i)));
 
     for (auto _ : state) {
         Library library(Library::Options{folder, dir.filePath("Cache"), {}});
@@ -102,7 +71,7 @@ void BM_LibraryWindowScroll(benchmark::State& state) {
         view.show();
         while (!swapped) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const double openMs = double(clock.nsecsElapsed() - openStart) / 1e6;
-        runEventsFor(500);
+        bench::runEventsFor(500);
 
         auto* list = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("libraryList"));
         if (!list) std::abort();
@@ -115,25 +84,17 @@ void BM_LibraryWindowScroll(benchmark::State& state) {
             if (y >= end) break;
             swapped = false;
             const qint64 start = clock.nsecsElapsed();
-            const double cpuStart = threadCpuMs();
+            const double cpuStart = bench::threadCpuMs();
             list->setProperty("contentY", y + 40);
             view.update();
             while (!swapped) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
             frameMs.push_back(double(clock.nsecsElapsed() - start) / 1e6);
-            cpuMs.push_back(threadCpuMs() - cpuStart);
+            cpuMs.push_back(bench::threadCpuMs() - cpuStart);
             ++frames;
         }
-        std::sort(frameMs.begin(), frameMs.end());
-        std::sort(cpuMs.begin(), cpuMs.end());
-        auto pct = [](const std::vector<double>& v, double f) {
-            return v.empty() ? 0.0 : v[std::min(v.size() - 1, std::size_t(f * double(v.size())))];
-        };
         state.counters["open_ms"] = openMs;
-        state.counters["gui_cpu_ms_worst"] = cpuMs.empty() ? 0.0 : cpuMs.back();
-        state.counters["gui_cpu_ms_p99"] = pct(cpuMs, 0.99);
-        state.counters["gui_cpu_ms_p50"] = pct(cpuMs, 0.5);
-        state.counters["wall_ms_worst"] = frameMs.empty() ? 0.0 : frameMs.back();
-        state.counters["wall_ms_p50"] = pct(frameMs, 0.5);
+        bench::reportPercentiles(state, cpuMs, "gui_cpu_ms", "worst");
+        bench::reportPercentiles(state, frameMs, "wall_ms", "worst");
         state.counters["frames"] = frames;
         view.hide();
     }
@@ -142,11 +103,4 @@ BENCHMARK(BM_LibraryWindowScroll)->Iterations(1)->Unit(benchmark::kMillisecond)-
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

@@ -5,8 +5,9 @@
 #include "document/SourceInfo.h"
 #include "document/CameraTrackStore.h"
 #include "platform/files/Files.h"
-#include "platform/media/MovieWriter.h"
 #include "studio/Library.h"
+
+#include "support/SmallMovie.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -26,28 +27,6 @@ namespace {
 
 constexpr int recordingCount = 500;
 
-void writeSmallMovie(const QString& path) {
-    MovieWriterSettings s;
-    s.path = path;
-    VideoSettings v;
-    v.width = 320;
-    v.height = 180;
-    v.fps = 10;
-    v.bitrate = 200'000;
-    s.video = v;
-    s.crashSafe = false;
-    MovieWriter writer(s);
-    if (!writer.start()) std::abort();
-    writer.startSession(MediaTime{0, 10});
-    for (int i = 0; i < 10; ++i) {
-        Frame f = Frame::allocate(320, 180);
-        f.image().fill(QColor(i * 20, 90, 160));
-        writer.appendVideo(f, MediaTime{i, 10});
-    }
-    writer.endSession(MediaTime{10, 10});
-    if (!writer.finishAndWait()) std::abort();
-}
-
 // The folder, made once per run: recordings of every kind, one in ten an export.
 struct Fixture {
     QTemporaryDir dir;
@@ -58,11 +37,9 @@ struct Fixture {
         (void)files::ensureFolder(folder);
         (void)files::ensureFolder(cache);
         const QString first = dir.filePath("movie.mp4");
-        writeSmallMovie(first);
+        bench::writeSmallMovie(first, 10);
         for (int i = 0; i < recordingCount; ++i) {
-            const QString name = i % 10 == 9 ? QStringLiteral("Brimvo Studio %1 Edited.mp4").arg(i, 3, 10, QLatin1Char('0'))
-                                             : QStringLiteral("Brimvo Studio %1.mp4").arg(i, 3, 10, QLatin1Char('0'));
-            const QString path = files::appendingPathComponent(folder, name);
+            const QString path = files::appendingPathComponent(folder, bench::recordingName(i, i % 10 == 9));
             QFile::copy(first, path);
             SourceInfo sources;
             Layout layout;

@@ -1,8 +1,8 @@
 #include "render/ExportPipeline.h"
 
 #include "platform/core/ThreadName.h"
-#include "platform/media/FrameReader.h"
 #include "render/RenderLog.h"
+#include "render/TrackDecoder.h"
 
 #include <QThread>
 
@@ -12,64 +12,6 @@
 #include <sched.h>
 
 namespace tessary {
-
-namespace {
-constexpr double timeSlack = 1e-4;
-// A jump forward of more than this is reached by seeking rather than decoding through it.
-constexpr double decodeThroughSeconds = 1.0;
-
-// Decodes one track's source in order, holding the picture shown at the last time asked for
-// and the one after it.
-struct TrackReader {
-    int trackId = 0;
-    SourceTrack source;
-    std::optional<FrameReader> reader;
-    std::optional<TimedFrame> current;
-    std::optional<TimedFrame> ahead;
-    bool ended = false;
-
-    Result<Frame, MediaError> frameAt(double t, Size maximumSize) {
-        const bool backwards = current && t + timeSlack < current->time;
-        const double reach = ahead ? ahead->time : (current ? current->time : -1e9);
-        if (!reader || backwards || t > reach + decodeThroughSeconds) {
-            FrameReader::Options o;
-            o.trackId = source.trackId;
-            o.maximumSize = maximumSize;
-            o.range = MediaTimeRange{MediaTime::fromSeconds(t, 90000), MediaTime::fromSeconds(1e6, 90000)};
-            auto opened = FrameReader::open(source.path, o);
-            if (!opened) return opened.error();
-            reader.emplace(std::move(*opened));
-            current.reset();
-            ahead.reset();
-            ended = false;
-        }
-        auto advance = [&]() -> Status<MediaError> {
-            if (ended) return {};
-            auto next = reader->next();
-            if (!next) return next.error();
-            if (!*next) ended = true;
-            else ahead = std::move(**next);
-            return {};
-        };
-        if (!current) {
-            if (auto st = advance(); !st) return st.error();
-            if (!ahead) return Frame();
-            current = std::move(ahead);
-            ahead.reset();
-        }
-        for (;;) {
-            if (!ahead) {
-                if (auto st = advance(); !st) return st.error();
-                if (!ahead) break;
-            }
-            if (ahead->time > t + timeSlack) break;
-            current = std::move(ahead);
-            ahead.reset();
-        }
-        return current->frame;
-    }
-};
-} // namespace
 
 struct ExportPipeline::Job {
     std::int64_t index = 0;
@@ -110,7 +52,7 @@ ExportPipeline::~ExportPipeline() {
 
 void ExportPipeline::decode() {
     setCurrentThreadName("export.decode");
-    std::vector<TrackReader> readers;
+    std::vector<TrackDecoder> decoders;
     const Composition& composition = *m_settings.composition;
     const MediaTime end = composition.duration();
     const auto fps = m_settings.frameRate;
@@ -136,13 +78,8 @@ void ExportPipeline::decode() {
         for (const CompositionTrack* track : tracks) {
             const CompositionPiece* piece = track->piece(lookup);
             if (!piece) continue;
-            auto it = std::find_if(readers.begin(), readers.end(), [&](const TrackReader& r) { return r.trackId == track->trackId; });
-            if (it == readers.end()) {
-                readers.push_back(TrackReader{track->trackId, track->source, {}, {}, {}, false});
-                it = readers.end() - 1;
-            }
             const MediaTime sourceTime = piece->sourceTime(lookup);
-            auto frame = it->frameAt(sourceTime.seconds(), m_settings.renderSize);
+            auto frame = TrackDecoder::of(decoders, *track).frameAt(sourceTime.seconds(), m_settings.renderSize);
             if (!frame) {
                 qCWarning(logRender) << "export cannot decode" << track->source.path << frame.error().detail;
                 std::lock_guard lock(m_lock);

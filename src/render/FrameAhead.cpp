@@ -1,8 +1,8 @@
 #include "render/FrameAhead.h"
 
 #include "platform/core/ThreadName.h"
-#include "platform/media/FrameReader.h"
 #include "render/RenderLog.h"
+#include "render/TrackDecoder.h"
 
 #include <cmath>
 #include <vector>
@@ -10,63 +10,9 @@
 namespace tessary {
 
 namespace {
-// A jump forward of more than this is reached by seeking rather than decoding through it.
-constexpr double decodeThroughSeconds = 1.0;
 // Frame times are compared with this slack so rounding never picks the frame before.
 constexpr double timeSlack = 1e-4;
 } // namespace
-
-// Decodes one video track's source in order, holding the frame shown at the last time asked for
-// and the one after it.
-struct FrameAhead::TrackDecoder {
-    int trackId = 0;
-    SourceTrack source;
-    std::optional<FrameReader> reader;
-    std::optional<TimedFrame> current;
-    std::optional<TimedFrame> ahead;
-    bool ended = false;
-
-    Result<Frame, MediaError> frameAt(double t, Size maximumSize) {
-        const bool backwards = current && t + timeSlack < current->time;
-        const double reach = ahead ? ahead->time : (current ? current->time : -1e9);
-        if (!reader || backwards || t > reach + decodeThroughSeconds) {
-            FrameReader::Options o;
-            o.trackId = source.trackId;
-            o.maximumSize = maximumSize;
-            o.range = MediaTimeRange{MediaTime::fromSeconds(t, 90000), MediaTime::fromSeconds(1e6, 90000)};
-            auto opened = FrameReader::open(source.path, o);
-            if (!opened) return opened.error();
-            reader.emplace(std::move(*opened));
-            current.reset();
-            ahead.reset();
-            ended = false;
-        }
-        auto advance = [&]() -> Status<MediaError> {
-            if (ended) return {};
-            auto next = reader->next();
-            if (!next) return next.error();
-            if (!*next) ended = true;
-            else ahead = std::move(**next);
-            return {};
-        };
-        if (!current) {
-            if (auto st = advance(); !st) return st.error();
-            if (!ahead) return Frame();
-            current = std::move(ahead);
-            ahead.reset();
-        }
-        for (;;) {
-            if (!ahead) {
-                if (auto st = advance(); !st) return st.error();
-                if (!ahead) break;
-            }
-            if (ahead->time > t + timeSlack) break;
-            current = std::move(ahead);
-            ahead.reset();
-        }
-        return current->frame;
-    }
-};
 
 FrameAhead::FrameAhead(int capacity, std::function<void()> ready, std::function<void(const MediaError&)> failed)
     : m_capacity(std::size_t(std::max(1, capacity))), m_ready(std::move(ready)), m_failed(std::move(failed)) {
@@ -155,22 +101,16 @@ void FrameAhead::run() {
         for (const CompositionTrack* track : settings.composition->tracks(MediaKind::video)) {
             const CompositionPiece* piece = track->piece(lookup);
             if (!piece) continue;
-            TrackDecoder* decoder = nullptr;
-            for (auto& d : decoders)
-                if (d.trackId == track->trackId) decoder = &d;
-            if (!decoder) {
-                decoders.push_back(TrackDecoder{track->trackId, track->source, {}, {}, {}, false});
-                decoder = &decoders.back();
-            }
+            TrackDecoder& decoder = TrackDecoder::of(decoders, *track);
             const MediaTime sourceTime = piece->sourceTime(lookup);
-            auto frame = decoder->frameAt(sourceTime.seconds(), settings.renderSize);
+            auto frame = decoder.frameAt(sourceTime.seconds(), settings.renderSize);
             if (!frame) {
                 if (!reported) {
                     reported = true;
                     qCWarning(logRender) << "player cannot decode" << track->source.path << frame.error().detail;
                     if (m_failed) m_failed(frame.error());
                 }
-                decoder->reader.reset();
+                decoder.reader.reset();
                 continue;
             }
             if (*frame) sources.push_back(TrackFrame{track->trackId, *frame, sourceTime});

@@ -59,7 +59,6 @@ public:
     void pop();
 
 private:
-    struct TrackDecoder;
     void run();
 
     const std::size_t m_capacity;

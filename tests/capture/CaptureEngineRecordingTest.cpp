@@ -4,8 +4,7 @@
 #include "capture/CaptureEngine.h"
 
 #include "RunEvents.h"
-#include "support/MediaProbe.h"
-#include "support/FinishRecording.h"
+#include "support/RecordedMovie.h"
 #include "document/CursorTrack.h"
 #include "platform/devices/HostClock.h"
 #include "platform/devices/X11TestWindow.h"
@@ -83,16 +82,6 @@ std::pair<int, int> recordedFramesWithDarkSpot(const QString& movie, int cx, int
     return {withSpot, frames};
 }
 
-// The loudest level of the movie's first sound track in dB, from ffmpeg's volumedetect.
-double maxVolumeDb(const QString& movie) {
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "info", "-i", movie, "-map", "0:a:0", "-af", "volumedetect", "-f", "null", "-"});
-    if (!ffmpeg.waitForFinished(60000)) return -200;
-    const std::string log = ffmpeg.readAllStandardError().toStdString();
-    std::smatch m;
-    if (!std::regex_search(log, m, std::regex("max_volume: (-?[0-9.]+) dB"))) return -200;
-    return std::stod(m[1]);
-}
 
 TEST(CaptureEngineRecordingTest, FourSecondsOfDualRecordingWithPointerClicksAndSystemSound) {
     if (!std::getenv("DISPLAY") || !std::getenv("PULSE_SERVER")) GTEST_SKIP() << "needs the test display and sound server";
@@ -163,20 +152,15 @@ TEST(CaptureEngineRecordingTest, FourSecondsOfDualRecordingWithPointerClicksAndS
         }
         runEventsFor(20);
     }
-    const auto finished = fixture::finishRecording(engine.recorder());
-    ASSERT_TRUE(finished.has_value()) << "the recording did not finish in time";
-    ASSERT_TRUE(finished->ok());
+    fixture::RecordedMovie recorded;
+    ASSERT_TRUE(fixture::finishAndProbe(engine.recorder(), recorded));
     engine.setActive(false);
     engine.screen().stop();
 
     // About 30 frames a second of recording.
-    const auto report = probe::ffprobe(movie, {"-count_frames"});
-    ASSERT_TRUE(report);
-    const auto video = probe::streamsOf(*report, "video");
-    ASSERT_EQ(video.size(), 1u);
-    EXPECT_EQ(video[0].value("width", 0), 1080);
-    EXPECT_EQ(video[0].value("height", 0), 1920);
-    const int frames = std::stoi(video[0].value("nb_read_frames", std::string("0")));
+    EXPECT_EQ(recorded.width(), 1080);
+    EXPECT_EQ(recorded.height(), 1920);
+    const int frames = recorded.frames;
     // 30 ± 1 frames per second while the render thread gets its time; a starved machine (ticks
     // running long) loses frames by the 4 ms rule, which only the lower bound may not hold for.
     const double p99 = engine.tickDurationPercentileMs(0.99);
@@ -197,8 +181,8 @@ TEST(CaptureEngineRecordingTest, FourSecondsOfDualRecordingWithPointerClicksAndS
     EXPECT_TRUE(track->v.at(0));
 
     // The system sound is in the movie.
-    EXPECT_EQ(probe::streamsOf(*report, "audio").size(), 1u);
-    EXPECT_GT(maxVolumeDb(movie), -30);
+    EXPECT_EQ(recorded.audioStreams(), 1u);
+    EXPECT_GT(probe::maxVolumeDb(movie), -30);
 
     // The preview shows the pointer; no recorded frame does.
     EXPECT_GT(previewsWithPointer.load(), 10);

@@ -4,8 +4,7 @@
 // shadowed screen card.
 #include "capture/CaptureEngine.h"
 
-#include "support/MediaProbe.h"
-#include "support/FinishRecording.h"
+#include "support/RecordedMovie.h"
 #include "RunEvents.h"
 #include "capture/DesktopCompositor.h"
 #include "layout/Wallpapers.h"
@@ -83,19 +82,14 @@ TEST(DesktopRecordingTest, ThreeSecondsShowTheScreenCardOnTheWallpaper) {
     configuration.recordsSources = false;
     ASSERT_TRUE(engine.recorder().start(configuration).ok());
     runEventsFor(3000);
-    const auto finished = fixture::finishRecording(engine.recorder());
-    ASSERT_TRUE(finished.has_value()) << "the recording did not finish in time";
-    ASSERT_TRUE(finished->ok());
+    fixture::RecordedMovie recorded;
+    ASSERT_TRUE(fixture::finishAndProbe(engine.recorder(), recorded));
     engine.setActive(false);
     engine.screen().stop();
 
-    const auto report = probe::ffprobe(movie, {"-count_frames"});
-    ASSERT_TRUE(report);
-    const auto video = probe::streamsOf(*report, "video");
-    ASSERT_EQ(video.size(), 1u);
-    EXPECT_EQ(video[0].value("width", 0), 1920);
-    EXPECT_EQ(video[0].value("height", 0), 1080);
-    EXPECT_GE(std::stoi(video[0].value("nb_read_frames", std::string("0"))), 30);
+    EXPECT_EQ(recorded.width(), 1920);
+    EXPECT_EQ(recorded.height(), 1080);
+    EXPECT_GE(recorded.frames, 30);
 
     const QByteArray frame = frameAt(movie, 1.5);
     ASSERT_EQ(frame.size(), 1920 * 1080 * 4);

@@ -2,7 +2,7 @@
 #include "capture/SourceWriter.h"
 
 #include "support/MediaProbe.h"
-#include "support/FinishRecording.h"
+#include "support/RecordedMovie.h"
 #include "RecordingFixture.h"
 #include "platform/files/Files.h"
 
@@ -298,10 +298,9 @@ TEST_F(RecorderTest, SidecarsThatCannotBeWrittenAreReportedAndTheMovieIsKept) {
         config.url = path;
         ASSERT_TRUE(recorder.start(config));
         feed(recorder, 0, 15);
-        const auto result = fixture::finishRecording(recorder);
-        ASSERT_TRUE(result) << "the recording did not finish in time";
-        ASSERT_TRUE(*result) << result->error().message().toStdString();
-        const Recorder::Finished& done = **result;
+        fixture::RecordedMovie recorded;
+        ASSERT_TRUE(fixture::finishAndProbe(recorder, recorded)) << "the movie is kept";
+        const Recorder::Finished& done = recorded.finished;
         EXPECT_EQ(done.url, path);
         std::set<std::string> unsaved;
         for (const Recorder::UnsavedSidecar& u : done.unsavedSidecars) {
@@ -311,12 +310,7 @@ TEST_F(RecorderTest, SidecarsThatCannotBeWrittenAreReportedAndTheMovieIsKept) {
         EXPECT_EQ(unsaved, c.unsaved);
         for (const std::string& suffix : c.kept)
             EXPECT_TRUE(QFileInfo(files::sidecarPath(path, suffix)).isFile()) << suffix;
-
-        const auto report = probe::ffprobe(path, {"-count_packets"});
-        ASSERT_TRUE(report) << "the movie is kept";
-        const auto video = probe::streamsOf(*report, "video");
-        ASSERT_EQ(video.size(), 1u);
-        EXPECT_GE(std::stoi(video[0]["nb_read_packets"].get<std::string>()), 10);
+        EXPECT_GE(recorded.frames, 10);
     }
 }
 

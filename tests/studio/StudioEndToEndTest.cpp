@@ -35,15 +35,6 @@ bool runEventsUntil(const std::function<bool()>& done, int ms) {
     return done();
 }
 
-double maxVolumeDb(const QString& movie) {
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "info", "-i", movie, "-map", "0:a:0", "-af", "volumedetect", "-f", "null", "-"});
-    if (!ffmpeg.waitForFinished(60000)) return -200;
-    const std::string log = ffmpeg.readAllStandardError().toStdString();
-    std::smatch m;
-    if (!std::regex_search(log, m, std::regex("max_volume: (-?[0-9.]+) dB"))) return -200;
-    return std::stod(m[1]);
-}
 
 // The editor as far as this test sees it: which recording was handed over.
 class OpenedRecordings final : public EditorHost {
@@ -111,7 +102,7 @@ TEST(StudioEndToEndTest, ADualRecordingWithCountdownLandsInTheRecordingsFolder) 
     const double duration = std::stod((*report)["format"].value("duration", std::string("0")));
     EXPECT_NEAR(duration, 3.0, 0.6);
     ASSERT_GE(probe::streamsOf(*report, "audio").size(), 1u);
-    EXPECT_GT(maxVolumeDb(movie), -30);  // the tone is in it
+    EXPECT_GT(probe::maxVolumeDb(movie), -30);  // the tone is in it
     for (std::string_view suffix : {std::string_view(".screen.mov"), std::string_view(SourceStore::suffix),
                                      std::string_view(CursorTrackStore::suffix), CameraTrackStore::suffix})
         EXPECT_TRUE(QFileInfo::exists(files::sidecarPath(movie, suffix))) << suffix;

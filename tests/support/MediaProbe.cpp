@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <regex>
+
 namespace tessary::probe {
 
 std::optional<Json> ffprobe(const QString& path, const QStringList& extra) {
@@ -22,6 +24,16 @@ std::vector<Json> streamsOf(const Json& report, const std::string& kind) {
     for (const auto& s : report.value("streams", Json::array()))
         if (s.value("codec_type", "") == kind) out.push_back(s);
     return out;
+}
+
+double maxVolumeDb(const QString& path) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "info", "-i", path, "-map", "0:a:0", "-af", "volumedetect", "-f", "null", "-"});
+    if (!ffmpeg.waitForFinished(60000)) return -200;
+    const std::string log = ffmpeg.readAllStandardError().toStdString();
+    std::smatch m;
+    if (!std::regex_search(log, m, std::regex("max_volume: (-?[0-9.]+) dB"))) return -200;
+    return std::stod(m[1]);
 }
 
 std::vector<std::string> topLevelBoxes(const QString& path) {

@@ -21,6 +21,10 @@ std::optional<Json> ffprobe(const QString& path, const QStringList& extra = {});
 // The streams of one kind ("video", "audio") in file order.
 std::vector<Json> streamsOf(const Json& report, const std::string& kind);
 
+// The loudest level of the file's first sound track in dB (ffmpeg's volumedetect); -200 when
+// there is none or ffmpeg cannot read it.
+double maxVolumeDb(const QString& path);
+
 // The top-level box types of an MP4/QuickTime file in file order ("ftyp", "moov", "mdat", ...).
 // A box of size 0 runs to the end of the file.
 std::vector<std::string> topLevelBoxes(const QString& path);

@@ -5,7 +5,8 @@ import Tessary.Ui.Editor
 
 // The marker of one cut: a grip over the clip row that drags the cut (snapping to speech), and a
 // pin above it: the scissors pin, which removes the cut and offers a transition in its menu, or
-// the pin of the cut's transition.
+// the pin of the cut's transition. Only a marker near the pointer (`live`) keeps its pointer
+// parts: every frame that moves anything re-delivers the hover to each one on the page.
 Item {
     id: root
     objectName: "cut" + cut.segment
@@ -15,6 +16,7 @@ Item {
     required property Item space
     readonly property real cutX: timeline.xOf(cut.time)
     property bool dragging: false
+    property bool live: true
 
     Item {  // the grip
         objectName: "cutGrip"
@@ -32,6 +34,7 @@ Item {
         MouseArea {
             id: grip
             anchors.fill: parent
+            visible: root.live || pressed
             hoverEnabled: true
             cursorShape: Qt.SizeHorCursor
             preventStealing: true
@@ -49,7 +52,7 @@ Item {
                 root.page.finishMoveCut(root.cut.segment)
             }
         }
-        HoverTip { text: "Drag to move the cut" }
+        HoverTip { visible: root.live || shown; text: "Drag to move the cut" }
     }
 
     Loader {  // the pin of the cut's transition
@@ -57,6 +60,7 @@ Item {
         x: root.cutX - 11
         y: root.timeline.rulerHeight - 29
         sourceComponent: TransitionPin {
+            live: root.live
             transition: root.cut.transition
             page: root.page
             cutSegment: root.cut.segment
@@ -91,6 +95,7 @@ Item {
         MouseArea {
             id: pin
             anchors.fill: parent
+            visible: root.live || pressed
             hoverEnabled: true
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             onClicked: (m) => {
@@ -98,7 +103,7 @@ Item {
                 else root.page.removeCut(root.cut.segment)
             }
         }
-        HoverTip { text: "Remove this cut · right-click for a transition" }
+        HoverTip { visible: root.live || shown; text: "Remove this cut · right-click for a transition" }
     }
 
     Menu {

@@ -27,6 +27,11 @@ Item {
     readonly property int lanes: page.laneCount(view.folded, page.effectRows, hasMusic)
     readonly property real fullHeight: rulerHeight + trackHeight + 26 + 34 * lanes
     property var dropPoint: null
+    // The cuts (indices) near the last pointer position over the timeline, whose markers keep
+    // their pointer parts. Not cleared when the hover ends: a live grip under the pointer takes
+    // the hover from the timeline, and clearing would hide it again.
+    property int liveCutFirst: 0
+    property int liveCutLast: -1
     property real zoomAtPinchStart: -1
 
     implicitHeight: fullHeight + 8
@@ -71,6 +76,9 @@ Item {
                 onPointChanged: {
                     if (!hovered || !root.editor) return
                     const p = point.position
+                    const live = root.page.cutsNear(root.timeAt(p.x), 14 / Math.max(root.metrics.scale, 1e-9))
+                    root.liveCutFirst = live.x
+                    root.liveCutLast = live.y
                     root.page.hoverAt(root.timeAt(p.x), p.y > root.rulerHeight - 28 && p.y < root.rulerHeight + root.trackHeight)
                 }
                 onHoveredChanged: if (!hovered) root.page.hoverEnded()
@@ -117,7 +125,9 @@ Item {
                 model: root.page.cutModel
                 delegate: CutMarker {
                     required property var entry
+                    required property int index
                     cut: entry
+                    live: index >= root.liveCutFirst && index <= root.liveCutLast
                     page: root.page
                     timeline: root
                     space: content

@@ -342,6 +342,12 @@ QVariantMap EditorPage::slot(const QString& kind, double t, double duration) con
     return {{QStringLiteral("start"), s->start}, {QStringLiteral("end"), s->end}};
 }
 
+QPoint EditorPage::cutsNear(double t, double reach) const {
+    if (!m_editor) return {0, -1};
+    const auto r = TimelineGestures::cutsWithin(m_editor->document().segments, t, reach);
+    return {r.first, r.last};
+}
+
 QVariantMap EditorPage::transitionSpot(double t) const {
     if (!m_editor) return {};
     const auto spot = m_editor->nearestTransitionSpot(t);

@@ -4,6 +4,7 @@
 #include "ui/editor/KeyedListModel.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QSizeF>
 #include <QUndoStack>
@@ -105,6 +106,9 @@ public:
     Q_INVOKABLE QVariantMap screenPanel(double t) const;
     // {start, end} where a new effect of the kind would go at t, empty when none fits.
     Q_INVOKABLE QVariantMap slot(const QString& kind, double t, double duration) const;
+    // The cuts within `reach` seconds of t as indices (first, last) of `cuts`; last < first
+    // when none is.
+    Q_INVOKABLE QPoint cutsNear(double t, double reach) const;
     // {place, into, time} of the transition spot nearest t, empty when there is none.
     Q_INVOKABLE QVariantMap transitionSpot(double t) const;
     // {hidden, smooth, hasTimeline}

@@ -100,6 +100,16 @@ TimelineGestures::Band TimelineGestures::transitionBand(CutTransition::Place pla
     return b;
 }
 
+TimelineGestures::IndexRange TimelineGestures::cutsWithin(std::span<const Segment> segments, double t,
+                                                          double reach) {
+    if (segments.size() < 2 || !finite(t) || !finite(reach) || reach < 0) return {};
+    const auto cuts = segments.first(segments.size() - 1);
+    const auto from = std::partition_point(cuts.begin(), cuts.end(), [&](const Segment& s) { return s.end < t - reach; });
+    const auto to = std::partition_point(from, cuts.end(), [&](const Segment& s) { return s.end <= t + reach; });
+    if (from == to) return {};
+    return {int(from - cuts.begin()), int(to - cuts.begin()) - 1};
+}
+
 void TimelineGestures::waveformLevels(std::span<const float> peaks, double start, double end, double volume,
                                       double width, std::vector<float>& levels, std::vector<float>& scratch) {
     levels.clear();

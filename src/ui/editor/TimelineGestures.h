@@ -2,6 +2,7 @@
 
 #include "layout/CutTransition.h"
 #include "document/MusicSettings.h"
+#include "document/Segment.h"
 #include "platform/core/Geometry.h"
 
 #include <optional>
@@ -65,6 +66,17 @@ struct TimelineGestures {
         friend bool operator==(const Band&, const Band&) = default;
     };
     static Band transitionBand(CutTransition::Place place, std::optional<double> duration, double scale);
+
+    // The cuts (the ends of all clips but the last, in order) within `reach` seconds of t, as
+    // the indices first … last; empty (last < first) when none is or t or reach is not finite.
+    // The timeline keeps only these cuts' pointer parts live: Qt Quick re-delivers the
+    // pointer's hover to every hover-aware item of the page on each frame that moves anything.
+    struct IndexRange {
+        int first = 0;
+        int last = -1;
+        friend bool operator==(const IndexRange&, const IndexRange&) = default;
+    };
+    static IndexRange cutsWithin(std::span<const Segment> segments, double t, double reach);
 
     // The waveform of a tile `width` points wide showing source seconds start … end of `peaks`
     // (200 per second): one level per 4 points plus one, each the loudest peak of its stretch

@@ -11,6 +11,7 @@ Item {
     required property var transition
     required property EditorPage page
     property string cutSegment: ""   // set by a cut marker: the menu can remove the cut too
+    property bool live: true          // false: no pointer parts (a cut marker far from the pointer)
     readonly property bool selected: page.editor !== null && page.editor.selectedTransition === transition.id
     width: 22
     height: 22
@@ -36,6 +37,7 @@ Item {
     MouseArea {
         id: mouse
         anchors.fill: parent
+        visible: root.live || pressed
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: (m) => {
@@ -43,7 +45,7 @@ Item {
             else root.page.selectTransition(root.transition.id)
         }
     }
-    HoverTip { text: (root.transition.title !== undefined ? root.transition.title : "") + " transition" }
+    HoverTip { visible: root.live || shown; text: (root.transition.title !== undefined ? root.transition.title : "") + " transition" }
 
     Menu {
         id: menu

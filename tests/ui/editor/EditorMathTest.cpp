@@ -269,3 +269,34 @@ TEST(TimelineGestures, TransitionBandsAndWaveformLevels) {
     TimelineGestures::waveformLevels({}, 0, 2, 1, 40, levels, scratch);
     EXPECT_TRUE(levels.empty());
 }
+
+TEST(TimelineGestures, CutsNearThePointer) {
+    // Clips 0-1, 1-2, 2-2.5, 2.5-4: cuts at 1, 2 and 2.5 (the last clip's end is no cut).
+    std::vector<Segment> clips(4);
+    const double ends[] = {1, 2, 2.5, 4};
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        clips[i].start = i == 0 ? 0 : ends[i - 1];
+        clips[i].end = ends[i];
+    }
+    using Range = TimelineGestures::IndexRange;
+    struct Case {
+        const char* name;
+        double t;
+        double reach;
+        Range expected;
+    } cases[] = {
+        {"one cut in reach", 1.05, 0.1, {0, 0}},
+        {"exactly at the reach", 1.9, 0.1, {1, 1}},
+        {"two cuts in reach", 2.25, 0.3, {1, 2}},
+        {"all cuts", 2, 5, {0, 2}},
+        {"between cuts", 1.5, 0.2, {0, -1}},
+        {"beyond the last clip's end", 4, 0.2, {0, -1}},
+        {"before the first cut", 0, 0.5, {0, -1}},
+        {"zero reach on a cut", 2.5, 0, {2, 2}},
+        {"negative reach", 2, -1, {0, -1}},
+        {"not a number", notANumber, 0.1, {0, -1}},
+        {"infinite reach", 2, infinite, {0, -1}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TimelineGestures::cutsWithin(clips, c.t, c.reach), c.expected) << c.name;
+    EXPECT_EQ(TimelineGestures::cutsWithin(std::span(clips).first(1), 1, 5), Range{}) << "one clip has no cut";
+}

@@ -176,6 +176,45 @@ TEST_F(EditorPageView, DraggingAZoomGripIsOneUndoStep) {
     EXPECT_EQ(undoSteps(), before + 1);
 }
 
+TEST_F(EditorPageView, DraggingACutGripMovesTheCut) {
+    // Clips 0-1, 1-2 and 2-4 s. Only markers near the pointer keep their grips: a press on a
+    // grip the pointer has not hovered yet still takes the drag.
+    for (double t : {1.0, 2.0}) {
+        model->clock()->setSourceTime(t);
+        page.splitHere(QString(), 0.01);
+    }
+    ASSERT_TRUE(waitFor([&] { return model->segments().size() == 3; }));
+    const QString first = QString::fromStdString(model->segments()[0].id.toString());
+    QQuickItem* marker = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (marker = QuickPage::findItem(quick.view().contentItem(), "cut" + first)) != nullptr; }));
+    auto* grip = marker->findChild<QQuickItem*>("cutGrip");
+    ASSERT_TRUE(grip);
+    QTest::mouseMove(&quick.view(), at(quick.find("playerArea"), 0.5));
+    const double before = model->segments()[0].end;
+    const int steps = undoSteps();
+
+    const QPoint from = at(grip, 0.5);
+    QTest::mousePress(&quick.view(), Qt::LeftButton, {}, from);
+    for (int dx = 5; dx <= 60; dx += 5) QTest::mouseMove(&quick.view(), from + QPoint(dx, 0));
+    QTest::mouseRelease(&quick.view(), Qt::LeftButton, {}, from + QPoint(60, 0));
+    ASSERT_TRUE(waitFor([&] { return model->segments()[0].end > before + 0.1; }));
+    EXPECT_LT(model->segments()[0].end, model->segments()[1].end);
+    EXPECT_EQ(undoSteps(), steps + 1) << "the drag is one undo step";
+
+    // The other cut's grip takes a drag too, the pointer coming from the first one.
+    const QString second = QString::fromStdString(model->segments()[1].id.toString());
+    QQuickItem* otherMarker = QuickPage::findItem(quick.view().contentItem(), "cut" + second);
+    ASSERT_TRUE(otherMarker);
+    auto* otherGrip = otherMarker->findChild<QQuickItem*>("cutGrip");
+    const double secondBefore = model->segments()[1].end;
+    const QPoint start = at(otherGrip, 0.5);
+    QTest::mousePress(&quick.view(), Qt::LeftButton, {}, start);
+    for (int dx = 5; dx <= 40; dx += 5) QTest::mouseMove(&quick.view(), start + QPoint(dx, 0));
+    QTest::mouseRelease(&quick.view(), Qt::LeftButton, {}, start + QPoint(40, 0));
+    ASSERT_TRUE(waitFor([&] { return model->segments()[1].end > secondBefore + 0.05; }));
+    EXPECT_EQ(undoSteps(), steps + 2);
+}
+
 TEST_F(EditorPageView, TransitionFromThePinMenuShowsDuringPlayback) {
     // Split at 2 s, then add a flash at the cut from the scissors pin's menu.
     model->clock()->setSourceTime(2.0);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "document/Composition.h"
+#include "platform/core/Geometry.h"
+#include "platform/core/Result.h"
+#include "platform/image/Frame.h"
+#include "platform/media/FrameReader.h"
+#include "platform/media/MediaError.h"
+
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// Decodes one video track's source in order for a reader that asks for ever later times (the
+// player's frames ahead, an export): it holds the frame shown at the last time asked for and
+// the one after it, and seeks when asked backwards or more than a second ahead. Used by one
+// thread at a time.
+struct TrackDecoder {
+    int trackId = 0;
+    SourceTrack source;
+    std::optional<FrameReader> reader;
+    std::optional<TimedFrame> current;
+    std::optional<TimedFrame> ahead;
+    bool ended = false;
+
+    // The frame shown at source second t (the last one at or before it), decoded no larger than
+    // `maximumSize`; an empty frame when the source has none; the reader's error.
+    Result<Frame, MediaError> frameAt(double t, Size maximumSize);
+
+    // The decoder of `track` among `decoders`, added when there is none yet.
+    static TrackDecoder& of(std::vector<TrackDecoder>& decoders, const CompositionTrack& track);
+};
+
+} // namespace tessary
