@@ -14,7 +14,7 @@ Item {
     property bool forward: true
     clip: true
 
-    CaptionControls { id: controls; editor: pane.editor }
+    CaptionControls { id: paneControls; editor: pane.editor }
 
     function turn(to) {
         forward = to === "styles"
@@ -22,7 +22,7 @@ Item {
         slide.restart()
     }
 
-    readonly property bool noCaptions: !controls.hasCaptions
+    readonly property bool noCaptions: !paneControls.hasCaptions
     onNoCaptionsChanged: if (noCaptions && page !== "main") { slide.stop(); face.x = 0; page = "main" }
 
     Item {
@@ -31,7 +31,7 @@ Item {
         height: pane.height
         Loader {
             anchors.fill: parent
-            sourceComponent: pane.page === "styles" && controls.hasCaptions ? stylesPage : mainPage
+            sourceComponent: pane.page === "styles" && paneControls.hasCaptions ? stylesPage : mainPage
         }
     }
     NumberAnimation {
@@ -43,10 +43,10 @@ Item {
 
     Component {
         id: mainPage
-        MainCaptionsPage { editor: pane.editor; controls: controls; onOpenStyles: pane.turn("styles") }
+        MainCaptionsPage { editor: pane.editor; controls: paneControls; onOpenStyles: pane.turn("styles") }
     }
     Component {
         id: stylesPage
-        StylesPage { controls: controls; onBack: pane.turn("main") }
+        StylesPage { controls: paneControls; onBack: pane.turn("main") }
     }
 }

@@ -6,6 +6,7 @@ import Tessary.Ui.Inspector
 // it matches the colour within 0.01 per channel; every pick is reported through `pick`.
 Item {
     id: root
+    required property CaptionControls controls
     property color selected: "white"
     signal pick(color color)
     width: parent ? parent.width : 280
@@ -18,13 +19,13 @@ Item {
         columnSpacing: 8
         rowSpacing: 8
         Repeater {
-            model: CaptionControls.swatches()
+            model: root.controls.swatches()
             delegate: Item {
                 required property color modelData
                 required property int index
                 objectName: "swatch_" + index
                 width: 24; height: 24
-                readonly property bool marked: CaptionControls.matches(modelData, root.selected)
+                readonly property bool marked: root.controls.matches(modelData, root.selected)
                 Rectangle { anchors.fill: parent; radius: 12; color: modelData }
                 Rectangle {
                     anchors.fill: parent; radius: 12

@@ -7,6 +7,7 @@ import Tessary.Ui.Inspector
 Item {
     id: tile
     required property var font
+    required property CaptionControls controls
     property bool uppercase: true
     property bool selected: false
     signal picked()
@@ -29,7 +30,7 @@ Item {
             width: parent.width
             height: 34
             text: tile.uppercase ? "ABCDEFG" : "Abcdefg"
-            font: CaptionControls.tileFont(tile.font.id)
+            font: tile.controls.tileFont(tile.font.id)
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 10
             horizontalAlignment: Text.AlignHCenter
@@ -42,7 +43,7 @@ Item {
             elide: Text.ElideRight
             text: tile.font.title
             color: Theme.secondary
-            font.pixelSize: 10.5
+            font.pixelSize: 11
             font.weight: Font.Medium
         }
     }

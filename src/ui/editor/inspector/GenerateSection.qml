@@ -77,7 +77,7 @@ Column {
         ProgressBar {
             objectName: "transcriptProgress"
             width: parent.width
-            readonly property bool known: section.status && section.status.progress !== undefined && section.status.progress !== null
+            readonly property bool known: !!section.status && section.status.progress !== undefined && section.status.progress !== null
             indeterminate: !known
             from: 0; to: 1
             value: known ? section.status.progress : 0

@@ -107,21 +107,21 @@ Flickable {
                                 anchors.right: parent.right
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "Reset"
+                                width: 56
                                 font.pixelSize: 11
                                 enabled: page.controls.canResetSize
                                 focusPolicy: Qt.NoFocus
                                 onClicked: page.controls.resetSize()
                             }
                         }
-                        Item {
+                        Column {
                             width: parent.width
-                            height: words.implicitHeight
-                            Text { text: "Words at a time"; color: Theme.primary; font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
+                            spacing: 6
+                            Text { text: "Words at a time"; color: Theme.primary; font.pixelSize: 12 }
                             Segmented {
                                 id: words
                                 objectName: "wordsAtATime"
-                                anchors.right: parent.right
-                                readonly property var choices: CaptionControls.wordChoices()
+                                readonly property var choices: page.controls.wordChoices()
                                 values: choices.map(c => c.value)
                                 titles: choices.map(c => c.title)
                                 current: page.controls.wordsPerCaption

@@ -63,7 +63,7 @@ Item {
         Column {
             spacing: 14
             Repeater {
-                model: CaptionControls.presetGroups()
+                model: page.controls.presetGroups()
                 delegate: Column {
                     required property var modelData
                     width: parent.width
@@ -105,7 +105,7 @@ Item {
         Column {
             spacing: 14
             Repeater {
-                model: CaptionControls.fontGroups()
+                model: page.controls.fontGroups()
                 delegate: Column {
                     required property var modelData
                     width: parent.width
@@ -123,6 +123,7 @@ Item {
                             delegate: FontTile {
                                 required property var modelData
                                 font: modelData
+                                controls: page.controls
                                 width: (fontGrid.width - 8) / 2
                                 height: implicitHeight
                                 uppercase: page.controls.uppercase
@@ -146,6 +147,7 @@ Item {
                 Header { text: "Text" }
                 ColorGrid {
                     objectName: "textColors"
+                    controls: page.controls
                     selected: page.controls.textColor
                     onPick: (c) => page.controls.setTextColor(c)
                 }
@@ -162,6 +164,7 @@ Item {
                 }
                 ColorGrid {
                     objectName: "outlineColors"
+                    controls: page.controls
                     visible: page.controls.outline
                     selected: page.controls.outlineColor
                     onPick: (c) => page.controls.setOutlineColor(c)
@@ -174,6 +177,7 @@ Item {
                 Header { objectName: "highlightTitle"; text: page.controls.highlightTitle }
                 ColorGrid {
                     objectName: "highlightColors"
+                    controls: page.controls
                     selected: page.controls.highlight
                     onPick: (c) => page.controls.setHighlight(c)
                 }

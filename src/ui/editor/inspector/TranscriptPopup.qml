@@ -23,16 +23,17 @@ Popup {
             width: parent.width
             height: play.height
             Text { text: "Transcript"; color: Theme.primary; font.pixelSize: 14; font.weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter }
-            Button {
+            Rectangle {
                 id: play
                 objectName: "transcriptPlay"
                 anchors.right: parent.right
-                focusPolicy: Qt.NoFocus
-                icon.name: popup.editor && popup.editor.isPlaying ? "pause.fill" : "play.fill"
-                icon.source: "qrc:/qt/qml/Tessary/Ui/Chrome/icons/" + icon.name + ".svg"
-                icon.color: Theme.primary
-                onClicked: popup.editor.togglePlay()
-                HoverTip { text: popup.editor && popup.editor.isPlaying ? "Pause" : "Play" }
+                width: 32; height: 26; radius: 6
+                color: playHover.hovered ? Theme.controlHover : Qt.rgba(1, 1, 1, 0.08)
+                readonly property bool playing: popup.editor !== null && popup.editor.isPlaying
+                SymbolIcon { anchors.centerIn: parent; width: 13; height: 13; color: Theme.primary; symbol: play.playing ? "pause.fill" : "play.fill" }
+                HoverHandler { id: playHover }
+                TapHandler { onTapped: popup.editor.togglePlay() }
+                HoverTip { text: play.playing ? "Pause" : "Play" }
             }
         }
         Text {
