@@ -229,6 +229,9 @@ void EditorModel::generateTranscript(const QString& locale) {
     if (m_transcribing || m_closed) return;
     setTranscriptError(std::nullopt);
     setTranscribing(Transcribing{tr("Getting ready…"), std::nullopt});
+    // A run whose status a view cleared without cancelling it is stopped: only the newest run
+    // may write.
+    if (m_transcriptTask) m_transcriptTask->stop.request_stop();
     auto job = startJob();
     m_transcriptTask = job;
     runJob(
@@ -241,7 +244,10 @@ void EditorModel::generateTranscript(const QString& locale) {
                 url, language, [&](const QString& text, std::optional<double> p) { post(text, p); }, stop);
         },
         [this, job, locale](Result<std::vector<CaptionWord>, TranscriptError> words) {
-            if (m_transcriptTask == job) m_transcriptTask.reset();
+            // A run that is no longer the current one (cancelled, maybe followed by a newer run)
+            // writes nothing: the status, error and captions belong to the newer run.
+            if (m_transcriptTask != job) return;
+            m_transcriptTask.reset();
             setTranscribing(std::nullopt);
             if (m_closed || job->stop.stop_requested()) return;
             if (!words) {
@@ -262,6 +268,12 @@ void EditorModel::generateTranscript(const QString& locale) {
             next.captions = std::move(captions);
             apply(next, QStringLiteral("Generate Transcript"));
         });
+}
+
+void EditorModel::cancelTranscript() {
+    if (m_transcriptTask) m_transcriptTask->stop.request_stop();
+    m_transcriptTask.reset();
+    setTranscribing(std::nullopt);
 }
 
 QVariant EditorModel::transcribingValue() const {

@@ -424,6 +424,9 @@ public:
     // Transcribes the recording into captions (one undo step "Generate Transcript"), keeping
     // the caption style. `locale` like "en-US".
     Q_INVOKABLE void generateTranscript(const QString& locale);
+    // Stops the transcript being made and clears `transcribing` at once; the stopped run then
+    // writes nothing, also not over a run started after it.
+    Q_INVOKABLE void cancelTranscript();
     // Calls `then` on the GUI thread once the privacy and face scans (only when `includeScans`)
     // and the voice isolation running now have ended; at once when none runs. Jobs started later
     // are not waited for. Dropped without a call when the model is destroyed first.

@@ -246,3 +246,56 @@ TEST(EditorJobs, ATranscriptFillsTheCaptionsInOneStepKeepingTheirStyle) {
     e.undo.undo();
     EXPECT_EQ(e->document().captions, styled);
 }
+
+TEST(EditorJobs, AStoppedTranscriptWritesNothingOverTheRunAfterIt) {
+    Recording r(0, false);
+    tessary::testing::MovieSpec spec;
+    spec.sound = tessary::testing::speak(QStringLiteral("Meet me at the station at noon."), 0.3);
+    ASSERT_FALSE(spec.sound.empty());
+    spec.seconds = double(spec.sound.size()) / 48000 + 0.3;
+    spec.sound.resize(std::size_t(spec.seconds * 48000), 0.0f);
+    spec.width = 160;
+    spec.height = 120;
+    tessary::testing::writeMovie(r.movie, spec);
+    Editor e(r);
+
+    // Every time the status goes away: whether captions are there just after (a run that ends
+    // commits them in the same step; a status cleared while the run still works leaves none).
+    std::vector<bool> cleared;
+    QObject::connect(&*e, &EditorModel::transcribingChanged, &*e, [&] {
+        if (e->transcribing()) return;
+        QMetaObject::invokeMethod(
+            &*e, [&] { cleared.push_back(e->document().captions.has_value()); }, Qt::QueuedConnection);
+    });
+
+    struct Case {
+        const char* name;
+        std::function<void()> stop;
+    };
+    const Case cases[] = {
+        {"cancelled", [&] { e->cancelTranscript(); }},
+        // A view may clear the status without cancelling; the next run still wins.
+        {"status cleared", [&] { e->setTranscribing(std::nullopt); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e->setCaptions(std::nullopt, false);
+        e.undo.clear();
+        cleared.clear();
+        e->generateTranscript(QStringLiteral("en-US"));
+        c.stop();
+        EXPECT_FALSE(e->transcribing());
+        e->generateTranscript(QStringLiteral("en-US"));
+        ASSERT_TRUE(e->transcribing()) << "the newer run started";
+        ASSERT_TRUE(waitUntil([&] { return e->document().captions.has_value(); }, 120000));
+        settle(200);  // any late landing of the stopped run
+        // The stop itself cleared the status once; the stopped run's ending cleared nothing
+        // while the newer run was still working: the status went only when the words came.
+        ASSERT_EQ(cleared.size(), 2u);
+        EXPECT_FALSE(cleared[0]);
+        EXPECT_TRUE(cleared[1]) << "the newer run's status was cleared while it still worked";
+        EXPECT_FALSE(e->transcribing());
+        EXPECT_FALSE(e->transcriptError());
+        EXPECT_EQ(e.undo.count(), 1) << "only the newer run commits";
+    }
+}

@@ -22,7 +22,7 @@ Item {
     property bool folded: stagePage.preference("timelineFolded", "false") === "true"
     onFoldedChanged: stagePage.setPreference("timelineFolded", folded ? "true" : "false")
     property string pane: stagePage.preference("editorPane", "clip")
-    onPaneChanged: stagePage.setPreference("editorPane", pane)
+    onPaneChanged: { stagePage.setPreference("editorPane", pane); PanePreference.pane = pane }
 
     property bool shown: false
     opacity: shown ? 1 : 0
@@ -74,6 +74,10 @@ Item {
                     anchors.fill: parent
                     active: root.page.selectedLayoutRegion.id !== undefined
                     sourceComponent: FullscreenPanOverlay { page: root.page }
+                }
+                CaptionHandles {
+                    anchors.fill: parent
+                    editor: root.editor
                 }
             }
 

@@ -5,6 +5,7 @@
 #include "layout/ZoomMath.h"
 #include "ui/chrome/LookPickerModel.h"
 #include "ui/editor/EditorText.h"
+#include "ui/editor/PanePreference.h"
 #include "platform/settings/Settings.h"
 
 #include <algorithm>
@@ -26,7 +27,11 @@ int indexIn(const std::vector<EditorPane>& rail, EditorPane pane)
 
 EditorInspector::EditorInspector(QObject* parent) : EditorInspector(Settings::standard(), parent) {}
 
-EditorInspector::EditorInspector(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings) {}
+EditorInspector::EditorInspector(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings)
+{
+    // The add menu and other views choose panes too.
+    connect(&PanePreference::shared(), &PanePreference::paneChanged, this, &EditorInspector::changed);
+}
 
 void EditorInspector::setEditor(EditorModel* editor)
 {
@@ -132,6 +137,7 @@ void EditorInspector::selectPane(const QString& name)
         if (somethingSelected())
             deselect();
         m_settings.setString(kStoredKey, InspectorShell::name(*chosen).toStdString());
+        PanePreference::shared().reload();
     }
     emit changed();
 }

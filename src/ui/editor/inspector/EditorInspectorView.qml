@@ -39,9 +39,18 @@ Item {
         width: parent.width - x
         height: parent.height
         clip: true
+        // The captions pane shows its own title and pages.
+        Loader {
+            objectName: "captionsPaneLoader"
+            width: parent.width
+            height: parent.height
+            active: inspector.pane === "captions"
+            sourceComponent: CaptionsPane { editor: view.editor }
+        }
         Column {
             id: paneColumn
             objectName: "inspectorPane"
+            visible: inspector.pane !== "captions"
             width: parent.width
             PaneTitle {
                 objectName: "paneTitle"
