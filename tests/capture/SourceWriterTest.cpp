@@ -103,7 +103,9 @@ TEST_F(SourceWriterTest, EndsAtTheRecordingsLastFrameNotItsOwn) {
     const MediaTime start = clockAt(0);
     for (int i = 0; i <= 19; ++i) {
         w.append(fixture::patternFrame(160, 120, i), clockAt(i * 0.5), start);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Time for the writer to take each frame even on a busy machine: a real-time writer
+        // drops what it cannot take, and a gap changes how long the movie's last picture lasts.
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     ASSERT_TRUE(finishedWith(w, clockAt(10)));
     const auto report = probe::ffprobe(url());
