@@ -97,7 +97,46 @@ void DualCanvas(benchmark::State& state) {
     cv::setNumThreads(previousThreads);
 }
 
+// The two halves of a dual canvas apart, on one core: the camera's look alone (0) and the
+// composition of the finished pictures alone (1), so a change to either reads on its own.
+void DualCanvasPart(benchmark::State& state) {
+    const int previousThreads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    const Frame screen = gradientPicture(2560, 1440, 0);
+    const Frame camera = gradientPicture(1280, 720, 40);
+    CameraLook look;
+    look.warmth = 0.3;
+    look.contrast = 0.2;
+    look.smoothing = 0.4;
+    Layout layout;
+    Compositor compositor;
+    auto lookPool = FramePool::create("bench-look", 3);
+    const Frame looked = look.apply(camera, camera.bounds(), *lookPool);
+    const bool lookOnly = state.range(0) == 0;
+    auto frame = [&] {
+        if (lookOnly) {
+            Frame out = look.apply(camera, camera.bounds(), *lookPool);
+            benchmark::DoNotOptimize(out.data());
+        } else {
+            Frame canvas = compositor.compose(layout, looked, screen);
+            benchmark::DoNotOptimize(canvas.data());
+        }
+    };
+    frame();
+    const double cpu0 = processCpuSeconds();
+    long frames = 0;
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    state.counters["cpu_ms"] = (processCpuSeconds() - cpu0) / double(frames) * 1000;
+    state.SetLabel(lookOnly ? "camera look" : "compose");
+    cv::setNumThreads(previousThreads);
+}
+
 } // namespace
+
+BENCHMARK(DualCanvasPart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Argument: OpenCV threads (1 = one core, 0 = the library's default).
 BENCHMARK(DualCanvas)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
