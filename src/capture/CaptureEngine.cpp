@@ -44,7 +44,7 @@ CaptureEngine::CaptureEngine(Services services)
     : m_camera(std::move(services.cameras)),
       m_screen(std::move(services.screens)),
       m_recorder(std::make_shared<Recorder>()),
-      m_pointer(PointerState::standard()),
+      m_pointer(PointerState::open()),
       m_cursors(services.cursors ? std::move(services.cursors) : std::make_shared<CursorRenderer>()),
       m_previewPool(FramePool::create("preview with pointer", 8)),
       m_cameraPool(FramePool::create("camera picture", 4)),
@@ -159,6 +159,10 @@ void CaptureEngine::runLoop() {
         if (m_loopWake.wait_until(lock, m_nextTick, wakeUp)) continue;
         lock.unlock();
         renderFrame();
+        // The next tick's pointer is asked for now and its answer waits for that tick: a tick
+        // never waits for the display server, which a busy machine may be slow to schedule. The
+        // reading is a tick old, about as old as the screen picture it is drawn over.
+        if (m_pointer) m_pointer->askAhead();
         // A strict timer: ticks stay on their grid; ticks missed while a tick overran are
         // skipped rather than run back to back.
         const auto now = Clock::now();
