@@ -1,8 +1,10 @@
 // The live dual canvas: a 2560 × 1440 screen and a 1280 × 720 camera with a look (warmth,
 // contrast, skin smoothing) composed into a 1080 × 1920 canvas, as the capture engine does on
-// every render tick. Prints milliseconds per canvas, the ratio to a plain copy of the canvas
+// every render tick: the camera picture made as its camera thread makes it (the camera's gamma,
+// the look on the part the canvas shows), then the canvas. Prints milliseconds per canvas, the ratio to a plain copy of the canvas
 // measured in the same run, and heap allocations per frame after the first.
 #include "support/HeapCounter.h"
+#include "capture/CameraPictureMaker.h"
 #include "capture/Compositor.h"
 #include "layout/CameraLook.h"
 #include "platform/image/FramePool.h"
@@ -64,8 +66,9 @@ void DualCanvas(benchmark::State& state) {
     Compositor compositor;
     auto lookPool = FramePool::create("bench-look", 3);
 
+    const Rect shown = Compositor::shownCameraPart(layout, camera.size(), CameraPictureMaker::lookMargin(camera.size()));
     auto frame = [&] {
-        Frame looked = look.apply(camera, camera.bounds(), *lookPool);
+        Frame looked = CameraPictureMaker::make(camera, look, shown, *lookPool).frame;
         Frame canvas = compositor.compose(layout, looked, screen);
         benchmark::DoNotOptimize(canvas.data());
     };
@@ -97,7 +100,51 @@ void DualCanvas(benchmark::State& state) {
     cv::setNumThreads(previousThreads);
 }
 
+// The parts of a dual canvas apart, on one core: the camera picture alone (0: gamma, and the
+// look on the shown part), the composition of the finished pictures alone (1), and the look
+// over the whole camera picture (2), so a change to either reads on its own.
+void DualCanvasPart(benchmark::State& state) {
+    const int previousThreads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    const Frame screen = gradientPicture(2560, 1440, 0);
+    const Frame camera = gradientPicture(1280, 720, 40);
+    CameraLook look;
+    look.warmth = 0.3;
+    look.contrast = 0.2;
+    look.smoothing = 0.4;
+    Layout layout;
+    Compositor compositor;
+    auto lookPool = FramePool::create("bench-look", 3);
+    const Rect shown = Compositor::shownCameraPart(layout, camera.size(), CameraPictureMaker::lookMargin(camera.size()));
+    const Frame looked = CameraPictureMaker::make(camera, look, shown, *lookPool).frame;
+    const int part = int(state.range(0));
+    auto frame = [&] {
+        if (part == 0) {
+            Frame out = CameraPictureMaker::make(camera, look, shown, *lookPool).frame;
+            benchmark::DoNotOptimize(out.data());
+        } else if (part == 2) {
+            Frame out = look.apply(camera, camera.bounds(), *lookPool);
+            benchmark::DoNotOptimize(out.data());
+        } else {
+            Frame canvas = compositor.compose(layout, looked, screen);
+            benchmark::DoNotOptimize(canvas.data());
+        }
+    };
+    frame();
+    const double cpu0 = processCpuSeconds();
+    long frames = 0;
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    state.counters["cpu_ms"] = (processCpuSeconds() - cpu0) / double(frames) * 1000;
+    state.SetLabel(part == 0 ? "camera picture" : part == 1 ? "compose" : "look on the whole camera");
+    cv::setNumThreads(previousThreads);
+}
+
 } // namespace
+
+BENCHMARK(DualCanvasPart)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Argument: OpenCV threads (1 = one core, 0 = the library's default).
 BENCHMARK(DualCanvas)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -8,11 +8,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace tessary {
 
-Frame CameraGamma::applied(const Frame& buffer, FramePool& pool) {
-    if (buffer.isNull()) return buffer;
+namespace {
+
+// The adjustment as a table of the 256 component values.
+const std::array<std::uint8_t, 256>& gammaTable() {
     // CIGammaAdjust works in linear light: decode sRGB, raise to the power, encode again.
     static const std::array<std::uint8_t, 256> table = [] {
         std::array<std::uint8_t, 256> t{};
@@ -27,20 +30,35 @@ Frame CameraGamma::applied(const Frame& buffer, FramePool& pool) {
         }
         return t;
     }();
-    Frame out = pool.acquire(buffer.width(), buffer.height());
-    if (out.isNull()) return buffer;
+    return table;
+}
+
+} // namespace
+
+void CameraGamma::apply(const Frame& src, const Frame& dst) {
+    if (src.isNull() || dst.isNull() || src.width() != dst.width() || src.height() != dst.height()) return;
+    const auto& table = gammaTable();
     // A plain loop on the calling thread (the camera picture's own): OpenCV's table lookup
-    // would fan out to worker threads the encoders need, a task per call.
-    for (int y = 0; y < buffer.height(); ++y) {
-        const std::uint8_t* s = buffer.row(y);
-        std::uint8_t* d = out.row(y);
-        for (int x = 0; x < buffer.width(); ++x, s += 4, d += 4) {
-            d[0] = table[s[0]];
-            d[1] = table[s[1]];
-            d[2] = table[s[2]];
-            d[3] = s[3];
+    // would fan out to worker threads the encoders need, a task per call. A pixel is read and
+    // written as one word: three table reads, alpha kept.
+    for (int y = 0; y < src.height(); ++y) {
+        const std::uint8_t* s = src.row(y);
+        std::uint8_t* d = dst.row(y);
+        for (int x = 0; x < src.width(); ++x, s += 4, d += 4) {
+            std::uint32_t p;
+            std::memcpy(&p, s, 4);
+            p = std::uint32_t(table[p & 255]) | std::uint32_t(table[(p >> 8) & 255]) << 8 |
+                std::uint32_t(table[(p >> 16) & 255]) << 16 | (p & 0xff000000u);
+            std::memcpy(d, &p, 4);
         }
     }
+}
+
+Frame CameraGamma::applied(const Frame& buffer, FramePool& pool) {
+    if (buffer.isNull()) return buffer;
+    Frame out = pool.acquire(buffer.width(), buffer.height());
+    if (out.isNull()) return buffer;
+    apply(buffer, out);
     return out;
 }
 

@@ -14,6 +14,8 @@ public:
     // `buffer` adjusted, into a frame from `pool`. Returns the input unchanged when the pool has
     // no frame, or for a null frame.
     static Frame applied(const Frame& buffer, FramePool& pool);
+    // src adjusted into dst, of the same size (views of larger frames too); dst may be src.
+    static void apply(const Frame& src, const Frame& dst);
 };
 
 } // namespace tessary

@@ -21,13 +21,14 @@ CameraPictureMaker::~CameraPictureMaker() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-Frame CameraPictureMaker::picture(const Frame& frame, const CameraLook& look) {
-    Frame dropped;  // released after the lock
+CameraPictureMaker::Picture CameraPictureMaker::picture(const Frame& frame, const CameraLook& look,
+                                                        std::optional<Rect> shown) {
+    Picture dropped;  // released after the lock
     std::lock_guard guard(m_lock);
     if (!frame) {
-        if (m_handedOver || m_picture) {
+        if (m_handedOver || m_picture.frame) {
             ++m_generation;
-            dropped = std::exchange(m_picture, Frame());
+            dropped = std::exchange(m_picture, Picture());
             m_handedOver = Frame();
             m_pending = false;
         }
@@ -35,9 +36,11 @@ Frame CameraPictureMaker::picture(const Frame& frame, const CameraLook& look) {
     }
     // A camera frame is identified by its memory: the source's buffer cannot be reused for a
     // new frame while this handle holds it.
-    if (!frame.sharesMemoryWith(m_handedOver) || frame.data() != m_handedOver.data() || look != m_handedOverLook) {
-        dropped = std::exchange(m_handedOver, frame);
+    if (!frame.sharesMemoryWith(m_handedOver) || frame.data() != m_handedOver.data() || look != m_handedOverLook ||
+        shown != m_handedOverShown) {
+        dropped.frame = std::exchange(m_handedOver, frame);
         m_handedOverLook = look;
+        m_handedOverShown = shown;
         m_pending = true;
         m_wake.notify_one();
     }
@@ -45,6 +48,20 @@ Frame CameraPictureMaker::picture(const Frame& frame, const CameraLook& look) {
 }
 
 void CameraPictureMaker::reset() { picture(Frame(), CameraLook()); }
+
+CameraPictureMaker::Picture CameraPictureMaker::make(const Frame& frame, const CameraLook& look,
+                                                     std::optional<Rect> shown, FramePool& pool) {
+    if (frame.isNull()) return {};
+    const Rect part = (shown ? shown->intersection(frame.bounds()) : frame.bounds()).integral();
+    Frame made = pool.acquire(frame.width(), frame.height());
+    if (made.isNull() || part.isEmpty()) return {};
+    // The look goes on in place after the gamma, on the part only, with the whole frame as its
+    // region so that its blurs and vignette are those of the whole picture.
+    const Frame view = made.view(part);
+    CameraGamma::apply(frame.view(part), view);
+    if (!look.isNeutral()) look.apply(view, view, Rect(-part.x(), -part.y(), made.width(), made.height()));
+    return {made, part};
+}
 
 void CameraPictureMaker::run() {
     setCurrentThreadName("app.tessary.render.camera");
@@ -54,18 +71,18 @@ void CameraPictureMaker::run() {
         if (m_stopping) return;
         const Frame frame = m_handedOver;
         const CameraLook look = m_handedOverLook;
+        const std::optional<Rect> shown = m_handedOverShown;
         const std::uint64_t generation = m_generation;
         m_pending = false;
         lock.unlock();
 
-        Frame made = CameraGamma::applied(frame, *m_pool);
-        if (!look.isNeutral()) made = look.apply(made, made.bounds(), *m_pool);
+        Picture made = make(frame, look, shown, *m_pool);
 
         lock.lock();
         if (generation == m_generation) std::swap(m_picture, made);
         // `made` (the previous picture, or a discarded one) is released here; the pool's lock is
         // a leaf, so releasing under ours cannot deadlock.
-        made = Frame();
+        made = Picture();
     }
 }
 

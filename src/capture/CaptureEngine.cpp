@@ -44,7 +44,7 @@ CaptureEngine::CaptureEngine(Services services)
     : m_camera(std::move(services.cameras)),
       m_screen(std::move(services.screens)),
       m_recorder(std::make_shared<Recorder>()),
-      m_pointer(PointerState::standard()),
+      m_pointer(PointerState::open()),
       m_cursors(services.cursors ? std::move(services.cursors) : std::make_shared<CursorRenderer>()),
       m_previewPool(FramePool::create("preview with pointer", 8)),
       m_cameraPool(FramePool::create("camera picture", 4)),
@@ -159,6 +159,10 @@ void CaptureEngine::runLoop() {
         if (m_loopWake.wait_until(lock, m_nextTick, wakeUp)) continue;
         lock.unlock();
         renderFrame();
+        // The next tick's pointer is asked for now and its answer waits for that tick: a tick
+        // never waits for the display server, which a busy machine may be slow to schedule. The
+        // reading is a tick old, about as old as the screen picture it is drawn over.
+        if (m_pointer) m_pointer->askAhead();
         // A strict timer: ticks stay on their grid; ticks missed while a tick overran are
         // skipped rather than run back to back.
         const auto now = Clock::now();
@@ -256,9 +260,27 @@ void CaptureEngine::renderFrame() {
     ++m_frameCount;
     if (sample && m_frameCount % 6 == 0 && m_recorder->recording()) samplePointerKind();
 
-    // The camera picture (gamma and look) is made off this thread; the newest finished one is used.
+    // The camera picture (gamma and look) is made off this thread; the newest finished one is
+    // used. The look is computed only on the part the canvas shows (with room for its blurs): in
+    // a dual canvas that is about two thirds of a landscape camera.
     const Frame cameraFrame = m_camera.latest();
-    const Frame cameraPicture = m_cameraPictures.picture(cameraFrame, look);
+    std::optional<Rect> shownCamera;
+    bool cameraPictureBehind = false;
+    Frame cameraPicture;
+    if (cameraFrame) {
+        shownCamera = Compositor::shownCameraPart(layout, cameraFrame.size(),
+                                                  CameraPictureMaker::lookMargin(cameraFrame.size()));
+        const CameraPictureMaker::Picture made = m_cameraPictures.picture(cameraFrame, look, shownCamera);
+        cameraPicture = made.frame;
+        // A picture made for another framing may not hold all that this one draws (the
+        // bilinear draw reads a pixel around it): the canvas waits for the picture of the new
+        // framing, a tick or so, showing the last one again meanwhile.
+        const Rect drawn = Compositor::shownCameraPart(layout, cameraFrame.size(), 1);
+        cameraPictureBehind = cameraPicture && made.made.intersection(drawn) != drawn;
+        if (cameraPictureBehind && !m_lastCanvas) cameraPicture = Frame();
+    } else {
+        m_cameraPictures.picture(cameraFrame, look);
+    }
 
     // The screen picture, cropped to the captured content (a view, no copy).
     Frame screenPicture;
@@ -268,9 +290,10 @@ void CaptureEngine::renderFrame() {
     // or fewer and the timer ticks 60 times: a tick whose pictures and layout are those of the
     // last canvas shows that canvas again instead of drawing the same one (nothing ever draws
     // into a canvas the engine keeps: the pointer goes on a copy).
-    const bool sameInputs = m_lastCanvas && m_lastCanvasLayoutVersion == m_seenLayoutVersion &&
-                            m_lastCanvasScreenFraming == layout.screen && sameFrame(m_lastCanvasCamera, cameraPicture) &&
-                            sameFrame(m_lastCanvasScreen, screenPicture);
+    const bool sameInputs = m_lastCanvas && (cameraPictureBehind || (m_lastCanvasLayoutVersion == m_seenLayoutVersion &&
+                                                                     m_lastCanvasScreenFraming == layout.screen &&
+                                                                     sameFrame(m_lastCanvasCamera, cameraPicture) &&
+                                                                     sameFrame(m_lastCanvasScreen, screenPicture)));
     if (!sameInputs) {
         m_lastCanvas = Frame();  // back to the pool before the next one is taken
         m_lastCanvas = m_compositor.compose(layout, cameraPicture, screenPicture);

@@ -152,7 +152,7 @@ private:
     CameraSource m_camera;
     ScreenSource m_screen;
     std::shared_ptr<Recorder> m_recorder;
-    std::shared_ptr<PointerState> m_pointer;
+    std::shared_ptr<PointerState> m_pointer;  // a connection of its own: the render thread asks ahead
     std::shared_ptr<CursorRenderer> m_cursors;  // lookups from the render thread; see CursorRenderer
     std::shared_ptr<FramePool> m_previewPool; // previews with the pointer while recording
     std::shared_ptr<FramePool> m_cameraPool;  // camera pictures with their look

@@ -92,6 +92,26 @@ void Compositor::place(const Frame& picture, const Rect& panel, const Framing& f
     }
 }
 
+Rect Compositor::shownCameraPart(const Layout& layout, Size pictureSize, double margin) {
+    const Rect whole({0, 0}, pictureSize);
+    if (layout.mode == CaptureMode::desktop || whole.isEmpty()) return whole;
+    const auto unit = layout.normalizedRect(Panel::camera);
+    if (!unit) return whole;
+    const Rect panel = unit->denormalized(Rect({0, 0}, layout.canvasSize()));
+    if (!isFinite(panel) || !(panel.width() > 0) || !(panel.height() > 0)) return whole;
+    // The same placement and the same test for the backdrop as place().
+    const Placement p = Framer::place(pictureSize, panel, layout.camera);
+    if (p.size.width < panel.width() - 1 || p.size.height < panel.height() - 1) return whole;
+    const Rect placed = p.rect();
+    const Rect visible = placed.intersection(panel);
+    if (visible.isEmpty() || placed.isEmpty() || !isFinite(placed)) return whole;
+    Rect part = sourceRect(visible, placed, pictureSize);
+    if (layout.mirrorCamera) part.origin.x = pictureSize.width - part.maxX();
+    const double left = std::floor(part.minX() - margin), top = std::floor(part.minY() - margin);
+    const double right = std::ceil(part.maxX() + margin), bottom = std::ceil(part.maxY() + margin);
+    return Rect(left, top, right - left, bottom - top).intersection(whole);
+}
+
 void Compositor::backdrop(const Frame& picture, const Rect& target, const Rect& clip, const Frame& dst) {
     if (picture.isNull() || dst.isNull() || !(target.width() > 0) || !(target.height() > 0)) return;
     const Size s = picture.size();

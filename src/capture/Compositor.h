@@ -54,6 +54,13 @@ public:
     // picture); the flip happens while drawing, without a copy.
     void place(const Frame& picture, const Rect& panel, const Framing& framing, const Frame& dst, bool mirrored = false);
 
+    // The part of a camera picture of `pictureSize` that compose() draws for `layout`, in
+    // picture pixels (whole pixels, with `margin` pixels more on every side for filters that
+    // read neighbours, clipped to the picture): the whole picture in desktop mode, when the
+    // layout has no camera panel, or when the placed picture does not cover its panel (its
+    // blurred backdrop shows all of it). A camera look needs to be computed only there.
+    static Rect shownCameraPart(const Layout& layout, Size pictureSize, double margin);
+
     // Draws over `dst`, inside `clip`, the fill shown behind a picture that does not cover its
     // panel: the picture scaled to fill `target` (centred on it), blurred with a sigma of 48
     // pixels at full size (blurred at an eighth of the size), darkened by 0.12 and saturated

@@ -113,18 +113,8 @@ void CameraLook::apply(const Frame& src, const Frame& dst, const Rect& region) c
     const Frame* in = &src;
     auto advance = [&] { in = &dst; };
 
-    // The per-pixel colour steps run as one pass; the dissolve that ends skin smoothing joins it.
+    // The per-pixel colour steps run as one pass, joined to the skin smoothing when there is one.
     lookfilters::ColorSteps color;
-    if (smoothing > 0) {
-        const double m = k * smoothing;
-        // Noise reduction against the 3 × 3 neighbourhood.
-        lookfilters::reduceNoise3x3(*in, dst, m * 0.03 + 0.01, 0.4);
-        advance();
-        lookfilters::blur(dst, scratch.blurred, (2 * m + 1) * s);
-        color.dissolveTarget = &scratch.blurred;
-        color.dissolveAmount = m * 0.35;
-    }
-
     const double b = k * brightness;
     const bool brightnessStep = brightness != 0;
     const bool contrastStep = contrast != 0 || mono;
@@ -149,7 +139,13 @@ void CameraLook::apply(const Frame& src, const Frame& dst, const Rect& region) c
         color.vibranceAmount = k * saturation;
         if (warmthStep) color.gains = gains;
     }
-    if (color.dissolveTarget || color.curves || color.mono || color.vibrance) {
+    if (smoothing > 0) {
+        // Noise reduction, the mix towards a blur and the colour steps, on one reading of the
+        // picture; their blurs are made at half size.
+        const double m = k * smoothing;
+        lookfilters::smoothSkin(*in, dst, {m * 0.03 + 0.01, 0.4, (2 * m + 1) * s, m * 0.35}, color);
+        advance();
+    } else if (color.curves || color.mono || color.vibrance) {
         lookfilters::applyColorSteps(*in, dst, color);
         advance();
     }

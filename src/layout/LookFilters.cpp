@@ -1,5 +1,7 @@
 #include "layout/LookFilters.h"
 
+#include "layout/LookFilterRows.h"
+
 #include "platform/image/FrameMat.h"
 
 #include <opencv2/core.hpp>
@@ -49,9 +51,8 @@ bool fitsSixteenBits(int k) { return k > -32768 && k < 32768; }
 
 } // namespace
 
-namespace {
+namespace rows {
 
-// One row of reduceNoise over `bytes` bytes.
 void reduceNoiseRow(const std::uint8_t* s, const std::uint8_t* b, std::uint8_t* d, int bytes, int threshold,
                     int amount) {
     // All four premultiplied channels alike: alpha is filtered with its colours, so a pixel
@@ -96,6 +97,12 @@ void reduceNoiseRow(const std::uint8_t* s, const std::uint8_t* b, std::uint8_t* 
         d[i + 2] = std::min(d[i + 2], alpha);
     }
 }
+
+} // namespace rows
+
+namespace {
+
+using rows::reduceNoiseRow;
 
 // left + 2 × centre + right of every byte of a row, the end pixels repeated past the edges.
 void horizontalSums(const std::uint8_t* s, std::uint16_t* h, int bytes) {
@@ -157,22 +164,6 @@ struct HalfScratch {
     }
 };
 
-// Every 2 × 2 block of src averaged into one pixel of dst ((w + 1) / 2 × (h + 1) / 2); a last
-// odd row or column is averaged with itself.
-void halve(const Frame& src, const Frame& dst) {
-    const int w = src.width(), h = src.height();
-    for (int y = 0; y < dst.height(); ++y) {
-        const std::uint8_t* r0 = src.row(std::min(2 * y, h - 1));
-        const std::uint8_t* r1 = src.row(std::min(2 * y + 1, h - 1));
-        std::uint8_t* d = dst.row(y);
-        for (int x = 0; x < dst.width(); ++x) {
-            const int a = 8 * x, b = 4 * std::min(2 * x + 1, w - 1);
-            for (int c = 0; c < 4; ++c)
-                d[4 * x + c] = std::uint8_t((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) >> 2);
-        }
-    }
-}
-
 } // namespace
 
 void binomial3x3(const Frame& src, const Frame& dst) {
@@ -212,11 +203,13 @@ void blur(const Frame& src, const Frame& dst, double sigma) {
     }
     thread_local HalfScratch half;
     half.prepare((src.width() + 1) / 2, (src.height() + 1) / 2);
-    halve(src, half.small);
+    rows::halve(src, half.small);
     // The rest of the variance at half size: (sigma² − 1) / 4 of its pixels, half a pixel a pass.
     const int passes = int(std::lround(std::max(0.0, (sigma * sigma - 1) / 4) / 0.5));
     for (int n = 0; n < passes; ++n) binomial3x3(half.small, half.small);
-    image::drawScaled(half.small, dst, dst.bounds(), 1, BlendMode::copy);
+    thread_local std::vector<std::uint16_t> mixed;
+    if (mixed.size() < std::size_t(half.small.width()) * 4) mixed.resize(std::size_t(half.small.width()) * 4);
+    for (int y = 0; y < dst.height(); ++y) rows::doubledRow(half.small, y, mixed.data(), dst.row(y), dst.width());
 }
 
 namespace {
@@ -231,16 +224,19 @@ void colorStepsRow(std::uint8_t* d, int width, const ColorSteps& steps) {
     const auto& tg = steps.table[1];
     const auto& tb = steps.table[2];
     for (int x = 0; x < width; ++x, d += 4) {
-        int b = d[0], g = d[1], r = d[2];
-        const int a = d[3];
         if constexpr (curves && !colourMix) {
-            if (a == 255) {
-                d[0] = tb[b];
-                d[1] = tg[g];
-                d[2] = tr[r];
+            // An opaque pixel as one word: three table reads and one store.
+            std::uint32_t p;
+            std::memcpy(&p, d, 4);
+            if (p >= 0xff000000u) {
+                p = std::uint32_t(tb[p & 255]) | std::uint32_t(tg[(p >> 8) & 255]) << 8 |
+                    std::uint32_t(tr[(p >> 16) & 255]) << 16 | 0xff000000u;
+                std::memcpy(d, &p, 4);
                 continue;
             }
         }
+        int b = d[0], g = d[1], r = d[2];
+        const int a = d[3];
         if (a == 0) {
             d[0] = d[1] = d[2] = 0;
             continue;
@@ -285,47 +281,57 @@ void colorStepsRow(std::uint8_t* d, int width, const ColorSteps& steps) {
 
 } // namespace
 
+namespace rows {
+
+ColorStepsRow colorStepsRowFor(const ColorSteps& steps) {
+    const bool colourMix = steps.mono || steps.vibrance;
+    return steps.curves ? (colourMix ? &colorStepsRow<true, true> : &colorStepsRow<true, false>)
+                        : (colourMix ? &colorStepsRow<false, true> : &colorStepsRow<false, false>);
+}
+
+void dissolveRow(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int bytes, int t16) {
+    // All four channels alike as a flat run (d may be s: every byte is read before it is written).
+    int i = 0;
+#if defined(__SSE2__)
+    if (fitsSixteenBits(t16)) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i k = _mm_set1_epi16(std::int16_t(t16));
+        for (; i + 16 <= bytes; i += 16) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i));
+            auto half = [&](__m128i s16, __m128i m16) {
+                return _mm_add_epi16(s16, roundedScale(_mm_sub_epi16(m16, s16), k));
+            };
+            const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(mv, zero));
+            const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(mv, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+        }
+    }
+#endif
+    for (; i < bytes; ++i) {
+        const int v = s[i];
+        d[i] = std::uint8_t(v + ((((int(m[i]) - v) * t16) + 32768) >> 16));
+    }
+}
+
+int dissolveFixed(double amount) { return int(std::lround(std::clamp(amount, 0.0, 1.0) * 65536)); }
+
+} // namespace rows
+
 void applyColorSteps(const Frame& src, const Frame& dst, const ColorSteps& steps) {
     if (src.isNull() || dst.isNull() || src.width() != dst.width() || src.height() != dst.height()) return;
     const Frame* target = steps.dissolveTarget;
     if (target && (target->width() != src.width() || target->height() != src.height())) target = nullptr;
-    const int t16 = int(std::lround(std::clamp(steps.dissolveAmount, 0.0, 1.0) * 65536));
-    const bool colourMix = steps.mono || steps.vibrance;
-    auto stepsRow = steps.curves ? (colourMix ? &colorStepsRow<true, true> : &colorStepsRow<true, false>)
-                                 : (colourMix ? &colorStepsRow<false, true> : &colorStepsRow<false, false>);
+    const int t16 = rows::dissolveFixed(steps.dissolveAmount);
+    const rows::ColorStepsRow stepsRow = rows::colorStepsRowFor(steps);
     const int width = src.width();
     const int bytes = width * 4;
     for (int y = 0; y < src.height(); ++y) {
         const std::uint8_t* s = src.row(y);
         std::uint8_t* d = dst.row(y);
-        // The dissolve first, all four channels alike as a flat run the compiler vectorises
-        // (d may be s: every byte is read before it is written).
-        if (target) {
-            const std::uint8_t* m = target->row(y);
-            int i = 0;
-#if defined(__SSE2__)
-            if (fitsSixteenBits(t16)) {
-                const __m128i zero = _mm_setzero_si128();
-                const __m128i k = _mm_set1_epi16(std::int16_t(t16));
-                for (; i + 16 <= bytes; i += 16) {
-                    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-                    const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i));
-                    auto half = [&](__m128i s16, __m128i m16) {
-                        return _mm_add_epi16(s16, roundedScale(_mm_sub_epi16(m16, s16), k));
-                    };
-                    const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(mv, zero));
-                    const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(mv, zero));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
-                }
-            }
-#endif
-            for (; i < bytes; ++i) {
-                const int v = s[i];
-                d[i] = std::uint8_t(v + ((((int(m[i]) - v) * t16) + 32768) >> 16));
-            }
-        } else if (s != d) {
-            std::memcpy(d, s, std::size_t(bytes));
-        }
+        // The dissolve first, then the straight-colour steps on the row while it is at hand.
+        if (target) rows::dissolveRow(s, target->row(y), d, bytes, t16);
+        else if (s != d) std::memcpy(d, s, std::size_t(bytes));
         stepsRow(d, width, steps);
     }
 }

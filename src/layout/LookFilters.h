@@ -25,7 +25,7 @@ void binomial3x3(const Frame& src, const Frame& dst);
 
 // Gaussian-like blur with extended edges for the look's small sigmas (src and dst the same
 // size, not the same frame): from a sigma of 1 up the picture is halved, blurred by binomial
-// passes and scaled back up, which costs a fraction of a full-size blur; below that it takes
+// passes and scaled back up bilinearly, which costs a fraction of a full-size blur; below that it takes
 // binomial passes at full size. Nothing is allocated per call once sizes settle.
 void blur(const Frame& src, const Frame& dst, double sigma);
 
@@ -44,6 +44,19 @@ struct ColorSteps {
 // Applies the steps to src into dst (same size, may be the same frame). Opaque pixels take a
 // fast path; others are un-premultiplied around the straight-colour steps.
 void applyColorSteps(const Frame& src, const Frame& dst, const ColorSteps& steps);
+
+// Skin smoothing followed by the colour steps, in one pass over the full-size picture (src may
+// be dst): noise reduction of src as reduceNoise does, against its light blur (the picture
+// halved and scaled back up bilinearly, about a pixel's sigma), then a mix by `amount` towards
+// src blurred by `sigma` (made from the same half-size copy), then `steps` (whose own dissolve
+// target is not used). Scratch is kept per thread; nothing is allocated once sizes settle.
+struct Smoothing {
+    double level = 0;
+    double sharpness = 0;
+    double sigma = 0;
+    double amount = 0;
+};
+void smoothSkin(const Frame& src, const Frame& dst, const Smoothing& smoothing, const ColorSteps& steps);
 
 // Luminance sharpening: adds amount × (luma(src) − luma(blurred)) to every colour channel.
 void sharpenLuminance(const Frame& src, const Frame& blurred, const Frame& dst, double amount);

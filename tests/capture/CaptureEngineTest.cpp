@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -207,6 +208,41 @@ TEST_F(CaptureEngineTest, CameraPictureGetsItsLookAndStillsRefuseBlackFrames) {
     engine.camera().configure(std::string("test:black"), std::nullopt);
     ASSERT_TRUE(runEventsUntil([&] { return centre(1) >= 0 && centre(1) < 40; }, 5000)) << centre(1);
     EXPECT_FALSE(engine.cameraStill());
+    engine.camera().stop();
+    engine.setActive(false);
+    runEventsFor(100);
+}
+
+// The camera picture is made only where the canvas shows it. A framing that shows more of it
+// waits for a picture of the new framing: no canvas ever shows what lies outside the part the
+// picture was made for (here it would be the dark of a fresh buffer at the canvas's corners).
+TEST_F(CaptureEngineTest, ANewCameraFramingNeverShowsWhatLiesOutsideTheMadePicture) {
+    std::atomic<int> shown{0}, dark{0}, centre{0};
+    engine.setPreviewSink([&](const Frame& frame) {
+        ++shown;
+        centre = frame.pixel(540, 960)[1];
+        for (const auto [x, y] : {std::pair{2, 2}, std::pair{1077, 2}, std::pair{2, 1917}, std::pair{1077, 1917}})
+            if (frame.pixel(x, y)[1] < 100) ++dark;
+    });
+    Layout tight;
+    tight.mode = CaptureMode::camera;
+    tight.camera.zoom = 4;
+    tight.camera.focus = {0.5, 0.5};
+    Layout whole = tight;
+    whole.camera.zoom = 1;
+    engine.setLayout(tight);
+    engine.camera().configure(std::string("test:grey"), std::nullopt);
+    engine.camera().start();
+    engine.startRendering();
+    // Until the first camera picture the canvas is the dark placeholder.
+    ASSERT_TRUE(runEventsUntil([&] { return centre > 150; }, 5000));
+    dark = 0;
+    for (int n = 0; n < 6; ++n) {
+        engine.setLayout(n % 2 ? tight : whole);
+        const int before = shown;
+        ASSERT_TRUE(runEventsUntil([&] { return shown >= before + 4; }, 5000));
+    }
+    EXPECT_EQ(dark, 0);
     engine.camera().stop();
     engine.setActive(false);
     runEventsFor(100);

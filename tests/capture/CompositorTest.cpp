@@ -177,3 +177,56 @@ TEST(Compositor, DesktopLayoutsGetALandscapeCanvas) {
     EXPECT_EQ(canvas.height(), 1080);
     EXPECT_EQ(compositor.canvas(), Size(1920, 1080));
 }
+
+// The part of the camera picture that the canvas draws is all of it that the canvas reads: a
+// picture that is grey inside the part (with the draw's one pixel around it) and magenta
+// everywhere else leaves no magenta on the canvas. A picture that fills its panel gives a
+// part smaller than itself; a shrunken one (its backdrop shows all) and desktop mode give all.
+TEST(Compositor, TheShownCameraPartIsAllOfTheCameraThatTheCanvasDraws) {
+    struct Case {
+        const char* name;
+        CaptureMode mode;
+        bool mirror;
+        double zoom;
+        Point focus;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"dual, mirrored", CaptureMode::dual, true, 1, {0.5, 0.5}, false},
+        {"dual, zoomed to the top left", CaptureMode::dual, false, 2.5, {0.1, 0.2}, false},
+        {"dual, mirrored, zoomed to the right", CaptureMode::dual, true, 3, {0.9, 0.6}, false},
+        {"camera, zoomed to the bottom", CaptureMode::camera, true, 1.5, {0.4, 1}, false},
+        {"dual, shrunk onto its backdrop", CaptureMode::dual, true, 0.5, {0.5, 0.5}, true},
+        {"desktop", CaptureMode::desktop, true, 1, {0.5, 0.5}, true},
+    };
+    const Size size{1280, 720};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout layout;
+        layout.mode = c.mode;
+        layout.mirrorCamera = c.mirror;
+        layout.camera.zoom = c.zoom;
+        layout.camera.focus = c.focus;
+        const Rect part = Compositor::shownCameraPart(layout, size, 1);
+        EXPECT_EQ(part == Rect({0, 0}, size), c.whole);
+        if (c.whole || c.mode == CaptureMode::desktop) continue;
+        EXPECT_EQ(part, part.integral());
+
+        Frame camera = Frame::allocate(int(size.width), int(size.height));
+        for (int y = 0; y < camera.height(); ++y)
+            for (int x = 0; x < camera.width(); ++x) {
+                const bool inside = part.contains({x + 0.5, y + 0.5});
+                std::uint8_t* p = camera.pixel(x, y);
+                p[0] = inside ? 128 : 255;
+                p[1] = inside ? 128 : 0;
+                p[2] = inside ? 128 : 255;
+                p[3] = 255;
+            }
+        Compositor compositor;
+        const Frame canvas = compositor.compose(layout, camera, Frame());
+        const Rect panel = layout.normalizedRect(Panel::camera)->denormalized(Rect({0, 0}, layout.canvasSize()));
+        for (int y = int(panel.minY()); y < int(panel.maxY()); y += 3)
+            for (int x = int(panel.minX()); x < int(panel.maxX()); x += 3)
+                ASSERT_TRUE(isColor(canvas, x, y, {128, 128, 128}, 0));
+    }
+}

@@ -148,3 +148,75 @@ TEST(LookFilters, NoiseReductionWithItsOwnNeighbourhoodBlur) {
         expectSame(expected, inPlace);
     }
 }
+
+namespace {
+
+// src halved (2 × 2 averages, a last odd row or column averaged with itself) and scaled back
+// to w × h bilinearly with pixel centres aligned, edges extended: weights 9, 3, 3, 1 of 16.
+Frame referenceHalfBlur(const Frame& src, int passes) {
+    const int w = src.width(), h = src.height(), sw = (w + 1) / 2, sh = (h + 1) / 2;
+    Frame small = Frame::allocate(sw, sh);
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const int x0 = 2 * x, x1 = std::min(2 * x + 1, w - 1), y0 = 2 * y, y1 = std::min(2 * y + 1, h - 1);
+                small.pixel(x, y)[c] = std::uint8_t((src.pixel(x0, y0)[c] + src.pixel(x1, y0)[c] + src.pixel(x0, y1)[c] +
+                                                     src.pixel(x1, y1)[c] + 2) >> 2);
+            }
+    for (int n = 0; n < passes; ++n) lookfilters::binomial3x3(small, small);
+    Frame up = Frame::allocate(w, h);
+    // The nearer small index and its partner on the far side of the full-size pixel's centre.
+    auto pair = [](int i, int n) {
+        const int near = std::min(i / 2, n - 1);
+        return std::pair{near, std::clamp(i % 2 ? near + 1 : near - 1, 0, n - 1)};
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto [ny, fy] = pair(y, sh);
+            const auto [nx, fx] = pair(x, sw);
+            for (int c = 0; c < 4; ++c)
+                up.pixel(x, y)[c] = std::uint8_t((9 * small.pixel(nx, ny)[c] + 3 * small.pixel(fx, ny)[c] +
+                                                  3 * small.pixel(nx, fy)[c] + small.pixel(fx, fy)[c] + 8) >> 4);
+        }
+    return up;
+}
+
+} // namespace
+
+// The one-pass smoothing is the noise reduction against the half-size light blur, the mix
+// towards the (further) blurred picture and the colour steps, run one after the other: every
+// pixel, in place and apart, odd sizes and partial vector runs, with and without blur passes.
+TEST(LookFilters, SkinSmoothingIsItsStepsInOnePass) {
+    lookfilters::ColorSteps curves;
+    curves.curves = true;
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c) curves.table[std::size_t(c)][std::size_t(i)] = std::uint8_t(std::min(255, i * (c + 2) / 3));
+    struct Case {
+        int w, h;
+        double sigma;
+        int passes;  // at half size, for that sigma
+        bool withCurves;
+    };
+    for (const Case& k : {Case{1, 1, 1.2, 0, true}, Case{2, 3, 1.2, 0, false}, Case{5, 4, 1.8, 1, true},
+                          Case{17, 9, 1.2, 0, true}, Case{38, 21, 2.6, 3, true}, Case{64, 33, 3.0, 4, false}}) {
+        SCOPED_TRACE(testing::Message() << k.w << " x " << k.h << " sigma " << k.sigma);
+        const Frame src = randomPicture(k.w, k.h, unsigned(k.w * 7 + k.h));
+        const lookfilters::Smoothing smoothing{0.04, 0.4, k.sigma, 0.3};
+        const lookfilters::ColorSteps steps = k.withCurves ? curves : lookfilters::ColorSteps{};
+
+        Frame expected = Frame::allocate(k.w, k.h);
+        lookfilters::reduceNoise(src, referenceHalfBlur(src, 0), expected, smoothing.level, smoothing.sharpness);
+        const Frame blurred = referenceHalfBlur(src, k.passes);
+        lookfilters::ColorSteps mix = steps;
+        mix.dissolveTarget = &blurred;
+        mix.dissolveAmount = smoothing.amount;
+        lookfilters::applyColorSteps(expected, expected, mix);
+
+        Frame apart = Frame::allocate(k.w, k.h);
+        lookfilters::smoothSkin(src, apart, smoothing, steps);
+        expectSame(expected, apart);
+        Frame inPlace = src.clone();
+        lookfilters::smoothSkin(inPlace, inPlace, smoothing, steps);
+        expectSame(expected, inPlace);
+    }
+}

@@ -27,9 +27,18 @@ public:
     virtual ~PointerState() = default;
     // The X11 reader when a display can be reached, else a reader that knows nothing.
     static std::shared_ptr<PointerState> standard();
+    // The same, on a connection of its own rather than standard()'s shared one: for a reader
+    // that asks ahead (askAhead), so that no other reader takes its answer.
+    static std::shared_ptr<PointerState> open();
 
     // None when the display server cannot be asked.
     virtual std::optional<PointerReading> read() = 0;
+    // Asks the display server now for the next read(), without waiting: that read() takes
+    // this answer, which has usually arrived by then, instead of waiting for a round trip that
+    // a busy machine may be slow to schedule. The reading is then as old as the question; one
+    // older than 100 ms is not used (read() asks anew). A reader that reads once a tick asks
+    // ahead at the end of each tick.
+    virtual void askAhead() {}
     virtual SystemCursorKind cursorKind() = 0;
 
     // The kind for a cursor theme name ("xterm", "hand2", "left_ptr", ...).

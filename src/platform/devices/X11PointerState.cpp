@@ -4,6 +4,7 @@
 
 #include <xcb/xfixes.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -18,9 +19,27 @@ public:
     std::optional<PointerReading> read() override {
         std::lock_guard guard(m_lock);
         xcb_connection_t* c = m_x->get();
-        x11::Reply<xcb_query_pointer_reply_t> r(xcb_query_pointer_reply(c, xcb_query_pointer(c, m_x->root()), nullptr));
+        xcb_query_pointer_cookie_t cookie;
+        if (m_asked && Clock::now() - m_askedAt <= kLongestAhead) {
+            cookie = m_askedCookie;
+        } else {
+            if (m_asked) xcb_discard_reply(c, m_askedCookie.sequence);
+            cookie = xcb_query_pointer(c, m_x->root());
+        }
+        m_asked = false;
+        x11::Reply<xcb_query_pointer_reply_t> r(xcb_query_pointer_reply(c, cookie, nullptr));
         if (!r) return std::nullopt;
         return PointerReading{{double(r->root_x), double(r->root_y)}, (r->mask & XCB_BUTTON_MASK_1) != 0};
+    }
+
+    void askAhead() override {
+        std::lock_guard guard(m_lock);
+        xcb_connection_t* c = m_x->get();
+        if (m_asked) xcb_discard_reply(c, m_askedCookie.sequence);
+        m_askedCookie = xcb_query_pointer(c, m_x->root());
+        xcb_flush(c);
+        m_askedAt = Clock::now();
+        m_asked = true;
     }
 
     SystemCursorKind cursorKind() override {
@@ -36,8 +55,14 @@ public:
     }
 
 private:
-    std::mutex m_lock;  // guards the connection
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kLongestAhead = std::chrono::milliseconds(100);
+
+    std::mutex m_lock;  // guards the connection and the question asked ahead
     std::unique_ptr<x11::Connection> m_x;
+    bool m_asked = false;
+    xcb_query_pointer_cookie_t m_askedCookie{};
+    Clock::time_point m_askedAt;
 };
 
 class NoPointerState final : public PointerState {
@@ -57,6 +82,11 @@ SystemCursorKind PointerState::kindForCursorName(std::string_view name) {
     for (auto n : hand)
         if (name == n) return SystemCursorKind::pointingHand;
     return SystemCursorKind::arrow;
+}
+
+std::shared_ptr<PointerState> PointerState::open() {
+    if (auto x = x11::Connection::open()) return std::make_shared<X11PointerState>(std::move(*x));
+    return std::make_shared<NoPointerState>();
 }
 
 std::shared_ptr<PointerState> PointerState::standard() {

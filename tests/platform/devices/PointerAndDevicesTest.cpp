@@ -67,6 +67,40 @@ TEST(PointerState, ReadsPositionButtonAndCursorName) {
     xcb_disconnect(c);
 }
 
+// A reading asked for ahead is the pointer as it was when asked; one asked for too long ago
+// is not used, nor is one asked for by another reader's connection.
+TEST(PointerState, ReadsAskedAheadAreAsOldAsTheQuestionButNoOlderThanATenthOfASecond) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    auto warp = [&](int x, int y) {
+        xcb_warp_pointer(c, XCB_NONE, screen->root, 0, 0, 0, 0, std::int16_t(x), std::int16_t(y));
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    };
+    auto pointer = PointerState::open();
+    const auto shared = PointerState::standard();
+    struct Case {
+        int waitMs;
+        bool asked;
+        Point expected;
+    };
+    // Asked at (10, 20), read after the pointer went to (30, 40).
+    for (const Case& k : {Case{0, true, {10, 20}}, Case{250, true, {30, 40}},
+                          Case{0, false, {30, 40}}}) {
+        SCOPED_TRACE(testing::Message() << "after " << k.waitMs << " ms, asked " << k.asked);
+        warp(10, 20);
+        if (k.asked) pointer->askAhead();
+        warp(30, 40);
+        QTest::qWait(k.waitMs);
+        EXPECT_EQ(shared->read()->location, (Point{30, 40}));
+        const auto reading = pointer->read();
+        ASSERT_TRUE(reading);
+        EXPECT_EQ(reading->location, k.expected);
+        EXPECT_EQ(pointer->read()->location, (Point{30, 40}));  // the answer is used once
+    }
+    xcb_disconnect(c);
+}
+
 TEST(DeviceWatcher, NoticesAMicrophoneComingAndGoing) {
     if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "needs a PulseAudio server";
     DeviceWatcher watcher;
