@@ -171,3 +171,35 @@ TEST(Json, IntegersMustFitTheirType) {
     EXPECT_FALSE(decodeJson<std::uint8_t>(std::string_view("256")));
     EXPECT_FALSE(decodeJson<unsigned>(std::string_view("-1")));
 }
+
+TEST(Json, NestingBeyondTheLimitIsMalformedAtAnySize) {
+    struct Case {
+        std::string text;
+        bool parses;
+    };
+    const auto nested = [](int depth, const std::string& open, const std::string& inner, const std::string& close) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += open;
+        s += inner;
+        for (int i = 0; i < depth; ++i) s += close;
+        return s;
+    };
+    const Case cases[] = {
+        {nested(jsonMaxDepth, "[", "1", "]"), true},
+        {nested(jsonMaxDepth + 1, "[", "1", "]"), false},
+        {nested(10'000, "{\"a\":", "1", "}"), false},
+        {nested(100'000, "[", "", "]"), false},
+        // Brackets inside strings, escaped quotes included, are text, not nesting.
+        {"[\"" + std::string(5000, '[') + "\\\"" + std::string(5000, '{') + "\"]", true},
+    };
+    for (const Case& c : cases) {
+        auto parsed = parseJson(c.text);
+        EXPECT_EQ(bool(parsed), c.parses) << c.text.substr(0, 40);
+        if (!parsed) {
+            EXPECT_EQ(parsed.error().kind, JsonError::Kind::malformed);
+        } else {
+            // Whatever parses is shallow enough to copy and to write back with indentation.
+            EXPECT_TRUE(dumpJson(Json(*parsed), 4));
+        }
+    }
+}

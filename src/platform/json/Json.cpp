@@ -52,7 +52,34 @@ Result<std::string, JsonError> dumpJson(const Json& json, int indent) {
     }
 }
 
+namespace {
+// Whether arrays and objects nest deeper than jsonMaxDepth, found by one pass over the text
+// (brackets inside strings do not count). The parser itself would take any depth, but copying,
+// comparing and writing a value recurse once per level, so a small file nested a few thousand
+// levels deep would overflow the stack of whoever touches it next.
+bool nestsTooDeeply(std::string_view text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > jsonMaxDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+} // namespace
+
 Result<Json, JsonError> parseJson(std::string_view text) {
+    if (nestsTooDeeply(text))
+        return JsonError{JsonError::Kind::malformed, {}, "nested more than " + std::to_string(jsonMaxDepth) + " levels deep"};
     Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (j.is_discarded()) return JsonError{JsonError::Kind::malformed, {}, "the text is not valid JSON"};
     return j;

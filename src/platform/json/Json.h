@@ -283,6 +283,11 @@ private:
     Json m_json = Json::object();
 };
 
+// Arrays and objects nested deeper than this are refused as malformed: no stored value of the
+// application comes near it, and a bounded depth keeps every later copy, comparison and write
+// of a parsed value within a bounded stack.
+inline constexpr int jsonMaxDepth = 64;
+
 Result<Json, JsonError> parseJson(std::string_view text);
 // The text of a JSON value (compact when indent < 0). Fails, instead of throwing, on a string
 // that is not UTF-8, which JSON text cannot hold.
