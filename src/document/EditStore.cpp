@@ -15,7 +15,8 @@ namespace {
 // such as a folder, makes the write fail and is reported then.)
 bool storedFileIsUnreadable(const QString& moviePath) {
     const QString path = files::sidecarPath(moviePath, suffix);
-    if (!QFileInfo(path).isFile()) return false;
+    // A symbolic link is not read through: the write moves it aside as it stands.
+    if (QFileInfo(path).isSymLink() || !QFileInfo(path).isFile()) return false;
     auto bytes = files::readAll(path);
     if (!bytes) return true;
     return !decodeJson<EditDocument>(std::string_view(bytes->constData(), std::size_t(bytes->size())));
@@ -24,20 +25,7 @@ bool storedFileIsUnreadable(const QString& moviePath) {
 } // namespace
 
 Status<DocumentError> keepAside(const QString& moviePath, const QString& label) {
-    const QString path = files::sidecarPath(moviePath, suffix);
-    const QString base = files::appendingPathComponent(files::sidecarFolder(moviePath), files::fileName(moviePath));
-    for (int n = 1; n < 1000; ++n) {
-        const QString aside = n == 1 ? base + QStringLiteral(" (%1).json").arg(label)
-                                     : base + QStringLiteral(" (%1 %2).json").arg(label).arg(n);
-        if (QFileInfo(aside).exists() || QFileInfo(aside).isSymLink()) continue;
-        if (QFile::rename(path, aside)) {
-            qCWarning(logDocument) << "kept the stored edit aside as" << aside;
-            return {};
-        }
-        break;
-    }
-    qCCritical(logDocument) << "cannot move the stored edit aside; not saving over it" << path;
-    return DocumentError{DocumentError::Code::cannotKeepAside, path, QStringLiteral("rename failed")};
+    return sidecar::keepAside(moviePath, suffix, label);
 }
 
 Status<DocumentError> save(const EditDocument& document, const QString& moviePath) {

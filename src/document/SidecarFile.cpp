@@ -3,6 +3,11 @@
 #include "document/DocumentLog.h"
 #include "platform/files/Files.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
 namespace tessary::sidecar {
 
 namespace {
@@ -20,6 +25,11 @@ Status<DocumentError> writeJson(const QString& moviePath, std::string_view suffi
         }
     }
     const QString path = files::sidecarPath(moviePath, suffix);
+    if (QFileInfo(path).isSymLink()) {
+        qCWarning(logDocument) << "a symbolic link stands at the sidecar's path; moving it aside" << path;
+        auto kept = keepAside(moviePath, suffix, QStringLiteral("link"));
+        if (!kept) return kept.error();
+    }
     const auto text = dumpJson(json);
     if (!text) return encodeFailure(moviePath, text.error());
     auto written = files::writeAtomically(path, QByteArray(text->data(), qsizetype(text->size())));
@@ -28,6 +38,27 @@ Status<DocumentError> writeJson(const QString& moviePath, std::string_view suffi
         return fromFileError(DocumentError::Code::cannotWrite, written.error());
     }
     return {};
+}
+
+Status<DocumentError> keepAside(const QString& moviePath, std::string_view suffix, const QString& label) {
+    const QString path = files::sidecarPath(moviePath, suffix);
+    QString stem = QString::fromUtf8(suffix.data(), qsizetype(suffix.size()));
+    if (stem.endsWith(QLatin1String(".json"))) stem.chop(5);
+    const QString base = files::appendingPathComponent(files::sidecarFolder(moviePath), files::fileName(moviePath)) + stem;
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = n == 1 ? base + QStringLiteral(" (%1).json").arg(label)
+                                     : base + QStringLiteral(" (%1 %2).json").arg(label).arg(n);
+        if (QFileInfo(aside).exists() || QFileInfo(aside).isSymLink()) continue;
+        // rename(2) moves a symbolic link itself, never the file it points to, and takes a
+        // dangling link too (QFile::rename asks whether the link's target exists first).
+        if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0) {
+            qCWarning(logDocument) << "kept" << path << "aside as" << aside;
+            return {};
+        }
+        break;
+    }
+    qCCritical(logDocument) << "cannot move the stored file aside; not saving over it" << path;
+    return DocumentError{DocumentError::Code::cannotKeepAside, path, QStringLiteral("rename failed")};
 }
 
 QString sidecarPath(const QString& moviePath, std::string_view suffix) {

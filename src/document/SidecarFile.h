@@ -18,8 +18,16 @@ namespace tessary::sidecar {
 enum class Folder { create, mustExist };
 
 // Writes `json` compactly to the sidecar `suffix` of the movie, creating the ".edits" folder
-// first when asked.
+// first when asked. A symbolic link at the sidecar's path is never written through (that would
+// overwrite whatever file it points to): it is moved aside first, as by keepAside(.., "link"),
+// and nothing is written when that fails.
 Status<DocumentError> writeJson(const QString& moviePath, std::string_view suffix, const Json& json, Folder folder);
+
+// Renames the sidecar `suffix` of the movie (a file or a symbolic link, which is not followed)
+// to "<movie's file name><suffix without ".json"> (<label>).json" in the ".edits" folder,
+// numbered "(<label> <n>)" when that is taken, so that the next write cannot replace it.
+// cannotKeepAside when the rename fails.
+Status<DocumentError> keepAside(const QString& moviePath, std::string_view suffix, const QString& label);
 
 // The whole sidecar file, or cannotRead.
 Result<QByteArray, DocumentError> readBytes(const QString& moviePath, std::string_view suffix);
