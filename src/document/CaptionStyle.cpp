@@ -172,6 +172,9 @@ void fromJson(const Json& json, CaptionStyle& s) {
     s.outlineColor = r.value("outlineColor", d.outlineColor);
     s.highlight = r.value("highlight", d.highlight);
     s.wordsPerCaption = r.value("wordsPerCaption", d.wordsPerCaption);
+    // Pages of no words would never advance through the transcript.
+    if (s.wordsPerCaption < 1)
+        throwJson(JsonError::Kind::invalidValue, "a caption page needs at least one word", "wordsPerCaption");
 }
 
 } // namespace tessary

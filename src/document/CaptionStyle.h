@@ -65,7 +65,7 @@ struct CaptionStyle {
 
 // JSON: all ten keys in field order. Reading fills a missing or null key with the default; a
 // "preset" that names no preset or is not a string also gives `pop`; any other present key of
-// the wrong kind fails the read.
+// the wrong kind fails the read, and so does a "wordsPerCaption" below 1.
 Json toJson(const CaptionStyle& style);
 void fromJson(const Json& json, CaptionStyle& style);
 

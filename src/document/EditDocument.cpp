@@ -115,7 +115,10 @@ Json toJson(const EditDocument& d) {
 void fromJson(const Json& json, EditDocument& d) {
     JsonObjectReader r(json);
     d.segments = r.required<std::vector<Segment>>("segments");
+    // Every time map walks the segments; an edit of nothing has no output to map.
+    if (d.segments.empty()) throwJson(JsonError::Kind::invalidValue, "an edit needs at least one segment", "segments");
     d.volume = r.required<double>("volume");
+    if (!(d.volume >= 0)) throwJson(JsonError::Kind::invalidValue, "a volume cannot be negative", "volume");
     d.look = r.optional<CameraLook>("look");
     d.divider = r.optional<DividerSettings>("divider");
     d.music = r.optional<MusicSettings>("music");

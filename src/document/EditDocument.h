@@ -114,7 +114,8 @@ struct EditDocument {
 
 // JSON: keys equal to the field names in field order, unset optionals omitted. "segments" and
 // "volume" are required; a missing required key, a wrong type or an unknown case anywhere
-// fails the whole read; unknown keys are ignored.
+// fails the whole read, as do an empty segment list and a negative volume; unknown keys are
+// ignored.
 Json toJson(const EditDocument& document);
 void fromJson(const Json& json, EditDocument& document);
 

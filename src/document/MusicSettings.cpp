@@ -36,6 +36,7 @@ void fromJson(const Json& json, MusicSettings& music) {
     JsonObjectReader r(json);
     music.file = r.required<std::string>("file");
     music.volume = r.required<double>("volume");
+    if (!(music.volume >= 0)) throwJson(JsonError::Kind::invalidValue, "a volume cannot be negative", "volume");
     music.start = r.required<double>("start");
     music.videoFrom = r.optional<double>("videoFrom");
     music.videoTo = r.optional<double>("videoTo");

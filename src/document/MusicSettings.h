@@ -28,7 +28,7 @@ struct MusicSettings {
 };
 
 // JSON: "file", "volume", "start" always written and required; "videoFrom", "videoTo" only when
-// present.
+// present. A negative volume is refused when read.
 Json toJson(const MusicSettings& music);
 void fromJson(const Json& json, MusicSettings& music);
 

@@ -51,6 +51,9 @@ void fromJson(const Json& json, PrivacyTrack& track) {
     JsonObjectReader r(json);
     track.frames = r.required<std::vector<PrivacyTrack::Frame>>("frames");
     track.step = r.required<double>("step");
+    // Spots are found within 1.1 x step of a time: a step of 0 or less would find none and
+    // silently show everything the track was made to hide.
+    if (!(track.step > 0)) throwJson(JsonError::Kind::invalidValue, "a step must be positive", "step");
 }
 
 namespace PrivacyStore {

@@ -43,6 +43,7 @@ struct PrivacyTrack {
 TESSARY_JSON_ENUM(PrivacyTrack::Kind, {{PrivacyTrack::Kind::text, "text"}, {PrivacyTrack::Kind::face, "face"}})
 
 // JSON, every key required: {"frames": [{"time", "spots": [{"rect": [[x, y], [w, h]], "kind"}]}], "step"}.
+// A step that is not positive is refused when read.
 Json toJson(const PrivacyTrack& track);
 void fromJson(const Json& json, PrivacyTrack& track);
 Json toJson(const PrivacyTrack::Frame& frame);

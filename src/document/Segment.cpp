@@ -10,8 +10,17 @@ constexpr std::span<const double> groups[] = {
     std::span<const double>(allSpeeds + 11, 2),
 };
 
+// The editor offers 0.5 to 24; far beyond, a clip lasts for ever (its output length overflows
+// or needs more frames than any export could make) or for less than one frame.
+constexpr double slowestSpeed = 0.01, fastestSpeed = 1000;
+
 void checkSpeed(double speed) {
-    if (!(speed > 0)) throwJson(JsonError::Kind::invalidValue, "a speed must be positive", "speed");
+    if (!(speed >= slowestSpeed && speed <= fastestSpeed))
+        throwJson(JsonError::Kind::invalidValue, "a speed must lie between 0.01 and 1000", "speed");
+}
+
+void checkTimes(double start, double end) {
+    if (!(end >= start)) throwJson(JsonError::Kind::invalidValue, "a segment cannot end before it starts", "end");
 }
 } // namespace
 
@@ -20,6 +29,7 @@ std::span<const double> Segment::speeds() { return allSpeeds; }
 
 Json toJson(const Segment& segment) {
     checkSpeed(segment.speed);
+    checkTimes(segment.start, segment.end);
     return JsonObjectWriter()
         .add("id", segment.id)
         .add("start", segment.start)
@@ -36,6 +46,7 @@ void fromJson(const Json& json, Segment& segment) {
     segment.end = r.required<double>("end");
     segment.speed = r.required<double>("speed");
     checkSpeed(segment.speed);
+    checkTimes(segment.start, segment.end);
     segment.removed = r.required<bool>("removed");
 }
 

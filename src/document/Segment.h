@@ -24,9 +24,9 @@ struct Segment {
     static std::span<const double> speeds();
 };
 
-// JSON: {"id", "start", "end", "speed", "removed"}, every key required. A speed that is not
-// positive is refused both ways: such a segment is never written and a file holding one is
-// not read.
+// JSON: {"id", "start", "end", "speed", "removed"}, every key required. A speed outside 0.01
+// to 1000, or an end before the start, is refused both ways: such a segment is never written
+// and a file holding one is not read.
 Json toJson(const Segment& segment);
 void fromJson(const Json& json, Segment& segment);
 

@@ -178,7 +178,9 @@ void fromJson(const Json& json, DesktopStyle& s) {
     s.background = r.value("background", d.background);
     s.color = r.value("color", d.color);
     s.imagePath = r.optional<std::string>("imagePath");
-    s.blur = r.value("blur", d.blur);
+    // Ranges of the style: the blur runs 0 to 1 (the kernel grows with it, and overflows far
+    // beyond), the padding is a fraction of the canvas that leaves at least an empty card.
+    s.blur = std::clamp(r.value("blur", d.blur), 0.0, 1.0);
     if (auto amount = r.optional<double>("shadowAmount")) {
         s.shadowAmount = *amount;
     } else {
@@ -204,7 +206,7 @@ void fromJson(const Json& json, DesktopStyle& s) {
     s.zoomCameraScale = r.value("zoomCamera", d.zoomCameraScale);
     s.avoidEmptyArea = r.value("avoidEmptyArea", d.avoidEmptyArea);
     s.hideDuringSilence = r.value("hideDuringSilence", d.hideDuringSilence);
-    s.padding = r.value("padding", d.padding);
+    s.padding = std::clamp(r.value("padding", d.padding), 0.0, 0.5);
     s.cornerRadius = r.value("cornerRadius", d.cornerRadius);
     s.showsCamera = r.value("showsCamera", d.showsCamera);
     s.corner = r.value("corner", d.corner);

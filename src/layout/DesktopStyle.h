@@ -136,7 +136,8 @@ struct DesktopStyle {
 
 // JSON: every field under its own name except zoomCameraScale ("zoomCamera"); absent optionals
 // are not written. Reading fills missing keys with defaults (with the legacy rules for
-// "backgroundKind", "wallpaper" and "shadow") and fails on a wrong type or unknown case.
+// "backgroundKind", "wallpaper" and "shadow") and fails on a wrong type or unknown case; "blur"
+// is clamped to 0...1 and "padding" to 0...0.5.
 Json toJson(const DesktopStyle& style);
 void fromJson(const Json& json, DesktopStyle& style);
 

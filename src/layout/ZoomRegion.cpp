@@ -19,6 +19,7 @@ void fromJson(const Json& json, ZoomRegion& zoom) {
     zoom.start = r.required<double>("start");
     zoom.end = r.required<double>("end");
     zoom.scale = r.required<double>("scale");
+    if (!(zoom.scale > 0)) throwJson(JsonError::Kind::invalidValue, "a zoom scale must be positive", "scale");
     zoom.focus = r.required<Point>("focus");
     zoom.follow = r.optional<bool>("follow");
 }

@@ -21,7 +21,8 @@ struct ZoomRegion {
     friend bool operator==(const ZoomRegion&, const ZoomRegion&) = default;
 };
 
-// JSON: "id", "start", "end", "scale", "focus" required; "follow" only when present.
+// JSON: "id", "start", "end", "scale", "focus" required; "follow" only when present. A scale
+// that is not positive is refused when read.
 Json toJson(const ZoomRegion& zoom);
 void fromJson(const Json& json, ZoomRegion& zoom);
 

@@ -1,0 +1,155 @@
+// The readers of stored values refuse what would make the engines misbehave (divide by zero,
+// never end, allocate without bound, switch a privacy blur off), and survive mutated input.
+// The mutation run starts from seeds that include the invalid values below and a deeply nested
+// file, so those cases stay covered as the formats grow.
+#include "document/CursorTrack.h"
+#include "document/EditDocument.h"
+#include "document/PrivacyTrack.h"
+#include "document/SourceInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+
+using namespace tessary;
+
+namespace {
+
+enum class Reader { edit, privacy, sources, cursor };
+
+bool decodes(Reader reader, std::string_view text) {
+    switch (reader) {
+    case Reader::edit: return bool(decodeJson<EditDocument>(text));
+    case Reader::privacy: return bool(decodeJson<PrivacyTrack>(text));
+    case Reader::sources: return bool(decodeJson<SourceInfo>(text));
+    case Reader::cursor: return bool(decodeJson<CursorTrack>(text));
+    }
+    return false;
+}
+
+// A document that uses every part the cases below touch.
+Json fullDocument() {
+    EditDocument d(10);
+    d.split(5);
+    d.music = MusicSettings{"Song.mp3", 0.25, 0, 1.0, 8.0};
+    d.zooms = std::vector<ZoomRegion>{ZoomRegion{Uuid::create(), 1, 3, 1.6, {0.5, 0.5}, std::nullopt}};
+    d.captions = Captions{};
+    d.desktop = DesktopStyle{};
+    return *encodeJson(d);
+}
+
+Json privacyTrack() {
+    PrivacyTrack t;
+    t.step = 0.5;
+    t.frames.push_back({0, {{Rect(0.1, 0.1, 0.2, 0.1), PrivacyTrack::Kind::text}}});
+    return *encodeJson(t);
+}
+
+struct Invalid {
+    const char* name;
+    Reader reader;
+    std::function<void(Json&)> change;
+};
+
+const std::vector<Invalid>& invalidValues() {
+    static const std::vector<Invalid> cases{
+        {"segment ends before it starts", Reader::edit, [](Json& j) { j["segments"][0]["end"] = -1.0; }},
+        {"speed so small the output never ends", Reader::edit, [](Json& j) { j["segments"][0]["speed"] = 1e-300; }},
+        {"speed of zero", Reader::edit, [](Json& j) { j["segments"][0]["speed"] = 0; }},
+        {"no segments", Reader::edit, [](Json& j) { j["segments"] = Json::array(); }},
+        {"negative volume", Reader::edit, [](Json& j) { j["volume"] = -1; }},
+        {"negative music volume", Reader::edit, [](Json& j) { j["music"]["volume"] = -0.5; }},
+        {"zoom scale of zero", Reader::edit, [](Json& j) { j["zooms"][0]["scale"] = 0; }},
+        {"negative zoom scale", Reader::edit, [](Json& j) { j["zooms"][0]["scale"] = -2; }},
+        {"no words per caption", Reader::edit, [](Json& j) { j["captions"]["style"]["wordsPerCaption"] = 0; }},
+        {"negative words per caption", Reader::edit, [](Json& j) { j["captions"]["style"]["wordsPerCaption"] = -3; }},
+        {"privacy step of zero", Reader::privacy, [](Json& j) { j["step"] = 0; }},
+        {"negative privacy step", Reader::privacy, [](Json& j) { j["step"] = -0.5; }},
+    };
+    return cases;
+}
+
+Json base(Reader reader) { return reader == Reader::edit ? fullDocument() : privacyTrack(); }
+
+TEST(ReaderValidation, PhysicallyMeaninglessValuesAreRefused) {
+    for (const Reader r : {Reader::edit, Reader::privacy}) ASSERT_TRUE(decodes(r, base(r).dump()));
+    for (const Invalid& c : invalidValues()) {
+        SCOPED_TRACE(c.name);
+        Json j = base(c.reader);
+        c.change(j);
+        EXPECT_FALSE(decodes(c.reader, j.dump()));
+    }
+}
+
+TEST(ReaderValidation, DesktopBlurAndPaddingAreClampedToTheirRanges) {
+    struct Case {
+        const char* key;
+        double stored, read;
+    } cases[] = {
+        {"blur", 1e6, 1}, {"blur", -4, 0}, {"blur", 0.4, 0.4},
+        {"padding", -3, 0}, {"padding", 40, 0.5}, {"padding", 0.07, 0.07},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        Json j = *encodeJson(DesktopStyle{});
+        j[c.key] = c.stored;
+        auto style = decodeJson<DesktopStyle>(j);
+        ASSERT_TRUE(style);
+        EXPECT_DOUBLE_EQ(std::string(c.key) == "blur" ? style->blur : style->padding, c.read);
+    }
+}
+
+TEST(ReaderValidation, MusicEndingBeforeItStartsIsKeptAsNoMusic) {
+    // Stored music whose window ends before it begins is a valid document that plays no music.
+    Json j = fullDocument();
+    j["music"]["videoFrom"] = 8.0;
+    j["music"]["videoTo"] = 2.0;
+    EXPECT_TRUE(decodes(Reader::edit, j.dump()));
+}
+
+// Seeds: valid values of each reader, every invalid value above, and a deeply nested file.
+std::vector<std::pair<Reader, std::string>> seeds() {
+    std::vector<std::pair<Reader, std::string>> out;
+    out.emplace_back(Reader::edit, fullDocument().dump());
+    out.emplace_back(Reader::privacy, privacyTrack().dump());
+    SourceInfo sources;
+    sources.hasScreen = true;
+    sources.frames.push_back({0, Layout{}, Rect(0, 0, 1, 1)});
+    out.emplace_back(Reader::sources, encodeJson(sources)->dump());
+    CursorTrack cursor;
+    cursor.append(CursorSample{{0.5, 0.5}, 0.01, CursorKind::arrow, true}, 0.1);
+    out.emplace_back(Reader::cursor, encodeJson(cursor)->dump());
+    for (const Invalid& c : invalidValues()) {
+        Json j = base(c.reader);
+        c.change(j);
+        out.emplace_back(c.reader, j.dump());
+    }
+    out.emplace_back(Reader::edit, std::string(5000, '[') + std::string(5000, ']'));
+    return out;
+}
+
+TEST(ReaderValidation, MutatedSeedsNeverCrashAReader) {
+    std::mt19937 random(2024);
+    const std::string tokens[] = {"[", "]", "{", "}", "\"", ",", ":", "-1", "0", "1e308", "-1e-300", "null", "\\u0000"};
+    for (const auto& [reader, seed] : seeds()) {
+        for (int n = 0; n < 300; ++n) {
+            std::string text = seed;
+            const int edits = 1 + int(random() % 4);
+            for (int e = 0; e < edits && !text.empty(); ++e) {
+                const std::size_t at = random() % text.size();
+                switch (random() % 4) {
+                case 0: text[at] = char(random() % 256); break;
+                case 1: text.insert(at, tokens[random() % std::size(tokens)]); break;
+                case 2: text.erase(at, 1 + random() % 16); break;
+                case 3: text.resize(at); break;
+                }
+            }
+            // Whatever a mutation makes, every reader answers (most refuse); none may crash.
+            for (const Reader r : {Reader::edit, Reader::privacy, Reader::sources, Reader::cursor}) (void)decodes(r, text);
+        }
+    }
+}
+
+} // namespace
