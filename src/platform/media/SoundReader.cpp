@@ -24,6 +24,7 @@ struct SoundReader::Impl {
     std::int64_t startSample = -1;  // range start at the output rate
     std::int64_t endSample = -1;    // range end at the output rate
     std::int64_t nextSample = 0;    // output position after the last buffer (in output samples)
+    std::int64_t framesDecoded = 0;
 
     bool setUpResampler(const AVFrame* f, MediaError& error) {
         const int key[3] = {f->sample_rate, f->ch_layout.nb_channels, f->format};
@@ -136,11 +137,16 @@ Result<std::optional<PcmBuffer>, MediaError> SoundReader::next() {
         if (!s.decodeNext(error)) {
             if (error.code != MediaError::Code::none) return error;
             s.drained = true;
+            // A track whose header promises sound but that gives not one frame has a broken
+            // sample table: reading it as silence would pass damage off as a quiet recording.
+            if (s.framesDecoded == 0 && duration() > MediaTime::zero())
+                return MediaError{MediaError::Code::notMedia, s.path, QStringLiteral("the sound track has no readable samples")};
             if (!s.swr) return std::optional<PcmBuffer>();
             auto rest = s.convert(nullptr, s.nextSample);  // what the resampler still holds
             if (rest && rest->frameCount > 0) return rest;
             return std::optional<PcmBuffer>();
         }
+        ++s.framesDecoded;
         if (!s.setUpResampler(s.frame.get(), error)) return error;
         // Where this frame's output begins: its own time, less what the resampler holds back.
         std::int64_t at = s.nextSample;

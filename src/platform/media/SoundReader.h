@@ -36,7 +36,8 @@ public:
     SoundReader& operator=(SoundReader&&) noexcept;
     ~SoundReader();
 
-    // The next buffer, or none at the end of the track (or range).
+    // The next buffer, or none at the end of the track (or range). notMedia when the track
+    // promises a duration but not one frame of it decodes (a damaged sample table).
     Result<std::optional<PcmBuffer>, MediaError> next();
     // Everything left, as one buffer stamped with the time of its first sample.
     Result<PcmBuffer, MediaError> readAll();

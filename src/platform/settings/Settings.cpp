@@ -91,7 +91,9 @@ std::optional<std::int64_t> Settings::integer(std::string_view key) const {
     if (v->is_number_integer()) return v->get<std::int64_t>();
     if (v->is_number_float()) {
         double d = v->get<double>();
-        if (std::isfinite(d) && d >= -9.2e18 && d <= 9.2e18) return std::int64_t(d);
+        // A whole number written as 3.0 is that integer; 2.9 is not an integer at all, and
+        // rounding it either way would invent a value the user never chose.
+        if (std::isfinite(d) && d == std::trunc(d) && d >= -9.2e18 && d <= 9.2e18) return std::int64_t(d);
     }
     return std::nullopt;
 }

@@ -38,7 +38,7 @@ public:
 
     bool contains(std::string_view key) const;
     std::optional<bool> boolValue(std::string_view key) const;
-    std::optional<std::int64_t> integer(std::string_view key) const;
+    std::optional<std::int64_t> integer(std::string_view key) const;  // nothing for 2.9 or out of range
     std::optional<double> doubleValue(std::string_view key) const;  // integers read as doubles
     std::optional<std::string> string(std::string_view key) const;
     std::optional<Json> json(std::string_view key) const;  // any stored value

@@ -131,13 +131,17 @@ TEST(Settings, TextThatIsNotUtf8IsRefused) {
     EXPECT_EQ(fileJson(path), (Json{{"folder", "/home/me/Videos"}}));
 }
 
-TEST(Settings, IntegersOutOfRangeReadAsNothing) {
+TEST(Settings, IntegersOutOfRangeOrFractionalReadAsNothing) {
     QTemporaryDir dir;
     Settings s(dir.filePath("settings.json"));
     s.setJson("big", Json(1e300));
     s.setJson("huge", Json(std::uint64_t(1) << 63));
     s.setJson("whole", Json(12.0));
+    s.setJson("fraction", Json(2.9));
+    s.setJson("negativeFraction", Json(-0.5));
     EXPECT_FALSE(s.integer("big"));
     EXPECT_FALSE(s.integer("huge"));
     EXPECT_EQ(s.integer("whole"), 12);
+    EXPECT_FALSE(s.integer("fraction"));
+    EXPECT_FALSE(s.integer("negativeFraction"));
 }
