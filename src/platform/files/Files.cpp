@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,6 +42,29 @@ Status<FileError> writeAtomically(const QString& path, const QByteArray& data) {
         return FileError{FileError::Code::cannotWrite, path, file.errorString()};
     }
     if (!file.commit()) return FileError{FileError::Code::cannotWrite, path, file.errorString()};
+    // The commit flushed the file and renamed it; the folder's new entry is flushed here.
+    if (auto synced = syncToDisk(parentFolder(path)); !synced)
+        qCWarning(logPlatform) << "cannot flush the folder of" << path << synced.error().detail;
+    return {};
+}
+
+Status<FileError> syncToDisk(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FileError{FileError::Code::cannotWrite, path, QString::fromLocal8Bit(std::strerror(errno))};
+    const int synced = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (synced != 0) return FileError{FileError::Code::cannotWrite, path, QString::fromLocal8Bit(std::strerror(err))};
+    return {};
+}
+
+Status<FileError> renameDurably(const QString& from, const QString& to) {
+    if (auto synced = syncToDisk(from); !synced) return synced.error();
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return FileError{FileError::Code::cannotWrite, to, QString::fromLocal8Bit(std::strerror(errno))};
+    // The file is in place now; a folder that cannot be flushed is logged, not a failure.
+    if (auto synced = syncToDisk(parentFolder(to)); !synced)
+        qCWarning(logPlatform) << "cannot flush the folder of" << to << synced.error().detail;
     return {};
 }
 

@@ -33,6 +33,14 @@ namespace files {
 Status<FileError> writeAtomically(const QString& path, const QByteArray& data);
 Result<QByteArray, FileError> readAll(const QString& path);
 
+// Puts a finished file in place for good: flushes `from` to the disk, renames it over `to` and
+// flushes the folder, so that after a power loss `to` is either the old file or all of the new
+// one (never a name pointing at data that never reached the disk). On failure `from` is left
+// where it is and `to` untouched.
+Status<FileError> renameDurably(const QString& from, const QString& to);
+// Flushes a file's data, or a folder's entries, to the disk.
+Status<FileError> syncToDisk(const QString& path);
+
 // Creates the folder and any missing parents; succeeds when it already exists.
 Status<FileError> ensureFolder(const QString& path);
 
