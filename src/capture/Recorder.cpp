@@ -1,6 +1,7 @@
 #include "capture/Recorder.h"
 
 #include "capture/CaptureLog.h"
+#include "capture/RecordingSidecars.h"
 #include "capture/SourceWriter.h"
 #include "document/CameraTrackStore.h"
 #include "platform/files/Files.h"
@@ -17,6 +18,9 @@ namespace {
 
 constexpr int microphoneRate = 48000, microphoneChannels = 1, microphoneBitrate = 128000;
 constexpr int systemRate = 48000, systemChannels = 2, systemBitrate = 192000;
+// Movie seconds between two saves of the sidecars while recording: what a killed recording
+// can lose of them.
+constexpr double sidecarCheckpointSeconds = 2;
 
 // Source movie bit rates: the screen and the camera, below and above 30 frames a second. The
 // source movies take the encoder's fastest settings, which need half as much again as the
@@ -83,6 +87,7 @@ struct Recorder::Finishing {
     std::unique_ptr<SourceWriter> screenWriter;
     std::unique_ptr<SourceWriter> cameraWriter;
     std::optional<SourceInfo> sourceInfo;
+    std::unique_ptr<RecordingSidecars> sidecars;
     FinishCompletion completion;
     // Written by the completions before they count down; read on the queue after the last.
     bool screenCompleted = false;
@@ -108,6 +113,10 @@ Recorder::~Recorder() {
     });
     std::unique_lock hold(m_finishingLock);
     m_finishingDone.wait(hold, [this] { return m_finishing == 0; });
+}
+
+void Recorder::setFailureHandler(std::function<void(const RecorderError&)> handler) {
+    m_queue.sync([&] { m_failureHandler = std::move(handler); });
 }
 
 bool Recorder::recording() const {
@@ -149,6 +158,8 @@ Status<RecorderError> Recorder::start(const Configuration& configuration) {
         m_lastSystemEnd = MediaTime::invalid();
         m_writerFailureLogged = false;
         m_cameraRegions.clear();
+        m_sidecars = std::make_unique<RecordingSidecars>(m_url);
+        m_lastCheckpoint = 0;
         m_cursorTrack.reset();
         if (configuration.tracksCursor) {
             m_cursorTrack.emplace();
@@ -246,6 +257,8 @@ bool Recorder::writerIsWriting() {
         const auto error = m_writer->error();
         qCCritical(logCapture) << "the recording movie stopped writing:"
                                << (error ? error->message() + " " + error->detail : QStringLiteral("no error"));
+        if (m_failureHandler)
+            m_failureHandler(RecorderError::fromWriter(error.value_or(MediaError{MediaError::Code::writingFailed, m_url, {}})));
     }
     return false;
 }
@@ -296,6 +309,18 @@ void Recorder::writeVideo(VideoJob& job) {
         if (frames.empty() || !(frames.back().layout == r.layout) || frames.back().content != r.content)
             frames.push_back(SourceInfo::Frame{seconds, r.layout, r.content});
     }
+    if (seconds - m_lastCheckpoint >= sidecarCheckpointSeconds) checkpointSidecars(seconds);
+}
+
+void Recorder::checkpointSidecars(double seconds) {
+    m_lastCheckpoint = seconds;
+    RecordingSidecars::Values values{m_cameraRegions, m_cursorTrack, m_sourceInfo};
+    if (values.sourceInfo) {
+        // A source movie counts once it has been opened and is still being written.
+        values.sourceInfo->hasScreen = m_screenWriter && m_screenWriter->width() > 0 && !m_screenWriter->failed();
+        values.sourceInfo->hasCamera = m_cameraWriter && m_cameraWriter->width() > 0 && !m_cameraWriter->failed();
+    }
+    m_sidecars->checkpoint(std::move(values));
 }
 
 void Recorder::writeSound(SoundTrack track, const PcmBuffer& buffer) {
@@ -354,6 +379,7 @@ void Recorder::beginFinish(FinishCompletion completion) {
     f->screenWriter = std::move(m_screenWriter);
     f->cameraWriter = std::move(m_cameraWriter);
     f->sourceInfo = std::exchange(m_sourceInfo, std::nullopt);
+    f->sidecars = std::move(m_sidecars);
     f->completion = std::move(completion);
     const std::optional<MediaTime> startTime = std::exchange(m_startTime, std::nullopt);
     const MediaTime lastVideoTime = m_lastVideoTime;
@@ -407,6 +433,8 @@ void Recorder::beginFinish(FinishCompletion completion) {
 
 void Recorder::endFinish(Finishing* raw) {
     std::unique_ptr<Finishing> f(raw);
+    // A checkpoint still being saved must not land over the final sidecars.
+    if (f->sidecars) f->sidecars->wait();
     if (f->movieResult && f->writer->status() == WriterStatus::completed) {
         Finished finished{f->url, {}};
         const auto keep = [&](const char* suffix, Status<DocumentError> saved) {
@@ -418,6 +446,8 @@ void Recorder::endFinish(Finishing* raw) {
             f->sourceInfo->hasScreen = f->screenCompleted;
             f->sourceInfo->hasCamera = f->cameraCompleted;
             keep(SourceStore::suffix, SourceStore::save(*f->sourceInfo, f->url));
+        } else if (f->sidecars) {
+            f->sidecars->removeSources();  // neither source movie was kept after all
         }
         for (const UnsavedSidecar& u : finished.unsavedSidecars)
             qCCritical(logCapture) << "recording kept without its" << u.suffix << "sidecar:" << u.error.message()
@@ -451,6 +481,8 @@ void Recorder::cancel(std::function<void()> completion) {
             m_writer->cancel();  // deletes the movie file
             qCInfo(logCapture) << "recording cancelled" << m_url;
         }
+        if (m_sidecars) m_sidecars->removeWritten();
+        m_sidecars.reset();
         m_screenWriter.reset();
         m_cameraWriter.reset();
         m_sourceInfo.reset();

@@ -30,13 +30,15 @@
 namespace tessary {
 
 class MovieWriter;
+class RecordingSidecars;
 class SourceWriter;
 
 // Writes one recording: the composed canvas frames the capture engine hands over, the
 // microphone and the sound the computer plays, into one MP4 movie; beside it, when asked, the
 // raw screen and camera frames into two source movies (SourceWriter); and, frame by frame, the
 // camera's place on the canvas, the pointer samples and clicks, and the live layout, which are
-// stored as sidecars in ".edits" when the recording finishes.
+// stored as sidecars in ".edits" every couple of seconds while recording (RecordingSidecars, so
+// a killed recording keeps them) and once more when the recording finishes.
 //
 // Time: every time is a MediaTime of the capture clock (frames and sound carry times of one
 // clock). The movie's time zero is the first recorded frame; paused stretches are removed from
@@ -132,6 +134,13 @@ public:
     // Read by the capture engine before it renders a frame to record. Any thread.
     bool recording() const;
 
+    // Called once per recording, on the writer queue, when the movie stops writing while
+    // recording (a full disk, an I/O error): noticed at the next frame or sound buffer, so the
+    // owner can stop the recording at once instead of filming into nothing until it finishes.
+    // The movie keeps what was written up to its last complete fragment; finish() then
+    // reports the writer's error. Any thread; applies from the next failure on.
+    void setFailureHandler(std::function<void(const RecorderError&)> handler);
+
     // Threads of the recording's own encoder: one a core it may run on, at most four. A
     // recording runs up to three encoders at once (the canvas and both sources), and an encoder
     // left to its own choice takes 1.5 threads a core, each holding whole pictures in flight;
@@ -157,6 +166,7 @@ private:
     void writeVideo(VideoJob& job);
     void writeSound(SoundTrack track, const PcmBuffer& buffer);
     bool writerIsWriting();
+    void checkpointSidecars(double seconds);
     void beginFinish(FinishCompletion completion);
     void endFinish(Finishing* finishing);
 
@@ -174,6 +184,8 @@ private:
     std::unique_ptr<SourceWriter> m_screenWriter;
     std::unique_ptr<SourceWriter> m_cameraWriter;
     std::optional<SourceInfo> m_sourceInfo;
+    std::unique_ptr<RecordingSidecars> m_sidecars;
+    double m_lastCheckpoint = 0;  // movie seconds of the last sidecar checkpoint
     bool m_paused = false;
     bool m_resuming = false;
     MediaTime m_pausedTotal = MediaTime::zero();
@@ -181,6 +193,7 @@ private:
     MediaTime m_lastAudioEnd = MediaTime::invalid();
     MediaTime m_lastSystemEnd = MediaTime::invalid();
     bool m_writerFailureLogged = false;
+    std::function<void(const RecorderError&)> m_failureHandler;
 
     mutable std::mutex m_flagLock;  // guards m_recording only
     bool m_recording = false;

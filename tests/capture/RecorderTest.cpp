@@ -314,10 +314,10 @@ TEST_F(RecorderTest, SidecarsThatCannotBeWrittenAreReportedAndTheMovieIsKept) {
     }
 }
 
-TEST_F(RecorderTest, CancelDeletesTheMovieAndTheSourceMovies) {
+TEST_F(RecorderTest, CancelDeletesTheMovieTheSourceMoviesAndTheSidecarsSavedSoFar) {
     Recorder recorder;
     ASSERT_TRUE(recorder.start(configuration()));
-    feed(recorder, 0, 20);
+    feed(recorder, 0, 75);  // past the first sidecar checkpoint
     std::promise<void> done;
     recorder.cancel([&] { done.set_value(); });
     EXPECT_FALSE(recorder.recording());

@@ -1,5 +1,6 @@
 // A recording in a process of its own, for the tests that kill it or starve it of disk space.
 //   recording_child <movie> forever       records in real time until killed
+//   recording_child <movie> sidecars      the same with a pointer track and a screen source
 //   recording_child <movie> filelimit     records 3 s with a 400 kB file-size limit, then
 //                                         finishes and prints the result's message
 #include "capture/Recorder.h"
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
     c.fps = 30;
     c.bitrate = 4'000'000;
     c.includesAudio = true;
+    const bool withSidecars = mode == "sidecars";
+    c.tracksCursor = withSidecars;
+    c.recordsSources = withSidecars;
     auto started = recorder.start(c);
     if (!started) {
         std::printf("start failed: %s\n", qPrintable(started.error().message()));
@@ -57,7 +61,14 @@ int main(int argc, char** argv) {
     const auto begin = std::chrono::steady_clock::now();
     for (int n = 0; limited ? n < 90 : true; ++n) {
         const double t = double(n) / c.fps;
-        recorder.appendVideo(frames[n % 8], fixture::clockAt(t), std::nullopt, std::nullopt, false, std::nullopt);
+        std::optional<CursorSample> cursor;
+        std::optional<Recorder::Sources> sources;
+        if (withSidecars) {
+            cursor = CursorSample{{0.5, double(n % 100) / 100}, 0.01, CursorKind::arrow, true};
+            sources = Recorder::Sources{frames[n % 8], Frame(), Layout{}, std::nullopt};
+        }
+        recorder.appendVideo(frames[n % 8], fixture::clockAt(t), Rect(0.6, 0.6, 0.3, 0.3), cursor, n % 30 == 0,
+                             sources);
         recorder.appendAudio(fixture::tone(fixture::clockAt(t), 1, 0.2, 1600).view());
         std::this_thread::sleep_until(begin + std::chrono::microseconds(std::int64_t((n + 1) * 1e6 / c.fps)));
     }
