@@ -90,6 +90,10 @@ void LiveStudioEngine::setScreenStopHandler(std::function<void(const DeviceError
     m_engine.screen().onStop = std::move(handler);
 }
 
+void LiveStudioEngine::setRecorderFailureHandler(std::function<void(const RecorderError&)> handler) {
+    m_engine.recorder().setFailureHandler(std::move(handler));
+}
+
 void LiveStudioEngine::screenContent(std::function<void(Result<ShareableContent, DeviceError>)> done) {
     auto* self = this;
     m_screenQueue->async([self, done = std::move(done)]() mutable {

@@ -51,6 +51,7 @@ public:
     std::optional<double> latestCameraTime() const override;
 
     void setScreenStopHandler(std::function<void(const DeviceError&)> handler) override;
+    void setRecorderFailureHandler(std::function<void(const RecorderError&)> handler) override;
     void screenContent(std::function<void(Result<ShareableContent, DeviceError>)> done) override;
     void screenPicture(const ContentFilter& filter, int width, int height,
                        std::function<void(Result<QImage, DeviceError>)> done) override;

@@ -100,6 +100,9 @@ public:
     // opens without what they hold), or why there is no movie.
     virtual void finishRecorder(std::function<void(Result<Recorder::Finished, RecorderError>)> done) = 0;
     virtual void cancelRecorder(std::function<void()> done) = 0;
+    // Called on the recorder's thread when the movie stops writing mid-recording (a full disk,
+    // an I/O error), so the studio can stop the recording at once. None by default.
+    virtual void setRecorderFailureHandler(std::function<void(const RecorderError&)> handler) { (void)handler; }
 };
 
 } // namespace tessary

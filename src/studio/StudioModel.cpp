@@ -86,6 +86,16 @@ StudioModel::StudioModel(Services services, QObject* parent)
         QMetaObject::invokeMethod(mailbox->model, [model = mailbox->model, error] { model->screenStreamStopped(error); },
                                   Qt::QueuedConnection);
     });
+    // A movie that stops writing mid-take (the disk is full) stops the take at once; the
+    // finish then tells why.
+    m_engine.setRecorderFailureHandler([mailbox](const RecorderError& error) {
+        std::lock_guard g(mailbox->lock);
+        if (!mailbox->model) return;
+        QMetaObject::invokeMethod(mailbox->model, [model = mailbox->model, error] {
+            qCWarning(logStudio) << "the recording stopped writing:" << error.message() << error.detail();
+            model->stopRecording({});
+        }, Qt::QueuedConnection);
+    });
     m_stopMailbox = mailbox;
     // 10: the meter reads the microphone, inactive until capture runs.
     m_meter.setReading([this] { return m_engine.microphoneLevel(); });

@@ -47,6 +47,7 @@ public:
     std::optional<RecorderError> recorderStartFailure;
     double screenLatency = 0;  // seconds each screen call takes
     std::function<void(const DeviceError&)> stopHandler;
+    std::function<void(const RecorderError&)> recorderFailureHandler;
     std::function<void(Result<Recorder::Finished, RecorderError>)> pendingFinish;  // answered by the test
     QString finishResult;
 
@@ -93,6 +94,9 @@ public:
     std::optional<double> latestCameraTime() const override { return cameraTime; }
 
     void setScreenStopHandler(std::function<void(const DeviceError&)> handler) override { stopHandler = std::move(handler); }
+    void setRecorderFailureHandler(std::function<void(const RecorderError&)> handler) override {
+        recorderFailureHandler = std::move(handler);
+    }
     void screenContent(std::function<void(Result<ShareableContent, DeviceError>)> done) override {
         note("screenContent");
         m_scheduler.schedule(0, [this, done] { done(content); });

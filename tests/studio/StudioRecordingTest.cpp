@@ -3,6 +3,8 @@
 
 #include "platform/image/FramePool.h"
 
+#include <QCoreApplication>
+
 namespace tessary {
 namespace {
 
@@ -226,6 +228,21 @@ TEST_F(StudioRecordingTest, FailuresAreToldAndLeaveTheStudioIdle) {
     bool completed = false;
     m.stopRecording([&] { completed = true; });
     EXPECT_TRUE(completed);
+}
+
+TEST_F(StudioRecordingTest, AMovieThatStopsWritingStopsTheTakeAndSaysWhy) {
+    StudioModel& m = warmStudio(false);
+    m.toggleRecording();
+    ASSERT_EQ(m.recordingState().phase, RecordingState::Phase::recording);
+    ASSERT_TRUE(engine.recorderFailureHandler);
+    const RecorderError full = RecorderError::fromWriter({MediaError::Code::writingFailed, "x.mp4", "No space left on device"});
+    engine.recorderFailureHandler(full);  // from the recorder's thread, in the application
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine.count("finishRecorder"), 1) << "stopped without waiting for the user";
+    engine.answerFinish(full);
+    EXPECT_TRUE(m.recordingState().isIdle());
+    ASSERT_TRUE(m.toast());
+    EXPECT_EQ(m.toast()->message, full.message());
 }
 
 TEST_F(StudioRecordingTest, ATakeKeepsItsInputDevice) {
