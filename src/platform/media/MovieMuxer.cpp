@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tessary {
 
 using namespace ffmpeg;
@@ -48,7 +51,31 @@ Status<MediaError> MovieMuxer::open(bool crashSafe, bool optimizeForNetworkUse) 
     av_dict_free(&opts);
     if (rc < 0) return mediaError(MediaError::Code::writingFailed, m_path, "avformat_write_header", rc);
     m_packet.reset(av_packet_alloc());
+    m_firstFragmentPending = crashSafe;
+    m_handedTimes.assign(m_output->nb_streams, {NAN, NAN});
     return {};
+}
+
+// The movie header waits for the first fragment, which would otherwise close only at the second
+// key frame (2 s in): a recording killed before then left an empty file. So the first fragment
+// is cut as soon as the interleaving has passed every track's first packet into it: when each
+// track has handed over media later than the latest track's first.
+void MovieMuxer::noteForFirstFragment(int stream, double dtsSeconds) {
+    if (stream < 0 || std::size_t(stream) >= m_handedTimes.size() || std::isnan(dtsSeconds)) return;
+    auto& [first, last] = m_handedTimes[std::size_t(stream)];
+    if (std::isnan(first)) first = dtsSeconds;
+    last = dtsSeconds;
+    double latestFirst = -INFINITY, earliestLast = INFINITY;
+    for (const auto& [f, l] : m_handedTimes) {
+        if (std::isnan(f)) return;
+        latestFirst = std::max(latestFirst, f);
+        earliestLast = std::min(earliestLast, l);
+    }
+    if (earliestLast <= latestFirst) return;
+    m_firstFragmentPending = false;
+    // The first flush writes the delayed header only, the second the fragment it held back.
+    av_write_frame(m_output, nullptr);
+    av_write_frame(m_output, nullptr);
 }
 
 Status<MediaError> MovieMuxer::writePackets(AVCodecContext* encoder, AVStream* stream) {
@@ -58,9 +85,11 @@ Status<MediaError> MovieMuxer::writePackets(AVCodecContext* encoder, AVStream* s
         if (rc < 0) return mediaError(MediaError::Code::encodingFailed, m_path, "avcodec_receive_packet", rc);
         av_packet_rescale_ts(m_packet.get(), encoder->time_base, stream->time_base);
         m_packet->stream_index = stream->index;
+        const double dts = m_packet->dts == AV_NOPTS_VALUE ? NAN : double(m_packet->dts) * av_q2d(stream->time_base);
         rc = av_interleaved_write_frame(m_output, m_packet.get());
         if (rc < 0) return mediaError(MediaError::Code::writingFailed, m_path, "av_interleaved_write_frame", rc);
         ++m_packetsWritten;
+        if (m_firstFragmentPending) noteForFirstFragment(stream->index, dts);
     }
 }
 

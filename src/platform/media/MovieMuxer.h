@@ -7,6 +7,8 @@
 #include "platform/media/MovieWriter.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace tessary {
 
@@ -46,11 +48,17 @@ public:
     std::int64_t packetsWritten() const { return m_packetsWritten; }
 
 private:
+    void noteForFirstFragment(int stream, double dtsSeconds);
+
     const QString m_path;
     AVFormatContext* m_output = nullptr;
     bool m_open = false;
     ffmpeg::PacketPtr m_packet;
     std::int64_t m_packetsWritten = 0;
+    // Crash safe, until the first fragment is out: the first and latest decoding times (s)
+    // each stream has handed over (NaN before its first).
+    bool m_firstFragmentPending = false;
+    std::vector<std::pair<double, double>> m_handedTimes;
 };
 
 } // namespace tessary
