@@ -4,6 +4,7 @@
 #include "platform/files/Files.h"
 #include "platform/media/FfmpegSupport.h"
 #include "platform/media/MediaLog.h"
+#include "platform/media/RewriteTempFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,31 +27,27 @@ constexpr std::int64_t bytesPerIndexedSample = 32;
 } // namespace
 
 Status<MediaError> MovieRemux::rewriteAsPlainMovie(std::int64_t packetCount) {
-    const QFileInfo info(m_path);
-    const QString temp = info.dir().filePath(QStringLiteral(".%1.%2.tmp").arg(info.fileName(), QString::fromStdString(Uuid::create().toString())));
+    // Claimed while written, so the clean-up of left-overs leaves it alone, and named within
+    // the file-system limit whatever the movie's name.
+    auto temp = RewriteTempFile::create(m_path);
+    if (!temp) return failure(MediaError::Code::writingFailed, temp.error().detail);
     const std::int64_t reserve = m_indexInFront ? 64 * 1024 + bytesPerIndexedSample * packetCount : 0;
-    auto s = copyInto(temp, reserve);
+    auto s = copyInto(temp->path(), reserve);
     if (!s && reserve > 0) {
         qCDebug(logMedia) << "reserved index room too small; moving the media data instead";
-        QFile::remove(temp);
-        s = copyInto(temp, 0);
+        s = copyInto(temp->path(), 0);
     }
-    if (!s) {
-        QFile::remove(temp);
-        return s;
-    }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(m_path).constData()) != 0) {
-        QFile::remove(temp);
-        return failure(MediaError::Code::writingFailed, QStringLiteral("rename: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    }
+    if (!s) return s;  // the hidden file goes with `temp`
+    // Flushed before it takes the movie's place, and the folder after.
+    if (auto committed = temp->commit(); !committed)
+        return failure(MediaError::Code::writingFailed, QStringLiteral("rename: %1").arg(committed.error().detail));
     return {};
 }
 
 Status<MediaError> MovieRemux::copyInto(const QString& to, std::int64_t reserveIndexBytes) {
     auto in = openInput(m_path);
     if (!in.context) return MediaError{MediaError::Code::writingFailed, m_path, in.error.detail};
-    if (auto created = files::createExclusively(to); !created)
-        return failure(MediaError::Code::writingFailed, created.error().detail);
+    // `to` exists already, made and claimed by the caller; opening it for writing empties it.
     const QByteArray local = QFile::encodeName(to);
     AVFormatContext* out = nullptr;
     const char* format = m_fileType == MovieFileType::quickTime ? "mov" : "mp4";

@@ -11,7 +11,8 @@
 namespace tessary {
 
 // Rewrites the finished fragmented movie at `path` as a plain movie: its packets are copied,
-// unchanged, into a hidden file beside it, which is then renamed over it. With the index in
+// unchanged, into a hidden file beside it (RewriteTempFile), which is then flushed and renamed
+// over it. With the index in
 // front, room for the index is reserved before the media data so the copy is written once;
 // should the estimate (from the number of packets) be short, the muxer's own second pass
 // moves the data behind the index instead. On failure the fragmented movie stays as it is.

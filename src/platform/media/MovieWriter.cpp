@@ -3,6 +3,7 @@
 #include "platform/core/ThreadName.h"
 #include "platform/files/Files.h"
 #include "platform/media/FfmpegSupport.h"
+#include "platform/media/FragmentedMovieFile.h"
 #include "platform/media/MediaLog.h"
 #include "platform/media/MovieMuxer.h"
 #include "platform/media/MovieRemux.h"
@@ -171,6 +172,7 @@ struct MovieWriter::Impl {
             const bool failedAlready = currentStatus() != WriterStatus::writing;
             if (item.kind == MovieWriterItem::Kind::finish) {
                 Status<MediaError> result = failedAlready ? Status<MediaError>(*currentError()) : finishWriting();
+                if (!result && !failedAlready && settings.crashSafe) keepCompleteFragments();
                 std::function<void(Status<MediaError>)> done;
                 {
                     std::lock_guard g(lock);
@@ -217,8 +219,17 @@ struct MovieWriter::Impl {
         return error;
     }
 
+    // A crash-safe movie whose writing failed (the disk filled, an I/O error) is closed and cut
+    // back to its last complete fragment, so that every reader opens all that was written.
+    void keepCompleteFragments() {
+        muxer.close();
+        if (auto cut = FragmentedMovieFile::cutAtLastCompleteFragment(settings.path); !cut)
+            qCWarning(logMedia) << "cannot cut the failed movie back to its last fragment:" << cut.error().detail;
+    }
+
     void fail(const MediaError& e) {
         qCCritical(logMedia) << "movie writer failed:" << e.detail;
+        if (settings.crashSafe) keepCompleteFragments();
         {
             std::lock_guard g(lock);
             if (status == WriterStatus::writing) {
@@ -264,8 +275,14 @@ struct MovieWriter::Impl {
             if (auto s = t.flush(); !s) return s;
         }
         if (auto s = muxer.finish(); !s) return s;
-        if (settings.crashSafe)
-            return MovieRemux(settings.path, settings.fileType, settings.optimizeForNetworkUse).rewriteAsPlainMovie(muxer.packetsWritten());
+        if (settings.crashSafe) {
+            const auto rewritten = MovieRemux(settings.path, settings.fileType, settings.optimizeForNetworkUse)
+                                       .rewriteAsPlainMovie(muxer.packetsWritten());
+            // The fragmented movie is whole and plays as it is: a disk too full for a second
+            // copy must not turn a complete recording into a failed one.
+            if (!rewritten)
+                qCWarning(logMedia) << "movie kept as written (fragmented); the rewrite failed:" << rewritten.error().detail;
+        }
         return {};
     }
 };

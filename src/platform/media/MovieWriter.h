@@ -73,9 +73,10 @@ struct MovieWriterSettings {
     // Real time: appends never block; a frame or sound buffer that finds its queue full is
     // dropped and counted. Otherwise appends wait for room (the encoder paces the caller).
     bool realTime = false;
-    // While writing, the file is a fragmented movie (a fragment at least every 2 s and at every
-    // key frame), so a process killed at any moment leaves a file that plays up to its last
-    // fragment. finish() rewrites it as a plain movie. Off: a plain movie is written directly.
+    // While writing, the file is a fragmented movie (a first fragment as soon as every track
+    // has media, then one at least every 2 s and at every key frame), so a process killed at
+    // any moment, even in its first second, leaves a file that plays up to its last fragment.
+    // finish() rewrites it as a plain movie. Off: a plain movie is written directly.
     bool crashSafe = true;
     // After finish the movie header (index) comes before the media data.
     bool optimizeForNetworkUse = true;
@@ -149,9 +150,11 @@ public:
     int queuedVideoFrames() const;
 
     // Ends writing: drains the queues, flushes the encoders, closes the file and, when crash
-    // safe, rewrites it as a plain movie (index in front when optimising for network use). The
-    // completion runs once, on the writer's thread; on failure the status becomes failed and
-    // the file is left as it is (a fragmented movie still plays).
+    // safe, rewrites it as a plain movie (index in front when optimising for network use). A
+    // rewrite that fails (a full disk) leaves the complete fragmented movie, which plays, and
+    // still succeeds, with a logged warning. The completion runs once, on the writer's thread;
+    // on failure the status becomes failed and the file is left as far as it was written: a
+    // crash-safe movie is cut back to its last complete fragment, as soon as writing fails.
     void finish(std::function<void(Status<MediaError>)> completion);
     Status<MediaError> finishAndWait();
     // Stops writing at once and deletes the file. Safe to call in any state, more than once.

@@ -48,7 +48,7 @@ Result<RewriteTempFile, FileError> RewriteTempFile::create(const QString& movieP
     const QString name = files::fileName(moviePath);
     for (int attempt = 0; attempt < 4; ++attempt) {
         const QString path = files::appendingPathComponent(folder, nameFor(name, QString::fromStdString(Uuid::create().toString())));
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return FileError{FileError::Code::cannotWrite, path, errnoText(errno)};
