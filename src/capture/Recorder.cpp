@@ -6,6 +6,7 @@
 #include "document/CameraTrackStore.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieWriter.h"
+#include "platform/media/RewriteTempFile.h"
 
 #include <sched.h>
 
@@ -125,6 +126,8 @@ bool Recorder::recording() const {
 }
 
 Status<RecorderError> Recorder::start(const Configuration& configuration) {
+    // What an earlier finish, killed while rewriting, left in this folder.
+    RewriteTempFile::removeLeftovers(files::parentFolder(configuration.url));
     const bool wantsSound = configuration.includesAudio || configuration.includesSystemAudio;
     auto writer = std::make_unique<MovieWriter>(movieSettings(configuration, wantsSound));
     auto started = writer->start();

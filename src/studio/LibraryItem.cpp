@@ -1,6 +1,7 @@
 #include "studio/LibraryItem.h"
 
 #include "platform/files/Files.h"
+#include "platform/media/RewriteTempFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +28,8 @@ bool LibraryItem::isExportName(const QString& baseName) {
 
 std::vector<LibraryItem> LibraryItem::scan(const QString& folder) {
     std::vector<LibraryItem> items;
+    // A finish cut short by a kill leaves its hidden rewrite beside a movie that still plays.
+    RewriteTempFile::removeLeftovers(folder);
     const QDir dir(folder);
     // Hidden entries are left out by the filter (no QDir::Hidden), so ".edits" is never read.
     const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);

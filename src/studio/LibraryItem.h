@@ -29,7 +29,9 @@ struct LibraryItem {
     // The movie files directly inside `folder`: entries whose lower-cased extension is "mp4",
     // "mov" or "m4v" (nothing else is tested), hidden entries skipped (so ".edits" never
     // shows), newest creation date first; the order of equal dates is the listing's.
-    // A folder that cannot be listed gives an empty list. Any thread; touches nothing shared.
+    // A folder that cannot be listed gives an empty list. Any thread. It also removes the
+    // hidden temporary files that finishes cut short by a kill left in the folder
+    // (RewriteTempFile::removeLeftovers).
     // The creation date is the file's birth time; on a file system that keeps none, its
     // modification time, which for a recording is when it was finished.
     static std::vector<LibraryItem> scan(const QString& folder);
