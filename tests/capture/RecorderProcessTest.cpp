@@ -6,11 +6,13 @@
 #include "support/MediaProbe.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <thread>
 
 using namespace tessary;
@@ -34,6 +36,62 @@ TEST(RecorderProcess, KilledRecordingLeavesAPlayableMovie) {
     ASSERT_EQ(video.size(), 1u);
     EXPECT_GE(std::stod((*report)["format"]["duration"].get<std::string>()), 3.0);
     EXPECT_GE(std::stoi(video[0]["nb_read_frames"].get<std::string>()), 90) << "3 s of frames decode";
+}
+
+TEST(RecorderProcess, KilledInItsFirstSecondLeavesAPlayableMovie) {
+    QTemporaryDir dir;
+    const QString movie = dir.filePath("Early.mp4");
+    QProcess child;
+    child.start(QStringLiteral(TESSARY_RECORDING_CHILD), {movie, "forever"});
+    ASSERT_TRUE(child.waitForReadyRead(20000));
+    ASSERT_TRUE(child.readAllStandardOutput().startsWith("recording"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
+
+    const auto report = probe::ffprobe(movie, {"-count_frames"});
+    ASSERT_TRUE(report) << "the movie of a recording killed at 0.5 s opens";
+    const auto video = probe::streamsOf(*report, "video");
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_GE(std::stoi(video[0]["nb_read_frames"].get<std::string>()), 1);
+}
+
+// The child's report of a recording on a tmpfs of `kilobytes` that it mounts for itself;
+// "no tmpfs" when this user may not mount one.
+QString recordOnTmpfs(int kilobytes, int frames, std::optional<int> leaveKilobytes = std::nullopt) {
+    QTemporaryDir dir;
+    QStringList arguments{dir.path(), "tmpfs", QString::number(kilobytes), QString::number(frames)};
+    if (leaveKilobytes) arguments << QString::number(*leaveKilobytes);
+    QProcess child;
+    child.start(QStringLiteral(TESSARY_RECORDING_CHILD), arguments);
+    if (!child.waitForFinished(90000)) return QStringLiteral("timed out");
+    return QString::fromLocal8Bit(child.readAllStandardOutput());
+}
+
+int number(const QString& text, const char* pattern) {
+    const auto match = QRegularExpression(QLatin1String(pattern)).match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+TEST(RecorderProcess, ADiskThatFillsStopsTheRecordingAtOnceAndKeepsAReadableMovie) {
+    const QString out = recordOnTmpfs(2000, 300);  // 10 s asked for; the disk fills after about 3
+    if (out.contains("no tmpfs")) GTEST_SKIP() << "mounting a tmpfs needs root";
+    const auto reported = QRegularExpression("failure reported ([-0-9.]+) s").match(out);
+    ASSERT_TRUE(reported.hasMatch()) << out.toStdString();
+    EXPECT_GE(reported.captured(1).toDouble(), 0.0) << out.toStdString();
+    EXPECT_LT(reported.captured(1).toDouble(), 1.0) << "reported within a second of the disk filling";
+    EXPECT_FALSE(out.contains("finished")) << "a recording cut short is not reported as complete";
+    EXPECT_GE(number(out, "frames (\\d+)"), 30) << "the kept movie reads to its last frame: " << out.toStdString();
+}
+
+TEST(RecorderProcess, ARewriteThatFindsNoRoomKeepsTheFragmentedMovieAsTheRecording) {
+    const QString out = recordOnTmpfs(8192, 130, 400);  // room for the movie's end, not for a copy
+    if (out.contains("no tmpfs")) GTEST_SKIP() << "mounting a tmpfs needs root";
+    EXPECT_TRUE(out.contains("finished")) << out.toStdString();
+    EXPECT_FALSE(out.contains("failure reported"));
+    EXPECT_GE(number(out, "frames (\\d+)"), 120) << out.toStdString();
+    EXPECT_TRUE(out.contains("pointer track kept"));
+    EXPECT_TRUE(out.contains("hidden files 0")) << "the failed copy is removed";
 }
 
 TEST(RecorderProcess, KilledRecordingKeepsItsSidecarsUpToTheLastCheckpoint) {

@@ -325,6 +325,32 @@ TEST_F(RecorderTest, CancelDeletesTheMovieTheSourceMoviesAndTheSidecarsSavedSoFa
     EXPECT_TRUE(filesPresent().empty());
 }
 
+TEST_F(RecorderTest, AMovieNameNearTheFileSystemLimitFinishesWithEverySidecar) {
+    // 230 bytes: the hidden names of the finishing rewrites would pass 255 unless shortened.
+    const QString name = QString(226, QLatin1Char('n')) + ".mp4";
+    auto c = configuration();
+    c.url = m_dir.filePath(name);
+    Recorder recorder;
+    ASSERT_TRUE(recorder.start(c));
+    feed(recorder, 0, 20);
+    auto done = finished(recorder);
+    ASSERT_TRUE(done) << done.error().message().toStdString();
+    EXPECT_TRUE(done->unsavedSidecars.empty());
+    std::set<std::string> present;
+    for (const QString& f : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden)) present.insert(f.toStdString());
+    for (const QString& f : QDir(files::sidecarFolder(c.url)).entryList(QDir::Files | QDir::Hidden))
+        present.insert(".edits/" + f.toStdString());
+    const std::string n = name.toStdString();
+    EXPECT_EQ(present, (std::set<std::string>{n, ".edits/" + n + ".camera.json", ".edits/" + n + ".cursor.json",
+                                              ".edits/" + n + ".sources.json", ".edits/" + n + ".screen.mov",
+                                              ".edits/" + n + ".camera.mov"}));
+    // Finished as plain movies, index in front, not left fragmented.
+    for (const QString& movie : {c.url, files::sidecarPath(c.url, ".screen.mov")}) {
+        const auto boxes = probe::topLevelBoxes(movie);
+        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "moof"), 0) << movie.toStdString();
+    }
+}
+
 TEST_F(RecorderTest, HevcConfigurationWritesAnHevcMovie) {
     Recorder recorder;
     auto c = configuration();
