@@ -79,7 +79,11 @@ TEST(RecorderProcess, ADiskThatFillsStopsTheRecordingAtOnceAndKeepsAReadableMovi
     const auto reported = QRegularExpression("failure reported ([-0-9.]+) s").match(out);
     ASSERT_TRUE(reported.hasMatch()) << out.toStdString();
     EXPECT_GE(reported.captured(1).toDouble(), 0.0) << out.toStdString();
-    EXPECT_LT(reported.captured(1).toDouble(), 1.0) << "reported within a second of the disk filling";
+    // Fragments reach the disk every 2 s at most. The disk may fill with less room left than
+    // the next fragment needs: the movie then stops growing at one fragment and the writer
+    // learns of the full disk when it writes the next, so the report may come up to one fragment
+    // plus a second after the file's last growth, never later.
+    EXPECT_LT(reported.captured(1).toDouble(), 3.0) << "reported at the first write that fails";
     EXPECT_FALSE(out.contains("finished")) << "a recording cut short is not reported as complete";
     EXPECT_GE(number(out, "frames (\\d+)"), 30) << "the kept movie reads to its last frame: " << out.toStdString();
 }

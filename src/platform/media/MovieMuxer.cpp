@@ -60,6 +60,10 @@ Status<MediaError> MovieMuxer::open(bool crashSafe, bool optimizeForNetworkUse) 
 // key frame (2 s in): a recording killed before then left an empty file. So the first fragment
 // is cut as soon as the interleaving has passed every track's first packet into it: when each
 // track has handed over media later than the latest track's first.
+// The fragment's last sample of a track lasts as long as its packet says, and the next fragment
+// starts where that ends. A picture source skips frames, so until that first cut each video
+// packet is held back until the next one gives its true length; otherwise the first picture
+// after a skipped one would be moved earlier in time.
 void MovieMuxer::noteForFirstFragment(int stream, double dtsSeconds) {
     if (stream < 0 || std::size_t(stream) >= m_handedTimes.size() || std::isnan(dtsSeconds)) return;
     auto& [first, last] = m_handedTimes[std::size_t(stream)];
@@ -79,21 +83,47 @@ void MovieMuxer::noteForFirstFragment(int stream, double dtsSeconds) {
 }
 
 Status<MediaError> MovieMuxer::writePackets(AVCodecContext* encoder, AVStream* stream) {
+    const std::size_t index = std::size_t(stream->index);
     for (;;) {
         int rc = avcodec_receive_packet(encoder, m_packet.get());
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return {};
         if (rc < 0) return mediaError(MediaError::Code::encodingFailed, m_path, "avcodec_receive_packet", rc);
         av_packet_rescale_ts(m_packet.get(), encoder->time_base, stream->time_base);
         m_packet->stream_index = stream->index;
-        const double dts = m_packet->dts == AV_NOPTS_VALUE ? NAN : double(m_packet->dts) * av_q2d(stream->time_base);
-        rc = av_interleaved_write_frame(m_output, m_packet.get());
-        if (rc < 0) return mediaError(MediaError::Code::writingFailed, m_path, "av_interleaved_write_frame", rc);
-        ++m_packetsWritten;
-        if (m_firstFragmentPending) noteForFirstFragment(stream->index, dts);
+        // A held packet's true length is known now: up to this one.
+        if (index < m_held.size() && m_held[index] && m_held[index]->size > 0) {
+            AVPacket* held = m_held[index].get();
+            if (held->dts != AV_NOPTS_VALUE && m_packet->dts != AV_NOPTS_VALUE && m_packet->dts > held->dts)
+                held->duration = m_packet->dts - held->dts;
+            if (auto written = write(held); !written.ok()) return written;
+        }
+        if (m_firstFragmentPending && stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            if (m_held.size() <= index) m_held.resize(index + 1);
+            if (!m_held[index]) m_held[index].reset(av_packet_alloc());
+            av_packet_move_ref(m_held[index].get(), m_packet.get());
+            continue;
+        }
+        if (auto written = write(m_packet.get()); !written.ok()) return written;
     }
 }
 
+Status<MediaError> MovieMuxer::write(AVPacket* packet) {
+    const AVStream* stream = m_output->streams[packet->stream_index];
+    const double dts = packet->dts == AV_NOPTS_VALUE ? NAN : double(packet->dts) * av_q2d(stream->time_base);
+    const int index = packet->stream_index;
+    // Takes the packet's data: the packet is blank afterwards.
+    const int rc = av_interleaved_write_frame(m_output, packet);
+    if (rc < 0) return mediaError(MediaError::Code::writingFailed, m_path, "av_interleaved_write_frame", rc);
+    ++m_packetsWritten;
+    if (m_firstFragmentPending) noteForFirstFragment(index, dts);
+    return {};
+}
+
 Status<MediaError> MovieMuxer::finish() {
+    // Packets still held keep the length their encoder gave them.
+    for (ffmpeg::PacketPtr& held : m_held)
+        if (held && held->size > 0)
+            if (auto written = write(held.get()); !written.ok()) return written;
     int rc = av_write_trailer(m_output);
     if (rc < 0) return mediaError(MediaError::Code::writingFailed, m_path, "av_write_trailer", rc);
     rc = avio_closep(&m_output->pb);

@@ -49,6 +49,8 @@ public:
 
 private:
     void noteForFirstFragment(int stream, double dtsSeconds);
+    // Interleaves one packet into the file; the packet is blank afterwards.
+    Status<MediaError> write(AVPacket* packet);
 
     const QString m_path;
     AVFormatContext* m_output = nullptr;
@@ -59,6 +61,8 @@ private:
     // each stream has handed over (NaN before its first).
     bool m_firstFragmentPending = false;
     std::vector<std::pair<double, double>> m_handedTimes;
+    // Per stream: the video packet held back until the next gives its length (see above).
+    std::vector<ffmpeg::PacketPtr> m_held;
 };
 
 } // namespace tessary
