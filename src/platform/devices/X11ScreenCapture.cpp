@@ -219,7 +219,13 @@ public:
             if (d.isPrimary && !content.mainDisplayID) content.mainDisplayID = d.displayID;
         if (!content.mainDisplayID && !content.displays.empty()) content.mainDisplayID = content.displays.front().displayID;
 
-        const auto clientList = x.cardinalList(x.root(), x.atoms().netClientList, XCB_ATOM_WINDOW);
+        // A window manager that has exited or crashed can leave its client list on the root,
+        // naming none of the windows there now: the list counts only while the manager that
+        // published it still runs (its check window exists).
+        std::optional<std::vector<std::uint32_t>> clientList;
+        const auto check = x.cardinalList(x.root(), x.atoms().netSupportingWmCheck, XCB_ATOM_WINDOW);
+        if (check && !check->empty() && x.exists((*check)[0]))
+            clientList = x.cardinalList(x.root(), x.atoms().netClientList, XCB_ATOM_WINDOW);
         const int self = int(getpid());
         std::vector<TopLevel> tops = x.topLevels();
         for (auto it = tops.rbegin(); it != tops.rend(); ++it) {

@@ -2,6 +2,8 @@
 
 #include "platform/devices/X11TestWindow.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -133,6 +136,39 @@ TEST_F(X11ScreenCaptureTest, ListsTheDisplayAndTheWindowsWithTheirApplications) 
     window.close();
     c = content();
     EXPECT_EQ(c.window(window.id()), nullptr);
+}
+
+TEST_F(X11ScreenCaptureTest, AClientListLeftByAWindowManagerThatExitedIsIgnored) {
+    // What a window manager that has gone leaves on the root: its check window and a client
+    // list naming only windows that no longer exist.
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto atom = [&](const char* name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        std::free(r);
+        return a;
+    };
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK"), clients = atom("_NET_CLIENT_LIST");
+    const xcb_window_t gone = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, gone, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_destroy_window(c, gone);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, check, XCB_ATOM_WINDOW, 32, 1, &gone);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, clients, XCB_ATOM_WINDOW, 32, 1, &gone);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    auto cleanUp = qScopeGuard([&] {
+        xcb_delete_property(c, root, check);
+        xcb_delete_property(c, root, clients);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        xcb_disconnect(c);
+    });
+
+    X11TestWindow window({.x = 140, .y = 90, .width = 200, .height = 120, .title = "After The Manager"});
+    const ShareableContent listed = content();
+    const ShareableWindow* w = listed.window(window.id());
+    ASSERT_NE(w, nullptr) << "a stale client list hid every window";
+    EXPECT_TRUE(w->owningApplication.has_value());
 }
 
 TEST_F(X11ScreenCaptureTest, DisplayPictureShowsTheWindowAtItsPlace) {
