@@ -281,10 +281,16 @@ TEST(InspectorColumnView, TheCameraPaneMovesTheBubbleAndCropsInTheSheet)
     EXPECT_NEAR(c.q.find("cropHeight")->property("text").toInt(), 180, 3);
     EXPECT_EQ(c.open.undo.index(), steps) << "nothing reaches the edit before confirming";
     c.shoot("EditorInspector-camera-crop-sheet");
-    c.q.click(c.q.find("confirmCrop"));
-    ASSERT_TRUE(c.desktop().cameraCrop);
+    // A position typed and confirmed with Return counts, in the camera's pixels.
+    auto* x = c.q.find("cropX");
+    c.q.click(x);
+    QTest::keyClick(&c.q.view(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&c.q.view(), '4');
+    QTest::keyClick(&c.q.view(), '0');
+    QTest::keyClick(&c.q.view(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return c.desktop().cameraCrop.has_value(); }));
     EXPECT_NEAR(c.desktop().cameraCrop->width(), 0.75, 0.01);
-    EXPECT_NEAR(c.desktop().cameraCrop->x(), 0, 1e-9);
+    EXPECT_DOUBLE_EQ(c.desktop().cameraCrop->x(), 40.0 / 320);
     EXPECT_EQ(c.open.undo.index(), steps + 1);
     ASSERT_TRUE(waitFor([&] { return c.q.find("resetCrop")->isVisible(); }));
     QTest::qWait(300);
@@ -305,6 +311,17 @@ TEST(InspectorColumnView, TheCameraPaneMovesTheBubbleAndCropsInTheSheet)
     c.flip("mirrorCamera");
     ASSERT_TRUE(c.desktop().cameraMirror);
     EXPECT_TRUE(*c.desktop().cameraMirror);
+
+    // Face tracking is one step; the scan it starts shows its progress until it ends.
+    const int before = c.open.undo.index();
+    c.flip("faceTracking");
+    EXPECT_TRUE(c.desktop().faceTracking);
+    EXPECT_EQ(c.open.undo.index(), before + 1);
+    if (c.open.model->faceScan())
+        EXPECT_TRUE(c.q.find("faceProgressText")->property("text").toString().startsWith(
+            QString::fromUtf8("Finding your face\u2026 ")));
+    ASSERT_TRUE(waitFor([&] { return !c.open.model->faceScan(); }, 120000));
+    EXPECT_FALSE(c.q.find("faceProgress")->isVisible());
 }
 
 TEST(InspectorColumnView, TheFullscreenSectionEditsTheSelectedStretch)

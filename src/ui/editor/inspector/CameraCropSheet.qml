@@ -36,6 +36,8 @@ Popup {
     CameraCrop { id: crop; editor: sheet.editor }
 
     function confirm() {
+        // A number typed but not yet committed (Return went to the sheet) still counts.
+        for (const field of [widthField, heightField, xField, yField]) field.commit()
         sheet.confirmed(crop.result())
         sheet.close()
     }
@@ -51,11 +53,12 @@ Popup {
         font.family: "monospace"
         validator: IntValidator { bottom: 0 }
         text: String(number)
-        onEditingFinished: {
+        function commit() {
             const v = parseInt(field.text)
-            if (!isNaN(v)) crop.setField(field.key, v)
+            if (!isNaN(v) && v !== field.number) crop.setField(field.key, v)
             field.text = Qt.binding(() => String(field.number))
         }
+        onEditingFinished: commit()
     }
     component Secondary: Text { color: Theme.secondary; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
 
@@ -76,9 +79,9 @@ Popup {
                     id: tools
                     spacing: 10
                     Secondary { text: "Size" }
-                    PixelField { objectName: "cropWidth"; key: "width"; number: crop.fieldWidth }
+                    PixelField { id: widthField; objectName: "cropWidth"; key: "width"; number: crop.fieldWidth }
                     Secondary { text: "\u00D7" }
-                    PixelField { objectName: "cropHeight"; key: "height"; number: crop.fieldHeight }
+                    PixelField { id: heightField; objectName: "cropHeight"; key: "height"; number: crop.fieldHeight }
                     Button {
                         objectName: "cropAspect"
                         text: crop.aspectTitle
@@ -97,8 +100,8 @@ Popup {
                         }
                     }
                     Secondary { text: "Position"; leftPadding: 6 }
-                    PixelField { objectName: "cropX"; key: "x"; number: crop.fieldX }
-                    PixelField { objectName: "cropY"; key: "y"; number: crop.fieldY }
+                    PixelField { id: xField; objectName: "cropX"; key: "x"; number: crop.fieldX }
+                    PixelField { id: yField; objectName: "cropY"; key: "y"; number: crop.fieldY }
                     Button {
                         objectName: "cropReset"
                         text: "Reset"
