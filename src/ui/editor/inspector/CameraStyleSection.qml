@@ -63,7 +63,7 @@ Flickable {
                 objectName: "faceTracking"
                 text: "Face tracking"
                 symbol: "person.crop.square.badge.camera"
-                subtitle: "Keeps the camera centered on your face as you move. Found on this Mac, nothing is sent anywhere."
+                subtitle: "Keeps the camera centered on your face as you move. Found on this computer, nothing is sent anywhere."
                 checked: page.style.faceTracking === true
                 onToggled: (on) => paneValues.setDesktopField("faceTracking", on, false)
             }

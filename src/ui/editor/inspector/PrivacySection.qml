@@ -56,7 +56,7 @@ Flickable {
             x: 4
             width: parent.width - 8
             wrapMode: Text.WordWrap
-            text: "Found on this Mac, once per recording. Your camera isn't affected."
+            text: "Found on this computer, once per recording. Your camera isn't affected."
             color: Theme.secondary; font.pixelSize: 11
         }
     }
