@@ -16,6 +16,8 @@ Flickable {
     contentHeight: body.height + 24
     clip: true
 
+    InspectorValues { id: fullscreenValues; editor: page.editor }
+
     Column {
         id: body
         x: 16; y: 12
@@ -35,6 +37,13 @@ Flickable {
             active: page.editor.selectedScene !== ""
             visible: active
             sourceComponent: SceneSection { width: body.width; editor: page.editor }
+        }
+        Loader {
+            objectName: "fullscreenLoader"
+            active: fullscreenValues.selectedFullscreen !== undefined
+            visible: active
+            width: parent.width
+            sourceComponent: FullscreenSection { editor: page.editor; region: fullscreenValues.selectedFullscreen }
         }
 
         Column {

@@ -13,6 +13,9 @@ Item {
     // The body of a pane's page; null for pages this column does not draw yet.
     function pageFor(pane, index) {
         if (pane === "clip") return clipPage
+        if (pane === "background") return [wallpaperPage, framePage, privacySection][index] || null
+        if (pane === "cursor") return cursorPane
+        if (pane === "camera" && editor.isDesktop && index < 2) return [bubblePage, cameraStyleSection][index]
         if (pane === "camera" && index === (editor.isDesktop ? 2 : 0)) return lookSection
         if (pane === "split") return dividerSection
         if (pane === "audio") return index === 1 ? musicSection : voiceSection
@@ -96,6 +99,12 @@ Item {
     Component { id: dividerSection; DividerSection { editor: view.editor } }
     Component { id: voiceSection; VoiceSection { editor: view.editor } }
     Component { id: musicSection; MusicSection { editor: view.editor } }
+    Component { id: wallpaperPage; BackgroundPage { editor: view.editor; part: "backdrop" } }
+    Component { id: framePage; BackgroundPage { editor: view.editor; part: "frame" } }
+    Component { id: privacySection; PrivacySection { editor: view.editor } }
+    Component { id: cursorPane; CursorPane { editor: view.editor; page: inspector.page } }
+    Component { id: bubblePage; BubblePage { editor: view.editor } }
+    Component { id: cameraStyleSection; CameraStyleSection { editor: view.editor } }
 
     Shortcut {
         sequence: "Esc"
