@@ -218,6 +218,10 @@ void CaptureEngine::apply(const Command& command) {
 
 void CaptureEngine::renderFrame() {
     const auto t0 = Clock::now();
+    // A recorded frame carries the time of its tick, not of the end of its drawing: the pictures
+    // were taken before the tick, and a drawing that takes longer this time must not move the
+    // frame off the recording's grid.
+    const MediaTime tickTime = captureNow();
 
     CameraLook look;
     bool showsPointer = true;
@@ -319,8 +323,10 @@ void CaptureEngine::renderFrame() {
         m_pacer.reset();
         m_clicks.pendingClick = false;
     } else {
-        const MediaTime now = captureNow();
-        if (m_pacer.isDue(now)) {
+        const MediaTime now = tickTime;
+        // The tick nearest each deadline records: half a tick either way.
+        const MediaTime tolerance{std::chrono::nanoseconds(interval()).count() / 2, kCaptureTimescale};
+        if (m_pacer.isDue(now, tolerance)) {
             std::optional<Recorder::Sources> sources;
             if (!cameraMode)
                 sources = Recorder::Sources{screenLatest.isFull ? screenLatest.frame : Frame(), cameraFrame, layout,

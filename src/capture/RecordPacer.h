@@ -7,19 +7,30 @@
 
 namespace tessary {
 
-// Decides which render ticks become recorded frames. A frame is due when no frame has been
-// recorded since the pacing was reset, or when the tick comes at most `tolerance` before the
-// deadline; the next deadline counts from the time of the frame just recorded (not from the
-// previous deadline), so a late tick never makes the next frames bunch up.
+// Decides which render ticks become recorded frames. Frames are due on a grid of 1/fps that
+// starts at the first frame recorded since the pacing was reset. A tick records when it comes
+// at most `tolerance` before the next deadline; the engine passes half its tick interval, so
+// the tick nearest each deadline records whatever its wake-up jitter. A tick after a deadline
+// records too and the grid stays where it was: a tick that was late, or skipped while another
+// overran, is made up by the next ticks, so the movie keeps one frame per frame interval.
+// Behind by kMaxLagFrames intervals or more (a stall), the grid starts again at the frame just
+// recorded: a lost stretch is not refilled with a burst of frames.
 // A plain value owned by the render thread.
 struct RecordPacer {
-    static constexpr MediaTime tolerance{4, 1000};
+    static constexpr int kMaxLagFrames = 3;
 
     MediaTime nextRecordTime = MediaTime::invalid();
 
-    bool isDue(MediaTime now) const { return !nextRecordTime.isValid() || now >= nextRecordTime - tolerance; }
-    // A frame was recorded at `now`; the next is due 1/fps later (fps below 1 counts as 1).
-    void recorded(MediaTime now, int fps) { nextRecordTime = now + MediaTime{1, std::max(fps, 1)}; }
+    bool isDue(MediaTime now, MediaTime tolerance) const {
+        return !nextRecordTime.isValid() || now >= nextRecordTime - tolerance;
+    }
+    // A frame was recorded at `now`; the next is due one interval (1/fps, fps below 1 counts as
+    // 1) after this one's deadline.
+    void recorded(MediaTime now, int fps) {
+        const MediaTime interval{1, std::max(fps, 1)};
+        const bool stalled = nextRecordTime.isValid() && now >= nextRecordTime + MediaTime{kMaxLagFrames, std::max(fps, 1)};
+        nextRecordTime = !nextRecordTime.isValid() || stalled ? now + interval : nextRecordTime + interval;
+    }
     void reset() { nextRecordTime = MediaTime::invalid(); }
 };
 
