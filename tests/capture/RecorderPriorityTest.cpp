@@ -1,22 +1,24 @@
 #include "capture/Recorder.h"
 
+#include "support/EventWait.h"
 #include "support/FinishRecording.h"
 #include "RecordingFixture.h"
 #include "platform/files/Files.h"
+#include "platform/image/FrameMat.h"
 #include "platform/media/MovieInfo.h"
 
+#include <QRegularExpression>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
-#include "platform/image/FrameMat.h"
-
 #include <sched.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 using namespace tessary;
@@ -25,14 +27,14 @@ using fixture::clockAt;
 namespace {
 
 // Pictures of fresh noise: every one costs an encoder all it can give.
-std::vector<Frame> noisePictures(int width, int height, int count) {
+std::vector<Frame> noisePictures(int width, int height, int count, int seed) {
     std::vector<Frame> out;
-    cv::RNG random(11);
+    cv::RNG random{std::uint64_t(seed)};
     for (int i = 0; i < count; ++i) {
         Frame f = Frame::allocate(width, height);
         cv::Mat m = frameMat(f);
         random.fill(m, cv::RNG::UNIFORM, cv::Scalar::all(0), cv::Scalar::all(256));
-        m.reshape(1, height * width).col(3).setTo(255);
+        for (int y = 0; y < height; ++y) m.row(y).reshape(1, width).col(3).setTo(255);  // rows may be padded
         out.push_back(f);
     }
     return out;
@@ -44,72 +46,160 @@ std::int64_t framesIn(const QString& path) {
     return info->firstVideoTrack()->frameCount;
 }
 
-} // namespace
-
-// The writer throttled: the recorder and every encoder thread it makes share one core (threads
-// inherit the core of the thread that makes them), and the raw sources are pictures of noise
-// (a 2560 × 1440 screen, a 1280 × 720 camera), more than one core encodes 30 times a second.
-// The canvas is small, so that even a core shared with other work has time for it. The
-// recording's own movie keeps every frame, the source movies give way, and the sound has no
-// hole.
-TEST(RecorderPriorityTest, SourcesGiveWayToTheRecordingAndSoundIsKept) {
-    QTemporaryDir dir;
-    const QString movie = dir.filePath("Priority.mp4");
-    constexpr int fps = 30, frames = 4 * fps;
-    const std::vector<Frame> screens = noisePictures(2560, 1440, 6);
-    const std::vector<Frame> cameras = noisePictures(1280, 720, 6);
-
-    std::optional<Recorder> recorder;
-    bool started = false;
-    std::thread([&] {
+// Keeps the calling thread, and every thread it makes meanwhile, on the core it runs on; the
+// thread gets its cores back when this goes.
+class OneCore {
+public:
+    OneCore() {
+        m_saved = sched_getaffinity(0, sizeof m_allowed, &m_allowed) == 0;
         cpu_set_t one;
         CPU_ZERO(&one);
         CPU_SET(sched_getcpu(), &one);
-        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-        recorder.emplace();
-        Recorder::Configuration c;
-        c.url = movie;
-        c.width = 180;
-        c.height = 320;
-        c.fps = fps;
-        c.bitrate = 1'000'000;
-        c.includesAudio = true;
-        c.recordsSources = true;
-        started = recorder->start(c).ok();
-    }).join();
-    ASSERT_TRUE(started);
-
-    const auto begin = std::chrono::steady_clock::now();
-    for (int n = 0; n < frames; ++n) {
-        const double t = double(n) / fps;
-        Recorder::Sources sources;
-        sources.screen = screens[std::size_t(n) % screens.size()];
-        sources.camera = cameras[std::size_t(n) % cameras.size()];
-        recorder->appendVideo(fixture::patternFrame(180, 320, n), clockAt(t), Rect{0, 0.5, 1, 0.5}, std::nullopt, false,
-                              sources);
-        recorder->appendAudio(fixture::tone(clockAt(t), 1, 0.1, 48000 / fps).view());
-        std::this_thread::sleep_until(begin + std::chrono::microseconds(std::int64_t((n + 1) * 1e6 / fps)));
+        m_pinned = sched_setaffinity(0, sizeof one, &one) == 0;
     }
-    auto result = fixture::finishRecording(*recorder, std::chrono::seconds(120));
+    ~OneCore() {
+        if (m_saved) sched_setaffinity(0, sizeof m_allowed, &m_allowed);
+    }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+    bool pinned() const { return m_pinned; }
+
+private:
+    cpu_set_t m_allowed;
+    bool m_saved = false;
+    bool m_pinned = false;
+};
+
+// The recorder's line at finish, which counts the recording's own dropped frames, the source
+// frames and the sound buffers apart.
+std::mutex g_finishLock;
+QStringList g_finishLines;
+QtMessageHandler g_previousHandler = nullptr;
+
+void keepFinishLine(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("recording finishing:"))) {
+        std::lock_guard guard(g_finishLock);
+        g_finishLines.push_back(message);
+    }
+    if (g_previousHandler) g_previousHandler(type, context, message);
+}
+
+struct DropCounts {
+    std::int64_t recording = 0, sources = 0, sound = 0;
+};
+
+std::optional<DropCounts> dropsLogged() {
+    std::lock_guard guard(g_finishLock);
+    static const QRegularExpression counts(
+        QStringLiteral(R"((\d+) frames, (\d+) source frames and (\d+) sound buffers dropped)"));
+    if (g_finishLines.size() != 1) return std::nullopt;
+    const auto match = counts.match(g_finishLines.front());
+    if (!match.hasMatch()) return std::nullopt;
+    return DropCounts{match.captured(1).toLongLong(), match.captured(2).toLongLong(), match.captured(3).toLongLong()};
+}
+
+} // namespace
+
+// The writer throttled: the test, the recorder and every encoder thread they make share one
+// core (threads inherit the core of the thread that makes them), and the recording's own movie
+// is a 1080 × 1920 canvas of noise, which takes that core tens of milliseconds a frame. Frames
+// come in bursts, as when the writer stalls while the render thread goes on: a burst is handed
+// over at once, far faster than one canvas frame is encoded, and the next burst waits until
+// every picture of the last has been let go, so the speed and load of the machine only set how
+// long the test takes. From the third frame of a burst on at the latest, two or more of its
+// frames are waiting, and the source movies must give way; the recording's movie keeps every
+// frame and the sound has no hole.
+TEST(RecorderPriorityTest, SourcesGiveWayToTheRecordingAndSoundIsKept) {
+    QTemporaryDir dir;
+    const QString movie = dir.filePath("Priority.mp4");
+    constexpr int fps = 30, burst = 6, bursts = 8, frames = 1 + burst * bursts + 1;
+    constexpr int width = 1080, height = 1920;
+    const std::vector<Frame> canvases = noisePictures(width, height, burst, 11);
+    const std::vector<Frame> screens = noisePictures(1280, 720, burst, 12);
+    const std::vector<Frame> cameras = noisePictures(640, 360, burst, 13);
+    std::vector<PcmBuffer> sound;
+    for (int n = 0; n < frames; ++n) sound.push_back(fixture::tone(clockAt(double(n) / fps), 1, 0.1, 48000 / fps));
+
+    OneCore core;
+    ASSERT_TRUE(core.pinned());
+    Recorder recorder;
+    Recorder::Configuration c;
+    c.url = movie;
+    c.width = width;
+    c.height = height;
+    c.fps = fps;
+    c.bitrate = 4'000'000;
+    c.includesAudio = true;
+    c.recordsSources = true;
+    ASSERT_TRUE(recorder.start(c).ok());
+
+    const auto hand = [&](int n) {
+        const std::size_t at = std::size_t(n % burst);
+        Recorder::Sources sources;
+        sources.screen = screens[at];
+        sources.camera = cameras[at];
+        recorder.appendVideo(canvases[at], clockAt(double(n) / fps), Rect{0, 0.5, 1, 0.5}, std::nullopt, false,
+                             sources);
+        recorder.appendAudio(sound[std::size_t(n)].view());
+    };
+    const auto allLetGo = [&] {
+        for (const auto* pictures : {&canvases, &screens, &cameras})
+            for (const Frame& f : *pictures)
+                if (f.useCount() > 1) return false;
+        return true;
+    };
+    // A lone first frame opens the source movies, which takes the writer a while; then the
+    // bursts; then a lone last frame, once the recording's movie has caught up.
+    hand(0);
+    ASSERT_TRUE(test::waitUntil(allLetGo));
+    for (int b = 0; b < bursts; ++b) {
+        for (int i = 0; i < burst; ++i) hand(1 + b * burst + i);
+        ASSERT_TRUE(test::waitUntil(allLetGo)) << "burst " << b;
+    }
+    hand(frames - 1);
+
+    {
+        std::lock_guard guard(g_finishLock);
+        g_finishLines.clear();
+    }
+    g_previousHandler = qInstallMessageHandler(keepFinishLine);
+    auto result = fixture::finishRecording(recorder, std::chrono::seconds(120));
+    qInstallMessageHandler(g_previousHandler);
     ASSERT_TRUE(result && result->ok());
 
     const std::int64_t canvas = framesIn(movie);
     const std::int64_t screen = framesIn(files::sidecarPath(movie, ".screen.mov"));
     const std::int64_t camera = framesIn(files::sidecarPath(movie, ".camera.mov"));
-    // The throttle bit: the source movies lost frames...
-    EXPECT_LT(screen + camera, 2 * frames * 9 / 10) << "screen " << screen << ", camera " << camera;
-    // ...and the recording's own movie did not (one frame of slack for a machine so loaded
-    // that even the small canvas waits for its turn).
-    EXPECT_GE(canvas, frames - 1) << "screen " << screen << ", camera " << camera;
+    const auto figures = [&] {
+        return testing::Message() << "recording " << canvas << ", screen " << screen << ", camera " << camera
+                                  << " of " << frames;
+    };
+    // The recording's own movie keeps every frame.
+    EXPECT_EQ(canvas, frames) << figures();
+    // Each source movie takes the lone frames and the first frame of every burst (nothing of
+    // the recording's was waiting then), but not the frames that came while two or more were:
+    // at most two a burst, mostly one. A source movie that did not give way would take at
+    // least three a burst, the frames its own queue has room for.
+    for (const std::int64_t taken : {screen, camera}) {
+        EXPECT_GE(taken, bursts + 2) << figures();
+        EXPECT_LT(taken, 3 * bursts + 2) << figures();
+    }
+    // The finish line counts the drops apart: none of the recording's own frames or sound, and
+    // every raw picture that is not in its source movie.
+    const std::optional<DropCounts> drops = dropsLogged();
+    ASSERT_TRUE(drops) << "no finish line with the drop counts was logged";
+    EXPECT_EQ(drops->recording, 0);
+    EXPECT_EQ(drops->sound, 0);
+    EXPECT_EQ(drops->sources, 2 * frames - screen - camera) << figures();
 
     // Every 20 ms of the sound holds the tone: a dropped buffer would be a stretch of silence.
-    const std::vector<float> sound = fixture::decodedSound(movie);
-    ASSERT_GT(sound.size(), std::size_t(48000 * 2.5));
+    const std::vector<float> decoded = fixture::decodedSound(movie);
+    ASSERT_GT(decoded.size(), std::size_t(48000 * (frames - 2) / fps));
     const std::size_t window = 960;
     int quiet = 0;
-    for (std::size_t at = 4800; at + window + 4800 <= sound.size(); at += window) {
+    for (std::size_t at = 4800; at + window + 4800 <= decoded.size(); at += window) {
         double sum = 0;
-        for (std::size_t i = at; i < at + window; ++i) sum += double(sound[i]) * sound[i];
+        for (std::size_t i = at; i < at + window; ++i) sum += double(decoded[i]) * decoded[i];
         if (std::sqrt(sum / window) < 0.03) ++quiet;
     }
     EXPECT_EQ(quiet, 0);
