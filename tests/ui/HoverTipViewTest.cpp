@@ -54,7 +54,7 @@ TEST(HoverTipView, ShowsAfterTheDelayInsideTheWindowAndHidesOnLeaveOrMenu)
     QElapsedTimer sinceEntry;
     QTest::mouseMove(&page.view(), page.centreOf(left));
     sinceEntry.start();
-    ASSERT_TRUE(waitFor([&] { return tip->opacity() > 0.99; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return tip->opacity() > 0.99; }));
     EXPECT_GE(sinceEntry.elapsed(), 250);
     // 35 px above the control, and shifted right so its left edge stands 8 px from the window's.
     const QPointF topLeft = tip->mapToScene(QPointF(0, 0));
@@ -77,11 +77,11 @@ TEST(HoverTipView, LeavingHidesTheTip)
     QQuickItem* tip = tipOf(page, "rightTip");
     ASSERT_TRUE(right && tip);
     QTest::mouseMove(&page.view(), page.centreOf(right));
-    ASSERT_TRUE(waitFor([&] { return tip->opacity() > 0.99; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return tip->opacity() > 0.99; }));
     // Centred over the control: no shift needed.
     EXPECT_NEAR(tip->mapToScene(QPointF(tip->width() / 2, 0)).x(), 220.0, 1.0);
     QTest::mouseMove(&page.view(), QPoint(50, 20));
-    ASSERT_TRUE(waitFor([&] { return !tip->isVisible(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return !tip->isVisible(); }));
 }
 
 } // namespace

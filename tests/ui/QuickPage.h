@@ -7,6 +7,7 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <chrono>
 #include <functional>
@@ -65,7 +66,13 @@ public:
 
     // The centre of an item in window coordinates.
     QPoint centreOf(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
-    void click(QQuickItem* item) { QTest::mouseClick(&m_view, Qt::LeftButton, {}, centreOf(item)); }
+    // Waits for the layout first: an item just made visible is placed by its positioner only at
+    // the next polish, and its centre would be a stale point over some other control.
+    void click(QQuickItem* item)
+    {
+        QQuickTest::qWaitForPolish(&m_view, 5000);
+        QTest::mouseClick(&m_view, Qt::LeftButton, {}, centreOf(item));
+    }
 
 private:
     QTemporaryDir m_dir;
