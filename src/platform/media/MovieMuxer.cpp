@@ -60,10 +60,6 @@ Status<MediaError> MovieMuxer::open(bool crashSafe, bool optimizeForNetworkUse) 
 // key frame (2 s in): a recording killed before then left an empty file. So the first fragment
 // is cut as soon as the interleaving has passed every track's first packet into it: when each
 // track has handed over media later than the latest track's first.
-// The fragment's last sample of a track lasts as long as its packet says, and the next fragment
-// starts where that ends. A picture source skips frames, so until that first cut each video
-// packet is held back until the next one gives its true length; otherwise the first picture
-// after a skipped one would be moved earlier in time.
 void MovieMuxer::noteForFirstFragment(int stream, double dtsSeconds) {
     if (stream < 0 || std::size_t(stream) >= m_handedTimes.size() || std::isnan(dtsSeconds)) return;
     auto& [first, last] = m_handedTimes[std::size_t(stream)];
@@ -97,6 +93,10 @@ Status<MediaError> MovieMuxer::writePackets(AVCodecContext* encoder, AVStream* s
                 held->duration = m_packet->dts - held->dts;
             if (auto written = write(held); !written.ok()) return written;
         }
+        // The first fragment's last sample of a track lasts as long as its packet says, and the
+        // next fragment starts where that ends. A picture source skips frames, so until that
+        // early cut each video packet waits for the next one to give its true length; otherwise
+        // the first picture after a skipped one would be moved earlier in time.
         if (m_firstFragmentPending && stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
             if (m_held.size() <= index) m_held.resize(index + 1);
             if (!m_held[index]) m_held[index].reset(av_packet_alloc());

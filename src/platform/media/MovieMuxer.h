@@ -61,7 +61,7 @@ private:
     // each stream has handed over (NaN before its first).
     bool m_firstFragmentPending = false;
     std::vector<std::pair<double, double>> m_handedTimes;
-    // Per stream: the video packet held back until the next gives its length (see above).
+    // Per stream: the video packet held back until the next gives its length (see writePackets).
     std::vector<ffmpeg::PacketPtr> m_held;
 };
 
