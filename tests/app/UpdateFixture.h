@@ -3,12 +3,12 @@
 #include "LocalHttpServer.h"
 #include "app/AppUpdater.h"
 #include "platform/settings/Settings.h"
+#include "support/EventWait.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,8 +42,6 @@ QByteArray manifestFor(const QByteArray& archive, const QString& version, std::i
                        const QUrl& url, const SigningKey* key);
 // Every file below `folder` with its contents, for byte-for-byte comparisons.
 QMap<QString, QByteArray> snapshot(const QString& folder);
-// Runs the event loop until `done` holds or `timeoutMs` passes; returns `done()`.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000);
 
 // A private install of build 56 ("Brimvo Studio" holding "app-info.json" and "bin/brimvo-studio"),
 // a staging folder, a settings file, a signing key and a local server, with an updater on them.

@@ -130,7 +130,7 @@ TEST_F(UpdateRules, BackOffAfterASwapThatDidNotTake)
     m_settings->setInteger("updateTriedBuild", 60);
     (void)m_settings->setDouble("updateTriedAt", m_now - 599);
     updater().updateAtLaunch();
-    waitUntil([] { return false; }, 300);
+    runEventsFor(300);
     EXPECT_EQ(m_server.hits("/feed.json"), 0);
 
     (void)m_settings->setDouble("updateTriedAt", m_now - 600);

@@ -3,7 +3,7 @@
 // XTest, the engine ticking at 60 per second and the recorder writing a 30 fps dual movie.
 #include "capture/CaptureEngine.h"
 
-#include "RunEvents.h"
+#include "support/EventWait.h"
 #include "support/RecordedMovie.h"
 #include "document/CursorTrack.h"
 #include "platform/devices/HostClock.h"
@@ -116,7 +116,7 @@ TEST(CaptureEngineRecordingTest, FourSecondsOfDualRecordingWithPointerClicksAndS
     engine.setRenderRate(60);
     engine.startRendering();
     // The screen stream and first previews take a moment to come up, longer on a busy machine.
-    ASSERT_TRUE(test::runEventsUntil([&] { return previews.load() > 5; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return previews.load() > 5; }));
 
     test::TonePlayer tone(test::writeToneFile(440, 0.4, 6));
     runEventsFor(300);

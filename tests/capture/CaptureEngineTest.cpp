@@ -2,7 +2,7 @@
 
 #include "support/FinishRecording.h"
 #include "support/PatternCamera.h"
-#include "RunEvents.h"
+#include "support/EventWait.h"
 #include "platform/files/Files.h"
 #include "platform/image/ImageOps.h"
 
@@ -23,7 +23,7 @@ namespace tessary {
 namespace {
 
 using test::runEventsFor;
-using test::runEventsUntil;
+using test::waitUntil;
 
 // Hands the screen source a picture as its stream would.
 void deliverScreen(CaptureEngine& engine, const Frame& frame) {
@@ -91,7 +91,7 @@ TEST_F(CaptureEngineTest, CanvasFollowsTheLayoutsOrientationAndMode) {
     layout.format = CanvasFormat::landscape;
     engine.setLayout(layout);
     engine.startRendering();
-    ASSERT_TRUE(runEventsUntil([&] { return previews.count >= 3; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return previews.count >= 3; }));
     EXPECT_EQ(previews.lastSize, (Size{1920, 1080}));
     // No camera frame: the whole canvas is the placeholder.
     const std::uint8_t* centre = previews.last.pixel(960, 540);
@@ -99,12 +99,12 @@ TEST_F(CaptureEngineTest, CanvasFollowsTheLayoutsOrientationAndMode) {
 
     layout.format = CanvasFormat::vertical;
     engine.setLayout(layout);
-    ASSERT_TRUE(runEventsUntil([&] { return previews.lastSize == Size{1080, 1920}; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return previews.lastSize == Size{1080, 1920}; }));
 
     // Desktop canvases come from the same compositor call.
     layout.mode = CaptureMode::desktop;
     engine.setLayout(layout);
-    ASSERT_TRUE(runEventsUntil([&] { return previews.lastSize == Size{1920, 1080}; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return previews.lastSize == Size{1920, 1080}; }));
 }
 
 TEST_F(CaptureEngineTest, TimerRunsAtItsRateOnlyWhileActive) {
@@ -155,18 +155,17 @@ TEST_F(CaptureEngineTest, PreviewDrawsThePointerOnlyWhenTheSwitchIsOn) {
         return dark;
     };
     // Other tests on the shared display may move the pointer too: put it back while waiting.
-    ASSERT_TRUE(runEventsUntil(
+    ASSERT_TRUE(waitUntil(
         [&] {
             warpPointer(1280, 720);
             return darkPixelsNearPointer() > 10;
-        },
-        3000))
+        }))
         << darkPixelsNearPointer();
 
     engine.setShowsPointer(false);
     runEventsFor(200);
     previews.last = Frame();
-    ASSERT_TRUE(runEventsUntil([&] { return bool(previews.last); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return bool(previews.last); }));
     EXPECT_EQ(darkPixelsNearPointer(), 0);
 }
 
@@ -193,7 +192,7 @@ TEST_F(CaptureEngineTest, CameraPictureGetsItsLookAndStillsRefuseBlackFrames) {
     engine.startRendering();
     auto centre = [&](int channel) { return previews.last ? int(previews.last.pixel(540, 960)[channel]) : -1; };
     // The grey camera fills the canvas, brighter than its raw 150 through the camera gamma.
-    ASSERT_TRUE(runEventsUntil([&] { return centre(1) > 150; }, 5000)) << centre(1);
+    ASSERT_TRUE(waitUntil([&] { return centre(1) > 150; })) << centre(1);
     EXPECT_NEAR(centre(2), centre(0), 2);
     EXPECT_TRUE(engine.cameraStill());
     EXPECT_EQ(engine.contentSize(Panel::camera), (Size{640, 360}));
@@ -202,11 +201,11 @@ TEST_F(CaptureEngineTest, CameraPictureGetsItsLookAndStillsRefuseBlackFrames) {
     CameraLook warm;
     warm.warmth = 1;
     engine.setCameraLook(warm);
-    ASSERT_TRUE(runEventsUntil([&] { return centre(2) > centre(0) + 10; }, 5000)) << centre(2) << " " << centre(0);
+    ASSERT_TRUE(waitUntil([&] { return centre(2) > centre(0) + 10; })) << centre(2) << " " << centre(0);
 
     // Another camera: nothing of the first one is shown; a black camera gives no still.
     engine.camera().configure(std::string("test:black"), std::nullopt);
-    ASSERT_TRUE(runEventsUntil([&] { return centre(1) >= 0 && centre(1) < 40; }, 5000)) << centre(1);
+    ASSERT_TRUE(waitUntil([&] { return centre(1) >= 0 && centre(1) < 40; })) << centre(1);
     EXPECT_FALSE(engine.cameraStill());
     engine.camera().stop();
     engine.setActive(false);
@@ -235,12 +234,12 @@ TEST_F(CaptureEngineTest, ANewCameraFramingNeverShowsWhatLiesOutsideTheMadePictu
     engine.camera().start();
     engine.startRendering();
     // Until the first camera picture the canvas is the dark placeholder.
-    ASSERT_TRUE(runEventsUntil([&] { return centre > 150; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return centre > 150; }));
     dark = 0;
     for (int n = 0; n < 6; ++n) {
         engine.setLayout(n % 2 ? tight : whole);
         const int before = shown;
-        ASSERT_TRUE(runEventsUntil([&] { return shown >= before + 4; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return shown >= before + 4; }));
     }
     EXPECT_EQ(dark, 0);
     engine.camera().stop();

@@ -5,7 +5,7 @@
 #include "capture/CaptureEngine.h"
 
 #include "support/RecordedMovie.h"
-#include "RunEvents.h"
+#include "support/EventWait.h"
 #include "capture/DesktopCompositor.h"
 #include "layout/Wallpapers.h"
 #include "platform/devices/X11TestWindow.h"

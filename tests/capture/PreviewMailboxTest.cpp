@@ -1,6 +1,6 @@
 #include "capture/PreviewMailbox.h"
 
-#include "RunEvents.h"
+#include "support/EventWait.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,9 @@
 #include "layout/Wallpapers.h"
 #include "layout/WallpaperThumbnails.h"
+#include "support/EventWait.h"
 #include "support/PixelCompare.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -30,10 +29,7 @@ void writePicture(const QString& path, QColor color = Qt::red, QSize size = {64,
 }
 
 QImage waitFor(QFuture<QImage> future) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!future.isFinished() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(future.isFinished());
+    EXPECT_TRUE(test::waitUntil([&] { return future.isFinished(); }));
     return future.isFinished() ? future.result() : QImage();
 }
 

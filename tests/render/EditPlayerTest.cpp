@@ -32,11 +32,8 @@ Segment seg(double start, double end, double speed = 1, bool removed = false) {
     return Segment{Uuid::create(), start, end, speed, removed};
 }
 
+using test::runEventsFor;
 using test::waitUntil;
-
-void spin(int ms) {
-    waitUntil([] { return false; }, ms);
-}
 
 // A recording whose frames carry their number, with a sound track, and a player on its edit.
 struct PlayerFixture {
@@ -129,7 +126,7 @@ TEST(PlayerAudio, PauseReportsTheShownFrame) {
     const double now = f.player.currentTime().seconds();
     EXPECT_GT(now, 1.2);
     EXPECT_EQ(f.shownNumber(), int(std::floor(now * fps + 1e-6)));
-    spin(200);
+    runEventsFor(200);
     EXPECT_EQ(f.player.currentTime().seconds(), now) << "a paused player stays put";
     // About 20 callbacks a second while playing, never going back.
     EXPECT_NEAR(periodic.size() / wall, 20, 5) << periodic.size() << " in " << wall << " s";
@@ -169,7 +166,7 @@ TEST(PlayerAudio, SupersededSeeksCompleteOnce) {
             finished[i] = done;
         });
     ASSERT_TRUE(waitUntil([&] { return calls[2] > 0; }));
-    spin(300);
+    runEventsFor(300);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(calls[i], 1) << i;
     EXPECT_FALSE(finished[0]);
     EXPECT_FALSE(finished[1]);
@@ -190,7 +187,7 @@ TEST(PlayerAudio, PlaybackPausesAtTheEnd) {
     EXPECT_EQ(f.player.status(), PlaybackStatus::paused);
     EXPECT_EQ(f.player.currentTime(), f.player.duration());
     EXPECT_EQ(f.shownNumber(), 59);
-    spin(200);
+    runEventsFor(200);
     EXPECT_EQ(ends, 1);
 }
 
@@ -241,7 +238,7 @@ TEST(PlayerAudioSync, PicturesFollowTheSoundClock) {
     ASSERT_TRUE(waitUntil([&] { return f.player.status() == PlaybackStatus::playing; }));
     const auto wallStart = std::chrono::steady_clock::now();
     const double clockStart = f.player.currentTime().seconds();
-    spin(30000);
+    runEventsFor(30000);
     const double clockEnd = f.player.currentTime().seconds();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     f.player.pause();

@@ -76,16 +76,16 @@ TEST(FilmstripTimingTest, ACancelledLoadPublishesNothingAndLeavesANewerLoadAlone
     library.loadFilmstrip(movie, false);
     library.cancelFilmstrip(movie);
     EXPECT_FALSE(library.isLoadingFilmstrip(movie));
-    spin(400);
+    runEventsFor(400);
     EXPECT_FALSE(pictures->filmstrips().contains(movie));
 
     // Cancelled at 60 ms and asked for again: when the first load's wait ends (120 ms) it must
     // not take the second load's entry with it.
     library.loadFilmstrip(movie, false);
-    spin(60);
+    runEventsFor(60);
     library.cancelFilmstrip(movie);
     library.loadFilmstrip(movie, false);
-    spin(90);  // 150 ms: the first wait is over, the second is still running
+    runEventsFor(90);  // 150 ms: the first wait is over, the second is still running
     EXPECT_TRUE(library.isLoadingFilmstrip(movie));
     ASSERT_TRUE(waitUntil([&] { return pictures->filmstrips().contains(movie); }));
     EXPECT_FALSE(library.isLoadingFilmstrip(movie));

@@ -2,19 +2,16 @@
 
 // Fixtures of the library tests: a recordings folder in a temporary directory, movies made with
 // our own writer whose frames carry their number as a flat colour, plain files standing in for
-// movies, and waiting for the event loop.
+// movies, and the waits on the event loop (support/EventWait.h).
 
 #include "platform/files/Files.h"
 #include "platform/image/Frame.h"
 #include "platform/media/MovieWriter.h"
 #include "support/EventWait.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -77,15 +74,6 @@ inline void writeFile(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-
-// Runs the event loop for `ms`.
-inline void spin(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-}
 
 // A recordings folder and a picture cache folder of their own.
 struct TempLibraryFolder {

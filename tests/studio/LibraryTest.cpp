@@ -119,7 +119,7 @@ TEST(LibraryIndexTest, TrustedEntriesGiveKindsWithoutOpeningTheMovie) {
     // y and z are loaded, and so is the hero, w (the newest), with its index entry's kind.
     EXPECT_EQ(library.runningLoads(), 3);
     ASSERT_TRUE(waitUntil([&] { return library.runningLoads() == 0; }));
-    spin(1700);  // background results are published after 1.5 s
+    runEventsFor(1700);  // background results are published after 1.5 s
     EXPECT_EQ(kinds.value(f.path("x.mp4")), RecordingKind::cameraLandscape);
     EXPECT_EQ(kinds.value(f.path("w.mp4")), RecordingKind::desktop);
     EXPECT_EQ(kinds.value(f.path("y.mp4")), RecordingKind::cameraVertical);
@@ -160,7 +160,7 @@ TEST(LibraryReloadTest, ReloadsDuringAScanFoldIntoOneMoreScan) {
     library.reload();
     library.reload();
     ASSERT_TRUE(waitUntil([&] { return scanning.count() >= 4 && !library.isScanning(); }));
-    spin(200);
+    runEventsFor(200);
     EXPECT_EQ(scanning.count(), 4);  // two scans: started, ended, started, ended
     EXPECT_EQ(library.count(), 2);
 }

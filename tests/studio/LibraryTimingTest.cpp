@@ -19,10 +19,10 @@ TEST(LibraryTimingTest, ABurstOfIndexChangesIsWrittenOnce2sAfterTheLast) {
     const QString index = LibraryIndex::filePath(f.folder);
     for (int i = 0; i < 10; ++i) {
         library.saveIndexSoon();
-        spin(100);
+        runEventsFor(100);
     }
     // Ten calls over a second. Any write before the last call's delay would show by now.
-    spin(1700);
+    runEventsFor(1700);
     EXPECT_FALSE(QFileInfo::exists(index));
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(index); }, 1500));
     EXPECT_TRUE(LibraryIndex::read(f.folder).isEmpty());
@@ -38,7 +38,7 @@ TEST(LibraryTimingTest, BackgroundResultsArePublishedTogether) {
     QSignalSpy kinds(&library, &Library::kindsChanged);
     ASSERT_TRUE(waitUntil([&] { return library.kinds().size() == 4; }, 5000));
     EXPECT_GE(clock.elapsed(), 1400);
-    spin(300);
+    runEventsFor(300);
     EXPECT_EQ(kinds.count(), 1);
     // The index learns them 2 s after the publication.
     ASSERT_TRUE(waitUntil([&] { return LibraryIndex::read(f.folder).size() == 4; }, 3000));

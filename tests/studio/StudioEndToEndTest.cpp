@@ -11,10 +11,10 @@
 #include "document/CameraTrackStore.h"
 #include "platform/files/Files.h"
 #include "platform/settings/Settings.h"
+#include "support/EventWait.h"
 #include "support/MediaProbe.h"
 #include "support/ToneFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -28,13 +28,8 @@
 namespace tessary {
 namespace {
 
-bool runEventsUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
+using test::runEventsFor;
+using test::waitUntil;
 
 // The editor as far as this test sees it: which recording was handed over.
 class OpenedRecordings final : public EditorHost {
@@ -71,7 +66,7 @@ TEST(StudioEndToEndTest, ADualRecordingWithCountdownLandsInTheRecordingsFolder) 
     ASSERT_TRUE(m.output().countdown);
     m.setRecordsSystemAudio(true);
     m.setShowingLibrary(false);
-    ASSERT_TRUE(runEventsUntil([&] { return m.captureRunning() && !engine->screen().latest().isNull(); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return m.captureRunning() && !engine->screen().latest().isNull(); }))
         << "the screen stream did not start: " << m.screenErrorText().toStdString();
     EXPECT_EQ(m.screenAccess(), AccessState::granted);
     EXPECT_FALSE(m.screenOptions().empty());
@@ -80,12 +75,12 @@ TEST(StudioEndToEndTest, ADualRecordingWithCountdownLandsInTheRecordingsFolder) 
     test::TonePlayer tone(test::writeToneFile(440, 0.4, 12));
     m.toggleRecording();
     EXPECT_EQ(m.recordingState(), RecordingState::countdown(3));
-    ASSERT_TRUE(runEventsUntil([&] { return m.recordingState().phase == RecordingState::Phase::recording; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return m.recordingState().phase == RecordingState::Phase::recording; }));
     QElapsedTimer recorded;
     recorded.start();
-    runEventsUntil([] { return false; }, 3000);
+    runEventsFor(3000);
     m.toggleRecording();
-    ASSERT_TRUE(runEventsUntil([&] { return m.recordingState().isIdle(); }, 30000)) << "the recording did not finish";
+    ASSERT_TRUE(waitUntil([&] { return m.recordingState().isIdle(); })) << "the recording did not finish";
     EXPECT_FALSE(m.toast()) << m.toastMessage().toStdString();
 
     // The movie went to the library's folder and to the editor.
@@ -106,7 +101,7 @@ TEST(StudioEndToEndTest, ADualRecordingWithCountdownLandsInTheRecordingsFolder) 
     for (std::string_view suffix : {std::string_view(".screen.mov"), std::string_view(SourceStore::suffix),
                                      std::string_view(CursorTrackStore::suffix), CameraTrackStore::suffix})
         EXPECT_TRUE(QFileInfo::exists(files::sidecarPath(movie, suffix))) << suffix;
-    EXPECT_TRUE(runEventsUntil([&] { return library.count() == 1; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return library.count() == 1; }));
 
     // A discarded take leaves nothing behind.
     m.setShowingLibrary(false);
@@ -114,13 +109,13 @@ TEST(StudioEndToEndTest, ADualRecordingWithCountdownLandsInTheRecordingsFolder) 
     o.countdown = false;
     m.setOutput(o);
     m.toggleRecording();
-    ASSERT_TRUE(runEventsUntil([&] { return m.recordingState().phase == RecordingState::Phase::recording; }, 5000));
-    runEventsUntil([] { return false; }, 1000);
+    ASSERT_TRUE(waitUntil([&] { return m.recordingState().phase == RecordingState::Phase::recording; }));
+    runEventsFor(1000);
     m.discardRecording(false);
-    ASSERT_TRUE(runEventsUntil([&] { return m.recordingState().isIdle(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return m.recordingState().isIdle(); }));
     EXPECT_EQ(m.toastMessage(), "Recording deleted");
     library.reload();
-    EXPECT_TRUE(runEventsUntil([&] { return !library.isScanning() && library.count() == 1; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !library.isScanning() && library.count() == 1; }));
 
     // A take whose sidecars cannot be written (a file where the ".edits" folder goes, which
     // holds for root too): the movie is kept and opens, and the user is told.
@@ -132,10 +127,10 @@ TEST(StudioEndToEndTest, ADualRecordingWithCountdownLandsInTheRecordingsFolder) 
     }
     m.setShowingLibrary(false);
     m.toggleRecording();
-    ASSERT_TRUE(runEventsUntil([&] { return m.recordingState().phase == RecordingState::Phase::recording; }, 5000));
-    runEventsUntil([] { return false; }, 1000);
+    ASSERT_TRUE(waitUntil([&] { return m.recordingState().phase == RecordingState::Phase::recording; }));
+    runEventsFor(1000);
     m.toggleRecording();
-    ASSERT_TRUE(runEventsUntil([&] { return m.recordingState().isIdle(); }, 30000)) << "the recording did not finish";
+    ASSERT_TRUE(waitUntil([&] { return m.recordingState().isIdle(); })) << "the recording did not finish";
     EXPECT_TRUE(m.toastMessage().startsWith("The recording was saved without its editing details."))
         << m.toastMessage().toStdString();
     ASSERT_EQ(editor.opened.size(), 2u);

@@ -2,20 +2,14 @@
 #include "StudioFixture.h"
 
 #include "platform/devices/CaptureSession.h"
+#include "support/EventWait.h"
 #include "support/PulseModule.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 namespace tessary {
 namespace {
 
-bool runEventsUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
+using test::runEventsFor;
+using test::waitUntil;
 
 bool listed(const std::string& id) {
     for (const CaptureDevice& d : CaptureDevice::devices(MediaType::audio))
@@ -32,20 +26,20 @@ TEST_F(StudioMicrophoneTest, RemovingTheChosenMicrophoneSwitchesToTheDefaultWith
     {
         test::PulseModule source("module-sine-source source_name=tessary_studio_mic frequency=440");
         ASSERT_TRUE(source.loaded());
-        ASSERT_TRUE(runEventsUntil([&] { return listed("tessary_studio_mic"); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return listed("tessary_studio_mic"); }));
         StudioModel& m = start();
         id = "tessary_studio_mic";
         ASSERT_TRUE(m.setMicrophoneID(id));
         EXPECT_EQ(engine.configures.back().second, std::optional<std::string>(id));
         const auto configures = engine.configures.size();
-        runEventsUntil([] { return false; }, 300);  // any notice of the plug-in itself has arrived
+        runEventsFor(300);  // any notice of the plug-in itself has arrived
         ASSERT_EQ(engine.configures.size(), configures);
         (void)configures;
     }
     // The module is unloaded: the device watcher tells the studio, which takes the default.
     const auto before = engine.configures.size();
-    ASSERT_TRUE(runEventsUntil([&] { return model->microphoneID() != std::optional<std::string>(id); }, 5000));
-    runEventsUntil([] { return false; }, 500);  // later notices change nothing more
+    ASSERT_TRUE(waitUntil([&] { return model->microphoneID() != std::optional<std::string>(id); }));
+    runEventsFor(500);  // later notices change nothing more
     const auto fallback = CaptureDevice::defaultDevice(MediaType::audio);
     EXPECT_EQ(model->microphoneID(), fallback ? std::optional(fallback->uniqueID) : std::nullopt);
     EXPECT_EQ(engine.configures.size(), before + 1);

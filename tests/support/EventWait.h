@@ -25,4 +25,15 @@ inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000) 
     return true;
 }
 
+// Runs the event loop for `ms` whatever arrives: to let late notices come in before checking
+// that they changed nothing, or to keep a live engine running for a while.
+inline void runEventsFor(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
 } // namespace tessary::test
