@@ -1,18 +1,9 @@
 // The main window as a person uses it: the real window QML over a studio on the fake engine
 // and a manual clock, driven by clicks and keys on the test display.
-#include "app/AppUpdater.h"
-#include "app/MainWindowModel.h"
-#include "app/UpdaterEnvironment.h"
+#include "MainWindowFixture.h"
 
-#include "studio/StudioFixture.h"
 #include "support/Screenshot.h"
 #include "ui/studio/StudioPage.h"
-
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTest>
 
 
 namespace tessary {
@@ -27,70 +18,23 @@ QByteArray standIn(const char* name, const char* colour) {
            "\"; Text { anchors.centerIn: parent; color: \"#8e8e93\"; font.pixelSize: 18; text: \"" + name + "\" } }\n";
 }
 
-class MainWindowTest : public test::StudioFixture {
+class MainWindowTest : public test::MainWindowFixture {
 protected:
     void SetUp() override {
-        StudioFixture::SetUp();
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X display";
-        for (auto [name, colour] : {std::pair{"library", "#1a1a1c"}, {"studio", "#141416"}, {"studioInspector", "#1e1e21"}}) {
-            QFile f(dir.filePath(QString::fromLatin1(name) + ".qml"));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(standIn(name, colour));
-            views.urls[QString::fromLatin1(name)] = QUrl::fromLocalFile(f.fileName());
-        }
+        MainWindowFixture::SetUp();
+        if (IsSkipped()) return;
+        for (auto [name, colour] : {std::pair{"library", "#1a1a1c"}, {"studio", "#141416"}, {"studioInspector", "#1e1e21"}})
+            standInPage(QString::fromLatin1(name), standIn(name, colour));
         views.urls[QStringLiteral("presets")] = QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/PresetBarHost.qml"));
-    }
-    void TearDown() override {
-        qml.reset();
-        shell.reset();
-        updater.reset();
     }
 
     QQuickWindow& open() {
-        StudioModel& m = start();
-        shell = std::make_unique<MainWindowModel>(m, *settings, clock, views, "1.0 (7)");
-        UpdaterEnvironment env;
-        env.settings = settings.get();
-        updater = std::make_unique<AppUpdater>(env);
-        shell->checkUpdates = [this](auto report) { updater->checkNow(std::move(report)); };
-        qml = std::make_unique<QQmlApplicationEngine>();
-        qml->addImportPath("qrc:/qt/qml");
-        studioPage = std::make_unique<StudioPage>();
-        studioPage->setStudio(&m);
-        qml->rootContext()->setContextProperty(QStringLiteral("appStudioPage"), studioPage.get());
-        qml->setInitialProperties({{"studio", QVariant::fromValue(&m)},
-                                   {"shell", QVariant::fromValue(shell.get())},
-                                   {"updater", QVariant::fromValue(updater.get())}});
-        qml->load(QUrl("qrc:/qt/qml/Tessary/App/qml/MainWindow.qml"));
-        EXPECT_FALSE(qml->rootObjects().isEmpty());
-        auto* window = qobject_cast<QQuickWindow*>(qml->rootObjects().value(0));
-        EXPECT_TRUE(window);
-        window->requestActivate();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window, 30000));
-        return *window;
-    }
-    // Walks the visual tree: delegates of repeaters are found there, not among QObject children.
-    static QQuickItem* find(QQuickItem* in, const QString& name) {
-        if (in->objectName() == name) return in;
-        for (QQuickItem* child : in->childItems())
-            if (QQuickItem* found = find(child, name)) return found;
-        return nullptr;
-    }
-    QQuickItem* item(QQuickWindow& w, const char* name) {
-        return find(w.contentItem()->parentItem() ? w.contentItem()->parentItem() : w.contentItem(),
-                    QString::fromLatin1(name));
-    }
-    void click(QQuickWindow& w, const char* name) {
-        QQuickItem* target = item(w, name);
-        ASSERT_TRUE(target) << name;
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(&w, Qt::LeftButton, {}, centre.toPoint());
-        settle();
-    }
-    void settle() {
-        clock.settle();
-        QTest::qWait(30);
-        clock.settle();
+        return MainWindowFixture::open([this](StudioModel& m, QQmlContext& context) {
+            shell->checkUpdates = [this](auto report) { updater->checkNow(std::move(report)); };
+            studioPage = std::make_unique<StudioPage>();
+            studioPage->setStudio(&m);
+            context.setContextProperty(QStringLiteral("appStudioPage"), studioPage.get());
+        });
     }
     QString text(QQuickWindow& w, const char* name) {
         QQuickItem* i = item(w, name);
@@ -102,11 +46,7 @@ protected:
         return page ? page->objectName() : QString();
     }
 
-    MainWindowModel::Views views;
-    std::unique_ptr<MainWindowModel> shell;
-    std::unique_ptr<AppUpdater> updater;
     std::unique_ptr<StudioPage> studioPage;
-    std::unique_ptr<QQmlApplicationEngine> qml;
 };
 
 TEST_F(MainWindowTest, OpensAtItsDefaultSizeOnTheLibraryAndTheTabsMoveTheStudio) {
