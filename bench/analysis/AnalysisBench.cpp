@@ -18,35 +18,23 @@
 #include "platform/image/ImageOps.h"
 #include "platform/media/MovieWriter.h"
 #include "platform/media/SoundReader.h"
+#include "support/GuiBench.h"
+#include "support/ScratchFolder.h"
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 using namespace tessary;
 
 namespace {
-
-QTemporaryDir* g_dir = nullptr;
-
-// Processor time of the whole process so far (all threads), in seconds.
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -124,7 +112,7 @@ void drawFace(const Frame& frame, Point centre, double width) {
 const QString& speechFile(double& audioSeconds) {
     static double length = 0;
     static const QString path = [] {
-        const QString wav = g_dir->filePath(QStringLiteral("speech.wav"));
+        const QString wav = bench::scratchPath(QStringLiteral("speech.wav"));
         const QString text = QStringLiteral(
             "Welcome back to the channel. Today we are looking at how to plan a small garden in a city flat. "
             "First, measure the light on your balcony through the day, because most herbs need at least six hours of sun. "
@@ -143,7 +131,7 @@ const QString& speechFile(double& audioSeconds) {
         if (!all) return QString();
         std::vector<float> sound(all->floats(), all->floats() + all->frameCount);
         length = double(sound.size()) / 48000;
-        const QString movie = g_dir->filePath(QStringLiteral("speech.m4a"));
+        const QString movie = bench::scratchPath(QStringLiteral("speech.m4a"));
         return writeMovie(movie, 0, 0, 30, 0, {}, sound) ? movie : QString();
     }();
     audioSeconds = length;
@@ -169,10 +157,10 @@ void Transcribe(benchmark::State& state) {
         }
         recognizer->reset();
         const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = cpuSeconds();
+        const double cpuStart = bench::processCpuSeconds();
         auto result = Transcriber().transcribe(movie, "en-US", {});
         total = seconds(start);
-        cpu = cpuSeconds() - cpuStart;
+        cpu = bench::processCpuSeconds() - cpuStart;
         state.SetIterationTime(total);
         if (!result) {
             state.SkipWithError(result.error().message().toStdString().c_str());
@@ -209,7 +197,7 @@ void PrivacyRecording(benchmark::State& state) {
         std::vector<Frame> screens;
         const QStringList lines = screenLines();
         for (int k = 0; k < 6; ++k) screens.push_back(screen(lines.mid(0, 6 + k)));
-        const QString path = g_dir->filePath(QStringLiteral("screen.mp4"));
+        const QString path = bench::scratchPath(QStringLiteral("screen.mp4"));
         return writeMovie(path, 1920, 1080, 30, 60 * 30, [&](int i) { return screens[std::size_t(i / 300)]; }) ? path : QString();
     }();
     if (movie.isEmpty()) {
@@ -238,7 +226,7 @@ void FaceScan(benchmark::State& state) {
             drawFace(f, {320 + 150 * std::sin(k * 0.105), 180 + 20 * std::cos(k * 0.21)}, 150);
             frames.push_back(f);
         }
-        const QString path = g_dir->filePath(QStringLiteral("camera.mp4"));
+        const QString path = bench::scratchPath(QStringLiteral("camera.mp4"));
         return writeMovie(path, 640, 360, 30, 60 * 30, [&](int i) { return frames[std::size_t(i % 60)]; }) ? path : QString();
     }();
     if (movie.isEmpty()) {
@@ -260,13 +248,4 @@ BENCHMARK(FaceScan)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);  // fonts for the drawn screens
-    QTemporaryDir dir;
-    g_dir = &dir;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

@@ -7,16 +7,14 @@
 //     (Qt's own glyph caches stay warm; the process's very first page is reported once as
 //     first_ms).
 // Run pinned to one core (taskset -c 0). Reports ms per frame and heap allocations per frame.
-#include "support/HeapCounter.h"
 #include "effects/CaptionRenderer.h"
 #include "platform/image/ImageOps.h"
+#include "support/GuiBench.h"
+#include "support/HeapCounter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include <chrono>
-#include <cstdlib>
 
 using namespace tessary;
 
@@ -93,18 +91,12 @@ BENCHMARK(BM_CaptionCold)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    {
+    return tessary::bench::runWithGui(argc, argv, [] {
         // The process's first caption: fonts opened, glyph outlines read for the first time.
         CaptionRenderer renderer;
         Frame frame = Frame::allocate(1080, 1920);
         const auto start = std::chrono::steady_clock::now();
         drawOver(renderer, threeLines(), lastWordStart() + 0.05, frame);
         firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -10,10 +10,9 @@
 #include "capture/ScreenSource.h"
 #include "platform/image/ImageOps.h"
 #include "render/EditRenderer.h"
+#include "support/GuiBench.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QGuiApplication>
 
 #include <atomic>
 #include <chrono>
@@ -178,10 +177,4 @@ BENCHMARK(BM_Desktop)->Threads(1)->Threads(2)->UseRealTime()->Unit(benchmark::kM
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

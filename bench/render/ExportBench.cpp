@@ -16,14 +16,14 @@
 #include "render/EditRenderer.h"
 #include "render/Exporter.h"
 #include "render/RenderedEdit.h"
+#include "support/GuiBench.h"
+#include "support/ScratchFolder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -35,13 +35,12 @@ using namespace tessary;
 
 namespace {
 
-QTemporaryDir* g_dir = nullptr;
 constexpr int W = 1080, H = 1920, FPS = 30;
 constexpr double seconds = 60;
 
 // A recording with a still backdrop, a ball that moves and a ticking label, and a voice tone.
 QString recording() {
-    const QString path = g_dir->filePath("recording.mp4");
+    const QString path = bench::scratchPath("recording.mp4");
     if (QFile::exists(path)) return path;
     MovieWriterSettings s;
     s.path = path;
@@ -119,7 +118,7 @@ void ExportMovie(benchmark::State& state) {
         VideoComposition video = lookComposition(d, *edit->composition, box, std::nullopt, nullptr, std::nullopt,
                                                  edit->renderSize, FPS, std::make_shared<Relayout>(),
                                                  std::make_shared<DesktopEditCompositor>());
-        const QString out = g_dir->filePath("ours.mp4");
+        const QString out = bench::scratchPath("ours.mp4");
         QFile::remove(out);
         MovieExportSettings s;
         s.path = out;
@@ -133,7 +132,7 @@ void ExportMovie(benchmark::State& state) {
         ffmpeg += run(QStringLiteral("ffmpeg"),
                       {"-v", "error", "-y", "-i", movie, "-c:v", "libx264", "-preset", "fast", "-profile:v", "high",
                        "-coder", "cabac", "-b:v", "12M", "-g", "60", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k",
-                       "-ar", "48000", "-ac", "2", "-movflags", "+faststart", g_dir->filePath("ffmpeg.mp4")});
+                       "-ar", "48000", "-ac", "2", "-movflags", "+faststart", bench::scratchPath("ffmpeg.mp4")});
     }
     const double n = double(state.iterations());
     state.counters["x_realtime"] = seconds / (ours / n);
@@ -168,8 +167,8 @@ void ExportGif(benchmark::State& state) {
     auto edit = render(d, movie, std::make_shared<GainBox>(1.0f), nullptr, {});
     if (!edit) return state.SkipWithError("the composition could not be built");
     const int gifW = 480, gifH = 854, rate = 20;
-    const QString ours = g_dir->filePath("ours.gif"), theirs = g_dir->filePath("ffmpeg.gif");
-    const QString reference = g_dir->filePath("reference.rgb");
+    const QString ours = bench::scratchPath("ours.gif"), theirs = bench::scratchPath("ffmpeg.gif");
+    const QString reference = bench::scratchPath("reference.rgb");
     run(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-t", "10", "-i", movie, "-vf",
                                    QStringLiteral("fps=20,scale=%1:%2:flags=lanczos,fps=1").arg(gifW).arg(gifH), "-frames:v",
                                    "10", "-f", "rawvideo", "-pix_fmt", "rgb24", reference});
@@ -199,12 +198,4 @@ BENCHMARK(ExportGif)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);  // fonts for the captions
-    QTemporaryDir dir;
-    g_dir = &dir;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

@@ -17,12 +17,13 @@
 #include "render/EditPlayer.h"
 #include "render/RenderedEdit.h"
 #include "render/SoundMixer.h"
+#include "support/GuiBench.h"
+#include "support/ScratchFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QFile>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -31,24 +32,14 @@
 #include <cmath>
 #include <vector>
 
-#include <sys/resource.h>
-
 using namespace tessary;
 
 namespace {
 
-QTemporaryDir* g_dir = nullptr;
-
-double processorSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 // A recording of `seconds` at `fps`: a moving picture, a mono tone (the microphone) and a stereo
 // tone (the computer's sound).
 QString recording(const QString& name, int width, int height, int fps, double seconds) {
-    const QString path = g_dir->filePath(name);
+    const QString path = bench::scratchPath(name);
     if (QFile::exists(path)) return path;
     MovieWriterSettings s;
     s.path = path;
@@ -167,7 +158,7 @@ void PlayEdit(benchmark::State& state) {
         bool seeked = false;
         player.seek(MediaTime::zero(6000), SeekTolerance::exact, [&](bool) { seeked = true; });
         while (!seeked) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const double cpu0 = processorSeconds();
+        const double cpu0 = bench::processCpuSeconds();
         QElapsedTimer wall;
         wall.start();
         player.play();
@@ -179,7 +170,7 @@ void PlayEdit(benchmark::State& state) {
         state.SetIterationTime(seconds);
         state.counters["late_frames"] = double(player.droppedFrames());
         state.counters["shown_frames"] = double(player.shownFrames());
-        state.counters["cpu_s_per_s"] = (processorSeconds() - cpu0) / seconds;
+        state.counters["cpu_s_per_s"] = (bench::processCpuSeconds() - cpu0) / seconds;
         state.counters["output_s"] = edit->composition->duration().seconds();
     }
 }
@@ -187,12 +178,4 @@ BENCHMARK(PlayEdit)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

@@ -8,32 +8,23 @@
 #include "ui/studio/PreviewSource.h"
 
 #include "capture/CaptureEngine.h"
+#include "support/GuiBench.h"
 #include "support/PatternCamera.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QThread>
 
 #include <algorithm>
-#include <cstdlib>
 #include <mutex>
 #include <vector>
 
 using namespace tessary;
 
 namespace {
-
-void runEventsFor(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 struct BenchCamera {
     std::shared_ptr<test::PatternCameraBackend> backend = std::make_shared<test::PatternCameraBackend>(
@@ -106,7 +97,7 @@ void BM_LiveCanvasAt60(benchmark::State& state)
             guiStart = 0;
         }, Qt::DirectConnection);
 
-        runEventsFor(800);
+        bench::runEventsFor(800);
         {
             std::lock_guard hold(lock);
             guiMs.clear();
@@ -117,7 +108,7 @@ void BM_LiveCanvasAt60(benchmark::State& state)
         const auto shownBefore = preview->framesShown();
         const auto replacedBefore = engine.previewFramesReplaced();
         constexpr double seconds = 5;
-        runEventsFor(int(seconds * 1000));
+        bench::runEventsFor(int(seconds * 1000));
         std::unique_lock hold(lock);
         auto pct = [](std::vector<double>& ms, double f) {
             std::sort(ms.begin(), ms.end());
@@ -140,13 +131,4 @@ BENCHMARK(BM_LiveCanvasAt60)->Iterations(1)->Unit(benchmark::kMillisecond)->UseR
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

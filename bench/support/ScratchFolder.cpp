@@ -1,0 +1,12 @@
+#include "support/ScratchFolder.h"
+
+#include <QTemporaryDir>
+
+namespace tessary::bench {
+
+QString scratchPath(const QString& name) {
+    static QTemporaryDir folder;
+    return folder.filePath(name);
+}
+
+} // namespace tessary::bench
