@@ -7,15 +7,13 @@
 #include "document/EditDocument.h"
 #include "platform/image/ImageOps.h"
 
+#include "support/CopyYardstick.h"
 #include "support/GuiBench.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 
-#include <QGuiApplication>
-
 #include <chrono>
-#include <cstdlib>
 
 namespace tessary {
 namespace {
@@ -24,16 +22,9 @@ constexpr int kWidth = 1080, kHeight = 1920;
 
 double copyMs() {
     static const double ms = [] {
-        Frame a = Frame::allocate(kWidth, kHeight), b = Frame::allocate(kWidth, kHeight);
-        image::fill(a, Color{0.8, 0.8, 0.8, 1});
-        for (int i = 0; i < 5; ++i) image::copy(a, b);
-        const int runs = 50;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < runs; ++i) {
-            image::copy(a, b);
-            benchmark::DoNotOptimize(b.data());
-        }
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / runs;
+        Frame grey = Frame::allocate(kWidth, kHeight);
+        image::fill(grey, Color{0.8, 0.8, 0.8, 1});
+        return bench::copyMs(grey);
     }();
     return ms;
 }

@@ -2,15 +2,14 @@
 // frame, and a camera bubble with its shadow, 1920 × 1080, on one core. Reports milliseconds per
 // canvas with warm caches, the first (cold) canvas separately, and heap allocations per warm
 // canvas. The process is pinned to one CPU, so helper threads of the libraries share that core.
-#include "support/HeapCounter.h"
 #include "capture/DesktopCompositor.h"
 #include "layout/Layout.h"
 #include "platform/image/ImageOps.h"
+#include "support/GuiBench.h"
+#include "support/HeapCounter.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
-
-#include <QGuiApplication>
 
 #include <sched.h>
 
@@ -104,10 +103,7 @@ void pinToOneCore() {
 
 int main(int argc, char** argv) {
     pinToOneCore();
+    // Offscreen even on a display: the canvas is drawn in memory, with no window system at work.
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tessary::bench::runWithGui(argc, argv);
 }

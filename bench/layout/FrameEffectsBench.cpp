@@ -3,20 +3,19 @@
 // sample count, and the seam decorations. Each reports milliseconds per frame, the ratio to a
 // plain copy of the frame (measured the same way in this process) and heap allocations per
 // warm frame. Run pinned: taskset -c 0 bench_frame_effects.
-#include "support/HeapCounter.h"
 #include "layout/DividerRenderer.h"
 #include "layout/MotionBlur.h"
 #include "layout/TransitionKind.h"
 #include "layout/TransitionRenderer.h"
 #include "platform/image/ImageOps.h"
+#include "support/CopyYardstick.h"
+#include "support/GuiBench.h"
+#include "support/HeapCounter.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 
-#include <QGuiApplication>
-
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,17 +34,7 @@ Frame pattern(int seed) {
 
 // Milliseconds of one plain copy of a frame, the yardstick of every ratio below.
 double copyMs() {
-    static const double ms = [] {
-        const Frame a = pattern(1), b = Frame::allocate(kWidth, kHeight);
-        for (int i = 0; i < 5; ++i) image::copy(a, b);
-        const int runs = 50;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < runs; ++i) {
-            image::copy(a, b);
-            benchmark::DoNotOptimize(b.data());
-        }
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / runs;
-    }();
+    static const double ms = bench::copyMs(pattern(1));
     return ms;
 }
 
@@ -123,16 +112,12 @@ void BM_Divider(benchmark::State& state, DividerStyle style) {
 
 int main(int argc, char** argv) {
     using namespace tessary;
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);  // fonts for the label
-    for (TransitionKind kind : allTransitionKinds())
-        benchmark::RegisterBenchmark(("BM_Transition/" + std::string(rawValue(kind))).c_str(), BM_Transition, kind)
-            ->Unit(benchmark::kMillisecond);
-    for (DividerStyle style : {DividerStyle::line, DividerStyle::shadow, DividerStyle::label})
-        benchmark::RegisterBenchmark(("BM_Divider/" + std::string(enumName(style))).c_str(), BM_Divider, style)
-            ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithGui(argc, argv, [] {
+        for (TransitionKind kind : allTransitionKinds())
+            benchmark::RegisterBenchmark(("BM_Transition/" + std::string(rawValue(kind))).c_str(), BM_Transition, kind)
+                ->Unit(benchmark::kMillisecond);
+        for (DividerStyle style : {DividerStyle::line, DividerStyle::shadow, DividerStyle::label})
+            benchmark::RegisterBenchmark(("BM_Divider/" + std::string(enumName(style))).c_str(), BM_Divider, style)
+                ->Unit(benchmark::kMillisecond);
+    });
 }
