@@ -3,7 +3,6 @@
 #include "app/QuitController.h"
 
 #include "studio/StudioFixture.h"
-#include "platform/image/FramePool.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -93,14 +92,7 @@ class QuitControllerTest : public test::StudioFixture {
 protected:
     // A studio on its page, recording (no countdown, frames fresh).
     StudioModel& recordingStudio() {
-        StudioModel& m = start();
-        OutputSettings o = m.output();
-        o.countdown = false;
-        m.setOutput(o);
-        m.setShowingLibrary(false);
-        clock.settle();
-        engine.cameraTime = clock.now();
-        engine.screenFrame = pool->acquire(64, 64);
+        StudioModel& m = warmStudio(false);
         m.toggleRecording();
         EXPECT_EQ(m.recordingState().phase, Phase::recording);
         return m;
@@ -118,7 +110,6 @@ protected:
         clock.settle();
         QCoreApplication::processEvents();
     }
-    std::shared_ptr<FramePool> pool = FramePool::create("quit-test", 4);
     std::unique_ptr<QuitController> controller;
     int quits = 0;
 };

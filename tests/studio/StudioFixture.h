@@ -6,6 +6,7 @@
 #include "FakeStudioEngine.h"
 #include "ManualScheduler.h"
 
+#include "platform/image/FramePool.h"
 #include "platform/settings/Settings.h"
 #include "studio/Library.h"
 #include "studio/PresetStore.h"
@@ -66,8 +67,22 @@ protected:
         clock.settle();
         return *model;
     }
+    // Builds the model on the studio's page with fresh frames from the camera and the screen, so
+    // that a recording starts at once.
+    StudioModel& warmStudio(bool countdown) {
+        StudioModel& m = start();
+        OutputSettings o = m.output();
+        o.countdown = countdown;
+        m.setOutput(o);
+        m.setShowingLibrary(false);
+        clock.settle();
+        engine.cameraTime = clock.now();
+        engine.screenFrame = pool->acquire(64, 64);
+        return m;
+    }
 
     QTemporaryDir dir;
+    std::shared_ptr<FramePool> pool = FramePool::create("studio-test", 4);
     ManualScheduler clock;
     FakeStudioEngine engine{clock};
     FakeEditorHost editor;

@@ -1,8 +1,6 @@
 // The recording state machine on the fake engine: countdown, warm-up, pause, stop, discard.
 #include "StudioFixture.h"
 
-#include "platform/image/FramePool.h"
-
 #include <QCoreApplication>
 
 namespace tessary {
@@ -10,22 +8,7 @@ namespace {
 
 using Phase = RecordingState::Phase;
 
-class StudioRecordingTest : public test::StudioFixture {
-protected:
-    // A studio on its page with capture running and fresh frames.
-    StudioModel& warmStudio(bool countdown) {
-        StudioModel& m = start();
-        OutputSettings o = m.output();
-        o.countdown = countdown;
-        m.setOutput(o);
-        m.setShowingLibrary(false);
-        clock.settle();
-        engine.cameraTime = clock.now();
-        engine.screenFrame = pool->acquire(64, 64);
-        return m;
-    }
-    std::shared_ptr<FramePool> pool = FramePool::create("studio-test", 4);
-};
+class StudioRecordingTest : public test::StudioFixture {};
 
 TEST_F(StudioRecordingTest, CountdownShowsThreeTwoOneAndStartsAtThreeSeconds) {
     StudioModel& m = warmStudio(true);
