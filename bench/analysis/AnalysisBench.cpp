@@ -14,10 +14,10 @@
 #include "effects/PrivacyScan.h"
 #include "effects/PrivacyScanner.h"
 #include "effects/Transcriber.h"
-#include "platform/image/FrameMat.h"
 #include "platform/image/ImageOps.h"
 #include "platform/media/MovieWriter.h"
 #include "platform/media/SoundReader.h"
+#include "support/DrawnFace.h"
 #include "support/GuiBench.h"
 #include "support/ScratchFolder.h"
 
@@ -26,7 +26,6 @@
 #include <QProcess>
 
 #include <benchmark/benchmark.h>
-#include <opencv2/imgproc.hpp>
 
 #include <chrono>
 #include <cmath>
@@ -86,27 +85,6 @@ QStringList screenLines() {
             QStringLiteral("Marketing asked for the final logo files in both sizes."),
             QStringLiteral("The support queue is down to forty open tickets."),
             QStringLiteral("Next steps: agree the budget, then announce the roadmap.")};
-}
-
-void drawFace(const Frame& frame, Point centre, double width) {
-    cv::Mat target = frameMat(frame);
-    cv::Mat layer = target.clone();
-    const double s = width / 100.0;
-    auto P = [&](double x, double y) { return cv::Point(int(centre.x + x * s), int(centre.y + y * s)); };
-    auto S = [&](double x, double y) { return cv::Size(std::max(1, int(x * s)), std::max(1, int(y * s))); };
-    auto bgr = [](int b, int g, int r) { return cv::Scalar(b, g, r, 255); };
-    cv::ellipse(layer, P(0, -8), S(58, 76), 0, 0, 360, bgr(30, 30, 45), -1, cv::LINE_AA);
-    cv::ellipse(layer, P(0, 6), S(46, 62), 0, 0, 360, bgr(120, 150, 195), -1, cv::LINE_AA);
-    cv::ellipse(layer, P(0, 10), S(30, 44), 0, 0, 360, bgr(150, 180, 225), -1, cv::LINE_AA);
-    for (int side : {-1, 1}) {
-        cv::ellipse(layer, P(side * 19, -10), S(15, 9), 0, 0, 360, bgr(60, 70, 95), -1, cv::LINE_AA);
-        cv::circle(layer, P(side * 19, -10), std::max(1, int(5 * s)), bgr(20, 15, 15), -1, cv::LINE_AA);
-        cv::ellipse(layer, P(side * 19, -23), S(15, 4), 0, 0, 360, bgr(30, 30, 45), -1, cv::LINE_AA);
-    }
-    cv::ellipse(layer, P(0, 2), S(5, 14), 0, 0, 360, bgr(170, 200, 240), -1, cv::LINE_AA);
-    cv::ellipse(layer, P(0, 17), S(10, 4), 0, 0, 360, bgr(80, 100, 140), -1, cv::LINE_AA);
-    cv::ellipse(layer, P(0, 33), S(17, 5), 0, 0, 360, bgr(50, 50, 120), -1, cv::LINE_AA);
-    cv::GaussianBlur(layer, target, cv::Size(0, 0), std::max(0.8, width / 50.0));
 }
 
 const QString& speechFile(double& audioSeconds) {
@@ -223,7 +201,7 @@ void FaceScan(benchmark::State& state) {
         for (int k = 0; k < 60; ++k) {
             Frame f = Frame::allocate(640, 360);
             image::fill(f, Color{0.78, 0.8, 0.82, 1});
-            drawFace(f, {320 + 150 * std::sin(k * 0.105), 180 + 20 * std::cos(k * 0.21)}, 150);
+            testing::drawFace(f, {320 + 150 * std::sin(k * 0.105), 180 + 20 * std::cos(k * 0.21)}, 150);
             frames.push_back(f);
         }
         const QString path = bench::scratchPath(QStringLiteral("camera.mp4"));

@@ -6,6 +6,7 @@
 
 #include "platform/core/Geometry.h"
 #include "platform/image/Frame.h"
+#include "support/DrawnFace.h"
 
 #include <QString>
 
@@ -27,10 +28,6 @@ struct MovieSpec {
 };
 // Writes the movie (H.264 in MP4); fails the current test on error.
 void writeMovie(const QString& path, const MovieSpec& spec);
-
-// A shaded cartoon face (hair, skin, eye sockets, brows, nose, mouth), centred on `centre`,
-// `width` pixels wide (about 1.2 x as tall), softened the way a camera softens a face.
-void drawFace(const Frame& frame, Point centre, double width);
 
 // `text` spoken in American English at 48 kHz mono, with `pauseBefore` seconds of silence
 // first. Fails the current test when no speech could be made.
