@@ -1,4 +1,5 @@
 #include "document/EditDocument.h"
+#include "support/EditSegments.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +8,8 @@
 using namespace tessary;
 
 namespace {
-Segment seg(double start, double end, double speed = 1, bool removed = false) {
-    return Segment{Uuid::create(), start, end, speed, removed};
-}
-
-EditDocument document(std::vector<Segment> segments) {
-    EditDocument d;
-    d.segments = std::move(segments);
-    return d;
-}
+using test::document;
+using test::seg;
 
 // [0, 4] kept, [4, 6] removed, [6, 10] kept at 2x.
 EditDocument cutDocument() { return document({seg(0, 4), seg(4, 6, 1, true), seg(6, 10, 2)}); }

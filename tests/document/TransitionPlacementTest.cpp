@@ -1,4 +1,5 @@
 #include "document/EditDocument.h"
+#include "support/EditSegments.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,7 @@ using namespace tessary;
 namespace {
 using Place = CutTransition::Place;
 
-Segment seg(double start, double end, double speed = 1, bool removed = false) {
-    return Segment{Uuid::create(), start, end, speed, removed};
-}
+using test::seg;
 
 // [0, 4] kept, [4, 6] removed, [6, 10] kept at 2x (output duration 6); the third is X.
 EditDocument cutDocument() {

@@ -2,6 +2,7 @@
 
 #include "MediaFixtures.h"
 #include "render/RenderedEdit.h"
+#include "support/EditSegments.h"
 #include "support/EventWait.h"
 
 #include <QCoreApplication>
@@ -28,11 +29,8 @@ constexpr int fps = 30;
 
 MediaTime t(double seconds) { return MediaTime::fromSeconds(seconds, Composition::timescale); }
 
-Segment seg(double start, double end, double speed = 1, bool removed = false) {
-    return Segment{Uuid::create(), start, end, speed, removed};
-}
-
 using test::runEventsFor;
+using test::seg;
 using test::waitUntil;
 
 // A recording whose frames carry their number, with a sound track, and a player on its edit.

@@ -3,6 +3,7 @@
 #include "MediaFixtures.h"
 #include "document/SourceInfo.h"
 #include "platform/files/Files.h"
+#include "support/EditSegments.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,15 +18,8 @@ using namespace tessary::testing;
 
 namespace {
 
-Segment seg(double start, double end, double speed = 1, bool removed = false) {
-    return Segment{Uuid::create(), start, end, speed, removed};
-}
-
-EditDocument document(std::vector<Segment> segments) {
-    EditDocument d;
-    d.segments = std::move(segments);
-    return d;
-}
+using test::document;
+using test::seg;
 
 MediaTime t(double seconds) { return MediaTime::fromSeconds(seconds, Composition::timescale); }
 
