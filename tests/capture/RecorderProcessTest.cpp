@@ -19,16 +19,22 @@ using namespace tessary;
 
 namespace {
 
+// Records into `movie` in a child process started in `mode`, for `recordFor` once it reports that
+// it is recording, then kills it (SIGKILL: no chance to finish anything).
+void recordThenKill(const QString& movie, const char* mode, std::chrono::milliseconds recordFor) {
+    QProcess child;
+    child.start(QStringLiteral(TESSARY_RECORDING_CHILD), {movie, QString::fromLatin1(mode)});
+    ASSERT_TRUE(child.waitForReadyRead(20000));
+    ASSERT_TRUE(child.readAllStandardOutput().startsWith("recording"));
+    std::this_thread::sleep_for(recordFor);
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
+}
+
 TEST(RecorderProcess, KilledRecordingLeavesAPlayableMovie) {
     QTemporaryDir dir;
     const QString movie = dir.filePath("Killed.mp4");
-    QProcess child;
-    child.start(QStringLiteral(TESSARY_RECORDING_CHILD), {movie, "forever"});
-    ASSERT_TRUE(child.waitForReadyRead(20000));
-    ASSERT_TRUE(child.readAllStandardOutput().startsWith("recording"));
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    child.kill();  // SIGKILL: no chance to finish anything
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_NO_FATAL_FAILURE(recordThenKill(movie, "forever", std::chrono::seconds(5)));
 
     const auto report = probe::ffprobe(movie, {"-count_frames"});
     ASSERT_TRUE(report) << "the movie of a killed recording opens";
@@ -41,13 +47,7 @@ TEST(RecorderProcess, KilledRecordingLeavesAPlayableMovie) {
 TEST(RecorderProcess, KilledInItsFirstSecondLeavesAPlayableMovie) {
     QTemporaryDir dir;
     const QString movie = dir.filePath("Early.mp4");
-    QProcess child;
-    child.start(QStringLiteral(TESSARY_RECORDING_CHILD), {movie, "forever"});
-    ASSERT_TRUE(child.waitForReadyRead(20000));
-    ASSERT_TRUE(child.readAllStandardOutput().startsWith("recording"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_NO_FATAL_FAILURE(recordThenKill(movie, "forever", std::chrono::milliseconds(500)));
 
     const auto report = probe::ffprobe(movie, {"-count_frames"});
     ASSERT_TRUE(report) << "the movie of a recording killed at 0.5 s opens";
@@ -101,13 +101,7 @@ TEST(RecorderProcess, ARewriteThatFindsNoRoomKeepsTheFragmentedMovieAsTheRecordi
 TEST(RecorderProcess, KilledRecordingKeepsItsSidecarsUpToTheLastCheckpoint) {
     QTemporaryDir dir;
     const QString movie = dir.filePath("Killed.mp4");
-    QProcess child;
-    child.start(QStringLiteral(TESSARY_RECORDING_CHILD), {movie, "sidecars"});
-    ASSERT_TRUE(child.waitForReadyRead(20000));
-    ASSERT_TRUE(child.readAllStandardOutput().startsWith("recording"));
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_NO_FATAL_FAILURE(recordThenKill(movie, "sidecars", std::chrono::seconds(3)));
 
     auto cursor = CursorTrackStore::load(movie);
     ASSERT_TRUE(cursor) << "the pointer track of a killed recording is kept";
