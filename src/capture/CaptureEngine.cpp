@@ -28,14 +28,6 @@ constexpr std::int32_t kCaptureTimescale = 1'000'000'000;
 
 MediaTime captureNow() { return MediaTime::fromSeconds(hostTimeSeconds(), kCaptureTimescale); }
 
-// The same picture: the same memory of the same buffer (a held frame's buffer cannot be handed
-// out again), the same size and place in it.
-bool sameFrame(const Frame& a, const Frame& b) {
-    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
-    return a.data() == b.data() && a.width() == b.width() && a.height() == b.height() && a.stride() == b.stride() &&
-           a.sharesMemoryWith(b);
-}
-
 } // namespace
 
 CaptureEngine::CaptureEngine() : CaptureEngine(Services{}) {}
@@ -54,6 +46,8 @@ CaptureEngine::CaptureEngine(Services services)
     // keep alive.
     m_camera.onAudio = [recorder = m_recorder](const PcmView& pcm) { recorder->appendAudio(pcm); };
     m_screen.onAudio = [recorder = m_recorder](const PcmView& pcm) { recorder->appendSystemAudio(pcm); };
+    // Camera and screen deliver out of step: most ticks change one panel, and the other is copied.
+    m_compositor.setKeepsLastCanvas(true);
     m_mailbox = std::make_unique<PreviewMailbox>([this](const Frame& frame) { deliverPreview(frame); });
     m_renderThread = std::thread([this] { runLoop(); });
 }
@@ -201,6 +195,7 @@ void CaptureEngine::apply(const Command& command) {
         m_lastCanvas = Frame();
         m_lastCanvasCamera = Frame();
         m_lastCanvasScreen = Frame();
+        m_compositor.releaseLastCanvas();
         m_previewPool->trim();
         m_cameraPool->trim();
         return;
@@ -296,10 +291,10 @@ void CaptureEngine::renderFrame() {
     // into a canvas the engine keeps: the pointer goes on a copy).
     const bool sameInputs = m_lastCanvas && (cameraPictureBehind || (m_lastCanvasLayoutVersion == m_seenLayoutVersion &&
                                                                      m_lastCanvasScreenFraming == layout.screen &&
-                                                                     sameFrame(m_lastCanvasCamera, cameraPicture) &&
-                                                                     sameFrame(m_lastCanvasScreen, screenPicture)));
+                                                                     samePicture(m_lastCanvasCamera, cameraPicture) &&
+                                                                     samePicture(m_lastCanvasScreen, screenPicture)));
     if (!sameInputs) {
-        m_lastCanvas = Frame();  // back to the pool before the next one is taken
+        m_lastCanvas = Frame();  // the compositor keeps it until this compose copies from it
         m_lastCanvas = m_compositor.compose(layout, cameraPicture, screenPicture);
         m_lastCanvasLayoutVersion = m_seenLayoutVersion;
         m_lastCanvasScreenFraming = layout.screen;

@@ -45,33 +45,98 @@ Frame Compositor::compose(const Layout& layout, const Frame& camera, const Frame
     const Size size = layout.canvasSize();
     if (size != m_canvas) {
         m_canvas = size;
+        releaseLastCanvas();
         m_pool->trim();
     }
     Frame canvas = m_pool->acquire(m_canvas);
     if (layout.mode == CaptureMode::desktop) {
+        releaseLastCanvas();
         m_desktop.composeDesktop(layout, camera, screen, canvas);
         return canvas;
     }
-    image::fill(canvas, backgroundColor);
-    if (layout.mode == CaptureMode::dual) drawPanel(layout, Panel::screen, camera, screen, canvas);
-    drawPanel(layout, Panel::camera, camera, screen, canvas);
+    // Drawn in this order: the camera goes over the screen.
+    const std::array<PanelDrawing, 2> panels = {panelDrawing(layout, Panel::screen, camera, screen),
+                                                panelDrawing(layout, Panel::camera, camera, screen)};
+    // A placeholder's fractional edges reach into the neighbouring row of the other panel: a
+    // canvas with one is drawn whole and not kept.
+    const bool placeholder =
+        std::any_of(panels.begin(), panels.end(), [](const PanelDrawing& p) { return p.drawn && !p.picture; });
+    const bool kept0 = !placeholder && keptHolds(panels[0], 0), kept1 = !placeholder && keptHolds(panels[1], 1);
+    if (!kept0 && !kept1) {
+        image::fill(canvas, backgroundColor);
+        for (const PanelDrawing& panel : panels) drawPanel(panel, canvas);
+    } else {
+        // The rows of a kept panel are copied; every other row is filled and drawn as usual.
+        // A panel draws only the rows whose pixel centres lie inside it, so the two panels' rows
+        // never share a row, whatever the split.
+        const int width = canvas.width(), height = canvas.height();
+        const auto rows = [&](const Frame& f, int first, int end) { return f.view(Rect(0, first, width, end - first)); };
+        const PanelDrawing* copied[2] = {kept0 ? &panels[0] : nullptr, kept1 ? &panels[1] : nullptr};
+        if (copied[0] && copied[1] && copied[1]->firstRow < copied[0]->firstRow) std::swap(copied[0], copied[1]);
+        int y = 0;
+        for (const PanelDrawing* panel : copied) {
+            if (!panel) continue;
+            if (panel->firstRow > y) image::fill(rows(canvas, y, panel->firstRow), backgroundColor);
+            if (panel->endRow > panel->firstRow)
+                image::copy(rows(m_lastCanvas, panel->firstRow, panel->endRow), rows(canvas, panel->firstRow, panel->endRow));
+            y = std::max(y, panel->endRow);
+        }
+        if (y < height) image::fill(rows(canvas, y, height), backgroundColor);
+        if (!kept0) drawPanel(panels[0], canvas);
+        if (!kept1) drawPanel(panels[1], canvas);
+    }
+    if (m_keepsLastCanvas && !placeholder) {
+        m_lastCanvas = canvas;
+        m_lastPanels = panels;
+    } else {
+        releaseLastCanvas();
+    }
     return canvas;
 }
 
-void Compositor::drawPanel(const Layout& layout, Panel panel, const Frame& camera, const Frame& screen,
-                           const Frame& canvas) {
+void Compositor::setKeepsLastCanvas(bool keeps) {
+    m_keepsLastCanvas = keeps;
+    if (!keeps) releaseLastCanvas();
+}
+
+void Compositor::releaseLastCanvas() {
+    m_lastCanvas = Frame();
+    m_lastPanels = {};
+}
+
+Compositor::PanelDrawing Compositor::panelDrawing(const Layout& layout, Panel panel, const Frame& camera,
+                                                  const Frame& screen) const {
+    PanelDrawing d;
     const auto unit = layout.normalizedRect(panel);
-    if (!unit) return;
+    if (!unit) return d;
     const Rect rect = unit->denormalized(Rect({0, 0}, m_canvas));
     // A split outside 0...1 (or not a number) leaves a panel with no area: nothing to draw.
-    if (!isFinite(rect) || !(rect.width() > 0) || !(rect.height() > 0)) return;
-    const Frame& source = panel == Panel::camera ? camera : screen;
-    if (source.isNull()) {
-        image::fillRect(canvas, rect, placeholderColor, BlendMode::over);
+    if (!isFinite(rect) || !(rect.width() > 0) || !(rect.height() > 0)) return d;
+    d.drawn = true;
+    d.rect = rect;
+    d.picture = panel == Panel::camera ? camera : screen;
+    d.framing = panel == Panel::camera ? layout.camera : layout.screen;
+    d.mirrored = panel == Panel::camera && layout.mirrorCamera;
+    const int height = int(m_canvas.height);
+    d.firstRow = int(std::clamp(std::ceil(rect.minY() - 0.5), 0.0, double(height)));
+    d.endRow = int(std::clamp(std::ceil(rect.maxY() - 0.5), double(d.firstRow), double(height)));
+    return d;
+}
+
+bool Compositor::keptHolds(const PanelDrawing& panel, int index) const {
+    if (!m_lastCanvas || !panel.drawn || !panel.picture) return false;
+    const PanelDrawing& last = m_lastPanels[std::size_t(index)];
+    return last.drawn && last.rect == panel.rect && last.framing == panel.framing && last.mirrored == panel.mirrored &&
+           samePicture(last.picture, panel.picture);
+}
+
+void Compositor::drawPanel(const PanelDrawing& panel, const Frame& canvas) {
+    if (!panel.drawn) return;
+    if (panel.picture.isNull()) {
+        image::fillRect(canvas, panel.rect, placeholderColor, BlendMode::over);
         return;
     }
-    if (panel == Panel::camera) place(source, rect, layout.camera, canvas, layout.mirrorCamera);
-    else place(source, rect, layout.screen, canvas);
+    place(panel.picture, panel.rect, panel.framing, canvas, panel.mirrored);
 }
 
 void Compositor::place(const Frame& picture, const Rect& panel, const Framing& framing, const Frame& dst,

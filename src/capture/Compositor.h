@@ -6,6 +6,7 @@
 #include "platform/image/Frame.h"
 #include "platform/image/ImageOps.h"
 
+#include <array>
 #include <memory>
 
 namespace tessary {
@@ -28,6 +29,12 @@ class PersonSegmenter;
 // thread, the editor only while holding its own lock. Returned frames are read-only to
 // everyone and may cross threads; they go back to the pool when the last handle goes.
 // Per frame nothing is allocated once the canvas and picture sizes settle.
+//
+// A compositor that keeps its last canvas (setKeepsLastCanvas) copies the rows of a camera or
+// dual panel whose picture, place and framing are those of the last canvas from it instead of
+// drawing them again: the live camera and screen deliver out of step, so most live canvases
+// change one panel only. It then holds the last canvas and the pictures it was drawn from until
+// the next compose or releaseLastCanvas().
 class Compositor {
 public:
     static constexpr Color backgroundColor{0.04, 0.04, 0.05, 1};
@@ -46,6 +53,13 @@ public:
     // The canvas for `layout`. Null frames mean the source is missing. Never fails; the canvas
     // size follows the layout's orientation (the old size's idle buffers are released).
     Frame compose(const Layout& layout, const Frame& camera, const Frame& screen);
+
+    // Whether compose() keeps its canvas to copy unchanged panels into the next one (off by
+    // default). The canvas and the pictures are identified by their memory, so nobody may
+    // draw into a returned canvas or a picture passed in while it is kept.
+    void setKeepsLastCanvas(bool keeps);
+    // Lets go of the kept canvas and its pictures (say when the live loop pauses).
+    void releaseLastCanvas();
 
     // Draws `picture` over `dst` inside `panel` (canvas pixels, top-left origin) as the framing
     // places it, cropped to the panel; when the placed picture is narrower or lower than the
@@ -68,12 +82,28 @@ public:
     void backdrop(const Frame& picture, const Rect& target, const Rect& clip, const Frame& dst);
 
 private:
-    void drawPanel(const Layout& layout, Panel panel, const Frame& camera, const Frame& screen, const Frame& canvas);
+    // One panel of a camera or dual canvas as drawn: where, what and how.
+    struct PanelDrawing {
+        bool drawn = false;  // the layout has this panel, with an area
+        Rect rect;           // canvas pixels
+        Frame picture;       // null: the placeholder
+        Framing framing;
+        bool mirrored = false;
+        int firstRow = 0, endRow = 0;  // the rows whose pixel centres lie inside rect
+    };
+    PanelDrawing panelDrawing(const Layout& layout, Panel panel, const Frame& camera, const Frame& screen) const;
+    void drawPanel(const PanelDrawing& panel, const Frame& canvas);
+    // Whether the kept canvas holds `panel` as it is to be drawn now.
+    bool keptHolds(const PanelDrawing& panel, int index) const;
 
     Size m_canvas;
     std::shared_ptr<FramePool> m_pool;
     DesktopCompositor m_desktop;
     Frame m_backdropSmall; // the picture at an eighth of its filling size, blurred
+    bool m_keepsLastCanvas = false;
+    // The last camera or dual canvas and its panels (screen, camera), while kept.
+    Frame m_lastCanvas;
+    std::array<PanelDrawing, 2> m_lastPanels;
 };
 
 } // namespace tessary

@@ -230,3 +230,78 @@ TEST(Compositor, TheShownCameraPartIsAllOfTheCameraThatTheCanvasDraws) {
                 ASSERT_TRUE(isColor(canvas, x, y, {128, 128, 128}, 0));
     }
 }
+
+namespace {
+
+// Pixels of every value at every place, so a row copied from the wrong canvas or drawn one row
+// off shows.
+Frame noise(int w, int h, std::uint32_t seed) {
+    Frame f = Frame::allocate(w, h);
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* p = f.row(y);
+        for (int x = 0; x < w; ++x, p += 4) {
+            state = state * 1664525u + 1013904223u;
+            p[0] = std::uint8_t(state >> 24);
+            p[1] = std::uint8_t(state >> 16);
+            p[2] = std::uint8_t(state >> 8);
+            p[3] = 255;
+        }
+    }
+    return f;
+}
+
+// The first row at which two canvases differ, or -1.
+int firstDifferentRow(const Frame& a, const Frame& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return 0;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.row(y), b.row(y), std::size_t(a.width()) * 4) != 0) return y;
+    return -1;
+}
+
+} // namespace
+
+// A compositor that keeps its last canvas copies the panels whose pictures did not change: the
+// canvas must be the one a fresh compositor draws, at every split (fractional ones put a panel
+// edge inside a row), either panel on top, with a shrunken picture on its blurred fill, when
+// one source changes at a time, when the screen framing moves, and when a source goes missing
+// and comes back.
+TEST(Compositor, AKeptCanvasGivesTheSamePictureAsDrawingAnew) {
+    const Frame cameras[] = {noise(1280, 720, 1), noise(1280, 720, 2), noise(1280, 720, 3)};
+    const Frame screens[] = {noise(1920, 1080, 4), noise(1920, 1080, 5)};
+    struct Case {
+        double split;
+        bool screenOnTop;
+        double cameraZoom;
+    };
+    const Case cases[] = {{0.5, true, 1}, {0.4, false, 1}, {0.41234, true, 1}, {1.0 / 3, false, 0.6}, {0.6789, true, 0}};
+    struct Step {
+        const char* name;
+        int camera, screen;  // index, -1 for none
+        double screenFocusX;
+    };
+    const Step steps[] = {
+        {"first", 0, 0, 0.5},         {"new camera", 1, 0, 0.5},   {"new screen", 1, 1, 0.5},
+        {"screen framing moves", 1, 1, 0.2}, {"new camera again", 2, 1, 0.2}, {"no screen", 2, -1, 0.2},
+        {"screen back", 2, 0, 0.2},   {"same pictures", 2, 0, 0.2},
+    };
+    for (const Case& c : cases) {
+        Compositor keeping;
+        keeping.setKeepsLastCanvas(true);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(testing::Message() << "split " << c.split << " screenOnTop " << c.screenOnTop << " camera zoom "
+                                            << c.cameraZoom << ", " << step.name);
+            Layout layout;
+            layout.split = c.split;
+            layout.screenOnTop = c.screenOnTop;
+            layout.camera.zoom = c.cameraZoom;
+            layout.screen.zoom = 1.5;
+            layout.screen.focus = {step.screenFocusX, 0.5};
+            const Frame camera = step.camera < 0 ? Frame() : cameras[step.camera];
+            const Frame screen = step.screen < 0 ? Frame() : screens[step.screen];
+            const Frame kept = keeping.compose(layout, camera, screen);
+            Compositor fresh;
+            EXPECT_EQ(firstDifferentRow(kept, fresh.compose(layout, camera, screen)), -1);
+        }
+    }
+}

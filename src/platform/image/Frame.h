@@ -68,6 +68,15 @@ private:
     int m_stride = 0;
 };
 
+// The same picture: the same memory of the same buffer, the same size and place in it. A held
+// frame's buffer cannot be handed out again, so while one of them is held this tells a picture
+// apart from a newer one in the same buffer.
+inline bool samePicture(const Frame& a, const Frame& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    return a.data() == b.data() && a.width() == b.width() && a.height() == b.height() && a.stride() == b.stride() &&
+           a.sharesMemoryWith(b);
+}
+
 // A frame with the time it was captured or should be shown, in seconds on one clock.
 struct TimedFrame {
     Frame frame;
