@@ -22,6 +22,13 @@ ColorMatrix backdropColorControls() {
     return m;
 }
 
+// Rows of a canvas drawn together: a band of a 1080-wide canvas stays in the cache between its
+// fill and its draw.
+constexpr int kBandRows = 64;
+
+// Rows [first, end) of `f`, as a view.
+Frame rows(const Frame& f, int first, int end) { return f.view(Rect(0, first, f.width(), end - first)); }
+
 // `part` of a picture drawn at `placed` (canvas pixels), as a rectangle of picture pixels when
 // the picture is `pictureSize` large.
 Rect sourceRect(const Rect& part, const Rect& placed, Size pictureSize) {
@@ -61,29 +68,32 @@ Frame Compositor::compose(const Layout& layout, const Frame& camera, const Frame
     // canvas with one is drawn whole and not kept.
     const bool placeholder =
         std::any_of(panels.begin(), panels.end(), [](const PanelDrawing& p) { return p.drawn && !p.picture; });
-    const bool kept0 = !placeholder && keptHolds(panels[0], 0), kept1 = !placeholder && keptHolds(panels[1], 1);
-    if (!kept0 && !kept1) {
+    const std::array<bool, 2> kept = {!placeholder && keptHolds(panels[0], 0), !placeholder && keptHolds(panels[1], 1)};
+    // Panels from the top down; a panel draws only the rows whose pixel centres lie inside it,
+    // so two panels never share a row, whatever the split.
+    std::array<std::size_t, 2> order = {0, 1};
+    if (panels[1].firstRow < panels[0].firstRow) std::swap(order[0], order[1]);
+    const bool apart = !panels[0].drawn || !panels[1].drawn ||
+                       panels[order[1]].firstRow >= panels[order[0]].endRow;
+    if (placeholder || !apart) {
         image::fill(canvas, backgroundColor);
         for (const PanelDrawing& panel : panels) drawPanel(panel, canvas);
     } else {
-        // The rows of a kept panel are copied; every other row is filled and drawn as usual.
-        // A panel draws only the rows whose pixel centres lie inside it, so the two panels' rows
-        // never share a row, whatever the split.
-        const int width = canvas.width(), height = canvas.height();
-        const auto rows = [&](const Frame& f, int first, int end) { return f.view(Rect(0, first, width, end - first)); };
-        const PanelDrawing* copied[2] = {kept0 ? &panels[0] : nullptr, kept1 ? &panels[1] : nullptr};
-        if (copied[0] && copied[1] && copied[1]->firstRow < copied[0]->firstRow) std::swap(copied[0], copied[1]);
+        // Row by row from the top: the rows of a kept panel are copied from the last canvas; a
+        // panel's picture is drawn over the background band by band, each band filled just
+        // before, while its rows are still in the cache (a fill of the whole canvas first would
+        // go through memory twice); rows outside the panels get the background.
+        const int height = canvas.height();
         int y = 0;
-        for (const PanelDrawing* panel : copied) {
-            if (!panel) continue;
-            if (panel->firstRow > y) image::fill(rows(canvas, y, panel->firstRow), backgroundColor);
-            if (panel->endRow > panel->firstRow)
-                image::copy(rows(m_lastCanvas, panel->firstRow, panel->endRow), rows(canvas, panel->firstRow, panel->endRow));
-            y = std::max(y, panel->endRow);
+        for (const std::size_t i : order) {
+            const PanelDrawing& panel = panels[i];
+            if (!panel.drawn || panel.endRow <= panel.firstRow) continue;
+            if (panel.firstRow > y) image::fill(rows(canvas, y, panel.firstRow), backgroundColor);
+            if (kept[i]) image::copy(rows(m_lastCanvas, panel.firstRow, panel.endRow), rows(canvas, panel.firstRow, panel.endRow));
+            else drawPanelInBands(panel, canvas);
+            y = panel.endRow;
         }
         if (y < height) image::fill(rows(canvas, y, height), backgroundColor);
-        if (!kept0) drawPanel(panels[0], canvas);
-        if (!kept1) drawPanel(panels[1], canvas);
     }
     if (m_keepsLastCanvas && !placeholder) {
         m_lastCanvas = canvas;
@@ -130,6 +140,23 @@ bool Compositor::keptHolds(const PanelDrawing& panel, int index) const {
            samePicture(last.picture, panel.picture);
 }
 
+void Compositor::drawPanelInBands(const PanelDrawing& panel, const Frame& canvas) {
+    const Placement p = Framer::place(panel.picture.size(), panel.rect, panel.framing);
+    // A picture on its blurred fill, or one shrunk by half or more (its draw averages blocks
+    // of the part it reads, which bands would place differently), is drawn whole.
+    const bool covers = !(p.size.width < panel.rect.width() - 1 || p.size.height < panel.rect.height() - 1);
+    if (!covers || !(p.scale > 0.5)) {
+        image::fill(rows(canvas, panel.firstRow, panel.endRow), backgroundColor);
+        drawPanel(panel, canvas);
+        return;
+    }
+    for (int y = panel.firstRow; y < panel.endRow; y += kBandRows) {
+        const int end = std::min(panel.endRow, y + kBandRows);
+        image::fill(rows(canvas, y, end), backgroundColor);
+        drawPlaced(panel.picture, p, panel.rect.intersection(Rect(0, y, canvas.width(), end - y)), canvas, panel.mirrored);
+    }
+}
+
 void Compositor::drawPanel(const PanelDrawing& panel, const Frame& canvas) {
     if (!panel.drawn) return;
     if (panel.picture.isNull()) {
@@ -144,8 +171,12 @@ void Compositor::place(const Frame& picture, const Rect& panel, const Framing& f
     if (dst.isNull() || picture.isNull()) return;
     const Placement p = Framer::place(picture.size(), panel, framing);
     if (p.size.width < panel.width() - 1 || p.size.height < panel.height() - 1) backdrop(picture, panel, panel, dst);
+    drawPlaced(picture, p, panel, dst, mirrored);
+}
+
+void Compositor::drawPlaced(const Frame& picture, const Placement& p, const Rect& clip, const Frame& dst, bool mirrored) {
     const Rect placed = p.rect();
-    const Rect visible = placed.intersection(panel);
+    const Rect visible = placed.intersection(clip);
     if (visible.isEmpty() || placed.isEmpty() || !isFinite(placed)) return;
     Rect part = sourceRect(visible, placed, picture.size());
     if (mirrored) {

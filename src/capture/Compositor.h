@@ -93,6 +93,10 @@ private:
     };
     PanelDrawing panelDrawing(const Layout& layout, Panel panel, const Frame& camera, const Frame& screen) const;
     void drawPanel(const PanelDrawing& panel, const Frame& canvas);
+    // Fills the panel's rows with the background and draws its picture over them.
+    void drawPanelInBands(const PanelDrawing& panel, const Frame& canvas);
+    // Draws `picture` placed at `p`, inside `clip` (canvas pixels).
+    void drawPlaced(const Frame& picture, const Placement& p, const Rect& clip, const Frame& dst, bool mirrored);
     // Whether the kept canvas holds `panel` as it is to be drawn now.
     bool keptHolds(const PanelDrawing& panel, int index) const;
 
