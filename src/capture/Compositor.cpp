@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -55,9 +56,9 @@ Frame Compositor::compose(const Layout& layout, const Frame& camera, const Frame
         releaseLastCanvas();
         m_pool->trim();
     }
-    Frame canvas = m_pool->acquire(m_canvas);
     if (layout.mode == CaptureMode::desktop) {
         releaseLastCanvas();
+        Frame canvas = m_pool->acquire(m_canvas);
         m_desktop.composeDesktop(layout, camera, screen, canvas);
         return canvas;
     }
@@ -75,6 +76,17 @@ Frame Compositor::compose(const Layout& layout, const Frame& camera, const Frame
     if (panels[1].firstRow < panels[0].firstRow) std::swap(order[0], order[1]);
     const bool apart = !panels[0].drawn || !panels[1].drawn ||
                        panels[order[1]].firstRow >= panels[order[0]].endRow;
+    // The kept canvas that nobody else holds any more (the preview has shown it, the recorder
+    // has encoded it) is drawn into again: its kept panels are in place already. Every holder
+    // of a frame holds a handle, so a sole handle means nobody reads it now or can later.
+    const bool inPlace = !placeholder && apart && (kept[0] || kept[1]) && m_lastCanvas.useCount() == 1;
+    Frame canvas;
+    if (inPlace) {
+        std::atomic_thread_fence(std::memory_order_acquire);  // after the last reader let go
+        canvas = std::exchange(m_lastCanvas, Frame());
+    } else {
+        canvas = m_pool->acquire(m_canvas);
+    }
     if (placeholder || !apart) {
         image::fill(canvas, backgroundColor);
         for (const PanelDrawing& panel : panels) drawPanel(panel, canvas);
@@ -89,8 +101,8 @@ Frame Compositor::compose(const Layout& layout, const Frame& camera, const Frame
             const PanelDrawing& panel = panels[i];
             if (!panel.drawn || panel.endRow <= panel.firstRow) continue;
             if (panel.firstRow > y) image::fill(rows(canvas, y, panel.firstRow), backgroundColor);
-            if (kept[i]) image::copy(rows(m_lastCanvas, panel.firstRow, panel.endRow), rows(canvas, panel.firstRow, panel.endRow));
-            else drawPanelInBands(panel, canvas);
+            if (!kept[i]) drawPanelInBands(panel, canvas);
+            else if (!inPlace) image::copy(rows(m_lastCanvas, panel.firstRow, panel.endRow), rows(canvas, panel.firstRow, panel.endRow));
             y = panel.endRow;
         }
         if (y < height) image::fill(rows(canvas, y, height), backgroundColor);

@@ -33,8 +33,9 @@ class PersonSegmenter;
 // A compositor that keeps its last canvas (setKeepsLastCanvas) copies the rows of a camera or
 // dual panel whose picture, place and framing are those of the last canvas from it instead of
 // drawing them again: the live camera and screen deliver out of step, so most live canvases
-// change one panel only. It then holds the last canvas and the pictures it was drawn from until
-// the next compose or releaseLastCanvas().
+// change one panel only. When nobody but the compositor holds the last canvas any more, the
+// next one is drawn into its buffer, over the changed panel only. It holds the last canvas and
+// the pictures it was drawn from until the next compose or releaseLastCanvas().
 class Compositor {
 public:
     static constexpr Color backgroundColor{0.04, 0.04, 0.05, 1};

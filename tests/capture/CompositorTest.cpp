@@ -261,11 +261,12 @@ int firstDifferentRow(const Frame& a, const Frame& b) {
 
 } // namespace
 
-// A compositor that keeps its last canvas copies the panels whose pictures did not change: the
-// canvas must be the one a fresh compositor draws, at every split (fractional ones put a panel
-// edge inside a row), either panel on top, with a shrunken picture on its blurred fill, when
-// one source changes at a time, when the screen framing moves, and when a source goes missing
-// and comes back.
+// A compositor that keeps its last canvas copies the panels whose pictures did not change, or
+// draws into the last canvas when nobody holds it any more: the canvas must be the one a fresh
+// compositor draws, at every split (fractional ones put a panel edge inside a row), either
+// panel on top, with a shrunken picture on its blurred fill, when one source changes at a time,
+// when the screen framing moves, and when a source goes missing and comes back. A canvas still
+// held (a preview showing it, a recorder encoding it) never changes.
 TEST(Compositor, AKeptCanvasGivesTheSamePictureAsDrawingAnew) {
     const Frame cameras[] = {noise(1280, 720, 1), noise(1280, 720, 2), noise(1280, 720, 3)};
     const Frame screens[] = {noise(1920, 1080, 4), noise(1920, 1080, 5)};
@@ -285,12 +286,14 @@ TEST(Compositor, AKeptCanvasGivesTheSamePictureAsDrawingAnew) {
         {"screen framing moves", 1, 1, 0.2}, {"new camera again", 2, 1, 0.2}, {"no screen", 2, -1, 0.2},
         {"screen back", 2, 0, 0.2},   {"same pictures", 2, 0, 0.2},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+        for (const bool holdsLast : {false, true}) {
         Compositor keeping;
         keeping.setKeepsLastCanvas(true);
+        Frame held, heldCopy;
         for (const Step& step : steps) {
             SCOPED_TRACE(testing::Message() << "split " << c.split << " screenOnTop " << c.screenOnTop << " camera zoom "
-                                            << c.cameraZoom << ", " << step.name);
+                                            << c.cameraZoom << (holdsLast ? ", last canvas held" : "") << ", " << step.name);
             Layout layout;
             layout.split = c.split;
             layout.screenOnTop = c.screenOnTop;
@@ -302,6 +305,11 @@ TEST(Compositor, AKeptCanvasGivesTheSamePictureAsDrawingAnew) {
             const Frame kept = keeping.compose(layout, camera, screen);
             Compositor fresh;
             EXPECT_EQ(firstDifferentRow(kept, fresh.compose(layout, camera, screen)), -1);
+            if (held) EXPECT_EQ(firstDifferentRow(held, heldCopy), -1) << "a held canvas was drawn into";
+            if (holdsLast) {
+                held = kept;
+                heldCopy = kept.clone();
+            }
         }
     }
 }
