@@ -63,9 +63,10 @@ class PreviewMailbox;
 //
 // Frames: canvases come from the compositor's pool (both orientations, and the desktop canvas:
 // the compositor picks the drawing by the layout's mode, so desktop mode needs nothing here); a
-// recorded frame is shared with the recorder (never drawn into afterwards); the preview of a
-// recording with a pointer is drawn on a copy from the engine's own pool. Pools grow rather
-// than starve, so neither a slow preview consumer nor a slow encoder makes a tick wait.
+// recorded frame is shared with the recorder (never drawn into afterwards); the compositor
+// keeps the last canvas and draws the next one into it once nobody else holds it; the preview
+// of a recording with a pointer is drawn on a copy from the engine's own pool. Pools grow
+// rather than starve, so neither a slow preview consumer nor a slow encoder makes a tick wait.
 class CaptureEngine {
 public:
     using PreviewSink = std::function<void(const Frame&)>;
