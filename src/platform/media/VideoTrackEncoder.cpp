@@ -1,5 +1,6 @@
 #include "platform/media/VideoTrackEncoder.h"
 
+#include "platform/image/YuvConversion.h"
 #include "platform/media/MediaLog.h"
 #include "platform/media/MovieMuxer.h"
 
@@ -211,6 +212,19 @@ bool VideoTrackEncoder::convertPicture(const Frame& f) {
     AVFrame* dst = m_frame.get();
     if (av_frame_make_writable(dst) < 0) return false;
     const int dw = dst->width, dh = dst->height;
+    // A frame of the track's size into 8-bit 4:2:0, as every H.264 and HEVC recording is: our
+    // own conversion, a fraction of the scaler's cost, in the colours the track is tagged with.
+    if (f.width() == dw && f.height() == dh) {
+        if (dst->format == AV_PIX_FMT_YUV420P) {
+            image::bgraToYuv420p(f, dst->data[0], dst->linesize[0], dst->data[1], dst->linesize[1], dst->data[2],
+                                 dst->linesize[2]);
+            return true;
+        }
+        if (dst->format == AV_PIX_FMT_NV12) {
+            image::bgraToNv12(f, dst->data[0], dst->linesize[0], dst->data[1], dst->linesize[1]);
+            return true;
+        }
+    }
     // Aspect fill: crop the source to the destination's shape, centred.
     int sx = 0, sy = 0, sw = f.width(), sh = f.height();
     if (sw != dw || sh != dh) {

@@ -58,7 +58,7 @@ private:
     ffmpeg::FramePtr m_hwFrame;                     // VAAPI surface, reused
     ffmpeg::FramePtr m_source{av_frame_alloc()};    // the caller's BGRA frame, wrapped without a copy
     ffmpeg::BufferRefPtr m_hwDevice;
-    ffmpeg::SwsPtr m_sws;
+    ffmpeg::SwsPtr m_sws;  // for frames of another size and for ProRes; made on first need
     int m_swsSourceWidth = 0;
     int m_swsSourceHeight = 0;
     int m_swsFlags = 0;  // the conversion's filter (SWS_*)

@@ -247,6 +247,41 @@ TEST(MovieWriter, LastFrameIsHeldToTheSessionEnd) {
     EXPECT_EQ(readFrameNumber(late->frame), 14);
 }
 
+// Frames of the track's own size, as a recording gives them, decode back to their colours:
+// greys stay grey, the primaries and the colours between keep their hue, black and white reach
+// the ends of the range (the picture is converted in the range and matrix it is tagged with).
+TEST(MovieWriter, FramesOfTheTracksSizeKeepTheirColours) {
+    struct Patch { const char* name; int r, g, b; };
+    const Patch patches[] = {
+        {"black", 0, 0, 0},     {"white", 255, 255, 255}, {"grey", 128, 128, 128},  {"red", 255, 0, 0},
+        {"green", 0, 255, 0},   {"blue", 0, 0, 255},      {"skin", 224, 172, 140},  {"navy", 30, 60, 120},
+    };
+    QTemporaryDir dir;
+    MovieWriterSettings s;
+    s.path = dir.filePath("colours.mp4");
+    s.video = VideoSettings{VideoCodec::h264, 320, 240, 30, 2'000'000, 0, 30};
+    MovieWriter writer(s);
+    ASSERT_TRUE(writer.start());
+    writer.startSession(MediaTime::zero(30));
+    Frame f = Frame::allocate(320, 240);  // patches of 80 × 120 in two rows of four
+    QImage image = f.image();
+    QPainter painter(&image);
+    for (int i = 0; i < 8; ++i)
+        painter.fillRect(80 * (i % 4), 120 * (i / 4), 80, 120, QColor(patches[i].r, patches[i].g, patches[i].b));
+    painter.end();
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(writer.appendVideo(f, MediaTime{i, 30}));
+    ASSERT_TRUE(writer.finishAndWait());
+    auto grabbed = FrameGrabber::open(s.path)->frame(0.1);
+    ASSERT_TRUE(grabbed);
+    for (int i = 0; i < 8; ++i) {
+        const Patch& p = patches[i];
+        const std::uint8_t* px = grabbed->frame.pixel(80 * (i % 4) + 40, 120 * (i / 4) + 60);
+        EXPECT_NEAR(px[2], p.r, 4) << p.name;
+        EXPECT_NEAR(px[1], p.g, 4) << p.name;
+        EXPECT_NEAR(px[0], p.b, 4) << p.name;
+    }
+}
+
 // Frames of another shape fill the picture, centred, as the export asks of its frames.
 TEST(MovieWriter, FramesOfAnotherSizeFillThePicture) {
     QTemporaryDir dir;
