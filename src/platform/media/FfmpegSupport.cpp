@@ -210,6 +210,9 @@ bool decodeNextFrame(AVFormatContext* input, const AVStream* stream, AVCodecCont
         int rc = avcodec_receive_frame(decoder, frame);
         if (rc >= 0) return true;
         if (rc == AVERROR_EOF) return false;
+        // A damaged packet (a file cut short mid-packet) is skipped, as when sending it: with
+        // frame threads its failure only shows here.
+        if (rc == AVERROR_INVALIDDATA) continue;
         if (rc != AVERROR(EAGAIN)) {
             error = mediaError(MediaError::Code::decodingFailed, path, "avcodec_receive_frame", rc);
             return false;
