@@ -10,6 +10,8 @@ MovieWriterQueue::MovieWriterQueue(int videoCapacity, int audioCapacity)
 
 void MovieWriterQueue::allocate() {
     m_ring.grow(std::size_t(m_videoCapacity + m_audioCapacity + 1));
+    // Every sound slot and the item being worked on may hold a vector at once.
+    m_spareBytes.reserve(std::size_t(m_audioCapacity + 1));
 }
 
 bool MovieWriterQueue::hasRoom(MovieWriterItem::Kind kind) const {
@@ -19,7 +21,13 @@ bool MovieWriterQueue::hasRoom(MovieWriterItem::Kind kind) const {
 MovieWriterItem& MovieWriterQueue::push(MovieWriterItem::Kind kind) {
     MovieWriterItem& slot = m_ring.pushBack();
     if (kind == MovieWriterItem::Kind::video) ++m_queuedVideo;
-    if (kind == MovieWriterItem::Kind::audio) ++m_queuedAudio;
+    if (kind == MovieWriterItem::Kind::audio) {
+        ++m_queuedAudio;
+        if (slot.bytes.capacity() == 0 && !m_spareBytes.empty()) {
+            slot.bytes = std::move(m_spareBytes.back());
+            m_spareBytes.pop_back();
+        }
+    }
     slot.kind = kind;
     return slot;
 }
@@ -32,7 +40,8 @@ void MovieWriterQueue::takeInto(MovieWriterItem& item) {
     item.track = slot.track;
     item.format = slot.format;
     item.frameCount = slot.frameCount;
-    std::swap(item.bytes, slot.bytes);
+    if (item.bytes.capacity() > 0) m_spareBytes.push_back(std::move(item.bytes));
+    item.bytes = std::exchange(slot.bytes, {});
     m_ring.popFront();
     if (item.kind == MovieWriterItem::Kind::video) --m_queuedVideo;
     if (item.kind == MovieWriterItem::Kind::audio) --m_queuedAudio;

@@ -13,8 +13,8 @@
 
 namespace tessary {
 
-// One queued piece of work for the writer's thread. Slots of the queue are reused, so the PCM
-// byte vectors keep their capacity from one buffer to the next.
+// One queued piece of work for the writer's thread. The PCM byte vectors are reused from one
+// buffer to the next (see MovieWriterQueue).
 struct MovieWriterItem {
     enum class Kind { video, audio, finish };
     Kind kind = Kind::video;
@@ -30,6 +30,11 @@ struct MovieWriterItem {
 // `videoCapacity` frames and `audioCapacity` sound buffers (over all tracks), plus one slot for
 // the finish item, so that finishing never waits for room.
 //
+// Sound buffers take their byte vectors from the spares of the buffers already encoded, so
+// the vectors in use are as many as were ever waiting at once, not one per slot: a queue sized
+// in seconds holds a thousand slots, and vectors left in them would keep a dozen megabytes
+// that grow as the ring turns.
+//
 // Not synchronised: the movie writer's lock guards it, together with the writer's status that
 // decides whether an append may wait for room.
 class MovieWriterQueue {
@@ -44,11 +49,12 @@ public:
     // Whether one more frame (or sound buffer) fits.
     bool hasRoom(MovieWriterItem::Kind kind) const;
 
-    // The next free slot, counted as holding an item of `kind`; the caller fills it. There must
-    // be room (the finish item always has its own).
+    // The next free slot, counted as holding an item of `kind`; the caller fills it. A sound
+    // slot gets a spare byte vector when there is one. There must be room (the finish item
+    // always has its own).
     MovieWriterItem& push(MovieWriterItem::Kind kind);
-    // Moves the oldest item into `item` and frees its slot. The byte vectors are swapped, so
-    // the slot keeps the previous buffer's capacity. The queue must not be empty.
+    // Moves the oldest item into `item` and frees its slot; the byte vector `item` held goes
+    // to the spares. The queue must not be empty.
     void takeInto(MovieWriterItem& item);
     // Drops every item, handing the frames back to their pools.
     void clear();
@@ -57,6 +63,7 @@ private:
     int m_videoCapacity;
     int m_audioCapacity;
     SlotRing<MovieWriterItem> m_ring;
+    std::vector<std::vector<std::uint8_t>> m_spareBytes;  // room for every vector there can be
     int m_queuedVideo = 0;
     int m_queuedAudio = 0;
 };
