@@ -7,6 +7,7 @@
 // TESSARY_BENCH_SECONDS sets the length (default 60); TESSARY_BENCH_KEEP keeps the files.
 #include "capture/Recorder.h"
 
+#include "platform/core/AllocatorTuning.h"
 #include "platform/files/Files.h"
 #include "platform/image/FramePool.h"
 #include "platform/media/MovieInfo.h"
@@ -85,6 +86,7 @@ PcmBuffer toneBuffer(int channels, int frames) {
 // Slowed down, every encoder keeps up even on a loaded machine, so the CPU time per frame of
 // the three encodes is their whole cost: `cores_at_30fps` is what a real-time recording needs.
 void BM_RecordInRealTime(benchmark::State& state) {
+    mapLargeBuffersApart();  // the allocator as the application's main() sets it up
     const int slower = std::max<int>(1, int(state.range(0)));
     const double seconds = (qEnvironmentVariableIsSet("TESSARY_BENCH_SECONDS")
                                 ? qEnvironmentVariable("TESSARY_BENCH_SECONDS").toDouble()

@@ -2,6 +2,7 @@
 #include "app/SettingsMigration.h"
 #include "app/SingleInstance.h"
 #include "app/StudioApplication.h"
+#include "platform/core/AllocatorTuning.h"
 #include "platform/settings/Settings.h"
 
 #include <QGuiApplication>
@@ -17,6 +18,7 @@ Q_IMPORT_QML_PLUGIN(Tessary_Ui_ChromePlugin)
 Q_IMPORT_QML_PLUGIN(Tessary_Ui_LibraryPlugin)
 
 int main(int argc, char** argv) {
+    tessary::mapLargeBuffersApart();  // before any thread allocates
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Brimvo Studio"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Brimvo Studio"));
