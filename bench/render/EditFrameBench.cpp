@@ -10,6 +10,7 @@
 #include "capture/ScreenSource.h"
 #include "platform/image/ImageOps.h"
 #include "render/EditRenderer.h"
+#include "support/CopyYardstick.h"
 #include "support/GuiBench.h"
 
 #include <benchmark/benchmark.h>
@@ -137,12 +138,7 @@ void run(benchmark::State& state, Work work) {
     }
 }
 
-double copyMs(int width, int height) {
-    const Frame a = picture(width, height, 0), b = Frame::allocate(width, height);
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 50; ++i) image::copy(a, b);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / 50;
-}
+double copyMs(int width, int height) { return bench::copyMs(picture(width, height, 0)); }
 
 void BM_Dual(benchmark::State& state) {
     static Scene scene = dualScene();
