@@ -1,5 +1,7 @@
 #include "platform/image/FramePool.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -17,21 +19,50 @@ struct FramePool::Buffer {
 
 // State shared between the pool and the deleters of the frames it handed out.
 struct FramePool::Shared {
+    // The idle buffers of one size, and how few of them the current round has left idle.
+    struct Sized {
+        std::vector<Buffer> idle;
+        std::size_t fewestIdle = SIZE_MAX;  // after each acquisition of this round
+        int acquisitions = 0;               // in this round
+    };
+
     std::mutex lock;  // guards every field below
     int maxIdlePerSize = 6;
     int alive = 0;  // buffers allocated and not yet freed
-    std::map<std::pair<int, int>, std::vector<Buffer>> idle;
+    std::map<std::pair<int, int>, Sized> sizes;
 
     void release(Buffer b) {
         std::lock_guard guard(lock);
-        const std::pair<int, int> key{b.width, b.height};
-        auto& list = idle[key];
+        auto& list = sizes[{b.width, b.height}].idle;
         if (int(list.size()) < maxIdlePerSize) {
             list.push_back(b);
             return;
         }
         --alive;
         std::free(b.memory);
+    }
+    // Takes an idle buffer of the size when there is one (else returns an empty one). At the
+    // end of a round, frees the buffers that stayed idle all through it: the round did not
+    // need them.
+    Buffer take(int width, int height) {
+        std::lock_guard guard(lock);
+        Sized& s = sizes[{width, height}];
+        Buffer b;
+        if (!s.idle.empty()) {
+            b = s.idle.back();
+            s.idle.pop_back();
+        }
+        s.fewestIdle = std::min(s.fewestIdle, s.idle.size());
+        if (++s.acquisitions == kIdleRound) {
+            // The longest idle first: the list is taken from its back.
+            const auto unneeded = s.idle.begin() + std::ptrdiff_t(s.fewestIdle);
+            for (auto i = s.idle.begin(); i != unneeded; ++i) std::free(i->memory);
+            alive -= int(s.fewestIdle);
+            s.idle.erase(s.idle.begin(), unneeded);
+            s.fewestIdle = SIZE_MAX;
+            s.acquisitions = 0;
+        }
+        return b;
     }
     void freeAll(std::vector<Buffer>& list) {
         for (auto& b : list) std::free(b.memory);
@@ -111,16 +142,7 @@ FramePool::~FramePool() { trim(); }
 
 Frame FramePool::acquire(int width, int height) {
     if (width <= 0 || height <= 0) return {};
-    Buffer b;
-    {
-        std::lock_guard guard(m_shared->lock);
-        const std::pair<int, int> key{width, height};
-        auto& list = m_shared->idle[key];
-        if (!list.empty()) {
-            b = list.back();
-            list.pop_back();
-        }
-    }
+    Buffer b = m_shared->take(width, height);
     if (!b.memory) {
         b.width = width;
         b.height = height;
@@ -152,13 +174,13 @@ int FramePool::allocatedCount() const {
 int FramePool::idleCount() const {
     std::lock_guard guard(m_shared->lock);
     int n = 0;
-    for (const auto& [size, list] : m_shared->idle) n += int(list.size());
+    for (const auto& [size, s] : m_shared->sizes) n += int(s.idle.size());
     return n;
 }
 
 void FramePool::trim() {
     std::lock_guard guard(m_shared->lock);
-    for (auto& [size, list] : m_shared->idle) m_shared->freeAll(list);
+    for (auto& [size, s] : m_shared->sizes) m_shared->freeAll(s.idle);
 }
 
 } // namespace tessary

@@ -11,10 +11,17 @@ namespace tessary {
 // Hands out frames of one or more sizes and takes their memory back when the last handle of
 // a frame goes, so per-frame code allocates only when a size is new or every buffer is in use.
 // Never starves: when no idle buffer of the size is left it allocates another.
-// Keeps at most `maxIdlePerSize` idle buffers of each size; trim() releases the idle ones (say
-// when a canvas changes shape). Use one pool per purpose. Thread-safe. Frames may outlive the pool; their memory is then simply freed.
+// Keeps at most `maxIdlePerSize` idle buffers of each size, and no more than a round of
+// acquisitions (kIdleRound) needed: buffers that stayed idle through a whole round of a size
+// are let go at its end, so the extra frames a moment's backlog held (a writer behind) do not
+// stay resident for the rest of a recording. trim() releases every idle buffer (say when a
+// canvas changes shape). Use one pool per purpose. Thread-safe. Frames may outlive the pool;
+// their memory is then simply freed.
 class FramePool : public std::enable_shared_from_this<FramePool> {
 public:
+    // Acquisitions of one size in a round: three seconds of frames at 30 a second.
+    static constexpr int kIdleRound = 90;
+
     static std::shared_ptr<FramePool> create(std::string name, int maxIdlePerSize = 6);
     ~FramePool();
 

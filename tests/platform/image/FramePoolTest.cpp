@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <vector>
 
 using namespace tessary;
@@ -67,4 +68,39 @@ TEST(FramePool, FramesOutliveThePool) {
     // The memory is still ours; releasing it after the pool is gone simply frees it.
     EXPECT_EQ(survivor.pixel(31, 7)[3], 255);
     survivor = {};
+}
+
+// A backlog holds more frames than usual for a moment. Once a whole round has gone by without
+// needing them they are let go, and the frames a steady stream keeps in flight stay: the pool
+// neither keeps a backlog's memory for good nor frees and makes buffers round after round.
+TEST(FramePool, LetsGoOfWhatABacklogHeldOnceARoundHasNotNeededIt) {
+    auto pool = FramePool::create("backlog", 8);
+    std::deque<Frame> inFlight;
+    const auto step = [&] {
+        inFlight.push_back(pool->acquire(64, 32));
+        ASSERT_TRUE(inFlight.back());
+        if (inFlight.size() > 3) inFlight.pop_front();
+    };
+    for (int i = 0; i < 2 * FramePool::kIdleRound; ++i) step();
+    const int steady = pool->allocatedCount();
+    EXPECT_EQ(steady, 4);  // three held and the one acquired before the oldest goes
+
+    {
+        std::vector<Frame> backlog;
+        for (int i = 0; i < 8; ++i) backlog.push_back(pool->acquire(64, 32));
+    }
+    EXPECT_EQ(pool->allocatedCount(), steady + 7);
+    // The round of the backlog needed them; the next one does not.
+    for (int i = 0; i < 2 * FramePool::kIdleRound; ++i) step();
+    EXPECT_EQ(pool->allocatedCount(), steady);
+    for (int i = 0; i < 2 * FramePool::kIdleRound; ++i) {
+        step();
+        ASSERT_EQ(pool->allocatedCount(), steady) << "a buffer the stream needs was let go at step " << i;
+    }
+
+    // Another size keeps its own rounds: a size used once is not let go by the others' rounds.
+    Frame other = pool->acquire(16, 16);
+    other = {};
+    for (int i = 0; i < 2 * FramePool::kIdleRound; ++i) step();
+    EXPECT_EQ(pool->idleCount(), 1 + 1);
 }
