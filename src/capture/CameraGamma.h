@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/image/ComponentTable.h"
 #include "platform/image/Frame.h"
 
 namespace tessary {
@@ -16,6 +17,8 @@ public:
     static Frame applied(const Frame& buffer, FramePool& pool);
     // src adjusted into dst, of the same size (views of larger frames too); dst may be src.
     static void apply(const Frame& src, const Frame& dst);
+    // The adjustment as a table of component values, for filters that apply it as they read.
+    static const ComponentTable& table();
 };
 
 } // namespace tessary

@@ -55,11 +55,11 @@ CameraPictureMaker::Picture CameraPictureMaker::make(const Frame& frame, const C
     const Rect part = (shown ? shown->intersection(frame.bounds()) : frame.bounds()).integral();
     Frame made = pool.acquire(frame.width(), frame.height());
     if (made.isNull() || part.isEmpty()) return {};
-    // The look goes on in place after the gamma, on the part only, with the whole frame as its
-    // region so that its blurs and vignette are those of the whole picture.
-    const Frame view = made.view(part);
-    CameraGamma::apply(frame.view(part), view);
-    if (!look.isNeutral()) look.apply(view, view, Rect(-part.x(), -part.y(), made.width(), made.height()));
+    // The look on the part only, with the whole frame as its region so that its blurs and
+    // vignette are those of the whole picture. The gamma comes first, applied by the look as it
+    // first reads each row: a separate pass would write the whole part and read it back.
+    look.apply(frame.view(part), made.view(part), Rect(-part.x(), -part.y(), made.width(), made.height()),
+               &CameraGamma::table());
     return {made, part};
 }
 

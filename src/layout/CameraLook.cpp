@@ -1,6 +1,7 @@
 #include "layout/CameraLook.h"
 
 #include "layout/LookFilters.h"
+#include "platform/image/ComponentTable.h"
 #include "platform/image/FrameMat.h"
 #include "platform/image/FramePool.h"
 #include "platform/image/ImageOps.h"
@@ -98,10 +99,11 @@ void fillToneTables(lookfilters::ColorSteps& steps, double b, bool brightnessSte
 
 } // namespace
 
-void CameraLook::apply(const Frame& src, const Frame& dst, const Rect& region) const {
+void CameraLook::apply(const Frame& src, const Frame& dst, const Rect& region, const ComponentTable* before) const {
     if (src.isNull() || dst.isNull() || src.width() != dst.width() || src.height() != dst.height()) return;
     if (isNeutral()) {
-        if (src.data() != dst.data()) image::copy(src, dst);
+        if (before) before->apply(src, dst);
+        else if (src.data() != dst.data()) image::copy(src, dst);
         return;
     }
     LookScratch& scratch = lookScratch();
@@ -143,10 +145,14 @@ void CameraLook::apply(const Frame& src, const Frame& dst, const Rect& region) c
         // Noise reduction, the mix towards a blur and the colour steps, on one reading of the
         // picture; their blurs are made at half size.
         const double m = k * smoothing;
-        lookfilters::smoothSkin(*in, dst, {m * 0.03 + 0.01, 0.4, (2 * m + 1) * s, m * 0.35}, color);
+        lookfilters::smoothSkin(*in, dst, {m * 0.03 + 0.01, 0.4, (2 * m + 1) * s, m * 0.35}, color, before);
         advance();
     } else if (color.curves || color.mono || color.vibrance) {
-        lookfilters::applyColorSteps(*in, dst, color);
+        lookfilters::applyColorSteps(*in, dst, color, before);
+        advance();
+    } else if (before) {
+        // The later steps read their picture more than once: the adjustment goes first.
+        before->apply(*in, dst);
         advance();
     }
 

@@ -7,6 +7,7 @@
 namespace tessary {
 
 class FramePool;
+struct ComponentTable;
 
 // Colour and light adjustments of the camera picture, all scaled by one overall strength.
 // Applied live to every camera frame, by the editor to the camera area of every frame, and by
@@ -38,7 +39,10 @@ struct CameraLook {
     // in order, each only when its amount asks for it: skin smoothing, brightness, contrast and
     // black and white, colour, warmth, sharpening, vignette. Scratch memory is kept per thread
     // and reused, so steady per-frame calls do not allocate. Any thread.
-    void apply(const Frame& src, const Frame& dst, const Rect& region) const;
+    // `before`, when given, adjusts src's colour components first (the camera's gamma): the
+    // look's first step applies it to each row as it reads it, so the adjustment costs no pass
+    // of its own; a neutral look only applies it.
+    void apply(const Frame& src, const Frame& dst, const Rect& region, const ComponentTable* before = nullptr) const;
     // src itself when the look is neutral, else a frame from `pool` holding the result.
     Frame apply(const Frame& src, const Rect& region, FramePool& pool) const;
 };

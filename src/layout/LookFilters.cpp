@@ -2,6 +2,7 @@
 
 #include "layout/LookFilterRows.h"
 
+#include "platform/image/ComponentTable.h"
 #include "platform/image/FrameMat.h"
 
 #include <opencv2/core.hpp>
@@ -318,7 +319,7 @@ int dissolveFixed(double amount) { return int(std::lround(std::clamp(amount, 0.0
 
 } // namespace rows
 
-void applyColorSteps(const Frame& src, const Frame& dst, const ColorSteps& steps) {
+void applyColorSteps(const Frame& src, const Frame& dst, const ColorSteps& steps, const ComponentTable* before) {
     if (src.isNull() || dst.isNull() || src.width() != dst.width() || src.height() != dst.height()) return;
     const Frame* target = steps.dissolveTarget;
     if (target && (target->width() != src.width() || target->height() != src.height())) target = nullptr;
@@ -329,7 +330,12 @@ void applyColorSteps(const Frame& src, const Frame& dst, const ColorSteps& steps
     for (int y = 0; y < src.height(); ++y) {
         const std::uint8_t* s = src.row(y);
         std::uint8_t* d = dst.row(y);
-        // The dissolve first, then the straight-colour steps on the row while it is at hand.
+        // The adjustment and the dissolve first, then the straight-colour steps on the row while
+        // it is at hand.
+        if (before) {
+            before->applyRow(s, d, width);
+            s = d;
+        }
         if (target) rows::dissolveRow(s, target->row(y), d, bytes, t16);
         else if (s != d) std::memcpy(d, s, std::size_t(bytes));
         stepsRow(d, width, steps);

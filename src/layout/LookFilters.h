@@ -10,6 +10,10 @@
 // The camera look's own picture filters, on premultiplied BGRA frames of one size. Each reads
 // src and writes dst (the same size; dst may be src unless said otherwise). Internal to the
 // camera look.
+namespace tessary {
+struct ComponentTable;
+}
+
 namespace tessary::lookfilters {
 
 // Edge-preserving noise reduction: where a pixel differs from its lightly blurred neighbourhood
@@ -42,21 +46,26 @@ struct ColorSteps {
     std::array<double, 3> gains{1, 1, 1};  // followed by these red, green, blue gains
 };
 // Applies the steps to src into dst (same size, may be the same frame). Opaque pixels take a
-// fast path; others are un-premultiplied around the straight-colour steps.
-void applyColorSteps(const Frame& src, const Frame& dst, const ColorSteps& steps);
+// fast path; others are un-premultiplied around the straight-colour steps. `before`, when
+// given, adjusts each row of src as it is read, ahead of every step.
+void applyColorSteps(const Frame& src, const Frame& dst, const ColorSteps& steps,
+                     const ComponentTable* before = nullptr);
 
 // Skin smoothing followed by the colour steps, in one pass over the full-size picture (src may
 // be dst): noise reduction of src as reduceNoise does, against its light blur (the picture
 // halved and scaled back up bilinearly, about a pixel's sigma), then a mix by `amount` towards
 // src blurred by `sigma` (made from the same half-size copy), then `steps` (whose own dissolve
 // target is not used). Scratch is kept per thread; nothing is allocated once sizes settle.
+// `before`, when given, adjusts src first: each row as the halving reads it, written to dst,
+// where the full-size pass reads it back while it is still in cache.
 struct Smoothing {
     double level = 0;
     double sharpness = 0;
     double sigma = 0;
     double amount = 0;
 };
-void smoothSkin(const Frame& src, const Frame& dst, const Smoothing& smoothing, const ColorSteps& steps);
+void smoothSkin(const Frame& src, const Frame& dst, const Smoothing& smoothing, const ColorSteps& steps,
+                const ComponentTable* before = nullptr);
 
 // Luminance sharpening: adds amount × (luma(src) − luma(blurred)) to every colour channel.
 void sharpenLuminance(const Frame& src, const Frame& blurred, const Frame& dst, double amount);

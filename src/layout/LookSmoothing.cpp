@@ -1,5 +1,6 @@
 #include "layout/LookFilterRows.h"
 #include "layout/LookFilters.h"
+#include "platform/image/ComponentTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,12 +132,25 @@ void rows::halve(const Frame& src, const Frame& dst) {
         rows::halveRow(src.row(std::min(2 * y, h - 1)), src.row(std::min(2 * y + 1, h - 1)), dst.row(y), src.width());
 }
 
-void smoothSkin(const Frame& src, const Frame& dst, const Smoothing& smoothing, const ColorSteps& steps) {
+void smoothSkin(const Frame& src, const Frame& dst, const Smoothing& smoothing, const ColorSteps& steps,
+                const ComponentTable* before) {
     if (src.isNull() || dst.isNull() || src.width() != dst.width() || src.height() != dst.height()) return;
     const int w = src.width(), h = src.height();
     thread_local SmoothingScratch scratch;
     scratch.prepare(w, h);
-    rows::halve(src, scratch.small);
+    // The picture the smoothing works on: src, or src adjusted into dst as it is halved.
+    const Frame& picture = before ? dst : src;
+    if (before) {
+        for (int y = 0; y < scratch.small.height(); ++y) {
+            // A last odd row is averaged with itself, and adjusted once (dst may be src).
+            const int r0 = std::min(2 * y, h - 1), r1 = std::min(2 * y + 1, h - 1);
+            before->applyRow(src.row(r0), dst.row(r0), w);
+            if (r1 != r0) before->applyRow(src.row(r1), dst.row(r1), w);
+            rows::halveRow(dst.row(r0), dst.row(r1), scratch.small.row(y), w);
+        }
+    } else {
+        rows::halve(src, scratch.small);
+    }
     // The halving and the scaling back up blur by about a full-size pixel; the rest of the
     // smoothing's variance is added at half size, half a small pixel a binomial pass.
     const int passes = int(std::lround(std::max(0.0, (smoothing.sigma * smoothing.sigma - 1) / 4) / 0.5));
@@ -162,7 +176,7 @@ void smoothSkin(const Frame& src, const Frame& dst, const Smoothing& smoothing, 
             blurred = scratch.blurred.data();
         }
         std::uint8_t* d = dst.row(y);
-        rows::reduceNoiseRow(src.row(y), light, d, bytes, threshold, amount);
+        rows::reduceNoiseRow(picture.row(y), light, d, bytes, threshold, amount);
         if (t16 > 0) rows::dissolveRow(d, blurred, d, bytes, t16);
         if (colourSteps) stepsRow(d, w, steps);
     }
