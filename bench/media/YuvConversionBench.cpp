@@ -11,10 +11,6 @@
 #include "platform/image/YuvConversion.h"
 #include "platform/media/FfmpegSupport.h"
 
-extern "C" {
-#include <libavutil/opt.h>
-}
-
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 
@@ -99,22 +95,8 @@ void Swscale(benchmark::State& state) {
     const AVPixelFormat format = state.range(0) == 0 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_NV12;
     const bool ownThreads = state.range(1) == 0;
     const ffmpeg::FramePtr dst = picture(format);
-    ffmpeg::SwsPtr sws;
-    if (ownThreads) {
-        sws = ffmpeg::makeScaler(width, height, AV_PIX_FMT_BGRA, width, height, format, SWS_BILINEAR);
-    } else {
-        sws.reset(sws_alloc_context());
-        SwsContext* c = sws.get();
-        av_opt_set_int(c, "srcw", width, 0);
-        av_opt_set_int(c, "srch", height, 0);
-        av_opt_set_int(c, "src_format", AV_PIX_FMT_BGRA, 0);
-        av_opt_set_int(c, "dstw", width, 0);
-        av_opt_set_int(c, "dsth", height, 0);
-        av_opt_set_int(c, "dst_format", format, 0);
-        av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0);
-        av_opt_set_int(c, "threads", 1, 0);
-        if (sws_init_context(c, nullptr, nullptr) < 0) sws.reset();
-    }
+    const ffmpeg::SwsPtr sws =
+        ffmpeg::makeScaler(width, height, AV_PIX_FMT_BGRA, width, height, format, SWS_BILINEAR, ownThreads ? 0 : 1);
     if (!sws || !dst) {
         state.SkipWithError("swscale refused the conversion");
         return;

@@ -159,7 +159,7 @@ bool wrapFrame(AVFrame* out, const Frame& frame, int x, int y, int width, int he
 }
 
 SwsPtr makeScaler(int srcWidth, int srcHeight, AVPixelFormat srcFormat, int dstWidth, int dstHeight,
-                  AVPixelFormat dstFormat, int flags) {
+                  AVPixelFormat dstFormat, int flags, int threads) {
     SwsPtr sws(sws_alloc_context());
     if (!sws) return {};
     SwsContext* c = sws.get();
@@ -172,7 +172,7 @@ SwsPtr makeScaler(int srcWidth, int srcHeight, AVPixelFormat srcFormat, int dstW
     av_opt_set_int(c, "sws_flags", flags, 0);
     // Small pictures are not worth the hand-over to other threads.
     // av_cpu_count() honours the process's CPU affinity, as the encoders' own thread counts do.
-    const int threads = srcWidth * srcHeight >= 1280 * 720 ? std::clamp(av_cpu_count(), 1, 4) : 1;
+    if (threads <= 0) threads = srcWidth * srcHeight >= 1280 * 720 ? std::clamp(av_cpu_count(), 1, 4) : 1;
     av_opt_set_int(c, "threads", threads, 0);
     if (sws_init_context(c, nullptr, nullptr) < 0) return {};
     return sws;

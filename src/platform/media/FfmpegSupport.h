@@ -79,9 +79,10 @@ int swsColorspace(AVColorSpace space, int height);
 // afterwards. Lets sws_scale_frame work on our memory without copying it.
 bool wrapFrame(AVFrame* out, const Frame& frame, int x, int y, int width, int height);
 // A scaler with slice threads (the conversions of full-size pictures are the costliest step
-// around the encoder and decoder). `flags` as for sws_getContext.
+// around the encoder and decoder). `flags` as for sws_getContext. `threads` 0 lets the picture's
+// size choose the count; a positive count is taken as given.
 SwsPtr makeScaler(int srcWidth, int srcHeight, AVPixelFormat srcFormat, int dstWidth, int dstHeight,
-                  AVPixelFormat dstFormat, int flags);
+                  AVPixelFormat dstFormat, int flags, int threads = 0);
 
 // A resampler between interleaved or planar formats. Stereo folds to mono as (L + R) / 2, so a
 // sound that is the same on both sides keeps its level; other layouts use FFmpeg's downmix.
