@@ -75,6 +75,23 @@ QRectF deviceBounds(const QTransform& transform, std::span<const QPainterPath> p
 
 QRect targetRect(const QPainter& painter) { return QRect(0, 0, painter.device()->width(), painter.device()->height()); }
 
+// Blurs a shadow drawn into `scratch` (viewed as `small`) at 1/k of its size and lays it over
+// the picture enlarged by k, its top-left corner at `topLeft` in device pixels.
+void blurAndEnlarge(QPainter& painter, const Frame& scratch, const QImage& small, double sigma, int k,
+                    QPointF topLeft) {
+    // Bilinear enlargement by k adds a little blur of its own (a tent of variance k²/6).
+    const double smallSigma = std::sqrt(std::max(sigma * sigma - double(k * k) / 6, sigma * sigma / 4)) / k;
+    if (smallSigma > 0.05) {
+        cv::Mat m = frameMat(scratch);
+        cv::GaussianBlur(m, m, cv::Size(0, 0), smallSigma, smallSigma, cv::BORDER_CONSTANT);
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, k > 1);
+    painter.drawImage(QRectF(topLeft.x(), topLeft.y(), double(small.width()) * k, double(small.height()) * k), small);
+    painter.restore();
+}
+
 // Draws the shadow of `paths` filled under the painter's transform. The shape is drawn at a
 // reduced scale when the blur is wide (a soft shadow has no detail to lose), blurred, and
 // drawn back over the picture with the painter's opacity.
@@ -99,17 +116,7 @@ void drawShadow(QPainter& painter, std::span<const QPainterPath> paths, const Sh
         const QColor color = qColor(shadow.color, shadow.color.alpha * shapeAlpha);
         for (const QPainterPath& path : paths) sp.fillPath(path, color);
     }
-    // Bilinear enlargement by k adds a little blur of its own (a tent of variance k²/6).
-    const double smallSigma = std::sqrt(std::max(sigma * sigma - double(k * k) / 6, sigma * sigma / 4)) / k;
-    if (smallSigma > 0.05) {
-        cv::Mat m = frameMat(scratch);
-        cv::GaussianBlur(m, m, cv::Size(0, 0), smallSigma, smallSigma, cv::BORDER_CONSTANT);
-    }
-    painter.save();
-    painter.resetTransform();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, k > 1);
-    painter.drawImage(QRectF(whole.x() + shadow.dx, whole.y() + shadow.dy, double(sw) * k, double(sh) * k), small);
-    painter.restore();
+    blurAndEnlarge(painter, scratch, small, sigma, k, QPointF(whole.x() + shadow.dx, whole.y() + shadow.dy));
 }
 
 void fill(QPainter& painter, const QPainterPath& path, const RGBA& color, const Shadow* shadow) {
@@ -138,18 +145,8 @@ void drawShadowOfLayer(QPainter& painter, const QImage& layer, QPoint origin, co
         sp.setCompositionMode(QPainter::CompositionMode_SourceIn);
         sp.fillRect(QRect(0, 0, sw, sh), qColor(shadow.color, shadow.color.alpha * alpha));
     }
-    const double smallSigma = std::sqrt(std::max(sigma * sigma - double(k * k) / 6, sigma * sigma / 4)) / k;
-    if (smallSigma > 0.05) {
-        cv::Mat m = frameMat(scratch);
-        cv::GaussianBlur(m, m, cv::Size(0, 0), smallSigma, smallSigma, cv::BORDER_CONSTANT);
-    }
-    painter.save();
-    painter.resetTransform();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, k > 1);
-    painter.drawImage(QRectF(origin.x() - margin + shadow.dx, origin.y() - margin + shadow.dy, double(sw) * k,
-                             double(sh) * k),
-                      small);
-    painter.restore();
+    blurAndEnlarge(painter, scratch, small, sigma, k,
+                   QPointF(origin.x() - margin + shadow.dx, origin.y() - margin + shadow.dy));
 }
 
 // Fills several paths as one shape in one colour: the glyphs' outline bands overlap their
