@@ -257,15 +257,7 @@ void DesktopLauncher::close(bool showMain) {
         fade(bar, 0, 200);
         QTimer::singleShot(200, bar, [bar] { bar->deleteLater(); });
     }
-    if (m_bubble) {
-        m_bubble->deleteLater();
-        m_bubble->hide();
-        m_bubble = nullptr;
-    }
-    if (m_keyFilter) {
-        qApp->removeEventFilter(this);
-        m_keyFilter = false;
-    }
+    takeDownBubbleAndKeyFilter();
     std::vector<QWindow*> windows;
     for (const auto& w : m_hiddenWindows)
         if (w) windows.push_back(w);
@@ -279,6 +271,18 @@ void DesktopLauncher::close(bool showMain) {
     bool fullScreen = false;
     for (QWindow* w : windows) fullScreen = fullScreen || (w->windowStates() & Qt::WindowFullScreen);
     restore(std::move(windows), barWasUp && !fullScreen);
+}
+
+void DesktopLauncher::takeDownBubbleAndKeyFilter() {
+    if (m_bubble) {
+        m_bubble->deleteLater();
+        m_bubble->hide();
+        m_bubble = nullptr;
+    }
+    if (m_keyFilter) {
+        qApp->removeEventFilter(this);
+        m_keyFilter = false;
+    }
 }
 
 void DesktopLauncher::restore(std::vector<QWindow*> windows, bool withFade) {
@@ -322,15 +326,7 @@ void DesktopLauncher::start(const DesktopTarget& target) {
         m_bar->hide();
         setBar(nullptr);
     }
-    if (m_bubble) {
-        m_bubble->deleteLater();
-        m_bubble->hide();
-        m_bubble = nullptr;
-    }
-    if (m_keyFilter) {
-        qApp->removeEventFilter(this);
-        m_keyFilter = false;
-    }
+    takeDownBubbleAndKeyFilter();
     // The windows stay hidden while recording; the HUD brings them back afterwards.
     m_hiddenWindows.clear();
     QTimer::singleShot(0, this, [model = m_model, target] {

@@ -142,6 +142,8 @@ private:
     static std::vector<QWindow*> mainAppWindows();
     static std::vector<QWindow*> visibleAppWindows();
     void restore(std::vector<QWindow*> windows, bool fade);
+    // What the launcher holds only while its bar is up: the camera bubble and the key filter.
+    void takeDownBubbleAndKeyFilter();
 
     QPointer<StudioModel> m_model;
     QQmlEngine& m_engine;
