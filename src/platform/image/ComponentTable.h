@@ -12,7 +12,8 @@ namespace tessary {
 // a filter can apply to each row while it first reads the picture, instead of in a pass of its
 // own over the whole of it.
 struct ComponentTable {
-    std::array<std::uint8_t, 256> values{};
+    // Each value (0...255) takes a word, so that vector gathers read eight at once.
+    std::array<std::uint32_t, 256> values{};
 
     // One row of `width` pixels of s into d; d may be s.
     void applyRow(const std::uint8_t* s, std::uint8_t* d, int width) const;
