@@ -93,7 +93,7 @@ void fillToneTables(lookfilters::ColorSteps& steps, double b, bool brightnessSte
         }
         if (contrastStep) x = std::clamp((x - 0.5) * contrast + 0.5, 0.0, 1.0);
         for (int c = 0; c < 3; ++c)
-            steps.table[c][i] = static_cast<std::uint8_t>(std::lround(std::clamp(x * gains[c], 0.0, 1.0) * 255));
+            steps.table[c][i] = std::uint32_t(std::lround(std::clamp(x * gains[c], 0.0, 1.0) * 255));
     }
 }
 

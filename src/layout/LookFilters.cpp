@@ -17,6 +17,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define TESSARY_AVX2 __attribute__((target("avx2")))
+#endif
 
 namespace tessary::lookfilters {
 
@@ -280,12 +284,43 @@ void colorStepsRow(std::uint8_t* d, int width, const ColorSteps& steps) {
     }
 }
 
+#if defined(__x86_64__)
+// The curves alone, eight pixels a step with a gather per component while all eight are
+// opaque (camera pictures are); a group with any other pixel goes through colorStepsRow.
+TESSARY_AVX2 void curvesRowAvx2(std::uint8_t* d, int width, const ColorSteps& steps) {
+    const int* tr = reinterpret_cast<const int*>(steps.table[0].data());
+    const int* tg = reinterpret_cast<const int*>(steps.table[1].data());
+    const int* tb = reinterpret_cast<const int*>(steps.table[2].data());
+    const __m256i low = _mm256_set1_epi32(255), alpha = _mm256_set1_epi32(int(0xff000000u));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        std::uint8_t* at = d + 4 * x;
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(p, alpha), alpha)) != -1) {
+            colorStepsRow<true, false>(at, 8, steps);
+            continue;
+        }
+        const __m256i b = _mm256_i32gather_epi32(tb, _mm256_and_si256(p, low), 4);
+        const __m256i g = _mm256_i32gather_epi32(tg, _mm256_and_si256(_mm256_srli_epi32(p, 8), low), 4);
+        const __m256i r = _mm256_i32gather_epi32(tr, _mm256_and_si256(_mm256_srli_epi32(p, 16), low), 4);
+        const __m256i out =
+            _mm256_or_si256(_mm256_or_si256(b, _mm256_slli_epi32(g, 8)), _mm256_or_si256(_mm256_slli_epi32(r, 16), alpha));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), out);
+    }
+    colorStepsRow<true, false>(d + 4 * x, width - x, steps);
+}
+#endif
+
 } // namespace
 
 namespace rows {
 
 ColorStepsRow colorStepsRowFor(const ColorSteps& steps) {
     const bool colourMix = steps.mono || steps.vibrance;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && steps.curves && !colourMix) return &curvesRowAvx2;
+#endif
     return steps.curves ? (colourMix ? &colorStepsRow<true, true> : &colorStepsRow<true, false>)
                         : (colourMix ? &colorStepsRow<false, true> : &colorStepsRow<false, false>);
 }

@@ -38,7 +38,8 @@ struct ColorSteps {
     const Frame* dissolveTarget = nullptr;  // first mix towards this picture by dissolveAmount
     double dissolveAmount = 0;
     bool curves = false;  // then per-channel tables on straight components
-    std::array<std::array<std::uint8_t, 256>, 3> table{};  // red, green, blue
+    // Red, green, blue: values 0...255, each a word so that vector gathers read eight at once.
+    std::array<std::array<std::uint32_t, 256>, 3> table{};
     bool mono = false;    // then a mix towards luma: c = l + monoSaturation × (c − l)
     double monoSaturation = 1;
     bool vibrance = false;  // or vibrance by vibranceAmount, least saturated pixels most,

@@ -108,26 +108,40 @@ TEST(LookFilters, CurvesOnOpaqueAndTranslucentPixels) {
         steps.table[1][i] = std::uint8_t(i / 2);
         steps.table[2][i] = std::uint8_t(std::min(255, i + 40));
     }
-    const Frame src = randomPicture(13, 6, 3);
-    Frame dst = Frame::allocate(13, 6);
-    lookfilters::applyColorSteps(src, dst, steps);
-    for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 13; ++x) {
-            const std::uint8_t* s = src.pixel(x, y);
-            const std::uint8_t* d = dst.pixel(x, y);
-            const int a = s[3];
-            ASSERT_EQ(d[3], a);
-            for (int c = 0; c < 3; ++c) {
-                const int table = 2 - c;  // memory order B, G, R; tables red, green, blue
-                int expected = 0;
-                if (a == 255) expected = steps.table[table][s[c]];
-                else if (a > 0) {
-                    const int straight = std::min(255, (s[c] * 255 + a / 2) / a);
-                    expected = (steps.table[table][straight] * a + 127) / 255;
-                }
-                ASSERT_EQ(d[c], expected) << x << "," << y << " channel " << c;
+    // Mixed pixels, and a wider picture of opaque runs (taken eight at a time) with a few
+    // translucent and clear pixels among them.
+    Frame mostlyOpaque = randomPicture(37, 4, 5);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 37; ++x)
+            if ((x + 11 * y) % 13 != 0) {
+                std::uint8_t* p = mostlyOpaque.pixel(x, y);
+                p[0] = std::uint8_t(x * 7 + y);
+                p[1] = std::uint8_t(255 - x * 5);
+                p[2] = std::uint8_t(x * y * 3);
+                p[3] = 255;
             }
-        }
+    for (const Frame& src : {randomPicture(13, 6, 3), mostlyOpaque}) {
+        SCOPED_TRACE(src.width());
+        Frame dst = Frame::allocate(src.width(), src.height());
+        lookfilters::applyColorSteps(src, dst, steps);
+        for (int y = 0; y < src.height(); ++y)
+            for (int x = 0; x < src.width(); ++x) {
+                const std::uint8_t* s = src.pixel(x, y);
+                const std::uint8_t* d = dst.pixel(x, y);
+                const int a = s[3];
+                ASSERT_EQ(d[3], a);
+                for (int c = 0; c < 3; ++c) {
+                    const int table = 2 - c;  // memory order B, G, R; tables red, green, blue
+                    int expected = 0;
+                    if (a == 255) expected = steps.table[table][s[c]];
+                    else if (a > 0) {
+                        const int straight = std::min(255, (s[c] * 255 + a / 2) / a);
+                        expected = (steps.table[table][straight] * a + 127) / 255;
+                    }
+                    ASSERT_EQ(d[c], expected) << x << "," << y << " channel " << c;
+                }
+            }
+    }
 }
 
 // The row-by-row neighbourhood blur gives what a 3 × 3 Gaussian blur picture (edges
