@@ -20,36 +20,7 @@ std::optional<BubbleCorner> cornerNamed(const QString& name) { return qml::enumV
 
 void SceneSectionModel::setEditor(EditorModel* editor)
 {
-    if (editor == m_editor)
-        return;
-    if (m_editor)
-        disconnect(m_editor, nullptr, this, nullptr);
-    m_editor = editor;
-    m_last.reset();
-    if (editor) {
-        for (auto signal : {&EditorModel::documentChanged, &EditorModel::selectedSceneChanged})
-            connect(editor, signal, this, [this] {
-                remember();
-                emit changed();
-            });
-    }
-    remember();
-    emit changed();
-}
-
-void SceneSectionModel::remember()
-{
-    if (m_editor)
-        if (auto r = m_editor->selectedSceneRegion())
-            m_last = std::move(r);
-}
-
-std::optional<SceneRegion> SceneSectionModel::shown() const
-{
-    if (m_editor)
-        if (auto r = m_editor->selectedSceneRegion())
-            return r;
-    return m_last;
+    m_selection.setEditor(editor, this, &SceneSectionModel::changed);
 }
 
 QVariant SceneSectionModel::regionValue() const
@@ -67,52 +38,52 @@ QString SceneSectionModel::kind() const
 QVariantList SceneSectionModel::kinds() const
 {
     QVariantList list;
-    if (!m_editor)
+    if (!editor())
         return list;
-    for (SceneKind k : m_editor->sceneKinds())
+    for (SceneKind k : editor()->sceneKinds())
         list.append(QVariantMap{{QStringLiteral("raw"), qml::name(k)}, {QStringLiteral("title"), EffectKinds::sceneTitle(k)}});
     return list;
 }
 
 double SceneSectionModel::cameraSize() const
 {
-    return m_editor ? m_editor->desktopStyle(m_editor->document()).cameraSize : DesktopStyle{}.cameraSize;
+    return editor() ? editor()->desktopStyle(editor()->document()).cameraSize : DesktopStyle{}.cameraSize;
 }
 
 QString SceneSectionModel::splitRatio() const
 {
-    return qml::name(m_editor ? m_editor->desktopStyle(m_editor->document()).splitRatio : DesktopStyle{}.splitRatio);
+    return qml::name(editor() ? editor()->desktopStyle(editor()->document()).splitRatio : DesktopStyle{}.splitRatio);
 }
 
 void SceneSectionModel::chooseKind(const QString& name)
 {
     const auto kind = qml::enumValue<SceneKind>(name);
     const auto region = shown();
-    if (!m_editor || !kind || !region)
+    if (!editor() || !kind || !region)
         return;
-    m_editor->setScene(SceneRules::withKind(*region, *kind), false);
+    editor()->setScene(SceneRules::withKind(*region, *kind), false);
 }
 
 void SceneSectionModel::set(const QString& field, const QVariant& value, bool editing)
 {
     const auto region = shown();
-    if (!m_editor || !region || field == QLatin1String("id") || field == QLatin1String("kind"))
+    if (!editor() || !region || field == QLatin1String("id") || field == QLatin1String("kind"))
         return;
     QVariantMap map = qml::toVariant(*region).toMap();
     map.insert(field, value);
-    m_editor->setScene(map, editing);
+    editor()->setScene(map, editing);
 }
 
 void SceneSectionModel::remove()
 {
-    if (const auto r = shown(); m_editor && r)
-        m_editor->removeScene(r->id);
+    if (const auto r = shown(); editor() && r)
+        editor()->removeScene(r->id);
 }
 
 void SceneSectionModel::done()
 {
-    if (m_editor)
-        m_editor->setSelectedScene(std::nullopt);
+    if (editor())
+        editor()->setSelectedScene(std::nullopt);
 }
 
 QString SceneSectionModel::description(const QString& kind)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "editor/EditorModel.h"
+#include "ui/editor/inspector/RememberedSelection.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -34,10 +34,10 @@ class SceneSectionModel : public QObject {
 public:
     explicit SceneSectionModel(QObject* parent = nullptr) : QObject(parent) {}
 
-    EditorModel* editor() const { return m_editor; }
+    EditorModel* editor() const { return m_selection.editor(); }
     void setEditor(EditorModel* editor);
 
-    std::optional<SceneRegion> shown() const;
+    std::optional<SceneRegion> shown() const { return m_selection.shown(); }
     QVariant regionValue() const;
     QString kind() const;
     QVariantList kinds() const;
@@ -69,10 +69,7 @@ signals:
     void changed();
 
 private:
-    void remember();
-
-    QPointer<EditorModel> m_editor;
-    std::optional<SceneRegion> m_last;
+    RememberedSelection<SceneRegion> m_selection{&EditorModel::selectedSceneRegion, &EditorModel::selectedSceneChanged};
 };
 
 } // namespace tessary

@@ -10,36 +10,7 @@ namespace tessary {
 
 void TransitionSectionModel::setEditor(EditorModel* editor)
 {
-    if (editor == m_editor)
-        return;
-    if (m_editor)
-        disconnect(m_editor, nullptr, this, nullptr);
-    m_editor = editor;
-    m_last.reset();
-    if (editor) {
-        for (auto signal : {&EditorModel::documentChanged, &EditorModel::selectedTransitionChanged})
-            connect(editor, signal, this, [this] {
-                remember();
-                emit changed();
-            });
-    }
-    remember();
-    emit changed();
-}
-
-void TransitionSectionModel::remember()
-{
-    if (m_editor)
-        if (auto t = m_editor->selectedCutTransition())
-            m_last = std::move(t);
-}
-
-std::optional<CutTransition> TransitionSectionModel::shown() const
-{
-    if (m_editor)
-        if (auto t = m_editor->selectedCutTransition())
-            return t;
-    return m_last;
+    m_selection.setEditor(editor, this, &TransitionSectionModel::changed);
 }
 
 CutTransition TransitionSectionModel::working() const { return shown().value_or(CutTransition{}); }
@@ -71,39 +42,39 @@ QString TransitionSectionModel::help() const
 void TransitionSectionModel::chooseKind(const QString& name)
 {
     const auto kind = qml::enumValue<TransitionKind>(name);
-    if (!m_editor || !kind || !shown())
+    if (!editor() || !kind || !shown())
         return;
     CutTransition next = working();
     next.kind = *kind;
-    m_editor->setTransition(next, false);
-    m_editor->previewTransition(next.id);
+    editor()->setTransition(next, false);
+    editor()->previewTransition(next.id);
 }
 
 void TransitionSectionModel::setLength(double seconds, bool editing)
 {
-    if (!m_editor || !shown() || !std::isfinite(seconds))
+    if (!editor() || !shown() || !std::isfinite(seconds))
         return;
     CutTransition next = working();
     next.duration = seconds;
-    m_editor->setTransition(next, editing);
+    editor()->setTransition(next, editing);
 }
 
 void TransitionSectionModel::preview()
 {
-    if (m_editor && shown())
-        m_editor->previewTransition(shown()->id);
+    if (editor() && shown())
+        editor()->previewTransition(shown()->id);
 }
 
 void TransitionSectionModel::remove()
 {
-    if (m_editor && shown())
-        m_editor->removeTransition(shown()->id);
+    if (editor() && shown())
+        editor()->removeTransition(shown()->id);
 }
 
 void TransitionSectionModel::done()
 {
-    if (m_editor)
-        m_editor->setSelectedTransition(std::nullopt);
+    if (editor())
+        editor()->setSelectedTransition(std::nullopt);
 }
 
 QVariantList TransitionSectionModel::kinds() { return EditorPage::transitionKinds(); }

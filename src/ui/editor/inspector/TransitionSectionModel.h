@@ -1,9 +1,9 @@
 #pragma once
 
 #include "editor/EditorModel.h"
+#include "ui/editor/inspector/RememberedSelection.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -30,10 +30,10 @@ class TransitionSectionModel : public QObject {
 public:
     explicit TransitionSectionModel(QObject* parent = nullptr) : QObject(parent) {}
 
-    EditorModel* editor() const { return m_editor; }
+    EditorModel* editor() const { return m_selection.editor(); }
     void setEditor(EditorModel* editor);
 
-    std::optional<CutTransition> shown() const;
+    std::optional<CutTransition> shown() const { return m_selection.shown(); }
     QVariant transitionValue() const;
     QString kind() const;
     QString header() const;
@@ -61,11 +61,10 @@ signals:
     void changed();
 
 private:
-    void remember();
     CutTransition working() const;
 
-    QPointer<EditorModel> m_editor;
-    std::optional<CutTransition> m_last;
+    RememberedSelection<CutTransition> m_selection{&EditorModel::selectedCutTransition,
+                                                   &EditorModel::selectedTransitionChanged};
 };
 
 } // namespace tessary
