@@ -54,6 +54,64 @@ inline __m128i alphaOfEachPixel(__m128i v) {
 
 bool fitsSixteenBits(int k) { return k > -32768 && k < 32768; }
 
+#if defined(__x86_64__)
+const bool hasAvx2 = __builtin_cpu_supports("avx2");
+
+// The sixteen-byte steps below, thirty-two bytes at a time: the same arithmetic (the
+// unpacking and packing work within each 128-bit lane, so bytes come back in place).
+TESSARY_AVX2 inline __m256i roundedScale256(__m256i diff, __m256i k) {
+    const __m256i twice = _mm256_mulhi_epi16(_mm256_add_epi16(diff, diff), k);
+    return _mm256_srai_epi16(_mm256_add_epi16(twice, _mm256_set1_epi16(1)), 1);
+}
+
+// Sixteen-bit lanes of reduceNoiseRow and dissolveRow.
+TESSARY_AVX2 inline __m256i reduceNoiseHalf(__m256i s16, __m256i b16, __m256i k, __m256i limit) {
+    const __m256i diff = _mm256_sub_epi16(s16, b16);
+    const __m256i sharpened = _mm256_add_epi16(s16, roundedScale256(diff, k));
+    const __m256i noisy = _mm256_cmpgt_epi16(_mm256_abs_epi16(diff), limit);
+    return _mm256_blendv_epi8(b16, sharpened, noisy);
+}
+
+TESSARY_AVX2 inline __m256i dissolveHalf(__m256i s16, __m256i m16, __m256i k) {
+    return _mm256_add_epi16(s16, roundedScale256(_mm256_sub_epi16(m16, s16), k));
+}
+
+TESSARY_AVX2 int reduceNoiseAvx2(const std::uint8_t* s, const std::uint8_t* b, std::uint8_t* d, int bytes,
+                                 int threshold, int amount) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k = _mm256_set1_epi16(std::int16_t(amount));
+    const __m256i limit = _mm256_set1_epi16(std::int16_t(threshold));
+    int i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i bv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i lo = reduceNoiseHalf(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(bv, zero), k, limit);
+        const __m256i hi = reduceNoiseHalf(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(bv, zero), k, limit);
+        const __m256i out = _mm256_packus_epi16(lo, hi);
+        // Every byte of each pixel's alpha: the colours are clamped to it.
+        const __m256i a = _mm256_srli_epi32(out, 24);
+        const __m256i alpha = _mm256_or_si256(_mm256_or_si256(a, _mm256_slli_epi32(a, 8)),
+                                              _mm256_or_si256(_mm256_slli_epi32(a, 16), _mm256_slli_epi32(a, 24)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_min_epu8(out, alpha));
+    }
+    return i;
+}
+
+TESSARY_AVX2 int dissolveAvx2(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int bytes, int t16) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k = _mm256_set1_epi16(std::int16_t(t16));
+    int i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i mv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m + i));
+        const __m256i lo = dissolveHalf(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(mv, zero), k);
+        const __m256i hi = dissolveHalf(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(mv, zero), k);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+#endif
+
 } // namespace
 
 namespace rows {
@@ -66,6 +124,9 @@ void reduceNoiseRow(const std::uint8_t* s, const std::uint8_t* b, std::uint8_t* 
     int i = 0;
 #if defined(__SSE2__)
     if (fitsSixteenBits(amount) && threshold < 32768) {
+#if defined(__x86_64__)
+        if (hasAvx2) i = reduceNoiseAvx2(s, b, d, bytes, threshold, amount);
+#endif
         const __m128i zero = _mm_setzero_si128();
         const __m128i k = _mm_set1_epi16(std::int16_t(amount));
         const __m128i limit = _mm_set1_epi16(std::int16_t(threshold));
@@ -330,6 +391,9 @@ void dissolveRow(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, 
     int i = 0;
 #if defined(__SSE2__)
     if (fitsSixteenBits(t16)) {
+#if defined(__x86_64__)
+        if (hasAvx2) i = dissolveAvx2(s, m, d, bytes, t16);
+#endif
         const __m128i zero = _mm_setzero_si128();
         const __m128i k = _mm_set1_epi16(std::int16_t(t16));
         for (; i + 16 <= bytes; i += 16) {
