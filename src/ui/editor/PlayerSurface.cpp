@@ -1,9 +1,9 @@
 #include "ui/editor/PlayerSurface.h"
 
 #include "render/EditPlayer.h"
+#include "ui/chrome/PictureNode.h"
 
 #include <QQuickWindow>
-#include <QSGSimpleRectNode>
 #include <QSGSimpleTextureNode>
 
 #include <algorithm>
@@ -11,12 +11,6 @@
 namespace tessary {
 
 namespace {
-
-class SurfaceNode : public QSGSimpleRectNode {
-public:
-    SurfaceNode() { setColor(Qt::black); }
-    QSGSimpleTextureNode* picture = nullptr;
-};
 
 // The picture of size `picture` fitted whole into `box`, centred.
 QRectF fitted(QSizeF picture, QRectF box) {
@@ -58,8 +52,8 @@ void PlayerSurface::takeFrame() {
 }
 
 QSGNode* PlayerSurface::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    auto* node = static_cast<SurfaceNode*>(old);
-    if (!node) node = new SurfaceNode;
+    auto* node = static_cast<PictureNode*>(old);
+    if (!node) node = new PictureNode;
     node->setRect(boundingRect());
     if (m_pending && window()) {
         // The upload reads the player's frame in place, possibly after this call returns: the
@@ -70,17 +64,11 @@ QSGNode* PlayerSurface::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
                              QImage::Format_ARGB32_Premultiplied,
                              [](void* frame) { delete static_cast<Frame*>(frame); }, kept);
         QSGTexture* texture = window()->createTextureFromImage(picture);
-        if (!node->picture) {
-            node->picture = new QSGSimpleTextureNode;
-            node->picture->setOwnsTexture(true);
-            node->picture->setFiltering(QSGTexture::Linear);
-            node->appendChildNode(node->picture);
-        }
-        node->picture->setTexture(texture);
+        node->picture()->setTexture(texture);
         m_pending = Frame();
         ++m_framesUploaded;
     }
-    if (node->picture) node->picture->setRect(fitted(QSizeF(m_frameSize), boundingRect()));
+    if (node->hasPicture()) node->picture()->setRect(fitted(QSizeF(m_frameSize), boundingRect()));
     return node;
 }
 

@@ -4,21 +4,17 @@
 #include "ui/studio/PreviewTexture.h"
 
 #include "ui/chrome/AspectFill.h"
+#include "ui/chrome/PictureNode.h"
 
-#include <QQuickWindow>
-#include <QSGSimpleRectNode>
 #include <QSGSimpleTextureNode>
 
 namespace tessary {
 
 namespace {
 
-// A black fill with the picture's node as its only child.
-class PreviewNode : public QSGSimpleRectNode {
+class PreviewNode : public PictureNode {
 public:
-    PreviewNode() { setColor(Qt::black); }
-    QSGSimpleTextureNode* picture = nullptr;
-    PreviewTexture* texture = nullptr;  // owned by `picture`
+    PreviewTexture* texture = nullptr;  // owned by the picture's node
 };
 
 } // namespace
@@ -66,25 +62,19 @@ QSGNode* LivePreview::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     node->setRect(boundingRect());
     if (m_pending) {
         const QSize size(m_pending.width(), m_pending.height());
-        if (!node->picture) {
-            node->picture = new QSGSimpleTextureNode;
-            node->picture->setOwnsTexture(true);
-            node->picture->setFiltering(QSGTexture::Linear);
-            node->appendChildNode(node->picture);
-        }
         // One texture per picture size, updated in place; the node drops the one before.
         if (!node->texture || node->texture->textureSize() != size) {
             node->texture = new PreviewTexture(size);
-            node->picture->setTexture(node->texture);
+            node->picture()->setTexture(node->texture);
         }
         node->texture->setFrame(m_pending);
-        node->picture->markDirty(QSGNode::DirtyMaterial);
+        node->picture()->markDirty(QSGNode::DirtyMaterial);
         m_pending = Frame();
         ++m_framesShown;
     }
-    if (node->picture) {
-        node->picture->setRect(boundingRect());
-        node->picture->setSourceRect(aspectFillSource(QSizeF(m_frameSize), size()));
+    if (node->hasPicture()) {
+        node->picture()->setRect(boundingRect());
+        node->picture()->setSourceRect(aspectFillSource(QSizeF(m_frameSize), size()));
     }
     return node;
 }
