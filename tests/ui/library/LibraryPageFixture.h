@@ -31,7 +31,9 @@ protected:
         for (qsizetype i = names.size() - 1; i >= 0; --i) {
             const int size = i < sizes.size() ? sizes[i] : 1000;
             writeFile(path(names[i]), QByteArray(size, 'x'));
-            QThread::msleep(5);  // distinct creation times
+            // Distinct creation times: file times tick with the kernel clock, in steps of up to
+            // 10 ms.
+            QThread::msleep(25);
         }
     }
 
