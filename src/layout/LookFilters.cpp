@@ -2,6 +2,7 @@
 
 #include "layout/LookFilterRows.h"
 
+#include "platform/core/CpuFeatures.h"
 #include "platform/image/ComponentTable.h"
 #include "platform/image/FrameMat.h"
 
@@ -17,9 +18,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__)
+#if defined(TESSARY_AVX2)
 #include <immintrin.h>
-#define TESSARY_AVX2 __attribute__((target("avx2")))
 #endif
 
 namespace tessary::lookfilters {
@@ -54,9 +54,7 @@ inline __m128i alphaOfEachPixel(__m128i v) {
 
 bool fitsSixteenBits(int k) { return k > -32768 && k < 32768; }
 
-#if defined(__x86_64__)
-const bool hasAvx2 = __builtin_cpu_supports("avx2");
-
+#if defined(TESSARY_AVX2)
 // The sixteen-byte steps below, thirty-two bytes at a time: the same arithmetic (the
 // unpacking and packing work within each 128-bit lane, so bytes come back in place).
 TESSARY_AVX2 inline __m256i roundedScale256(__m256i diff, __m256i k) {
@@ -124,8 +122,8 @@ void reduceNoiseRow(const std::uint8_t* s, const std::uint8_t* b, std::uint8_t* 
     int i = 0;
 #if defined(__SSE2__)
     if (fitsSixteenBits(amount) && threshold < 32768) {
-#if defined(__x86_64__)
-        if (hasAvx2) i = reduceNoiseAvx2(s, b, d, bytes, threshold, amount);
+#if defined(TESSARY_AVX2)
+        if (cpu::hasAvx2()) i = reduceNoiseAvx2(s, b, d, bytes, threshold, amount);
 #endif
         const __m128i zero = _mm_setzero_si128();
         const __m128i k = _mm_set1_epi16(std::int16_t(amount));
@@ -345,7 +343,7 @@ void colorStepsRow(std::uint8_t* d, int width, const ColorSteps& steps) {
     }
 }
 
-#if defined(__x86_64__)
+#if defined(TESSARY_AVX2)
 // The curves alone, eight pixels a step with a gather per component while all eight are
 // opaque (camera pictures are); a group with any other pixel goes through colorStepsRow.
 TESSARY_AVX2 void curvesRowAvx2(std::uint8_t* d, int width, const ColorSteps& steps) {
@@ -378,9 +376,8 @@ namespace rows {
 
 ColorStepsRow colorStepsRowFor(const ColorSteps& steps) {
     const bool colourMix = steps.mono || steps.vibrance;
-#if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && steps.curves && !colourMix) return &curvesRowAvx2;
+#if defined(TESSARY_AVX2)
+    if (cpu::hasAvx2() && steps.curves && !colourMix) return &curvesRowAvx2;
 #endif
     return steps.curves ? (colourMix ? &colorStepsRow<true, true> : &colorStepsRow<true, false>)
                         : (colourMix ? &colorStepsRow<false, true> : &colorStepsRow<false, false>);
@@ -391,8 +388,8 @@ void dissolveRow(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, 
     int i = 0;
 #if defined(__SSE2__)
     if (fitsSixteenBits(t16)) {
-#if defined(__x86_64__)
-        if (hasAvx2) i = dissolveAvx2(s, m, d, bytes, t16);
+#if defined(TESSARY_AVX2)
+        if (cpu::hasAvx2()) i = dissolveAvx2(s, m, d, bytes, t16);
 #endif
         const __m128i zero = _mm_setzero_si128();
         const __m128i k = _mm_set1_epi16(std::int16_t(t16));

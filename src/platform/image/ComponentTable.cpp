@@ -1,10 +1,11 @@
 #include "platform/image/ComponentTable.h"
 
+#include "platform/core/CpuFeatures.h"
+
 #include <cstring>
 
-#if defined(__x86_64__)
+#if defined(TESSARY_AVX2)
 #include <immintrin.h>
-#define TESSARY_AVX2 __attribute__((target("avx2")))
 #endif
 
 namespace tessary {
@@ -21,7 +22,7 @@ void applyScalar(const std::uint32_t* table, const std::uint8_t* s, std::uint8_t
     }
 }
 
-#if defined(__x86_64__)
+#if defined(TESSARY_AVX2)
 // Eight pixels a step, a gather per component: about two thirds of the scalar loop's time.
 TESSARY_AVX2 int applyAvx2(const std::uint32_t* table, const std::uint8_t* s, std::uint8_t* d, int width) {
     const int* t = reinterpret_cast<const int*>(table);
@@ -44,9 +45,8 @@ TESSARY_AVX2 int applyAvx2(const std::uint32_t* table, const std::uint8_t* s, st
 
 void ComponentTable::applyRow(const std::uint8_t* s, std::uint8_t* d, int width) const {
     int x = 0;
-#if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) x = applyAvx2(values.data(), s, d, width);
+#if defined(TESSARY_AVX2)
+    if (cpu::hasAvx2()) x = applyAvx2(values.data(), s, d, width);
 #endif
     applyScalar(values.data(), s + 4 * x, d + 4 * x, width - x);
 }

@@ -1,13 +1,14 @@
 #include "platform/image/YuvConversion.h"
 
+#include "platform/core/CpuFeatures.h"
+
 #include <algorithm>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(TESSARY_AVX2)
 #include <immintrin.h>
-#define TESSARY_YUV_AVX2 1
 #endif
 
 namespace tessary::image {
@@ -149,9 +150,7 @@ int rowPairSse2(const RowPair& r, int width) {
 
 #endif
 
-#if defined(TESSARY_YUV_AVX2)
-
-#define TESSARY_AVX2 __attribute__((target("avx2")))
+#if defined(TESSARY_AVX2)
 
 TESSARY_AVX2 __m256i pairOf256(int low, int high) {
     return _mm256_set1_epi32(int(std::uint32_t(std::uint16_t(high)) << 16 | std::uint16_t(low)));
@@ -234,9 +233,6 @@ template <bool interleaved>
 void convert(const Frame& src, std::uint8_t* y, int yStride, std::uint8_t* cb, int cbStride, std::uint8_t* cr,
              int crStride) {
     const int width = src.width(), height = src.height();
-#if defined(TESSARY_YUV_AVX2)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-#endif
     for (int row = 0; row < height; row += 2) {
         const int below = std::min(row + 1, height - 1);
         const RowPair r{src.row(row),
@@ -248,8 +244,8 @@ void convert(const Frame& src, std::uint8_t* y, int yStride, std::uint8_t* cb, i
         // AVX2 where the processor has it (a fifth less time per frame than SSE2), SSE2 (every
         // x86-64) for what is left of the row, the portable code for the last few pixels.
         int x = 0;
-#if defined(TESSARY_YUV_AVX2)
-        if (avx2) x = rowPairAvx2<interleaved>(r, width);
+#if defined(TESSARY_AVX2)
+        if (cpu::hasAvx2()) x = rowPairAvx2<interleaved>(r, width);
 #endif
 #if defined(__SSE2__)
         x += rowPairSse2<interleaved>(r.from(x), width - x);
