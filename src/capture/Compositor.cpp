@@ -27,6 +27,12 @@ ColorMatrix backdropColorControls() {
 // fill and its draw.
 constexpr int kBandRows = 64;
 
+// A placed picture short of its panel by more than a pixel either way leaves a margin, which the
+// picture's blurred fill covers.
+bool leavesMargin(const Placement& p, const Rect& panel) {
+    return p.size.width < panel.width() - 1 || p.size.height < panel.height() - 1;
+}
+
 // Rows [first, end) of `f`, as a view.
 Frame rows(const Frame& f, int first, int end) { return f.view(Rect(0, first, f.width(), end - first)); }
 
@@ -156,8 +162,7 @@ void Compositor::drawPanelInBands(const PanelDrawing& panel, const Frame& canvas
     const Placement p = Framer::place(panel.picture.size(), panel.rect, panel.framing);
     // A picture on its blurred fill, or one shrunk by half or more (its draw averages blocks
     // of the part it reads, which bands would place differently), is drawn whole.
-    const bool covers = !(p.size.width < panel.rect.width() - 1 || p.size.height < panel.rect.height() - 1);
-    if (!covers || !(p.scale > 0.5)) {
+    if (leavesMargin(p, panel.rect) || !(p.scale > 0.5)) {
         image::fill(rows(canvas, panel.firstRow, panel.endRow), backgroundColor);
         drawPanel(panel, canvas);
         return;
@@ -182,7 +187,7 @@ void Compositor::place(const Frame& picture, const Rect& panel, const Framing& f
                        bool mirrored) {
     if (dst.isNull() || picture.isNull()) return;
     const Placement p = Framer::place(picture.size(), panel, framing);
-    if (p.size.width < panel.width() - 1 || p.size.height < panel.height() - 1) backdrop(picture, panel, panel, dst);
+    if (leavesMargin(p, panel)) backdrop(picture, panel, panel, dst);
     drawPlaced(picture, p, panel, dst, mirrored);
 }
 
@@ -209,7 +214,7 @@ Rect Compositor::shownCameraPart(const Layout& layout, Size pictureSize, double 
     if (!isFinite(panel) || !(panel.width() > 0) || !(panel.height() > 0)) return whole;
     // The same placement and the same test for the backdrop as place().
     const Placement p = Framer::place(pictureSize, panel, layout.camera);
-    if (p.size.width < panel.width() - 1 || p.size.height < panel.height() - 1) return whole;
+    if (leavesMargin(p, panel)) return whole;
     const Rect placed = p.rect();
     const Rect visible = placed.intersection(panel);
     if (visible.isEmpty() || placed.isEmpty() || !isFinite(placed)) return whole;
