@@ -220,7 +220,7 @@ TEST_F(CaptureEngineTest, ANewCameraFramingNeverShowsWhatLiesOutsideTheMadePictu
     engine.setPreviewSink([&](const Frame& frame) {
         ++shown;
         centre = frame.pixel(540, 960)[1];
-        for (const auto [x, y] : {std::pair{2, 2}, std::pair{1077, 2}, std::pair{2, 1917}, std::pair{1077, 1917}})
+        for (const auto& [x, y] : {std::pair{2, 2}, std::pair{1077, 2}, std::pair{2, 1917}, std::pair{1077, 1917}})
             if (frame.pixel(x, y)[1] < 100) ++dark;
     });
     Layout tight;

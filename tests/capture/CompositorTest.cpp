@@ -305,7 +305,9 @@ TEST(Compositor, AKeptCanvasGivesTheSamePictureAsDrawingAnew) {
             const Frame kept = keeping.compose(layout, camera, screen);
             Compositor fresh;
             EXPECT_EQ(firstDifferentRow(kept, fresh.compose(layout, camera, screen)), -1);
-            if (held) EXPECT_EQ(firstDifferentRow(held, heldCopy), -1) << "a held canvas was drawn into";
+            if (held) {
+                EXPECT_EQ(firstDifferentRow(held, heldCopy), -1) << "a held canvas was drawn into";
+            }
             if (holdsLast) {
                 held = kept;
                 heldCopy = kept.clone();

@@ -71,7 +71,9 @@ struct Editor {
                 ++*builds;
                 return std::make_shared<RecordedPictureFunction>();
             });
-        if (load) EXPECT_TRUE(waitUntil([&] { return model->isLoaded() && !model->isWorking(); }));
+        if (load) {
+            EXPECT_TRUE(waitUntil([&] { return model->isLoaded() && !model->isWorking(); }));
+        }
     }
     void idle() {
         EXPECT_TRUE(waitUntil([&] { return !model->isWorking(); }));

@@ -35,7 +35,9 @@ TEST(ExportOptions, StoredRecordIsReadLenientlyAboutKeysAndStrictlyAboutValues) 
     QTemporaryDir dir;
     for (const Case& c : cases) {
         Settings settings(dir.filePath(QString::fromLatin1(c.name) + ".json"));
-        if (c.stored) ASSERT_TRUE(settings.setJson(O::settingsKey, *parseJson(c.stored)));
+        if (c.stored) {
+            ASSERT_TRUE(settings.setJson(O::settingsKey, *parseJson(c.stored)));
+        }
         EXPECT_EQ(O::load(settings), c.expected) << c.name;
     }
     const O defaults;

@@ -147,7 +147,7 @@ TEST(LookFilters, CurvesOnOpaqueAndTranslucentPixels) {
 // The row-by-row neighbourhood blur gives what a 3 × 3 Gaussian blur picture (edges
 // extended) would, in place too; sizes down to a single row and column.
 TEST(LookFilters, NoiseReductionWithItsOwnNeighbourhoodBlur) {
-    for (const auto [w, h] : {std::pair{1, 1}, std::pair{1, 6}, std::pair{6, 1}, std::pair{2, 2}, std::pair{23, 9}}) {
+    for (const auto& [w, h] : {std::pair{1, 1}, std::pair{1, 6}, std::pair{6, 1}, std::pair{2, 2}, std::pair{23, 9}}) {
         SCOPED_TRACE(testing::Message() << w << " x " << h);
         const Frame src = randomPicture(w, h, unsigned(w * 31 + h));
         Frame blurred = Frame::allocate(w, h);

@@ -298,7 +298,9 @@ TEST(FrameDrawing, AveragedZoomViewsOfOneViewAreThatView) {
         for (int y = 0; y < 192; ++y)
             for (int x = 0; x < 216 * 4; ++x) total += std::abs(int(averaged.row(y)[x]) - int(single.row(y)[x]));
         EXPECT_LE(total / (192 * 216 * 4), c.tolerance) << c.count;
-        if (c.tolerance == 0) EXPECT_TRUE(samePixels(averaged, single));
+        if (c.tolerance == 0) {
+            EXPECT_TRUE(samePixels(averaged, single));
+        }
         EXPECT_TRUE(samePixels(averaged, base, {0, 192, 216, 192}));  // nothing outside the panel
     }
 }

@@ -109,14 +109,18 @@ TEST(Exporter, MoviesCarryTheirCodecTagsIndexAndSound) {
         const auto boxes = topLevelBoxes(path);
         const auto moov = std::find(boxes.begin(), boxes.end(), "moov"), mdat = std::find(boxes.begin(), boxes.end(), "mdat");
         ASSERT_TRUE(moov != boxes.end() && mdat != boxes.end()) << c.name;
-        if (c.indexInFront) EXPECT_LT(moov, mdat) << c.name;
+        if (c.indexInFront) {
+            EXPECT_LT(moov, mdat) << c.name;
+        }
         if (c.codec == VideoCodec::h264) {
             EXPECT_EQ(video[0]["profile"], "High");
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             EXPECT_TRUE(f.readAll().contains("cabac=1"));
         }
-        if (c.codec == VideoCodec::hevc) EXPECT_EQ(video[0]["codec_tag_string"], "hvc1");
+        if (c.codec == VideoCodec::hevc) {
+            EXPECT_EQ(video[0]["codec_tag_string"], "hvc1");
+        }
         if (c.codec != VideoCodec::proRes422HQ) {
             // At most 2 × fps frames from one key frame to the next.
             double lastKey = -1, longest = 0;

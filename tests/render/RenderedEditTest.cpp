@@ -155,8 +155,12 @@ TEST(RenderedEdit, SidecarTracksAndRenderSize) {
         Recording rec;
         ASSERT_NO_FATAL_FAILURE(rec.write(small(1)));
         if (c.mode) {
-            if (c.screen) ASSERT_NO_FATAL_FAILURE(rec.writeSidecarMovie(".screen.mov", sidecarMovie(2880, 1800)));
-            if (c.camera) ASSERT_NO_FATAL_FAILURE(rec.writeSidecarMovie(".camera.mov", sidecarMovie(160, 120)));
+            if (c.screen) {
+                ASSERT_NO_FATAL_FAILURE(rec.writeSidecarMovie(".screen.mov", sidecarMovie(2880, 1800)));
+            }
+            if (c.camera) {
+                ASSERT_NO_FATAL_FAILURE(rec.writeSidecarMovie(".camera.mov", sidecarMovie(160, 120)));
+            }
             ASSERT_NO_FATAL_FAILURE(rec.writeSources(*c.mode, c.screen, c.camera));
         }
         EditDocument doc = document({seg(0, 1)});

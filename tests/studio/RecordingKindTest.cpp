@@ -73,7 +73,9 @@ TEST(RecordingKindTest, DetectedFromSidecarsThenTheMovie) {
     for (const Case& c : cases) {
         QFile::remove(files::sidecarPath(c.movie, SourceStore::suffix));
         QFile::remove(files::sidecarPath(c.movie, CameraTrackStore::suffix));
-        if (c.sources) ASSERT_TRUE(SourceStore::save(*c.sources, c.movie));
+        if (c.sources) {
+            ASSERT_TRUE(SourceStore::save(*c.sources, c.movie));
+        }
         ASSERT_TRUE(CameraTrackStore::save(c.regions, c.movie));
         EXPECT_EQ(RecordingProbe::detectKind(c.movie), c.kind) << c.name;
     }
@@ -86,7 +88,9 @@ TEST(RecordingKindTest, KindsFromNumbers) {
     for (int raw = -1; raw <= 6; ++raw) {
         const auto kind = recordingKindFromRaw(raw);
         EXPECT_EQ(kind.has_value(), raw >= 0 && raw <= 5) << raw;
-        if (kind) EXPECT_EQ(rawValue(*kind), raw);
+        if (kind) {
+            EXPECT_EQ(rawValue(*kind), raw);
+        }
     }
 }
 
