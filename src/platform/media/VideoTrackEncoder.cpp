@@ -284,8 +284,14 @@ Status<MediaError> VideoTrackEncoder::holdLastPictureTo(MediaTime sessionEnd, Me
     if (!m_encoder || m_lastPts == AV_NOPTS_VALUE || !sessionEnd.isValid()) return {};
     const std::int64_t last = fromMediaTime(sessionEnd - sessionStart, timeBase) - m_frameDuration;
     if (last <= m_lastPts) return {};
-    if (av_frame_make_writable(m_frame.get()) < 0) return failure(MediaError::Code::encodingFailed, "picture");
-    return sendPicture(last);
+    // Repeated at the frame rate, not sent once: the track ends with the last picture in
+    // decoding order, which with reordered pictures is one shown a few frames before the
+    // newest; one picture far ahead of the others would fall beyond the track's end.
+    while (m_lastPts < last) {
+        if (av_frame_make_writable(m_frame.get()) < 0) return failure(MediaError::Code::encodingFailed, "picture");
+        if (auto sent = sendPicture(std::min(m_lastPts + m_frameDuration, last)); !sent) return sent;
+    }
+    return {};
 }
 
 Status<MediaError> VideoTrackEncoder::flush() {
