@@ -1,5 +1,6 @@
 #include "studio/LibraryItem.h"
 
+#include "document/RecordingJournal.h"
 #include "platform/files/Files.h"
 #include "platform/media/RewriteTempFile.h"
 
@@ -30,6 +31,9 @@ std::vector<LibraryItem> LibraryItem::scan(const QString& folder) {
     std::vector<LibraryItem> items;
     // A finish cut short by a kill leaves its hidden rewrite beside a movie that still plays.
     RewriteTempFile::removeLeftovers(folder);
+    // A killed recording leaves its journal: its sidecars are saved from it, and a movie that
+    // was killed before it held any media (0 bytes) is removed.
+    RecordingJournal::recoverLeftovers(folder);
     const QDir dir(folder);
     // Hidden entries are left out by the filter (no QDir::Hidden), so ".edits" is never read.
     const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
@@ -43,6 +47,8 @@ std::vector<LibraryItem> LibraryItem::scan(const QString& folder) {
         if (!created.isValid()) created = entry.lastModified();
         if (created.isValid()) item.dateMs = created.toMSecsSinceEpoch();
         item.bytes = entry.isFile() ? std::max<std::int64_t>(entry.size(), 0) : 0;
+        // A recording that is still waiting for its first media is no card yet.
+        if (item.bytes == 0 && RecordingJournal::isRecording(item.path)) continue;
         item.isExport = isExportName(files::deletingPathExtension(entry.fileName()));
         items.push_back(std::move(item));
     }

@@ -1,6 +1,7 @@
 // The library's folder scan, its index, the reload cycle, new recording names and the Trash.
 #include "studio/Library.h"
 
+#include "document/RecordingJournal.h"
 #include "document/SourceInfo.h"
 #include "studio/LibraryFixtures.h"
 
@@ -69,6 +70,31 @@ TEST(LibraryScanTest, KindsShownForEmptyExportedAndUnknownFiles) {
     EXPECT_EQ(library.kindOf(f.path(QStringLiteral("Talk.mp4"))), rawValue(RecordingKind::cameraVertical));
     // The empty file never goes to the loader; the other two do (no index yet).
     EXPECT_EQ(library.runningLoads(), 2);
+}
+
+// A take gets no card while it has no media yet, and one killed before it had any leaves no
+// empty card: the scan removes its movie. A 0-byte movie that is not a take shows as before.
+TEST(LibraryScanTest, NoEmptyCardForATakeUnderWayOrOneKilledBeforeItsFirstMedia) {
+    TempLibraryFolder f;
+    writeFile(f.path(QStringLiteral("Failed.mp4")), "");
+    const QString killed = f.path(QStringLiteral("Killed.mp4"));
+    writeFile(killed, "");
+    ASSERT_TRUE(RecordingJournal::create(killed));  // left behind, unclaimed, as by a kill
+    const QString running = f.path(QStringLiteral("Running.mp4"));
+    writeFile(running, "");
+    auto underWay = RecordingJournal::create(running);
+    ASSERT_TRUE(underWay);
+
+    Library library(optionsFor(f));
+    EXPECT_EQ(fileNames(library), QStringList{QStringLiteral("Failed.mp4")});
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(running)) << "the take under way keeps its file";
+
+    // Its first fragment is out: now it has a card.
+    writeFile(running, "media");
+    library.reload();
+    ASSERT_TRUE(waitUntil([&] { return library.count() == 2; }));
+    underWay->remove();
 }
 
 TEST(LibraryScanTest, RecordingNamesFromTheClockNeverCollideOrPassForExports) {
