@@ -201,6 +201,14 @@ void StudioModel::stopRecording(std::function<void()> then) {
                                      << "sidecars, first" << first.suffix << first.error.detail;
                 raiseToast(kFailureSymbol, QStringLiteral("The recording was saved without its editing details. ") +
                                                first.error.message());
+            } else if (result->lostFrames()) {
+                // The movie keeps its length and all its sound, but the picture stood still
+                // where frames are missing: the user should know before relying on it.
+                qCWarning(logStudio) << "recording lost" << (result->framesExpected - result->framesKept) << "of"
+                                     << result->framesExpected << "frames";
+                raiseToast(kFailureSymbol, QStringLiteral("The computer was too busy: the recording skipped %1 of its %2 frames.")
+                                               .arg(result->framesExpected - result->framesKept)
+                                               .arg(result->framesExpected));
             }
             m_library.reload();
             openEditor(result->url);
