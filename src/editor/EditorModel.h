@@ -58,6 +58,7 @@ class Settings;
 class EditorModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(double sourceDuration READ sourceDuration NOTIFY sourceDurationChanged)
+    Q_PROPERTY(bool sourceDamaged READ sourceDamaged NOTIFY sourceDamagedChanged)
     Q_PROPERTY(bool hasCursorTimeline READ hasCursorTimeline NOTIFY cursorTimelineChanged)
     Q_PROPERTY(QList<float> waveform READ waveform NOTIFY waveformChanged)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
@@ -162,6 +163,9 @@ public:
     bool hasCursorTimeline() const { return m_cursorTimeline != nullptr; }
     void setCursorTimeline(std::shared_ptr<const CursorTimeline> timeline);
     double sourceDuration() const { return m_sourceDuration; }
+    // The recording's file ends before the media its header describes (a copy cut short, a
+    // disk that filled): `sourceDuration`, the player and the export take only what decodes.
+    bool sourceDamaged() const { return m_sourceDamaged; }
     QList<float> waveform() const { return m_waveform; }
     void setWaveform(QList<float> peaks);
     bool isPlaying() const { return m_isPlaying; }
@@ -441,6 +445,7 @@ public:
 
 signals:
     void sourceDurationChanged();
+    void sourceDamagedChanged();
     void cursorTimelineChanged();
     void waveformChanged();
     void isPlayingChanged();
@@ -589,6 +594,7 @@ private:
     std::optional<SourceInfo> m_sources;
     EditDocument m_storedDocument{0.0};
     double m_sourceDuration = 0;
+    bool m_sourceDamaged = false;
     QList<float> m_waveform;
     bool m_isPlaying = false;
     std::optional<double> m_exportProgress;

@@ -18,6 +18,7 @@ namespace tessary {
 struct EditorModel::LoadResult {
     std::shared_ptr<const CursorTimeline> cursor;
     std::optional<double> duration;
+    bool damaged = false;
     bool landscape = false;
     int fps = 30;
     std::optional<Size> screenSize;
@@ -49,6 +50,7 @@ void EditorModel::startLoad() {
                 r.cursor = std::make_shared<const CursorTimeline>(std::move(*timeline));
         if (auto info = MovieInfo::probe(url)) {
             if (info->duration.isValid()) r.duration = info->duration.seconds();
+            r.damaged = info->truncated;
             if (const TrackInfo* video = info->firstVideoTrack(); video && video->width > 0 && video->height > 0) {
                 r.landscape = video->height < video->width;
                 r.fps = video->frameRate > 45 ? 60 : 30;
@@ -80,6 +82,10 @@ void EditorModel::finishLoad(LoadResult r) {
     }
     m_durationKnown = r.duration.has_value();
     assign(m_sourceDuration, r.duration.value_or(0.0), &EditorModel::sourceDurationChanged);
+    assign(m_sourceDamaged, r.damaged, &EditorModel::sourceDamagedChanged);
+    if (r.damaged)
+        qCWarning(logEditor) << "the recording is damaged: only its first" << m_sourceDuration << "s decode"
+                             << m_url;
     assign(m_isLandscape, r.landscape, &EditorModel::isLandscapeChanged);
     assign(m_recordedFPS, r.fps, &EditorModel::recordedFPSChanged);
     setOptional(m_screenSize, r.screenSize, &EditorModel::screenSizeChanged);

@@ -12,6 +12,7 @@
 #include "ui/editor/PlayerSurface.h"
 #include "ui/studio/StudioPage.h"
 
+#include <QFile>
 #include <QQmlContext>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -25,6 +26,14 @@ Q_IMPORT_QML_PLUGIN(Tessary_Ui_ChromePlugin)
 
 namespace tessary::test {
 namespace {
+
+// Whether `item` or an item inside it shows text starting with `start`.
+bool findText(QQuickItem* item, const QString& start) {
+    if (item->property("text").toString().startsWith(start)) return true;
+    for (QQuickItem* child : item->childItems())
+        if (findText(child, start)) return true;
+    return false;
+}
 
 constexpr auto kPage = R"(
 import QtQuick
@@ -54,7 +63,14 @@ struct DualRecording {
 
 class EditorPageView : public ::testing::Test {
 protected:
+    // The recording's file cut off at half its bytes, as a copy that stopped half way.
+    virtual bool damaged() const { return false; }
+
     void SetUp() override {
+        if (damaged()) {
+            QFile file(recording.movie);
+            ASSERT_TRUE(file.resize(file.size() / 2));
+        }
         model = std::make_unique<EditorModel>(recording.movie);
         ASSERT_TRUE(waitFor([&] { return model->isLoaded() && !model->isWorking(); }, 15000));
         page.setEditor(model.get());
@@ -102,6 +118,7 @@ TEST_F(EditorPageView, OpensTheRecordingAndPlaysIt) {
     EXPECT_EQ(surface->frameSize().width() * 16, surface->frameSize().height() * 9);
     EXPECT_TRUE(quick.find("lengthText")->property("text").toString().startsWith(QStringLiteral("0:04.0")));
     EXPECT_TRUE(page.canFullscreen());
+    EXPECT_FALSE(quick.find("damagedNotice")->isVisible());
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-rest")).isEmpty());
 
     // Space plays; the playhead and the readout move; Space again pauses.
@@ -113,6 +130,22 @@ TEST_F(EditorPageView, OpensTheRecordingAndPlaysIt) {
     EXPECT_NE(quick.find("timeReadout")->property("text").toString(), QStringLiteral("0:00.00"));
     key(Qt::Key_Space);
     ASSERT_TRUE(waitFor([&] { return !model->isPlaying(); }));
+}
+
+class DamagedEditorPageView : public EditorPageView {
+protected:
+    bool damaged() const override { return true; }
+};
+
+// A recording cut short says so over the player, and its timeline is as long as what decodes.
+TEST_F(DamagedEditorPageView, SaysTheRecordingIsDamagedAndShowsOnlyWhatDecodes) {
+    QQuickItem* notice = quick.find("damagedNotice");
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(findText(notice, QStringLiteral("This recording is damaged")));
+    EXPECT_LT(model->sourceDuration(), 3.0);
+    EXPECT_FALSE(quick.find("lengthText")->property("text").toString().startsWith(QStringLiteral("0:04")));
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-damaged")).isEmpty());
 }
 
 TEST_F(EditorPageView, CutToolSplitsTheClickedClip) {
