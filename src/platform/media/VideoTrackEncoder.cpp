@@ -287,7 +287,9 @@ Status<MediaError> VideoTrackEncoder::holdLastPictureTo(MediaTime sessionEnd, Me
     // Repeated at the frame rate, not sent once: the track ends with the last picture in
     // decoding order, which with reordered pictures is one shown a few frames before the
     // newest; one picture far ahead of the others would fall beyond the track's end.
-    while (m_lastPts < last) {
+    // A session end within half a frame of the last picture's (the rounding of another
+    // track's end) needs no picture of its own.
+    while (last - m_lastPts >= m_frameDuration / 2) {
         if (av_frame_make_writable(m_frame.get()) < 0) return failure(MediaError::Code::encodingFailed, "picture");
         if (auto sent = sendPicture(std::min(m_lastPts + m_frameDuration, last)); !sent) return sent;
     }
