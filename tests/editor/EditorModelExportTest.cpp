@@ -143,12 +143,16 @@ TEST(EditorExport, ADamagedRecordingEditsAndExportsOnlyWhatDecodes) {
         const char* name;
         bool cut;
     };
-    for (const Case c : {Case{"whole", false}, Case{"cut at half its bytes", true}}) {
+    for (const Case c : {Case{"whole", false}, Case{"half its media cut off", true}}) {
         SCOPED_TRACE(c.name);
         Opened opened(4.0, [&](Opened& o) {
             if (!c.cut) return;
+            // Half of its media gone: cut half way into the media data, behind the header.
             QFile file(o.movie);
-            ASSERT_TRUE(file.resize(file.size() / 2));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            const qint64 media = file.readAll().indexOf("mdat") - 4;
+            ASSERT_GT(media, 0);
+            ASSERT_TRUE(file.resize(media + (file.size() - media) / 2));
         });
         EXPECT_EQ(opened.model->sourceDamaged(), c.cut);
         const double length = opened.model->sourceDuration();

@@ -63,13 +63,17 @@ struct DualRecording {
 
 class EditorPageView : public ::testing::Test {
 protected:
-    // The recording's file cut off at half its bytes, as a copy that stopped half way.
+    // The recording's file cut off half way into its media, as a copy that stopped.
     virtual bool damaged() const { return false; }
 
     void SetUp() override {
         if (damaged()) {
+            // Half of its media gone: cut half way into the media data, behind the header.
             QFile file(recording.movie);
-            ASSERT_TRUE(file.resize(file.size() / 2));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            const qint64 media = file.readAll().indexOf("mdat") - 4;
+            ASSERT_GT(media, 0);
+            ASSERT_TRUE(file.resize(media + (file.size() - media) / 2));
         }
         model = std::make_unique<EditorModel>(recording.movie);
         ASSERT_TRUE(waitFor([&] { return model->isLoaded() && !model->isWorking(); }, 15000));
