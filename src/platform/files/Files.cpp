@@ -5,12 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,18 +33,80 @@ QString FileError::message() const {
 
 namespace files {
 
-Status<FileError> writeAtomically(const QString& path, const QByteArray& data) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return FileError{FileError::Code::cannotWrite, path, file.errorString()};
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return FileError{FileError::Code::cannotWrite, path, file.errorString()};
+namespace {
+
+QString systemErrorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// The temporary file a write goes to first, beside its destination: ".<name>.<random>.part", the
+// name shortened at a character boundary so the whole stays within a file name's 255 bytes.
+QString atomicTempPath(const QString& path) {
+    const QString tail = QLatin1Char('.') + QString::number(QRandomGenerator::system()->generate64(), 36) +
+                         QStringLiteral(".part");
+    QString base = fileName(path);
+    const qsizetype room = 255 - 1 - tail.size();
+    while (!base.isEmpty() && base.toUtf8().size() > room) {
+        base.chop(1);
+        if (!base.isEmpty() && base.back().isHighSurrogate()) base.chop(1);
     }
-    if (!file.commit()) return FileError{FileError::Code::cannotWrite, path, file.errorString()};
-    // The commit flushed the file and renamed it; the folder's new entry is flushed here.
-    if (auto synced = syncToDisk(parentFolder(path)); !synced)
+    return appendingPathComponent(parentFolder(path), QLatin1Char('.') + base + tail);
+}
+
+// Writes all of `data` to `fd`, through short writes and interruptions; the errno of a failure.
+int writeFully(int fd, const QByteArray& data) {
+    const char* at = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, std::size_t(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        at += n;
+        left -= n;
+    }
+    return 0;
+}
+
+} // namespace
+
+Status<FileError> writeAtomically(const QString& path, const QByteArray& data) {
+    // A symbolic link stays a link: the file it points to is the one replaced.
+    QString target = path;
+    if (const QFileInfo info(path); info.isSymLink() && info.exists()) target = info.canonicalFilePath();
+    const QByteArray native = QFile::encodeName(target);
+    const auto failure = [&](int err) { return FileError{FileError::Code::cannotWrite, path, systemErrorText(err)}; };
+
+    QString temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = atomicTempPath(target);
+        fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return failure(errno);
+    }
+    if (fd < 0) return failure(EEXIST);
+    const QByteArray nativeTemp = QFile::encodeName(temp);
+    const auto abandon = [&](int err) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(nativeTemp.constData());
+        qCWarning(logPlatform) << "cannot write" << path << systemErrorText(err);
+        return failure(err);
+    };
+    // The replacement keeps the permissions of the file it replaces.
+    struct stat old {};
+    if (::stat(native.constData(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0)
+        qCWarning(logPlatform) << "cannot keep the permissions of" << path << systemErrorText(errno);
+    // Every step is checked before the rename: a full disk may refuse the data at the write, at
+    // the flush or at the close, and the old file must stay whole until the new one is.
+    if (const int err = writeFully(fd, data); err != 0) return abandon(err);
+    // (A file system that cannot flush at all says EINVAL; its data went as far as it can go.)
+    if (::fsync(fd) != 0 && errno != EINVAL) return abandon(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return abandon(errno);
+    if (::rename(nativeTemp.constData(), native.constData()) != 0) return abandon(errno);
+    // The file is in place; a folder that cannot be flushed is logged, not a failure.
+    if (auto synced = syncToDisk(parentFolder(target)); !synced)
         qCWarning(logPlatform) << "cannot flush the folder of" << path << synced.error().detail;
     return {};
 }
@@ -137,6 +200,85 @@ QString appendingPathExtension(const QString& path, const QString& extension) {
 QString appendingPathComponent(const QString& folder, const QString& name) {
     if (folder.endsWith('/')) return folder + name;
     return folder + '/' + name;
+}
+
+namespace {
+
+// The length of the valid UTF-8 character at `at` (shortest form, no surrogate, at most
+// U+10FFFF), or 0 when the bytes there are not one.
+int utf8CharacterLength(const QByteArray& s, qsizetype at) {
+    const auto byte = [&](qsizetype i) { return i < s.size() ? unsigned(std::uint8_t(s[i])) : 0u; };
+    const unsigned lead = byte(at);
+    int length = 0;
+    unsigned min = 0;
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2, min = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, min = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, min = 0x10000;
+    else return 0;
+    unsigned code = lead & (0xFFu >> (length + 1));
+    for (int k = 1; k < length; ++k) {
+        const unsigned next = byte(at + k);
+        if ((next & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+} // namespace
+
+int maxNameBytes(const QString& folder) {
+    QString at = folder;
+    for (;;) {
+        errno = 0;
+        const long limit = ::pathconf(QFile::encodeName(at).constData(), _PC_NAME_MAX);
+        if (limit > 0) return int(std::min<long>(limit, 4096));
+        const QString up = parentFolder(at);
+        if (errno != ENOENT || up == at) return 255;
+        at = up;
+    }
+}
+
+QString shortenedName(const QString& name, int bytes) {
+    const auto cut = [](QString text, qsizetype room) {
+        while (!text.isEmpty() && text.toUtf8().size() > room) {
+            text.chop(1);
+            if (!text.isEmpty() && text.back().isHighSurrogate()) text.chop(1);
+        }
+        return text;
+    };
+    if (name.toUtf8().size() <= bytes) return name;
+    const QString extension = pathExtension(name);
+    const QString tail = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
+    const qsizetype room = bytes - tail.toUtf8().size();
+    // An extension too long to keep any of the name is cut like the rest.
+    if (room <= 0) return cut(name, bytes);
+    return cut(name.left(name.size() - tail.size()), room) + tail;
+}
+
+bool isDecodableName(const QByteArray& native) {
+    for (qsizetype at = 0; at < native.size();) {
+        const int length = utf8CharacterLength(native, at);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
+QString decodedName(const QByteArray& native) {
+    QString name;
+    name.reserve(native.size());
+    for (qsizetype at = 0; at < native.size();) {
+        if (const int length = utf8CharacterLength(native, at); length > 0) {
+            name += QString::fromUtf8(native.constData() + at, length);
+            at += length;
+            continue;
+        }
+        const auto byte = std::uint8_t(native[at++]);
+        name += byte >= 0x80 && byte <= 0x9F ? QChar(QChar::ReplacementCharacter) : QChar(byte);
+    }
+    return name;
 }
 
 Result<QString, FileError> privateTempFolder() {
