@@ -200,7 +200,7 @@ void StudioModel::stopRecording(std::function<void()> then) {
                 qCWarning(logStudio) << "recording finished without" << result->unsavedSidecars.size()
                                      << "sidecars, first" << first.suffix << first.error.detail;
                 raiseToast(kFailureSymbol, QStringLiteral("The recording was saved without its editing details. ") +
-                                               first.error.message());
+                                               first.error.noticeText());
             }
             m_library.reload();
             openEditor(result->url);
