@@ -43,6 +43,10 @@ std::optional<std::string_view> highlightTitle(CaptionPreset preset);
 bool usesOutline(CaptionPreset preset);
 CaptionPresetGroup group(CaptionPreset preset);
 
+// The range of CaptionStyle::size, the captions pane's.
+inline constexpr double minimumCaptionSize = 0.5;
+inline constexpr double maximumCaptionSize = 2.5;
+
 // The look of an edit's captions. The defaults are the style of a first transcript.
 struct CaptionStyle {
     CaptionPreset preset = CaptionPreset::pop;
@@ -54,7 +58,7 @@ struct CaptionStyle {
     bool outline = true;
     RGBA outlineColor{0, 0, 0, 1};
     RGBA highlight{1, 0.84, 0.15, 1};  // the preset's accent colour
-    int wordsPerCaption = 3;           // most words on one caption page
+    int wordsPerCaption = 3;           // most words on one caption page; 0 and 1 both mean one
 
     friend bool operator==(const CaptionStyle&, const CaptionStyle&) = default;
 
@@ -65,7 +69,8 @@ struct CaptionStyle {
 
 // JSON: all ten keys in field order. Reading fills a missing or null key with the default; a
 // "preset" that names no preset or is not a string also gives `pop`; any other present key of
-// the wrong kind fails the read, and so does a "wordsPerCaption" below 1.
+// the wrong kind fails the read, and so does a negative "wordsPerCaption"; "size" is clamped to
+// its range.
 Json toJson(const CaptionStyle& style);
 void fromJson(const Json& json, CaptionStyle& style);
 
