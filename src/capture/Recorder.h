@@ -107,8 +107,7 @@ public:
     Recorder& operator=(const Recorder&) = delete;
 
     // Creates the movie (exclusively: an existing file is never replaced) and begins a
-    // recording. A movie name too long for the names of its sidecars and source movies on its
-    // file system is first shortened (sidecar::fittingMoviePath); Finished::url is the name used. Fails with the writer's error (e.g. the file exists), or cannotAddInput when
+    // recording. Fails with the writer's error (e.g. the file exists), or cannotAddInput when
     // the video track is refused; then nothing has changed. A refused sound track is left out.
     Status<RecorderError> start(const Configuration& configuration);
 

@@ -6,6 +6,9 @@ namespace tessary {
 
 namespace {
 using P = CaptionPreset;
+// The range of CaptionStyle::size, the captions pane's.
+constexpr double minimumCaptionSize = 0.5;
+constexpr double maximumCaptionSize = 2.5;
 using G = CaptionPresetGroup;
 
 struct PresetTexts {

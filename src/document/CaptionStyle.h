@@ -43,10 +43,6 @@ std::optional<std::string_view> highlightTitle(CaptionPreset preset);
 bool usesOutline(CaptionPreset preset);
 CaptionPresetGroup group(CaptionPreset preset);
 
-// The range of CaptionStyle::size, the captions pane's.
-inline constexpr double minimumCaptionSize = 0.5;
-inline constexpr double maximumCaptionSize = 2.5;
-
 // The look of an edit's captions. The defaults are the style of a first transcript.
 struct CaptionStyle {
     CaptionPreset preset = CaptionPreset::pop;
@@ -58,7 +54,7 @@ struct CaptionStyle {
     bool outline = true;
     RGBA outlineColor{0, 0, 0, 1};
     RGBA highlight{1, 0.84, 0.15, 1};  // the preset's accent colour
-    int wordsPerCaption = 3;           // most words on one caption page; 0 and 1 both mean one
+    int wordsPerCaption = 3;           // most words on one caption page
 
     friend bool operator==(const CaptionStyle&, const CaptionStyle&) = default;
 
@@ -69,8 +65,7 @@ struct CaptionStyle {
 
 // JSON: all ten keys in field order. Reading fills a missing or null key with the default; a
 // "preset" that names no preset or is not a string also gives `pop`; any other present key of
-// the wrong kind fails the read, and so does a negative "wordsPerCaption"; "size" is clamped to
-// its range.
+// the wrong kind fails the read, and so does a "wordsPerCaption" below 1.
 Json toJson(const CaptionStyle& style);
 void fromJson(const Json& json, CaptionStyle& style);
 

@@ -16,12 +16,4 @@ QString DocumentError::message() const {
     return {};
 }
 
-QString DocumentError::noticeText() const {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    const QString file = slash < 0 ? path : path.mid(slash + 1);
-    if ((code == Code::cannotWrite || code == Code::cannotCreateFolder) && !detail.isEmpty())
-        return QStringLiteral("\u201c%1\u201d could not be saved: %2").arg(file, detail);
-    return QStringLiteral("\u201c%1\u201d: %2").arg(file, message());
-}
-
 } // namespace tessary

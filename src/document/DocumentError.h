@@ -21,10 +21,6 @@ struct DocumentError {
     QString detail;
 
     QString message() const;
-    // For a notice that names the file: "“Clip.mp4.json” could not be saved: " and the system's
-    // reason (such as a full disk) for a file or folder that could not be written, else the
-    // file's name and message().
-    QString noticeText() const;
 };
 
 } // namespace tessary

@@ -2,6 +2,7 @@
 
 #include "document/DocumentLog.h"
 #include "document/SidecarFile.h"
+#include "platform/files/FileNames.h"
 #include "platform/files/Files.h"
 
 #include <QCryptographicHash>

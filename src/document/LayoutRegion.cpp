@@ -6,6 +6,8 @@ namespace tessary {
 
 namespace {
 constexpr FullscreenTarget targets[] = {FullscreenTarget::screen, FullscreenTarget::camera};
+// The largest zoom of a full-frame stretch that still changes the picture.
+constexpr double maxFullscreenZoom = 4;
 } // namespace
 
 std::span<const FullscreenTarget> allFullscreenTargets() { return targets; }

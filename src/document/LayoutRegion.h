@@ -18,9 +18,6 @@ TESSARY_JSON_ENUM(FullscreenTarget, {{FullscreenTarget::screen, "screen"}, {Full
 std::span<const FullscreenTarget> allFullscreenTargets();
 inline std::string_view rawValue(FullscreenTarget target) { return enumName(target); }
 
-// The largest zoom of a full-frame stretch that still changes the picture.
-inline constexpr double maxFullscreenZoom = 4;
-
 // A stretch (source seconds, both ends included) during which the screen or the camera of a
 // vertical dual recording fills the whole frame. Stored in the edit document's "fullscreens".
 struct LayoutRegion {
@@ -36,8 +33,7 @@ struct LayoutRegion {
     friend bool operator==(const LayoutRegion&, const LayoutRegion&) = default;
 };
 
-// JSON: "id", "start", "end", "target" required; the rest written only when set. A "zoom" that
-// is not positive fails the read; one above maxFullscreenZoom reads as that.
+// JSON: "id", "start", "end", "target" required; the rest written only when set.
 Json toJson(const LayoutRegion& region);
 void fromJson(const Json& json, LayoutRegion& region);
 

@@ -1,6 +1,7 @@
 #include "document/SidecarFile.h"
 
 #include "document/DocumentLog.h"
+#include "platform/files/FileNames.h"
 #include "platform/files/Files.h"
 
 #include <QFile>
@@ -67,6 +68,14 @@ Result<QString, DocumentError> keepAside(const QString& moviePath, std::string_v
 
 QString sidecarPath(const QString& moviePath, std::string_view suffix) {
     return files::sidecarPath(moviePath, suffix);
+}
+
+QString noticeText(const DocumentError& error) {
+    const QString file = files::fileName(error.path);
+    using Code = DocumentError::Code;
+    if ((error.code == Code::cannotWrite || error.code == Code::cannotCreateFolder) && !error.detail.isEmpty())
+        return QStringLiteral("\u201c%1\u201d could not be saved: %2").arg(file, error.detail);
+    return QStringLiteral("\u201c%1\u201d: %2").arg(file, error.message());
 }
 
 QString fittingMoviePath(const QString& moviePath) {

@@ -44,6 +44,11 @@ QString fittingMoviePath(const QString& moviePath);
 // The sidecar's path (platform rule), here so the templates below need no more includes.
 QString sidecarPath(const QString& moviePath, std::string_view suffix);
 
+// For a notice that names the file: "“Clip.mp4.json” could not be saved: " and the system's
+// reason (such as a full disk) for a file or folder that could not be written, else the file's
+// name and the error's message().
+QString noticeText(const DocumentError& error);
+
 // A JsonError turned into a logged DocumentError about `path`.
 DocumentError decodeFailure(const QString& path, const JsonError& error);
 DocumentError encodeFailure(const QString& path, const JsonError& error);

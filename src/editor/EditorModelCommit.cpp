@@ -3,6 +3,7 @@
 #include "editor/EditorModel.h"
 
 #include "document/EditStore.h"
+#include "document/SidecarFile.h"
 #include "layout/DesktopStyle.h"
 #include "editor/EditorLog.h"
 #include "effects/ScrubAudio.h"
@@ -191,14 +192,14 @@ void EditorModel::save(const EditDocument& document) {
     if (std::exchange(m_storedEditUnfit, false)) {
         if (auto kept = EditStore::keepAside(m_url, QStringLiteral("earlier edit")); !kept) {
             m_storedEditUnfit = true;
-            failed(kept.error().noticeText());
+            failed(sidecar::noticeText(kept.error()));
             return;
         }
     }
     auto saved = EditStore::save(document, m_url, m_storedVersion);
     if (!saved) {
         qCWarning(logEditor) << "cannot save the edit:" << saved.error().message() << saved.error().detail;
-        failed(saved.error().noticeText());
+        failed(sidecar::noticeText(saved.error()));
         return;
     }
     if (m_saveError) clearSaveError();

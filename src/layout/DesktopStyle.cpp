@@ -169,6 +169,12 @@ Json toJson(const DesktopStyle& s) {
         .take();
 }
 
+namespace {
+// The range of DesktopStyle::zoomCameraScale, its slider's.
+constexpr double minimumZoomCameraScale = 0.4;
+constexpr double maximumZoomCameraScale = 1.6;
+} // namespace
+
 void fromJson(const Json& json, DesktopStyle& s) {
     JsonObjectReader r(json);
     const DesktopStyle d;

@@ -75,10 +75,6 @@ TESSARY_JSON_ENUM(CameraAspect, {{CameraAspect::wide, "wide"},
                                  {CameraAspect::vertical, "vertical"}})
 double aspectRatio(CameraAspect aspect);
 
-// The range of DesktopStyle::zoomCameraScale, its slider's.
-inline constexpr double minimumZoomCameraScale = 0.4;
-inline constexpr double maximumZoomCameraScale = 1.6;
-
 // The whole look of a desktop recording: backdrop, screen card, shadows, privacy switches of
 // the editor and how the camera is shown. Rectangles are canvas pixels, top-left origin.
 // "Unit" fractions are of the canvas's shorter side.
@@ -141,7 +137,7 @@ struct DesktopStyle {
 // JSON: every field under its own name except zoomCameraScale ("zoomCamera"); absent optionals
 // are not written. Reading fills missing keys with defaults (with the legacy rules for
 // "backgroundKind", "wallpaper" and "shadow") and fails on a wrong type or unknown case; "blur"
-// is clamped to 0...1, "padding" to 0...0.5 and "zoomCamera" to its slider's range.
+// is clamped to 0...1 and "padding" to 0...0.5.
 Json toJson(const DesktopStyle& style);
 void fromJson(const Json& json, DesktopStyle& style);
 

@@ -3,6 +3,7 @@
 #include "document/SidecarFile.h"
 #include "document/SourceInfo.h"
 #include "layout/AppFolders.h"
+#include "platform/files/FileNames.h"
 #include "platform/files/Files.h"
 #include "platform/files/Trash.h"
 #include "studio/StudioLog.h"

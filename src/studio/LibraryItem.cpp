@@ -1,6 +1,7 @@
 #include "studio/LibraryItem.h"
 
 #include "document/SidecarFile.h"
+#include "platform/files/FileNames.h"
 #include "platform/files/Files.h"
 #include "platform/media/RewriteTempFile.h"
 

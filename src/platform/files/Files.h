@@ -28,11 +28,8 @@ struct FileError {
 // Paths are absolute local file paths as QString throughout the application.
 namespace files {
 
-// Writes `data` to a temporary file in the destination's folder, flushes it to the disk and
-// renames it over `path` (over the file a symbolic link at `path` points to), keeping the old
-// file's permissions. Each step is checked before the rename, so a full disk or an I/O error
-// fails the call (with the system's reason in `detail`) and leaves the old file, if any, byte
-// for byte as it was; the temporary file is removed.
+// Writes `data` to a temporary file in the destination's folder, flushes it and renames it over
+// `path`. On any failure the old file (if any) is untouched and the temporary file is removed.
 Status<FileError> writeAtomically(const QString& path, const QByteArray& data);
 Result<QByteArray, FileError> readAll(const QString& path);
 
@@ -63,21 +60,6 @@ QString pathExtension(const QString& path);       // "mp4" for "/a/Clip.mp4", ""
 QString deletingPathExtension(const QString& path);       // "/a/Clip" for "/a/Clip.mp4"
 QString appendingPathExtension(const QString& path, const QString& extension);  // adds ".ext"
 QString appendingPathComponent(const QString& folder, const QString& name);
-
-// The longest file name, in bytes, the file system of `folder` takes: pathconf's NAME_MAX of
-// the folder, or of its nearest parent that exists; 255 when it does not say.
-int maxNameBytes(const QString& folder);
-// `name` shortened to at most `bytes` bytes of UTF-8: characters come off the end of the part
-// before its extension (never half a character), the extension stays. Unchanged when it fits.
-QString shortenedName(const QString& name, int bytes);
-
-// Whether a file name, as its bytes on disk, is valid UTF-8: only such names survive a trip
-// through QString (and Qt's folder listings leave the others out).
-bool isDecodableName(const QByteArray& native);
-// The name as text: its valid UTF-8 characters as they are, and every other byte read as
-// Latin-1, what such names mostly are (bytes 0x80-0x9F, control characters there, become
-// U+FFFD). Decodable names come back unchanged.
-QString decodedName(const QByteArray& native);
 
 // A private per-user temporary folder ($XDG_RUNTIME_DIR or the system temp folder, then
 // "brimvo-studio-<uid>"), created with mode 0700; refused when it exists but is not a folder

@@ -1,3 +1,4 @@
+#include "platform/files/FileNames.h"
 #include "platform/files/Files.h"
 
 #include "support/FullFileSystem.h"
