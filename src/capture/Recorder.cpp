@@ -4,6 +4,7 @@
 #include "capture/RecordingSidecars.h"
 #include "capture/SourceWriter.h"
 #include "document/CameraTrackStore.h"
+#include "document/SidecarFile.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieWriter.h"
 #include "platform/media/RewriteTempFile.h"
@@ -129,7 +130,13 @@ bool Recorder::recording() const {
     return m_recording;
 }
 
-Status<RecorderError> Recorder::start(const Configuration& configuration) {
+Status<RecorderError> Recorder::start(const Configuration& asked) {
+    // A name too long for its sidecars' names is shortened before anything is written, or the
+    // recording would lose them (Finished::url tells the name used).
+    Configuration configuration = asked;
+    configuration.url = sidecar::fittingMoviePath(asked.url);
+    if (configuration.url != asked.url)
+        qCWarning(logCapture) << "the movie's name is too long for its sidecars; recording as" << configuration.url;
     // What an earlier finish, killed while rewriting, left in this folder.
     const QString folder = files::parentFolder(configuration.url);
     RewriteTempFile::removeLeftovers(folder);

@@ -472,6 +472,10 @@ signals:
     void privacyScanChanged();
     void faceScanChanged();
     void saveErrorChanged();
+    // Something about saving the edit the user must hear of (a save that failed, another window's
+    // version of the edit kept aside), as a sentence naming the file; the application shows it
+    // as a notice.
+    void notice(const QString& message);
     void rebuildErrorChanged();
     void documentChanged();
     void segmentsChanged();
@@ -641,6 +645,7 @@ private:
     bool m_rebuildFailed = false;       // the last build failed: the next change tries again
     bool m_durationKnown = false;       // the recording's length was read
     bool m_storedEditUnfit = false;     // a stored edit did not fit: keep it aside before saving
+    QByteArray m_storedVersion;         // the edit file as last read or written (EditStore::StoredVersion)
     FrameFunctionBuilder m_frameBuilder;
     std::function<void()> m_afterFirstBuild;  // the end of loading, run when the first build lands
     std::shared_ptr<Relayout> m_relayout = std::make_shared<Relayout>();

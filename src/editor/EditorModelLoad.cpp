@@ -23,6 +23,7 @@ struct EditorModel::LoadResult {
     int fps = 30;
     std::optional<Size> screenSize;
     std::optional<EditDocument> stored;
+    EditStore::StoredVersion storedVersion;
     std::optional<PrivacyTrack> privacy;
     std::optional<FaceTrack> face;
     bool hasVoice = false;
@@ -64,7 +65,7 @@ void EditorModel::startLoad() {
             if (auto face = FaceTrackStore::load(url)) r.face = std::move(*face);
         }
         r.hasVoice = VoiceIsolation::voiceTrack(url).has_value();
-        if (auto stored = EditStore::load(url)) r.stored = std::move(*stored);
+        if (auto stored = EditStore::load(url, r.storedVersion)) r.stored = std::move(*stored);
         QMetaObject::invokeMethod(
             self.data(), [self, r = std::move(r)]() mutable {
                 if (self) self->finishLoad(std::move(r));
@@ -81,6 +82,7 @@ void EditorModel::finishLoad(LoadResult r) {
         return;
     }
     m_durationKnown = r.duration.has_value();
+    m_storedVersion = std::move(r.storedVersion);
     assign(m_sourceDuration, r.duration.value_or(0.0), &EditorModel::sourceDurationChanged);
     assign(m_sourceDamaged, r.damaged, &EditorModel::sourceDamagedChanged);
     if (r.damaged)

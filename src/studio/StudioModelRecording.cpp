@@ -4,6 +4,8 @@
 #include "studio/Library.h"
 #include "studio/StudioLog.h"
 
+#include "document/SidecarFile.h"
+
 namespace tessary {
 namespace {
 
@@ -200,7 +202,7 @@ void StudioModel::stopRecording(std::function<void()> then) {
                 qCWarning(logStudio) << "recording finished without" << result->unsavedSidecars.size()
                                      << "sidecars, first" << first.suffix << first.error.detail;
                 raiseToast(kFailureSymbol, QStringLiteral("The recording was saved without its editing details. ") +
-                                               first.error.message());
+                                               sidecar::noticeText(first.error));
             } else if (result->lostFrames()) {
                 // The movie keeps its length and all its sound, but the picture stood still
                 // where frames are missing: the user should know before relying on it.

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tessary;
 using namespace tessary::test;
 
@@ -42,6 +46,43 @@ TEST(LibraryScanTest, ListsMoviesNewestFirstAndNothingElse) {
     EXPECT_EQ(fileNames(library), (QStringList{"b.mov", "a.MP4", "c.m4v"}));
     EXPECT_EQ(library.rowCount(), 3);
     EXPECT_EQ(library.data(library.index(0), Library::NameRole).toString(), QStringLiteral("b.mov"));
+}
+
+// Every regular movie file shows and can be opened and moved to the Trash, whatever bytes its
+// name holds; a folder, a FIFO or a link to nothing named like a movie is no card.
+TEST(LibraryScanTest, EveryRegularMovieIsListedAndOtherKindsAreSkipped) {
+    TempLibraryFolder f;
+    const QByteArray folder = QFile::encodeName(f.folder);
+    const auto writeNative = [&](const QByteArray& name, const QByteArray& bytes) {
+        const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << name.toStdString();
+        ASSERT_EQ(::write(fd, bytes.constData(), std::size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    };
+    writeNative("Caf\xe9.mp4", "latin-1 named movie");
+    ASSERT_TRUE(QDir().mkpath(f.folder + "/.edits"));
+    writeNative(".edits/Caf\xe9.mp4.json", "{}");
+    writeNative("Talk \x80\xff.mov", "second");
+    writeFile(f.path(QStringLiteral("Talk \ufffd\u00ff.mov")), "in the way");
+    writeFile(f.path(QStringLiteral("Real.mov")), "real");
+    ASSERT_TRUE(QDir().mkpath(f.path(QStringLiteral("Folder.mp4"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(f.path(QStringLiteral("Pipe.mp4"))).constData(), 0644), 0);
+    ASSERT_EQ(::symlink("nowhere.mp4", QFile::encodeName(f.path(QStringLiteral("Broken.mp4"))).constData()), 0);
+    ASSERT_EQ(::symlink("Real.mov", QFile::encodeName(f.path(QStringLiteral("Link.mp4"))).constData()), 0);
+
+    Library library(optionsFor(f));
+    QStringList names = fileNames(library);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Caf\u00e9.mp4"), "Link.mp4", "Real.mov",
+                                  QStringLiteral("Talk \ufffd\u00ff (2).mov"), QStringLiteral("Talk \ufffd\u00ff.mov")}));
+    // The movie went to its readable name with its sidecar; it opens, and it goes to the Trash.
+    const QString cafe = f.path(QStringLiteral("Caf\u00e9.mp4"));
+    EXPECT_EQ(*files::readAll(cafe), "latin-1 named movie");
+    EXPECT_EQ(*files::readAll(f.sidecar(QStringLiteral("Caf\u00e9.mp4"), ".json")), "{}");
+    EXPECT_EQ(library.trash({cafe}), QStringList{cafe});
+    EXPECT_FALSE(QFileInfo::exists(cafe));
+    EXPECT_EQ(*files::readAll(f.path(QStringLiteral("Talk \ufffd\u00ff.mov"))), "in the way");
+    EXPECT_EQ(*files::readAll(f.path(QStringLiteral("Talk \ufffd\u00ff (2).mov"))), "second");
 }
 
 TEST(LibraryScanTest, ExportNames) {

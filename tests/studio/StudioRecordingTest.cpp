@@ -82,7 +82,8 @@ TEST_F(StudioRecordingTest, UnsavedSidecarsAreToldAndTheMovieStillOpens) {
     EXPECT_EQ(editor.opened[0], engine.recorderStarts[0].url);
     ASSERT_TRUE(m.toast());
     EXPECT_EQ(m.toast()->symbol, "exclamationmark.triangle.fill");
-    EXPECT_EQ(m.toast()->message, "The recording was saved without its editing details. The file could not be saved.");
+    EXPECT_EQ(m.toast()->message,
+              QString::fromUtf8("The recording was saved without its editing details. \u201cx\u201d could not be saved: denied"));
 }
 
 // A take that lost more than a tenth of its frames to a busy machine opens all the same, and the
