@@ -255,6 +255,10 @@ TEST(LibraryTrashTest, MovesTheMovieWithItsSourceSidecarsOnly) {
     writeFile(f.path(QStringLiteral("Other.mp4")), "other");
     writeFile(f.sidecar("Other.mp4", ".screen.mov"), "other screen");
 
+    // The process's Trash may hold what earlier tests moved there: only what this one adds counts.
+    const QDir trash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files"));
+    const QStringList before = trash.entryList(QDir::Files, QDir::Name);
+
     Library library(optionsFor(f));
     ASSERT_EQ(library.count(), 2);
     library.trash({movie});
@@ -265,8 +269,8 @@ TEST(LibraryTrashTest, MovesTheMovieWithItsSourceSidecarsOnly) {
     EXPECT_TRUE(QFileInfo::exists(f.path(QStringLiteral("Other.mp4"))));
     EXPECT_TRUE(QFileInfo::exists(f.sidecar("Other.mp4", ".screen.mov")));
     // All seven are in the (private, test-mode) Trash, nothing deleted.
-    const QDir trash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files"));
-    const QStringList trashed = trash.entryList(QDir::Files, QDir::Name);
+    QStringList trashed = trash.entryList(QDir::Files, QDir::Name);
+    trashed.removeIf([&](const QString& name) { return before.contains(name); });
     EXPECT_EQ(trashed, (QStringList{"Talk.mp4", "Talk.mp4.camera.mov", "Talk.mp4.face.json", "Talk.mp4.privacy.json",
                                     "Talk.mp4.screen.mov", "Talk.mp4.sources.json", "Talk.mp4.voice.m4a"}));
     ASSERT_TRUE(waitUntil([&] { return !library.isScanning(); }));
