@@ -41,14 +41,22 @@ Recorder::Configuration takeConfiguration(const QString& movie, int width, int h
     return c;
 }
 
-double streamSeconds(const fixture::RecordedMovie& movie, const char* type) {
-    const auto streams = probe::streamsOf(movie.report, type);
-    if (streams.empty()) return 0;
-    return std::stod(streams.front().value("duration", std::string("0")));
-}
-
 // The length of the movie's sound, decoded, in seconds.
 double soundSeconds(const QString& movie) { return double(fixture::decodedSound(movie).size()) / 48000; }
+
+// Where the movie's picture ends, in seconds: the latest picture a player shows, and one frame
+// at 30 a second after it. (The track's own length in the report adds up the pictures in
+// decoding order; with reordered pictures and a gap before the last one, that ends at the gap
+// although the last picture is shown to the end.)
+double pictureSeconds(const QString& movie) {
+    const auto report = probe::ffprobe(movie, {"-select_streams", "v:0", "-show_frames"});
+    if (!report || !report->contains("frames")) return 0;
+    double latest = -1;
+    for (const Json& frame : (*report)["frames"])
+        if (frame.contains("best_effort_timestamp_time"))
+            latest = std::max(latest, std::stod(frame["best_effort_timestamp_time"].get<std::string>()));
+    return latest < 0 ? 0 : latest + 1.0 / 30;
+}
 
 // The same processor for the calling thread (and the threads it starts from now on) and a few
 // threads that keep it busy, for as long as it lives; the thread's processors come back after.
@@ -89,11 +97,13 @@ TEST(RecorderTake, FramesThatNeverCameLeaveTheTakeItsLengthAndSayHowManyWentMiss
         bool allFrames;      // 30 frames a second; otherwise 10
         double framesUntil;  // the last frame's time; the sound goes on to 1.5 s
         bool lost;
+        double gapFrom = 2;  // no frame from here until the last one (what a busy machine drops)
     };
     const Case cases[] = {
         {"every frame", true, 1.5, false},
         {"one frame in three", false, 1.5, true},
         {"no frame after the first second", true, 1.0, true},
+        {"no frame from half a second until the last", true, 1.46, true, 0.47},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,7 +113,8 @@ TEST(RecorderTake, FramesThatNeverCameLeaveTheTakeItsLengthAndSayHowManyWentMiss
         for (int i = 0; i < 150; ++i) {  // a sound buffer every 10 ms, a frame with every third
             const double t = i / 100.0;
             const bool frameTick = i % 10 == 0 || (c.allFrames && (i % 10 == 3 || i % 10 == 6));
-            if (t <= c.framesUntil + 1e-9 && frameTick)
+            const bool inGap = t >= c.gapFrom && t < c.framesUntil - 1e-9;
+            if (t <= c.framesUntil + 1e-9 && frameTick && !inGap)
                 recorder.appendVideo(fixture::patternFrame(160, 120, i), clockAt(t), std::nullopt, std::nullopt, false,
                                      std::nullopt);
             recorder.appendAudio(fixture::tone(clockAt(t), 1, 0.2, 480).view());
@@ -115,7 +126,7 @@ TEST(RecorderTake, FramesThatNeverCameLeaveTheTakeItsLengthAndSayHowManyWentMiss
         EXPECT_NEAR(double(done.framesExpected), 46, 2) << "1.5 s at 30 frames a second";
         EXPECT_EQ(done.lostFrames(), c.lost) << done.framesKept << " of " << done.framesExpected;
         EXPECT_NEAR(soundSeconds(done.url), 1.5, 0.05) << "no sound that was written is cut off";
-        EXPECT_NEAR(streamSeconds(movie, "video"), 1.5, 0.07) << "the last picture stays to the end of the take";
+        EXPECT_NEAR(pictureSeconds(done.url), 1.5, 0.04) << "the last picture stays to the end of the take";
     }
 }
 
@@ -148,7 +159,7 @@ TEST(RecorderTake, AShortTakeUnderLoadKeepsItsLengthAndAllItsSound) {
     // end of the take were dropped.
     EXPECT_GE(movie.frames, done.framesKept);
     EXPECT_GE(soundSeconds(done.url), soundBuffers * 0.01 - 0.05) << "every sound buffer it took is in the movie";
-    EXPECT_GE(streamSeconds(movie, "video"), 1.42) << "the picture lasts as long as the take";
+    EXPECT_GE(pictureSeconds(done.url), 1.42) << "the picture lasts as long as the take";
 }
 
 // While recording, a checkpoint appends what is new to the recording's journal and rewrites no
