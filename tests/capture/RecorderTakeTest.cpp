@@ -44,10 +44,14 @@ Recorder::Configuration takeConfiguration(const QString& movie, int width, int h
 // The length of the movie's sound, decoded, in seconds.
 double soundSeconds(const QString& movie) { return double(fixture::decodedSound(movie).size()) / 48000; }
 
-// Where the movie's picture ends, in seconds: the latest picture a player shows, and one frame
-// at 30 a second after it. (The track's own length in the report adds up the pictures in
-// decoding order; with reordered pictures and a gap before the last one, that ends at the gap
-// although the last picture is shown to the end.)
+double streamSeconds(const fixture::RecordedMovie& movie, const char* type) {
+    const auto streams = probe::streamsOf(movie.report, type);
+    if (streams.empty()) return 0;
+    return std::stod(streams.front().value("duration", std::string("0")));
+}
+
+// Where the movie's picture ends, in seconds: the latest picture shown, and one frame at 30 a
+// second after it.
 double pictureSeconds(const QString& movie) {
     const auto report = probe::ffprobe(movie, {"-select_streams", "v:0", "-show_frames"});
     if (!report || !report->contains("frames")) return 0;
@@ -127,6 +131,8 @@ TEST(RecorderTake, FramesThatNeverCameLeaveTheTakeItsLengthAndSayHowManyWentMiss
         EXPECT_EQ(done.lostFrames(), c.lost) << done.framesKept << " of " << done.framesExpected;
         EXPECT_NEAR(soundSeconds(done.url), 1.5, 0.05) << "no sound that was written is cut off";
         EXPECT_NEAR(pictureSeconds(done.url), 1.5, 0.04) << "the last picture stays to the end of the take";
+        // The track's length, as readers take it: from its first decoding time to its last.
+        EXPECT_NEAR(streamSeconds(movie, "video"), 1.5, 0.07) << "the video track lasts as long as the take";
     }
 }
 
@@ -160,6 +166,7 @@ TEST(RecorderTake, AShortTakeUnderLoadKeepsItsLengthAndAllItsSound) {
     EXPECT_GE(movie.frames, done.framesKept);
     EXPECT_GE(soundSeconds(done.url), soundBuffers * 0.01 - 0.05) << "every sound buffer it took is in the movie";
     EXPECT_GE(pictureSeconds(done.url), 1.42) << "the picture lasts as long as the take";
+    EXPECT_GE(streamSeconds(movie, "video"), 1.42) << "the video track lasts as long as the take";
 }
 
 // While recording, a checkpoint appends what is new to the recording's journal and rewrites no
