@@ -34,6 +34,8 @@ PACKAGES=(
   libarchive-dev libssl-dev nlohmann-json3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool
+  # a private session bus for the file manager tests
+  dbus-daemon
   # the small window manager the desktop-mode tests run under
   openbox
   # fonts

@@ -160,7 +160,9 @@ void BM_RecordInRealTime(benchmark::State& state) {
             return double(info->firstVideoTrack()->frameCount);
         };
         state.counters["frames"] = frames;
-        state.counters["dropped_canvas"] = frames - framesIn(movie);
+        // The frames the recorder kept: the movie's own count also holds the pictures repeated
+        // across a gap of dropped ones.
+        state.counters["dropped_canvas"] = double(frames - result->framesKept);
         state.counters["dropped_screen"] = frames - framesIn(files::sidecarPath(movie, ".screen.mov"));
         state.counters["dropped_camera"] = frames - framesIn(files::sidecarPath(movie, ".camera.mov"));
         state.counters["encode_cores"] = encodeCpu / wall;

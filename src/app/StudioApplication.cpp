@@ -77,6 +77,10 @@ bool StudioApplication::start() {
     m_studio = std::make_unique<StudioModel>(
         StudioModel::Services{*m_engine, *m_library, *m_presets, m_settings, *m_scheduler, m_editor.get(), {}});
     connect(qApp, &QCoreApplication::aboutToQuit, m_studio.get(), &StudioModel::flushSettings);
+    // What went wrong saving an edit shows as the window's notice, on every page.
+    connect(m_editor.get(), &LiveEditorHost::notice, m_studio.get(), [studio = m_studio.get()](const QString& text) {
+        studio->raiseToast(QStringLiteral("exclamationmark.triangle.fill"), text);
+    });
 
     // A quit while an export runs ends the export (its unfinished file removed), then quits.
     QuitController::Hooks hooks;

@@ -1,6 +1,8 @@
 #include "app/UpdateArchive.h"
 
 #include <QDir>
+#include <QHash>
+#include <QStringList>
 #include <QFile>
 
 #include <archive.h>
@@ -8,6 +10,9 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace tessary::updatearchive {
 namespace {
@@ -34,13 +39,70 @@ QString entryPath(archive_entry* entry)
     return {};
 }
 
-// A relative path that stays inside the folder: no leading "/", no ".." component.
-bool staysInside(const QString& relative)
+// The symbolic links the archive makes, by their path inside the folder ("a/b"), to their target.
+using Links = QHash<QString, QString>;
+
+// More links than this on one path is a loop (the kernel's own limit).
+constexpr int maxLinkHops = 40;
+
+// Where `path` (relative to the folder) leads once the links in `links` are followed, as the
+// folder-relative components of the place it names; none when it leaves the folder on the way
+// or loops. The last component is followed only when `followLast`: an entry made at a path
+// replaces nothing there, so only the folders leading to it are followed.
+std::optional<QStringList> resolvedPlace(const QString& path, const Links& links, bool followLast)
 {
-    if (relative.isEmpty() || relative.startsWith(u'/'))
-        return false;
-    const QString clean = QDir::cleanPath(relative);
-    return clean != QStringLiteral("..") && !clean.startsWith(QStringLiteral("../")) && !clean.startsWith(u'/');
+    QStringList at;
+    QStringList rest = path.split(u'/', Qt::SkipEmptyParts);
+    int hops = 0;
+    while (!rest.isEmpty()) {
+        const QString part = rest.takeFirst();
+        if (part == u'.')
+            continue;
+        if (part == QStringLiteral("..")) {
+            if (at.isEmpty())
+                return std::nullopt;
+            at.removeLast();
+            continue;
+        }
+        at.append(part);
+        if (rest.isEmpty() && !followLast)
+            break;
+        const auto link = links.constFind(at.join(u'/'));
+        if (link == links.cend())
+            continue;
+        if (++hops > maxLinkHops || link->isEmpty() || link->startsWith(u'/'))
+            return std::nullopt;
+        // The link's target is read from the folder that holds the link.
+        at.removeLast();
+        rest = link->split(u'/', Qt::SkipEmptyParts) + rest;
+    }
+    return at;
+}
+
+QString linkTarget(archive_entry* entry)
+{
+    const char* target = archive_entry_symlink_utf8(entry);
+    if (!target)
+        target = archive_entry_symlink(entry);
+    return target ? QString::fromUtf8(target) : QString();
+}
+
+// Adds a link entry to `links`, under the place it is made at (its folders' links followed).
+void addLink(archive_entry* entry, const QString& path, Links& links)
+{
+    if (const auto place = resolvedPlace(path, links, false))
+        links.insert(place->join(u'/'), linkTarget(entry));
+}
+
+// Whether the entry at `path` stays inside when the links in `links` are followed: the folders
+// leading to it, and for a link also where it points.
+Status<QString> checkPlace(const QString& path, bool isLink, const Links& links)
+{
+    if (!resolvedPlace(path, links, false))
+        return QStringLiteral("entry leaves the folder through a link: %1").arg(path);
+    if (isLink && !resolvedPlace(path, links, true))
+        return QStringLiteral("symbolic link leaves the folder: %1").arg(path);
+    return {};
 }
 
 Status<QString> checkEntry(archive_entry* entry, const QString& path)
@@ -61,12 +123,8 @@ Status<QString> checkEntry(archive_entry* entry, const QString& path)
     case AE_IFDIR:
         return {};
     case AE_IFLNK: {
-        const char* target = archive_entry_symlink_utf8(entry);
-        if (!target)
-            target = archive_entry_symlink(entry);
-        const QString link = target ? QString::fromUtf8(target) : QString();
-        const QString dir = path.contains(u'/') ? path.left(path.lastIndexOf(u'/') + 1) : QString();
-        if (link.isEmpty() || link.startsWith(u'/') || !staysInside(dir + link))
+        const QString link = linkTarget(entry);
+        if (link.isEmpty() || link.startsWith(u'/'))
             return QStringLiteral("symbolic link leaves the folder: %1").arg(path);
         return {};
     }
@@ -79,8 +137,11 @@ Status<QString> checkEntry(archive_entry* entry, const QString& path)
 
 Status<QString> unpackZip(const QString& archivePath, const QString& folder, qint64 maxBytes)
 {
-    // First pass: headers only, so nothing is written from an archive that is refused.
+    // First pass: headers only, so nothing is written from an archive that is refused. It
+    // collects every link, so that the second pass can check each entry against all of them.
+    Links allLinks;
     {
+        std::vector<std::pair<QString, bool>> places;  // each entry's path, and whether it is a link
         auto reader = openZip(archivePath);
         if (!reader)
             return reader.error();
@@ -91,6 +152,13 @@ Status<QString> unpackZip(const QString& archivePath, const QString& folder, qin
             const QString path = entryPath(entry);
             if (auto ok = checkEntry(entry, path); !ok)
                 return ok.error();
+            // Through the links of the entries before it, as it will be written.
+            const bool isLink = archive_entry_filetype(entry) == AE_IFLNK;
+            if (isLink)
+                addLink(entry, path, allLinks);
+            if (auto ok = checkPlace(path, isLink, allLinks); !ok)
+                return ok.error();
+            places.emplace_back(path, isLink);
             total += std::max<la_int64_t>(archive_entry_size(entry), 0);
             if (total > maxBytes)
                 return QStringLiteral("archive larger than %1 bytes").arg(maxBytes);
@@ -98,6 +166,12 @@ Status<QString> unpackZip(const QString& archivePath, const QString& folder, qin
         }
         if (rc != ARCHIVE_EOF)
             return QString::fromUtf8(archive_error_string(reader->get()));
+        // And through every link of the archive: one made later can turn a path that stayed
+        // inside into one that leaves.
+        for (const auto& [path, isLink] : places) {
+            if (auto ok = checkPlace(path, isLink, allLinks); !ok)
+                return ok.error();
+        }
     }
 
     auto reader = openZip(archivePath);
@@ -110,6 +184,7 @@ Status<QString> unpackZip(const QString& archivePath, const QString& folder, qin
                                    ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS
                                        | ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_NO_OVERWRITE);
     const QString base = QDir(folder).absolutePath();
+    Links madeLinks;
     qint64 written = 0;
     archive_entry* entry = nullptr;
     int rc;
@@ -117,6 +192,11 @@ Status<QString> unpackZip(const QString& archivePath, const QString& folder, qin
         const QString path = entryPath(entry);
         // Checked again: the second read must not differ from the first.
         if (auto ok = checkEntry(entry, path); !ok)
+            return ok.error();
+        const bool isLink = archive_entry_filetype(entry) == AE_IFLNK;
+        if (isLink)
+            addLink(entry, path, madeLinks);
+        if (auto ok = checkPlace(path, isLink, madeLinks); !ok)
             return ok.error();
         // Entry paths were checked to be relative; the target is the folder plus that path (the
         // writer's own absolute-path refusal would refuse the folder itself).

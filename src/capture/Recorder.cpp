@@ -4,6 +4,7 @@
 #include "capture/RecordingSidecars.h"
 #include "capture/SourceWriter.h"
 #include "document/CameraTrackStore.h"
+#include "document/SidecarFile.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieWriter.h"
 #include "platform/media/RewriteTempFile.h"
@@ -11,6 +12,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 namespace tessary {
@@ -89,6 +91,9 @@ struct Recorder::Finishing {
     std::unique_ptr<SourceWriter> cameraWriter;
     std::optional<SourceInfo> sourceInfo;
     std::unique_ptr<RecordingSidecars> sidecars;
+    JournalMarks journalled;
+    std::int64_t framesKept = 0;
+    std::int64_t framesExpected = 0;
     FinishCompletion completion;
     // Written by the completions before they count down; read on the queue after the last.
     bool screenCompleted = false;
@@ -125,9 +130,23 @@ bool Recorder::recording() const {
     return m_recording;
 }
 
-Status<RecorderError> Recorder::start(const Configuration& configuration) {
+Status<RecorderError> Recorder::start(const Configuration& asked) {
+    // A name too long for its sidecars' names is shortened before anything is written, or the
+    // recording would lose them (Finished::url tells the name used).
+    Configuration configuration = asked;
+    configuration.url = sidecar::fittingMoviePath(asked.url);
+    if (configuration.url != asked.url)
+        qCWarning(logCapture) << "the movie's name is too long for its sidecars; recording as" << configuration.url;
     // What an earlier finish, killed while rewriting, left in this folder.
-    RewriteTempFile::removeLeftovers(files::parentFolder(configuration.url));
+    const QString folder = files::parentFolder(configuration.url);
+    RewriteTempFile::removeLeftovers(folder);
+    RecordingJournal::recoverLeftovers(folder);
+    // The journal comes first: from the moment the movie exists, the library can tell that it
+    // is being recorded.
+    std::optional<RecordingJournal> journal;
+    if (auto created = RecordingJournal::create(configuration.url)) journal.emplace(std::move(*created));
+    else qCWarning(logCapture) << "recording without a journal; a killed recording keeps no sidecars:"
+                               << created.error().path << created.error().detail;
     const bool wantsSound = configuration.includesAudio || configuration.includesSystemAudio;
     auto writer = std::make_unique<MovieWriter>(movieSettings(configuration, wantsSound));
     auto started = writer->start();
@@ -142,6 +161,7 @@ Status<RecorderError> Recorder::start(const Configuration& configuration) {
     if (!started) {
         const MediaError& e = started.error();
         qCCritical(logCapture) << "recording could not start:" << e.message() << e.detail << e.path;
+        if (journal) journal->remove();
         if (isTrackRefusal(e)) return RecorderError{RecorderError::Code::cannotAddInput, e};
         return RecorderError::fromWriter(e);
     }
@@ -153,6 +173,13 @@ Status<RecorderError> Recorder::start(const Configuration& configuration) {
         m_systemTrack = withSound && configuration.includesSystemAudio ? (configuration.includesAudio ? 1 : 0) : -1;
         m_startTime.reset();
         m_lastVideoTime = MediaTime::invalid();
+        m_lastOfferedTime = MediaTime::invalid();
+        m_framesAppended = 0;
+        m_fps = std::max(configuration.fps, 1);
+        {
+            std::lock_guard dropGuard(m_handOffDropLock);
+            m_lastHandOffDrop = MediaTime::invalid();
+        }
         m_paused = false;
         m_resuming = false;
         m_pausedTotal = MediaTime::zero();
@@ -161,8 +188,9 @@ Status<RecorderError> Recorder::start(const Configuration& configuration) {
         m_lastSystemEnd = MediaTime::invalid();
         m_writerFailureLogged = false;
         m_cameraRegions.clear();
-        m_sidecars = std::make_unique<RecordingSidecars>(m_url);
+        m_sidecars = std::make_unique<RecordingSidecars>(std::move(journal));
         m_lastCheckpoint = 0;
+        m_journalled = {};
         m_cursorTrack.reset();
         if (configuration.tracksCursor) {
             m_cursorTrack.emplace();
@@ -225,7 +253,11 @@ void Recorder::appendVideo(const Frame& frame, MediaTime time, const std::option
                 m_videoJobs.pop();
             });
         });
-    if (!handedOver) ++m_droppedFrames;
+    if (!handedOver) {
+        ++m_droppedFrames;
+        std::lock_guard guard(m_handOffDropLock);
+        m_lastHandOffDrop = time;
+    }
 }
 
 void Recorder::appendAudio(const PcmView& pcm) { handOffSound(SoundTrack::microphone, pcm); }
@@ -282,11 +314,13 @@ void Recorder::writeVideo(VideoJob& job) {
         m_resuming = false;
     }
     const MediaTime presentation = t - m_pausedTotal;
+    if (!m_lastOfferedTime.isValid() || t > m_lastOfferedTime) m_lastOfferedTime = t;
     if (!m_writer->isReadyForMoreMediaData() || (m_lastVideoTime.isValid() && presentation <= m_lastVideoTime)) {
         ++m_droppedFrames;
         return;
     }
     if (!m_writer->appendVideo(job.frame, presentation)) return;  // counted by the writer
+    ++m_framesAppended;
     m_lastVideoTime = presentation;
     const double seconds = (presentation - *m_startTime).seconds();
 
@@ -315,15 +349,51 @@ void Recorder::writeVideo(VideoJob& job) {
     if (seconds - m_lastCheckpoint >= sidecarCheckpointSeconds) checkpointSidecars(seconds);
 }
 
+RecordingJournal::Entries Recorder::entriesSince(JournalMarks& marks, const std::vector<CameraRegion>& cameraRegions,
+                                                const std::optional<CursorTrack>& cursorTrack,
+                                                const std::optional<SourceInfo>& sourceInfo) {
+    // The entries of `all` from `from` on.
+    const auto tail = [](const auto& all, std::size_t from) {
+        return std::decay_t<decltype(all)>(all.begin() + std::ptrdiff_t(std::min(from, all.size())), all.end());
+    };
+    RecordingJournal::Entries e;
+    e.cameraRegions = tail(cameraRegions, marks.cameraRegions);
+    marks.cameraRegions = cameraRegions.size();
+    if (cursorTrack) {
+        const CursorTrack& all = *cursorTrack;
+        const std::size_t from = marks.cursorSamples;
+        CursorTrack& t = e.cursorTrack.emplace();
+        t.showsCursor = all.showsCursor;
+        t.t = tail(all.t, from);
+        t.x = tail(all.x, from);
+        t.y = tail(all.y, from);
+        t.s = tail(all.s, from);
+        t.k = tail(all.k, from);
+        t.v = tail(all.v, from);
+        t.clicks = tail(all.clicks, marks.clicks);
+        marks.cursorSamples = all.t.size();
+        marks.clicks = all.clicks.size();
+    }
+    if (sourceInfo) {
+        SourceInfo& i = e.sourceInfo.emplace();
+        i.look = sourceInfo->look;
+        i.hasScreen = sourceInfo->hasScreen;
+        i.hasCamera = sourceInfo->hasCamera;
+        i.frames = tail(sourceInfo->frames, marks.sourceFrames);
+        marks.sourceFrames = sourceInfo->frames.size();
+    }
+    return e;
+}
+
 void Recorder::checkpointSidecars(double seconds) {
     m_lastCheckpoint = seconds;
-    RecordingSidecars::Values values{m_cameraRegions, m_cursorTrack, m_sourceInfo};
-    if (values.sourceInfo) {
+    RecordingJournal::Entries entries = entriesSince(m_journalled, m_cameraRegions, m_cursorTrack, m_sourceInfo);
+    if (entries.sourceInfo) {
         // A source movie counts once it has been opened and is still being written.
-        values.sourceInfo->hasScreen = m_screenWriter && m_screenWriter->width() > 0 && !m_screenWriter->failed();
-        values.sourceInfo->hasCamera = m_cameraWriter && m_cameraWriter->width() > 0 && !m_cameraWriter->failed();
+        entries.sourceInfo->hasScreen = m_screenWriter && m_screenWriter->width() > 0 && !m_screenWriter->failed();
+        entries.sourceInfo->hasCamera = m_cameraWriter && m_cameraWriter->width() > 0 && !m_cameraWriter->failed();
     }
-    m_sidecars->checkpoint(std::move(values));
+    m_sidecars->checkpoint(std::move(entries));
 }
 
 void Recorder::writeSound(SoundTrack track, const PcmBuffer& buffer) {
@@ -383,15 +453,38 @@ void Recorder::beginFinish(FinishCompletion completion) {
     f->cameraWriter = std::move(m_cameraWriter);
     f->sourceInfo = std::exchange(m_sourceInfo, std::nullopt);
     f->sidecars = std::move(m_sidecars);
+    f->journalled = m_journalled;
     f->completion = std::move(completion);
     const std::optional<MediaTime> startTime = std::exchange(m_startTime, std::nullopt);
     const MediaTime lastVideoTime = m_lastVideoTime;
     m_microphoneTrack = -1;
     m_systemTrack = -1;
 
+    // The take ends with its last frame or sound, whatever the writer could not take: frames
+    // dropped at the end leave the last written picture on screen, and no sound that was
+    // written is cut off.
+    MediaTime takeEnd = lastVideoTime;
+    const auto extend = [&](MediaTime t) {
+        if (t.isValid() && (!takeEnd.isValid() || t > takeEnd)) takeEnd = t;
+    };
+    if (!m_paused) {
+        MediaTime offered = m_lastOfferedTime;
+        {
+            std::lock_guard guard(m_handOffDropLock);
+            if (m_lastHandOffDrop.isValid() && (!offered.isValid() || m_lastHandOffDrop > offered)) offered = m_lastHandOffDrop;
+        }
+        if (offered.isValid()) extend(offered - m_pausedTotal);
+    }
+    extend(m_lastAudioEnd);
+    extend(m_lastSystemEnd);
+    if (startTime && takeEnd.isValid()) {
+        f->framesKept = m_framesAppended;
+        f->framesExpected = std::max<std::int64_t>(m_framesAppended, std::llround((takeEnd - *startTime).seconds() * m_fps) + 1);
+    }
+
     const MovieWriterStats stats = f->writer->stats();
-    qCInfo(logCapture) << "recording finishing:" << stats.framesWritten << "frames with" << stats.videoEncoder
-                       << "," << (stats.droppedFrames + m_droppedFrames) << "frames,"
+    qCInfo(logCapture) << "recording finishing:" << m_framesAppended << "of" << f->framesExpected << "frames kept, with"
+                       << stats.videoEncoder << "," << (stats.droppedFrames + m_droppedFrames) << "frames,"
                        << m_droppedSourceFrames.load() << "source frames and"
                        << (stats.droppedAudioBuffers + m_droppedSound) << "sound buffers dropped";
 
@@ -400,12 +493,13 @@ void Recorder::beginFinish(FinishCompletion completion) {
         if (f->screenWriter) f->screenWriter->cancel();
         if (f->cameraWriter) f->cameraWriter->cancel();
         f->writer->cancel();  // deletes the movie file it created
+        if (f->sidecars) f->sidecars->removeJournal();
         qCInfo(logCapture) << "recording had no frame; removed" << f->url;
         f->completion(RecorderError{RecorderError::Code::noFrames, {}});
         return;
     }
 
-    if (lastVideoTime.isValid()) f->writer->endSession(lastVideoTime);
+    if (takeEnd.isValid()) f->writer->endSession(takeEnd);
     {
         std::lock_guard guard(m_finishingLock);
         ++m_finishing;
@@ -415,14 +509,14 @@ void Recorder::beginFinish(FinishCompletion completion) {
         if (raw->pending.fetch_sub(1) == 1) m_queue.async([this, raw] { endFinish(raw); });
     };
     if (raw->screenWriter)
-        raw->screenWriter->finish(lastVideoTime, [raw, arrive](bool completed) {
+        raw->screenWriter->finish(takeEnd, [raw, arrive](bool completed) {
             raw->screenCompleted = completed;
             arrive();
         });
     else
         arrive();
     if (raw->cameraWriter)
-        raw->cameraWriter->finish(lastVideoTime, [raw, arrive](bool completed) {
+        raw->cameraWriter->finish(takeEnd, [raw, arrive](bool completed) {
             raw->cameraCompleted = completed;
             arrive();
         });
@@ -436,25 +530,32 @@ void Recorder::beginFinish(FinishCompletion completion) {
 
 void Recorder::endFinish(Finishing* raw) {
     std::unique_ptr<Finishing> f(raw);
-    // A checkpoint still being saved must not land over the final sidecars.
-    if (f->sidecars) f->sidecars->wait();
+    const bool keepsSources = f->sourceInfo && (f->screenCompleted || f->cameraCompleted);
+    if (f->sourceInfo) {
+        f->sourceInfo->hasScreen = f->screenCompleted;
+        f->sourceInfo->hasCamera = f->cameraCompleted;
+    }
+    if (f->sidecars) {
+        // The rest goes into the journal first: a finish killed from here on, sidecars that
+        // cannot be saved now, or a movie that failed still leave everything for the next scan.
+        f->sidecars->checkpoint(entriesSince(f->journalled, f->cameraRegions, f->cursorTrack, f->sourceInfo));
+        f->sidecars->wait();
+    }
     if (f->movieResult && f->writer->status() == WriterStatus::completed) {
-        Finished finished{f->url, {}};
+        Finished finished{f->url, {}, f->framesKept, f->framesExpected};
         const auto keep = [&](const char* suffix, Status<DocumentError> saved) {
             if (!saved) finished.unsavedSidecars.push_back({suffix, saved.error()});
         };
         keep(CameraTrackStore::suffix.data(), CameraTrackStore::save(f->cameraRegions, f->url));
         if (f->cursorTrack) keep(CursorTrackStore::suffix, CursorTrackStore::save(*f->cursorTrack, f->url));
-        if (f->sourceInfo && (f->screenCompleted || f->cameraCompleted)) {
-            f->sourceInfo->hasScreen = f->screenCompleted;
-            f->sourceInfo->hasCamera = f->cameraCompleted;
-            keep(SourceStore::suffix, SourceStore::save(*f->sourceInfo, f->url));
-        } else if (f->sidecars) {
-            f->sidecars->removeSources();  // neither source movie was kept after all
-        }
+        if (keepsSources) keep(SourceStore::suffix, SourceStore::save(*f->sourceInfo, f->url));
+        if (f->sidecars && finished.unsavedSidecars.empty()) f->sidecars->removeJournal();
         for (const UnsavedSidecar& u : finished.unsavedSidecars)
             qCCritical(logCapture) << "recording kept without its" << u.suffix << "sidecar:" << u.error.message()
                                    << u.error.path << u.error.detail;
+        if (finished.lostFrames())
+            qCWarning(logCapture) << "recording lost" << (finished.framesExpected - finished.framesKept) << "of its"
+                                  << finished.framesExpected << "frames: the machine was too busy";
         qCInfo(logCapture) << "recording finished" << f->url << "screen movie" << f->screenCompleted
                            << "camera movie" << f->cameraCompleted << "sidecars not saved"
                            << finished.unsavedSidecars.size();
@@ -463,6 +564,9 @@ void Recorder::endFinish(Finishing* raw) {
         const auto error = f->writer->error();
         const MediaError failure = !f->movieResult ? f->movieResult.error() : error.value_or(MediaError{});
         qCCritical(logCapture) << "recording could not be finished:" << failure.message() << failure.detail;
+        // What the movie kept plays; its sidecars come from the journal, as after a kill.
+        f->sidecars.reset();
+        RecordingJournal::recoverLeftovers(files::parentFolder(f->url));
         f->completion(failure.code == MediaError::Code::none ? RecorderError{RecorderError::Code::noFrames, {}}
                                                              : RecorderError::fromWriter(failure));
     }
@@ -484,7 +588,7 @@ void Recorder::cancel(std::function<void()> completion) {
             m_writer->cancel();  // deletes the movie file
             qCInfo(logCapture) << "recording cancelled" << m_url;
         }
-        if (m_sidecars) m_sidecars->removeWritten();
+        if (m_sidecars) m_sidecars->removeJournal();
         m_sidecars.reset();
         m_screenWriter.reset();
         m_cameraWriter.reset();

@@ -4,6 +4,7 @@
 #include "capture/RecorderError.h"
 #include "document/DocumentError.h"
 #include "document/CursorTrack.h"
+#include "document/RecordingJournal.h"
 #include "document/SourceInfo.h"
 #include "layout/CameraLook.h"
 #include "layout/CameraRegion.h"
@@ -37,8 +38,9 @@ class SourceWriter;
 // microphone and the sound the computer plays, into one MP4 movie; beside it, when asked, the
 // raw screen and camera frames into two source movies (SourceWriter); and, frame by frame, the
 // camera's place on the canvas, the pointer samples and clicks, and the live layout, which are
-// stored as sidecars in ".edits" every couple of seconds while recording (RecordingSidecars, so
-// a killed recording keeps them) and once more when the recording finishes.
+// appended to the recording's journal every couple of seconds while recording
+// (RecordingSidecars, so a killed recording keeps them) and stored as sidecars in ".edits" when
+// the recording finishes.
 //
 // Time: every time is a MediaTime of the capture clock (frames and sound carry times of one
 // clock). The movie's time zero is the first recorded frame; paused stretches are removed from
@@ -92,9 +94,18 @@ public:
         const char* suffix;  // ".camera.json", ".cursor.json" or ".sources.json"
         DocumentError error;
     };
+    // The movie lasts as long as the take, from its first frame to its last frame or sound
+    // buffer, whatever was dropped on the way: a dropped frame leaves the one before it on
+    // screen. `framesKept` of the `framesExpected` at the recording's rate made it into the
+    // movie; when more than a tenth are missing (the machine was too busy), lostFrames() says
+    // so and the user is told.
     struct Finished {
         QString url;
         std::vector<UnsavedSidecar> unsavedSidecars;
+        std::int64_t framesKept = 0;
+        std::int64_t framesExpected = 0;
+
+        bool lostFrames() const { return framesExpected > 0 && (framesExpected - framesKept) * 10 > framesExpected; }
     };
 
     using FinishCompletion = std::function<void(Result<Finished, RecorderError>)>;
@@ -167,6 +178,16 @@ private:
     void writeSound(SoundTrack track, const PcmBuffer& buffer);
     bool writerIsWriting();
     void checkpointSidecars(double seconds);
+    // What was collected since the last checkpoint, for the journal; moves the marks on.
+    struct JournalMarks {
+        std::size_t cameraRegions = 0;
+        std::size_t cursorSamples = 0;
+        std::size_t clicks = 0;
+        std::size_t sourceFrames = 0;
+    };
+    static RecordingJournal::Entries entriesSince(JournalMarks& marks, const std::vector<CameraRegion>& cameraRegions,
+                                                  const std::optional<CursorTrack>& cursorTrack,
+                                                  const std::optional<SourceInfo>& sourceInfo);
     void beginFinish(FinishCompletion completion);
     void endFinish(Finishing* finishing);
 
@@ -179,6 +200,11 @@ private:
     int m_systemTrack = -1;
     std::optional<MediaTime> m_startTime;
     MediaTime m_lastVideoTime = MediaTime::invalid();
+    // Capture time of the newest frame that came while recording, written or dropped: where
+    // the take's picture ends.
+    MediaTime m_lastOfferedTime = MediaTime::invalid();
+    std::int64_t m_framesAppended = 0;  // frames the movie writer took
+    int m_fps = 30;
     std::vector<CameraRegion> m_cameraRegions;
     std::optional<CursorTrack> m_cursorTrack;
     std::unique_ptr<SourceWriter> m_screenWriter;
@@ -186,6 +212,7 @@ private:
     std::optional<SourceInfo> m_sourceInfo;
     std::unique_ptr<RecordingSidecars> m_sidecars;
     double m_lastCheckpoint = 0;  // movie seconds of the last sidecar checkpoint
+    JournalMarks m_journalled;    // what the checkpoints handed over so far
     bool m_paused = false;
     bool m_resuming = false;
     MediaTime m_pausedTotal = MediaTime::zero();
@@ -206,6 +233,10 @@ private:
     // Raw screen or camera frames that missed their source movie (given way, or no room).
     std::atomic<std::int64_t> m_droppedSourceFrames{0};
     std::atomic<std::int64_t> m_droppedSound{0};
+    // Capture time of the newest frame dropped at the hand-off (render thread; read on the queue
+    // at finish).
+    std::mutex m_handOffDropLock;  // guards m_lastHandOffDrop only
+    MediaTime m_lastHandOffDrop = MediaTime::invalid();
 
     // Finishes waiting for their movie writers; the destructor waits for them.
     std::mutex m_finishingLock;  // guards m_finishing

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "document/CursorTrack.h"
-#include "document/SourceInfo.h"
-#include "layout/CameraRegion.h"
+#include "document/RecordingJournal.h"
 #include "platform/core/SerialQueue.h"
 
 #include <QString>
@@ -10,57 +8,50 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 namespace tessary {
 
 // The sidecars of one recording while it records: the camera's places, the pointer track with
-// its clicks, and the sources description (live layout and content over time). The recorder
-// hands a copy of them over every couple of seconds and they are saved atomically beside the
-// movie, so a process killed at any moment leaves sidecars that reach to about the last
-// checkpoint, next to a movie that plays to its last fragment. The final values are saved by
-// the recorder itself when the recording finishes, after wait().
+// its clicks, and the sources description (live layout and content over time), kept in the
+// recording's journal (RecordingJournal). Every couple of seconds the recorder hands over what
+// it collected since the previous checkpoint and it is appended to the journal and flushed to
+// the disk, so a process killed at any moment leaves a journal that reaches to about the last
+// checkpoint, next to a movie that plays to its last fragment; the next start or library scan
+// turns it into the sidecars. A checkpoint costs the same however long the recording is.
+// At finish the recorder appends the rest, saves the sidecars itself and removes the journal.
 //
-// Threads: checkpoint(), wait() and removeWritten() are called on the recorder's queue. Saving
-// runs on this object's own thread ("sidecars", label "app.tessary.sidecars"), started at the
-// first checkpoint, so a large pointer track never delays the frames and a short recording
-// has no thread for it. A checkpoint that finds an earlier one still waiting
-// replaces it: only the newest values are worth writing.
+// Threads: checkpoint(), wait(), removeJournal() and the destructor are called on the
+// recorder's queue. Appending runs on this object's own thread ("sidecars", label
+// "app.tessary.sidecars"), started at the first checkpoint, so a slow disk never delays the
+// frames and a short recording has no thread for it. A checkpoint that finds an earlier one
+// still waiting joins it: both are appended as one line.
 class RecordingSidecars {
 public:
-    struct Values {
-        std::vector<CameraRegion> cameraRegions;
-        std::optional<CursorTrack> cursorTrack;
-        std::optional<SourceInfo> sourceInfo;  // saved only when it names a source movie
-    };
+    using Entries = RecordingJournal::Entries;
 
-    explicit RecordingSidecars(QString url);
-    ~RecordingSidecars();  // waits for a save under way
+    // Takes the recording's journal; without one (it could not be created, which was logged)
+    // checkpoints are dropped and a killed recording keeps no sidecars.
+    explicit RecordingSidecars(std::optional<RecordingJournal> journal);
+    ~RecordingSidecars();  // waits for an append under way; the journal stays on disk
     RecordingSidecars(const RecordingSidecars&) = delete;
     RecordingSidecars& operator=(const RecordingSidecars&) = delete;
 
-    // Queues a save of `values`; returns at once. Failures are logged once (the movie goes on
-    // recording; the final save at finish reports its own failures).
-    void checkpoint(Values values);
-    // Returns when every checkpoint queued so far is saved (or has failed).
+    // Queues an append of `entries`, what was collected since the previous checkpoint; returns
+    // at once. Failures are logged once (the movie goes on recording; the final save at finish
+    // reports its own failures).
+    void checkpoint(Entries entries);
+    // Returns when every checkpoint queued so far is appended (or has failed).
     void wait();
-    // Waits, then deletes the sidecars the checkpoints wrote: the recording was abandoned.
-    void removeWritten();
-    // Waits, then deletes the sources sidecar a checkpoint wrote, when the finished recording
-    // kept neither source movie.
-    void removeSources();
+    // Waits, then deletes the journal: the sidecars are saved, or the recording was abandoned.
+    void removeJournal();
 
 private:
-    void saveNext();
+    void appendNext();
 
-    const QString m_url;
-    std::mutex m_lock;  // guards m_pending and m_scheduled; the rest is touched on m_queue only
-    std::optional<Values> m_pending;
+    std::mutex m_lock;  // guards m_pending and m_scheduled; the journal is touched on m_queue only
+    std::optional<Entries> m_pending;
     bool m_scheduled = false;
-    bool m_wroteCamera = false;
-    bool m_wroteCursor = false;
-    bool m_wroteSources = false;
-    bool m_failureLogged = false;
+    std::optional<RecordingJournal> m_journal;
     std::unique_ptr<SerialQueue> m_queue;  // made by the first checkpoint
 };
 

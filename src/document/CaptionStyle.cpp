@@ -1,9 +1,14 @@
 #include "document/CaptionStyle.h"
 
+#include <algorithm>
+
 namespace tessary {
 
 namespace {
 using P = CaptionPreset;
+// The range of CaptionStyle::size, the captions pane's.
+constexpr double minimumCaptionSize = 0.5;
+constexpr double maximumCaptionSize = 2.5;
 using G = CaptionPresetGroup;
 
 struct PresetTexts {
@@ -164,7 +169,9 @@ void fromJson(const Json& json, CaptionStyle& s) {
     if (const Json* p = r.find("preset"); p && p->is_string())
         s.preset = enumFromName<CaptionPreset>(p->get_ref<const std::string&>()).value_or(d.preset);
     s.font = r.value("font", d.font);
-    s.size = r.value("size", d.size);
+    // The size runs over the captions pane's range; far outside it a caption fills nothing or
+    // overflows every measure.
+    s.size = std::clamp(r.value("size", d.size), minimumCaptionSize, maximumCaptionSize);
     s.center = r.value("center", d.center);
     s.uppercase = r.value("uppercase", d.uppercase);
     s.textColor = r.value("textColor", d.textColor);
@@ -172,9 +179,9 @@ void fromJson(const Json& json, CaptionStyle& s) {
     s.outlineColor = r.value("outlineColor", d.outlineColor);
     s.highlight = r.value("highlight", d.highlight);
     s.wordsPerCaption = r.value("wordsPerCaption", d.wordsPerCaption);
-    // Pages of no words would never advance through the transcript.
-    if (s.wordsPerCaption < 1)
-        throwJson(JsonError::Kind::invalidValue, "a caption page needs at least one word", "wordsPerCaption");
+    // A limit of 0 or 1 puts every word on its own page; a negative count is no limit at all.
+    if (s.wordsPerCaption < 0)
+        throwJson(JsonError::Kind::invalidValue, "a caption page cannot hold fewer than no words", "wordsPerCaption");
 }
 
 } // namespace tessary

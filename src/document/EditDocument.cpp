@@ -1,6 +1,7 @@
 #include "document/EditDocument.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace tessary {
 
@@ -117,6 +118,12 @@ void fromJson(const Json& json, EditDocument& d) {
     d.segments = r.required<std::vector<Segment>>("segments");
     // Every time map walks the segments; an edit of nothing has no output to map.
     if (d.segments.empty()) throwJson(JsonError::Kind::invalidValue, "an edit needs at least one segment", "segments");
+    // Selections, transitions and commands find a segment by its id.
+    std::unordered_set<Uuid> ids;
+    ids.reserve(d.segments.size());
+    for (const Segment& segment : d.segments)
+        if (!ids.insert(segment.id).second)
+            throwJson(JsonError::Kind::invalidValue, "two segments have the same id", "segments");
     d.volume = r.required<double>("volume");
     if (!(d.volume >= 0)) throwJson(JsonError::Kind::invalidValue, "a volume cannot be negative", "volume");
     d.look = r.optional<CameraLook>("look");

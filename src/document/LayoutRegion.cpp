@@ -6,6 +6,8 @@ namespace tessary {
 
 namespace {
 constexpr FullscreenTarget targets[] = {FullscreenTarget::screen, FullscreenTarget::camera};
+// The largest zoom of a full-frame stretch that still changes the picture.
+constexpr double maxFullscreenZoom = 4;
 } // namespace
 
 std::span<const FullscreenTarget> allFullscreenTargets() { return targets; }
@@ -32,6 +34,9 @@ void fromJson(const Json& json, LayoutRegion& region) {
     region.transition = r.optional<double>("transition");
     region.focus = r.optional<Point>("focus");
     region.zoom = r.optional<double>("zoom");
+    // A picture cannot be magnified by nothing or less; beyond 4 nothing changes any more.
+    if (region.zoom && !(*region.zoom > 0)) throwJson(JsonError::Kind::invalidValue, "a zoom must be positive", "zoom");
+    if (region.zoom) region.zoom = std::min(*region.zoom, maxFullscreenZoom);
     region.follow = r.optional<bool>("follow");
 }
 

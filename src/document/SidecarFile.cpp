@@ -1,6 +1,7 @@
 #include "document/SidecarFile.h"
 
 #include "document/DocumentLog.h"
+#include "platform/files/FileNames.h"
 #include "platform/files/Files.h"
 
 #include <QFile>
@@ -40,20 +41,24 @@ Status<DocumentError> writeJson(const QString& moviePath, std::string_view suffi
     return {};
 }
 
-Status<DocumentError> keepAside(const QString& moviePath, std::string_view suffix, const QString& label) {
+Result<QString, DocumentError> keepAside(const QString& moviePath, std::string_view suffix, const QString& label) {
     const QString path = files::sidecarPath(moviePath, suffix);
     QString stem = QString::fromUtf8(suffix.data(), qsizetype(suffix.size()));
     if (stem.endsWith(QLatin1String(".json"))) stem.chop(5);
-    const QString base = files::appendingPathComponent(files::sidecarFolder(moviePath), files::fileName(moviePath)) + stem;
+    const QString folder = files::sidecarFolder(moviePath);
+    const int maxBytes = files::maxNameBytes(folder);
     for (int n = 1; n < 1000; ++n) {
-        const QString aside = n == 1 ? base + QStringLiteral(" (%1).json").arg(label)
-                                     : base + QStringLiteral(" (%1 %2).json").arg(label).arg(n);
+        const QString tail = stem + (n == 1 ? QStringLiteral(" (%1).json").arg(label)
+                                            : QStringLiteral(" (%1 %2).json").arg(label).arg(n));
+        // The movie's name gives way when the whole would be too long for the file system.
+        const QString name = files::shortenedName(files::fileName(moviePath), maxBytes - int(tail.toUtf8().size()));
+        const QString aside = files::appendingPathComponent(folder, name + tail);
         if (QFileInfo(aside).exists() || QFileInfo(aside).isSymLink()) continue;
         // rename(2) moves a symbolic link itself, never the file it points to, and takes a
         // dangling link too (QFile::rename asks whether the link's target exists first).
         if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0) {
             qCWarning(logDocument) << "kept" << path << "aside as" << aside;
-            return {};
+            return aside;
         }
         break;
     }
@@ -63,6 +68,21 @@ Status<DocumentError> keepAside(const QString& moviePath, std::string_view suffi
 
 QString sidecarPath(const QString& moviePath, std::string_view suffix) {
     return files::sidecarPath(moviePath, suffix);
+}
+
+QString noticeText(const DocumentError& error) {
+    const QString file = files::fileName(error.path);
+    using Code = DocumentError::Code;
+    if ((error.code == Code::cannotWrite || error.code == Code::cannotCreateFolder) && !error.detail.isEmpty())
+        return QStringLiteral("\u201c%1\u201d could not be saved: %2").arg(file, error.detail);
+    return QStringLiteral("\u201c%1\u201d: %2").arg(file, error.message());
+}
+
+QString fittingMoviePath(const QString& moviePath) {
+    const QString folder = files::parentFolder(moviePath);
+    const QString name = files::fileName(moviePath);
+    const QString fitting = files::shortenedName(name, files::maxNameBytes(folder) - sidecarSuffixRoom);
+    return fitting == name ? moviePath : files::appendingPathComponent(folder, fitting);
 }
 
 Result<QByteArray, DocumentError> readBytes(const QString& moviePath, std::string_view suffix) {

@@ -26,14 +26,28 @@ Status<DocumentError> writeJson(const QString& moviePath, std::string_view suffi
 // Renames the sidecar `suffix` of the movie (a file or a symbolic link, which is not followed)
 // to "<movie's file name><suffix without ".json"> (<label>).json" in the ".edits" folder,
 // numbered "(<label> <n>)" when that is taken, so that the next write cannot replace it.
-// cannotKeepAside when the rename fails.
-Status<DocumentError> keepAside(const QString& moviePath, std::string_view suffix, const QString& label);
+// Returns the new path; cannotKeepAside when the rename fails.
+Result<QString, DocumentError> keepAside(const QString& moviePath, std::string_view suffix, const QString& label);
 
 // The whole sidecar file, or cannotRead.
 Result<QByteArray, DocumentError> readBytes(const QString& moviePath, std::string_view suffix);
 
+// Room kept after a movie's file name for the name of its longest sidecar: ".sources.json" and
+// ".privacy.json" take 13 bytes; the rest is a margin for suffixes to come. (Names kept aside
+// and hidden temporary names shorten themselves.)
+inline constexpr int sidecarSuffixRoom = 20;
+// The movie's path with its file name shortened (files::shortenedName) so that the name of every
+// sidecar made from it fits the file system of its folder; unchanged when they already fit.
+// Choosing a recording's or an export's name goes through this, before anything is written.
+QString fittingMoviePath(const QString& moviePath);
+
 // The sidecar's path (platform rule), here so the templates below need no more includes.
 QString sidecarPath(const QString& moviePath, std::string_view suffix);
+
+// For a notice that names the file: "“Clip.mp4.json” could not be saved: " and the system's
+// reason (such as a full disk) for a file or folder that could not be written, else the file's
+// name and the error's message().
+QString noticeText(const DocumentError& error);
 
 // A JsonError turned into a logged DocumentError about `path`.
 DocumentError decodeFailure(const QString& path, const JsonError& error);

@@ -58,6 +58,7 @@ class Settings;
 class EditorModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(double sourceDuration READ sourceDuration NOTIFY sourceDurationChanged)
+    Q_PROPERTY(bool sourceDamaged READ sourceDamaged NOTIFY sourceDamagedChanged)
     Q_PROPERTY(bool hasCursorTimeline READ hasCursorTimeline NOTIFY cursorTimelineChanged)
     Q_PROPERTY(QList<float> waveform READ waveform NOTIFY waveformChanged)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
@@ -162,6 +163,9 @@ public:
     bool hasCursorTimeline() const { return m_cursorTimeline != nullptr; }
     void setCursorTimeline(std::shared_ptr<const CursorTimeline> timeline);
     double sourceDuration() const { return m_sourceDuration; }
+    // The recording's file ends before the media its header describes (a copy cut short, a
+    // disk that filled): `sourceDuration`, the player and the export take only what decodes.
+    bool sourceDamaged() const { return m_sourceDamaged; }
     QList<float> waveform() const { return m_waveform; }
     void setWaveform(QList<float> peaks);
     bool isPlaying() const { return m_isPlaying; }
@@ -441,6 +445,7 @@ public:
 
 signals:
     void sourceDurationChanged();
+    void sourceDamagedChanged();
     void cursorTimelineChanged();
     void waveformChanged();
     void isPlayingChanged();
@@ -467,6 +472,10 @@ signals:
     void privacyScanChanged();
     void faceScanChanged();
     void saveErrorChanged();
+    // Something about saving the edit the user must hear of (a save that failed, another window's
+    // version of the edit kept aside), as a sentence naming the file; the application shows it
+    // as a notice.
+    void notice(const QString& message);
     void rebuildErrorChanged();
     void documentChanged();
     void segmentsChanged();
@@ -589,6 +598,7 @@ private:
     std::optional<SourceInfo> m_sources;
     EditDocument m_storedDocument{0.0};
     double m_sourceDuration = 0;
+    bool m_sourceDamaged = false;
     QList<float> m_waveform;
     bool m_isPlaying = false;
     std::optional<double> m_exportProgress;
@@ -635,6 +645,7 @@ private:
     bool m_rebuildFailed = false;       // the last build failed: the next change tries again
     bool m_durationKnown = false;       // the recording's length was read
     bool m_storedEditUnfit = false;     // a stored edit did not fit: keep it aside before saving
+    QByteArray m_storedVersion;         // the edit file as last read or written (EditStore::StoredVersion)
     FrameFunctionBuilder m_frameBuilder;
     std::function<void()> m_afterFirstBuild;  // the end of loading, run when the first build lands
     std::shared_ptr<Relayout> m_relayout = std::make_shared<Relayout>();

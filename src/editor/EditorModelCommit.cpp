@@ -3,10 +3,12 @@
 #include "editor/EditorModel.h"
 
 #include "document/EditStore.h"
+#include "document/SidecarFile.h"
 #include "layout/DesktopStyle.h"
 #include "editor/EditorLog.h"
 #include "effects/ScrubAudio.h"
 #include "effects/VoiceIsolation.h"
+#include "platform/files/Files.h"
 
 #include <QTimer>
 #include <QUndoCommand>
@@ -174,25 +176,36 @@ void EditorModel::commit(EditDocument next, const QString& action, bool register
 }
 
 void EditorModel::save(const EditDocument& document) {
+    const QString movieName = files::fileName(m_url);
+    const auto failed = [&](const QString& text) {
+        const bool fresh = m_saveError != text;
+        setOptional(m_saveError, std::optional<QString>(text), &EditorModel::saveErrorChanged);
+        if (fresh) emit notice(text);
+    };
     if (!m_durationKnown) {
         // Without the recording's length the fresh edit may be wrong; never let it replace the
         // stored one.
         qCWarning(logEditor) << "not saving the edit: the recording's length is unknown" << m_url;
-        setOptional(m_saveError, std::optional<QString>(tr("The edit cannot be saved because the recording cannot be read.")),
-                    &EditorModel::saveErrorChanged);
+        failed(tr("The edit of “%1” cannot be saved because the recording cannot be read.").arg(movieName));
         return;
     }
     if (std::exchange(m_storedEditUnfit, false)) {
         if (auto kept = EditStore::keepAside(m_url, QStringLiteral("earlier edit")); !kept) {
             m_storedEditUnfit = true;
-            setOptional(m_saveError, std::optional<QString>(kept.error().message()), &EditorModel::saveErrorChanged);
+            failed(sidecar::noticeText(kept.error()));
             return;
         }
     }
-    if (auto st = EditStore::save(document, m_url); !st) {
-        qCWarning(logEditor) << "cannot save the edit:" << st.error().message();
-        setOptional(m_saveError, std::optional<QString>(st.error().message()), &EditorModel::saveErrorChanged);
+    auto saved = EditStore::save(document, m_url, m_storedVersion);
+    if (!saved) {
+        qCWarning(logEditor) << "cannot save the edit:" << saved.error().message() << saved.error().detail;
+        failed(sidecar::noticeText(saved.error()));
+        return;
     }
+    if (m_saveError) clearSaveError();
+    if (saved->keptAside)
+        emit notice(tr("The edit of “%1” was also changed in another window. That version was kept as “%2”.")
+                        .arg(movieName, files::fileName(*saved->keptAside)));
 }
 
 void EditorModel::redrawFrame() {

@@ -18,10 +18,12 @@ namespace tessary {
 struct EditorModel::LoadResult {
     std::shared_ptr<const CursorTimeline> cursor;
     std::optional<double> duration;
+    bool damaged = false;
     bool landscape = false;
     int fps = 30;
     std::optional<Size> screenSize;
     std::optional<EditDocument> stored;
+    EditStore::StoredVersion storedVersion;
     std::optional<PrivacyTrack> privacy;
     std::optional<FaceTrack> face;
     bool hasVoice = false;
@@ -49,6 +51,7 @@ void EditorModel::startLoad() {
                 r.cursor = std::make_shared<const CursorTimeline>(std::move(*timeline));
         if (auto info = MovieInfo::probe(url)) {
             if (info->duration.isValid()) r.duration = info->duration.seconds();
+            r.damaged = info->truncated;
             if (const TrackInfo* video = info->firstVideoTrack(); video && video->width > 0 && video->height > 0) {
                 r.landscape = video->height < video->width;
                 r.fps = video->frameRate > 45 ? 60 : 30;
@@ -62,7 +65,7 @@ void EditorModel::startLoad() {
             if (auto face = FaceTrackStore::load(url)) r.face = std::move(*face);
         }
         r.hasVoice = VoiceIsolation::voiceTrack(url).has_value();
-        if (auto stored = EditStore::load(url)) r.stored = std::move(*stored);
+        if (auto stored = EditStore::load(url, r.storedVersion)) r.stored = std::move(*stored);
         QMetaObject::invokeMethod(
             self.data(), [self, r = std::move(r)]() mutable {
                 if (self) self->finishLoad(std::move(r));
@@ -79,7 +82,12 @@ void EditorModel::finishLoad(LoadResult r) {
         return;
     }
     m_durationKnown = r.duration.has_value();
+    m_storedVersion = std::move(r.storedVersion);
     assign(m_sourceDuration, r.duration.value_or(0.0), &EditorModel::sourceDurationChanged);
+    assign(m_sourceDamaged, r.damaged, &EditorModel::sourceDamagedChanged);
+    if (r.damaged)
+        qCWarning(logEditor) << "the recording is damaged: only its first" << m_sourceDuration << "s decode"
+                             << m_url;
     assign(m_isLandscape, r.landscape, &EditorModel::isLandscapeChanged);
     assign(m_recordedFPS, r.fps, &EditorModel::recordedFPSChanged);
     setOptional(m_screenSize, r.screenSize, &EditorModel::screenSizeChanged);

@@ -169,6 +169,12 @@ Json toJson(const DesktopStyle& s) {
         .take();
 }
 
+namespace {
+// The range of DesktopStyle::zoomCameraScale, its slider's.
+constexpr double minimumZoomCameraScale = 0.4;
+constexpr double maximumZoomCameraScale = 1.6;
+} // namespace
+
 void fromJson(const Json& json, DesktopStyle& s) {
     JsonObjectReader r(json);
     const DesktopStyle d;
@@ -179,7 +185,8 @@ void fromJson(const Json& json, DesktopStyle& s) {
     s.color = r.value("color", d.color);
     s.imagePath = r.optional<std::string>("imagePath");
     // Ranges of the style: the blur runs 0 to 1 (the kernel grows with it, and overflows far
-    // beyond), the padding is a fraction of the canvas that leaves at least an empty card.
+    // beyond), the padding is a fraction of the canvas that leaves at least an empty card, the
+    // bubble's size while zoomed is the range its slider offers.
     s.blur = std::clamp(r.value("blur", d.blur), 0.0, 1.0);
     if (auto amount = r.optional<double>("shadowAmount")) {
         s.shadowAmount = *amount;
@@ -203,7 +210,7 @@ void fromJson(const Json& json, DesktopStyle& s) {
     s.flipSplit = r.value("flipSplit", d.flipSplit);
     s.splitPadded = r.value("splitPadded", d.splitPadded);
     s.cameraRadius = r.optional<double>("cameraRadius");
-    s.zoomCameraScale = r.value("zoomCamera", d.zoomCameraScale);
+    s.zoomCameraScale = std::clamp(r.value("zoomCamera", d.zoomCameraScale), minimumZoomCameraScale, maximumZoomCameraScale);
     s.avoidEmptyArea = r.value("avoidEmptyArea", d.avoidEmptyArea);
     s.hideDuringSilence = r.value("hideDuringSilence", d.hideDuringSilence);
     s.padding = std::clamp(r.value("padding", d.padding), 0.0, 0.5);

@@ -24,7 +24,10 @@ Result<std::optional<AudioMixInput>, MediaError> addMusic(const MusicSettings& m
     const double a = std::max(during.first, 0.0);
     const double b = std::min(during.second, composition.duration().seconds());
     const double l = b - a;
-    if (d <= 0.5 || l <= 0.1) return std::optional<AudioMixInput>();
+    // Lengths are compared in the composition's ticks: in doubles 1.1 - 1.0 is more than 0.1,
+    // and a window of 0.1 s would get music or not depending on where it lies.
+    const auto ticks = [&](double seconds) { return t(seconds).value; };
+    if (ticks(d) <= ticks(0.5) || ticks(b) - ticks(a) <= ticks(0.1)) return std::optional<AudioMixInput>();
     const double offset = std::min(d - 0.5, std::max(music.start, 0.0));
     const SourceTrack source{*path, song->trackId};
     double cursor = a;

@@ -1,7 +1,9 @@
 #include "studio/Library.h"
 
+#include "document/SidecarFile.h"
 #include "document/SourceInfo.h"
 #include "layout/AppFolders.h"
+#include "platform/files/FileNames.h"
 #include "platform/files/Files.h"
 #include "platform/files/Trash.h"
 #include "studio/StudioLog.h"
@@ -12,6 +14,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cstring>
 
 namespace tessary {
 
@@ -223,7 +226,10 @@ int Library::kindOf(const QString& path) const {
 // ---- names and the Trash ----
 
 QString Library::newRecordingPath() {
-    const QString stem = QStringLiteral("Brimvo Studio ") + m_clock().toString(QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss"));
+    // Every sidecar's name must fit the file system too, numbered or not.
+    const QString stem = files::shortenedName(
+        QStringLiteral("Brimvo Studio ") + m_clock().toString(QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss")),
+        files::maxNameBytes(m_folder) - sidecar::sidecarSuffixRoom - int(strlen(" (9999).mp4")));
     const auto taken = [&](const QString& path) {
         return m_handedOut.contains(path) || QFileInfo::exists(path) ||
                QFileInfo::exists(files::sidecarFolder(path) + u'/' + files::fileName(path) + QStringLiteral(".sources.json"));

@@ -31,7 +31,9 @@ struct LibraryItem {
     // shows), newest creation date first; the order of equal dates is the listing's.
     // A folder that cannot be listed gives an empty list. Any thread. It also removes the
     // hidden temporary files that finishes cut short by a kill left in the folder
-    // (RewriteTempFile::removeLeftovers).
+    // (RewriteTempFile::removeLeftovers), and finishes what killed recordings left
+    // (RecordingJournal::recoverLeftovers: their sidecars saved, an empty movie removed). A
+    // movie being recorded that has no media yet (0 bytes) is not listed.
     // The creation date is the file's birth time; on a file system that keeps none, its
     // modification time, which for a recording is when it was finished.
     static std::vector<LibraryItem> scan(const QString& folder);

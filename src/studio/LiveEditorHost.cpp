@@ -22,6 +22,7 @@ void LiveEditorHost::open(const QString& moviePath) {
     m_editor = std::make_unique<EditorModel>(moviePath);
     m_editor->setUndoStack(&m_undo);
     connect(m_editor.get(), &EditorModel::exportProgressChanged, this, &LiveEditorHost::exportProgressChanged);
+    connect(m_editor.get(), &EditorModel::notice, this, &LiveEditorHost::notice);
     emit editorChanged();
 }
 

@@ -53,6 +53,8 @@ public:
 signals:
     void editorChanged();
     void exportProgressChanged();
+    // The open editor's notice (EditorModel::notice): the application shows it as a toast.
+    void notice(const QString& message);
 
 private:
     void exportEnded(EditorModel* model);

@@ -3,6 +3,7 @@
 #include "studio/Library.h"
 #include "studio/StudioLog.h"
 
+#include "platform/files/Files.h"
 #include "platform/settings/Settings.h"
 
 #include <QCoreApplication>
@@ -94,6 +95,17 @@ StudioModel::StudioModel(Services services, QObject* parent)
         QMetaObject::invokeMethod(mailbox->model, [model = mailbox->model, error] {
             qCWarning(logStudio) << "the recording stopped writing:" << error.message() << error.detail();
             model->stopRecording({});
+        }, Qt::QueuedConnection);
+    });
+    // Settings that cannot be written (a full disk) stay in memory and are tried again; the
+    // user is told once, naming the file.
+    m_settings.setFailureObserver([mailbox](const FileError& error) {
+        std::lock_guard g(mailbox->lock);
+        if (!mailbox->model) return;
+        QMetaObject::invokeMethod(mailbox->model, [model = mailbox->model, error] {
+            model->raiseToast(QStringLiteral("exclamationmark.triangle.fill"),
+                              tr("Settings could not be saved to “%1”: %2")
+                                  .arg(files::fileName(error.path), error.detail.isEmpty() ? error.message() : error.detail));
         }, Qt::QueuedConnection);
     });
     m_stopMailbox = mailbox;

@@ -246,7 +246,8 @@ public:
     Q_INVOKABLE void completeExportSave(const QString& path);
     // The proposed export target beside the recording, and its extension.
     static QString exportExtension(EditorHost::ExportFormat format);
-    // Shows the file in the file manager (FileManager1 over D-Bus) or opens its folder.
+    // Shows the file in the file manager (FileManager1 over D-Bus) or opens its folder; returns
+    // at once, without waiting for the file manager. GUI thread.
     static void showInFolder(const QString& path);
 
     // QML readers.

@@ -5,12 +5,10 @@
 #include "studio/StudioLog.h"
 
 #include "document/EditStore.h"
+#include "platform/desktop/DesktopFiles.h"
 #include "platform/files/Files.h"
 
 #include <QClipboard>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -109,16 +107,8 @@ void StudioModel::startExport(EditorHost::ExportRequest request, QString path) {
         });
 }
 
-void StudioModel::showInFolder(const QString& path) {
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-                                                       QStringLiteral("/org/freedesktop/FileManager1"),
-                                                       QStringLiteral("org.freedesktop.FileManager1"),
-                                                       QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() == QDBusMessage::ReplyMessage) return;
-    qCInfo(logStudio) << "no file manager answered; opening the folder";
-    QDesktopServices::openUrl(QUrl::fromLocalFile(files::parentFolder(path)));
-}
+// The file manager may have to start first, which takes seconds: its answer is awaited on the
+// event loop, never by holding the window.
+void StudioModel::showInFolder(const QString& path) { desktop::showItems({path}); }
 
 } // namespace tessary

@@ -4,6 +4,8 @@
 #include "studio/Library.h"
 #include "studio/StudioLog.h"
 
+#include "document/SidecarFile.h"
+
 namespace tessary {
 namespace {
 
@@ -200,7 +202,15 @@ void StudioModel::stopRecording(std::function<void()> then) {
                 qCWarning(logStudio) << "recording finished without" << result->unsavedSidecars.size()
                                      << "sidecars, first" << first.suffix << first.error.detail;
                 raiseToast(kFailureSymbol, QStringLiteral("The recording was saved without its editing details. ") +
-                                               first.error.message());
+                                               sidecar::noticeText(first.error));
+            } else if (result->lostFrames()) {
+                // The movie keeps its length and all its sound, but the picture stood still
+                // where frames are missing: the user should know before relying on it.
+                qCWarning(logStudio) << "recording lost" << (result->framesExpected - result->framesKept) << "of"
+                                     << result->framesExpected << "frames";
+                raiseToast(kFailureSymbol, QStringLiteral("The computer was too busy: the recording skipped %1 of its %2 frames.")
+                                               .arg(result->framesExpected - result->framesKept)
+                                               .arg(result->framesExpected));
             }
             m_library.reload();
             openEditor(result->url);

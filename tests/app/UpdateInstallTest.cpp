@@ -1,9 +1,12 @@
 #include "UpdateFixture.h"
 
+#include "app/UpdateArchive.h"
 #include "app/UpdateStaging.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace tessary::test {
 namespace {
@@ -85,6 +88,28 @@ TEST_F(UpdateInstall, RefusedDownloadsLeaveTheInstallUntouched)
                      {}, damaged, "absolute"});
     cases.push_back({"link leaving", with({"Brimvo Studio/out", ArchiveEntry::Kind::symlink, "../../../etc"}), 57,
                      nullptr, false, {}, damaged, "symbolic link leaves"});
+    // Links that stay inside one by one but leave together, in either order.
+    const auto withAll = [&](std::vector<ArchiveEntry> extra) {
+        auto entries = app();
+        for (ArchiveEntry& e : extra)
+            entries.push_back(std::move(e));
+        return entries;
+    };
+    using K = ArchiveEntry::Kind;
+    cases.push_back({"link chain", withAll({{"Brimvo Studio/s", K::symlink, "."}, {"Brimvo Studio/t", K::symlink, "s/../.."}}),
+                     57, nullptr, false, {}, damaged, "symbolic link leaves"});
+    cases.push_back({"link chain made backwards",
+                     withAll({{"Brimvo Studio/t", K::symlink, "s/../.."}, {"Brimvo Studio/s", K::symlink, "."}}), 57,
+                     nullptr, false, {}, damaged, "symbolic link leaves"});
+    cases.push_back({"link through a linked folder",
+                     withAll({{"Brimvo Studio/up", K::symlink, ".."}, {"Brimvo Studio/up/out", K::symlink, ".."}}), 57,
+                     nullptr, false, {}, damaged, "leaves the folder"});
+    cases.push_back({"link to a link that leaves",
+                     withAll({{"Brimvo Studio/a", K::symlink, "b/.."}, {"Brimvo Studio/b", K::symlink, ".."}}), 57,
+                     nullptr, false, {}, damaged, "symbolic link leaves"});
+    cases.push_back({"links in a loop",
+                     withAll({{"Brimvo Studio/p", K::symlink, "q/x"}, {"Brimvo Studio/q", K::symlink, "p/x"}}), 57,
+                     nullptr, false, {}, damaged, "symbolic link leaves"});
     cases.push_back({"device file", with({"Brimvo Studio/null", ArchiveEntry::Kind::device, {}}), 57, nullptr, false,
                      {}, damaged, "special file"});
     cases.push_back({"set-id file", with({"Brimvo Studio/bin/su", ArchiveEntry::Kind::file, "x", 04755}), 57, nullptr,
@@ -120,6 +145,35 @@ TEST_F(UpdateInstall, RefusedDownloadsLeaveTheInstallUntouched)
         EXPECT_FALSE(*staged);
         EXPECT_TRUE(QDir(m_staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     }
+}
+
+// Chains of links that stay inside are what real installs hold: they unpack as they are.
+TEST(UpdateArchive, LinkChainsThatStayInsideAreUnpacked)
+{
+    using K = ArchiveEntry::Kind;
+    const QByteArray archive = zipArchive({
+        {"App/", K::folder, {}, 0755},
+        {"App/lib/", K::folder, {}, 0755},
+        {"App/lib/libx.so.1", K::file, "library"},
+        {"App/lib/libx.so", K::symlink, "libx.so.1"},
+        {"App/current", K::symlink, "lib"},
+        {"App/x", K::symlink, "current/libx.so"},
+        {"App/here", K::symlink, "."},
+        {"App/top", K::symlink, "here/.."},
+    });
+    QTemporaryDir dir;
+    QFile file(dir.filePath("a.zip"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(archive);
+    file.close();
+    const QString into = dir.filePath("into");
+    ASSERT_TRUE(QDir().mkpath(into));
+    auto unpacked = updatearchive::unpackZip(file.fileName(), into, 1 << 20);
+    ASSERT_TRUE(unpacked) << unpacked.error().toStdString();
+    QFile x(into + "/App/x");
+    ASSERT_TRUE(x.open(QIODevice::ReadOnly));
+    EXPECT_EQ(x.readAll(), "library");
+    EXPECT_EQ(QFileInfo(into + "/App/top").canonicalFilePath(), QFileInfo(into).canonicalFilePath());
 }
 
 TEST_F(UpdateInstall, VisibleInstallFailureHidesTheOverlay)

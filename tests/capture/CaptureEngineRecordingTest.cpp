@@ -171,10 +171,12 @@ TEST(CaptureEngineRecordingTest, FourSecondsOfDualRecordingWithPointerClicksAndS
                               << " ms, p99 " << p99 << " ms";
     EXPECT_LE(frames, 4 * 31 + 1);
 
-    // One pointer sample per recorded frame, the two clicks at their times.
+    // One pointer sample per recorded frame (the movie may repeat a picture across a gap of
+    // frames a busy machine dropped), the two clicks at their times.
     auto track = CursorTrackStore::load(movie);
     ASSERT_TRUE(track.ok());
-    EXPECT_EQ(int(track->t.size()), frames);
+    EXPECT_EQ(std::int64_t(track->t.size()), recorded.finished.framesKept);
+    EXPECT_GE(frames, recorded.finished.framesKept);
     ASSERT_EQ(track->clicks.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(track->clicks[i], clicksSent[i], 0.1);
     EXPECT_NEAR(track->x.at(0), 0.5, 0.01);

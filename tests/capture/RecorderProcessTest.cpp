@@ -1,10 +1,13 @@
 // Recordings in a child process: killed mid-recording, and starved of disk space.
+#include "capture/Recorder.h"
 #include "document/CameraTrackStore.h"
 #include "document/CursorTrack.h"
+#include "document/RecordingJournal.h"
 #include "document/SourceInfo.h"
 #include "platform/files/Files.h"
 #include "support/MediaProbe.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -42,6 +46,53 @@ TEST(RecorderProcess, KilledRecordingLeavesAPlayableMovie) {
     ASSERT_EQ(video.size(), 1u);
     EXPECT_GE(std::stod((*report)["format"]["duration"].get<std::string>()), 3.0);
     EXPECT_GE(std::stoi(video[0]["nb_read_frames"].get<std::string>()), 90) << "3 s of frames decode";
+}
+
+// What the studio does next in that folder: start another recording (here abandoned at once).
+void startAnotherRecording(const QString& folder) {
+    Recorder next;
+    Recorder::Configuration c;
+    c.url = folder + QStringLiteral("/Next.mp4");
+    c.width = 320;
+    c.height = 240;
+    c.bitrate = 1'000'000;
+    ASSERT_TRUE(next.start(c));
+    std::promise<void> cancelled;
+    next.cancel([&] { cancelled.set_value(); });
+    cancelled.get_future().get();
+}
+
+// Killed at any moment after its first fragment, a recording plays to within a second of the
+// kill: fragments reach the disk at least every half second.
+TEST(RecorderProcess, KilledAtAnyMomentPlaysToWithinASecondOfTheKill) {
+    for (const int ms : {700, 1400, 2400}) {
+        SCOPED_TRACE(ms);
+        QTemporaryDir dir;
+        const QString movie = dir.filePath("Killed.mp4");
+        ASSERT_NO_FATAL_FAILURE(recordThenKill(movie, "forever", std::chrono::milliseconds(ms)));
+        const auto report = probe::ffprobe(movie, {"-count_frames"});
+        ASSERT_TRUE(report) << "the movie of a killed recording opens";
+        const double kept = std::stod((*report)["format"]["duration"].get<std::string>());
+        EXPECT_GE(kept, ms / 1000.0 - 1.0) << "killed after " << ms << " ms, the movie lasts " << kept << " s";
+        const auto video = probe::streamsOf(*report, "video");
+        ASSERT_EQ(video.size(), 1u);
+        EXPECT_GE(std::stoi(video[0]["nb_read_frames"].get<std::string>()), int((ms / 1000.0 - 1.0) * 30));
+    }
+}
+
+// Killed before its first fragment, a recording has nothing that plays: the empty movie it
+// leaves is removed by the next start in its folder, with its journal.
+TEST(RecorderProcess, KilledBeforeItsFirstFragmentLeavesNoEmptyMovieBehind) {
+    QTemporaryDir dir;
+    const QString movie = dir.filePath("Empty.mp4");
+    ASSERT_NO_FATAL_FAILURE(recordThenKill(movie, "noframes", std::chrono::milliseconds(300)));
+    ASSERT_TRUE(QFileInfo(movie).isFile());
+    ASSERT_EQ(QFileInfo(movie).size(), 0) << "the kill came before any media";
+    EXPECT_TRUE(QFileInfo::exists(files::sidecarPath(movie, RecordingJournal::suffix)));
+
+    ASSERT_NO_FATAL_FAILURE(startAnotherRecording(dir.path()));
+    EXPECT_FALSE(QFileInfo::exists(movie));
+    EXPECT_FALSE(QFileInfo::exists(files::sidecarPath(movie, RecordingJournal::suffix)));
 }
 
 TEST(RecorderProcess, KilledInItsFirstSecondLeavesAPlayableMovie) {
@@ -102,6 +153,14 @@ TEST(RecorderProcess, KilledRecordingKeepsItsSidecarsUpToTheLastCheckpoint) {
     QTemporaryDir dir;
     const QString movie = dir.filePath("Killed.mp4");
     ASSERT_NO_FATAL_FAILURE(recordThenKill(movie, "sidecars", std::chrono::seconds(3)));
+
+    // While it recorded, the checkpoints only appended to its journal: no sidecar was rewritten.
+    const QString journal = files::sidecarPath(movie, RecordingJournal::suffix);
+    EXPECT_TRUE(QFileInfo(journal).size() > 0);
+    EXPECT_FALSE(QFileInfo::exists(files::sidecarPath(movie, CursorTrackStore::suffix)));
+    // The next start in the folder turns the journal into the sidecars.
+    ASSERT_NO_FATAL_FAILURE(startAnotherRecording(dir.path()));
+    EXPECT_FALSE(QFileInfo::exists(journal));
 
     auto cursor = CursorTrackStore::load(movie);
     ASSERT_TRUE(cursor) << "the pointer track of a killed recording is kept";

@@ -351,6 +351,34 @@ TEST_F(RecorderTest, AMovieNameNearTheFileSystemLimitFinishesWithEverySidecar) {
     }
 }
 
+// A name so long that its sidecars' names would not fit the file system is shortened before the
+// recording starts (never inside a character), and the recording keeps every sidecar.
+TEST_F(RecorderTest, AMovieNameTooLongForItsSidecarsIsShortenedBeforeItStarts) {
+    const QString names[] = {QString(246, QLatin1Char('n')) + ".mp4", QString(125, QChar(0xE9)) + ".mp4",
+                             QString(239, QLatin1Char('s')) + ".mp4"};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toUtf8().size());
+        QTemporaryDir dir;
+        auto c = configuration();
+        c.url = dir.filePath(name);
+        Recorder recorder;
+        ASSERT_TRUE(recorder.start(c));
+        feed(recorder, 0, 15);
+        auto done = finished(recorder);
+        ASSERT_TRUE(done) << done.error().message().toStdString();
+        EXPECT_TRUE(done->unsavedSidecars.empty());
+        const QString used = files::fileName(done->url);
+        EXPECT_NE(done->url, c.url);
+        EXPECT_FALSE(QFileInfo::exists(c.url));
+        EXPECT_TRUE(QFileInfo(done->url).isFile());
+        EXPECT_LE(used.toUtf8().size(), 255 - 20);
+        EXPECT_TRUE(used.endsWith(".mp4"));
+        EXPECT_TRUE(name.startsWith(used.chopped(4)));
+        for (const char* suffix : {".camera.json", ".cursor.json", ".sources.json", ".screen.mov", ".camera.mov"})
+            EXPECT_TRUE(QFileInfo(files::sidecarPath(done->url, suffix)).isFile()) << suffix;
+    }
+}
+
 TEST_F(RecorderTest, HevcConfigurationWritesAnHevcMovie) {
     Recorder recorder;
     auto c = configuration();

@@ -1,6 +1,7 @@
 // A recording in a process of its own, for the tests that kill it or starve it of disk space.
 //   recording_child <movie> forever       records in real time until killed
 //   recording_child <movie> sidecars      the same with a pointer track and a screen source
+//   recording_child <movie> noframes      starts a recording and never hands it a frame
 //   recording_child <movie> filelimit     records 3 s with a 400 kB file-size limit, then
 //                                         finishes and prints the result's message
 //   recording_child <folder> tmpfs <kB> <frames> [<free kB>]
@@ -106,6 +107,8 @@ int main(int argc, char** argv) {
     }
     std::printf("recording\n");
     std::fflush(stdout);
+    if (mode == "noframes")
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 
     // Noise frames: hard to compress, so the file grows quickly.
     std::mt19937 random(7);

@@ -1,6 +1,8 @@
 #include "document/EditStore.h"
 
 #include "TempRecording.h"
+#include "document/SidecarFile.h"
+#include "support/FullFileSystem.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -98,6 +100,100 @@ TEST(EditStore, UnreadableStoredEditIsKeptAsideBeforeSaving) {
     ASSERT_TRUE(EditStore::save(EditDocument(7), rec.movie));
     EXPECT_EQ(rec.readSidecar(" (unreadable 2).json"), "{");
     EXPECT_EQ(rec.readSidecar(" (unreadable).json"), damaged);
+}
+
+TEST(EditStore, SaveOnAFullDiskFailsAndKeepsTheStoredEdit) {
+    test::FullFileSystem disk;
+    if (!disk.isMounted()) GTEST_SKIP() << disk.skipReason();
+    const QString movie = disk.filePath("Clip.mp4");
+    EditDocument first(12);
+    ASSERT_TRUE(EditStore::save(first, movie));
+    const QByteArray before = *files::readAll(files::sidecarPath(movie, EditStore::suffix));
+    ASSERT_TRUE(disk.fill());
+
+    EditDocument second = first;
+    second.split(4);
+    second.captions = Captions{};
+    auto saved = EditStore::save(second, movie);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().code, DocumentError::Code::cannotWrite);
+    EXPECT_EQ(saved.error().path, files::sidecarPath(movie, EditStore::suffix));
+    EXPECT_EQ(*files::readAll(files::sidecarPath(movie, EditStore::suffix)), before);
+    EXPECT_EQ(*EditStore::load(movie), first);
+}
+
+// Two editors of one recording: each save first looks whether the file is still the one its
+// editor read or wrote last; another writer's version is kept aside, never replaced silently.
+TEST(EditStore, AVersionWrittenByAnotherEditorIsKeptAside) {
+    TempRecording rec;
+    ASSERT_TRUE(EditStore::save(EditDocument(10), rec.movie));
+    EditStore::StoredVersion first, second;
+    ASSERT_TRUE(EditStore::load(rec.movie, first));
+    ASSERT_TRUE(EditStore::load(rec.movie, second));
+    EXPECT_EQ(first, second);
+
+    EditDocument cut(10);
+    cut.split(5);
+    cut.segments.erase(cut.segments.begin());
+    auto one = EditStore::save(cut, rec.movie, first);
+    ASSERT_TRUE(one);
+    EXPECT_FALSE(one->keptAside);  // nobody else wrote meanwhile
+
+    EditDocument louder(10);
+    louder.volume = 0.5;
+    auto two = EditStore::save(louder, rec.movie, second);
+    ASSERT_TRUE(two);
+    ASSERT_TRUE(two->keptAside);
+    EXPECT_EQ(*two->keptAside, rec.sidecar(" (changed elsewhere).json"));
+    EXPECT_EQ(*EditStore::load(rec.movie), louder);
+    const std::string keptText = rec.readSidecar(" (changed elsewhere).json").toStdString();
+    auto keptCut = decodeJson<EditDocument>(std::string_view(keptText));
+    ASSERT_TRUE(keptCut);
+    EXPECT_EQ(*keptCut, cut);
+
+    // The first editor saves again: the second's version goes aside under the next name.
+    auto three = EditStore::save(cut, rec.movie, first);
+    ASSERT_TRUE(three);
+    ASSERT_TRUE(three->keptAside);
+    EXPECT_EQ(*three->keptAside, rec.sidecar(" (changed elsewhere 2).json"));
+    // Its own saves in a row keep nothing aside; nor does a save after the file was removed.
+    ASSERT_TRUE(EditStore::save(louder, rec.movie, first));
+    EXPECT_FALSE(EditStore::save(cut, rec.movie, first)->keptAside);
+    ASSERT_TRUE(QFile::remove(rec.sidecar(".json")));
+    EXPECT_FALSE(EditStore::save(cut, rec.movie, first)->keptAside);
+
+    // An editor that found no file keeps aside one that appeared since.
+    TempRecording fresh;
+    EditStore::StoredVersion none;
+    EXPECT_FALSE(EditStore::load(fresh.movie, none));
+    ASSERT_TRUE(EditStore::save(EditDocument(3), fresh.movie));
+    EXPECT_TRUE(EditStore::save(EditDocument(4), fresh.movie, none)->keptAside);
+}
+
+// The longest name a recording gets keeps its edit, a copy kept aside and its exports' sidecars
+// within the file system's 255 bytes a name.
+TEST(EditStore, TheLongestMovieNameKeepsEveryNameMadeFromIt) {
+    QTemporaryDir dir;
+    const QString tooLong = dir.filePath(QString(300, QLatin1Char('m')) + ".mp4");
+    const QString movie = sidecar::fittingMoviePath(tooLong);
+    EXPECT_EQ(files::fileName(movie).toUtf8().size(), 255 - sidecar::sidecarSuffixRoom);
+    EXPECT_EQ(sidecar::fittingMoviePath(movie), movie);
+    EXPECT_TRUE(movie.endsWith(".mp4"));
+
+    ASSERT_TRUE(EditStore::save(EditDocument(4), movie));
+    EditStore::StoredVersion seen;  // as if it found no file: what is there goes aside
+    auto saved = EditStore::save(EditDocument(5), movie, seen);
+    ASSERT_TRUE(saved) << saved.error().detail.toStdString();
+    ASSERT_TRUE(saved->keptAside);
+    EXPECT_LE(files::fileName(*saved->keptAside).toUtf8().size(), 255);
+    EXPECT_TRUE(files::fileName(*saved->keptAside).endsWith(" (changed elsewhere).json"));
+    EXPECT_EQ(EditStore::load(movie)->segments.back().end, 5);
+
+    for (const char* extension : {"mp4", "gif"}) {
+        const QString exported = EditStore::exportPath(movie, extension);
+        EXPECT_EQ(sidecar::fittingMoviePath(exported), exported) << extension;
+        EXPECT_TRUE(files::fileName(exported).endsWith(QStringLiteral(" Edited.") + extension));
+    }
 }
 
 TEST(EditStore, ExportNames) {

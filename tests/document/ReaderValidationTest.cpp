@@ -37,6 +37,8 @@ Json fullDocument() {
     d.zooms = std::vector<ZoomRegion>{ZoomRegion{Uuid::create(), 1, 3, 1.6, {0.5, 0.5}, std::nullopt}};
     d.captions = Captions{};
     d.desktop = DesktopStyle{};
+    d.fullscreens = std::vector<LayoutRegion>{
+        LayoutRegion{Uuid::create(), 1, 3, FullscreenTarget::screen, std::nullopt, std::nullopt, 1.5, std::nullopt}};
     return *encodeJson(d);
 }
 
@@ -63,8 +65,10 @@ const std::vector<Invalid>& invalidValues() {
         {"negative music volume", Reader::edit, [](Json& j) { j["music"]["volume"] = -0.5; }},
         {"zoom scale of zero", Reader::edit, [](Json& j) { j["zooms"][0]["scale"] = 0; }},
         {"negative zoom scale", Reader::edit, [](Json& j) { j["zooms"][0]["scale"] = -2; }},
-        {"no words per caption", Reader::edit, [](Json& j) { j["captions"]["style"]["wordsPerCaption"] = 0; }},
         {"negative words per caption", Reader::edit, [](Json& j) { j["captions"]["style"]["wordsPerCaption"] = -3; }},
+        {"fullscreen zoom far below zero", Reader::edit, [](Json& j) { j["fullscreens"][0]["zoom"] = -9e18; }},
+        {"fullscreen zoom of zero", Reader::edit, [](Json& j) { j["fullscreens"][0]["zoom"] = 0; }},
+        {"two segments with one id", Reader::edit, [](Json& j) { j["segments"][1]["id"] = j["segments"][0]["id"]; }},
         {"privacy step of zero", Reader::privacy, [](Json& j) { j["step"] = 0; }},
         {"negative privacy step", Reader::privacy, [](Json& j) { j["step"] = -0.5; }},
     };
@@ -99,6 +103,54 @@ TEST(ReaderValidation, DesktopBlurAndPaddingAreClampedToTheirRanges) {
         ASSERT_TRUE(style);
         EXPECT_DOUBLE_EQ(std::string(c.key) == "blur" ? style->blur : style->padding, c.read);
     }
+}
+
+// Values outside the range their controls offer read as the nearest end of it.
+TEST(ReaderValidation, SizesAndZoomsAreClampedToTheirRanges) {
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> change;
+        std::function<double(const EditDocument&)> read;
+        double expected;
+    } cases[] = {
+        {"caption size far below zero", [](Json& j) { j["captions"]["style"]["size"] = -9e18; },
+         [](const EditDocument& d) { return d.captions->style.size; }, 0.5},
+        {"huge caption size", [](Json& j) { j["captions"]["style"]["size"] = 1e300; },
+         [](const EditDocument& d) { return d.captions->style.size; }, 2.5},
+        {"caption size in range", [](Json& j) { j["captions"]["style"]["size"] = 1.3; },
+         [](const EditDocument& d) { return d.captions->style.size; }, 1.3},
+        {"camera size while zoomed far below zero", [](Json& j) { j["desktop"]["zoomCamera"] = -1e30; },
+         [](const EditDocument& d) { return d.desktop->zoomCameraScale; }, 0.4},
+        {"huge camera size while zoomed", [](Json& j) { j["desktop"]["zoomCamera"] = 1e30; },
+         [](const EditDocument& d) { return d.desktop->zoomCameraScale; }, 1.6},
+        {"camera size while zoomed in range", [](Json& j) { j["desktop"]["zoomCamera"] = 1.5; },
+         [](const EditDocument& d) { return d.desktop->zoomCameraScale; }, 1.5},
+        {"huge fullscreen zoom", [](Json& j) { j["fullscreens"][0]["zoom"] = 9e18; },
+         [](const EditDocument& d) { return *(*d.fullscreens)[0].zoom; }, 4},
+        {"fullscreen zoom in range", [](Json& j) { j["fullscreens"][0]["zoom"] = 0.6; },
+         [](const EditDocument& d) { return *(*d.fullscreens)[0].zoom; }, 0.6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json j = fullDocument();
+        c.change(j);
+        const std::string text = j.dump();
+        auto d = decodeJson<EditDocument>(std::string_view(text));
+        ASSERT_TRUE(d);
+        EXPECT_DOUBLE_EQ(c.read(*d), c.expected);
+    }
+}
+
+// A limit of no words per caption page reads (every word gets a page of its own), and does not
+// take the rest of the edit with it.
+TEST(ReaderValidation, NoWordsPerCaptionReads) {
+    Json j = fullDocument();
+    j["captions"]["style"]["wordsPerCaption"] = 0;
+    const std::string text = j.dump();
+    auto d = decodeJson<EditDocument>(std::string_view(text));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->captions->style.wordsPerCaption, 0);
+    EXPECT_EQ(d->segments.size(), 2u);
 }
 
 TEST(ReaderValidation, MusicEndingBeforeItStartsIsKeptAsNoMusic) {

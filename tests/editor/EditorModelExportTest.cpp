@@ -135,6 +135,43 @@ TEST(EditorExport, MovieReplacesTheTargetAndProgressEndsAtOneThenNone) {
     EXPECT_TRUE(hiddenFiles(opened.dir.path()).isEmpty());
 }
 
+// A recording cut off half way (a copy that stopped, a disk that filled) still has a header
+// that describes all of it. The editor says it is damaged and takes the length that really
+// decodes, and so does its export: nothing is filled in where the file has nothing.
+TEST(EditorExport, ADamagedRecordingEditsAndExportsOnlyWhatDecodes) {
+    struct Case {
+        const char* name;
+        bool cut;
+    };
+    for (const Case c : {Case{"whole", false}, Case{"half its media cut off", true}}) {
+        SCOPED_TRACE(c.name);
+        Opened opened(4.0, [&](Opened& o) {
+            if (!c.cut) return;
+            // Half of its media gone: cut half way into the media data, behind the header.
+            QFile file(o.movie);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            const qint64 media = file.readAll().indexOf("mdat") - 4;
+            ASSERT_GT(media, 0);
+            ASSERT_TRUE(file.resize(media + (file.size() - media) / 2));
+        });
+        EXPECT_EQ(opened.model->sourceDamaged(), c.cut);
+        const double length = opened.model->sourceDuration();
+        if (c.cut) {
+            EXPECT_GT(length, 1.0);
+            EXPECT_LT(length, 3.0);
+        } else {
+            EXPECT_NEAR(length, 4.0, 0.05);
+        }
+        const QString target = opened.dir.filePath("Clip Edited.mp4");
+        auto result = opened.run(ExportOptions{}, target);
+        ASSERT_TRUE(result && result->ok());
+        const Json report = ffprobe(target);
+        EXPECT_NEAR(std::stod(report["format"]["duration"].get<std::string>()), length, 0.1);
+        const auto frames = videoPackets(target);
+        EXPECT_NEAR(double(frames.size()), length * 30, 3) << "every exported frame was decoded from the recording";
+    }
+}
+
 TEST(EditorExport, ACommitWhileExportingDoesNotChangeTheFile) {
     Opened opened(2.0);
     const QString target = opened.dir.filePath("Clip Edited.mp4");

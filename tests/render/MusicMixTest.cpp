@@ -130,3 +130,33 @@ TEST(MusicMix, RepeatsTheSongOverTheWindowWithItsFades) {
     for (std::size_t i = 0; i < block.size(); i += 2) sum += double(block[i]) * block[i];
     EXPECT_NEAR(std::sqrt(sum / 4800), full * 0.5, full * 0.05);
 }
+
+// A window of 0.1 s or less gets no music wherever it lies on the timeline; one tick more does.
+TEST(MusicMix, AWindowOfATenthOfASecondGetsNoMusicWhereverItLies) {
+    QTemporaryDir dir;
+    const QString music = dir.filePath(QStringLiteral("Music"));
+    ASSERT_TRUE(QDir().mkpath(music));
+    writeSound(QDir(music).filePath(QStringLiteral("Song.m4a")), 2, [](std::int64_t) { return 0.1f; });
+    const QString voice = dir.filePath(QStringLiteral("silence.m4a"));
+    writeSound(voice, 10, [](std::int64_t) { return 0.0f; });
+    auto info = MovieInfo::probe(voice);
+    ASSERT_TRUE(info);
+
+    struct Case {
+        double from, to;
+        bool music;
+    } cases[] = {
+        {0.0, 0.1, false}, {1.0, 1.1, false}, {2.3, 2.4, false}, {4.7, 4.8, false}, {7.7, 7.8, false},
+        {9.9, 10.0, false}, {3.0, 3.05, false}, {1.0, 1.1 + 1.0 / 6000, true}, {7.7, 7.9, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        Composition composition;
+        const int recording = *composition.addTrack(MediaKind::sound);
+        ASSERT_TRUE(composition.insert(recording, {voice, info->firstAudioTrack()->trackId}, {t(0), t(10)}, t(0)));
+        MusicSettings settings{"Song.m4a", 0.25, 0, std::nullopt, std::nullopt};
+        auto added = addMusic(settings, composition, {c.from, c.to}, std::make_shared<GainBox>(1.0f), music);
+        ASSERT_TRUE(added) << added.error().detail.toStdString();
+        EXPECT_EQ(added->has_value(), c.music);
+    }
+}

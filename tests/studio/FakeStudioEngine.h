@@ -146,13 +146,15 @@ public:
     // Answers a pending finish with the last started recording's path and the sidecars that
     // could not be saved (or an error).
     void answerFinish(std::optional<RecorderError> error = std::nullopt,
-                      std::vector<Recorder::UnsavedSidecar> unsaved = {}) {
+                      std::vector<Recorder::UnsavedSidecar> unsaved = {}, std::int64_t framesKept = 0,
+                      std::int64_t framesExpected = 0) {
         auto done = std::move(pendingFinish);
         pendingFinish = nullptr;
         if (error)
             done(*error);
         else
-            done(Recorder::Finished{recorderStarts.empty() ? QString() : recorderStarts.back().url, std::move(unsaved)});
+            done(Recorder::Finished{recorderStarts.empty() ? QString() : recorderStarts.back().url, std::move(unsaved),
+                                    framesKept, framesExpected});
     }
 
     int count(const std::string& call) const {

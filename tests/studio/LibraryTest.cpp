@@ -1,6 +1,7 @@
 // The library's folder scan, its index, the reload cycle, new recording names and the Trash.
 #include "studio/Library.h"
 
+#include "document/RecordingJournal.h"
 #include "document/SourceInfo.h"
 #include "studio/LibraryFixtures.h"
 
@@ -11,6 +12,10 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tessary;
 using namespace tessary::test;
@@ -42,6 +47,43 @@ TEST(LibraryScanTest, ListsMoviesNewestFirstAndNothingElse) {
     EXPECT_EQ(library.data(library.index(0), Library::NameRole).toString(), QStringLiteral("b.mov"));
 }
 
+// Every regular movie file shows and can be opened and moved to the Trash, whatever bytes its
+// name holds; a folder, a FIFO or a link to nothing named like a movie is no card.
+TEST(LibraryScanTest, EveryRegularMovieIsListedAndOtherKindsAreSkipped) {
+    TempLibraryFolder f;
+    const QByteArray folder = QFile::encodeName(f.folder);
+    const auto writeNative = [&](const QByteArray& name, const QByteArray& bytes) {
+        const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << name.toStdString();
+        ASSERT_EQ(::write(fd, bytes.constData(), std::size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    };
+    writeNative("Caf\xe9.mp4", "latin-1 named movie");
+    ASSERT_TRUE(QDir().mkpath(f.folder + "/.edits"));
+    writeNative(".edits/Caf\xe9.mp4.json", "{}");
+    writeNative("Talk \x80\xff.mov", "second");
+    writeFile(f.path(QStringLiteral("Talk \ufffd\u00ff.mov")), "in the way");
+    writeFile(f.path(QStringLiteral("Real.mov")), "real");
+    ASSERT_TRUE(QDir().mkpath(f.path(QStringLiteral("Folder.mp4"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(f.path(QStringLiteral("Pipe.mp4"))).constData(), 0644), 0);
+    ASSERT_EQ(::symlink("nowhere.mp4", QFile::encodeName(f.path(QStringLiteral("Broken.mp4"))).constData()), 0);
+    ASSERT_EQ(::symlink("Real.mov", QFile::encodeName(f.path(QStringLiteral("Link.mp4"))).constData()), 0);
+
+    Library library(optionsFor(f));
+    QStringList names = fileNames(library);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Caf\u00e9.mp4"), "Link.mp4", "Real.mov",
+                                  QStringLiteral("Talk \ufffd\u00ff (2).mov"), QStringLiteral("Talk \ufffd\u00ff.mov")}));
+    // The movie went to its readable name with its sidecar; it opens, and it goes to the Trash.
+    const QString cafe = f.path(QStringLiteral("Caf\u00e9.mp4"));
+    EXPECT_EQ(*files::readAll(cafe), "latin-1 named movie");
+    EXPECT_EQ(*files::readAll(f.sidecar(QStringLiteral("Caf\u00e9.mp4"), ".json")), "{}");
+    EXPECT_EQ(library.trash({cafe}), QStringList{cafe});
+    EXPECT_FALSE(QFileInfo::exists(cafe));
+    EXPECT_EQ(*files::readAll(f.path(QStringLiteral("Talk \ufffd\u00ff.mov"))), "in the way");
+    EXPECT_EQ(*files::readAll(f.path(QStringLiteral("Talk \ufffd\u00ff (2).mov"))), "second");
+}
+
 TEST(LibraryScanTest, ExportNames) {
     struct Case {
         const char* baseName;
@@ -68,6 +110,31 @@ TEST(LibraryScanTest, KindsShownForEmptyExportedAndUnknownFiles) {
     EXPECT_EQ(library.kindOf(f.path(QStringLiteral("Talk.mp4"))), rawValue(RecordingKind::cameraVertical));
     // The empty file never goes to the loader; the other two do (no index yet).
     EXPECT_EQ(library.runningLoads(), 2);
+}
+
+// A take gets no card while it has no media yet, and one killed before it had any leaves no
+// empty card: the scan removes its movie. A 0-byte movie that is not a take shows as before.
+TEST(LibraryScanTest, NoEmptyCardForATakeUnderWayOrOneKilledBeforeItsFirstMedia) {
+    TempLibraryFolder f;
+    writeFile(f.path(QStringLiteral("Failed.mp4")), "");
+    const QString killed = f.path(QStringLiteral("Killed.mp4"));
+    writeFile(killed, "");
+    ASSERT_TRUE(RecordingJournal::create(killed));  // left behind, unclaimed, as by a kill
+    const QString running = f.path(QStringLiteral("Running.mp4"));
+    writeFile(running, "");
+    auto underWay = RecordingJournal::create(running);
+    ASSERT_TRUE(underWay);
+
+    Library library(optionsFor(f));
+    EXPECT_EQ(fileNames(library), QStringList{QStringLiteral("Failed.mp4")});
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(running)) << "the take under way keeps its file";
+
+    // Its first fragment is out: now it has a card.
+    writeFile(running, "media");
+    library.reload();
+    ASSERT_TRUE(waitUntil([&] { return library.count() == 2; }));
+    underWay->remove();
 }
 
 TEST(LibraryScanTest, RecordingNamesFromTheClockNeverCollideOrPassForExports) {
@@ -187,6 +254,10 @@ TEST(LibraryTrashTest, MovesTheMovieWithItsSourceSidecarsOnly) {
     writeFile(f.path(QStringLiteral("Other.mp4")), "other");
     writeFile(f.sidecar("Other.mp4", ".screen.mov"), "other screen");
 
+    // The process's Trash may hold what earlier tests moved there: only what this one adds counts.
+    const QDir trash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files"));
+    const QStringList before = trash.entryList(QDir::Files, QDir::Name);
+
     Library library(optionsFor(f));
     ASSERT_EQ(library.count(), 2);
     library.trash({movie});
@@ -197,8 +268,8 @@ TEST(LibraryTrashTest, MovesTheMovieWithItsSourceSidecarsOnly) {
     EXPECT_TRUE(QFileInfo::exists(f.path(QStringLiteral("Other.mp4"))));
     EXPECT_TRUE(QFileInfo::exists(f.sidecar("Other.mp4", ".screen.mov")));
     // All seven are in the (private, test-mode) Trash, nothing deleted.
-    const QDir trash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files"));
-    const QStringList trashed = trash.entryList(QDir::Files, QDir::Name);
+    QStringList trashed = trash.entryList(QDir::Files, QDir::Name);
+    trashed.removeIf([&](const QString& name) { return before.contains(name); });
     EXPECT_EQ(trashed, (QStringList{"Talk.mp4", "Talk.mp4.camera.mov", "Talk.mp4.face.json", "Talk.mp4.privacy.json",
                                     "Talk.mp4.screen.mov", "Talk.mp4.sources.json", "Talk.mp4.voice.m4a"}));
     ASSERT_TRUE(waitUntil([&] { return !library.isScanning(); }));

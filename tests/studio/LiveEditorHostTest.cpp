@@ -3,10 +3,12 @@
 #include "studio/LiveEditorHost.h"
 
 #include "MediaFixtures.h"
+#include "platform/files/Files.h"
 #include "platform/settings/Settings.h"
 #include "support/EventWait.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -60,6 +62,20 @@ TEST(LiveEditorHost, OpensAndClosesTheEditorItShowsAndRemembersTheChoices) {
     o.gifFPS = 15;
     h.host.saveOptions(o);
     EXPECT_EQ(ExportOptions::load(h.settings), o);
+}
+
+// What goes wrong saving the open editor's edit reaches the application, naming the file.
+TEST(LiveEditorHost, PassesOnTheEditorsNotices) {
+    Host h;
+    h.openLoaded();
+    QSignalSpy notices(&h.host, &LiveEditorHost::notice);
+    ASSERT_TRUE(QDir().mkpath(files::sidecarPath(h.movie, ".json")));  // a folder where the edit goes
+    EditDocument d = h.host.editor()->document();
+    d.volume = 0.5;
+    h.host.editor()->apply(d, QStringLiteral("Change Volume"));
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_TRUE(notices.at(0).at(0).toString().contains(QStringLiteral("Clip.mp4.json")));
+    h.host.close();
 }
 
 TEST(LiveEditorHost, AnExportOutlivesItsEditor) {

@@ -1,6 +1,10 @@
 // Start-up of the studio and its remembered settings.
 #include "StudioFixture.h"
 
+#include "platform/files/Files.h"
+#include "support/EventWait.h"
+#include "support/FullFileSystem.h"
+
 #include <algorithm>
 
 namespace tessary {
@@ -130,6 +134,34 @@ TEST_F(StudioStartTest, ImmediateSettingsAndTheQuitFlush) {
     m.flushSettings();
     Settings reread(settings->filePath());
     EXPECT_DOUBLE_EQ(decodeJson<Layout>(*reread.json("layout"))->split, 0.42);
+}
+
+// Settings that cannot be written (the disk is full) are told once, naming the file; the file
+// keeps what it held.
+TEST_F(StudioStartTest, SettingsThatCannotBeSavedAreToldNamingTheFile) {
+    test::FullFileSystem disk;
+    if (!disk.isMounted()) GTEST_SKIP() << disk.skipReason();
+    presets.reset();
+    settings = std::make_unique<Settings>(disk.filePath("settings.json"));
+    presets = std::make_unique<PresetStore>(*settings);
+    StudioModel& m = start();
+    settings->setString("editorPane", "captions");
+    m.flushSettings();
+    const QByteArray before = *files::readAll(settings->filePath());
+    ASSERT_TRUE(disk.fill());
+
+    m.setShowsCameraBubble(!m.showsCameraBubble());
+    m.flushSettings();
+    ASSERT_TRUE(test::waitUntil([&] { return m.toast().has_value(); }));
+    EXPECT_EQ(m.toast()->symbol, "exclamationmark.triangle.fill");
+    EXPECT_TRUE(m.toast()->message.contains("settings.json")) << m.toast()->message.toStdString();
+    EXPECT_TRUE(m.toast()->message.contains("No space left")) << m.toast()->message.toStdString();
+    EXPECT_EQ(*files::readAll(settings->filePath()), before);
+    // Gone while the disk is still there to take the last write.
+    disk.makeRoom();
+    model.reset();
+    presets.reset();
+    settings.reset();
 }
 
 TEST_F(StudioStartTest, OnlyARealPageChangeSchedulesACaptureDecision) {

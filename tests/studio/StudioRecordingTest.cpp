@@ -82,7 +82,39 @@ TEST_F(StudioRecordingTest, UnsavedSidecarsAreToldAndTheMovieStillOpens) {
     EXPECT_EQ(editor.opened[0], engine.recorderStarts[0].url);
     ASSERT_TRUE(m.toast());
     EXPECT_EQ(m.toast()->symbol, "exclamationmark.triangle.fill");
-    EXPECT_EQ(m.toast()->message, "The recording was saved without its editing details. The file could not be saved.");
+    EXPECT_EQ(m.toast()->message,
+              QString::fromUtf8("The recording was saved without its editing details. \u201cx\u201d could not be saved: denied"));
+}
+
+// A take that lost more than a tenth of its frames to a busy machine opens all the same, and the
+// user is told how much of its picture stood still.
+TEST_F(StudioRecordingTest, ATakeThatLostFramesSaysSo) {
+    struct Case {
+        std::int64_t kept, expected;
+        const char* toast;  // nullptr: none
+    };
+    const Case cases[] = {
+        {45, 45, nullptr},
+        {41, 45, nullptr},  // 9 % missing
+        {40, 45, "The computer was too busy: the recording skipped 5 of its 45 frames."},
+        {9, 45, "The computer was too busy: the recording skipped 36 of its 45 frames."},
+    };
+    StudioModel& m = warmStudio(false);
+    for (const Case& c : cases) {
+        const auto before = m.toast();
+        m.toggleRecording();
+        m.toggleRecording();
+        engine.answerFinish(std::nullopt, {}, c.kept, c.expected);
+        EXPECT_TRUE(m.recordingState().isIdle());
+        EXPECT_EQ(editor.opened.back(), engine.recorderStarts.back().url) << "the take opens in the editor";
+        if (c.toast) {
+            ASSERT_TRUE(m.toast()) << c.kept;
+            EXPECT_EQ(m.toast()->symbol, "exclamationmark.triangle.fill");
+            EXPECT_EQ(m.toast()->message.toStdString(), c.toast);
+        } else {
+            EXPECT_EQ(m.toast(), before) << c.kept << " of " << c.expected << " frames is no news";
+        }
+    }
 }
 
 TEST_F(StudioRecordingTest, DiscardToastsAndRestartRecordsAgain) {

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QRandomGenerator>
 
@@ -32,18 +31,80 @@ QString FileError::message() const {
 
 namespace files {
 
-Status<FileError> writeAtomically(const QString& path, const QByteArray& data) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return FileError{FileError::Code::cannotWrite, path, file.errorString()};
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return FileError{FileError::Code::cannotWrite, path, file.errorString()};
+namespace {
+
+QString systemErrorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// The temporary file a write goes to first, beside its destination: ".<name>.<random>.part", the
+// name shortened at a character boundary so the whole stays within a file name's 255 bytes.
+QString atomicTempPath(const QString& path) {
+    const QString tail = QLatin1Char('.') + QString::number(QRandomGenerator::system()->generate64(), 36) +
+                         QStringLiteral(".part");
+    QString base = fileName(path);
+    const qsizetype room = 255 - 1 - tail.size();
+    while (!base.isEmpty() && base.toUtf8().size() > room) {
+        base.chop(1);
+        if (!base.isEmpty() && base.back().isHighSurrogate()) base.chop(1);
     }
-    if (!file.commit()) return FileError{FileError::Code::cannotWrite, path, file.errorString()};
-    // The commit flushed the file and renamed it; the folder's new entry is flushed here.
-    if (auto synced = syncToDisk(parentFolder(path)); !synced)
+    return appendingPathComponent(parentFolder(path), QLatin1Char('.') + base + tail);
+}
+
+// Writes all of `data` to `fd`, through short writes and interruptions; the errno of a failure.
+int writeFully(int fd, const QByteArray& data) {
+    const char* at = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, std::size_t(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        at += n;
+        left -= n;
+    }
+    return 0;
+}
+
+} // namespace
+
+Status<FileError> writeAtomically(const QString& path, const QByteArray& data) {
+    // A symbolic link stays a link: the file it points to is the one replaced.
+    QString target = path;
+    if (const QFileInfo info(path); info.isSymLink() && info.exists()) target = info.canonicalFilePath();
+    const QByteArray native = QFile::encodeName(target);
+    const auto failure = [&](int err) { return FileError{FileError::Code::cannotWrite, path, systemErrorText(err)}; };
+
+    QString temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = atomicTempPath(target);
+        fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return failure(errno);
+    }
+    if (fd < 0) return failure(EEXIST);
+    const QByteArray nativeTemp = QFile::encodeName(temp);
+    const auto abandon = [&](int err) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(nativeTemp.constData());
+        qCWarning(logPlatform) << "cannot write" << path << systemErrorText(err);
+        return failure(err);
+    };
+    // The replacement keeps the permissions of the file it replaces.
+    struct stat old {};
+    if (::stat(native.constData(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0)
+        qCWarning(logPlatform) << "cannot keep the permissions of" << path << systemErrorText(errno);
+    // Every step is checked before the rename: a full disk may refuse the data at the write, at
+    // the flush or at the close, and the old file must stay whole until the new one is.
+    if (const int err = writeFully(fd, data); err != 0) return abandon(err);
+    // (A file system that cannot flush at all says EINVAL; its data went as far as it can go.)
+    if (::fsync(fd) != 0 && errno != EINVAL) return abandon(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return abandon(errno);
+    if (::rename(nativeTemp.constData(), native.constData()) != 0) return abandon(errno);
+    // The file is in place; a folder that cannot be flushed is logged, not a failure.
+    if (auto synced = syncToDisk(parentFolder(target)); !synced)
         qCWarning(logPlatform) << "cannot flush the folder of" << path << synced.error().detail;
     return {};
 }

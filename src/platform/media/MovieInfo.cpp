@@ -6,6 +6,9 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
+#include <optional>
+
 namespace tessary {
 
 using namespace ffmpeg;
@@ -13,6 +16,24 @@ using namespace ffmpeg;
 namespace {
 
 QString colourName(const char* name) { return name && std::string_view(name) != "unknown" ? QString::fromLatin1(name) : QString(); }
+
+// Where a stream's media stops being in a file of `fileBytes`: the time of its first sample
+// (in the demuxer's index, decoding order) whose bytes run past the end, with how many samples
+// come before it; none when every sample is there or the demuxer keeps no index.
+struct CutShort {
+    MediaTime at;
+    std::int64_t samples = 0;
+};
+std::optional<CutShort> cutShort(AVStream* s, std::int64_t fileBytes) {
+    const int count = avformat_index_get_entries_count(s);
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry* e = avformat_index_get_entry(s, i);
+        if (!e || e->pos < 0 || e->pos + e->size <= fileBytes) continue;
+        const std::int64_t start = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
+        return CutShort{toMediaTime(std::max<std::int64_t>(e->timestamp - start, 0), s->time_base), i};
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -24,8 +45,10 @@ Result<MovieInfo, MediaError> MovieInfo::probe(const QString& path) {
     info.path = path;
     info.format = QString::fromLatin1(c->iformat->name);
     if (c->duration != AV_NOPTS_VALUE && c->duration > 0) info.duration = toMediaTime(c->duration, AV_TIME_BASE_Q);
+    const std::int64_t fileBytes = c->pb ? avio_size(c->pb) : -1;
+    std::optional<MediaTime> decodesTo;  // the earliest end of a track cut short
     for (unsigned i = 0; i < c->nb_streams; ++i) {
-        const AVStream* s = c->streams[i];
+        AVStream* s = c->streams[i];
         const AVCodecParameters* p = s->codecpar;
         TrackInfo t;
         t.trackId = s->id;
@@ -53,7 +76,23 @@ Result<MovieInfo, MediaError> MovieInfo::probe(const QString& path) {
             t.sampleRate = p->sample_rate;
             t.channels = p->ch_layout.nb_channels;
         }
+        if (fileBytes > 0 && t.kind != TrackKind::other) {
+            if (const auto cut = cutShort(s, fileBytes)) {
+                if (!decodesTo || cut->at < *decodesTo) decodesTo = cut->at;
+                if (t.kind == TrackKind::video) t.frameCount = cut->samples;
+            }
+        }
         info.tracks.push_back(std::move(t));
+    }
+    if (decodesTo) {
+        // Every track ends where the first one runs out: past that point the movie would be
+        // filled with what is not there.
+        info.truncated = true;
+        if (!info.duration.isValid() || *decodesTo < info.duration) info.duration = *decodesTo;
+        for (TrackInfo& t : info.tracks) {
+            const MediaTime room = std::max(MediaTime::zero(), info.duration - t.timeRange.start);
+            if (t.timeRange.duration > room) t.timeRange.duration = room;
+        }
     }
     if (!info.duration.isValid()) {
         MediaTime longest = MediaTime::zero();

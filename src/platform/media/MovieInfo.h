@@ -40,12 +40,18 @@ struct TrackInfo {
 };
 
 // What a movie or sound file holds. Probing reads the container header only (and decodes
-// nothing), so it is cheap; a damaged, truncated or non-media file gives notMedia (or
-// cannotOpen when it cannot be read), never a crash.
+// nothing), so it is cheap; a non-media file, or one whose header is damaged, gives notMedia
+// (or cannotOpen when it cannot be read), never a crash.
+//
+// A file cut short (a copy that stopped half way, a disk that filled) may still carry a header
+// that describes all of it. Its media then ends where the first sample whose bytes are not all
+// in the file begins: `truncated` is set, and `duration` and every track's range end there, so
+// that whatever plays or exports it takes only what really decodes.
 struct MovieInfo {
     QString path;
     QString format;     // container names, "mov,mp4,m4a,3gp,3g2,mj2"
-    MediaTime duration;  // the whole movie's duration
+    MediaTime duration;  // the whole movie's duration, as far as it decodes
+    bool truncated = false;  // the file ends before the media its header describes
     std::vector<TrackInfo> tracks;  // in the file's track order
 
     static Result<MovieInfo, MediaError> probe(const QString& path);

@@ -11,8 +11,10 @@ using namespace ffmpeg;
 
 namespace {
 
-// A fragment of the crash-safe movie is closed at every key frame and at least this often.
-constexpr int fragmentMicroseconds = 2'000'000;
+// A fragment of the crash-safe movie is closed at every key frame and at least this often: a
+// killed recording loses what had not reached the disk, at most this much and the few frames in
+// the encoder and the interleaving queue, well under a second in all.
+constexpr int fragmentMicroseconds = 500'000;
 
 } // namespace
 

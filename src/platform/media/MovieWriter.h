@@ -74,8 +74,9 @@ struct MovieWriterSettings {
     // dropped and counted. Otherwise appends wait for room (the encoder paces the caller).
     bool realTime = false;
     // While writing, the file is a fragmented movie (a first fragment as soon as every track
-    // has media, then one at least every 2 s and at every key frame), so a process killed at
-    // any moment, even in its first second, leaves a file that plays up to its last fragment.
+    // has media, then one at least every 0.5 s and at every key frame), so a process killed at
+    // any moment after the first fragment leaves a file that plays up to its last fragment,
+    // less than a second short. Killed before it, the file is empty (0 bytes).
     // finish() rewrites it as a plain movie. Off: a plain movie is written directly.
     bool crashSafe = true;
     // After finish the movie header (index) comes before the media data.

@@ -253,10 +253,23 @@ bool VideoTrackEncoder::convertPicture(const Frame& f) {
 
 Status<MediaError> VideoTrackEncoder::encode(Frame& frame, MediaTime time, MediaTime sessionStart) {
     if (!m_encoder) return {};
-    if (!convertPicture(frame)) return failure(MediaError::Code::encodingFailed, "picture conversion");
-    frame = {};  // the capture's buffer goes back to its pool now
     std::int64_t pts = fromMediaTime(time - sessionStart, timeBase);
     if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts) pts = m_lastPts + 1;
+    // After a gap (frames a busy machine dropped) the previous picture is repeated in the last
+    // frame slots before this one, as many as pictures can be reordered. Decoding times are the
+    // presentation times shifted by that many, so without them the track, which ends at its last
+    // decoding time, would end at the gap when this picture ends the take: readers that go by
+    // the track's length would never show it.
+    const int reordered = m_encoder->has_b_frames;  // the decoding delay, in pictures
+    if (reordered > 0 && m_lastPts != AV_NOPTS_VALUE && m_frameDuration > 0 &&
+        pts - m_lastPts > std::int64_t(reordered + 1) * m_frameDuration) {
+        for (int k = reordered; k >= 1; --k) {
+            if (av_frame_make_writable(m_frame.get()) < 0) return failure(MediaError::Code::encodingFailed, "picture");
+            if (auto sent = sendPicture(pts - k * m_frameDuration); !sent) return sent;
+        }
+    }
+    if (!convertPicture(frame)) return failure(MediaError::Code::encodingFailed, "picture conversion");
+    frame = {};  // the capture's buffer goes back to its pool now
     return sendPicture(pts);
 }
 
@@ -284,8 +297,16 @@ Status<MediaError> VideoTrackEncoder::holdLastPictureTo(MediaTime sessionEnd, Me
     if (!m_encoder || m_lastPts == AV_NOPTS_VALUE || !sessionEnd.isValid()) return {};
     const std::int64_t last = fromMediaTime(sessionEnd - sessionStart, timeBase) - m_frameDuration;
     if (last <= m_lastPts) return {};
-    if (av_frame_make_writable(m_frame.get()) < 0) return failure(MediaError::Code::encodingFailed, "picture");
-    return sendPicture(last);
+    // Repeated at the frame rate, not sent once: the track ends with the last picture in
+    // decoding order, which with reordered pictures is one shown a few frames before the
+    // newest; one picture far ahead of the others would fall beyond the track's end.
+    // A session end within half a frame of the last picture's (the rounding of another
+    // track's end) needs no picture of its own.
+    while (last - m_lastPts >= m_frameDuration / 2) {
+        if (av_frame_make_writable(m_frame.get()) < 0) return failure(MediaError::Code::encodingFailed, "picture");
+        if (auto sent = sendPicture(std::min(m_lastPts + m_frameDuration, last)); !sent) return sent;
+    }
+    return {};
 }
 
 Status<MediaError> VideoTrackEncoder::flush() {

@@ -35,7 +35,8 @@ public:
     // the encoder works. A time not later than the previous frame's is moved just after it.
     Status<MediaError> encode(Frame& frame, MediaTime time, MediaTime sessionStart);
     // When the session ends later than the last frame's own duration reaches, that frame stays
-    // on screen until the end: it is sent once more so that the track lasts to the end.
+    // on screen until the end: it is sent again at the frame rate so that the track lasts to
+    // the end.
     Status<MediaError> holdLastPictureTo(MediaTime sessionEnd, MediaTime sessionStart);
     // Drains the encoder into the muxer.
     Status<MediaError> flush();

@@ -174,10 +174,24 @@ Status<FileError> Settings::sync() {
     if (result) result = files::writeAtomically(m_filePath, QByteArray::fromStdString(text));
     if (!result) {
         qCWarning(logPlatform) << "settings not saved:" << result.error().path << result.error().detail;
-        std::lock_guard guard(m_lock);
-        m_dirty = true;  // try again on the next change or sync
+        {
+            std::lock_guard guard(m_lock);
+            m_dirty = true;  // try again on the next change or sync
+        }
+    }
+    std::lock_guard observing(m_observerLock);
+    if (result) {
+        m_failing = false;
+    } else if (!m_failing && m_observer) {
+        m_failing = true;
+        m_observer(result.error());
     }
     return result;
+}
+
+void Settings::setFailureObserver(FailureObserver observer) {
+    std::lock_guard observing(m_observerLock);
+    m_observer = std::move(observer);
 }
 
 void Settings::flusher() {

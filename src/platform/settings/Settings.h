@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -55,6 +56,13 @@ public:
 
     // Writes pending changes now. Returns the write's failure, if any (also logged).
     Status<FileError> sync();
+    // Called when the file could not be written (a full disk, a refusing folder), once until a
+    // write succeeds again: the changes stay in memory and are tried again, but whoever shows the
+    // user what went wrong hears of it. Runs on the thread that wrote (the store's own or the
+    // caller of sync()). Replaces an earlier observer; an empty function removes it, and once
+    // that call returns the old observer is never called again.
+    using FailureObserver = std::function<void(const FileError&)>;
+    void setFailureObserver(FailureObserver observer);
     const QString& filePath() const { return m_filePath; }
 
 private:
@@ -70,6 +78,9 @@ private:
     std::condition_variable m_wake;
     std::mutex m_writeLock;  // serialises file writes (flusher thread and sync())
     std::thread m_flusher;
+    std::mutex m_observerLock;  // guards m_observer and m_failing; never held with m_lock
+    FailureObserver m_observer;
+    bool m_failing = false;  // the last write failed and was reported
 };
 
 } // namespace tessary

@@ -81,6 +81,28 @@ Item {
                 }
             }
 
+            // A recording whose file ends before its header says plays and exports only what is
+            // there: the user is told why it is shorter than it was.
+            Glass {
+                objectName: "damagedNotice"
+                visible: root.editor !== null && root.editor.sourceDamaged
+                anchors.top: parent.top
+                anchors.topMargin: 12
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: damagedText.implicitWidth + 32
+                height: damagedText.implicitHeight + 16
+                radius: height / 2
+
+                Text {
+                    id: damagedText
+                    anchors.centerIn: parent
+                    text: "This recording is damaged. Only the part that can still be read plays and exports."
+                    color: Theme.primary
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                }
+            }
+
             ExportProgressView {
                 anchors.fill: parent
                 visible: root.editor !== null && root.editor.exportProgress !== undefined

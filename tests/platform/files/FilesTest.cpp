@@ -1,4 +1,7 @@
+#include "platform/files/FileNames.h"
 #include "platform/files/Files.h"
+
+#include "support/FullFileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +88,69 @@ TEST(Files, AtomicWriteIntoARefusingFolderLeavesTheOldFile) {
     EXPECT_FALSE(files::readAll(dir.filePath("missing.json")));
 }
 
+// A disk that runs out of room fails the write and keeps the old file whole, whether the room
+// runs out at the first byte or part-way through; a process over its file-size limit likewise.
+TEST(Files, AtomicWriteOnAFullFileSystemFailsAndLeavesTheOldFile) {
+    test::FullFileSystem disk;
+    if (!disk.isMounted()) GTEST_SKIP() << disk.skipReason();
+    const QByteArray old = "{\"old\": \"contents\"}";
+    const QString path = disk.filePath("settings.json");
+    ASSERT_TRUE(files::writeAtomically(path, old));
+
+    struct Case {
+        const char* name;
+        long room;
+        qsizetype bytes;
+    } cases[] = {{"no room at all", 0, 40}, {"room for part of it", 64 * 1024, 300 * 1024}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        disk.makeRoom();
+        ASSERT_TRUE(disk.fill(c.room));
+        auto written = files::writeAtomically(path, QByteArray(c.bytes, 'n'));
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().code, FileError::Code::cannotWrite);
+        EXPECT_EQ(written.error().path, path);
+        EXPECT_FALSE(written.error().detail.isEmpty());
+        EXPECT_EQ(contents(path), old);
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{".filler", "settings.json"}));
+    }
+    disk.makeRoom();
+    ASSERT_TRUE(files::writeAtomically(path, "new"));
+    EXPECT_EQ(contents(path), "new");
+}
+
+TEST(Files, AtomicWriteOverTheFileSizeLimitFailsAndLeavesTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.json");
+    ASSERT_TRUE(files::writeAtomically(path, "old contents"));
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    auto written = files::writeAtomically(path, QByteArray(64 * 1024, 'n'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().path, path);
+    EXPECT_EQ(contents(path), "old contents");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.json"});
+}
+
+TEST(Files, AtomicWriteKeepsTheModeAndWritesThroughALink) {
+    QTemporaryDir dir;
+    const QString real = dir.filePath("real.json");
+    ASSERT_TRUE(files::writeAtomically(real, "one"));
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+    const QString link = dir.filePath("link.json");
+    ASSERT_EQ(::symlink("real.json", QFile::encodeName(link).constData()), 0);
+    ASSERT_TRUE(files::writeAtomically(link, "two"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contents(real), "two");
+    EXPECT_EQ(modeOf(real), 0640u);
+}
+
 TEST(Files, PathRules) {
     struct Case {
         QString path, fileName, parent, extension, withoutExtension;
@@ -136,6 +204,52 @@ TEST(Files, SidecarsSitInTheEditsFolderNamedAfterTheWholeFileName) {
     EXPECT_EQ(*prepared, dir.filePath("deep/er/.edits/Clip.mp4.camera.json"));
     EXPECT_TRUE(QFileInfo(dir.filePath("deep/er/.edits")).isDir());
     EXPECT_FALSE(QFileInfo::exists(*prepared));  // the folder only, not the file
+}
+
+TEST(Files, NamesAreShortenedAtACharacterBoundaryKeepingTheExtension) {
+    struct Case {
+        QString name;
+        int bytes;
+        QString shortened;
+    } cases[] = {
+        {"Clip.mp4", 20, "Clip.mp4"},
+        {"Clip.mp4", 8, "Clip.mp4"},
+        {"Clip.mp4", 7, "Cli.mp4"},
+        {QString::fromUtf8("Caf\u00e9s.mp4"), 8, "Caf.mp4"},        // "é" takes two bytes: never half of it
+        {QString::fromUtf8("Caf\u00e9s.mp4"), 9, QString::fromUtf8("Caf\u00e9.mp4")},
+        {QString::fromUtf8("a\U0001F600b.mov"), 8, "a.mov"},        // nor half of a surrogate pair
+        {"noextension", 5, "noext"},
+        {"x.verylongextension", 6, "x.very"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + " in " + std::to_string(c.bytes));
+        EXPECT_EQ(files::shortenedName(c.name, c.bytes), c.shortened);
+    }
+    QTemporaryDir dir;
+    EXPECT_EQ(files::maxNameBytes(dir.path()), 255);
+    EXPECT_EQ(files::maxNameBytes(dir.filePath("not/yet/made")), 255);  // its nearest parent's
+}
+
+TEST(Files, NamesThatAreNotUtf8ReadAsLatin1) {
+    struct Case {
+        QByteArray native;
+        bool decodable;
+        QString text;
+    } cases[] = {
+        {"Clip.mp4", true, "Clip.mp4"},
+        {"Caf\xc3\xa9.mp4", true, QString::fromUtf8("Caf\u00e9.mp4")},
+        {"Caf\xe9.mp4", false, QString::fromUtf8("Caf\u00e9.mp4")},
+        {"a\x80" "b", false, QString::fromUtf8("a\ufffdb")},
+        {"\xc0\xaf", false, QString::fromUtf8("\u00c0\u00af")},    // an overlong "/" is two Latin-1 bytes
+        {"\xed\xa0\x80", false, QString::fromUtf8("\u00ed\u00a0\ufffd")},  // a surrogate's encoding
+        {"\xf0\x9f\x98\x80", true, QString::fromUtf8("\U0001F600")},
+        {"\xf0\x9f\x98", false, QString::fromUtf8("\u00f0\ufffd\ufffd")},  // cut short
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.native.toHex().toStdString());
+        EXPECT_EQ(files::isDecodableName(c.native), c.decodable);
+        EXPECT_EQ(files::decodedName(c.native), c.text);
+    }
 }
 
 class PrivateTemp : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "platform/settings/Settings.h"
 
 #include "platform/files/Files.h"
+#include "support/FullFileSystem.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <mutex>
+#include <vector>
 
 using namespace tessary;
 
@@ -144,4 +147,42 @@ TEST(Settings, IntegersOutOfRangeOrFractionalReadAsNothing) {
     EXPECT_EQ(s.integer("whole"), 12);
     EXPECT_FALSE(s.integer("fraction"));
     EXPECT_FALSE(s.integer("negativeFraction"));
+}
+
+// A full disk fails the write: the file keeps every earlier setting, the caller and the observer
+// hear of it (once, until a write succeeds), and the change is written once there is room.
+TEST(Settings, AFullDiskKeepsTheFileAndReportsTheFailure) {
+    test::FullFileSystem disk;
+    if (!disk.isMounted()) GTEST_SKIP() << disk.skipReason();
+    const QString path = disk.filePath("settings.json");
+    Settings s(path);
+    std::mutex lock;
+    std::vector<FileError> reported;
+    s.setFailureObserver([&](const FileError& e) {
+        std::lock_guard guard(lock);
+        reported.push_back(e);
+    });
+    s.setString("editorPane", "captions");
+    ASSERT_TRUE(s.sync());
+    const QByteArray before = *files::readAll(path);
+    ASSERT_TRUE(disk.fill());
+
+    s.setString("editorPane", std::string(20000, 'x'));
+    auto synced = s.sync();
+    ASSERT_FALSE(synced);
+    EXPECT_EQ(synced.error().path, path);
+    EXPECT_EQ(*files::readAll(path), before);
+    s.setBool("showInspector", false);
+    EXPECT_FALSE(s.sync());
+    {
+        std::lock_guard guard(lock);
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported[0].path, path);
+    }
+
+    disk.makeRoom();
+    ASSERT_TRUE(s.sync());
+    EXPECT_EQ(fileJson(path)["editorPane"], std::string(20000, 'x'));
+    EXPECT_EQ(fileJson(path)["showInspector"], false);
+    s.setFailureObserver({});
 }

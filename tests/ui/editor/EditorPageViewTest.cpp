@@ -12,6 +12,7 @@
 #include "ui/editor/PlayerSurface.h"
 #include "ui/studio/StudioPage.h"
 
+#include <QFile>
 #include <QQmlContext>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -25,6 +26,14 @@ Q_IMPORT_QML_PLUGIN(Tessary_Ui_ChromePlugin)
 
 namespace tessary::test {
 namespace {
+
+// Whether `item` or an item inside it shows text starting with `start`.
+bool findText(QQuickItem* item, const QString& start) {
+    if (item->property("text").toString().startsWith(start)) return true;
+    for (QQuickItem* child : item->childItems())
+        if (findText(child, start)) return true;
+    return false;
+}
 
 constexpr auto kEditorPage = R"(
 import QtQuick
@@ -54,7 +63,18 @@ struct DualRecording {
 
 class EditorPageView : public ::testing::Test {
 protected:
+    // The recording's file cut off half way into its media, as a copy that stopped.
+    virtual bool damaged() const { return false; }
+
     void SetUp() override {
+        if (damaged()) {
+            // Half of its media gone: cut half way into the media data, behind the header.
+            QFile file(recording.movie);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            const qint64 media = file.readAll().indexOf("mdat") - 4;
+            ASSERT_GT(media, 0);
+            ASSERT_TRUE(file.resize(media + (file.size() - media) / 2));
+        }
         model = std::make_unique<EditorModel>(recording.movie);
         ASSERT_TRUE(waitFor([&] { return model->isLoaded() && !model->isWorking(); }, 15000));
         page.setEditor(model.get());
@@ -102,6 +122,7 @@ TEST_F(EditorPageView, OpensTheRecordingAndPlaysIt) {
     EXPECT_EQ(surface->frameSize().width() * 16, surface->frameSize().height() * 9);
     EXPECT_TRUE(quick.find("lengthText")->property("text").toString().startsWith(QStringLiteral("0:04.0")));
     EXPECT_TRUE(page.canFullscreen());
+    EXPECT_FALSE(quick.find("damagedNotice")->isVisible());
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-rest")).isEmpty());
 
     // Space plays; the playhead and the readout move; Space again pauses.
@@ -113,6 +134,22 @@ TEST_F(EditorPageView, OpensTheRecordingAndPlaysIt) {
     EXPECT_NE(quick.find("timeReadout")->property("text").toString(), QStringLiteral("0:00.00"));
     key(Qt::Key_Space);
     ASSERT_TRUE(waitFor([&] { return !model->isPlaying(); }));
+}
+
+class DamagedEditorPageView : public EditorPageView {
+protected:
+    bool damaged() const override { return true; }
+};
+
+// A recording cut short says so over the player, and its timeline is as long as what decodes.
+TEST_F(DamagedEditorPageView, SaysTheRecordingIsDamagedAndShowsOnlyWhatDecodes) {
+    QQuickItem* notice = quick.find("damagedNotice");
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(findText(notice, QStringLiteral("This recording is damaged")));
+    EXPECT_LT(model->sourceDuration(), 3.0);
+    EXPECT_FALSE(quick.find("lengthText")->property("text").toString().startsWith(QStringLiteral("0:04")));
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-damaged")).isEmpty());
 }
 
 TEST_F(EditorPageView, CutToolSplitsTheClickedClip) {

@@ -1,0 +1,80 @@
+// Saving the edit where it can go wrong: a full disk, and a second editor of the same recording.
+// Nothing is lost silently: the stored edit stays whole and the user is told, naming the file.
+#include "EditorFixture.h"
+
+#include "support/FullFileSystem.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+using namespace tessary;
+using namespace tessary::editortest;
+
+namespace {
+
+QString noticeText(const QSignalSpy& spy, int at) { return spy.at(at).at(0).toString(); }
+
+} // namespace
+
+TEST(EditorSave, AFullDiskIsToldNamingTheFileAndTheStoredEditStays) {
+    Recording r(2);
+    ASSERT_TRUE(QDir().mkpath(files::sidecarFolder(r.movie)));
+    test::FullFileSystem disk(files::sidecarFolder(r.movie));
+    if (!disk.isMounted()) GTEST_SKIP() << disk.skipReason();
+    Editor e(r);
+    QSignalSpy notices(e.model.get(), &EditorModel::notice);
+
+    EditDocument d = e->document();
+    d.volume = 0.5;
+    e->apply(d, QStringLiteral("Change Volume"));
+    ASSERT_FALSE(e->saveError().has_value());
+    const QByteArray before = *files::readAll(r.sidecar(EditStore::suffix));
+    ASSERT_TRUE(disk.fill());
+
+    ASSERT_TRUE(d.split(1.0));
+    e->apply(d, QStringLiteral("Split"));
+    ASSERT_TRUE(e->saveError().has_value());
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_TRUE(noticeText(notices, 0).contains(QStringLiteral("Clip.mp4.json"))) << noticeText(notices, 0).toStdString();
+    EXPECT_TRUE(noticeText(notices, 0).contains(QStringLiteral("No space left"))) << noticeText(notices, 0).toStdString();
+    EXPECT_EQ(*files::readAll(r.sidecar(EditStore::suffix)), before);
+
+    // The same failure again is not told twice; once there is room the next change is saved.
+    d.volume = 0.25;
+    e->apply(d, QStringLiteral("Change Volume"));
+    EXPECT_EQ(notices.count(), 1);
+    disk.makeRoom();
+    d.volume = 0.75;
+    e->apply(d, QStringLiteral("Change Volume"));
+    EXPECT_FALSE(e->saveError().has_value());
+    EXPECT_EQ(*EditStore::load(r.movie), d);
+    e->close();
+}
+
+TEST(EditorSave, TwoEditorsOfOneRecordingKeepBothEdits) {
+    Recording r(3);
+    Editor first(r);
+    Editor second(r);
+    QSignalSpy firstNotices(first.model.get(), &EditorModel::notice);
+    QSignalSpy secondNotices(second.model.get(), &EditorModel::notice);
+
+    EditDocument cut = first->document();
+    ASSERT_TRUE(cut.split(1.5));
+    first->apply(cut, QStringLiteral("Split"));
+    EXPECT_EQ(firstNotices.count(), 0);
+
+    EditDocument quiet = second->document();
+    quiet.volume = 0.2;
+    second->apply(quiet, QStringLiteral("Change Volume"));
+    ASSERT_EQ(secondNotices.count(), 1);
+    EXPECT_TRUE(noticeText(secondNotices, 0).contains(QStringLiteral("Clip.mp4 (changed elsewhere).json")))
+        << noticeText(secondNotices, 0).toStdString();
+    EXPECT_FALSE(second->saveError().has_value());
+    EXPECT_EQ(*EditStore::load(r.movie), quiet);
+    const std::string keptText = files::readAll(r.sidecar(" (changed elsewhere).json"))->toStdString();
+    auto kept = decodeJson<EditDocument>(std::string_view(keptText));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->segments.size(), 2u);
+    first->close();
+    second->close();
+}
