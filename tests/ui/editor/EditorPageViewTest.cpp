@@ -260,5 +260,58 @@ TEST_F(EditorPageView, TransitionFromThePinMenuShowsDuringPlayback) {
     EXPECT_GT(withFlash, without + 20) << "the flash brightens the pictures at the cut";
 }
 
+TEST_F(EditorPageView, AClickOnTheScissorsPinKeepsTheSpeedOfTheNextClip) {
+    // Two clips, the second sped up to 2x, as a person sets them.
+    model->clock()->setSourceTime(2.0);
+    page.splitHere(QString(), 0.15);
+    ASSERT_TRUE(waitFor([&] { return model->segments().size() == 2; }));
+    page.setSpeed(2.0, QString::fromStdString(model->segments()[1].id.toString()));
+    ASSERT_EQ(model->segments()[1].speed, 2.0);
+    auto* pin = quick.find("scissorsPin");
+    ASSERT_TRUE(waitFor([&] { return pin && pin->isVisible(); }));
+
+    // A right-click opens the pin's menu and removes nothing.
+    QTest::mouseMove(&quick.view(), at(pin, 0.5));
+    QTest::mouseClick(&quick.view(), Qt::RightButton, {}, at(pin, 0.5));
+    ASSERT_TRUE(waitFor([&] { return menuItem(QStringLiteral("Remove This Cut")) != nullptr; }));
+    EXPECT_EQ(model->segments().size(), 2u);
+    QTest::qWait(200);
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-pin-menu")).isEmpty());
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return menuItem(QStringLiteral("Remove This Cut")) == nullptr; }));
+
+    // A left click removes the cut; the joined clip plays at the 2x the user set.
+    const int steps = undoSteps();
+    QTest::mouseMove(&quick.view(), at(pin, 0.5));
+    QTest::mouseClick(&quick.view(), Qt::LeftButton, {}, at(pin, 0.5));
+    ASSERT_TRUE(waitFor([&] { return model->segments().size() == 1; }));
+    EXPECT_EQ(model->segments()[0].speed, 2.0) << "removing the cut dropped the 2x speed";
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EXPECT_EQ(page.undoStack()->undoText(), QStringLiteral("Remove Cut"));
+    QTest::qWait(300);
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-cut-removed")).isEmpty());
+}
+
+TEST_F(EditorPageView, TheCutHintNeverRunsUnderThePlayButtons) {
+    // A narrow page: the bar's left group has little room beside the middle one.
+    quick.view().resize(860, 700);
+    ASSERT_TRUE(waitFor([&] { return quick.view().width() == 860; }));
+    key(Qt::Key_C);
+    ASSERT_TRUE(model->isCutting());
+    auto* hint = quick.find("cutHint");
+    auto* readout = quick.find("timeReadout");
+    ASSERT_TRUE(hint && readout);
+    ASSERT_TRUE(waitFor([&] { return hint->isVisible(); }));
+    QQuickTest::qWaitForPolish(&quick.view(), 5000);
+    QTest::qWait(100);
+    const QRectF text = hint->mapRectToScene(QRectF(0, 0, hint->width(), hint->height()));
+    const QRectF middle = readout->mapRectToScene(QRectF(0, 0, readout->width(), readout->height()));
+    // Where the letters end: a text squeezed without eliding draws past its own width.
+    const double drawn = text.left() + std::max(hint->width(), hint->property("leftPadding").toDouble() +
+                                                                   hint->property("contentWidth").toDouble());
+    EXPECT_LE(drawn, middle.left() + 0.5) << "the hint runs under the transport's middle group";
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-cut-hint-narrow")).isEmpty());
+}
+
 } // namespace
 } // namespace tessary::test

@@ -39,7 +39,8 @@ struct OpenDesktop {
     std::unique_ptr<EditorModel> model;
     DesktopStyle recorded;
 
-    OpenDesktop()
+    // `withCamera` false: a recording made with no camera connected, which kept only its screen.
+    explicit OpenDesktop(bool withCamera = true)
     {
         tessary::testing::FixtureOptions o;
         o.width = 320;
@@ -51,7 +52,7 @@ struct OpenDesktop {
         tessary::testing::writeFixture(files::sidecarPath(movie, ".screen.mov"), o);
         o.width = 320;
         o.height = 240;
-        tessary::testing::writeFixture(files::sidecarPath(movie, ".camera.mov"), o);
+        if (withCamera) tessary::testing::writeFixture(files::sidecarPath(movie, ".camera.mov"), o);
 
         recorded.padding = 0.1;
         recorded.background = DesktopBackground::ocean;
@@ -62,7 +63,7 @@ struct OpenDesktop {
         frame.layout.desktop = recorded;
         info.frames = {frame};
         info.hasScreen = true;
-        info.hasCamera = true;
+        info.hasCamera = withCamera;
         EXPECT_TRUE(SourceStore::save(info, movie).ok());
 
         CursorTrack track;
@@ -84,6 +85,7 @@ struct OpenDesktop {
 
 // The inspector column on an open desktop recording, in a window wide enough for the sheets.
 struct DesktopColumn {
+    explicit DesktopColumn(bool withCamera = true) : open(withCamera) {}
     // Empty when the column is up.
     std::string show()
     {
@@ -107,7 +109,11 @@ struct DesktopColumn {
     void settle()
     {
         QTest::qWait(50);
-        EXPECT_TRUE(waitFor([&] { return q.find("inspectorPane")->x() == 0; }, 5000)) << q.find("inspectorPane")->x();
+        EXPECT_TRUE(waitFor([&] {
+            for (const char* cube : {"paneCube", "pageCube"})
+                if (QQuickItem* turn = q.find(cube); turn && turn->property("turning").toBool()) return false;
+            return true;
+        }, 5000)) << "the page is still turning";
         QTest::qWait(50);
     }
     void chooseTab(int index)
@@ -322,6 +328,29 @@ TEST(InspectorColumnView, TheCameraPaneMovesTheBubbleAndCropsInTheSheet)
             QString::fromUtf8("Finding your face\u2026 ")));
     ASSERT_TRUE(waitFor([&] { return !c.open.model->faceScan(); }, 120000));
     EXPECT_FALSE(c.q.find("faceProgress")->isVisible());
+}
+
+TEST(InspectorColumnView, AScreenStretchOfARecordingMadeWithoutACameraIsNotCalledOld)
+{
+    DesktopColumn c(false);
+    ASSERT_EQ(c.show(), "");
+    ASSERT_TRUE(c.open.model->sources());
+    EXPECT_TRUE(c.open.model->sources()->hasScreen);
+    EXPECT_FALSE(c.open.model->sources()->hasCamera);
+    EditDocument edit = c.open.model->document();
+    LayoutRegion region;
+    region.id = Uuid::create();
+    region.start = 0.5;
+    region.end = 1.5;
+    region.target = FullscreenTarget::screen;
+    edit.fullscreens = std::vector<LayoutRegion>{region};
+    c.open.model->apply(edit, QStringLiteral("Add Fullscreen"));
+    c.open.model->setSelectedLayout(region.id);
+    ASSERT_TRUE(waitFor([&] { return c.q.find("fullscreenSection") && c.q.find("fullscreenSection")->isVisible(); }));
+    c.settle();
+    EXPECT_FALSE(c.q.find("fullscreenOlderNote")->isVisible())
+        << "a fresh recording with its screen kept apart is said to be made before the screen was kept";
+    c.shoot("EditorInspector-fullscreen-no-camera");
 }
 
 TEST(InspectorColumnView, TheFullscreenSectionEditsTheSelectedStretch)

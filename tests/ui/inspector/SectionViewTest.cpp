@@ -313,5 +313,95 @@ TEST(InspectorColumnView, TheClipPaneEditsTheSelectedTransitionAndLayoutInOneSte
     c.shot("EditorInspector-clip-layout-3d");
 }
 
+TEST(InspectorColumnView, PanesAndPagesTurnLikeTheFacesOfACube)
+{
+    Settings::standard().setString("editorPane", "cursor");
+    SplitRecording rec;
+    Column c(*rec.model);
+    auto* paneCube = c.q.find("paneCube");
+    auto* pageCube = c.q.find("pageCube");
+    ASSERT_TRUE(paneCube && pageCube) << "no cube turn between the inspector's panes and pages";
+    QQuickItem* oldPane = QuickPage::findItem(paneCube, QStringLiteral("cubeOldFace"));
+    ASSERT_TRUE(oldPane);
+    EXPECT_FALSE(paneCube->property("turning").toBool());
+    EXPECT_EQ(oldPane->width(), 0) << "the old face shows while no turn runs";
+
+    // A pane chosen further down the rail: the old pane turns away to the left while the new one
+    // turns in from the right; both are on screen halfway through.
+    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, c.q.centreOf(c.q.find("rail_split")));
+    ASSERT_TRUE(paneCube->property("turning").toBool());
+    EXPECT_TRUE(paneCube->property("forward").toBool());
+    ASSERT_TRUE(waitFor([&] { return paneCube->property("progress").toDouble() >= 0.25; }, 2000));
+    EXPECT_TRUE(oldPane->isVisible());
+    EXPECT_EQ(oldPane->width(), paneCube->width());
+    c.shot("EditorInspector-cube-turn");
+    ASSERT_TRUE(waitFor([&] { return !paneCube->property("turning").toBool(); }, 2000));
+    EXPECT_EQ(oldPane->width(), 0);
+    ASSERT_TRUE(c.shown("dividerStyles"));
+
+    // Back up the rail: the turn runs the other way.
+    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, c.q.centreOf(c.q.find("rail_cursor")));
+    ASSERT_TRUE(paneCube->property("turning").toBool());
+    EXPECT_FALSE(paneCube->property("forward").toBool());
+    ASSERT_TRUE(waitFor([&] { return !paneCube->property("turning").toBool(); }, 2000));
+
+    // A page tab turns the page below the pane's heading only.
+    auto* tabs = c.shown("paneTabs");
+    ASSERT_TRUE(tabs);
+    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, tabs->mapToScene(QPointF(tabs->width() * 0.75, tabs->height() / 2)).toPoint());
+    EXPECT_TRUE(pageCube->property("turning").toBool());
+    EXPECT_TRUE(pageCube->property("forward").toBool());
+    EXPECT_FALSE(paneCube->property("turning").toBool());
+    ASSERT_TRUE(waitFor([&] { return !pageCube->property("turning").toBool(); }, 2000));
+}
+
+TEST(InspectorColumnView, TheMusicDropZoneHasADashedEdge)
+{
+    Settings::standard().setString("editorPane", "audio");
+    SplitRecording rec;
+    Column c(*rec.model);
+    auto* tabs = c.shown("paneTabs");
+    ASSERT_TRUE(tabs);
+    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, tabs->mapToScene(QPointF(tabs->width() * 0.75, tabs->height() / 2)).toPoint());
+    QTest::qWait(600);
+    auto* zone = c.shown("musicDropZone");
+    ASSERT_TRUE(zone);
+    c.shot("EditorInspector-audio-music-dropzone");
+
+    // Along the straight part of the top edge, lit dashes alternate with gaps.
+    const QImage shot = c.q.view().grabWindow();
+    const qreal dpr = c.q.view().devicePixelRatio();
+    const QPointF topLeft = zone->mapToScene(QPointF(0, 0));
+    const int y = int((topLeft.y() + 0.75) * dpr);
+    const QColor inside = shot.pixelColor(int((topLeft.x() + zone->width() / 2) * dpr), int((topLeft.y() + 8) * dpr));
+    int runs = 0;
+    bool lit = false;
+    for (int x = int((topLeft.x() + 16) * dpr); x < int((topLeft.x() + zone->width() - 16) * dpr); ++x) {
+        const bool now = qGray(shot.pixel(x, y)) > qGray(inside.rgb()) + 12;
+        if (now && !lit) ++runs;
+        lit = now;
+    }
+    EXPECT_GT(runs, 8) << "the drop zone's edge is not dashed (" << runs << " lit runs)";
+}
+
+TEST(InspectorColumnView, AStyleChoiceOfTheDividerEasesItsControlsIn)
+{
+    Settings::standard().setString("editorPane", "split");
+    SplitRecording rec;
+    Column c(*rec.model);
+    ASSERT_TRUE(c.shown("dividerStyles"));
+    auto* body = c.q.find("dividerStyleBody");
+    ASSERT_TRUE(body) << "the style's controls are not one animated group";
+    EXPECT_EQ(body->opacity(), 1.0);
+
+    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, c.q.centreOf(c.q.find("dividerStyle_shadow")));
+    ASSERT_TRUE(rec.model->document().divider);
+    EXPECT_EQ(rec.model->document().divider->style, DividerStyle::shadow);
+    EXPECT_LT(body->opacity(), 0.5) << "the new controls jump in without the spring";
+    c.shot("EditorInspector-split-spring");
+    ASSERT_TRUE(waitFor([&] { return body->opacity() == 1.0; }, 2000));
+    EXPECT_TRUE(c.q.find("dividerShadow")->isVisible());
+}
+
 } // namespace
 } // namespace tessary::test
