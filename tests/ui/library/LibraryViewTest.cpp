@@ -99,7 +99,7 @@ protected:
         QTest::mouseMove(&quick->view(), at(thumbnail, 0.5, 0.5));
         QTest::mouseClick(&quick->view(), Qt::RightButton, {}, at(thumbnail, 0.5, 0.5));
         QQuickItem* item = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (item = child(quick->view().contentItem()->parentItem(), entry)) && item->isVisible(); }))
+        ASSERT_TRUE(waitUntil([&] { return (item = child(quick->view().contentItem(), entry)) && item->isVisible(); }))
             << entry;
         QTest::qWait(250);  // the menu opens
         quick->click(item);

@@ -26,7 +26,7 @@ Item {
     onNoCaptionsChanged: if (noCaptions && page !== "main") page = "main"
 
     Item {
-        id: face
+        id: pageFace
         width: pane.width
         height: pane.height
         Loader {
@@ -34,7 +34,7 @@ Item {
             sourceComponent: pane.page === "styles" && paneControls.hasCaptions ? stylesPage : mainPage
         }
     }
-    CubeTurn { id: cube; objectName: "captionsCube"; face: face }
+    CubeTurn { id: cube; objectName: "captionsCube"; face: pageFace }
 
     Component {
         id: mainPage
