@@ -250,12 +250,12 @@ TEST_F(LibraryView, EveryLetterTypedIntoTheSearchStays) {
         QTest::keyClick(&quick->view(), key);
         QTest::qWait(40);
     }
-    auto* page = quick->find("libraryView")->property("page").value<LibraryPage*>();
-    ASSERT_TRUE(page);
+    auto* shownPage = quick->find("libraryView")->property("page").value<LibraryPage*>();
+    ASSERT_TRUE(shownPage);
     EXPECT_EQ(field->property("text").toString(), "Decem");
-    EXPECT_EQ(page->search(), "Decem");
+    EXPECT_EQ(shownPage->search(), "Decem");
     EXPECT_TRUE(field->hasActiveFocus()) << "the search field lost the keyboard focus";
-    ASSERT_TRUE(waitUntil([&] { return shownNames() == QStringList{"December talk.mp4"}; }));
+    ASSERT_TRUE(waitUntil([&] { return shownPage->shownPaths() == QStringList{path("December talk.mp4")}; }));
     EXPECT_FALSE(quick->find("heroThumbnail"));
     QTest::qWait(400);
     EXPECT_FALSE(saveScreenshot(quick->view(), QStringLiteral("Library-search")).isEmpty());
