@@ -235,7 +235,7 @@ TEST_F(LibraryView, AnEmptyFolderShowsTheEmptyState) {
 }
 
 TEST_F(LibraryView, EveryLetterTypedIntoTheSearchStays) {
-    writeRecordings({"Newer.mp4", "Older.mp4", "December talk.mp4"});
+    writeRecordings({"Newer.mp4", "Older.mp4", "Interview talk.mp4"});
     show();
     ASSERT_TRUE(waitUntil([&] { return quick->find("heroThumbnail") && card("Older.mp4"); }));
     QQuickItem* field = quick->find("searchField");
@@ -246,16 +246,16 @@ TEST_F(LibraryView, EveryLetterTypedIntoTheSearchStays) {
     ASSERT_TRUE(field->hasActiveFocus());
 
     // Typed as a person types; the first letter already changes the page (the large card goes).
-    for (const char key : QByteArray("Decem")) {
+    for (const char key : QByteArray("Inter")) {
         QTest::keyClick(&quick->view(), key);
         QTest::qWait(40);
     }
     auto* shownPage = quick->find("libraryView")->property("page").value<LibraryPage*>();
     ASSERT_TRUE(shownPage);
-    EXPECT_EQ(field->property("text").toString(), "Decem");
-    EXPECT_EQ(shownPage->search(), "Decem");
+    EXPECT_EQ(field->property("text").toString(), "Inter");
+    EXPECT_EQ(shownPage->search(), "Inter");
     EXPECT_TRUE(field->hasActiveFocus()) << "the search field lost the keyboard focus";
-    ASSERT_TRUE(waitUntil([&] { return shownPage->shownPaths() == QStringList{path("December talk.mp4")}; }));
+    ASSERT_TRUE(waitUntil([&] { return shownPage->shownPaths() == QStringList{path("Interview talk.mp4")}; }));
     EXPECT_FALSE(quick->find("heroThumbnail"));
     QTest::qWait(400);
     EXPECT_FALSE(saveScreenshot(quick->view(), QStringLiteral("Library-search")).isEmpty());
