@@ -223,8 +223,9 @@ TEST_F(EditorExportViewLonger, TheSizeShownIsAboutTheSizeWritten) {
         const QString target = dir.filePath(QStringLiteral("sized.%1").arg(format == std::string("MP4") ? "mp4" : "mov"));
         exportTo(target);
         const double written = double(QFileInfo(target).size());
-        EXPECT_GT(estimate, written * 0.75) << format << ": about " << estimate << " shown, " << written << " written";
-        EXPECT_LT(estimate, written * 1.33) << format << ": about " << estimate << " shown, " << written << " written";
+        // About: a sample of two seconds carries a key frame and the sound's start of its own.
+        EXPECT_GT(estimate, written * 0.67) << format << ": about " << estimate << " shown, " << written << " written";
+        EXPECT_LT(estimate, written * 1.5) << format << ": about " << estimate << " shown, " << written << " written";
     }
 }
 

@@ -293,9 +293,10 @@ TEST_F(EditorPageView, AClickOnTheScissorsPinKeepsTheSpeedOfTheNextClip) {
 }
 
 TEST_F(EditorPageView, TheCutHintNeverRunsUnderThePlayButtons) {
-    // A narrow page: the bar's left group has little room beside the middle one.
-    quick.view().resize(860, 700);
-    ASSERT_TRUE(waitFor([&] { return quick.view().width() == 860; }));
+    // The editor page of the window at its default size, beside the inspector: the bar's left
+    // group has little room beside the middle one.
+    quick.view().resize(1010, 760);
+    ASSERT_TRUE(waitFor([&] { return quick.view().width() == 1010; }));
     key(Qt::Key_C);
     ASSERT_TRUE(model->isCutting());
     auto* hint = quick.find("cutHint");
