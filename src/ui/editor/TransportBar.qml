@@ -67,6 +67,7 @@ Item {
                 objectName: "cutHint"
                 visible: root.cutting
                 Layout.fillWidth: true
+                Layout.minimumWidth: 0
                 Layout.maximumWidth: implicitWidth
                 elide: Text.ElideRight
                 leftPadding: 6
