@@ -42,34 +42,24 @@ Item {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             spacing: 8
-            // The tools keep their size; only the hint gives way, so it never runs under the
-            // play buttons when the page is narrow.
-            RowLayout {
-                spacing: 8
-                Layout.minimumWidth: implicitWidth
-                ToolButton {
-                    objectName: "cutTool"
-                    symbol: "scissors"
-                    symbolColor: root.cutting ? Qt.rgba(0, 0, 0, 0.8) : Theme.primary
-                    fill: root.cutting ? root.amber : "transparent"
-                    tip: root.cutting ? "Cut tool on: click a clip to cut it there (C or Esc to stop)" : "Cut tool (C)"
-                    onClicked: root.editor.isCutting = !root.editor.isCutting
-                }
-                AspectMenu { page: root.page; visible: root.page.isDesktop }
-                AddMenu { page: root.page; view: root.view }
-                EffectChip { kind: "zoom" }
-                EffectChip { kind: "fullscreen"; visible: root.page.canFullscreen }
-                EffectChip { kind: "layout"; visible: root.page.canAddScenes }
-                EffectChip { kind: "transition"; objectName: "transitionChip" }
-                PreviewToggles { page: root.page; stagePage: root.view.stagePage }
+            ToolButton {
+                objectName: "cutTool"
+                symbol: "scissors"
+                symbolColor: root.cutting ? Qt.rgba(0, 0, 0, 0.8) : Theme.primary
+                fill: root.cutting ? root.amber : "transparent"
+                tip: root.cutting ? "Cut tool on: click a clip to cut it there (C or Esc to stop)" : "Cut tool (C)"
+                onClicked: root.editor.isCutting = !root.editor.isCutting
             }
+            AspectMenu { page: root.page; visible: root.page.isDesktop }
+            AddMenu { page: root.page; view: root.view }
+            EffectChip { kind: "zoom" }
+            EffectChip { kind: "fullscreen"; visible: root.page.canFullscreen }
+            EffectChip { kind: "layout"; visible: root.page.canAddScenes }
+            EffectChip { kind: "transition"; objectName: "transitionChip" }
+            PreviewToggles { page: root.page; stagePage: root.view.stagePage }
             Text {
                 objectName: "cutHint"
                 visible: root.cutting
-                Layout.fillWidth: true
-                Layout.minimumWidth: 0
-                Layout.maximumWidth: implicitWidth
-                elide: Text.ElideRight
                 leftPadding: 6
                 text: "Click a clip to cut"
                 color: Theme.secondary

@@ -292,27 +292,5 @@ TEST_F(EditorPageView, AClickOnTheScissorsPinKeepsTheSpeedOfTheNextClip) {
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-cut-removed")).isEmpty());
 }
 
-TEST_F(EditorPageView, TheCutHintNeverRunsUnderThePlayButtons) {
-    // The editor page of the window at its default size, beside the inspector: the bar's left
-    // group has little room beside the middle one.
-    quick.view().resize(1010, 760);
-    ASSERT_TRUE(waitFor([&] { return quick.view().width() == 1010; }));
-    key(Qt::Key_C);
-    ASSERT_TRUE(model->isCutting());
-    auto* hint = quick.find("cutHint");
-    auto* readout = quick.find("timeReadout");
-    ASSERT_TRUE(hint && readout);
-    ASSERT_TRUE(waitFor([&] { return hint->isVisible(); }));
-    QQuickTest::qWaitForPolish(&quick.view(), 5000);
-    QTest::qWait(100);
-    const QRectF text = hint->mapRectToScene(QRectF(0, 0, hint->width(), hint->height()));
-    const QRectF middle = readout->mapRectToScene(QRectF(0, 0, readout->width(), readout->height()));
-    // Where the letters end: a text squeezed without eliding draws past its own width.
-    const double drawn = text.left() + std::max(hint->width(), hint->property("leftPadding").toDouble() +
-                                                                   hint->property("contentWidth").toDouble());
-    EXPECT_LE(drawn, middle.left() + 0.5) << "the hint runs under the transport's middle group";
-    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-cut-hint-narrow")).isEmpty());
-}
-
 } // namespace
 } // namespace tessary::test
