@@ -2,6 +2,7 @@
 // and a manual clock, driven by clicks and keys on the test display.
 #include "MainWindowFixture.h"
 
+#include "support/EventWait.h"
 #include "support/Screenshot.h"
 #include "ui/studio/StudioPage.h"
 
