@@ -144,7 +144,7 @@ TEST(InspectorColumnView, TheBackgroundPagesAndPrivacyChangeTheRecordedStyleOneS
     ASSERT_EQ(c.show(), "");
     EXPECT_EQ(c.title(), "Background");
     ASSERT_TRUE(waitFor([&] { return c.q.find("backgroundControls") != nullptr; }));
-    QTest::qWait(450);
+    EXPECT_TRUE(c.q.waitForTurns());
     EXPECT_FALSE(c.open.model->document().desktop) << "nothing is stored before the first change";
     c.shoot("EditorInspector-background-wallpaper");
 
@@ -171,7 +171,7 @@ TEST(InspectorColumnView, TheBackgroundPagesAndPrivacyChangeTheRecordedStyleOneS
     // Privacy: both switches read the style; one switch is one step and starts the one scan.
     c.chooseTab(2);
     ASSERT_TRUE(waitFor([&] { return c.q.find("hideSensitive") != nullptr; }));
-    QTest::qWait(450);
+    EXPECT_TRUE(c.q.waitForTurns());
     EXPECT_FALSE(c.q.find("hideSensitive")->property("checked").toBool());
     EXPECT_FALSE(c.q.find("privacyProgress")->isVisible());
     steps = c.open.undo.index();
@@ -252,7 +252,7 @@ TEST(InspectorColumnView, TheCameraPaneMovesTheBubbleAndCropsInTheSheet)
     ASSERT_EQ(c.title(), "Camera");
     ASSERT_EQ(c.shell()->tabList().size(), 3);
     ASSERT_TRUE(waitFor([&] { return c.q.find("bubbleControls") != nullptr; }));
-    QTest::qWait(450);
+    EXPECT_TRUE(c.q.waitForTurns());
     int steps = c.open.undo.index();
     c.q.click(c.q.find("layout_split"));
     EXPECT_EQ(c.desktop().cameraLayout, CameraLayout::split);
@@ -367,7 +367,7 @@ TEST(InspectorColumnView, TheFullscreenSectionEditsTheSelectedStretch)
     c.open.model->apply(edit, QStringLiteral("Add Fullscreen"));
     c.open.model->setSelectedLayout(region.id);
     ASSERT_TRUE(waitFor([&] { return c.q.find("fullscreenSection") && c.q.find("fullscreenSection")->isVisible(); }));
-    QTest::qWait(450);
+    EXPECT_TRUE(c.q.waitForTurns());
     EXPECT_EQ(c.title(), "Fullscreen");
     EXPECT_EQ(c.q.find("fullscreenLength")->property("text").toString(), "0:01.00");
     EXPECT_TRUE(c.q.find("fullscreenFollow")->isVisible());

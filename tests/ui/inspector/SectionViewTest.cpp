@@ -59,7 +59,7 @@ struct Column {
         EXPECT_EQ(q.show(kColumn, {360, 760}), "");
         q.view().requestActivate();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&q.view()));
-        QTest::qWait(600);  // the first page turns in
+        EXPECT_TRUE(q.waitForTurns());  // the first page turns in
     }
     QQuickItem* shown(const char* name)
     {
@@ -70,7 +70,7 @@ struct Column {
     void open(const char* rail)
     {
         q.click(q.find(rail));
-        QTest::qWait(600);  // the turn
+        EXPECT_TRUE(q.waitForTurns());
     }
     void shot(const char* name) { EXPECT_FALSE(saveScreenshot(q.view(), QString::fromLatin1(name)).isEmpty()) << name; }
 };
@@ -196,7 +196,7 @@ TEST(InspectorColumnView, TheMusicPageImportsChoosesAndTrashesSongs)
     auto* tabs = c.shown("paneTabs");
     ASSERT_TRUE(tabs);
     QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, tabs->mapToScene(QPointF(tabs->width() * 0.75, tabs->height() / 2)).toPoint());
-    QTest::qWait(600);
+    EXPECT_TRUE(c.q.waitForTurns());
     ASSERT_TRUE(c.shown("musicDropZone")) << "an empty music folder shows only the drop zone";
     EXPECT_TRUE(c.q.find("musicNone")->isVisible());
     EXPECT_TRUE(c.q.find("musicFolderHint")->property("text").toString().endsWith(QString::fromUtf8("Brimvo Studio \u203a Music.")));
@@ -264,7 +264,7 @@ TEST(InspectorColumnView, TheClipPaneEditsTheSelectedTransitionAndLayoutInOneSte
 
     rec.model->setSelectedTransition(opening.id);
     ASSERT_TRUE(c.shown("transitionKinds"));
-    QTest::qWait(600);
+    EXPECT_TRUE(c.q.waitForTurns());
     EXPECT_EQ(c.q.find("transitionHeader")->property("text").toString(), "As the video opens");
     auto* length = c.q.find("transitionLength");
     EXPECT_EQ(length->findChild<QQuickItem*>("valueText")->property("text").toString(), "0.70 s");
@@ -294,7 +294,7 @@ TEST(InspectorColumnView, TheClipPaneEditsTheSelectedTransitionAndLayoutInOneSte
     // The layout region: a corner pick, then a kind change that clears corner and size.
     rec.model->setSelectedScene(region.id);
     ASSERT_TRUE(c.shown("sceneCorner"));
-    QTest::qWait(600);
+    EXPECT_TRUE(c.q.waitForTurns());
     EXPECT_EQ(c.q.find("sceneLength")->property("text").toString(), "0:02.50");
     EXPECT_EQ(c.q.find("sceneCameraSize")->findChild<QQuickItem*>("valueText")->property("text").toString(), "40%");
     steps = rec.undo.index();
@@ -339,13 +339,9 @@ TEST(InspectorColumnView, PanesAndPagesTurnLikeTheFacesOfACube)
     EXPECT_EQ(oldPane->width(), 0);
     ASSERT_TRUE(c.shown("dividerStyles"));
 
-    // Back up the rail: the turn runs the other way.
-    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, c.q.centreOf(c.q.find("rail_cursor")));
-    ASSERT_TRUE(paneCube->property("turning").toBool());
-    EXPECT_FALSE(paneCube->property("forward").toBool());
+    // A page tab (the audio pane has two pages) turns the page below the pane's heading only.
+    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, c.q.centreOf(c.q.find("rail_audio")));
     ASSERT_TRUE(waitFor([&] { return !paneCube->property("turning").toBool(); }, 2000));
-
-    // A page tab turns the page below the pane's heading only.
     auto* tabs = c.shown("paneTabs");
     ASSERT_TRUE(tabs);
     QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, tabs->mapToScene(QPointF(tabs->width() * 0.75, tabs->height() / 2)).toPoint());
@@ -353,17 +349,27 @@ TEST(InspectorColumnView, PanesAndPagesTurnLikeTheFacesOfACube)
     EXPECT_TRUE(pageCube->property("forward").toBool());
     EXPECT_FALSE(paneCube->property("turning").toBool());
     ASSERT_TRUE(waitFor([&] { return !pageCube->property("turning").toBool(); }, 2000));
+
+    // Back up the rail: the turn runs the other way.
+    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, c.q.centreOf(c.q.find("rail_cursor")));
+    ASSERT_TRUE(paneCube->property("turning").toBool());
+    EXPECT_FALSE(paneCube->property("forward").toBool());
+    ASSERT_TRUE(waitFor([&] { return !paneCube->property("turning").toBool(); }, 2000));
 }
 
 TEST(InspectorColumnView, TheMusicDropZoneHasADashedEdge)
 {
     Settings::standard().setString("editorPane", "audio");
+    // The zone shows while the music folder is empty: songs an earlier case imported go.
+    QDir(MusicLibrary::musicFolder()).removeRecursively();
+    MusicLibrary::shared()->reload();
+    ASSERT_TRUE(waitFor([] { return MusicLibrary::shared()->count() == 0; }, 3000));
     SplitRecording rec;
     Column c(*rec.model);
     auto* tabs = c.shown("paneTabs");
     ASSERT_TRUE(tabs);
     QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, tabs->mapToScene(QPointF(tabs->width() * 0.75, tabs->height() / 2)).toPoint());
-    QTest::qWait(600);
+    EXPECT_TRUE(c.q.waitForTurns());
     auto* zone = c.shown("musicDropZone");
     ASSERT_TRUE(zone);
     c.shot("EditorInspector-audio-music-dropzone");
