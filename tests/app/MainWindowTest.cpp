@@ -150,7 +150,7 @@ TEST_F(MainWindowTest, AToolbarTipOpensBelowItsControlNeverOverTheMenuBar) {
     const QPoint over = tab->mapToScene({tab->width() / 2, tab->height() / 2}).toPoint();
     QTest::mouseMove(&w, over - QPoint(3, 0));
     QTest::mouseMove(&w, over);
-    auto* tip = w.contentItem()->findChild<QObject*>("modeTabsTip");
+    auto* tip = w.findChild<QObject*>("modeTabsTip");  // the toolbar belongs to the window, not its content
     ASSERT_TRUE(tip) << "the tabs have no tip of their own";
     ASSERT_TRUE(test::waitUntil([&] { return tip->property("opened").toBool(); }, 5000));
     auto* shown = tip->property("contentItem").value<QQuickItem*>();
