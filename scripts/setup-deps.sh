@@ -32,6 +32,8 @@ PACKAGES=(
   libxcursor-dev adwaita-icon-theme
   # updater, JSON
   libarchive-dev libssl-dev nlohmann-json3-dev
+  # the desktop's default application for a file (GIO)
+  libglib2.0-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool
   # a private session bus for the file manager tests

@@ -75,6 +75,7 @@ void EditorModel::close() {
     ++m_rebuildGeneration;  // a rebuild still rendering lands nowhere
     m_pool.clear();
     cancelJobs();
+    if (m_rateCancel) m_rateCancel->store(true);  // a size sample for the export sheet
     m_scrubAudio->shutDown();
     m_player.clear();
     if (m_undoStack) m_undoStack->clear();

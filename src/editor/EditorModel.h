@@ -182,6 +182,16 @@ public:
     // Ends a running export early (quitting): its temporary file is removed, the target is left
     // as it was, and `done` gets MediaError::Code::cancelled.
     void cancelExport();
+    // What an export with `options` takes per second of the edited video, measured rather than
+    // taken from nominal rates (an encoder spends far less on a still screen than on a busy
+    // one): up to kRateSampleSeconds from the middle of the committed edit are exported the same
+    // way into the private temporary folder on a worker, and the file's size is divided by their
+    // length; the file is removed. `done` runs on the GUI thread with bytes per second, or none
+    // for a GIF, an empty edit or a failed sample. A later call stops an earlier one, whose
+    // `done` then never runs.
+    void measureExportRate(const ExportOptions& options, OutputSettings::Codec codec,
+                           std::function<void(std::optional<double>)> done);
+    static constexpr double kRateSampleSeconds = 2.0;
     double timelineZoom() const { return m_timelineZoom; }
     void setTimelineZoom(double zoom);
     QImage lookPicture() const { return m_lookPicture; }
@@ -498,6 +508,12 @@ signals:
     void cameraFrameReady(const QImage& frame);
 
 private:
+    // Renders and writes `document` as `options` ask, to `path`, on a worker (EditorModelExport.cpp);
+    // `finish` runs on that worker. Progress reaches `exportProgress` only when `reportsProgress`.
+    void startExportJob(const EditDocument& document, const ExportOptions& options, OutputSettings::Codec codec,
+                        const QString& path, std::shared_ptr<GainBox> gain, std::shared_ptr<GainBox> musicGain,
+                        std::shared_ptr<std::atomic<bool>> cancel, bool reportsProgress,
+                        std::function<void(Status<ExportError>)> finish);
     friend class EditCommit;
     struct LoadResult;
 
@@ -603,6 +619,8 @@ private:
     bool m_isPlaying = false;
     std::optional<double> m_exportProgress;
     std::shared_ptr<std::atomic<bool>> m_exportCancel;  // the running export's cancel flag
+    std::shared_ptr<std::atomic<bool>> m_rateCancel;    // the running size sample's cancel flag
+    int m_rateRun = 0;                                  // the latest size sample; older ones are dropped
     std::optional<Uuid> m_selection;
     double m_timelineZoom = 1;
     QImage m_lookPicture;

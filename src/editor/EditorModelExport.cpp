@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -147,63 +148,122 @@ void EditorModel::exportEdit(const ExportOptions& options, OutputSettings::Codec
     };
 
     const bool desktop = isDesktop();
-    whenJobsEnd(desktop, [this, self, options, codec, path, gain, musicGain, cancel, finish, desktop] {
+    whenJobsEnd(desktop, [this, self, options, codec, path, gain, musicGain, cancel, finish] {
         if (!self) return finish(ExportError{ExportError::Code::engine, {}, RecorderError{RecorderError::Code::noFrames}});
-        ExportJob job;
-        job.document = m_storedDocument;  // the one snapshot this export reads
-        job.moviePath = m_url;
-        job.target = path;
-        job.temporary = temporaryPath(path);
-        job.options = options;
-        job.codec = videoCodec(options, codec);
-        job.gain = gain;
-        job.musicGain = musicGain;
-        job.clicks = clickTimes(job.document);
-        job.desktop = desktop;
-        job.processing = needsFrameProcessing(job.document, ExportFacts{hasSplit(), m_cursorTimeline != nullptr, desktop});
-        job.cameraTrack = m_cameraTrack;
-        job.cursorTimeline = m_cursorTimeline;
-        job.sources = m_sources;
-        job.cancel = cancel;
-        const EditDocument& d = job.document;
+        // The one snapshot this export reads.
+        startExportJob(m_storedDocument, options, codec, path, gain, musicGain, cancel, true, finish);
+    });
+}
+
+void EditorModel::startExportJob(const EditDocument& document, const ExportOptions& options, OutputSettings::Codec codec,
+                                 const QString& path, std::shared_ptr<GainBox> gain, std::shared_ptr<GainBox> musicGain,
+                                 std::shared_ptr<std::atomic<bool>> cancel, bool reportsProgress,
+                                 std::function<void(Status<ExportError>)> finish) {
+    QPointer<EditorModel> self(this);
+    const bool desktop = isDesktop();
+    ExportJob job;
+    job.document = document;
+    job.moviePath = m_url;
+    job.target = path;
+    job.temporary = temporaryPath(path);
+    job.options = options;
+    job.codec = videoCodec(options, codec);
+    job.gain = gain;
+    job.musicGain = musicGain;
+    job.clicks = clickTimes(job.document);
+    job.desktop = desktop;
+    job.processing = needsFrameProcessing(job.document, ExportFacts{hasSplit(), m_cursorTimeline != nullptr, desktop});
+    job.cameraTrack = m_cameraTrack;
+    job.cursorTimeline = m_cursorTimeline;
+    job.sources = m_sources;
+    job.cancel = cancel;
+    const EditDocument& d = job.document;
+    if (desktop) {
+        const DesktopStyle style = desktopStyle(d);
+        // Hiding what the scan should have found, without its result, would publish it.
+        if ((style.hideSensitive || style.hideFaces) && !m_lookBox->privacyValue())
+            return finish(ExportError{ExportError::Code::sensitiveTextNotFound, {}, {}});
+    }
+    if (job.processing) {
+        auto box = std::make_shared<LookBox>();
+        box->setTransitionsValue(d.placedTransitions());
         if (desktop) {
-            const DesktopStyle style = desktopStyle(d);
-            // Hiding what the scan should have found, without its result, would publish it.
-            if ((style.hideSensitive || style.hideFaces) && !m_lookBox->privacyValue())
-                return finish(ExportError{ExportError::Code::sensitiveTextNotFound, {}, {}});
+            box->setDesktopValue(desktopStyle(d));
+            if (auto privacy = m_lookBox->privacyValue()) box->setPrivacyValue(*privacy);
+            if (auto face = m_lookBox->faceValue()) box->setFaceValue(*face);
+            if (auto voice = m_lookBox->voiceValue()) box->setVoiceValue(*voice);
+            box->setScenesValue(d.scenes.value_or(std::vector<SceneRegion>{}));
         }
-        if (job.processing) {
-            auto box = std::make_shared<LookBox>();
-            box->setTransitionsValue(d.placedTransitions());
-            if (desktop) {
-                box->setDesktopValue(desktopStyle(d));
-                if (auto privacy = m_lookBox->privacyValue()) box->setPrivacyValue(*privacy);
-                if (auto face = m_lookBox->faceValue()) box->setFaceValue(*face);
-                if (auto voice = m_lookBox->voiceValue()) box->setVoiceValue(*voice);
-                box->setScenesValue(d.scenes.value_or(std::vector<SceneRegion>{}));
-            }
-            box->setValue(d.look.value_or(CameraLook{}));
-            box->setDividerValue(d.dividerSettings());
-            box->setZoomsValue(d.zooms.value_or(std::vector<ZoomRegion>{}));
-            box->setCursorValue(d.cursorSettings());
-            box->setCaptionsValue(d.captions);
-            box->setLayoutsValue(d.fullscreens.value_or(std::vector<LayoutRegion>{}));
-            job.box = std::move(box);
-        }
+        box->setValue(d.look.value_or(CameraLook{}));
+        box->setDividerValue(d.dividerSettings());
+        box->setZoomsValue(d.zooms.value_or(std::vector<ZoomRegion>{}));
+        box->setCursorValue(d.cursorSettings());
+        box->setCaptionsValue(d.captions);
+        box->setLayoutsValue(d.fullscreens.value_or(std::vector<LayoutRegion>{}));
+        job.box = std::move(box);
+    }
+    if (reportsProgress)
         qCInfo(logEditor) << "export of" << m_url << "to" << path << "as" << ExportOptions::extension(options.format)
                           << (job.processing ? "with frame processing" : "as recorded");
-        QThreadPool::globalInstance()->start([job = std::move(job), self, finish] {
-            auto progress = [self](double value) {
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [self, value] {
-                        if (self && self->exportProgress()) self->setExportProgress(value);
-                    },
-                    Qt::QueuedConnection);
-            };
-            finish(runExport(job, progress));
-        });
+    QThreadPool::globalInstance()->start([job = std::move(job), self, finish, reportsProgress] {
+        auto progress = [self, reportsProgress](double value) {
+            if (!reportsProgress) return;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, value] {
+                    if (self && self->exportProgress()) self->setExportProgress(value);
+                },
+                Qt::QueuedConnection);
+        };
+        finish(runExport(job, progress));
     });
+}
+
+void EditorModel::measureExportRate(const ExportOptions& options, OutputSettings::Codec codec,
+                                    std::function<void(std::optional<double>)> done) {
+    if (m_rateCancel) m_rateCancel->store(true);
+    m_rateCancel.reset();
+    const int run = ++m_rateRun;
+    if (options.format == ExportOptions::Format::gif) return done(std::nullopt);
+
+    // Up to two seconds from the middle of the edit, the rest left out: the same picture, sound
+    // and effects the export writes there, encoded the same way.
+    EditDocument sample = m_storedDocument;
+    const double total = sample.outputDuration();
+    if (!(total > 0)) return done(std::nullopt);
+    const double length = std::min(total, kRateSampleSeconds);
+    const double from = (total - length) / 2;
+    const double start = from > 0 ? sample.sourceTime(from) : -1;
+    const double end = from + length < total ? sample.sourceTime(from + length) : -1;
+    if (start >= 0) (void)sample.split(start);
+    if (end >= 0) (void)sample.split(end);
+    for (Segment& segment : sample.segments)
+        if ((start >= 0 && segment.end <= start + 1e-6) || (end >= 0 && segment.start >= end - 1e-6)) segment.removed = true;
+    const double sampled = sample.outputDuration();
+    if (!(sampled > 0)) return done(std::nullopt);
+
+    const auto folder = files::privateTempFolder();
+    if (!folder) return done(std::nullopt);
+    const QString path = files::appendingPathComponent(
+        *folder, QStringLiteral("size-sample-%1.%2")
+                     .arg(QString::fromStdString(Uuid::create().toString()).left(8), ExportOptions::extension(options.format)));
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_rateCancel = cancel;
+    QPointer<EditorModel> self(this);
+    auto finish = [self, run, path, sampled, done](Status<ExportError> result) {
+        const qint64 bytes = result ? QFileInfo(path).size() : -1;
+        QFile::remove(path);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, run, bytes, sampled, done] {
+                if (!self || self->m_rateRun != run) return;  // superseded
+                self->m_rateCancel.reset();
+                done(bytes > 0 ? std::optional<double>(double(bytes) / sampled) : std::nullopt);
+            },
+            Qt::QueuedConnection);
+    };
+    startExportJob(sample, options, codec, path, std::make_shared<GainBox>(float(sample.volume)),
+                   std::make_shared<GainBox>(sample.music ? float(sample.music->volume) : 0.0f), cancel, false, finish);
 }
 
 } // namespace tessary

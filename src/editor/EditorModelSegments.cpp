@@ -65,7 +65,15 @@ void EditorModel::removeCut(const Uuid& after) {
     const auto i = indexOf(segments(), after);
     if (!i) return;
     EditDocument next = m_storedDocument;
+    const std::size_t at = std::size_t(*i);
+    if (at + 1 >= next.segments.size()) return;
+    const Segment absorbed = next.segments[at + 1];
     if (!next.removeCut(*i)) return;
+    // The joined clip keeps the first clip's speed; but when that clip plays at normal speed and
+    // the absorbed one was sped up or slowed down, the speed the user chose is the one kept, so
+    // a single click on the scissors never drops it.
+    Segment& joined = next.segments[at];
+    if (joined.speed == 1.0 && !absorbed.removed && absorbed.speed != 1.0 && absorbed.speed > 0) joined.speed = absorbed.speed;
     // The selection follows the clip that absorbed the selected one.
     if (m_selection && *m_selection == segments()[std::size_t(*i + 1)].id) setSelection(after);
     apply(next, QStringLiteral("Remove Cut"));

@@ -1,5 +1,8 @@
 #include "studio/Library.h"
 
+#include "document/CameraTrackStore.h"
+#include "document/CursorTrack.h"
+#include "document/EditStore.h"
 #include "document/SidecarFile.h"
 #include "document/SourceInfo.h"
 #include "layout/AppFolders.h"
@@ -254,6 +257,12 @@ QStringList Library::trash(const QStringList& paths) {
         if (!moveToTrash(path)) continue;
         moved << path;
         for (const QString& sidecar : SourceStore::sidecars(path)) (void)moveToTrash(sidecar);
+        // The small files of the recording go with it too: left behind they would be settings
+        // of a movie that is no longer there, and put back from the Trash they come back with it.
+        for (std::string_view suffix : {std::string_view(EditStore::suffix), std::string_view(CursorTrackStore::suffix),
+                                        CameraTrackStore::suffix})
+            if (const QString sidecar = files::sidecarPath(path, suffix); QFileInfo::exists(sidecar))
+                (void)moveToTrash(sidecar);
     }
     reload();
     return moved;

@@ -101,7 +101,8 @@ public:
     QString newRecordingPath();
 
     // Moves each recording to the Trash and, only after its own move succeeded, its source
-    // sidecars (screen, camera, sources, privacy, face, voice); then reloads. A file the Trash
+    // sidecars (screen, camera, sources, privacy, face, voice) and its edit, pointer track and
+    // camera regions; then reloads. A file the Trash
     // refuses stays where it is; nothing is ever deleted instead. The movie being recorded is
     // never moved. Returns the recordings that went, so callers report what really happened.
     Q_INVOKABLE QStringList trash(const QStringList& paths);

@@ -2,6 +2,7 @@
 // and a manual clock, driven by clicks and keys on the test display.
 #include "MainWindowFixture.h"
 
+#include "support/EventWait.h"
 #include "support/Screenshot.h"
 #include "ui/studio/StudioPage.h"
 
@@ -140,6 +141,29 @@ TEST_F(MainWindowTest, ANoticeShowsAtTheTopForThreeSecondsAndTheUpdateCheckRepor
     // The export sheet asked for with no edit open is taken back.
     model->setShowingExport(true);
     EXPECT_FALSE(model->showingExport());
+}
+
+TEST_F(MainWindowTest, AToolbarTipOpensBelowItsControlNeverOverTheMenuBar) {
+    QQuickWindow& w = open();
+    QQuickItem* tab = item(w, "tab_dual");
+    ASSERT_TRUE(tab);
+    const QPoint over = tab->mapToScene({tab->width() / 2, tab->height() / 2}).toPoint();
+    QTest::mouseMove(&w, over - QPoint(3, 0));
+    QTest::mouseMove(&w, over);
+    auto* tip = w.findChild<QObject*>("modeTabsTip");  // the toolbar belongs to the window, not its content
+    ASSERT_TRUE(tip) << "the tabs have no tip of their own";
+    ASSERT_TRUE(test::waitUntil([&] { return tip->property("opened").toBool(); }, 5000));
+    auto* shown = tip->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(shown);
+    QQuickItem* box = shown->parentItem() ? shown->parentItem() : shown;  // the popup's own item
+    const QRectF rect = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+    auto* menuBar = w.property("menuBar").value<QQuickItem*>();
+    ASSERT_TRUE(menuBar);
+    const QRectF bar = menuBar->mapRectToScene(QRectF(0, 0, menuBar->width(), menuBar->height()));
+    EXPECT_FALSE(rect.intersects(bar)) << "the tip covers the menu bar";
+    EXPECT_GE(rect.top(), tab->mapToScene({0, tab->height()}).y()) << "the tip does not stand below its tabs";
+    QTest::qWait(200);
+    EXPECT_FALSE(test::saveScreenshot(w, "MainWindow-tab-tip").isEmpty());
 }
 
 } // namespace

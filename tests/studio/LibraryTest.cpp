@@ -243,16 +243,18 @@ TEST(LibraryReloadTest, AnUnchangedRescanPublishesNothing) {
     EXPECT_EQ(items.count() + kinds.count() + durations.count() + reset.count(), 0);
 }
 
-TEST(LibraryTrashTest, MovesTheMovieWithItsSourceSidecarsOnly) {
+TEST(LibraryTrashTest, MovesTheMovieWithEveryFileOfItsOwn) {
+    // The sources, and the edit, pointer track and camera regions too: left behind they would be
+    // settings of a movie that is gone.
     TempLibraryFolder f;
     const QString movie = f.path(QStringLiteral("Talk.mp4"));
     writeFile(movie, "movie");
-    const char* moved[] = {".screen.mov", ".camera.mov", ".sources.json", ".privacy.json", ".face.json", ".voice.m4a"};
-    const char* kept[] = {".json", ".cursor.json", ".camera.json"};
+    const char* moved[] = {".screen.mov", ".camera.mov", ".sources.json", ".privacy.json", ".face.json", ".voice.m4a",
+                           ".json", ".cursor.json", ".camera.json"};
     for (const char* suffix : moved) writeFile(f.sidecar("Talk.mp4", suffix), suffix);
-    for (const char* suffix : kept) writeFile(f.sidecar("Talk.mp4", suffix), suffix);
     writeFile(f.path(QStringLiteral("Other.mp4")), "other");
     writeFile(f.sidecar("Other.mp4", ".screen.mov"), "other screen");
+    writeFile(f.sidecar("Other.mp4", ".json"), "other edit");
 
     // The process's Trash may hold what earlier tests moved there: only what this one adds counts.
     const QDir trash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files"));
@@ -264,14 +266,15 @@ TEST(LibraryTrashTest, MovesTheMovieWithItsSourceSidecarsOnly) {
 
     EXPECT_FALSE(QFileInfo::exists(movie));
     for (const char* suffix : moved) EXPECT_FALSE(QFileInfo::exists(f.sidecar("Talk.mp4", suffix))) << suffix;
-    for (const char* suffix : kept) EXPECT_TRUE(QFileInfo::exists(f.sidecar("Talk.mp4", suffix))) << suffix;
     EXPECT_TRUE(QFileInfo::exists(f.path(QStringLiteral("Other.mp4"))));
     EXPECT_TRUE(QFileInfo::exists(f.sidecar("Other.mp4", ".screen.mov")));
-    // All seven are in the (private, test-mode) Trash, nothing deleted.
+    EXPECT_TRUE(QFileInfo::exists(f.sidecar("Other.mp4", ".json")));
+    // All ten are in the (private, test-mode) Trash, nothing deleted.
     QStringList trashed = trash.entryList(QDir::Files, QDir::Name);
     trashed.removeIf([&](const QString& name) { return before.contains(name); });
-    EXPECT_EQ(trashed, (QStringList{"Talk.mp4", "Talk.mp4.camera.mov", "Talk.mp4.face.json", "Talk.mp4.privacy.json",
-                                    "Talk.mp4.screen.mov", "Talk.mp4.sources.json", "Talk.mp4.voice.m4a"}));
+    EXPECT_EQ(trashed, (QStringList{"Talk.mp4", "Talk.mp4.camera.json", "Talk.mp4.camera.mov", "Talk.mp4.cursor.json",
+                                    "Talk.mp4.face.json", "Talk.mp4.json", "Talk.mp4.privacy.json", "Talk.mp4.screen.mov",
+                                    "Talk.mp4.sources.json", "Talk.mp4.voice.m4a"}));
     ASSERT_TRUE(waitUntil([&] { return !library.isScanning(); }));
     EXPECT_EQ(fileNames(library), QStringList{"Other.mp4"});
 }

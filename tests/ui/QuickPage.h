@@ -74,6 +74,24 @@ public:
         QTest::mouseClick(&m_view, Qt::LeftButton, {}, centreOf(item));
     }
 
+    // Waits until no page of the view is turning (items with a true "turning" property): a
+    // click during a turn lands where the moving page is, not where it comes to rest.
+    bool waitForTurns(int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor([&] { return !turning(m_view.contentItem()); }, timeoutMs);
+    }
+    static bool turning(QQuickItem* from)
+    {
+        if (!from)
+            return false;
+        if (from->property("turning").toBool())
+            return true;
+        for (QQuickItem* child : from->childItems())
+            if (turning(child))
+                return true;
+        return false;
+    }
+
 private:
     QTemporaryDir m_dir;
     QQuickView m_view;

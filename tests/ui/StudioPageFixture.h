@@ -41,8 +41,7 @@ protected:
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs the test display";
         ASSERT_TRUE(dir.isValid());
-        cameras = std::make_shared<PatternCameraBackend>(std::vector<PatternCameraSpec>{
-            {{"pattern-1", "Pattern Camera"}, {{1280, 720}, {640, 480}}, 150, false}});
+        cameras = std::make_shared<PatternCameraBackend>(cameraSpecs);
         settings = std::make_unique<Settings>(dir.filePath("settings.json"));
         library = std::make_unique<Library>(Library::Options{dir.filePath("Recordings"), dir.filePath("Cache"), {}});
         presets = std::make_unique<PresetStore>(*settings);
@@ -67,6 +66,8 @@ protected:
             model->flushSettings();
     }
 
+    // The cameras connected; a fixture may leave none.
+    std::vector<PatternCameraSpec> cameraSpecs{{{"pattern-1", "Pattern Camera"}, {{1280, 720}, {640, 480}}, 150, false}};
     QTemporaryDir dir;
     OpenedNowhere editor;
     std::shared_ptr<PatternCameraBackend> cameras;

@@ -75,6 +75,51 @@ TEST_F(StudioPageView, SwitchingCameraDualAndDesktopChangesTheCanvas)
     EXPECT_TRUE(quick.find("stageColumn")->isVisible());
 }
 
+// No camera connected.
+class StudioPageWithoutCamera : public StudioPageFixture {
+protected:
+    StudioPageWithoutCamera() { cameraSpecs.clear(); }
+};
+
+TEST_F(StudioPageWithoutCamera, TheEmptyCameraPanelIsOneEvenColourUnderItsCard)
+{
+    page.setMode(QStringLiteral("camera"));
+    ASSERT_EQ(quick.show(kPage, {1100, 980}), "");
+    auto* preview = quick.find<LivePreview>("livePreview");
+    auto* canvas = quick.find("liveCanvas");
+    ASSERT_TRUE(preview && canvas);
+    ASSERT_TRUE(waitFor([&] { return preview->framesShown() > 3; }, 10000)) << "no preview frames reached the canvas";
+    // A canvas whose rows are not a whole number of memory rows of the frame: 1080 pixels.
+    EXPECT_EQ(preview->frameSize(), QSize(1080, 1920));
+    auto* card = quick.find("panel_camera")->findChild<QQuickItem*>("permissionCard");
+    ASSERT_TRUE(waitFor([&] { return card->isVisible(); }));
+    EXPECT_EQ(card->findChild<QQuickItem*>("cardTitle")->property("text").toString(), QStringLiteral("No Camera Connected"));
+    const qint64 before = preview->framesShown();
+    ASSERT_TRUE(waitFor([&] { return preview->framesShown() > before + 2; }));
+    QTest::qWait(100);
+
+    // The missing camera is the placeholder colour over the whole panel: every pixel of the
+    // canvas away from the card and the rounded corners shows it (no rows drawn askew).
+    const QImage shot = quick.view().grabWindow();
+    const qreal dpr = quick.view().devicePixelRatio();
+    const QRectF area = canvas->mapRectToScene(QRectF(0, 0, canvas->width(), canvas->height())).adjusted(30, 30, -30, -30);
+    const QRectF cardArea = card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).adjusted(-4, -4, 4, 4);
+    const QColor expected = QColor::fromRgbF(0.1f, 0.1f, 0.11f);
+    int off = 0, seen = 0;
+    for (int y = int(area.top()); y < int(area.bottom()); y += 2)
+        for (int x = int(area.left()); x < int(area.right()); ++x) {
+            if (cardArea.contains(x, y)) continue;
+            const QColor c = shot.pixelColor(int(x * dpr), int(y * dpr));
+            ++seen;
+            if (std::abs(c.red() - expected.red()) > 3 || std::abs(c.green() - expected.green()) > 3 ||
+                std::abs(c.blue() - expected.blue()) > 3)
+                ++off;
+        }
+    EXPECT_GT(seen, 10000);
+    EXPECT_EQ(off, 0) << off << " of " << seen << " pixels of the empty camera panel are not its colour";
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("StudioPage-no-camera")).isEmpty());
+}
+
 TEST_F(StudioPageView, PresetBarSavesRenamesAndDeletesAPreset)
 {
     ASSERT_EQ(quick.show(kStudioPage, {1100, 980}), "");

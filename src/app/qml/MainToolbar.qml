@@ -37,9 +37,7 @@ ToolBar {
                 SymbolIcon { anchors.verticalCenter: parent.verticalCenter; symbol: "chevron.left"; size: 12 }
                 Label { anchors.verticalCenter: parent.verticalCenter; text: "My Recordings"; font.pixelSize: 13 }
             }
-            ToolTip.visible: hovered
-            ToolTip.delay: 700
-            ToolTip.text: "Back to My Recordings"
+            BarTip { text: "Back to My Recordings"; shown: parent.hovered }
             onClicked: bar.shell.backToLibrary()
         }
         Column {
@@ -74,9 +72,7 @@ ToolBar {
             selection: bar.shell.tab
             onSelected: (id) => bar.shell.selectTab(id)
             HoverHandler { id: tabsHover }
-            ToolTip.visible: tabsHover.hovered
-            ToolTip.delay: 900
-            ToolTip.text: "Camera only, screen and camera split for phones, or your screen with a camera bubble"
+            BarTip { objectName: "modeTabsTip"; text: "Camera only, screen and camera split for phones, or your screen with a camera bubble"; shown: tabsHover.hovered; delay: 900 }
         }
 
         Row {
@@ -110,9 +106,7 @@ ToolBar {
                         SymbolIcon { anchors.verticalCenter: parent.verticalCenter; symbol: segment.modelData.symbol; size: 12 }
                         Label { anchors.verticalCenter: parent.verticalCenter; text: segment.modelData.title; font.pixelSize: 12 }
                     }
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 700
-                    ToolTip.text: modelData.tip
+                    BarTip { text: segment.modelData.tip; shown: segment.hovered }
                     onClicked: bar.shell.chooseFormat(modelData.id)
                 }
             }
@@ -139,9 +133,7 @@ ToolBar {
                 Label { anchors.verticalCenter: parent.verticalCenter; text: "Export"; font.pixelSize: 13; font.weight: Font.DemiBold }
             }
             Accessible.name: "Export"
-            ToolTip.visible: hovered
-            ToolTip.delay: 700
-            ToolTip.text: "Export the edited video (Ctrl+E)"
+            BarTip { text: "Export the edited video (Ctrl+E)"; shown: parent.hovered }
             onClicked: bar.shell.exportVideo()
         }
         Loader {
@@ -157,9 +149,7 @@ ToolBar {
             focusPolicy: Qt.NoFocus
             contentItem: SymbolIcon { symbol: "sidebar.trailing"; size: 16 }
             Accessible.name: "Inspector"
-            ToolTip.visible: hovered
-            ToolTip.delay: 700
-            ToolTip.text: bar.shell.showInspector ? "Hide Inspector" : "Show Inspector"
+            BarTip { text: bar.shell.showInspector ? "Hide Inspector" : "Show Inspector"; shown: parent.hovered }
             onClicked: bar.shell.toggleInspector()
         }
     }

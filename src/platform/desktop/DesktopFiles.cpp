@@ -36,6 +36,4 @@ void showItems(const QStringList& paths) {
     });
 }
 
-bool openWithDefaultApplication(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
-
 } // namespace tessary::desktop

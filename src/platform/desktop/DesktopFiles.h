@@ -11,8 +11,9 @@ namespace tessary::desktop {
 void showItems(const QStringList& paths);
 // Opens a folder in the desktop's file manager.
 void openFolder(const QString& folder);
-// Opens a file with the application the desktop assigns to its type; false when the desktop
-// reports it could not hand the file over. No named program is ever started.
+// Opens a file with the application the desktop assigns to its type (GIO's associations);
+// false, with the reason logged, when no application is assigned or it could not be started.
+// No named program is ever started.
 bool openWithDefaultApplication(const QString& path);
 
 } // namespace tessary::desktop

@@ -66,7 +66,11 @@ Result<MovieInfo, MediaError> MovieInfo::probe(const QString& path) {
         if (t.kind == TrackKind::video) {
             t.width = p->width;
             t.height = p->height;
-            const AVRational rate = s->avg_frame_rate.num > 0 ? s->avg_frame_rate : s->r_frame_rate;
+            // The nominal rate is the grid the frames stand on (FFmpeg's r_frame_rate), not the
+            // average: a 60 fps recording that dropped frames under load averages less, yet every
+            // frame it has is on the 1/60 s grid.
+            const bool gridKnown = s->r_frame_rate.num > 0 && s->r_frame_rate.den > 0 && av_q2d(s->r_frame_rate) <= 240;
+            const AVRational rate = gridKnown ? s->r_frame_rate : s->avg_frame_rate;
             t.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
             t.frameCount = s->nb_frames;
             t.colorPrimaries = colourName(av_color_primaries_name(p->color_primaries));

@@ -1,16 +1,20 @@
 import QtQuick
+import QtQuick.Controls
 import Tessary.Ui.Chrome
 
 // A tip the hovered control draws above itself: declare it inside the control,
 // `HoverTip { text: "Swap screen and camera" }`. It appears 0.26 s after the pointer enters,
 // stands 35 px above the control, shifted sideways to stay inside the window, and goes at once
-// when the pointer leaves or a menu opens. It never takes pointer events.
+// when the pointer leaves or a menu opens. It never takes pointer events. Where the window's own
+// menu bar lies above the control (the toolbar's controls), the tip stands as far below it
+// instead, so it never covers the menus.
 Item {
     id: root
     property string text
     property bool shown: false
     property real shift: 0
     property bool instant: false  // hide without the fade (a menu opened)
+    property bool below: false
 
     anchors.fill: parent
     Accessible.name: text
@@ -42,6 +46,8 @@ Item {
         delay.stop()
         const centre = root.mapToItem(null, root.width / 2, 0).x
         root.shift = Chrome.tipShift(centre, metrics.advanceWidth, root.Window.width)
+        const bar = root.ApplicationWindow.menuBar
+        root.below = bar !== null && bar.visible && root.mapToItem(null, 0, 0).y - 35 < bar.height
         delay.start()
     }
     function leave() {
@@ -56,9 +62,9 @@ Item {
         visible: opacity > 0
         opacity: root.shown ? 1 : 0
         scale: root.shown ? 1 : 0.92
-        transformOrigin: Item.Bottom
+        transformOrigin: root.below ? Item.Top : Item.Bottom
         x: (root.width - width) / 2 + root.shift
-        y: -35
+        y: root.below ? root.height + 35 - height : -35
         width: tipText.implicitWidth + 18
         height: tipText.implicitHeight + 10
         radius: 7

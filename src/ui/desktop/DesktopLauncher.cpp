@@ -3,6 +3,7 @@
 #include "ui/desktop/DesktopImages.h"
 #include "ui/desktop/DesktopLog.h"
 #include "ui/desktop/DesktopPanel.h"
+#include "ui/desktop/WindowPlace.h"
 #include "ui/studio/PreviewSource.h"
 #include "ui/chrome/ClockText.h"
 
@@ -159,6 +160,7 @@ void DesktopLauncher::open(const QString& pickName) {
     if (!m_bar) {
         std::vector<QWindow*> hidden = visibleAppWindows();
         m_hiddenWindows.assign(hidden.begin(), hidden.end());
+        for (QWindow* w : hidden) WindowPlace::remember(w);
         QScreen* screen = !hidden.empty() && hidden.front()->screen() ? hidden.front()->screen()
                                                                      : QGuiApplication::primaryScreen();
         if (!screen && !QGuiApplication::screens().isEmpty()) screen = QGuiApplication::screens().constFirst();
@@ -290,6 +292,7 @@ void DesktopLauncher::restore(std::vector<QWindow*> windows, bool withFade) {
         for (const auto& w : guarded) {
             if (!w) continue;
             if (withFade) w->setOpacity(0);
+            WindowPlace::restore(w);
             w->show();
             w->raise();
             w->requestActivate();

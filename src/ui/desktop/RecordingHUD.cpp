@@ -3,6 +3,7 @@
 #include "ui/desktop/DesktopPlacement.h"
 #include "ui/desktop/DesktopLog.h"
 #include "ui/desktop/DesktopPanel.h"
+#include "ui/desktop/WindowPlace.h"
 #include "ui/studio/PreviewSource.h"
 
 #include "studio/StudioModel.h"
@@ -99,6 +100,7 @@ void RecordingHUD::enter() {
         if (!w->isVisible() || qobject_cast<DesktopPanel*>(w)) continue;
         if (w->type() != Qt::Window && w->type() != Qt::Dialog) continue;
         m_hiddenWindows.emplace_back(w);
+        WindowPlace::remember(w);
         w->hide();
     }
     QScreen* screen = recordedScreen();
@@ -170,6 +172,7 @@ void RecordingHUD::exit() {
         for (const auto& w : windows) {
             if (!w) continue;
             w->setOpacity(0);
+            WindowPlace::restore(w);
             w->show();
             w->raise();
             w->requestActivate();

@@ -52,6 +52,7 @@ Item {
 
             DeviceStage {
                 id: stage
+                objectName: "deviceStage"
                 anchors.centerIn: parent
                 page: root.stagePage
                 available: Qt.size(playerArea.width - 56, playerArea.height - 56)

@@ -127,22 +127,32 @@ Popup {
                 }
                 Hint { visible: root.sheet.format !== "gif"; text: root.sheet.qualityHint }
                 Switch {
+                    id: highQuality
+                    objectName: "gifHighQuality"
                     visible: root.sheet.format === "gif"
                     checked: root.sheet.gifHighQuality
                     onToggled: root.sheet.set("gifHighQuality", checked)
+                    // With a text the style puts the switch at the leading edge, not over the
+                    // labels; the labels start after it.
+                    text: "High quality"
                     contentItem: Column {
-                        leftPadding: 44
-                        Text { text: "High quality"; color: Theme.primary; font.pixelSize: 13 }
+                        leftPadding: highQuality.indicator.width + highQuality.spacing
+                        Text { objectName: "gifHighQualityTitle"; text: highQuality.text; color: Theme.primary; font.pixelSize: 13 }
                         Hint { width: 280; text: "More colors and finer detail in every frame, for a larger file." }
                     }
                 }
                 Switch {
+                    id: playOnce
+                    objectName: "gifPlayOnce"
                     visible: root.sheet.format === "gif"
                     checked: !root.sheet.gifLoops
                     onToggled: root.sheet.set("gifLoops", !checked)
+                    // With a text the style puts the switch at the leading edge, not over the
+                    // labels; the labels start after it.
+                    text: "Play once"
                     contentItem: Column {
-                        leftPadding: 44
-                        Text { text: "Play once"; color: Theme.primary; font.pixelSize: 13 }
+                        leftPadding: playOnce.indicator.width + playOnce.spacing
+                        Text { objectName: "gifPlayOnceTitle"; text: playOnce.text; color: Theme.primary; font.pixelSize: 13 }
                         Hint { width: 280; text: "The GIF stops on its last frame instead of starting over." }
                     }
                 }

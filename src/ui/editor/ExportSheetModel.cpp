@@ -6,6 +6,7 @@
 #include "ui/editor/EditorText.h"
 
 #include <QLocale>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,12 @@ QString resolutionTitle(ExportOptions::Resolution r) {
 
 } // namespace
 
-ExportSheetModel::ExportSheetModel(QObject* parent) : QObject(parent) {}
+ExportSheetModel::ExportSheetModel(QObject* parent) : QObject(parent) {
+    // Clicking through the pickers measures once, for the choice the clicks end on.
+    m_measureTimer.setSingleShot(true);
+    m_measureTimer.setInterval(250);
+    connect(&m_measureTimer, &QTimer::timeout, this, &ExportSheetModel::measure);
+}
 
 void ExportSheetModel::setSettings(Settings* settings) {
     m_settings = settings;
@@ -56,6 +62,8 @@ void ExportSheetModel::setEditor(EditorModel* editor) {
     if (editor == m_editor) return;
     disconnect(m_progress);
     m_editor = editor;
+    m_rate.reset();
+    m_measuring = false;
     if (m_editor)
         m_progress = connect(m_editor, &EditorModel::exportProgressChanged, this, &ExportSheetModel::exportEnabledChanged);
     emit editorChanged();
@@ -105,10 +113,43 @@ QString ExportSheetModel::sizeText() const {
 QString ExportSheetModel::summary() const {
     const double seconds = m_editor ? m_editor->document().outputDuration() : 0;
     const QString length = EditorText::preciseClock(seconds);
-    const auto bytes = m_options.estimatedBytes(outputSize(), seconds);
-    if (!bytes) return length + QStringLiteral(" · size depends on how much moves");
-    const auto whole = qint64(std::trunc(*bytes));
+    if (m_options.format == ExportOptions::Format::gif) return length + QStringLiteral(" · size depends on how much moves");
+    // The size the encoder really spends on this edit, from a sample of it; the nominal rates
+    // of the formats overstate a mostly still screen many times over.
+    if (!m_rate || !sameSize(m_rateFor, m_options)) return length + QStringLiteral(" · working out the size…");
+    const auto whole = qint64(std::trunc(*m_rate * seconds));
     return length + QStringLiteral(" · about ") + QLocale().formattedDataSize(whole, 1, QLocale::DataSizeSIFormat);
+}
+
+bool ExportSheetModel::sameSize(const ExportOptions& a, const ExportOptions& b) {
+    return a.format == b.format && a.resolution == b.resolution && a.fps == b.fps && a.quality == b.quality &&
+           a.proRes == b.proRes;
+}
+
+void ExportSheetModel::measureSoon() {
+    if (!m_editor || m_options.format == ExportOptions::Format::gif) return;
+    if (m_rate && sameSize(m_rateFor, m_options)) return;
+    if (m_measuring && sameSize(m_measuringFor, m_options)) return;
+    m_measureTimer.start();
+}
+
+void ExportSheetModel::measure() {
+    if (!m_editor || m_options.format == ExportOptions::Format::gif) return;
+    // An export that runs has the processor; the sheet is closed then anyway.
+    if (m_editor->exportProgress()) return;
+    const ExportOptions options = m_options;
+    m_measuring = true;
+    m_measuringFor = options;
+    const OutputSettings::Codec codec = m_studio ? m_studio->output().codec : OutputSettings::Codec::h264;
+    QPointer<ExportSheetModel> self(this);
+    m_editor->measureExportRate(options, codec, [self, options](std::optional<double> rate) {
+        if (!self) return;
+        self->m_measuring = false;
+        if (!rate) return;
+        self->m_rate = rate;
+        self->m_rateFor = options;
+        emit self->optionsChanged();
+    });
 }
 
 QString ExportSheetModel::fpsNote() const {
@@ -164,6 +205,7 @@ void ExportSheetModel::change(const ExportOptions& options) {
     m_options = options;
     if (m_settings) m_options.save(*m_settings);
     emit optionsChanged();
+    measureSoon();
 }
 
 void ExportSheetModel::set(const QString& field, const QVariant& value) {
@@ -212,6 +254,7 @@ void ExportSheetModel::settle() {
     const auto& gifRates = ExportOptions::gifFrameRates;
     if (std::find(gifRates.begin(), gifRates.end(), o.gifFPS) == gifRates.end()) o.gifFPS = 20;
     change(o);
+    measureSoon();
 }
 
 void ExportSheetModel::exportNow() {

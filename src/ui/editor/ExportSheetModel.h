@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -67,6 +68,8 @@ public:
     // 59 frames a second, else 30 alone.
     QVariantList frameRates() const;
     QString sizeText() const;
+    // The edited length and the size: for MP4 and ProRes as measured on a sample of the edit
+    // (working it out first), for a GIF none.
     QString summary() const;
     QString fpsNote() const;
     QString qualityHint() const;
@@ -93,12 +96,22 @@ private:
     void change(const ExportOptions& options);
     Size outputSize() const;
     std::vector<int> offeredRates() const;
+    // The measured size per second of the edit (EditorModel::measureExportRate) holds for the
+    // choices it was measured with while they have the same format, size, rate and quality.
+    static bool sameSize(const ExportOptions& a, const ExportOptions& b);
+    void measureSoon();
+    void measure();
 
     Settings* m_settings = nullptr;
     QPointer<StudioModel> m_studio;
     QPointer<EditorModel> m_editor;
     QMetaObject::Connection m_progress;
     ExportOptions m_options;
+    std::optional<double> m_rate;  // bytes per second of the edit, measured for m_rateFor
+    ExportOptions m_rateFor;
+    bool m_measuring = false;
+    ExportOptions m_measuringFor;
+    QTimer m_measureTimer;
 };
 
 } // namespace tessary

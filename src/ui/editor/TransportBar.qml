@@ -9,13 +9,16 @@ import Tessary.Ui.Editor
 // length in the middle; the timeline zoom and the fold button on the right.
 Item {
     id: root
+    objectName: "transportBar"
     required property EditorPage page
     required property Item view   // the editor page: fold state, pane, typing
     readonly property var editor: page.editor
     readonly property bool cutting: editor !== null && editor.isCutting
     readonly property color amber: Qt.rgba(0.93, 0.62, 0.22, 1)
 
-    implicitHeight: 48
+    // One row of 48 points; two where the tools do not fit beside the middle and right groups
+    // (a narrow window): the tools above, the transport and zoom below, next to the timeline.
+    implicitHeight: lanes.stacked ? 96 : 48
 
     Shortcut {
         sequence: "C"
@@ -32,44 +35,74 @@ Item {
         onActivated: root.view.folded = !root.view.folded
     }
 
-    RowLayout {
+    // The middle group sits at the bar's centre; tools too wide for the room on its left push it
+    // right, as far as the right group lets it. The cut hint stands after the tools where the row
+    // has room for all of it (that room is kept while not cutting too, so the play buttons never
+    // jump when the cut tool comes on); elsewhere it moves just above the bar, into the margin
+    // the player keeps around the picture. So at no width does anything run under anything else.
+    Item {
+        id: lanes
         anchors.fill: parent
         anchors.leftMargin: 20
         anchors.rightMargin: 20
-        spacing: 0
+        readonly property real gap: 8
+        readonly property real toolsEnd: tools.width + gap
+        readonly property real hintEnd: toolsEnd + hint.implicitWidth + gap
+        readonly property real latest: width - right.width - gap - middle.width
+        readonly property bool stacked: toolsEnd > latest
+        readonly property bool hintInRow: stacked ? hintEnd - gap <= width : hintEnd <= latest
+        readonly property real centred: (width - middle.width) / 2
 
-        RowLayout {  // left
-            Layout.fillWidth: true
-            Layout.preferredWidth: 1
-            spacing: 8
-            ToolButton {
-                objectName: "cutTool"
-                symbol: "scissors"
-                symbolColor: root.cutting ? Qt.rgba(0, 0, 0, 0.8) : Theme.primary
-                fill: root.cutting ? root.amber : "transparent"
-                tip: root.cutting ? "Cut tool on: click a clip to cut it there (C or Esc to stop)" : "Cut tool (C)"
-                onClicked: root.editor.isCutting = !root.editor.isCutting
+        Item {  // left
+            objectName: "transportLeft"
+            width: parent.width
+            height: 48
+            RowLayout {
+                id: tools
+                objectName: "transportTools"
+                height: parent.height
+                spacing: 8
+                ToolButton {
+                    objectName: "cutTool"
+                    symbol: "scissors"
+                    symbolColor: root.cutting ? Qt.rgba(0, 0, 0, 0.8) : Theme.primary
+                    fill: root.cutting ? root.amber : "transparent"
+                    tip: root.cutting ? "Cut tool on: click a clip to cut it there (C or Esc to stop)" : "Cut tool (C)"
+                    onClicked: root.editor.isCutting = !root.editor.isCutting
+                }
+                AspectMenu { page: root.page; visible: root.page.isDesktop }
+                AddMenu { page: root.page; view: root.view }
+                EffectChip { kind: "zoom" }
+                EffectChip { kind: "fullscreen"; visible: root.page.canFullscreen }
+                EffectChip { kind: "layout"; visible: root.page.canAddScenes }
+                EffectChip { kind: "transition"; objectName: "transitionChip" }
+                PreviewToggles { page: root.page; stagePage: root.view.stagePage }
             }
-            AspectMenu { page: root.page; visible: root.page.isDesktop }
-            AddMenu { page: root.page; view: root.view }
-            EffectChip { kind: "zoom" }
-            EffectChip { kind: "fullscreen"; visible: root.page.canFullscreen }
-            EffectChip { kind: "layout"; visible: root.page.canAddScenes }
-            EffectChip { kind: "transition"; objectName: "transitionChip" }
-            PreviewToggles { page: root.page; stagePage: root.view.stagePage }
             Text {
+                id: hint
                 objectName: "cutHint"
+                readonly property bool above: !lanes.hintInRow
+                x: above ? 0 : lanes.toolsEnd
+                y: above ? -height - 6 : (parent.height - height) / 2
+                width: Math.min(implicitWidth, lanes.width - x)
                 visible: root.cutting
                 leftPadding: 6
+                elide: Text.ElideRight
                 text: "Click a clip to cut"
                 color: Theme.secondary
                 font.pixelSize: 12
                 font.weight: Font.Medium
             }
-            Item { Layout.fillWidth: true }
         }
 
         RowLayout {  // middle
+            id: middle
+            objectName: "transportMiddle"
+            x: lanes.stacked ? Math.max(0, Math.min(lanes.centred, lanes.latest))
+                             : Math.min(Math.max(lanes.centred, lanes.hintInRow ? lanes.hintEnd : lanes.toolsEnd), lanes.latest)
+            y: lanes.stacked ? 48 : 0
+            width: implicitWidth
+            height: 48
             spacing: 18
             Text {
                 objectName: "timeReadout"
@@ -108,10 +141,13 @@ Item {
         }
 
         RowLayout {  // right
-            Layout.fillWidth: true
-            Layout.preferredWidth: 1
+            id: right
+            objectName: "transportRight"
+            anchors.right: parent.right
+            y: middle.y
+            width: implicitWidth
+            height: 48
             spacing: 8
-            Item { Layout.fillWidth: true }
             SymbolIcon { width: 13; height: 13; symbol: "minus.magnifyingglass"; color: Theme.secondary }
             Slider {
                 objectName: "zoomSlider"

@@ -280,7 +280,11 @@ void LibraryPage::edit(const QString& path) {
 }
 
 void LibraryPage::play(const QString& path) {
-    if (m_host && m_host->desktop.openFile) (void)m_host->desktop.openFile(path);
+    if (!m_host || !m_host->desktop.openFile) return;
+    if (m_host->desktop.openFile(path)) return;
+    // Nothing opened: say so, rather than leave the click without an answer.
+    if (StudioModel* studio = m_host->studio())
+        studio->raiseToast(QStringLiteral("exclamationmark.triangle.fill"), LibraryRules::noPlayerText());
 }
 
 void LibraryPage::reveal(const QString& path) {
@@ -304,6 +308,9 @@ void LibraryPage::share(const QString& path) {
     data->setUrls({url});
     data->setText(url.toString());
     QGuiApplication::clipboard()->setMimeData(data);
+    // The clipboard shows nothing of itself: the notice tells what happened and what to do next.
+    if (StudioModel* studio = m_host ? m_host->studio() : nullptr)
+        studio->raiseToast(QStringLiteral("doc.on.clipboard.fill"), LibraryRules::sharedText(path));
 }
 
 void LibraryPage::closeEditorShowing(const QStringList& paths) {
@@ -337,7 +344,9 @@ void LibraryPage::trashCard(const QString& path) {
 }
 
 void LibraryPage::trashFromMenu(const QString& path) {
-    if (find(path)) moveToTrash({path}, false);
+    // Announced like the card's button: a menu that closes on a card that fades later leaves
+    // the user unsure whether anything happened.
+    if (find(path)) moveToTrash({path}, true);
 }
 
 void LibraryPage::trashFailed() {

@@ -132,7 +132,7 @@ public:
     // The file as a file URL on the clipboard, ready to paste into another application.
     Q_INVOKABLE void share(const QString& path);
 
-    // Trash: a card's button (with its notice), the menu's entry (silent unless refused), every
+    // Trash: a card's button and the menu's entry (each with its notice), every
     // recording that couldn't be saved, and the picked ones (asking first for more than one).
     Q_INVOKABLE void trashCard(const QString& path);
     Q_INVOKABLE void trashFromMenu(const QString& path);

@@ -185,4 +185,11 @@ QString LibraryRules::refusedText(int refused) {
                         : QStringLiteral("Couldn't move %1 recordings to the Trash").arg(refused);
 }
 
+QString LibraryRules::noPlayerText() { return QStringLiteral("No application on this computer is set up to open this file"); }
+
+QString LibraryRules::sharedText(const QString& path) {
+    return (path.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive) ? QStringLiteral("GIF") : QStringLiteral("Video")) +
+           QStringLiteral(" copied. Paste it where you want to share it.");
+}
+
 } // namespace tessary

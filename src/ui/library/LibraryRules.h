@@ -98,6 +98,10 @@ struct LibraryRules {
     // The notices after a move to the Trash: what moved, then what the Trash refused.
     static QString movedText(int moved);
     static QString refusedText(int refused);
+    // The notice when no application opens a recording.
+    static QString noPlayerText();
+    // The notice after Share… put a file on the clipboard: a GIF or a video, by its extension.
+    static QString sharedText(const QString& path);
 };
 
 } // namespace tessary

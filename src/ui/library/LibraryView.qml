@@ -68,6 +68,10 @@ Item {
         cacheBuffer: 400
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
+        // No current row: a view that makes a row current gives it the keyboard focus, which
+        // the search field in the header would lose at the first letter that changes the rows.
+        currentIndex: -1
+        keyNavigationEnabled: false
         model: pageObject.rows
         ScrollBar.vertical: ScrollBar {}
 

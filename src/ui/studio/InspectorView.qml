@@ -60,16 +60,12 @@ Item {
                 width: parent.width
                 height: stack.height - y
                 sourceComponent: ({screen: screenPage, camera: cameraPage, sound: soundPage, look: lookPage, output: outputPage})[inspector.pane]
-                onLoaded: turn.restart()
             }
         }
-        // The page turns in from the side the rail moved towards.
-        NumberAnimation {
-            id: turn
-            target: pageColumn; property: "x"
-            from: inspector.forward ? stack.width * 0.3 : -stack.width * 0.3; to: 0
-            duration: Theme.panelDuration; easing.type: Easing.OutCubic
-        }
+        // The pane turns in like the face of a cube, from the side the rail moved towards.
+        property string shownPane: inspector.pane
+        onShownPaneChanged: cube.turn(inspector.forward)
+        CubeTurn { id: cube; objectName: "paneCube"; face: pageColumn }
     }
 
     Component { id: screenPage; ScreenPage { page: inspector.page } }

@@ -37,6 +37,7 @@ public:
 private:
     QSize m_size;
     Frame m_pending;
+    Frame m_uploaded;  // the frame the backend may still read for the latest upload
     QRhiTexture* m_texture = nullptr;
     bool m_convert = false;  // the backend has no BGRA textures: swizzle while uploading
     qint64 m_uploads = 0;

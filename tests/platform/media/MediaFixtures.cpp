@@ -79,7 +79,7 @@ void writeFixture(const QString& path, const FixtureOptions& o) {
     std::vector<std::int64_t> soundDone(o.audio.size(), 0);
     for (int i = 0; i < frameCount; ++i) {
         const MediaTime t = t0 + MediaTime{i, o.fps};
-        if (o.video) {
+        if (o.video && !(o.dropEvery > 1 && i % o.dropEvery == o.dropEvery - 1)) {
             Frame f = Frame::allocate(o.width, o.height);
             paintFrameNumber(f, i);
             ASSERT_TRUE(writer.appendVideo(f, t));

@@ -42,6 +42,7 @@ struct FixtureOptions {
     bool optimizeForNetworkUse = true;
     bool video = true;  // false: a sound-only file
     bool preferHardware = false;
+    int dropEvery = 0;  // above 1: every n-th frame is left out, as a capture under load drops them
 };
 // The time the fixture's session starts on the writer's clock (like a host clock reading).
 MediaTime fixtureClockStart();

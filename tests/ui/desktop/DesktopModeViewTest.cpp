@@ -310,5 +310,30 @@ TEST_F(DesktopModeView, AnAreaIsDrawnEditedAndRecordedWithoutTheHud) {
     EXPECT_EQ(framesWithOthers, 0) << "frames showing something other than the recorded window";
 }
 
+TEST_F(DesktopModeView, AfterARecordingTheWindowComesBackWhereTheUserLeftIt) {
+    // The user moves the window (through the window manager, as a drag of its title bar does).
+    const QPoint start = m_main.framePosition();
+    QProcess move;
+    move.start(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(m_main.winId()),
+                                           QStringLiteral("700"), QStringLiteral("420")});
+    ASSERT_TRUE(move.waitForFinished(5000));
+    ASSERT_TRUE(waitFor([&] { return m_main.framePosition() != start; }, 5000)) << "the window did not move";
+    QTest::qWait(300);
+    const QPoint moved = m_main.framePosition();
+
+    // A dual recording: the window steps aside for the heads-up display, and comes back after.
+    model->setMode(CaptureMode::dual);
+    model->toggleRecording();
+    ASSERT_TRUE(waitFor([&] { return hud->isUp() && !m_main.isVisible(); }, 20000)) << "the window did not step aside";
+    QTest::qWait(1000);
+    model->toggleRecording();
+    ASSERT_TRUE(waitFor([&] { return model->recordingState().isIdle() && !hud->isUp() && m_main.isVisible(); }, 30000));
+    QTest::qWait(800);  // the window manager places what it maps
+    EXPECT_LE((m_main.framePosition() - moved).manhattanLength(), 2)
+        << "the window came back at " << m_main.framePosition().x() << "," << m_main.framePosition().y() << ", not at "
+        << moved.x() << "," << moved.y();
+    EXPECT_FALSE(saveScreen(QStringLiteral("DesktopMode-window-back")).isEmpty());
+}
+
 } // namespace
 } // namespace tessary::test

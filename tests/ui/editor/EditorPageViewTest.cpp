@@ -297,5 +297,97 @@ TEST_F(EditorPageView, TransitionFromThePinMenuShowsDuringPlayback) {
     EXPECT_GT(withFlash, without + 20) << "the flash brightens the pictures at the cut";
 }
 
+TEST_F(EditorPageView, AClickOnTheScissorsPinKeepsTheSpeedOfTheNextClip) {
+    // Two clips, the second sped up to 2x, as a person sets them.
+    model->clock()->setSourceTime(2.0);
+    page.splitHere(QString(), 0.15);
+    ASSERT_TRUE(waitFor([&] { return model->segments().size() == 2; }));
+    page.setSpeed(2.0, QString::fromStdString(model->segments()[1].id.toString()));
+    ASSERT_EQ(model->segments()[1].speed, 2.0);
+    auto* pin = quick.find("scissorsPin");
+    ASSERT_TRUE(waitFor([&] { return pin && pin->isVisible(); }));
+
+    // A right-click opens the pin's menu and removes nothing.
+    QTest::mouseMove(&quick.view(), at(pin, 0.5));
+    QTest::mouseClick(&quick.view(), Qt::RightButton, {}, at(pin, 0.5));
+    ASSERT_TRUE(waitFor([&] { return menuItem(QStringLiteral("Remove This Cut")) != nullptr; }));
+    EXPECT_EQ(model->segments().size(), 2u);
+    QTest::qWait(200);
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-pin-menu")).isEmpty());
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return menuItem(QStringLiteral("Remove This Cut")) == nullptr; }));
+
+    // A left click removes the cut; the joined clip plays at the 2x the user set.
+    const int steps = undoSteps();
+    QTest::mouseMove(&quick.view(), at(pin, 0.5));
+    QTest::mouseClick(&quick.view(), Qt::LeftButton, {}, at(pin, 0.5));
+    ASSERT_TRUE(waitFor([&] { return model->segments().size() == 1; }));
+    EXPECT_EQ(model->segments()[0].speed, 2.0) << "removing the cut dropped the 2x speed";
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EXPECT_EQ(page.undoStack()->undoText(), QStringLiteral("Remove Cut"));
+    QTest::qWait(300);
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-cut-removed")).isEmpty());
+}
+
+TEST_F(EditorPageView, TheCutHintToolsAndPlayButtonsNeverOverlap) {
+    // The editor page in the window at its default size beside the inspector, in the smallest
+    // window (the inspector keeps its width), and on a page with room to spare.
+    struct Case {
+        int width;
+        bool hintInBar;  // the bar has room for the hint after the tools
+        int barHeight;   // one row, or the tools on a row of their own
+    };
+    const Case cases[] = {{1009, false, 48}, {669, true, 96}, {1400, true, 48}};
+    auto* bar = quick.find("transportBar");
+    auto* hint = quick.find("cutHint");
+    auto* tools = quick.find("transportTools");
+    auto* middle = quick.find("transportMiddle");
+    auto* right = quick.find("transportRight");
+    auto* picture = quick.find("deviceStage");
+    ASSERT_TRUE(bar && hint && tools && middle && right && picture);
+    const auto scene = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    const auto settle = [&] {
+        QQuickTest::qWaitForPolish(&quick.view(), 5000);
+        QTest::qWait(100);
+    };
+    for (const Case& c : cases) {
+        if (model->isCutting()) key(Qt::Key_C);
+        quick.view().resize(c.width, 820);
+        ASSERT_TRUE(waitFor([&] { return quick.view().width() == c.width; }));
+        settle();
+        const QRectF resting = scene(middle);
+        key(Qt::Key_C);
+        ASSERT_TRUE(model->isCutting());
+        settle();
+        const QRectF mid = scene(middle);
+        EXPECT_EQ(mid, resting) << c.width << ": the play buttons moved when the cut tool came on";
+        EXPECT_EQ(bar->height(), c.barHeight) << c.width;
+
+        // Every visible piece of the bar, the hint by where its letters end (a text squeezed
+        // without eliding draws past its own width).
+        std::vector<std::pair<QString, QRectF>> pieces;
+        for (QQuickItem* tool : tools->childItems())
+            if (tool->isVisible() && tool->width() > 0) pieces.emplace_back(QStringLiteral("a tool"), scene(tool));
+        ASSERT_TRUE(hint->isVisible()) << c.width << ": no hint while cutting";
+        EXPECT_FALSE(hint->property("truncated").toBool()) << c.width;
+        QRectF letters = scene(hint);
+        letters.setWidth(std::max(letters.width(), hint->property("leftPadding").toDouble() + hint->property("contentWidth").toDouble()));
+        pieces.emplace_back(QStringLiteral("the hint"), letters);
+        pieces.emplace_back(QStringLiteral("the play buttons"), mid);
+        pieces.emplace_back(QStringLiteral("the zoom slider"), scene(right));
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_GE(pieces[i].second.left(), 0) << c.width << ": " << pieces[i].first.toStdString() << " off the page";
+            EXPECT_LE(pieces[i].second.right(), c.width) << c.width << ": " << pieces[i].first.toStdString() << " off the page";
+            for (std::size_t j = i + 1; j < pieces.size(); ++j)
+                if (pieces[i].first != pieces[j].first)
+                    EXPECT_FALSE(pieces[i].second.intersects(pieces[j].second))
+                        << c.width << ": " << pieces[i].first.toStdString() << " over " << pieces[j].first.toStdString();
+        }
+        EXPECT_EQ(bar->contains(bar->mapFromScene(letters.center())), c.hintInBar) << c.width;
+        EXPECT_FALSE(letters.intersects(scene(picture))) << c.width << ": the hint lies on the picture";
+        EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-cut-hint-%1").arg(c.width)).isEmpty());
+    }
+}
+
 } // namespace
 } // namespace tessary::test

@@ -72,7 +72,7 @@ protected:
         // The user opens the captions pane from the rail.
         quick.click(quick.find("rail_captions"));
         ASSERT_TRUE(waitFor([&] { return quick.find("captionsPane") != nullptr; }, 2000));
-        QTest::qWait(450);  // the turn
+        EXPECT_TRUE(quick.waitForTurns());
     }
     void TearDown() override
     {

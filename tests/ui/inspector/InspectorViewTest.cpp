@@ -63,7 +63,7 @@ TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn)
 
     // The audio pane has two pages; its choice is remembered.
     q.click(q.find("rail_audio"));
-    QTest::qWait(450);  // the turn
+    EXPECT_TRUE(q.waitForTurns());
     EXPECT_EQ(text(q, "paneTitle"), "Audio & Music");
     EXPECT_EQ(Settings::standard().string("editorPane"), "audio");
     auto* tabs = q.find("paneTabs");
@@ -71,9 +71,9 @@ TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn)
     QTest::mouseClick(&q.view(), Qt::LeftButton, {}, tabs->mapToScene(QPointF(tabs->width() * 0.75, tabs->height() / 2)).toPoint());
     EXPECT_EQ(tabs->property("selection").toInt(), 1);
     q.click(q.find("rail_camera"));
-    QTest::qWait(450);
+    EXPECT_TRUE(q.waitForTurns());
     q.click(q.find("rail_audio"));
-    QTest::qWait(450);
+    EXPECT_TRUE(q.waitForTurns());
     EXPECT_EQ(tabs->property("selection").toInt(), 1) << "each pane keeps its page";
 
     // Selecting a zoom on the timeline shows the contextual pane; Esc deselects and goes back.
@@ -88,7 +88,7 @@ TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn)
     ASSERT_TRUE(waitFor([&] { return text(q, "paneTitle") == QLatin1String("Zoom"); }, 1000));
     EXPECT_TRUE(q.find("rail_clip"));
     EXPECT_TRUE(q.find("rail_clip")->findChild<QQuickItem*>("editedDot")->isVisible()) << "the edit holds a zoom";
-    QTest::qWait(400);
+    EXPECT_TRUE(q.waitForTurns());
     EXPECT_FALSE(saveScreenshot(q.view(), QStringLiteral("EditorInspector-zoom-selected")).isEmpty());
     QTest::keyClick(&q.view(), Qt::Key_Escape);
     EXPECT_FALSE(open.model->selectedZoom());
@@ -128,7 +128,7 @@ TEST(InspectorColumnView, TheClipPaneChangesTheZoomAndTheClipAsOneStepEach)
     open.model->apply(edit, QStringLiteral("Add Zoom"));
     open.model->setSelectedZoom(zoom.id);
     ASSERT_TRUE(waitFor([&] { return q.find("zoomSection") && q.find("zoomSection")->isVisible(); }, 2000));
-    QTest::qWait(450);
+    EXPECT_TRUE(q.waitForTurns());
     EXPECT_EQ(q.find("zoomLength")->property("text").toString(), "0:01.25");
     const int steps = open.undo.count();
 
@@ -152,7 +152,7 @@ TEST(InspectorColumnView, TheClipPaneChangesTheZoomAndTheClipAsOneStepEach)
     // A selected clip can be deleted only when another is kept: the only clip stays.
     open.model->setSelection(open.model->segments().front().id);
     ASSERT_TRUE(waitFor([&] { return q.find("clipRemove") && q.find("clipRemove")->isVisible(); }, 2000));
-    QTest::qWait(450);
+    EXPECT_TRUE(q.waitForTurns());
     q.click(q.find("clipRemove"));
     EXPECT_FALSE(open.model->segments().front().removed);
 }
@@ -165,7 +165,7 @@ TEST(InspectorColumnView, TheCameraPaneShowsTheLookPickerOnTheEditsLook)
     ASSERT_EQ(q.show(kInspectorColumn, {360, 720}), "");
     q.click(q.find("rail_camera"));
     ASSERT_TRUE(waitFor([&] { return q.find("editorLookPicker") != nullptr; }, 2000));
-    QTest::qWait(450);
+    EXPECT_TRUE(q.waitForTurns());
     EXPECT_EQ(q.find("lookHeader")->property("text").toString(), QString::fromUtf8("Look \u00b7 Off"));
     auto* warm = q.find("lookTile_Warm");
     ASSERT_TRUE(warm);

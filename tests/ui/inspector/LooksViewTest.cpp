@@ -39,7 +39,8 @@ struct OpenDesktop {
     std::unique_ptr<EditorModel> model;
     DesktopStyle recorded;
 
-    OpenDesktop()
+    // `withCamera` false: a recording made with no camera connected, which kept only its screen.
+    explicit OpenDesktop(bool withCamera = true)
     {
         tessary::fixtures::FixtureOptions o;
         o.width = 320;
@@ -51,7 +52,7 @@ struct OpenDesktop {
         tessary::fixtures::writeFixture(files::sidecarPath(movie, ".screen.mov"), o);
         o.width = 320;
         o.height = 240;
-        tessary::fixtures::writeFixture(files::sidecarPath(movie, ".camera.mov"), o);
+        if (withCamera) tessary::fixtures::writeFixture(files::sidecarPath(movie, ".camera.mov"), o);
 
         recorded.padding = 0.1;
         recorded.background = DesktopBackground::ocean;
@@ -62,7 +63,7 @@ struct OpenDesktop {
         frame.layout.desktop = recorded;
         info.frames = {frame};
         info.hasScreen = true;
-        info.hasCamera = true;
+        info.hasCamera = withCamera;
         EXPECT_TRUE(SourceStore::save(info, movie).ok());
 
         CursorTrack track;
@@ -84,6 +85,7 @@ struct OpenDesktop {
 
 // The inspector column on an open desktop recording, in a window wide enough for the sheets.
 struct DesktopColumn {
+    explicit DesktopColumn(bool withCamera = true) : open(withCamera) {}
     // Empty when the column is up.
     std::string show()
     {
@@ -107,7 +109,11 @@ struct DesktopColumn {
     void settle()
     {
         QTest::qWait(50);
-        EXPECT_TRUE(waitFor([&] { return q.find("inspectorPane")->x() == 0; }, 5000)) << q.find("inspectorPane")->x();
+        EXPECT_TRUE(waitFor([&] {
+            for (const char* cube : {"paneCube", "pageCube"})
+                if (QQuickItem* turn = q.find(cube); turn && turn->property("turning").toBool()) return false;
+            return true;
+        }, 5000)) << "the page is still turning";
         QTest::qWait(50);
     }
     void chooseTab(int index)
@@ -138,7 +144,7 @@ TEST(InspectorColumnView, TheBackgroundPagesAndPrivacyChangeTheRecordedStyleOneS
     ASSERT_EQ(c.show(), "");
     EXPECT_EQ(c.title(), "Background");
     ASSERT_TRUE(waitFor([&] { return c.q.find("backgroundControls") != nullptr; }));
-    QTest::qWait(450);
+    EXPECT_TRUE(c.q.waitForTurns());
     EXPECT_FALSE(c.open.model->document().desktop) << "nothing is stored before the first change";
     c.shoot("EditorInspector-background-wallpaper");
 
@@ -165,7 +171,7 @@ TEST(InspectorColumnView, TheBackgroundPagesAndPrivacyChangeTheRecordedStyleOneS
     // Privacy: both switches read the style; one switch is one step and starts the one scan.
     c.chooseTab(2);
     ASSERT_TRUE(waitFor([&] { return c.q.find("hideSensitive") != nullptr; }));
-    QTest::qWait(450);
+    EXPECT_TRUE(c.q.waitForTurns());
     EXPECT_FALSE(c.q.find("hideSensitive")->property("checked").toBool());
     EXPECT_FALSE(c.q.find("privacyProgress")->isVisible());
     steps = c.open.undo.index();
@@ -246,7 +252,7 @@ TEST(InspectorColumnView, TheCameraPaneMovesTheBubbleAndCropsInTheSheet)
     ASSERT_EQ(c.title(), "Camera");
     ASSERT_EQ(c.shell()->tabList().size(), 3);
     ASSERT_TRUE(waitFor([&] { return c.q.find("bubbleControls") != nullptr; }));
-    QTest::qWait(450);
+    EXPECT_TRUE(c.q.waitForTurns());
     int steps = c.open.undo.index();
     c.q.click(c.q.find("layout_split"));
     EXPECT_EQ(c.desktop().cameraLayout, CameraLayout::split);
@@ -325,6 +331,29 @@ TEST(InspectorColumnView, TheCameraPaneMovesTheBubbleAndCropsInTheSheet)
     EXPECT_FALSE(c.q.find("faceProgress")->isVisible());
 }
 
+TEST(InspectorColumnView, AScreenStretchOfARecordingMadeWithoutACameraIsNotCalledOld)
+{
+    DesktopColumn c(false);
+    ASSERT_EQ(c.show(), "");
+    ASSERT_TRUE(c.open.model->sources());
+    EXPECT_TRUE(c.open.model->sources()->hasScreen);
+    EXPECT_FALSE(c.open.model->sources()->hasCamera);
+    EditDocument edit = c.open.model->document();
+    LayoutRegion region;
+    region.id = Uuid::create();
+    region.start = 0.5;
+    region.end = 1.5;
+    region.target = FullscreenTarget::screen;
+    edit.fullscreens = std::vector<LayoutRegion>{region};
+    c.open.model->apply(edit, QStringLiteral("Add Fullscreen"));
+    c.open.model->setSelectedLayout(region.id);
+    ASSERT_TRUE(waitFor([&] { return c.q.find("fullscreenSection") && c.q.find("fullscreenSection")->isVisible(); }));
+    c.settle();
+    EXPECT_FALSE(c.q.find("fullscreenOlderNote")->isVisible())
+        << "a fresh recording with its screen kept apart is said to be made before the screen was kept";
+    c.shoot("EditorInspector-fullscreen-no-camera");
+}
+
 TEST(InspectorColumnView, TheFullscreenSectionEditsTheSelectedStretch)
 {
     DesktopColumn c;
@@ -339,7 +368,7 @@ TEST(InspectorColumnView, TheFullscreenSectionEditsTheSelectedStretch)
     c.open.model->apply(edit, QStringLiteral("Add Fullscreen"));
     c.open.model->setSelectedLayout(region.id);
     ASSERT_TRUE(waitFor([&] { return c.q.find("fullscreenSection") && c.q.find("fullscreenSection")->isVisible(); }));
-    QTest::qWait(450);
+    EXPECT_TRUE(c.q.waitForTurns());
     EXPECT_EQ(c.title(), "Fullscreen");
     EXPECT_EQ(c.q.find("fullscreenLength")->property("text").toString(), "0:01.00");
     EXPECT_TRUE(c.q.find("fullscreenFollow")->isVisible());

@@ -59,7 +59,7 @@ struct Column {
         EXPECT_EQ(q.show(kSectionColumn, {360, 760}), "");
         q.view().requestActivate();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&q.view()));
-        QTest::qWait(600);  // the first page turns in
+        EXPECT_TRUE(q.waitForTurns());  // the first page turns in
     }
     QQuickItem* shown(const char* name)
     {
@@ -70,7 +70,7 @@ struct Column {
     void open(const char* rail)
     {
         q.click(q.find(rail));
-        QTest::qWait(600);  // the turn
+        EXPECT_TRUE(q.waitForTurns());
     }
     void shot(const char* name) { EXPECT_FALSE(saveScreenshot(q.view(), QString::fromLatin1(name)).isEmpty()) << name; }
 };
@@ -196,7 +196,7 @@ TEST(InspectorColumnView, TheMusicPageImportsChoosesAndTrashesSongs)
     auto* tabs = c.shown("paneTabs");
     ASSERT_TRUE(tabs);
     QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, tabs->mapToScene(QPointF(tabs->width() * 0.75, tabs->height() / 2)).toPoint());
-    QTest::qWait(600);
+    EXPECT_TRUE(c.q.waitForTurns());
     ASSERT_TRUE(c.shown("musicDropZone")) << "an empty music folder shows only the drop zone";
     EXPECT_TRUE(c.q.find("musicNone")->isVisible());
     EXPECT_TRUE(c.q.find("musicFolderHint")->property("text").toString().endsWith(QString::fromUtf8("Brimvo Studio \u203a Music.")));
@@ -264,7 +264,7 @@ TEST(InspectorColumnView, TheClipPaneEditsTheSelectedTransitionAndLayoutInOneSte
 
     rec.model->setSelectedTransition(opening.id);
     ASSERT_TRUE(c.shown("transitionKinds"));
-    QTest::qWait(600);
+    EXPECT_TRUE(c.q.waitForTurns());
     EXPECT_EQ(c.q.find("transitionHeader")->property("text").toString(), "As the video opens");
     auto* length = c.q.find("transitionLength");
     EXPECT_EQ(length->findChild<QQuickItem*>("valueText")->property("text").toString(), "0.70 s");
@@ -294,7 +294,7 @@ TEST(InspectorColumnView, TheClipPaneEditsTheSelectedTransitionAndLayoutInOneSte
     // The layout region: a corner pick, then a kind change that clears corner and size.
     rec.model->setSelectedScene(region.id);
     ASSERT_TRUE(c.shown("sceneCorner"));
-    QTest::qWait(600);
+    EXPECT_TRUE(c.q.waitForTurns());
     EXPECT_EQ(c.q.find("sceneLength")->property("text").toString(), "0:02.50");
     EXPECT_EQ(c.q.find("sceneCameraSize")->findChild<QQuickItem*>("valueText")->property("text").toString(), "40%");
     steps = rec.undo.index();
@@ -311,6 +311,102 @@ TEST(InspectorColumnView, TheClipPaneEditsTheSelectedTransitionAndLayoutInOneSte
     ASSERT_TRUE(c.shown("sceneStrength"));
     EXPECT_FALSE(c.q.find("sceneCorner")->isVisible());
     c.shot("EditorInspector-clip-layout-3d");
+}
+
+TEST(InspectorColumnView, PanesAndPagesTurnLikeTheFacesOfACube)
+{
+    Settings::standard().setString("editorPane", "cursor");
+    SplitRecording rec;
+    Column c(*rec.model);
+    auto* paneCube = c.q.find("paneCube");
+    auto* pageCube = c.q.find("pageCube");
+    ASSERT_TRUE(paneCube && pageCube) << "no cube turn between the inspector's panes and pages";
+    QQuickItem* oldPane = QuickPage::findItem(paneCube, QStringLiteral("cubeOldFace"));
+    ASSERT_TRUE(oldPane);
+    EXPECT_FALSE(paneCube->property("turning").toBool());
+    EXPECT_EQ(oldPane->width(), 0) << "the old face shows while no turn runs";
+
+    // A pane chosen further down the rail: the old pane turns away to the left while the new one
+    // turns in from the right; both are on screen halfway through.
+    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, c.q.centreOf(c.q.find("rail_split")));
+    ASSERT_TRUE(paneCube->property("turning").toBool());
+    EXPECT_TRUE(paneCube->property("forward").toBool());
+    ASSERT_TRUE(waitFor([&] { return paneCube->property("progress").toDouble() >= 0.25; }, 2000));
+    EXPECT_TRUE(oldPane->isVisible());
+    EXPECT_EQ(oldPane->width(), paneCube->width());
+    c.shot("EditorInspector-cube-turn");
+    ASSERT_TRUE(waitFor([&] { return !paneCube->property("turning").toBool(); }, 2000));
+    EXPECT_EQ(oldPane->width(), 0);
+    ASSERT_TRUE(c.shown("dividerStyles"));
+
+    // A page tab (the audio pane has two pages) turns the page below the pane's heading only.
+    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, c.q.centreOf(c.q.find("rail_audio")));
+    ASSERT_TRUE(waitFor([&] { return !paneCube->property("turning").toBool(); }, 2000));
+    auto* tabs = c.shown("paneTabs");
+    ASSERT_TRUE(tabs);
+    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, tabs->mapToScene(QPointF(tabs->width() * 0.75, tabs->height() / 2)).toPoint());
+    EXPECT_TRUE(pageCube->property("turning").toBool());
+    EXPECT_TRUE(pageCube->property("forward").toBool());
+    EXPECT_FALSE(paneCube->property("turning").toBool());
+    ASSERT_TRUE(waitFor([&] { return !pageCube->property("turning").toBool(); }, 2000));
+
+    // Back up the rail: the turn runs the other way.
+    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, c.q.centreOf(c.q.find("rail_cursor")));
+    ASSERT_TRUE(paneCube->property("turning").toBool());
+    EXPECT_FALSE(paneCube->property("forward").toBool());
+    ASSERT_TRUE(waitFor([&] { return !paneCube->property("turning").toBool(); }, 2000));
+}
+
+TEST(InspectorColumnView, TheMusicDropZoneHasADashedEdge)
+{
+    Settings::standard().setString("editorPane", "audio");
+    // The zone shows while the music folder is empty: songs an earlier case imported go.
+    QDir(MusicLibrary::musicFolder()).removeRecursively();
+    MusicLibrary::shared()->reload();
+    ASSERT_TRUE(waitFor([] { return MusicLibrary::shared()->count() == 0; }, 3000));
+    SplitRecording rec;
+    Column c(*rec.model);
+    auto* tabs = c.shown("paneTabs");
+    ASSERT_TRUE(tabs);
+    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, tabs->mapToScene(QPointF(tabs->width() * 0.75, tabs->height() / 2)).toPoint());
+    EXPECT_TRUE(c.q.waitForTurns());
+    auto* zone = c.shown("musicDropZone");
+    ASSERT_TRUE(zone);
+    c.shot("EditorInspector-audio-music-dropzone");
+
+    // Along the straight part of the top edge, lit dashes alternate with gaps.
+    const QImage shot = c.q.view().grabWindow();
+    const qreal dpr = c.q.view().devicePixelRatio();
+    const QPointF topLeft = zone->mapToScene(QPointF(0, 0));
+    const int y = int((topLeft.y() + 0.75) * dpr);
+    const QColor inside = shot.pixelColor(int((topLeft.x() + zone->width() / 2) * dpr), int((topLeft.y() + 8) * dpr));
+    int runs = 0;
+    bool lit = false;
+    for (int x = int((topLeft.x() + 16) * dpr); x < int((topLeft.x() + zone->width() - 16) * dpr); ++x) {
+        const bool now = qGray(shot.pixel(x, y)) > qGray(inside.rgb()) + 12;
+        if (now && !lit) ++runs;
+        lit = now;
+    }
+    EXPECT_GT(runs, 8) << "the drop zone's edge is not dashed (" << runs << " lit runs)";
+}
+
+TEST(InspectorColumnView, AStyleChoiceOfTheDividerEasesItsControlsIn)
+{
+    Settings::standard().setString("editorPane", "split");
+    SplitRecording rec;
+    Column c(*rec.model);
+    ASSERT_TRUE(c.shown("dividerStyles"));
+    auto* body = c.q.find("dividerStyleBody");
+    ASSERT_TRUE(body) << "the style's controls are not one animated group";
+    EXPECT_EQ(body->opacity(), 1.0);
+
+    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, c.q.centreOf(c.q.find("dividerStyle_shadow")));
+    ASSERT_TRUE(rec.model->document().divider);
+    EXPECT_EQ(rec.model->document().divider->style, DividerStyle::shadow);
+    EXPECT_LT(body->opacity(), 0.5) << "the new controls jump in without the spring";
+    c.shot("EditorInspector-split-spring");
+    ASSERT_TRUE(waitFor([&] { return body->opacity() == 1.0; }, 2000));
+    EXPECT_TRUE(c.q.find("dividerShadow")->isVisible());
 }
 
 } // namespace

@@ -66,7 +66,7 @@ TEST_F(LibraryPageTest, ARefusedTrashKeepsTheFilesAndSaysSo) {
     EXPECT_EQ(model->toast()->message, "Couldn't move 2 recordings to the Trash");
     EXPECT_EQ(model->toast()->symbol, "exclamationmark.triangle");
 
-    // The menu's entry is silent when the move works, but a refusal is still reported.
+    // The menu's entry reports a refusal, and a move that worked as the card's button does.
     model->clearToast(model->toastID());
     page->trashFromMenu(path("Keep1.mp4"));
     ASSERT_TRUE(model->toast());
@@ -75,7 +75,8 @@ TEST_F(LibraryPageTest, ARefusedTrashKeepsTheFilesAndSaysSo) {
     model->clearToast(model->toastID());
     page->trashFromMenu(path("Keep1.mp4"));
     EXPECT_FALSE(QFileInfo::exists(path("Keep1.mp4")));
-    EXPECT_FALSE(model->toast());
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->message, "Moved to the Trash");
 }
 
 TEST_F(LibraryPageTest, TheTakeBeingRecordedIsNeverTrashed) {

@@ -6,6 +6,12 @@
 #include "support/Screenshot.h"
 
 #include "ui/library/LibraryPicture.h"
+#include "ui/library/LibraryRules.h"
+
+#include "platform/files/Files.h"
+
+#include <QClipboard>
+#include <QMimeData>
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -48,7 +54,7 @@ protected:
         host = std::make_unique<LibraryHost>(model.get(), library.get(), settings.get());
         host->desktop.showItems = [this](const QStringList& paths) { shownInFolder << paths; };
         host->desktop.openFolder = [this](const QString& f) { openedFolders << f; };
-        host->desktop.openFile = [this](const QString& f) { played << f; return true; };
+        host->desktop.openFile = [this](const QString& f) { played << f; return openFileWorks; };
         quick = std::make_unique<QuickPage>();
         quick->context()->setContextProperty(QStringLiteral("libraryHost"), host.get());
         ASSERT_EQ(quick->show(kLibraryPage, {1240, 900}), "");
@@ -86,6 +92,20 @@ protected:
         QTest::mouseClick(&quick->view(), Qt::LeftButton, Qt::ControlModifier, at(item, 0.5, 0.5));
     }
 
+    // Opens a card's context menu and chooses an entry of it.
+    void chooseFromMenu(const QString& name, const char* entry) {
+        QQuickItem* thumbnail = child(card(name), "thumbnail");
+        ASSERT_TRUE(thumbnail);
+        QTest::mouseMove(&quick->view(), at(thumbnail, 0.5, 0.5));
+        QTest::mouseClick(&quick->view(), Qt::RightButton, {}, at(thumbnail, 0.5, 0.5));
+        QQuickItem* item = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (item = child(quick->view().contentItem(), entry)) && item->isVisible(); }))
+            << entry;
+        QTest::qWait(250);  // the menu opens
+        quick->click(item);
+    }
+
+    bool openFileWorks = true;
     std::unique_ptr<QuickPage> quick;
 };
 
@@ -212,6 +232,74 @@ TEST_F(LibraryView, AnEmptyFolderShowsTheEmptyState) {
     EXPECT_FALSE(quick->find("heroCard"));
     EXPECT_FALSE(quick->find("nothingMatches")->isVisible());
     EXPECT_FALSE(saveScreenshot(quick->view(), QStringLiteral("Library-empty")).isEmpty());
+}
+
+TEST_F(LibraryView, EveryLetterTypedIntoTheSearchStays) {
+    writeRecordings({"Newer.mp4", "Older.mp4", "Interview talk.mp4"});
+    show();
+    ASSERT_TRUE(waitUntil([&] { return quick->find("heroThumbnail") && card("Older.mp4"); }));
+    QQuickItem* field = quick->find("searchField");
+    ASSERT_TRUE(field);
+    quick->view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&quick->view(), 30000));
+    quick->click(field);
+    ASSERT_TRUE(field->hasActiveFocus());
+
+    // Typed as a person types; the first letter already changes the page (the large card goes).
+    for (const char key : QByteArray("Inter")) {
+        QTest::keyClick(&quick->view(), key);
+        QTest::qWait(40);
+    }
+    auto* shownPage = quick->find("libraryView")->property("page").value<LibraryPage*>();
+    ASSERT_TRUE(shownPage);
+    EXPECT_EQ(field->property("text").toString(), "Inter");
+    EXPECT_EQ(shownPage->search(), "Inter");
+    EXPECT_TRUE(field->hasActiveFocus()) << "the search field lost the keyboard focus";
+    ASSERT_TRUE(waitUntil([&] { return shownPage->shownPaths() == QStringList{path("Interview talk.mp4")}; }));
+    EXPECT_FALSE(quick->find("heroThumbnail"));
+    QTest::qWait(400);
+    EXPECT_FALSE(saveScreenshot(quick->view(), QStringLiteral("Library-search")).isEmpty());
+}
+
+TEST_F(LibraryView, EveryEntryOfACardsMenuAnswers) {
+    writeRecordings({"Newer.mp4", "Older.mp4"});
+    // The small files of Older's edit, pointer track and camera regions.
+    const QString older = path("Older.mp4");
+    const QStringList smallFiles{files::sidecarPath(older, ".json"), files::sidecarPath(older, ".cursor.json"),
+                                 files::sidecarPath(older, ".camera.json")};
+    for (const QString& f : smallFiles) writeFile(f, QByteArray("{}"));
+    openFileWorks = false;  // a desktop without a video player
+    show();
+    ASSERT_TRUE(waitUntil([&] { return card("Older.mp4") != nullptr; }));
+
+    // Open in Video Player with no player: the page says so.
+    chooseFromMenu("Older.mp4", "menuPlay");
+    EXPECT_EQ(played, QStringList{older});
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->message, LibraryRules::noPlayerText());
+    model->clearToast(model->toastID());
+
+    // Share…: the file is on the clipboard, and the page says what to do with it.
+    chooseFromMenu("Older.mp4", "menuShare");
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->message, "Video copied. Paste it where you want to share it.");
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->urls(), QList<QUrl>{QUrl::fromLocalFile(older)});
+    model->clearToast(model->toastID());
+
+    // Move to Trash: the movie and its small files go together, and the page says so.
+    chooseFromMenu("Older.mp4", "menuTrash");
+    EXPECT_FALSE(QFileInfo::exists(older));
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->message, "Moved to the Trash");
+    for (const QString& f : smallFiles) {
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString() << " stayed behind";
+        EXPECT_TRUE(QFileInfo::exists(trashFolder() + "/" + files::fileName(f))) << f.toStdString() << " is not in the Trash";
+    }
+    ASSERT_TRUE(waitUntil([&] { return card("Older.mp4") == nullptr; }));
+    QTest::qWait(300);
+    EXPECT_FALSE(saveScreenshot(quick->view(), QStringLiteral("Library-trashed-from-menu")).isEmpty());
 }
 
 } // namespace

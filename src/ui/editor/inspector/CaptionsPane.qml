@@ -3,9 +3,9 @@ import Tessary.Ui.Chrome
 import Tessary.Ui.Inspector
 
 // The captions pane: the main page (switch, style, size, words at a time, case, transcript and
-// its generation) and the styles page (styles, fonts, colours). The styles page turns in from
-// the right and the main page back from the left; when the captions go away (undo) while the
-// styles page shows, the main page returns at once.
+// its generation) and the styles page (styles, fonts, colours). The pages turn like the faces of
+// a cube: the styles page in from the right, the main page back from the left; when the captions
+// go away (undo) while the styles page shows, the main page returns at once.
 Item {
     id: pane
     objectName: "captionsPane"
@@ -18,15 +18,15 @@ Item {
 
     function turn(to) {
         forward = to === "styles"
+        cube.turn(forward)
         page = to
-        slide.restart()
     }
 
     readonly property bool noCaptions: !paneControls.hasCaptions
-    onNoCaptionsChanged: if (noCaptions && page !== "main") { slide.stop(); face.x = 0; page = "main" }
+    onNoCaptionsChanged: if (noCaptions && page !== "main") page = "main"
 
     Item {
-        id: face
+        id: pageFace
         width: pane.width
         height: pane.height
         Loader {
@@ -34,12 +34,7 @@ Item {
             sourceComponent: pane.page === "styles" && paneControls.hasCaptions ? stylesPage : mainPage
         }
     }
-    NumberAnimation {
-        id: slide
-        target: face; property: "x"
-        from: pane.forward ? pane.width : -pane.width; to: 0
-        duration: Theme.panelDuration; easing.type: Easing.OutCubic
-    }
+    CubeTurn { id: cube; objectName: "captionsCube"; face: pageFace }
 
     Component {
         id: mainPage

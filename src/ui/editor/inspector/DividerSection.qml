@@ -52,114 +52,131 @@ Flickable {
 
         Item { width: 1; height: 6 }
 
-        Text {
-            objectName: "dividerNoneText"
-            visible: divider.style === "none"
-            width: parent.width
-            wrapMode: Text.WordWrap
-            text: "Screen and camera meet with a clean edge. Pick a style above to mark the seam."
-            color: Theme.secondary; font.pixelSize: Theme.calloutSize
-        }
-
+        // The chosen style's controls. A style choice is committed inside a spring: the new
+        // controls ease in rather than jump in place.
         Column {
-            objectName: "dividerLine"
-            visible: divider.style === "line"
+            id: styleBody
+            objectName: "dividerStyleBody"
             width: parent.width
             spacing: 10
-            Text { text: "Line"; color: Theme.secondary; font.pixelSize: 11; font.weight: Font.DemiBold }
-            ValueSlider {
-                objectName: "dividerThickness"
-                title: "Thickness"
-                from: 2; to: 120
-                value: section.settings.lineThickness
-                unit: function(v) { return divider.thicknessText(v) }
-                onChanged: (v, editing) => divider.setNumber("lineThickness", v, editing)
+            readonly property string shownStyle: divider.style
+            onShownStyleChanged: styleSpring.restart()
+            transform: Translate { id: styleShift }
+            ParallelAnimation {
+                id: styleSpring
+                NumberAnimation { target: styleBody; property: "opacity"; from: 0; to: 1; duration: 200; easing.type: Easing.OutCubic }
+                NumberAnimation { target: styleShift; property: "y"; from: -6; to: 0; duration: 200; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
             }
-            Column {
-                width: parent.width
-                spacing: 8
-                Text { text: "Color"; color: Theme.primary; font.pixelSize: 12 }
-                SwatchRow {
-                    objectName: "dividerLineColor"
-                    color: section.colorOf(section.settings.lineColor)
-                    onChanged: (c, editing) => divider.setColor("lineColor", c, editing)
-                }
-            }
-        }
 
-        Column {
-            objectName: "dividerShadow"
-            visible: divider.style === "shadow"
-            width: parent.width
-            spacing: 10
-            Text { text: "Shadow"; color: Theme.secondary; font.pixelSize: 11; font.weight: Font.DemiBold }
-            ValueSlider {
-                objectName: "dividerShadowSize"
-                title: "Size"
-                from: 0; to: 1
-                value: section.settings.shadowSize
-                onChanged: (v, editing) => divider.setNumber("shadowSize", v, editing)
-            }
-            ValueSlider {
-                objectName: "dividerIntensity"
-                title: "Intensity"
-                from: 0.1; to: 1
-                value: divider.intensity
-                onChanged: (v, editing) => divider.setNumber("shadowOpacity", v, editing)
-            }
             Text {
+                objectName: "dividerNoneText"
+                visible: divider.style === "none"
                 width: parent.width
                 wrapMode: Text.WordWrap
-                text: "Falls from the top half onto the bottom one, so the top looks like it sits above."
-                color: Theme.secondary; font.pixelSize: 11
+                text: "Screen and camera meet with a clean edge. Pick a style above to mark the seam."
+                color: Theme.secondary; font.pixelSize: Theme.calloutSize
             }
-        }
 
-        Loader {
-            objectName: "dividerLabel"
-            width: parent.width
-            active: divider.style === "label"
-            visible: active
-            sourceComponent: Column {
-                width: body.width
+            Column {
+                objectName: "dividerLine"
+                visible: divider.style === "line"
+                width: parent.width
                 spacing: 10
-                // Typing still waiting for its delayed commit is committed when these controls
-                // go away (another style, another page, the editor closing).
-                Component.onDestruction: divider.closeLabel()
-                Text { text: "Label"; color: Theme.secondary; font.pixelSize: 11; font.weight: Font.DemiBold }
-                Item {
-                    width: parent.width; height: field.implicitHeight
-                    Text { text: "Text"; color: Theme.primary; font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
-                    TextField {
-                        id: field
-                        objectName: "dividerLabelText"
-                        anchors.right: parent.right
-                        width: parent.width - 60
-                        placeholderText: "e.g. BEFORE \u2192 AFTER"
-                        text: divider.labelText
-                        onTextEdited: divider.typeLabel(text)
-                        onAccepted: divider.commitLabel()
-                    }
+                Text { text: "Line"; color: Theme.secondary; font.pixelSize: 11; font.weight: Font.DemiBold }
+                ValueSlider {
+                    objectName: "dividerThickness"
+                    title: "Thickness"
+                    from: 2; to: 120
+                    value: section.settings.lineThickness
+                    unit: function(v) { return divider.thicknessText(v) }
+                    onChanged: (v, editing) => divider.setNumber("lineThickness", v, editing)
                 }
                 Column {
                     width: parent.width
                     spacing: 8
-                    Text { text: "Text color"; color: Theme.primary; font.pixelSize: 12 }
+                    Text { text: "Color"; color: Theme.primary; font.pixelSize: 12 }
                     SwatchRow {
-                        objectName: "dividerLabelColor"
-                        color: section.colorOf(section.settings.labelColor)
-                        onChanged: (c, editing) => divider.setColor("labelColor", c, editing)
+                        objectName: "dividerLineColor"
+                        color: section.colorOf(section.settings.lineColor)
+                        onChanged: (c, editing) => divider.setColor("lineColor", c, editing)
                     }
                 }
-                Column {
+            }
+
+            Column {
+                objectName: "dividerShadow"
+                visible: divider.style === "shadow"
+                width: parent.width
+                spacing: 10
+                Text { text: "Shadow"; color: Theme.secondary; font.pixelSize: 11; font.weight: Font.DemiBold }
+                ValueSlider {
+                    objectName: "dividerShadowSize"
+                    title: "Size"
+                    from: 0; to: 1
+                    value: section.settings.shadowSize
+                    onChanged: (v, editing) => divider.setNumber("shadowSize", v, editing)
+                }
+                ValueSlider {
+                    objectName: "dividerIntensity"
+                    title: "Intensity"
+                    from: 0.1; to: 1
+                    value: divider.intensity
+                    onChanged: (v, editing) => divider.setNumber("shadowOpacity", v, editing)
+                }
+                Text {
                     width: parent.width
-                    spacing: 8
-                    Text { text: "Background"; color: Theme.primary; font.pixelSize: 12 }
-                    SwatchRow {
-                        objectName: "dividerLabelBackground"
-                        color: section.colorOf(section.settings.labelBackground)
-                        showsOpacity: true
-                        onChanged: (c, editing) => divider.setColor("labelBackground", c, editing)
+                    wrapMode: Text.WordWrap
+                    text: "Falls from the top half onto the bottom one, so the top looks like it sits above."
+                    color: Theme.secondary; font.pixelSize: 11
+                }
+            }
+
+            Loader {
+                objectName: "dividerLabel"
+                width: parent.width
+                active: divider.style === "label"
+                visible: active
+                sourceComponent: Column {
+                    width: body.width
+                    spacing: 10
+                    // Typing still waiting for its delayed commit is committed when these controls
+                    // go away (another style, another page, the editor closing).
+                    Component.onDestruction: divider.closeLabel()
+                    Text { text: "Label"; color: Theme.secondary; font.pixelSize: 11; font.weight: Font.DemiBold }
+                    Item {
+                        width: parent.width; height: field.implicitHeight
+                        Text { text: "Text"; color: Theme.primary; font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
+                        TextField {
+                            id: field
+                            objectName: "dividerLabelText"
+                            anchors.right: parent.right
+                            width: parent.width - 60
+                            placeholderText: "e.g. BEFORE \u2192 AFTER"
+                            text: divider.labelText
+                            onTextEdited: divider.typeLabel(text)
+                            onAccepted: divider.commitLabel()
+                        }
+                    }
+                    Column {
+                        width: parent.width
+                        spacing: 8
+                        Text { text: "Text color"; color: Theme.primary; font.pixelSize: 12 }
+                        SwatchRow {
+                            objectName: "dividerLabelColor"
+                            color: section.colorOf(section.settings.labelColor)
+                            onChanged: (c, editing) => divider.setColor("labelColor", c, editing)
+                        }
+                    }
+                    Column {
+                        width: parent.width
+                        spacing: 8
+                        Text { text: "Background"; color: Theme.primary; font.pixelSize: 12 }
+                        SwatchRow {
+                            objectName: "dividerLabelBackground"
+                            color: section.colorOf(section.settings.labelBackground)
+                            showsOpacity: true
+                            onChanged: (c, editing) => divider.setColor("labelBackground", c, editing)
+                        }
                     }
                 }
             }

@@ -42,56 +42,70 @@ Item {
         width: parent.width - x
         height: parent.height
         clip: true
-        // The captions pane shows its own title and pages.
-        Loader {
-            objectName: "captionsPaneLoader"
+        // A pane turns in as a whole (heading, tabs and page) like the face of a cube, towards
+        // the side the rail moved; a page turns in below the pane's heading the same way.
+        property string shownPane: inspector.pane
+        onShownPaneChanged: paneCube.turn(inspector.forward)
+        Item {
+            id: paneFace
             width: parent.width
             height: parent.height
-            active: inspector.pane === "captions"
-            sourceComponent: CaptionsPane { editor: view.editor }
-        }
-        Column {
-            id: paneColumn
-            objectName: "inspectorPane"
-            visible: inspector.pane !== "captions"
-            width: parent.width
-            PaneTitle {
-                objectName: "paneTitle"
+            // The captions pane shows its own title and pages.
+            Loader {
+                objectName: "captionsPaneLoader"
                 width: parent.width
-                title: inspector.title
-                subtitle: inspector.subtitle
+                height: parent.height
+                active: inspector.pane === "captions"
+                sourceComponent: CaptionsPane { editor: view.editor }
             }
-            Item {
+            Column {
+                id: paneColumn
+                objectName: "inspectorPane"
+                visible: inspector.pane !== "captions"
                 width: parent.width
-                height: tabs.visible ? tabs.height + 10 : 0
-                SubpageTabs {
-                    id: tabs
-                    objectName: "paneTabs"
-                    visible: inspector.tabs.length >= 2
-                    x: 16; y: 10
-                    width: parent.width - 32
-                    tabs: inspector.tabs
-                    selection: inspector.page
-                    onSelect: (i) => inspector.selectTab(i)
+                PaneTitle {
+                    objectName: "paneTitle"
+                    width: parent.width
+                    title: inspector.title
+                    subtitle: inspector.subtitle
+                }
+                Item {
+                    width: parent.width
+                    height: tabs.visible ? tabs.height + 10 : 0
+                    SubpageTabs {
+                        id: tabs
+                        objectName: "paneTabs"
+                        visible: inspector.tabs.length >= 2
+                        x: 16; y: 10
+                        width: parent.width - 32
+                        tabs: inspector.tabs
+                        selection: inspector.page
+                        onSelect: (i) => inspector.selectTab(i)
+                    }
+                }
+                Item {
+                    id: pageArea
+                    width: parent.width
+                    height: stack.height - y
+                    clip: true
+                    property string pane: inspector.pane
+                    readonly property string key: inspector.pane + "/" + inspector.page
+                    onKeyChanged: {
+                        if (pane === inspector.pane) pageCube.turn(inspector.pageForward)
+                        pane = inspector.pane
+                    }
+                    Loader {
+                        id: page
+                        objectName: "pageLoader"
+                        width: parent.width
+                        height: parent.height
+                        sourceComponent: view.pageFor(inspector.pane, inspector.page)
+                    }
+                    CubeTurn { id: pageCube; objectName: "pageCube"; face: page }
                 }
             }
-            Loader {
-                id: page
-                objectName: "pageLoader"
-                width: parent.width
-                height: stack.height - y
-                readonly property string key: inspector.pane + "/" + inspector.page
-                sourceComponent: view.pageFor(inspector.pane, inspector.page)
-                onKeyChanged: turn.restart()
-            }
         }
-        // The pane turns in from the side the rail (or the tabs) moved towards.
-        NumberAnimation {
-            id: turn
-            target: paneColumn; property: "x"
-            from: (inspector.pageForward && inspector.forward) ? stack.width * 0.3 : -stack.width * 0.3; to: 0
-            duration: Theme.panelDuration; easing.type: Easing.OutCubic
-        }
+        CubeTurn { id: paneCube; objectName: "paneCube"; face: paneFace }
     }
 
     Component { id: clipPage; ClipPage { editor: view.editor; shell: inspector } }

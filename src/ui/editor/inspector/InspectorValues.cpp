@@ -119,7 +119,11 @@ QVariant InspectorValues::selectedFullscreen() const
 bool InspectorValues::keepsSources() const
 {
     const auto& sources = m_editor ? m_editor->sources() : std::nullopt;
-    return sources && sources->hasScreen && sources->hasCamera;
+    if (!sources) return false;
+    // Only the movie the stretch enlarges matters: a recording made without a camera still kept
+    // its screen apart, and its screen stretches are sharp.
+    const auto region = m_editor->selectedLayoutRegion();
+    return region && region->target == FullscreenTarget::camera ? sources->hasCamera : sources->hasScreen;
 }
 
 QString InspectorValues::privacyProgress() const

@@ -34,7 +34,8 @@ class InspectorValues : public QObject {
     Q_PROPERTY(QVariantList cursorStyles READ cursorStyles CONSTANT)
     // The fullscreen stretch selected on the timeline; undefined while none is.
     Q_PROPERTY(QVariant selectedFullscreen READ selectedFullscreen NOTIFY changed)
-    // The recording kept its screen and camera movies apart.
+    // The recording kept apart the movie that the selected fullscreen stretch enlarges (the
+    // screen's when none is selected).
     Q_PROPERTY(bool keepsSources READ keepsSources NOTIFY changed)
     // The progress texts of the running scans; empty while none runs.
     Q_PROPERTY(QString privacyProgress READ privacyProgress NOTIFY changed)

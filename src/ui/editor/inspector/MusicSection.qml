@@ -196,8 +196,28 @@ Flickable {
             height: zone.height + 36
             radius: 12
             color: "transparent"
-            border.width: 1.5
-            border.color: section.dropping ? Theme.accent : Qt.rgba(1, 1, 1, 0.2)
+            // The edge is dashed (6 on, 4 off), inside the rounded rectangle, in the accent
+            // colour while songs are dragged over it.
+            Canvas {
+                id: dashes
+                objectName: "musicDropEdge"
+                anchors.fill: parent
+                readonly property color edge: section.dropping ? Theme.accent : Qt.rgba(1, 1, 1, 0.2)
+                onEdgeChanged: requestPaint()
+                onWidthChanged: requestPaint()
+                onHeightChanged: requestPaint()
+                onPaint: {
+                    const g = getContext("2d")
+                    g.reset()
+                    g.strokeStyle = edge
+                    g.lineWidth = 1.5
+                    g.lineCap = "butt"
+                    g.lineJoin = "miter"
+                    g.setLineDash([6 / 1.5, 4 / 1.5])
+                    g.roundedRect(0.75, 0.75, width - 1.5, height - 1.5, 11.25, 11.25)
+                    g.stroke()
+                }
+            }
             Column {
                 id: zone
                 x: 10; y: 18
