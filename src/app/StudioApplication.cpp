@@ -5,6 +5,7 @@
 #include "app/AppUpdater.h"
 #include "app/MainWindowModel.h"
 #include "app/QuitController.h"
+#include "app/SettingsMigration.h"
 #include "app/UpdaterEnvironment.h"
 #include "capture/CaptureEngine.h"
 #include "platform/settings/Settings.h"
@@ -21,10 +22,12 @@
 #include "ui/studio/StudioPage.h"
 #include "ui/library/LibraryHost.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickStyle>
 #include <QQuickWindow>
 
 #ifndef TESSARY_VERSION
@@ -53,6 +56,23 @@ MainWindowModel::Views availableViews(const Library& library) {
 } // namespace
 
 StudioApplication::StudioApplication(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings) {}
+
+std::unique_ptr<StudioApplication> StudioApplication::launch() {
+    QGuiApplication::setApplicationName(QStringLiteral("Brimvo Studio"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Brimvo Studio"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("brimvo-studio"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Tessary/App/icons/brimvo-studio.svg")));
+    // Fusion takes the window's fixed dark palette whatever the desktop's theme says.
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+
+    // Before anything reads a setting.
+    Settings& settings = Settings::standard();
+    SettingsMigration::run(settings, SettingsMigration::formerFilePath());
+
+    auto application = std::make_unique<StudioApplication>(settings);
+    if (!application->start()) return nullptr;
+    return application;
+}
 
 StudioApplication::~StudioApplication() {
     if (m_studio) m_studio->flushSettings();

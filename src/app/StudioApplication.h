@@ -39,11 +39,18 @@ public:
     explicit StudioApplication(Settings& settings, QObject* parent = nullptr);
     ~StudioApplication() override;
 
+    // Everything main() does between the Qt application object and its event loop: the
+    // process's names, icon and style, the settings carried over from the former product once,
+    // and the started application over the standard settings. Null (logged) when the window
+    // cannot be loaded. The end-to-end tests start the application through here as well.
+    static std::unique_ptr<StudioApplication> launch();
+
     // Builds the studio and shows the main window. False (logged) when the window's QML cannot
     // be loaded.
     bool start();
 
     QQuickWindow* window() const { return m_window; }
+    Settings& settings() { return m_settings; }
     StudioModel& studio() { return *m_studio; }
     QuitController& quitController() { return *m_quit; }
 
