@@ -173,6 +173,23 @@ void MainWindowModel::exportVideo() {
     if (editorShown()) m_studio.exportEdit();
 }
 
+QVariantMap MainWindowModel::exportSaveDialog(const QString& proposedPath, const QString& extension) const {
+    // The file types the dialog offers: only the one the chosen format writes.
+    static const std::map<QString, QString> types{{QStringLiteral("mp4"), QStringLiteral("MPEG-4 Movie")},
+                                                   {QStringLiteral("mov"), QStringLiteral("QuickTime Movie")},
+                                                   {QStringLiteral("gif"), QStringLiteral("GIF Image")}};
+    const auto type = types.find(extension);
+    const QString name = type == types.end() ? extension.toUpper() : type->second;
+    const QFileInfo proposed(proposedPath);
+    return {{QStringLiteral("folder"), QUrl::fromLocalFile(proposed.absolutePath())},
+            {QStringLiteral("file"), QUrl::fromLocalFile(proposed.absoluteFilePath())},
+            {QStringLiteral("filter"), QStringLiteral("%1 (*.%2)").arg(name, extension)}};
+}
+
+void MainWindowModel::saveExport(const QUrl& file) {
+    m_studio.completeExportSave(file.isLocalFile() ? file.toLocalFile() : QString());
+}
+
 void MainWindowModel::toggleInspector() {
     m_showInspector = !m_showInspector;
     m_settings.setBool(kShowInspector, m_showInspector);

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -122,6 +123,13 @@ public:
     Q_INVOKABLE void toggleInspector();
     Q_INVOKABLE void checkForUpdates();
     Q_INVOKABLE void quit();
+
+    // The save dialog of a file export, asked for by the studio: "folder" and "file" (URLs of
+    // the proposed target's folder and of the target) and "filter" (the format's file type).
+    Q_INVOKABLE QVariantMap exportSaveDialog(const QString& proposedPath, const QString& extension) const;
+    // The dialog's answer: the chosen file; a cancelled dialog (or one without a local file)
+    // answers with an empty URL and nothing is exported.
+    Q_INVOKABLE void saveExport(const QUrl& file);
 
     // Set by the application: what "Check for Updates…" and Quit do.
     std::function<void(std::function<void(const QString&)> report)> checkUpdates;

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtQuick.Layouts
 
 // The application's one window, "main": menu bar, toolbar, the page the studio asks for with
@@ -98,6 +99,28 @@ ApplicationWindow {
         active: window.studio.showingExport
         source: "qrc:/qt/qml/Tessary/App/qml/ExportSheetHost.qml"
         z: 5
+    }
+
+    // Where a file export goes: asked when the studio requests it, after the sheet has closed.
+    // Cancelling ends the request, so the studio is free for the next export either way.
+    FileDialog {
+        id: exportSave
+        objectName: "exportSaveDialog"
+        title: "Export"
+        fileMode: FileDialog.SaveFile
+        onAccepted: window.shell.saveExport(selectedFile)
+        onRejected: window.shell.saveExport("")
+    }
+    Connections {
+        target: window.studio
+        function onExportSaveRequested(proposedPath, fileExtension) {
+            const dialog = window.shell.exportSaveDialog(proposedPath, fileExtension)
+            exportSave.nameFilters = [dialog.filter]
+            exportSave.defaultSuffix = fileExtension
+            exportSave.currentFolder = dialog.folder
+            exportSave.selectedFile = dialog.file
+            exportSave.open()
+        }
     }
 
     ToastView {
