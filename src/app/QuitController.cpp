@@ -66,7 +66,6 @@ void QuitController::proceed() {
     case QuitAnswer::afterRecording:
         qCInfo(logApp) << "quit waits for the recording to be finished";
         m_waiting = true;
-        emit quitDeferred();
         m_model->stopRecording([this, self = QPointer(this)] {
             // The studio is idle again (also after a failure, which it shows as a toast).
             if (self) QTimer::singleShot(0, this, &QuitController::proceed);
@@ -75,7 +74,6 @@ void QuitController::proceed() {
     case QuitAnswer::afterFinishing: {
         qCInfo(logApp) << "quit waits for the recording being finished";
         m_waiting = true;
-        emit quitDeferred();
         auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = connect(m_model, &StudioModel::recordingStateChanged, this, [this, connection] {
             if (m_model && m_model->recordingState().phase == RecordingState::Phase::finishing) return;
@@ -87,7 +85,6 @@ void QuitController::proceed() {
     case QuitAnswer::afterExport:
         qCInfo(logApp) << "quit waits for the export to end";
         m_waiting = true;
-        emit quitDeferred();
         if (m_hooks.cancelExport && !m_cancelAsked) {
             m_cancelAsked = true;
             m_hooks.cancelExport([this, self = QPointer(this)] {

@@ -55,10 +55,6 @@ public:
 public slots:
     void requestQuit();
 
-signals:
-    // A quit request had to wait (a recording or an export is being finished).
-    void quitDeferred();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
