@@ -12,6 +12,8 @@ PACKAGES=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-shapes qml6-module-qtquick-window qml6-module-qtquick-templates
   qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qt5compat-graphicaleffects
+  # the file dialog Qt draws itself where the desktop offers none lists folders with this module
+  qml6-module-qt-labs-folderlistmodel
   qml6-module-qtmultimedia qml6-module-qttest qt6-qpa-plugins libgl-dev
   # FFmpeg libraries and the command line tools (ffprobe checks in tests)
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
