@@ -293,7 +293,7 @@ TEST_F(ApplicationWindowTest, TheEditMenuUndoesAndRedoesByNameAndLeavesTextField
                 {Qt::Key_Y, Qt::ControlModifier, 2}};
     for (const auto& k : keys) {
         key(k.key, k.modifiers);
-        EXPECT_EQ(editor()->segments().size(), k.segments) << QKeySequence(k.key | k.modifiers).toString().toStdString();
+        EXPECT_EQ(editor()->segments().size(), k.segments) << QKeySequence(QKeyCombination(k.modifiers, k.key)).toString().toStdString();
     }
 
     // The split pane's label field: Ctrl+Z there takes back the typing, not a step of the edit
@@ -306,10 +306,11 @@ TEST_F(ApplicationWindowTest, TheEditMenuUndoesAndRedoesByNameAndLeavesTextField
     click(field);
     ASSERT_TRUE(field->hasActiveFocus());
     ASSERT_FALSE(editorHost()->undoStack()->canRedo());
-    QTest::keyClicks(&window(), "AB");
-    EXPECT_EQ(field->property("text").toString(), "AB");
+    QTest::keyClick(&window(), Qt::Key_A);
+    QTest::keyClick(&window(), Qt::Key_B, Qt::ShiftModifier);
+    EXPECT_EQ(field->property("text").toString(), "aB");
     key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_NE(field->property("text").toString(), "AB") << "the field did not take back its typing";
+    EXPECT_NE(field->property("text").toString(), "aB") << "the field did not take back its typing";
     EXPECT_FALSE(editorHost()->undoStack()->canRedo()) << "Ctrl+Z in a text field took back a step of the edit";
     EXPECT_EQ(editor()->segments().size(), 2u);
     shoot("ApplicationUndo-4-textField");
