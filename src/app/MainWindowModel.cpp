@@ -1,6 +1,8 @@
 #include "app/MainWindowModel.h"
 
 #include "app/AppLog.h"
+#include "editor/EditorModel.h"
+#include "editor/PlaybackClock.h"
 #include "platform/json/Json.h"
 #include "platform/settings/Settings.h"
 #include "studio/StudioModel.h"
@@ -206,6 +208,63 @@ void MainWindowModel::checkForUpdates() {
 
 void MainWindowModel::quit() {
     if (quitRequested) quitRequested();
+}
+
+void MainWindowModel::setUndoStack(QUndoStack* stack) {
+    if (m_undo == stack) return;
+    if (m_undo) disconnect(m_undo, nullptr, this, nullptr);
+    m_undo = stack;
+    if (m_undo) {
+        connect(m_undo, &QUndoStack::canUndoChanged, this, &MainWindowModel::undoChanged);
+        connect(m_undo, &QUndoStack::canRedoChanged, this, &MainWindowModel::undoChanged);
+        connect(m_undo, &QUndoStack::undoTextChanged, this, &MainWindowModel::undoChanged);
+        connect(m_undo, &QUndoStack::redoTextChanged, this, &MainWindowModel::undoChanged);
+    }
+    emit undoChanged();
+}
+
+QString MainWindowModel::undoTitle() const {
+    return canUndo() && !m_undo->undoText().isEmpty() ? QStringLiteral("Undo ") + m_undo->undoText()
+                                                       : QStringLiteral("Undo");
+}
+
+QString MainWindowModel::redoTitle() const {
+    return canRedo() && !m_undo->redoText().isEmpty() ? QStringLiteral("Redo ") + m_undo->redoText()
+                                                       : QStringLiteral("Redo");
+}
+
+void MainWindowModel::undo() {
+    if (canUndo()) m_undo->undo();
+}
+
+void MainWindowModel::redo() {
+    if (canRedo()) m_undo->redo();
+}
+
+EditorModel* MainWindowModel::clipEditor() const {
+    // The Clip menu is live only while the window shows the editor.
+    return clipEnabled() && openEditor ? openEditor() : nullptr;
+}
+
+void MainWindowModel::playPause() {
+    if (EditorModel* e = clipEditor()) e->togglePlay();
+}
+
+void MainWindowModel::splitAtPlayhead() {
+    // The playhead as the clock shows it now, also while playing.
+    if (EditorModel* e = clipEditor()) e->split(e->clock()->sourceTime());
+}
+
+void MainWindowModel::deleteSelection() {
+    if (EditorModel* e = clipEditor()) e->deleteSelection();
+}
+
+void MainWindowModel::previousCut() {
+    if (EditorModel* e = clipEditor()) e->jumpToPreviousCut();
+}
+
+void MainWindowModel::nextCut() {
+    if (EditorModel* e = clipEditor()) e->jumpToNextCut();
 }
 
 } // namespace tessary

@@ -38,9 +38,11 @@ namespace tessary {
 namespace {
 
 // The window's pages and inspectors that the application has views for. A page missing here
-// is not offered (its tab is hidden and the window never turns to it).
+// is not offered (its tab is hidden and the window never turns to it). Desktop mode is set up
+// by the launcher the application always makes, so its tab is offered too.
 MainWindowModel::Views availableViews(const Library& library) {
     MainWindowModel::Views views;
+    views.desktopOffered = true;
     views.recordings = QUrl::fromLocalFile(library.folder());
     views.urls[QStringLiteral("library")] = QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/LibraryPageHost.qml"));
     views.urls[QStringLiteral("studio")] = QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/StudioPageHost.qml"));
@@ -120,6 +122,9 @@ bool StudioApplication::start() {
         m_updater->checkNow(std::move(report));
     };
     m_windowModel->quitRequested = [this] { m_quit->requestQuit(); };
+    // The Edit and Clip menus act on the open editor and the history its edits register in.
+    m_windowModel->openEditor = [editor = m_editor.get()] { return editor->editor(); };
+    m_windowModel->setUndoStack(m_editor->undoStack());
     connect(m_studio.get(), &StudioModel::mainWindowRaiseRequested, this, &StudioApplication::raiseWindow);
 
     // What the studio page's views read: the page over the studio model and its presets, and the

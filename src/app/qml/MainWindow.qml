@@ -46,6 +46,7 @@ ApplicationWindow {
     palette.link: "#0a84ff"
 
     menuBar: AppMenuBar {
+        objectName: "menuBar"
         studio: window.studio
         shell: window.shell
         typing: window.typing
