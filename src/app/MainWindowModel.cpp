@@ -6,6 +6,7 @@
 #include "platform/json/Json.h"
 #include "platform/settings/Settings.h"
 #include "studio/StudioModel.h"
+#include "ui/chrome/FileDialogs.h"
 
 #include <QFileInfo>
 
@@ -190,6 +191,11 @@ QVariantMap MainWindowModel::exportSaveDialog(const QString& proposedPath, const
 
 void MainWindowModel::saveExport(const QUrl& file) {
     m_studio.completeExportSave(file.isLocalFile() ? file.toLocalFile() : QString());
+}
+
+void MainWindowModel::exportSaveUnavailable() {
+    m_studio.completeExportSave(QString());
+    m_studio.raiseToast(QStringLiteral("exclamationmark.triangle.fill"), FileDialogs::unavailableMessage());
 }
 
 void MainWindowModel::toggleInspector() {

@@ -152,6 +152,8 @@ public:
     // The dialog's answer: the chosen file; a cancelled dialog (or one without a local file)
     // answers with an empty URL and nothing is exported.
     Q_INVOKABLE void saveExport(const QUrl& file);
+    // No save dialog can be shown: nothing is exported and the notice says why.
+    Q_INVOKABLE void exportSaveUnavailable();
 
     // Set by the application: what "Check for Updates…" and Quit do, and the open editor the
     // Clip menu acts on (null while none is open).

@@ -133,19 +133,24 @@ void QuitController::windowClosed(QWindow* closing) {
 }
 
 void QuitController::handleSignals() {
-    if (g_signalPipe[0] >= 0) return;
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0) {
-        qCWarning(logApp) << "no signal pipe; SIGTERM ends the application at once";
-        return;
+    if (m_signalNotifier) return;
+    // The pipe and the handlers are the process's and made once; the controller that lives now
+    // reads the pipe. An application started again in the same process (after an earlier one
+    // ended) is quit by a signal as well.
+    if (g_signalPipe[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0) {
+            qCWarning(logApp) << "no signal pipe; SIGTERM ends the application at once";
+            return;
+        }
+        struct sigaction action = {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, nullptr);
     }
     m_signalNotifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, this);
     connect(m_signalNotifier, &QSocketNotifier::activated, this, &QuitController::readSignal);
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
 }
 
 void QuitController::readSignal() {

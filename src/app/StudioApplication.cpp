@@ -59,7 +59,7 @@ MainWindowModel::Views availableViews(const Library& library) {
 
 StudioApplication::StudioApplication(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings) {}
 
-std::unique_ptr<StudioApplication> StudioApplication::launch() {
+std::unique_ptr<StudioApplication> StudioApplication::launch(Settings& settings) {
     QGuiApplication::setApplicationName(QStringLiteral("Brimvo Studio"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Brimvo Studio"));
     QGuiApplication::setDesktopFileName(QStringLiteral("brimvo-studio"));
@@ -68,7 +68,6 @@ std::unique_ptr<StudioApplication> StudioApplication::launch() {
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
 
     // Before anything reads a setting.
-    Settings& settings = Settings::standard();
     SettingsMigration::run(settings, SettingsMigration::formerFilePath());
 
     auto application = std::make_unique<StudioApplication>(settings);

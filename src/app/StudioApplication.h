@@ -41,9 +41,10 @@ public:
 
     // Everything main() does between the Qt application object and its event loop: the
     // process's names, icon and style, the settings carried over from the former product once,
-    // and the started application over the standard settings. Null (logged) when the window
-    // cannot be loaded. The end-to-end tests start the application through here as well.
-    static std::unique_ptr<StudioApplication> launch();
+    // and the started application over `settings` (main() passes the standard ones). Null
+    // (logged) when the window cannot be loaded. The tests that drive the whole application
+    // start it through here as well.
+    static std::unique_ptr<StudioApplication> launch(Settings& settings);
 
     // Builds the studio and shows the main window. False (logged) when the window's QML cannot
     // be loaded.

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     tessary::SingleInstance instance(QStringLiteral("brimvo-studio"));
     if (!instance.claim()) return 0;
 
-    const std::unique_ptr<tessary::StudioApplication> application = tessary::StudioApplication::launch();
+    const std::unique_ptr<tessary::StudioApplication> application = tessary::StudioApplication::launch(tessary::Settings::standard());
     if (!application) return 1;
     QObject::connect(&instance, &tessary::SingleInstance::raiseRequested, application.get(),
                      &tessary::StudioApplication::raiseWindow);

@@ -1,7 +1,7 @@
 #pragma once
 
-// The application as main() assembles it, inside the test process: StudioApplication over a
-// settings file of the test's own, with its real capture, library, editor, desktop launcher and
+// The application as main() assembles it, inside the test process: StudioApplication::launch
+// over a settings file of the test's own, in a home folder emptied for each test, with its real capture, library, editor, desktop launcher and
 // recording HUD, and its main window on the test display under a window manager. Tests drive it
 // with QTest mouse and key events on its windows, find items by object name and write a
 // screenshot at every step.
@@ -17,12 +17,12 @@
 #include "support/Screenshot.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -32,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace tessary::test {
 
@@ -41,8 +42,7 @@ protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X display";
         ASSERT_TRUE(dir.isValid());
-        // As main() sets it before any QML is loaded.
-        QQuickStyle::setStyle(QStringLiteral("Fusion"));
+        emptyHome();
         if (!QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
             m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
             m_wm.waitForStarted();
@@ -63,12 +63,11 @@ protected:
     // The folder the application's library lists.
     static QString recordings() { return AppFolders::movies(); }
 
-    // Starts the application and waits for its window to be active.
+    // Starts the application as main() does and waits for its window to be active.
     QQuickWindow& start() {
-        app = std::make_unique<StudioApplication>(*settings);
-        EXPECT_TRUE(app->start());
+        app = StudioApplication::launch(*settings);
+        if (!app) throw std::runtime_error("the main window did not load");
         QQuickWindow* w = app->window();
-        EXPECT_TRUE(w);
         w->requestActivate();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w, 30000));
         return *w;
@@ -89,11 +88,13 @@ protected:
             if (QQuickItem* found = find(child, name)) return found;
         return nullptr;
     }
-    // An item of the main window (its popups and menus included).
-    QQuickItem* item(const QString& name) {
-        QQuickItem* root = window().contentItem();
-        return find(root->parentItem() ? root->parentItem() : root, name);
+    // The top of the main window's items: its pages, popups and menus.
+    QQuickItem* root() {
+        QQuickItem* top = window().contentItem();
+        return top->parentItem() ? top->parentItem() : top;
     }
+    // An item of the main window (its popups and menus included).
+    QQuickItem* item(const QString& name) { return find(root(), name); }
     // A visible floating panel of the application (launcher or HUD) holding an item `name`.
     static DesktopPanel* panelWith(const QString& name) {
         for (QWindow* w : QGuiApplication::topLevelWindows())
@@ -131,6 +132,16 @@ protected:
     std::unique_ptr<StudioApplication> app;
 
 private:
+    // The process's home folder is private to this test run (the shared test main makes it);
+    // what an earlier test of the process recorded, imported or stored there is taken away, so
+    // each test starts as a new user does. The folders the application made stay.
+    static void emptyHome() {
+        const QString home = QDir::homePath();
+        ASSERT_TRUE(home.startsWith(QDir::tempPath() + QStringLiteral("/brimvo-test-home-"))) << home.toStdString();
+        for (QDirIterator it(home, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();)
+            QFile::remove(it.next());
+    }
+
     QProcess m_wm;
 };
 

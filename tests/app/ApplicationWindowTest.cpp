@@ -6,6 +6,7 @@
 #include "MediaFixtures.h"
 #include "QmlModuleMirror.h"
 
+#include "app/QmlModules.h"
 #include "app/QuitController.h"
 #include "document/CameraTrackStore.h"
 #include "editor/EditorModel.h"
@@ -18,14 +19,11 @@
 #include <QKeySequence>
 #include <QLibraryInfo>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <functional>
 
-Q_IMPORT_QML_PLUGIN(Tessary_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Tessary_Ui_StudioPlugin)
-Q_IMPORT_QML_PLUGIN(Tessary_Ui_DesktopPlugin)
-Q_IMPORT_QML_PLUGIN(Tessary_Ui_EditorPlugin)
+// Lists of menu entries read as text in failure messages.
+inline void PrintTo(const QString& s, std::ostream* out) { *out << '"' << s.toStdString() << '"'; }
 
 namespace tessary {
 namespace {
@@ -62,11 +60,16 @@ protected:
         EXPECT_TRUE(CameraTrackStore::save({CameraRegion{0, Rect{0, 0.6, 1, 0.4}}}, movie).ok());
         return movie;
     }
-    // Opens `name` from its library card, as a click on it does, and waits for the edit.
+    // Opens `name` from its picture in the library (the large card of the latest recording or
+    // a card of its day), as a click on it does, and waits for the edit.
     void openFromLibrary(const QString& name) {
-        ASSERT_TRUE(test::waitUntil([&] { return item("card:" + name) && find(item("card:" + name), "thumbnail"); }))
-            << "no card for " << name.toStdString();
-        click(find(item("card:" + name), "thumbnail"));
+        const auto picture = [&]() -> QQuickItem* {
+            if (QQuickItem* hero = item("heroCard"); hero && QFileInfo(hero->property("path").toString()).fileName() == name)
+                return find(hero, "heroThumbnail");
+            return find(item("card:" + name), "thumbnail");
+        };
+        ASSERT_TRUE(test::waitUntil([&] { return picture() != nullptr; })) << "no card for " << name.toStdString();
+        click(picture());
         ASSERT_TRUE(test::waitUntil([&] { return editor() && editor()->isLoaded() && !editor()->isWorking(); }));
         ASSERT_TRUE(test::waitUntil([&] { return item("editorView") && item("editorView")->opacity() == 1; }));
     }
@@ -83,8 +86,7 @@ protected:
     // The entry titled `text` of the open menu.
     QQuickItem* entry(const QString& text) {
         QList<QQuickItem*> found;
-        QQuickItem* root = window().contentItem()->parentItem();
-        collectItems(root, [&](QQuickItem* i) {
+        collectItems(root(), [&](QQuickItem* i) {
             return i->metaObject()->indexOfProperty("keys") >= 0 && i->property("text").toString() == text;
         }, found);
         return found.size() == 1 ? found.front() : nullptr;
@@ -92,7 +94,7 @@ protected:
     // The entries of the open menu: "title [keys]" each, "(off)" after a disabled one.
     QStringList entries() {
         QList<QQuickItem*> found;
-        collectItems(window().contentItem()->parentItem(), [](QQuickItem* i) {
+        collectItems(root(), [](QQuickItem* i) {
             return i->metaObject()->indexOfProperty("keys") >= 0 && !i->property("text").toString().isEmpty();
         }, found);
         QStringList list;
@@ -101,7 +103,10 @@ protected:
                         (i->isEnabled() ? "" : " (off)");
         return list;
     }
+    // Escape with the pointer gone from the menu's title, as after a look at the menu: a title
+    // still under the pointer keeps the menu bar open for the next click, which then closes.
     void closeMenu() {
+        QTest::mouseMove(&window(), QPoint(window().width() / 2, window().height() / 2));
         key(Qt::Key_Escape);
         ASSERT_TRUE(test::waitUntil([&] { return entries().isEmpty(); }, 5000));
     }
@@ -109,7 +114,7 @@ protected:
     // A non-visual object of the main window's items (a dialog), by name.
     QObject* object(const QString& name) {
         QList<QQuickItem*> all;
-        collectItems(window().contentItem()->parentItem(), [](QQuickItem*) { return true; }, all);
+        collectItems(root(), [](QQuickItem*) { return true; }, all);
         for (QQuickItem* i : all)
             if (QObject* o = i->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return o;
         return nullptr;

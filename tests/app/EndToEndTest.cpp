@@ -5,6 +5,7 @@
 #include "app/QmlModules.h"
 #include "app/StudioApplication.h"
 #include "editor/EditorModel.h"
+#include "platform/settings/Settings.h"
 #include "studio/LiveEditorHost.h"
 #include "studio/StudioModel.h"
 #include "support/EventWait.h"
@@ -112,7 +113,7 @@ protected:
         flite.start(QStringLiteral("flite"), {"-voice", "slt", "-t", "Hello there, welcome to the studio.", "-o", speech});
         ASSERT_TRUE(flite.waitForFinished(30000) && flite.exitCode() == 0);
 
-        application = StudioApplication::launch();
+        application = StudioApplication::launch(Settings::standard());
         ASSERT_TRUE(application) << "the main window did not load";
         window = application->window();
         window->requestActivate();

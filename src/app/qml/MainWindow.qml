@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import Tessary.Ui.Chrome
 
 // The application's one window, "main": menu bar, toolbar, the page the studio asks for with
 // its inspector column, the notice at the top and the update overlay over everything. Always
@@ -120,7 +121,7 @@ ApplicationWindow {
             exportSave.defaultSuffix = fileExtension
             exportSave.currentFolder = dialog.folder
             exportSave.selectedFile = dialog.file
-            exportSave.open()
+            if (!FileDialogs.open(exportSave)) window.shell.exportSaveUnavailable()
         }
     }
 

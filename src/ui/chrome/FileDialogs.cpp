@@ -20,11 +20,16 @@ bool FileDialogs::open(QObject* dialog) {
     const QPlatformTheme* theme = QGuiApplicationPrivate::platformTheme();
     const bool native = theme && theme->usePlatformNativeDialog(QPlatformTheme::FileDialog);
     if (!native && !m_loads) {
-        // The dialog Qt builds where there is no native one, compiled as Qt compiles it on open.
-        QQmlComponent component(engine);
-        component.setData("import QtQuick.Dialogs.quickimpl\nFileDialog {}\n", QUrl());
-        m_loads = !component.isError();
-        if (!*m_loads) qCCritical(logUi) << "the file dialog does not load:" << component.errorString();
+        // The dialog Qt builds where there is no native one, compiled as Qt compiles it on open:
+        // by its file, which the engine's selectors turn into the current style's. (By its type
+        // name the module's last listed style would be taken, whatever the application's is.)
+        // The import first loads the module, whose plugin holds that file.
+        QQmlComponent module(engine);
+        module.setData("import QtQuick.Dialogs.quickimpl\nimport QtQml\nQtObject {}\n", QUrl());
+        QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml/FileDialog.qml")));
+        m_loads = !module.isError() && component.isReady();
+        if (!*m_loads)
+            qCCritical(logUi) << "the file dialog does not load:" << module.errorString() << component.errorString();
     }
     if (!native && !*m_loads) return false;
     return QMetaObject::invokeMethod(dialog, "open");

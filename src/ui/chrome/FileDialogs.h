@@ -11,7 +11,7 @@ namespace tessary {
 // Opens the file dialogs of the views (QtQuick.Dialogs FileDialog) only where they can be built.
 // Where the desktop offers no native dialog, Qt builds its own from QML, and that QML needs
 // modules a system may lack (Qt.labs.folderlistmodel); opening it then crashes inside Qt. So the
-// dialog's QML is compiled once per engine first: when it does not load, open() opens nothing,
+// dialog's QML is compiled once per engine first, as Qt compiles it: when it does not load, open() opens nothing,
 // logs why and returns false, and the view shows `unavailableMessage` instead.
 //
 // One instance per QML engine (the `FileDialogs` singleton). GUI thread only.
