@@ -15,9 +15,10 @@
 
 #include "support/EventWait.h"
 #include "support/Screenshot.h"
+#include "support/SettledItem.h"
+#include "support/TestHome.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlContext>
@@ -42,7 +43,8 @@ protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X display";
         ASSERT_TRUE(dir.isValid());
-        emptyHome();
+        test::emptyHome();
+        if (HasFatalFailure()) return;
         if (!QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
             m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
             m_wm.waitForStarted();
@@ -103,10 +105,12 @@ protected:
         return nullptr;
     }
 
-    // Clicks the middle of `target` in its window, then lets the application catch up.
+    // Clicks the middle of `target` in its window once it has come to rest, then lets the
+    // application catch up.
     static void click(QQuickItem* target, Qt::KeyboardModifiers modifiers = {}) {
         ASSERT_TRUE(target);
         ASSERT_TRUE(target->window());
+        ASSERT_TRUE(test::waitUntilSettled(target)) << target->objectName().toStdString() << " keeps moving";
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(target->window(), Qt::LeftButton, modifiers, centre.toPoint());
         runEventsFor(60);
@@ -132,16 +136,6 @@ protected:
     std::unique_ptr<StudioApplication> app;
 
 private:
-    // The process's home folder is private to this test run (the shared test main makes it);
-    // what an earlier test of the process recorded, imported or stored there is taken away, so
-    // each test starts as a new user does. The folders the application made stay.
-    static void emptyHome() {
-        const QString home = QDir::homePath();
-        ASSERT_TRUE(home.startsWith(QDir::tempPath() + QStringLiteral("/brimvo-test-home-"))) << home.toStdString();
-        for (QDirIterator it(home, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();)
-            QFile::remove(it.next());
-    }
-
     QProcess m_wm;
 };
 

@@ -312,7 +312,7 @@ TEST_F(ApplicationWindowTest, TheEditMenuUndoesAndRedoesByNameAndLeavesTextField
     ASSERT_TRUE(field->hasActiveFocus());
     ASSERT_FALSE(editorHost()->undoStack()->canRedo());
     QTest::keyClick(&window(), Qt::Key_A);
-    QTest::keyClick(&window(), Qt::Key_B, Qt::ShiftModifier);
+    QTest::keyClick(&window(), 'B', Qt::ShiftModifier);
     EXPECT_EQ(field->property("text").toString(), "aB");
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_NE(field->property("text").toString(), "aB") << "the field did not take back its typing";
@@ -333,6 +333,7 @@ TEST_F(ApplicationWindowTest, EveryClipMenuItemShowsItsKeysAndActsAndSpacePlaysI
     QStringList off;
     for (const QString& i : items) off << i + " (off)";
     EXPECT_EQ(entries(), off);
+    ASSERT_TRUE(entry("Split at Playhead"));
     EXPECT_LT(entry("Split at Playhead")->opacity(), 0.5) << "a disabled item looks enabled";
     shoot("ApplicationClip-1-library");
     closeMenu();
@@ -340,6 +341,7 @@ TEST_F(ApplicationWindowTest, EveryClipMenuItemShowsItsKeysAndActsAndSpacePlaysI
     openFromLibrary("Take.mp4");
     openMenu("Clip");
     EXPECT_EQ(entries(), items);
+    ASSERT_TRUE(entry("Split at Playhead"));
     EXPECT_EQ(entry("Split at Playhead")->opacity(), 1.0);
     shoot("ApplicationClip-2-editor");
 

@@ -12,6 +12,8 @@
 #include "support/MediaProbe.h"
 #include "support/PulseModule.h"
 #include "support/Screenshot.h"
+#include "support/SettledItem.h"
+#include "support/TestHome.h"
 #include "support/ToneFile.h"
 
 #include <QDir>
@@ -30,7 +32,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,8 @@ protected:
         for (const char* tool : {"openbox", "xprop", "flite", "paplay", "pactl", "ffmpeg"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 GTEST_SKIP() << tool << " is missing (scripts/setup-deps.sh installs it)";
+        test::emptyHome();
+        if (HasFatalFailure()) return;
         startWindowManager();
         // A microphone that hears what is played into its own sink. Not a monitor, so the studio
         // takes it as the default microphone.
@@ -187,8 +190,10 @@ protected:
         return found;
     }
 
+    // A click at (fx, fy) of `target` once it has come to rest.
     void click(QQuickItem* target, Qt::MouseButton button = Qt::LeftButton, double fx = 0.5, double fy = 0.5) {
         ASSERT_TRUE(target);
+        ASSERT_TRUE(test::waitUntilSettled(target)) << target->objectName().toStdString() << " keeps moving";
         const QPoint at = target->mapToScene(QPointF(target->width() * fx, target->height() * fy)).toPoint();
         QTest::mouseMove(target->window(), at);
         QTest::mouseClick(target->window(), button, {}, at);
@@ -277,8 +282,7 @@ protected:
 
 // Record with sound, edit (cut, speed, undo and redo, zoom, captions, music), export as MP4,
 // ProRes and GIF through the save dialog, and find the recording and its exports in the library.
-// Off until the click that moves the playhead before the zoom is mended: the zoom lands at 0 s.
-TEST_F(EndToEnd, DISABLED_ADualRecordingIsEditedExportedAndListed) {
+TEST_F(EndToEnd, ADualRecordingIsEditedExportedAndListed) {
     shot(QStringLiteral("library"));
     RedScenery scenery;
     scenery.show();
@@ -325,13 +329,11 @@ TEST_F(EndToEnd, DISABLED_ADualRecordingIsEditedExportedAndListed) {
     ASSERT_TRUE(waitUntil([&] { return editor->segments().size() == 2 && editor->segments()[1].speed == 2; }, 5000));
     shot(QStringLiteral("cut-and-speed"));
 
-    // Undo takes the speed back, redo brings it again. Through the editor's own undo stack, the
-    // one the window's pages record into, until the window binds Ctrl+Z and Ctrl+Shift+Z: then
-    // these two become key(Qt::Key_Z, Qt::ControlModifier) and the same with Shift.
-    host->undoStack()->undo();
+    // Undo (Ctrl+Z) takes the speed back, redo (Ctrl+Shift+Z) brings it again.
+    key(Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return editor->segments()[1].speed == 1; }, 5000));
     EXPECT_EQ(editor->segments().size(), 2u) << "one undo takes back one step";
-    host->undoStack()->redo();
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(waitUntil([&] { return editor->segments()[1].speed == 2; }, 5000));
     const double edited = cut + (recorded - cut) / 2;
     EXPECT_NEAR(editor->outputDuration(), edited, 0.05);
@@ -471,15 +473,13 @@ TEST_F(EndToEnd, DISABLED_ADualRecordingIsEditedExportedAndListed) {
 
 // Quitting during a take finishes the movie before the process ends: the file plays with its
 // picture and sound.
-// Off until the in-process SIGTERM quit is understood: the application did not quit within 60 s here.
-TEST_F(EndToEnd, DISABLED_QuittingWhileRecordingLeavesAPlayableMovie) {
+TEST_F(EndToEnd, QuittingWhileRecordingLeavesAPlayableMovie) {
     QQuickWindow* controls = recordWithSpeech();
     ASSERT_TRUE(controls);
     ASSERT_TRUE(speaker.waitForFinished(20000));
     shot(QStringLiteral("quit-recording"), controls);
 
-    // The quit: SIGTERM, as the session's end sends it, until the recording controls take
-    // Ctrl+Q; then QTest::keyClick(controls, Qt::Key_Q, Qt::ControlModifier) goes here.
+    // The quit: SIGTERM, as the session's end sends it.
     QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
     bool overran = false;
     QTimer guard;
