@@ -20,13 +20,11 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QRasterWindow>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -47,18 +45,36 @@ using test::waitUntil;
 using Phase = RecordingState::Phase;
 
 // A plain red window in the middle of the screen for the screen recording to show: a zoom into
-// the middle of the picture shows more red. A tool window, which the recording controls leave
-// on screen, that never takes the keyboard.
-class RedScenery : public QRasterWindow {
+// the middle of the picture shows more red. Another program draws it (ffplay of a red colour
+// source): the screen capture leaves the windows of its own process out of recordings.
+class RedScenery {
 public:
     RedScenery() {
-        setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        setGeometry(QRect(QPoint(), screen.size() / 3).translated(screen.center() - QPoint(screen.width() / 6, screen.height() / 6)));
+        const QSize size = screen.size() / 3;
+        const QPoint at = screen.center() - QPoint(size.width() / 2, size.height() / 2);
+        m_player.start(QStringLiteral("ffplay"),
+                       {"-loglevel", "error", "-an", "-noborder", "-window_title", "e2e-scenery", "-left",
+                        QString::number(at.x()), "-top", QString::number(at.y()), "-f", "lavfi", "-i",
+                        QStringLiteral("color=c=0xE01010:s=%1x%2:r=5").arg(size.width()).arg(size.height())});
+    }
+    ~RedScenery() { hide(); }
+    // Whether the window is on screen.
+    bool shown() {
+        return m_player.waitForStarted() && waitUntil([] {
+            QProcess find;
+            find.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "e2e-scenery"});
+            return find.waitForFinished(5000) && find.exitCode() == 0;
+        }, 20000);
+    }
+    void hide() {
+        if (m_player.state() == QProcess::NotRunning) return;
+        m_player.kill();
+        m_player.waitForFinished(5000);
     }
 
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), QColor(224, 16, 16)); }
+private:
+    QProcess m_player;
 };
 
 double redFraction(const QImage& image) {
@@ -248,7 +264,14 @@ protected:
     // comes up with the proposed name. Returns the dialog's file name field.
     QQuickItem* askToExport(const QString& format) {
         if (!studio().showingExport()) key(Qt::Key_E, Qt::ControlModifier);
-        QQuickItem* sheet = shown(QStringLiteral("exportSheet"));
+        // The sheet is a popup: its items hang under the popup's own item.
+        QQuickItem* sheet = nullptr;
+        waitUntil([&] {
+            sheet = find(root(window), [](QQuickItem* i) {
+                return i->isVisible() && i->parent() && i->parent()->objectName() == QStringLiteral("exportSheet");
+            });
+            return sheet != nullptr;
+        }, 10000);
         if (!sheet) {
             ADD_FAILURE() << "Ctrl+E did not open the export sheet";
             return nullptr;
@@ -285,7 +308,10 @@ protected:
 TEST_F(EndToEnd, ADualRecordingIsEditedExportedAndListed) {
     shot(QStringLiteral("library"));
     RedScenery scenery;
-    scenery.show();
+    ASSERT_TRUE(scenery.shown()) << "ffplay did not show the red scenery";
+    // The user's click on the window makes it the active one for the keys again.
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 10000));
     QQuickWindow* controls = recordWithSpeech();
     ASSERT_TRUE(controls);
     shot(QStringLiteral("recording-controls"), controls);
@@ -376,11 +402,16 @@ TEST_F(EndToEnd, ADualRecordingIsEditedExportedAndListed) {
     shot(QStringLiteral("captions"));
 
     // Music imported through the dialog: the song is put in the folder the dialog shows.
+    // The sound pane's Music tab (beside Voice), then Import Music….
     click(item(QStringLiteral("rail_audio")));
+    click(shown(QStringLiteral("paneTabs")), Qt::LeftButton, 0.75);
     QQuickItem* import = shown(QStringLiteral("musicImportEmpty"));
     ASSERT_TRUE(import);
     click(import);
-    QObject* importDialog = root(window)->findChild<QObject*>(QStringLiteral("musicImportDialog"));
+    QObject* importDialog = nullptr;
+    find(root(window), [&](QQuickItem* i) {
+        return (importDialog = i->findChild<QObject*>(QStringLiteral("musicImportDialog"), Qt::FindDirectChildrenOnly));
+    });
     ASSERT_TRUE(importDialog);
     const QString songFolder = importDialog->property("currentFolder").toUrl().toLocalFile();
     ASSERT_FALSE(songFolder.isEmpty());

@@ -110,6 +110,8 @@ ApplicationWindow {
         objectName: "exportSaveDialog"
         title: "Export"
         fileMode: FileDialog.SaveFile
+        // Qt's own dialog names its button "Open" whatever the mode.
+        acceptLabel: "Save"
         onAccepted: window.shell.saveExport(selectedFile)
         onRejected: window.shell.saveExport("")
     }
