@@ -113,7 +113,7 @@ protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X display";
         if (!qEnvironmentVariableIsSet("PULSE_SERVER")) GTEST_SKIP() << "needs the test sound server (scripts/run-tests.sh)";
-        for (const char* tool : {"openbox", "xprop", "flite", "paplay", "pactl", "ffmpeg"})
+        for (const char* tool : {"openbox", "xprop", "xdotool", "flite", "paplay", "pactl", "ffmpeg", "ffplay"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 GTEST_SKIP() << tool << " is missing (scripts/setup-deps.sh installs it)";
         test::emptyHome();

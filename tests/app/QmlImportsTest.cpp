@@ -58,6 +58,13 @@ QStringList needsOf(const QString& folder) {
     return uris;
 }
 
+// Modules a Qt module loads itself while running, which its qmldir does not name: the dialogs
+// build their non-native implementation from the QML of QtQuick.Dialogs.quickimpl.
+QStringList loadedAtRunTime(const QString& uri) {
+    if (uri == QLatin1String("QtQuick.Dialogs")) return {QStringLiteral("QtQuick.Dialogs.quickimpl")};
+    return {};
+}
+
 // Every module that `files` import, directly or through installed modules, that `paths` do not
 // hold, as "module (imported by file or module)".
 QStringList missingModules(const QStringList& files, const QStringList& paths) {
@@ -77,6 +84,7 @@ QStringList missingModules(const QStringList& files, const QStringList& paths) {
             continue;
         }
         for (const QString& need : needsOf(folder)) queue.emplace_back(need, uri);
+        for (const QString& need : loadedAtRunTime(uri)) queue.emplace_back(need, uri);
     }
     return missing;
 }
