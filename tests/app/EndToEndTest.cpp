@@ -1,7 +1,7 @@
 // The application as a person uses it, built exactly as main() builds it, on the test display
 // under a window manager, with a sound server whose default microphone hears a spoken sentence.
 // Driven by clicks and keys on the real windows; the files it writes are checked with the media
-// probe. Every step leaves a screenshot in screenshots/EndToEnd-*.png beside the test log.
+// probe. Every step leaves a screenshot in screenshots/EndToEnd-<case>-<step>.png beside the test log.
 #include "app/QmlModules.h"
 #include "app/StudioApplication.h"
 #include "editor/EditorModel.h"
@@ -221,7 +221,10 @@ protected:
     }
     void shot(const QString& step, QQuickWindow* w = nullptr) {
         runEventsFor(300);  // animations come to rest
-        const QString path = test::saveScreenshot(w ? *w : *window, QStringLiteral("EndToEnd-%1-%2").arg(++shots, 2, 10, QLatin1Char('0')).arg(step));
+        // Named after the case and numbered in the order of its steps.
+        const QString test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        const QString path = test::saveScreenshot(
+            w ? *w : *window, QStringLiteral("EndToEnd-%1-%2-%3").arg(test).arg(++shots, 2, 10, QLatin1Char('0')).arg(step));
         EXPECT_FALSE(path.isEmpty()) << step.toStdString();
     }
     void saveFrame(const QImage& image, const QString& name) {
