@@ -18,6 +18,7 @@
 #include <QJSValue>
 #include <QKeySequence>
 #include <QLibraryInfo>
+#include <QQmlComponent>
 #include <QTimer>
 
 #include <functional>
@@ -250,6 +251,12 @@ TEST_F(ApplicationWindowTest, ImportMusicWithoutTheDialogsFolderModuleSaysSoInst
     QStringList paths;
     for (const QString& p : engine->importPathList()) paths << (QDir(p) == QDir(system) ? mirror : p);
     engine->setImportPathList(paths);
+    // A module once loaded stays registered in the process and imports without its folder:
+    // the missing module can only be shown in a process that never loaded it (ctest runs each
+    // case on its own).
+    QQmlComponent probe(engine);
+    probe.setData("import Qt.labs.folderlistmodel\nimport QtQml\nQtObject {}\n", QUrl());
+    if (!probe.isError()) GTEST_SKIP() << "an earlier case of this process loaded Qt.labs.folderlistmodel";
 
     openFromLibrary("Take.mp4");
     click("rail_audio");
