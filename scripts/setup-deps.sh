@@ -13,6 +13,8 @@ PACKAGES=(
   qml6-module-qtquick-shapes qml6-module-qtquick-window qml6-module-qtquick-templates
   qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qt5compat-graphicaleffects
   qml6-module-qtmultimedia qml6-module-qttest qt6-qpa-plugins libgl-dev
+  # the folder list Qt Quick's own file dialogs (open and save) are built on
+  qml6-module-qt-labs-folderlistmodel
   # FFmpeg libraries and the command line tools (ffprobe checks in tests)
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libavfilter-dev libavdevice-dev libva-dev ffmpeg

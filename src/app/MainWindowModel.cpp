@@ -1,9 +1,12 @@
 #include "app/MainWindowModel.h"
 
 #include "app/AppLog.h"
+#include "editor/EditorModel.h"
+#include "editor/PlaybackClock.h"
 #include "platform/json/Json.h"
 #include "platform/settings/Settings.h"
 #include "studio/StudioModel.h"
+#include "ui/chrome/FileDialogs.h"
 
 #include <QFileInfo>
 
@@ -173,6 +176,28 @@ void MainWindowModel::exportVideo() {
     if (editorShown()) m_studio.exportEdit();
 }
 
+QVariantMap MainWindowModel::exportSaveDialog(const QString& proposedPath, const QString& extension) const {
+    // The file types the dialog offers: only the one the chosen format writes.
+    static const std::map<QString, QString> types{{QStringLiteral("mp4"), QStringLiteral("MPEG-4 Movie")},
+                                                   {QStringLiteral("mov"), QStringLiteral("QuickTime Movie")},
+                                                   {QStringLiteral("gif"), QStringLiteral("GIF Image")}};
+    const auto type = types.find(extension);
+    const QString name = type == types.end() ? extension.toUpper() : type->second;
+    const QFileInfo proposed(proposedPath);
+    return {{QStringLiteral("folder"), QUrl::fromLocalFile(proposed.absolutePath())},
+            {QStringLiteral("file"), QUrl::fromLocalFile(proposed.absoluteFilePath())},
+            {QStringLiteral("filter"), QStringLiteral("%1 (*.%2)").arg(name, extension)}};
+}
+
+void MainWindowModel::saveExport(const QUrl& file) {
+    m_studio.completeExportSave(file.isLocalFile() ? file.toLocalFile() : QString());
+}
+
+void MainWindowModel::exportSaveUnavailable() {
+    m_studio.completeExportSave(QString());
+    m_studio.raiseToast(QStringLiteral("exclamationmark.triangle.fill"), FileDialogs::unavailableMessage());
+}
+
 void MainWindowModel::toggleInspector() {
     m_showInspector = !m_showInspector;
     m_settings.setBool(kShowInspector, m_showInspector);
@@ -189,6 +214,63 @@ void MainWindowModel::checkForUpdates() {
 
 void MainWindowModel::quit() {
     if (quitRequested) quitRequested();
+}
+
+void MainWindowModel::setUndoStack(QUndoStack* stack) {
+    if (m_undo == stack) return;
+    if (m_undo) disconnect(m_undo, nullptr, this, nullptr);
+    m_undo = stack;
+    if (m_undo) {
+        connect(m_undo, &QUndoStack::canUndoChanged, this, &MainWindowModel::undoChanged);
+        connect(m_undo, &QUndoStack::canRedoChanged, this, &MainWindowModel::undoChanged);
+        connect(m_undo, &QUndoStack::undoTextChanged, this, &MainWindowModel::undoChanged);
+        connect(m_undo, &QUndoStack::redoTextChanged, this, &MainWindowModel::undoChanged);
+    }
+    emit undoChanged();
+}
+
+QString MainWindowModel::undoTitle() const {
+    return canUndo() && !m_undo->undoText().isEmpty() ? QStringLiteral("Undo ") + m_undo->undoText()
+                                                       : QStringLiteral("Undo");
+}
+
+QString MainWindowModel::redoTitle() const {
+    return canRedo() && !m_undo->redoText().isEmpty() ? QStringLiteral("Redo ") + m_undo->redoText()
+                                                       : QStringLiteral("Redo");
+}
+
+void MainWindowModel::undo() {
+    if (canUndo()) m_undo->undo();
+}
+
+void MainWindowModel::redo() {
+    if (canRedo()) m_undo->redo();
+}
+
+EditorModel* MainWindowModel::clipEditor() const {
+    // The Clip menu is live only while the window shows the editor.
+    return clipEnabled() && openEditor ? openEditor() : nullptr;
+}
+
+void MainWindowModel::playPause() {
+    if (EditorModel* e = clipEditor()) e->togglePlay();
+}
+
+void MainWindowModel::splitAtPlayhead() {
+    // The playhead as the clock shows it now, also while playing.
+    if (EditorModel* e = clipEditor()) e->split(e->clock()->sourceTime());
+}
+
+void MainWindowModel::deleteSelection() {
+    if (EditorModel* e = clipEditor()) e->deleteSelection();
+}
+
+void MainWindowModel::previousCut() {
+    if (EditorModel* e = clipEditor()) e->jumpToPreviousCut();
+}
+
+void MainWindowModel::nextCut() {
+    if (EditorModel* e = clipEditor()) e->jumpToNextCut();
 }
 
 } // namespace tessary

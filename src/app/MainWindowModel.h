@@ -5,7 +5,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUndoStack>
 #include <QUrl>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -13,6 +15,7 @@
 
 namespace tessary {
 
+class EditorModel;
 class Settings;
 class StudioModel;
 class StudioScheduler;
@@ -20,7 +23,7 @@ class StudioScheduler;
 // The main window's view of the studio: the page it shows, the inspector column, the mode tabs,
 // title and subtitle, the toolbar's items and the menus' titles and enabled states, all read
 // from the studio's published state through ShellRules; and the commands of the toolbar and the
-// menus, each handed to the studio model. Pages whose views are not part of the application
+// menus, each handed to the studio model, or to the open editor and its undo history. Pages whose views are not part of the application
 // (no URL registered) are not offered: their tab is hidden and the window never turns to them.
 // GUI thread only.
 class MainWindowModel : public QObject {
@@ -53,6 +56,10 @@ class MainWindowModel : public QObject {
     Q_PROPERTY(bool framingEnabled READ framingEnabled NOTIFY changed)
     Q_PROPERTY(bool clipEnabled READ clipEnabled NOTIFY changed)
     Q_PROPERTY(bool mirrorCamera READ mirrorCamera NOTIFY changed)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY undoChanged)
+    Q_PROPERTY(bool canRedo READ canRedo NOTIFY undoChanged)
+    Q_PROPERTY(QString undoTitle READ undoTitle NOTIFY undoChanged)
+    Q_PROPERTY(QString redoTitle READ redoTitle NOTIFY undoChanged)
     Q_PROPERTY(double inspectorMinimumWidth READ inspectorMinimumWidth CONSTANT)
     Q_PROPERTY(double inspectorIdealWidth READ inspectorIdealWidth CONSTANT)
     Q_PROPERTY(double inspectorMaximumWidth READ inspectorMaximumWidth CONSTANT)
@@ -102,6 +109,14 @@ public:
     bool framingEnabled() const { return menusFor(state()).framingEnabled; }
     bool clipEnabled() const { return menusFor(state()).clipEnabled; }
     bool mirrorCamera() const;
+    // The Edit menu: "Undo <action>" and "Redo <action>" after the edit's commit names, plain
+    // "Undo" and "Redo" while there is nothing to take back or do again.
+    bool canUndo() const { return m_undo && m_undo->canUndo(); }
+    bool canRedo() const { return m_undo && m_undo->canRedo(); }
+    QString undoTitle() const;
+    QString redoTitle() const;
+    // The history the edits of the open editor register in (not owned; none: nothing to undo).
+    void setUndoStack(QUndoStack* stack);
     double inspectorMinimumWidth() const { return InspectorWidth::minimum; }
     double inspectorIdealWidth() const { return InspectorWidth::ideal; }
     double inspectorMaximumWidth() const { return InspectorWidth::maximum; }
@@ -122,18 +137,39 @@ public:
     Q_INVOKABLE void toggleInspector();
     Q_INVOKABLE void checkForUpdates();
     Q_INVOKABLE void quit();
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
+    // The Clip menu, on the open editor; nothing without one.
+    Q_INVOKABLE void playPause();
+    Q_INVOKABLE void splitAtPlayhead();
+    Q_INVOKABLE void deleteSelection();
+    Q_INVOKABLE void previousCut();
+    Q_INVOKABLE void nextCut();
 
-    // Set by the application: what "Check for Updates…" and Quit do.
+    // The save dialog of a file export, asked for by the studio: "folder" and "file" (URLs of
+    // the proposed target's folder and of the target) and "filter" (the format's file type).
+    Q_INVOKABLE QVariantMap exportSaveDialog(const QString& proposedPath, const QString& extension) const;
+    // The dialog's answer: the chosen file; a cancelled dialog (or one without a local file)
+    // answers with an empty URL and nothing is exported.
+    Q_INVOKABLE void saveExport(const QUrl& file);
+    // No save dialog can be shown: nothing is exported and the notice says why.
+    Q_INVOKABLE void exportSaveUnavailable();
+
+    // Set by the application: what "Check for Updates…" and Quit do, and the open editor the
+    // Clip menu acts on (null while none is open).
     std::function<void(std::function<void(const QString&)> report)> checkUpdates;
     std::function<void()> quitRequested;
+    std::function<EditorModel*()> openEditor;
 
 signals:
     void changed();
+    void undoChanged();
 
 private:
     bool offered(const QString& name) const;
     bool editorShown() const;
     void studioChanged();
+    EditorModel* clipEditor() const;
 
     StudioModel& m_studio;
     Settings& m_settings;
@@ -141,6 +177,7 @@ private:
     QString m_version;
     bool m_showInspector = true;
     ToastTimer m_toastTimer;
+    QPointer<QUndoStack> m_undo;
 };
 
 } // namespace tessary

@@ -66,7 +66,6 @@ void QuitController::proceed() {
     case QuitAnswer::afterRecording:
         qCInfo(logApp) << "quit waits for the recording to be finished";
         m_waiting = true;
-        emit quitDeferred();
         m_model->stopRecording([this, self = QPointer(this)] {
             // The studio is idle again (also after a failure, which it shows as a toast).
             if (self) QTimer::singleShot(0, this, &QuitController::proceed);
@@ -75,7 +74,6 @@ void QuitController::proceed() {
     case QuitAnswer::afterFinishing: {
         qCInfo(logApp) << "quit waits for the recording being finished";
         m_waiting = true;
-        emit quitDeferred();
         auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = connect(m_model, &StudioModel::recordingStateChanged, this, [this, connection] {
             if (m_model && m_model->recordingState().phase == RecordingState::Phase::finishing) return;
@@ -87,7 +85,6 @@ void QuitController::proceed() {
     case QuitAnswer::afterExport:
         qCInfo(logApp) << "quit waits for the export to end";
         m_waiting = true;
-        emit quitDeferred();
         if (m_hooks.cancelExport && !m_cancelAsked) {
             m_cancelAsked = true;
             m_hooks.cancelExport([this, self = QPointer(this)] {
@@ -136,19 +133,24 @@ void QuitController::windowClosed(QWindow* closing) {
 }
 
 void QuitController::handleSignals() {
-    if (g_signalPipe[0] >= 0) return;
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0) {
-        qCWarning(logApp) << "no signal pipe; SIGTERM ends the application at once";
-        return;
+    if (m_signalNotifier) return;
+    // The pipe and the handlers are the process's and made once; the controller that lives now
+    // reads the pipe. An application started again in the same process (after an earlier one
+    // ended) is quit by a signal as well.
+    if (g_signalPipe[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0) {
+            qCWarning(logApp) << "no signal pipe; SIGTERM ends the application at once";
+            return;
+        }
+        struct sigaction action = {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, nullptr);
     }
     m_signalNotifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, this);
     connect(m_signalNotifier, &QSocketNotifier::activated, this, &QuitController::readSignal);
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
 }
 
 void QuitController::readSignal() {

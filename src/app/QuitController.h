@@ -42,7 +42,7 @@ public:
 
     // Watches every window's close: when none that counts is left, a quit is requested.
     void watchWindows();
-    // Routes SIGTERM and SIGINT to requestQuit(). Once per process.
+    // Routes SIGTERM and SIGINT to requestQuit() while this controller lives.
     void handleSignals();
     // Routes the session's end to requestQuit().
     void handleSessionEnd();
@@ -54,10 +54,6 @@ public:
 
 public slots:
     void requestQuit();
-
-signals:
-    // A quit request had to wait (a recording or an export is being finished).
-    void quitDeferred();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

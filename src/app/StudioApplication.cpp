@@ -5,6 +5,7 @@
 #include "app/AppUpdater.h"
 #include "app/MainWindowModel.h"
 #include "app/QuitController.h"
+#include "app/SettingsMigration.h"
 #include "app/UpdaterEnvironment.h"
 #include "capture/CaptureEngine.h"
 #include "platform/settings/Settings.h"
@@ -21,10 +22,12 @@
 #include "ui/studio/StudioPage.h"
 #include "ui/library/LibraryHost.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickStyle>
 #include <QQuickWindow>
 
 #ifndef TESSARY_VERSION
@@ -35,9 +38,11 @@ namespace tessary {
 namespace {
 
 // The window's pages and inspectors that the application has views for. A page missing here
-// is not offered (its tab is hidden and the window never turns to it).
+// is not offered (its tab is hidden and the window never turns to it). Desktop mode is set up
+// by the launcher the application always makes, so its tab is offered too.
 MainWindowModel::Views availableViews(const Library& library) {
     MainWindowModel::Views views;
+    views.desktopOffered = true;
     views.recordings = QUrl::fromLocalFile(library.folder());
     views.urls[QStringLiteral("library")] = QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/LibraryPageHost.qml"));
     views.urls[QStringLiteral("studio")] = QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/StudioPageHost.qml"));
@@ -53,6 +58,22 @@ MainWindowModel::Views availableViews(const Library& library) {
 } // namespace
 
 StudioApplication::StudioApplication(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings) {}
+
+std::unique_ptr<StudioApplication> StudioApplication::launch(Settings& settings) {
+    QGuiApplication::setApplicationName(QStringLiteral("Brimvo Studio"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Brimvo Studio"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("brimvo-studio"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Tessary/App/icons/brimvo-studio.svg")));
+    // Fusion takes the window's fixed dark palette whatever the desktop's theme says.
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+
+    // Before anything reads a setting.
+    SettingsMigration::run(settings, SettingsMigration::formerFilePath());
+
+    auto application = std::make_unique<StudioApplication>(settings);
+    if (!application->start()) return nullptr;
+    return application;
+}
 
 StudioApplication::~StudioApplication() {
     if (m_studio) m_studio->flushSettings();
@@ -104,6 +125,9 @@ bool StudioApplication::start() {
         m_updater->checkNow(std::move(report));
     };
     m_windowModel->quitRequested = [this] { m_quit->requestQuit(); };
+    // The Edit and Clip menus act on the open editor and the history its edits register in.
+    m_windowModel->openEditor = [editor = m_editor.get()] { return editor->editor(); };
+    m_windowModel->setUndoStack(m_editor->undoStack());
     connect(m_studio.get(), &StudioModel::mainWindowRaiseRequested, this, &StudioApplication::raiseWindow);
 
     // What the studio page's views read: the page over the studio model and its presets, and the

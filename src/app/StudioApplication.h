@@ -39,11 +39,19 @@ public:
     explicit StudioApplication(Settings& settings, QObject* parent = nullptr);
     ~StudioApplication() override;
 
+    // Everything main() does between the Qt application object and its event loop: the
+    // process's names, icon and style, the settings carried over from the former product once,
+    // and the started application over `settings` (main() passes the standard ones). Null
+    // (logged) when the window cannot be loaded. The tests that drive the whole application
+    // start it through here as well.
+    static std::unique_ptr<StudioApplication> launch(Settings& settings);
+
     // Builds the studio and shows the main window. False (logged) when the window's QML cannot
     // be loaded.
     bool start();
 
     QQuickWindow* window() const { return m_window; }
+    Settings& settings() { return m_settings; }
     StudioModel& studio() { return *m_studio; }
     QuitController& quitController() { return *m_quit; }
 

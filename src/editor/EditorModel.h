@@ -418,7 +418,6 @@ public:
     // A frame of the separate camera movie at the playhead (at most 1920 x 1920), for the crop
     // sheet; `done` gets a null image when there is none.
     void cameraFrame(std::function<void(QImage)> done);
-    Q_INVOKABLE void requestCameraFrame();
     // Reloads the voice waveform, the silence threshold and the voice activity from the heard
     // sound; only the newest of overlapping loads stores its result.
     void loadWaveform();
@@ -505,7 +504,6 @@ signals:
     void videoSizeChanged();
     void privacyScanErrorChanged();
     void faceScanErrorChanged();
-    void cameraFrameReady(const QImage& frame);
 
 private:
     // Renders and writes `document` as `options` ask, to `path`, on a worker (EditorModelExport.cpp);

@@ -79,12 +79,6 @@ void EditorModel::cameraFrame(std::function<void(QImage)> done) {
         });
 }
 
-void EditorModel::requestCameraFrame() {
-    cameraFrame([self = QPointer<EditorModel>(this)](QImage image) {
-        if (self) emit self->cameraFrameReady(image);
-    });
-}
-
 void EditorModel::loadSourceSizes() {
     if (!m_sources || !m_sources->hasScreen || !m_sources->hasCamera) return;
     runThenLand(

@@ -190,7 +190,6 @@ bool MusicLibrary::remove(const QString& path) {
     const auto trashed = files::moveToTrash(path);
     if (!trashed) {
         qCWarning(logEffects) << "the Trash refused" << path << trashed.error().detail << "; the song stays in the music folder";
-        emit removeFailed(path);
     }
     reload();
     return trashed.ok();

@@ -78,7 +78,7 @@ public:
     Q_INVOKABLE void importUrls(const QList<QUrl>& urls);
     // Stops its preview, moves the song to the Trash and reloads. Only a listed song is
     // removed. When the Trash refuses, the file stays where it is (it is never deleted instead)
-    // and removeFailed is emitted; returns false then.
+    // and the reloaded list still shows it; returns false then.
     Q_INVOKABLE bool remove(const QString& path);
     // Stops the song when it is the one playing, else plays it instead of the current one.
     Q_INVOKABLE void togglePreview(const QString& path);
@@ -90,7 +90,6 @@ signals:
     void countChanged();
     void playingChanged();
     void tracksChanged();
-    void removeFailed(const QString& path);
 
 private:
     struct Alive {};

@@ -301,7 +301,6 @@ void EditPlayer::tick() {
         m_periodic->stop();
         setStatus(PlaybackStatus::paused);
         emit periodicTime(m_time.seconds());
-        emit reachedEnd();
     }
     if (!m_wantsPlay && !m_awaitingFirst) m_ticker->stop();
 }

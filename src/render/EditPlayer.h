@@ -106,7 +106,6 @@ signals:
     // playback stops.
     void periodicTime(double seconds);
     void frameChanged();
-    void reachedEnd();
     void failed(QString message);
 
 private:

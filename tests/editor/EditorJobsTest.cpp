@@ -96,10 +96,10 @@ TEST(EditorStills, OpeningReadsTheCameraStillTheWaveformAndTheSourceSizes) {
     EXPECT_EQ(e->sourceSizes().at(FullscreenTarget::screen), (Size{320, 200}));
     EXPECT_EQ(e->sourceSizes().at(FullscreenTarget::camera), (Size{200, 150}));
 
-    QSignalSpy frames(e.model.get(), &EditorModel::cameraFrameReady);
-    e->requestCameraFrame();
-    ASSERT_TRUE(frames.wait(10000));
-    EXPECT_EQ(frames.at(0).at(0).value<QImage>().size(), QSize(200, 150));
+    std::optional<QImage> frame;
+    e->cameraFrame([&](QImage image) { frame = std::move(image); });
+    ASSERT_TRUE(waitUntil([&] { return frame.has_value(); }, 10000));
+    EXPECT_EQ(frame->size(), QSize(200, 150));
 }
 
 TEST(EditorJobs, ThePrivacyAndFaceScansRunOnceSaveAndAreWaitedFor) {

@@ -136,19 +136,16 @@ TEST(MusicLibrary, RemovesToTheTrashOrKeepsTheSong) {
     const QString gone = QDir(f.music).filePath(QStringLiteral("Gone.m4a"));
     const QString keep = QDir(f.music).filePath(QStringLiteral("Keep.m4a"));
 
-    QSignalSpy failed(&library, &MusicLibrary::removeFailed);
     QSignalSpy published(&library, &MusicLibrary::tracksChanged);
     EXPECT_TRUE(library.remove(gone));
     ASSERT_TRUE(published.wait(10000));
     EXPECT_EQ(titles(library.tracks()), QStringList{"Keep.m4a"});
     EXPECT_TRUE(QFile::exists(QDir(f.dataHome).filePath(QStringLiteral("Trash/files/Gone.m4a"))));
-    EXPECT_EQ(failed.count(), 0);
 
     // A Trash that cannot be made: a plain file stands where its folder would be.
     QDir(QDir(f.dataHome).filePath(QStringLiteral("Trash"))).removeRecursively();
     writeBytes(QDir(f.dataHome).filePath(QStringLiteral("Trash")), "in the way");
     EXPECT_FALSE(library.remove(keep));
-    EXPECT_EQ(failed.count(), 1);
     EXPECT_TRUE(QFile::exists(keep));
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("files/Keep.m4a")))) << "nothing stray";
     EXPECT_FALSE(library.remove(QDir(f.outside).filePath(QStringLiteral("Keep.m4a")))) << "only listed songs";

@@ -178,15 +178,16 @@ TEST(PlayerAudio, PlaybackPausesAtTheEnd) {
     ASSERT_NO_FATAL_FAILURE(f.write(2));
     ASSERT_NO_FATAL_FAILURE(f.load({seg(0, 2)}));
     ASSERT_TRUE(f.seek(1.6));
-    int ends = 0;
-    QObject::connect(&f.player, &EditPlayer::reachedEnd, [&] { ++ends; });
+    int pauses = 0;
     f.player.play();
-    ASSERT_TRUE(waitUntil([&] { return ends > 0; }));
-    EXPECT_EQ(f.player.status(), PlaybackStatus::paused);
+    ASSERT_TRUE(waitUntil([&] { return f.player.status() != PlaybackStatus::paused; }));
+    QObject::connect(&f.player, &EditPlayer::statusChanged, [&] { pauses += f.player.status() == PlaybackStatus::paused; });
+    ASSERT_TRUE(waitUntil([&] { return pauses > 0; }));
     EXPECT_EQ(f.player.currentTime(), f.player.duration());
     EXPECT_EQ(f.shownNumber(), 59);
     runEventsFor(200);
-    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(f.player.status(), PlaybackStatus::paused);
 }
 
 // A new frame function or composition redraws the frame on screen; one that cannot be read

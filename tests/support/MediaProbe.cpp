@@ -36,6 +36,14 @@ double maxVolumeDb(const QString& path) {
     return std::stod(m[1]);
 }
 
+QImage frameAt(const QString& path, double seconds) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-ss", QString::number(seconds, 'f', 3), "-map",
+                                            "0:v:0", "-frames:v", "1", "-f", "image2pipe", "-c:v", "png", "-"});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return {};
+    return QImage::fromData(ffmpeg.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
 std::vector<std::string> topLevelBoxes(const QString& path) {
     std::vector<std::string> out;
     QFile f(path);

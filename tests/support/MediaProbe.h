@@ -5,6 +5,7 @@
 
 #include "platform/json/Json.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,10 @@ std::vector<Json> streamsOf(const Json& report, const std::string& kind);
 // The loudest level of the file's first sound track in dB (ffmpeg's volumedetect); -200 when
 // there is none or ffmpeg cannot read it.
 double maxVolumeDb(const QString& path);
+
+// The picture a player shows at `seconds` of the file's first video track (decoded by ffmpeg, in
+// RGB); a null image when there is none.
+QImage frameAt(const QString& path, double seconds);
 
 // The top-level box types of an MP4/QuickTime file in file order ("ftyp", "moov", "mdat", ...).
 // A box of size 0 runs to the end of the file.

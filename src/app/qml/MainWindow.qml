@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtQuick.Layouts
+import Tessary.Ui.Chrome
 
 // The application's one window, "main": menu bar, toolbar, the page the studio asks for with
 // its inspector column, the notice at the top and the update overlay over everything. Always
@@ -45,6 +47,7 @@ ApplicationWindow {
     palette.link: "#0a84ff"
 
     menuBar: AppMenuBar {
+        objectName: "menuBar"
         studio: window.studio
         shell: window.shell
         typing: window.typing
@@ -98,6 +101,30 @@ ApplicationWindow {
         active: window.studio.showingExport
         source: "qrc:/qt/qml/Tessary/App/qml/ExportSheetHost.qml"
         z: 5
+    }
+
+    // Where a file export goes: asked when the studio requests it, after the sheet has closed.
+    // Cancelling ends the request, so the studio is free for the next export either way.
+    FileDialog {
+        id: exportSave
+        objectName: "exportSaveDialog"
+        title: "Export"
+        fileMode: FileDialog.SaveFile
+        // Qt's own dialog names its button "Open" whatever the mode.
+        acceptLabel: "Save"
+        onAccepted: window.shell.saveExport(selectedFile)
+        onRejected: window.shell.saveExport("")
+    }
+    Connections {
+        target: window.studio
+        function onExportSaveRequested(proposedPath, fileExtension) {
+            const dialog = window.shell.exportSaveDialog(proposedPath, fileExtension)
+            exportSave.nameFilters = [dialog.filter]
+            exportSave.defaultSuffix = fileExtension
+            exportSave.currentFolder = dialog.folder
+            exportSave.selectedFile = dialog.file
+            if (!FileDialogs.open(exportSave)) window.shell.exportSaveUnavailable()
+        }
     }
 
     ToastView {

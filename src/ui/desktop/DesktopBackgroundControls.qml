@@ -17,6 +17,11 @@ Column {
     property string collection: "tessary"
     signal changed(var style, bool editing)
     signal collectionChosen(string collection)
+    // Why a file dialog did not open (it cannot be built on this system); empty when it did.
+    property string dialogProblem: ""
+    function openDialog(dialog) {
+        dialogProblem = FileDialogs.open(dialog) ? "" : FileDialogs.unavailableMessage
+    }
     width: parent ? parent.width : 300
     spacing: 14
 
@@ -86,12 +91,20 @@ Column {
             Row {
                 visible: controls.resolved === "mine"
                 spacing: 8
-                Button { text: "Add Pictures…"; onClicked: addDialog.open() }
+                Button { objectName: "addPictures"; text: "Add Pictures…"; onClicked: controls.openDialog(addDialog) }
                 Text {
                     text: "Show Folder"; color: Theme.accent; font.pixelSize: 11
                     anchors.verticalCenter: parent.verticalCenter
                     MouseArea { anchors.fill: parent; onClicked: DesktopStyleRules.showWallpaperFolder() }
                 }
+            }
+            Text {
+                objectName: "addPicturesProblem"
+                visible: controls.dialogProblem !== "" && controls.resolved === "mine"
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: controls.dialogProblem
+                color: Theme.record; font.pixelSize: 11
             }
             Text {
                 visible: controls.resolved === "mine" && controls.items.length === 0
@@ -184,12 +197,20 @@ Column {
             }
             Row {
                 spacing: 8
-                Button { text: controls.style.imagePath ? "Choose Another…" : "Choose Image…"; onClicked: imageDialog.open() }
+                Button { text: controls.style.imagePath ? "Choose Another…" : "Choose Image…"; onClicked: controls.openDialog(imageDialog) }
                 Button {
                     visible: !!controls.style.imagePath
                     text: "Remove"
                     onClicked: controls.report({ imagePath: undefined, backgroundKind: "wallpaper" }, false)
                 }
+            }
+            Text {
+                objectName: "chooseImageProblem"
+                visible: controls.dialogProblem !== ""
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: controls.dialogProblem
+                color: Theme.record; font.pixelSize: 11
             }
         }
 

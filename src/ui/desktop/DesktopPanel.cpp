@@ -4,6 +4,7 @@
 
 #include "platform/devices/DesktopServer.h"
 
+#include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -55,6 +56,11 @@ void DesktopPanel::setPassThrough(bool on) { setFlag(Qt::WindowTransparentForInp
 void DesktopPanel::showOnTop() {
     show();
     raise();
+}
+
+void DesktopPanel::mousePressEvent(QMouseEvent* event) {
+    if (!isActive()) requestActivate();
+    QQuickWindow::mousePressEvent(event);
 }
 
 bool DesktopPanel::compositingAvailable() { return DesktopServer::compositingManagerRunning(); }

@@ -18,6 +18,10 @@ namespace tessary {
 // Our own panels are kept out of recordings by the screen capture, which repaints every window
 // of this process from what lies beneath it.
 //
+// A panel is shown without taking the keyboard; a press on it takes it, so the application's
+// keys (Esc, Ctrl+R, Ctrl+Q) reach it while the main window is hidden. The window manager
+// never focuses these windows itself (it leaves them alone).
+//
 // Without a compositing manager see-through windows are drawn black where they are clear, so a
 // panel whose view reports `maskRects` (a list of rects in the view's coordinates) is shaped to
 // those parts instead: outlines, handles and labels show and the rest of the window is not
@@ -47,6 +51,9 @@ public:
 
     // The compositing-manager test, made once per process run of the launcher and HUD.
     static bool compositingAvailable();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 
 private slots:
     void updateMask();

@@ -46,10 +46,8 @@ Item {
             SymbolIcon { visible: strip.phase === "countdown"; anchors.centerIn: parent; width: 13; height: 13; symbol: "xmark"; color: "white" }
             Rectangle { visible: strip.phase !== "countdown"; anchors.centerIn: parent; width: 13; height: 13; radius: 3.5; color: "white" }
             MouseArea { anchors.fill: parent; onClicked: strip.studio.toggleRecording() }
-            ToolTip.visible: stopHover.hovered
-            ToolTip.delay: 800
-            ToolTip.text: strip.phase === "recording" ? "Stop and edit (Ctrl+R)" : "Cancel"
-            HoverHandler { id: stopHover }
+            // A tip that never takes the press: a popup tip in this low strip covered the button.
+            HoverTip { text: strip.phase === "recording" ? "Stop and edit (Ctrl+R)" : "Cancel" }
         }
 
         Item {

@@ -52,8 +52,8 @@ QList<QQuickItem*> CardGridLayout::cards() const {
 void CardGridLayout::updatePolish() {
     const QList<QQuickItem*> items = cards();
     const auto heightFor = [&](int index, double) { return items[index]->implicitHeight(); };
-    m_columns = m_grid.columns(width());
-    for (QQuickItem* item : items) item->setWidth(m_columns.width);
+    const double columnWidth = m_grid.columns(width()).width;
+    for (QQuickItem* item : items) item->setWidth(columnWidth);
     const std::vector<QRectF> frames = m_grid.place(QRectF(0, 0, width(), 0), int(items.size()), heightFor);
     double bottom = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -62,7 +62,6 @@ void CardGridLayout::updatePolish() {
         bottom = std::max(bottom, frames[i].bottom());
     }
     setImplicitHeight(bottom);
-    emit layoutDone();
 }
 
 } // namespace tessary

@@ -17,8 +17,6 @@ class CardGridLayout : public QQuickItem {
     Q_PROPERTY(double minimum READ minimum WRITE setMinimum NOTIFY gridChanged)
     Q_PROPERTY(double spacing READ spacing WRITE setSpacing NOTIFY gridChanged)
     Q_PROPERTY(double rowSpacing READ rowSpacing WRITE setRowSpacing NOTIFY gridChanged)
-    Q_PROPERTY(int columns READ columns NOTIFY layoutDone)
-    Q_PROPERTY(double columnWidth READ columnWidth NOTIFY layoutDone)
 
 public:
     explicit CardGridLayout(QQuickItem* parent = nullptr);
@@ -29,12 +27,9 @@ public:
     void setSpacing(double spacing);
     double rowSpacing() const { return m_grid.rowSpacing; }
     void setRowSpacing(double rowSpacing);
-    int columns() const { return m_columns.count; }
-    double columnWidth() const { return m_columns.width; }
 
 signals:
     void gridChanged();
-    void layoutDone();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& data) override;
@@ -45,7 +40,6 @@ private:
     QList<QQuickItem*> cards() const;
 
     CardGrid m_grid;
-    CardGrid::Columns m_columns;
 };
 
 } // namespace tessary

@@ -15,6 +15,11 @@ Flickable {
 
     MusicSectionModel { id: music; objectName: "musicSectionModel"; editor: section.editor }
     property bool dropping: false
+    // Why the file dialog did not open (it cannot be built on this system); empty when it did.
+    property string importProblem: ""
+    function openImport() {
+        importProblem = FileDialogs.open(importDialog) ? "" : FileDialogs.unavailableMessage
+    }
 
     Component.onCompleted: music.shown()
     Component.onDestruction: music.hidden()
@@ -177,7 +182,7 @@ Flickable {
                 objectName: "musicImport"
                 text: "Import Music\u2026"
                 icon.name: "plus"
-                onClicked: importDialog.open()
+                onClicked: section.openImport()
             }
             Text {
                 objectName: "musicShowFolder"
@@ -187,6 +192,15 @@ Flickable {
                 color: Theme.accent; font.pixelSize: 12
                 TapHandler { onTapped: music.reveal() }
             }
+        }
+
+        Text {
+            objectName: "musicImportProblem"
+            visible: section.importProblem !== ""
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: section.importProblem + " Drop songs here instead."
+            color: Theme.record; font.pixelSize: 11
         }
 
         Rectangle {
@@ -247,7 +261,7 @@ Flickable {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Import Music\u2026"
                     icon.name: "plus"
-                    onClicked: importDialog.open()
+                    onClicked: section.openImport()
                 }
             }
             DropArea {

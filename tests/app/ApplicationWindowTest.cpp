@@ -1,0 +1,438 @@
+// The assembled application as a person drives it: its toolbar, menus and keys, desktop mode
+// through the launcher, the file dialog of the music section, undo and redo, and the keys that
+// must reach it while a recording has put the main window away.
+#include "ApplicationWindowFixture.h"
+
+#include "MediaFixtures.h"
+#include "QmlModuleMirror.h"
+
+#include "app/QmlModules.h"
+#include "app/QuitController.h"
+#include "document/CameraTrackStore.h"
+#include "editor/EditorModel.h"
+#include "editor/PlaybackClock.h"
+#include "layout/OutputSettings.h"
+#include "support/MediaProbe.h"
+
+#include <QDirIterator>
+#include <QJSValue>
+#include <QKeySequence>
+#include <QLibraryInfo>
+#include <QQmlComponent>
+#include <QTimer>
+
+#include <functional>
+
+// Lists of menu entries read as text in failure messages.
+inline void PrintTo(const QString& s, std::ostream* out) { *out << '"' << s.toStdString() << '"'; }
+
+namespace tessary {
+namespace {
+
+using Phase = RecordingState::Phase;
+
+// Items of a tree that satisfy `match`, visible ones only.
+void collectItems(QQuickItem* in, const std::function<bool(QQuickItem*)>& match, QList<QQuickItem*>& found) {
+    if (!in || !in->isVisible()) return;
+    if (match(in)) found << in;
+    for (QQuickItem* child : in->childItems()) collectItems(child, match, found);
+}
+
+class ApplicationWindowTest : public test::ApplicationWindowFixture {
+protected:
+    // Recordings start at once: no countdown.
+    void withoutCountdown() {
+        OutputSettings output;
+        output.countdown = false;
+        settings->setJson("output", toJson(output));
+    }
+
+    // A 4-second vertical recording with a voice track and a camera band under the screen, in
+    // the recordings folder, so the editor can cut it and its split pane has a text field.
+    QString writeRecording(const QString& name) {
+        const QString movie = QDir(recordings()).filePath(name);
+        tessary::testing::FixtureOptions o;
+        o.width = 180;
+        o.height = 320;
+        o.seconds = 4;
+        o.keyFrameInterval = 15;
+        o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 64000}};
+        tessary::testing::writeFixture(movie, o);
+        EXPECT_TRUE(CameraTrackStore::save({CameraRegion{0, Rect{0, 0.6, 1, 0.4}}}, movie).ok());
+        return movie;
+    }
+    // Opens `name` from its picture in the library (the large card of the latest recording or
+    // a card of its day), as a click on it does, and waits for the edit.
+    void openFromLibrary(const QString& name) {
+        const auto picture = [&]() -> QQuickItem* {
+            if (QQuickItem* hero = item("heroCard"); hero && QFileInfo(hero->property("path").toString()).fileName() == name)
+                return find(hero, "heroThumbnail");
+            return find(item("card:" + name), "thumbnail");
+        };
+        ASSERT_TRUE(test::waitUntil([&] { return picture() != nullptr; })) << "no card for " << name.toStdString();
+        click(picture());
+        ASSERT_TRUE(test::waitUntil([&] { return editor() && editor()->isLoaded() && !editor()->isWorking(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return item("editorView") && item("editorView")->opacity() == 1; }));
+    }
+
+    // The menu bar's menu titled `title`, opened by a click on its title.
+    void openMenu(const QString& title) {
+        QList<QQuickItem*> titles;
+        collectItems(item("menuBar"), [&](QQuickItem* i) {
+            return i->metaObject()->indexOfProperty("menu") >= 0 && i->property("text").toString() == title;
+        }, titles);
+        ASSERT_EQ(titles.size(), 1) << title.toStdString();
+        click(titles.front());
+    }
+    // The entry titled `text` of the open menu.
+    QQuickItem* entry(const QString& text) {
+        QList<QQuickItem*> found;
+        collectItems(root(), [&](QQuickItem* i) {
+            return i->metaObject()->indexOfProperty("keys") >= 0 && i->property("text").toString() == text;
+        }, found);
+        return found.size() == 1 ? found.front() : nullptr;
+    }
+    // The entries of the open menu: "title [keys]" each, "(off)" after a disabled one.
+    QStringList entries() {
+        QList<QQuickItem*> found;
+        collectItems(root(), [](QQuickItem* i) {
+            return i->metaObject()->indexOfProperty("keys") >= 0 && !i->property("text").toString().isEmpty();
+        }, found);
+        QStringList list;
+        for (QQuickItem* i : found)
+            list << i->property("text").toString() + " [" + i->property("keys").toString() + "]" +
+                        (i->isEnabled() ? "" : " (off)");
+        return list;
+    }
+    // Escape with the pointer gone from the menu's title, as after a look at the menu: a title
+    // still under the pointer keeps the menu bar open for the next click, which then closes.
+    void closeMenu() {
+        QTest::mouseMove(&window(), QPoint(window().width() / 2, window().height() / 2));
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(test::waitUntil([&] { return entries().isEmpty(); }, 5000));
+    }
+
+    // A non-visual object of the main window's items (a dialog), by name.
+    QObject* object(const QString& name) {
+        QList<QQuickItem*> all;
+        collectItems(root(), [](QQuickItem*) { return true; }, all);
+        for (QQuickItem* i : all)
+            if (QObject* o = i->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return o;
+        return nullptr;
+    }
+
+    // A click on the ruler: the playhead goes there.
+    double seekByRuler(double fraction) {
+        QQuickItem* ruler = item("ruler");
+        EXPECT_TRUE(ruler);
+        if (!ruler) return 0;
+        QTest::mouseClick(&window(), Qt::LeftButton, {},
+                          ruler->mapToScene(QPointF(ruler->width() * fraction, ruler->height() / 2)).toPoint());
+        test::runEventsFor(300);
+        return editor()->clock()->sourceTime();
+    }
+
+    // The recording's HUD strip once the recording runs and the main window has stepped aside.
+    DesktopPanel* waitForHud() {
+        EXPECT_TRUE(test::waitUntil([&] {
+            return studio().recordingState().phase == Phase::recording && panelWith("recordingControls") &&
+                   !window().isVisible();
+        })) << "the recording or its HUD did not come up";
+        return panelWith("recordingControls");
+    }
+    // A click on the HUD strip's status area hands the strip the keyboard.
+    void takeKeyboard(DesktopPanel* hud) {
+        ASSERT_TRUE(hud);
+        click(find(hud->view(), "status"));
+        ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == hud; }, 10000))
+            << "the HUD strip did not take the keyboard";
+    }
+    QStringList moviesIn(const QString& folder) {
+        QStringList list;
+        for (QDirIterator it(folder, {"*.mp4"}, QDir::Files); it.hasNext();) list << it.next();
+        return list;
+    }
+};
+
+// Desktop mode is offered first among the tabs; the tab and Ctrl+3 open the launcher, whose
+// display pick records through the HUD into an editor with the desktop recording's privacy blur.
+TEST_F(ApplicationWindowTest, TheDesktopTabAndCtrl3OpenTheLauncherWhoseRecordingReachesTheHudAndTheEditor) {
+    withoutCountdown();
+    start();
+    QVariant items = item("modeTabs")->property("items");
+    if (items.metaType() == QMetaType::fromType<QJSValue>()) items = items.value<QJSValue>().toVariant();
+    QStringList tabs;
+    for (const QVariant& v : items.toList()) tabs << v.toMap().value("title").toString();
+    EXPECT_EQ(tabs, QStringList({"Desktop", "Camera", "Dual", "My Recordings"}));
+    shoot("ApplicationDesktop-1-tabs");
+
+    // The tab: the window steps aside for the recorder bar.
+    click("tab_desktop");
+    ASSERT_TRUE(test::waitUntil([&] { return panelWith("displayTile") && !window().isVisible(); }))
+        << "the desktop launcher did not open";
+    EXPECT_EQ(studio().captureModeName(), "desktop");
+    DesktopPanel* bar = panelWith("displayTile");
+    shoot("ApplicationDesktop-2-launcher", bar);
+
+    // Esc on the bar (a click gives it the keyboard) closes it; the window is back in dual mode.
+    click(find(bar->view(), "strip"));
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == bar; }, 10000))
+        << "the recorder bar did not take the keyboard";
+    key(Qt::Key_Escape, {}, bar);
+    ASSERT_TRUE(test::waitUntil([&] { return !panelWith("displayTile") && window().isVisible(); }));
+    EXPECT_EQ(studio().captureModeName(), "dual");
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == &window(); }, 10000));
+
+    // The Record menu's "Desktop" item by its keys.
+    key(Qt::Key_3, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return panelWith("displayTile") && !window().isVisible(); }))
+        << "Ctrl+3 did not open the desktop launcher";
+    bar = panelWith("displayTile");
+
+    // Picking the display under the pointer offers it on the start card; Start records it.
+    click(find(bar->view(), "displayTile"));
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "900", "700"}), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return panelWith("cardStartButton") != nullptr; }, 20000)) << "no start card";
+    if (DesktopPanel* overlay = panelWith("pickOverlay")) shoot("ApplicationDesktop-3-pick", overlay);
+    DesktopPanel* card = panelWith("cardStartButton");
+    shoot("ApplicationDesktop-4-card", card);
+    click(find(card->view(), "cardStartButton"));
+    DesktopPanel* hud = waitForHud();
+    ASSERT_TRUE(hud);
+    test::runEventsFor(1500);
+    shoot("ApplicationDesktop-5-hud", hud);
+    click(find(hud->view(), "stopButton"));
+
+    // The desktop recording opens in the editor, whose background pane holds the privacy blur.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return studio().recordingState().isIdle() && editor() && editor()->isLoaded() && window().isVisible();
+    })) << "the recording did not open in the editor";
+    EXPECT_TRUE(editor()->isDesktop());
+    ASSERT_TRUE(test::waitUntil([&] { return item("rail_background") != nullptr; }));
+    click("rail_background");
+    QQuickItem* pages = item("paneTabs");
+    ASSERT_TRUE(pages);
+    QTest::mouseClick(&window(), Qt::LeftButton, {}, pages->mapToScene({pages->width() * 5 / 6, pages->height() / 2}).toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return item("hideSensitive") && item("hideFaces"); }))
+        << "no privacy section in the editor of a desktop recording";
+    shoot("ApplicationDesktop-6-privacy");
+}
+
+// Import Music… opens Qt's file dialog on the music section.
+TEST_F(ApplicationWindowTest, ImportMusicOpensTheFileDialog) {
+    writeRecording("Take.mp4");
+    start();
+    openFromLibrary("Take.mp4");
+    click("rail_audio");
+    QQuickItem* pages = item("paneTabs");
+    ASSERT_TRUE(pages);
+    QTest::mouseClick(&window(), Qt::LeftButton, {}, pages->mapToScene({pages->width() * 3 / 4, pages->height() / 2}).toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return item("musicImportEmpty") && item("musicImportEmpty")->isVisible(); }));
+    click("musicImportEmpty");
+    QObject* dialog = object("musicImportDialog");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->property("visible").toBool(); }, 20000)) << "the dialog did not open";
+    EXPECT_FALSE(item("musicImportProblem")->isVisible());
+    shoot("ApplicationImportMusic-dialog");
+    QMetaObject::invokeMethod(dialog, "close");
+}
+
+// Where Qt's own file dialog cannot be built (a module it needs is missing), Import Music…
+// says so beside the button instead of bringing the application down.
+TEST_F(ApplicationWindowTest, ImportMusicWithoutTheDialogsFolderModuleSaysSoInsteadOfCrashing) {
+    writeRecording("Take.mp4");
+    start();
+    // The engine's module folders as they would be without Qt.labs.folderlistmodel.
+    QQmlEngine* engine = qmlEngine(&window());
+    ASSERT_TRUE(engine);
+    const QString system = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
+    const QString mirror = dir.filePath("qml");
+    ASSERT_TRUE(test::mirrorQmlModules(system, mirror, "Qt/labs/folderlistmodel"));
+    QStringList paths;
+    for (const QString& p : engine->importPathList()) paths << (QDir(p) == QDir(system) ? mirror : p);
+    engine->setImportPathList(paths);
+    // A module once loaded stays registered in the process and imports without its folder:
+    // the missing module can only be shown in a process that never loaded it (ctest runs each
+    // case on its own).
+    QQmlComponent probe(engine);
+    probe.setData("import Qt.labs.folderlistmodel\nimport QtQml\nQtObject {}\n", QUrl());
+    if (!probe.isError()) GTEST_SKIP() << "an earlier case of this process loaded Qt.labs.folderlistmodel";
+
+    openFromLibrary("Take.mp4");
+    click("rail_audio");
+    QQuickItem* pages = item("paneTabs");
+    ASSERT_TRUE(pages);
+    QTest::mouseClick(&window(), Qt::LeftButton, {}, pages->mapToScene({pages->width() * 3 / 4, pages->height() / 2}).toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return item("musicImportEmpty") && item("musicImportEmpty")->isVisible(); }));
+    click("musicImportEmpty");
+    ASSERT_TRUE(test::waitUntil([&] { return item("musicImportProblem") && item("musicImportProblem")->isVisible(); }));
+    EXPECT_TRUE(item("musicImportProblem")->property("text").toString().startsWith(
+        "The file dialog could not be loaded on this system."));
+    shoot("ApplicationImportMusic-unavailable");
+}
+
+// The Edit menu names the step it takes back or does again; Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y
+// act on the edit, but a focused text field keeps Ctrl+Z for its own typing.
+TEST_F(ApplicationWindowTest, TheEditMenuUndoesAndRedoesByNameAndLeavesTextFieldsTheirOwnUndo) {
+    writeRecording("Take.mp4");
+    start();
+    openFromLibrary("Take.mp4");
+    openMenu("Edit");
+    EXPECT_EQ(entries(), QStringList({"Undo [Ctrl+Z] (off)", "Redo [Ctrl+Shift+Z] (off)"}));
+    shoot("ApplicationUndo-1-nothing");
+    closeMenu();
+
+    const double at = seekByRuler(0.5);
+    ASSERT_GT(at, 0.5);
+    key(Qt::Key_B, Qt::ControlModifier);
+    ASSERT_EQ(editor()->segments().size(), 2u) << "Ctrl+B did not split";
+    openMenu("Edit");
+    EXPECT_EQ(entries(), QStringList({"Undo Split [Ctrl+Z]", "Redo [Ctrl+Shift+Z] (off)"}));
+    shoot("ApplicationUndo-2-split");
+    click(entry("Undo Split"));
+    EXPECT_EQ(editor()->segments().size(), 1u);
+    openMenu("Edit");
+    EXPECT_EQ(entries(), QStringList({"Undo [Ctrl+Z] (off)", "Redo Split [Ctrl+Shift+Z]"}));
+    shoot("ApplicationUndo-3-undone");
+    closeMenu();
+
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::size_t segments;
+    } keys[] = {{Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 2},
+                {Qt::Key_Z, Qt::ControlModifier, 1},
+                {Qt::Key_Y, Qt::ControlModifier, 2}};
+    for (const auto& k : keys) {
+        key(k.key, k.modifiers);
+        EXPECT_EQ(editor()->segments().size(), k.segments) << QKeySequence(QKeyCombination(k.modifiers, k.key)).toString().toStdString();
+    }
+
+    // The split pane's label field: Ctrl+Z there takes back the typing, not a step of the edit
+    // (which would leave one to redo).
+    click("rail_split");
+    ASSERT_TRUE(test::waitUntil([&] { return item("dividerStyle_label") && item("dividerStyle_label")->isVisible(); }));
+    click("dividerStyle_label");
+    ASSERT_TRUE(test::waitUntil([&] { return item("dividerLabelText") && item("dividerLabelText")->isVisible(); }));
+    QQuickItem* field = item("dividerLabelText");
+    click(field);
+    ASSERT_TRUE(field->hasActiveFocus());
+    ASSERT_FALSE(editorHost()->undoStack()->canRedo());
+    QTest::keyClick(&window(), Qt::Key_A);
+    QTest::keyClick(&window(), 'B', Qt::ShiftModifier);
+    EXPECT_EQ(field->property("text").toString(), "aB");
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(field->property("text").toString(), "aB") << "the field did not take back its typing";
+    EXPECT_FALSE(editorHost()->undoStack()->canRedo()) << "Ctrl+Z in a text field took back a step of the edit";
+    EXPECT_EQ(editor()->segments().size(), 2u);
+    shoot("ApplicationUndo-4-textField");
+}
+
+// Every Clip menu item shows its keys, is dimmed while no edit is open, and does what it says
+// once one is; Space plays and pauses on the editor page.
+TEST_F(ApplicationWindowTest, EveryClipMenuItemShowsItsKeysAndActsAndSpacePlaysInTheEditor) {
+    writeRecording("Take.mp4");
+    start();
+    const QStringList items = {"Play / Pause [Space]", "Split at Playhead [Ctrl+B]",
+                               "Delete Zoom, or Delete / Restore Clip [Backspace]", "Previous Cut [Ctrl+Left]",
+                               "Next Cut [Ctrl+Right]", "Export Video\u2026 [Ctrl+E]"};
+    openMenu("Clip");
+    QStringList off;
+    for (const QString& i : items) off << i + " (off)";
+    EXPECT_EQ(entries(), off);
+    ASSERT_TRUE(entry("Split at Playhead"));
+    EXPECT_LT(entry("Split at Playhead")->opacity(), 0.5) << "a disabled item looks enabled";
+    shoot("ApplicationClip-1-library");
+    closeMenu();
+
+    openFromLibrary("Take.mp4");
+    openMenu("Clip");
+    EXPECT_EQ(entries(), items);
+    ASSERT_TRUE(entry("Split at Playhead"));
+    EXPECT_EQ(entry("Split at Playhead")->opacity(), 1.0);
+    shoot("ApplicationClip-2-editor");
+
+    // Play / Pause from the menu, then Space on the page.
+    click(entry("Play / Pause"));
+    ASSERT_TRUE(test::waitUntil([&] { return editor()->isPlaying(); }, 10000)) << "Play / Pause did not play";
+    key(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return !editor()->isPlaying(); }, 10000)) << "Space did not pause";
+    key(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return editor()->isPlaying(); }, 10000)) << "Space did not play";
+    key(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return !editor()->isPlaying(); }, 10000));
+
+    // Split at Playhead from the menu, at the playhead the ruler click left.
+    const double cut = seekByRuler(0.5);
+    openMenu("Clip");
+    click(entry("Split at Playhead"));
+    ASSERT_EQ(editor()->segments().size(), 2u);
+    EXPECT_NEAR(editor()->segments()[0].end, cut, 0.05);
+
+    // Previous and next cut by their keys.
+    seekByRuler(0.85);
+    key(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_NEAR(editor()->clock()->sourceTime(), editor()->segments()[0].end, 0.05) << "Ctrl+Left";
+    key(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_NEAR(editor()->clock()->sourceTime(), 0, 0.05) << "Ctrl+Left to the start";
+    key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_NEAR(editor()->clock()->sourceTime(), editor()->segments()[0].end, 0.05) << "Ctrl+Right";
+
+    // A selected clip: Backspace removes it, the menu item restores it.
+    click("clip0");
+    key(Qt::Key_Backspace);
+    EXPECT_TRUE(editor()->segments()[0].removed) << "Backspace did not remove the selected clip";
+    click("clip0");
+    openMenu("Clip");
+    click(entry("Delete Zoom, or Delete / Restore Clip"));
+    EXPECT_FALSE(editor()->segments()[0].removed) << "the menu item did not restore the clip";
+
+    // Export Video… by its keys opens the export sheet.
+    key(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(test::waitUntil([&] { return studio().showingExport(); }, 5000));
+    shoot("ApplicationClip-3-export");
+}
+
+// While a recording has put the window away, a click on the HUD strip gives it the keyboard:
+// Ctrl+R there stops and edits the take, and Ctrl+Q stops the next one, finishes its movie and
+// then ends the application.
+TEST_F(ApplicationWindowTest, WhileRecordingTheHudTakesCtrlRAndCtrlQWhichFinishesTheMovieBeforeQuitting) {
+    withoutCountdown();
+    start();
+    click("tab_dual");
+    key(Qt::Key_R, Qt::ControlModifier);
+    DesktopPanel* hud = waitForHud();
+    takeKeyboard(hud);
+    test::runEventsFor(1000);
+    shoot("ApplicationHud-1-recording", hud);
+    key(Qt::Key_R, Qt::ControlModifier, hud);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return studio().recordingState().isIdle() && editor() && window().isVisible();
+    })) << "Ctrl+R on the HUD did not stop the recording";
+    shoot("ApplicationHud-2-stopped");
+    ASSERT_EQ(moviesIn(recordings()).size(), 1);
+
+    // A second take, ended by Ctrl+Q on the HUD: the application waits for the movie, then quits.
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == &window(); }, 10000));
+    key(Qt::Key_R, Qt::ControlModifier);
+    hud = waitForHud();
+    takeKeyboard(hud);
+    test::runEventsFor(1500);
+    QTimer::singleShot(90000, qApp, [] { QCoreApplication::exit(3); });
+    QTest::keyClick(hud, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(app->quitController().quitting()) << "Ctrl+Q on the HUD did not ask to quit";
+    // The application's own event loop, which its quit ends.
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the application did not quit";
+    EXPECT_TRUE(studio().recordingState().isIdle());
+    const QStringList movies = moviesIn(recordings());
+    ASSERT_EQ(movies.size(), 2);
+    for (const QString& movie : movies) {
+        const auto report = probe::ffprobe(movie, {"-show_format"});
+        ASSERT_TRUE(report) << movie.toStdString();
+        EXPECT_EQ(probe::streamsOf(*report, "video").size(), 1u);
+        EXPECT_GT(std::stod((*report)["format"]["duration"].get<std::string>()), 0.5) << movie.toStdString();
+    }
+}
+
+} // namespace
+} // namespace tessary

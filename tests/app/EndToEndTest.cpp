@@ -1,0 +1,543 @@
+// The application as a person uses it, built exactly as main() builds it, on the test display
+// under a window manager, with a sound server whose default microphone hears a spoken sentence.
+// Driven by clicks and keys on the real windows; the files it writes are checked with the media
+// probe. Every step leaves a screenshot in screenshots/EndToEnd-<case>-<step>.png beside the test log.
+#include "app/QmlModules.h"
+#include "app/StudioApplication.h"
+#include "editor/EditorModel.h"
+#include "platform/settings/Settings.h"
+#include "studio/LiveEditorHost.h"
+#include "studio/StudioModel.h"
+#include "support/EventWait.h"
+#include "support/MediaProbe.h"
+#include "support/PulseModule.h"
+#include "support/Screenshot.h"
+#include "support/SettledItem.h"
+#include "support/TestHome.h"
+#include "support/ToneFile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <unistd.h>
+
+namespace tessary {
+namespace {
+
+using test::runEventsFor;
+using test::waitUntil;
+using Phase = RecordingState::Phase;
+
+// A plain red window in the middle of the screen for the screen recording to show: a zoom into
+// the middle of the picture shows more red. Another program draws it (ffplay of a red colour
+// source): the screen capture leaves the windows of its own process out of recordings.
+class RedScenery {
+public:
+    RedScenery() {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QSize size = screen.size() / 3;
+        const QPoint at = screen.center() - QPoint(size.width() / 2, size.height() / 2);
+        m_player.start(QStringLiteral("ffplay"),
+                       {"-loglevel", "error", "-an", "-noborder", "-window_title", "e2e-scenery", "-left",
+                        QString::number(at.x()), "-top", QString::number(at.y()), "-f", "lavfi", "-i",
+                        QStringLiteral("color=c=0xE01010:s=%1x%2:r=5").arg(size.width()).arg(size.height())});
+    }
+    ~RedScenery() { hide(); }
+    // Whether the window is on screen.
+    bool shown() {
+        return m_player.waitForStarted() && waitUntil([] {
+            QProcess find;
+            find.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "e2e-scenery"});
+            return find.waitForFinished(5000) && find.exitCode() == 0;
+        }, 20000);
+    }
+    void hide() {
+        if (m_player.state() == QProcess::NotRunning) return;
+        m_player.kill();
+        m_player.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_player;
+};
+
+double redFraction(const QImage& image) {
+    qint64 red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            red += qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90;
+        }
+    return image.isNull() ? 0 : double(red) / (double(image.width()) * image.height());
+}
+
+// The share of pixels inside `area` (a rectangle of the unit square) that differ clearly
+// between two pictures of the same size.
+double changedFraction(const QImage& a, const QImage& b, const QRectF& area) {
+    if (a.isNull() || a.size() != b.size()) return 0;
+    const QRect r = QRectF(area.x() * a.width(), area.y() * a.height(), area.width() * a.width(),
+                           area.height() * a.height())
+                        .toAlignedRect()
+                        .intersected(a.rect());
+    qint64 changed = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            changed += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 90;
+        }
+    return r.isEmpty() ? 0 : double(changed) / (double(r.width()) * r.height());
+}
+
+double seconds(const Json& report) {
+    return report.contains("format") ? std::stod(report["format"].value("duration", "0")) : 0;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X display";
+        if (!qEnvironmentVariableIsSet("PULSE_SERVER")) GTEST_SKIP() << "needs the test sound server (scripts/run-tests.sh)";
+        for (const char* tool : {"openbox", "xprop", "xdotool", "flite", "paplay", "pactl", "ffmpeg", "ffplay"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is missing (scripts/setup-deps.sh installs it)";
+        test::emptyHome();
+        if (HasFatalFailure()) return;
+        startWindowManager();
+        // A microphone that hears what is played into its own sink. Not a monitor, so the studio
+        // takes it as the default microphone.
+        voiceSink = std::make_unique<test::PulseModule>(
+            "module-null-sink sink_name=e2e_voice sink_properties=device.description=Voice");
+        microphone = std::make_unique<test::PulseModule>(
+            "module-remap-source master=e2e_voice.monitor source_name=e2e_microphone "
+            "source_properties=device.description=Microphone");
+        ASSERT_TRUE(voiceSink->loaded() && microphone->loaded());
+        ASSERT_EQ(std::system("pactl set-default-source e2e_microphone"), 0);
+        QProcess flite;
+        flite.start(QStringLiteral("flite"), {"-voice", "slt", "-t", "Hello there, welcome to the studio.", "-o", speech});
+        ASSERT_TRUE(flite.waitForFinished(30000) && flite.exitCode() == 0);
+
+        application = StudioApplication::launch(Settings::standard());
+        ASSERT_TRUE(application) << "the main window did not load";
+        window = application->window();
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, 30000));
+        host = qobject_cast<LiveEditorHost*>(
+            qmlEngine(window)->rootContext()->contextProperty(QStringLiteral("appEditor")).value<QObject*>());
+        ASSERT_TRUE(host);
+    }
+    void TearDown() override {
+        if (speaker.state() != QProcess::NotRunning) {
+            speaker.kill();
+            speaker.waitForFinished(3000);
+        }
+        application.reset();
+        microphone.reset();
+        voiceSink.reset();
+        if (wm.state() != QProcess::NotRunning) {
+            wm.terminate();
+            if (!wm.waitForFinished(5000)) wm.kill();
+        }
+    }
+
+    void startWindowManager() {
+        wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        ASSERT_TRUE(wm.waitForStarted());
+        // Up once the window it names on the root window exists (a former run leaves the name).
+        const auto running = [] {
+            QProcess xprop;
+            xprop.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
+            if (!xprop.waitForFinished(5000)) return false;
+            const QString id = QString::fromLatin1(xprop.readAllStandardOutput()).section(QLatin1Char('#'), 1).trimmed();
+            if (id.isEmpty()) return false;
+            xprop.start(QStringLiteral("xprop"), {"-id", id, "_NET_WM_NAME"});
+            return xprop.waitForFinished(5000) && xprop.exitCode() == 0 && xprop.readAllStandardOutput().contains("Openbox");
+        };
+        ASSERT_TRUE(waitUntil(running, 20000)) << "openbox did not come up";
+    }
+
+    StudioModel& studio() { return application->studio(); }
+    Phase phase() { return studio().recordingState().phase; }
+
+    // Items of a window, visible or not, by object name; the window's popups included.
+    static QQuickItem* root(QQuickWindow* w) {
+        return w->contentItem()->parentItem() ? w->contentItem()->parentItem() : w->contentItem();
+    }
+    static QQuickItem* find(QQuickItem* in, const std::function<bool(QQuickItem*)>& match) {
+        if (match(in)) return in;
+        for (QQuickItem* child : in->childItems())
+            if (QQuickItem* found = find(child, match)) return found;
+        return nullptr;
+    }
+    static QQuickItem* named(QQuickItem* in, const QString& name) {
+        return find(in, [&](QQuickItem* i) { return i->objectName() == name; });
+    }
+    QQuickItem* item(const QString& name) { return named(root(window), name); }
+    // Waits for a visible item of that name.
+    QQuickItem* shown(const QString& name, QQuickItem* in = nullptr, int ms = 10000) {
+        QQuickItem* found = nullptr;
+        waitUntil([&] { return (found = named(in ? in : root(window), name)) && found->isVisible(); }, ms);
+        return found && found->isVisible() ? found : nullptr;
+    }
+    // A visible control of `type` ("QQuickMenuItem", "QQuickAbstractButton") by its text.
+    QQuickItem* control(const char* type, const QString& text, QQuickItem* in = nullptr) {
+        QQuickItem* found = nullptr;
+        waitUntil([&] {
+            found = find(in ? in : root(window), [&](QQuickItem* i) {
+                return i->isVisible() && i->inherits(type) && i->property("text").toString() == text;
+            });
+            return found != nullptr;
+        }, 10000);
+        return found;
+    }
+
+    // A click at (fx, fy) of `target` once it has come to rest.
+    void click(QQuickItem* target, Qt::MouseButton button = Qt::LeftButton, double fx = 0.5, double fy = 0.5) {
+        ASSERT_TRUE(target);
+        ASSERT_TRUE(test::waitUntilSettled(target)) << target->objectName().toStdString() << " keeps moving";
+        const QPoint at = target->mapToScene(QPointF(target->width() * fx, target->height() * fy)).toPoint();
+        QTest::mouseMove(target->window(), at);
+        QTest::mouseClick(target->window(), button, {}, at);
+        runEventsFor(150);
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClick(window, k, mods);
+        runEventsFor(100);
+    }
+    void shot(const QString& step, QQuickWindow* w = nullptr) {
+        runEventsFor(300);  // animations come to rest
+        // Named after the case and numbered in the order of its steps.
+        const QString test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        const QString path = test::saveScreenshot(
+            w ? *w : *window, QStringLiteral("EndToEnd-%1-%2-%3").arg(test).arg(++shots, 2, 10, QLatin1Char('0')).arg(step));
+        EXPECT_FALSE(path.isEmpty()) << step.toStdString();
+    }
+    void saveFrame(const QImage& image, const QString& name) {
+        QDir().mkpath(QStringLiteral("screenshots"));
+        EXPECT_TRUE(image.save(QStringLiteral("screenshots/EndToEnd-%1.png").arg(name))) << name.toStdString();
+    }
+
+    // The floating panel whose view has that object name (the recording controls).
+    QQuickWindow* panel(const QString& view) {
+        QQuickWindow* found = nullptr;
+        waitUntil([&] {
+            for (QWindow* w : QGuiApplication::topLevelWindows())
+                if (auto* q = qobject_cast<QQuickWindow*>(w); q && q != window && q->isVisible() && named(root(q), view))
+                    found = q;
+            return found != nullptr;
+        }, 20000);
+        return found;
+    }
+
+    // Dual mode from its tab, Ctrl+R, the countdown, and the sentence spoken into the microphone
+    // once the take runs; returns the recording controls.
+    QQuickWindow* recordWithSpeech() {
+        click(item(QStringLiteral("tab_dual")));
+        EXPECT_EQ(studio().captureModeName(), QStringLiteral("dual"));
+        shot(QStringLiteral("studio-dual"));
+        key(Qt::Key_R, Qt::ControlModifier);
+        if (!waitUntil([&] { return phase() == Phase::recording; }, 30000)) {
+            ADD_FAILURE() << "the recording did not start";
+            return nullptr;
+        }
+        QQuickWindow* controls = panel(QStringLiteral("recordingControls"));
+        EXPECT_TRUE(controls) << "no recording controls while recording";
+        runEventsFor(600);
+        speaker.start(QStringLiteral("paplay"), {QStringLiteral("--device=e2e_voice"), speech});
+        EXPECT_TRUE(speaker.waitForStarted());
+        return controls;
+    }
+
+    // The export sheet (Ctrl+E), a format and "File", and its Export button: the save dialog
+    // comes up with the proposed name. Returns the dialog's file name field.
+    QQuickItem* askToExport(const QString& format) {
+        if (!studio().showingExport()) key(Qt::Key_E, Qt::ControlModifier);
+        // The sheet is a popup: its items hang under the popup's own item.
+        QQuickItem* sheet = nullptr;
+        waitUntil([&] {
+            sheet = find(root(window), [](QQuickItem* i) {
+                return i->isVisible() && i->parent() && i->parent()->objectName() == QStringLiteral("exportSheet");
+            });
+            return sheet != nullptr;
+        }, 10000);
+        if (!sheet) {
+            ADD_FAILURE() << "Ctrl+E did not open the export sheet";
+            return nullptr;
+        }
+        click(named(sheet, QStringLiteral("segment_") + format));
+        click(named(sheet, QStringLiteral("segment_File")));
+        shot(QStringLiteral("export-sheet-") + format);
+        click(named(sheet, QStringLiteral("exportButton")));
+        QQuickItem* name = shown(QStringLiteral("fileNameTextField"));
+        EXPECT_TRUE(name) << "no save dialog";
+        return name;
+    }
+    // The dialog that holds `inside`: its topmost item under the window's overlay.
+    static QQuickItem* dialogOf(QQuickItem* inside) {
+        QQuickItem* i = inside;
+        while (i && i->parentItem() && !i->parentItem()->inherits("QQuickOverlay")) i = i->parentItem();
+        return i;
+    }
+
+    std::unique_ptr<StudioApplication> application;
+    QQuickWindow* window = nullptr;
+    LiveEditorHost* host = nullptr;
+    QProcess wm;
+    QProcess speaker;
+    std::unique_ptr<test::PulseModule> voiceSink;
+    std::unique_ptr<test::PulseModule> microphone;
+    QTemporaryDir scratch;
+    QString speech = scratch.filePath(QStringLiteral("speech.wav"));
+    int shots = 0;
+};
+
+// Record with sound, edit (cut, speed, undo and redo, zoom, captions, music), export as MP4,
+// ProRes and GIF through the save dialog, and find the recording and its exports in the library.
+TEST_F(EndToEnd, ADualRecordingIsEditedExportedAndListed) {
+    shot(QStringLiteral("library"));
+    RedScenery scenery;
+    ASSERT_TRUE(scenery.shown()) << "ffplay did not show the red scenery";
+    // The user's click on the window makes it the active one for the keys again.
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 10000));
+    QQuickWindow* controls = recordWithSpeech();
+    ASSERT_TRUE(controls);
+    shot(QStringLiteral("recording-controls"), controls);
+    ASSERT_TRUE(speaker.waitForFinished(20000));
+    runEventsFor(1500);
+    click(named(root(controls), QStringLiteral("stopButton")));
+
+    // The finished take opens in the editor.
+    ASSERT_TRUE(waitUntil([&] { return !studio().editorPathText().isEmpty() && host->editor(); }, 60000));
+    scenery.hide();
+    const QString movie = studio().editorPathText();
+    EditorModel* editor = host->editor();
+    ASSERT_TRUE(waitUntil([&] { return editor->isLoaded() && !editor->isWorking(); }, 60000));
+    ASSERT_TRUE(shown(QStringLiteral("editorView")));
+    // The window is back; the user's click on it makes it the active one for the keys.
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 10000));
+    shot(QStringLiteral("editor"));
+    {
+        const auto report = probe::ffprobe(movie);
+        ASSERT_TRUE(report) << movie.toStdString();
+        EXPECT_EQ(probe::streamsOf(*report, "video").size(), 1u);
+        EXPECT_EQ(probe::streamsOf(*report, "audio").size(), 1u);
+        EXPECT_GT(probe::maxVolumeDb(movie), -30) << "the microphone's speech is in the recording";
+    }
+    const double recorded = editor->outputDuration();
+    ASSERT_GT(recorded, 3.5);
+
+    // A cut with the cut tool (C) at four fifths of the clip.
+    key(Qt::Key_C);
+    click(item(QStringLiteral("clip0")), Qt::LeftButton, 0.8);
+    key(Qt::Key_C);
+    ASSERT_TRUE(waitUntil([&] { return editor->segments().size() == 2; }, 5000));
+    const double cut = editor->segments()[0].end;
+    EXPECT_NEAR(cut, 0.8 * recorded, 0.4);
+
+    // 2× for the second clip from its context menu.
+    click(item(QStringLiteral("clip1")), Qt::RightButton);
+    click(control("QQuickMenuItem", QStringLiteral("Speed of This Clip")));
+    click(control("QQuickMenuItem", QString::fromUtf8("2\u00D7")));
+    ASSERT_TRUE(waitUntil([&] { return editor->segments().size() == 2 && editor->segments()[1].speed == 2; }, 5000));
+    shot(QStringLiteral("cut-and-speed"));
+
+    // Undo (Ctrl+Z) takes the speed back, redo (Ctrl+Shift+Z) brings it again.
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return editor->segments()[1].speed == 1; }, 5000));
+    EXPECT_EQ(editor->segments().size(), 2u) << "one undo takes back one step";
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(waitUntil([&] { return editor->segments()[1].speed == 2; }, 5000));
+    const double edited = cut + (recorded - cut) / 2;
+    EXPECT_NEAR(editor->outputDuration(), edited, 0.05);
+
+    // A zoom (Z) from 2.4 s: the playhead goes there with a click on the first clip.
+    const double zoomAt = 2.4;
+    click(item(QStringLiteral("clip0")), Qt::LeftButton, zoomAt / cut);
+    key(Qt::Key_Z);
+    ASSERT_TRUE(waitUntil([&] { return editor->zoomRegions().size() == 1; }, 5000));
+    const ZoomRegion zoom = editor->zoomRegions().front();
+    EXPECT_NEAR(zoom.start, zoomAt, 0.2);
+    shot(QStringLiteral("zoom"));
+
+    // Captions from the transcript of the spoken sentence.
+    click(item(QStringLiteral("rail_captions")));
+    click(shown(QStringLiteral("generateTranscript")));
+    ASSERT_TRUE(waitUntil([&] { return editor->document().captions.has_value(); }, 120000))
+        << (editor->transcriptError() ? editor->transcriptError()->toStdString() : "no transcript");
+    const std::vector<CaptionWord> words = editor->document().captions->words;
+    ASSERT_GE(words.size(), 2u);
+    // A word well before the zoom, and where its caption sits in the picture.
+    const auto word = std::find_if(words.begin(), words.end(), [&](const CaptionWord& w) {
+        return w.start > 0.5 && (w.start + w.end) / 2 < zoom.start - 0.4;
+    });
+    ASSERT_NE(word, words.end());
+    const double wordAt = (word->start + word->end) / 2;
+    click(item(QStringLiteral("clip0")), Qt::LeftButton, wordAt / cut);
+    QQuickItem* box = shown(QStringLiteral("captionBox"));
+    ASSERT_TRUE(box) << "no caption on the player at " << wordAt;
+    QQuickItem* surface = item(QStringLiteral("playerSurface"));
+    const QSizeF frame(surface->property("frameSize").toSize());
+    ASSERT_FALSE(frame.isEmpty());
+    const QSizeF fitted = frame.scaled(surface->size(), Qt::KeepAspectRatio);
+    const QRectF picture(surface->mapToScene(QPointF((surface->width() - fitted.width()) / 2,
+                                                     (surface->height() - fitted.height()) / 2)),
+                         fitted);
+    const QRectF boxRect = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+    const QRectF captionArea((boxRect.x() - picture.x()) / picture.width(), (boxRect.y() - picture.y()) / picture.height(),
+                             boxRect.width() / picture.width(), boxRect.height() / picture.height());
+    shot(QStringLiteral("captions"));
+
+    // Music imported through the dialog: the song is put in the folder the dialog shows.
+    // The sound pane's Music tab (beside Voice), then Import Music….
+    click(item(QStringLiteral("rail_audio")));
+    click(shown(QStringLiteral("paneTabs")), Qt::LeftButton, 0.75);
+    QQuickItem* import = shown(QStringLiteral("musicImportEmpty"));
+    ASSERT_TRUE(import);
+    click(import);
+    QObject* importDialog = nullptr;
+    find(root(window), [&](QQuickItem* i) {
+        return (importDialog = i->findChild<QObject*>(QStringLiteral("musicImportDialog"), Qt::FindDirectChildrenOnly));
+    });
+    ASSERT_TRUE(importDialog);
+    const QString songFolder = importDialog->property("currentFolder").toUrl().toLocalFile();
+    ASSERT_FALSE(songFolder.isEmpty());
+    const QString song = QDir(songFolder).filePath(QStringLiteral("EndToEnd Theme.wav"));
+    QFile::remove(song);
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(test::writeToneFile(330, 0.3, 8)), song));
+    QQuickItem* songRow = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        songRow = find(root(window), [](QQuickItem* i) {
+            return i->isVisible() && i->objectName().startsWith(QStringLiteral("fileDialogDelegate")) &&
+                   i->property("fileName").toString() == QStringLiteral("EndToEnd Theme.wav");
+        });
+        return songRow != nullptr;
+    }, 10000)) << "the import dialog does not list the song in " << songFolder.toStdString();
+    click(songRow);
+    shot(QStringLiteral("music-dialog"));
+    click(control("QQuickAbstractButton", QStringLiteral("Open"), dialogOf(songRow)));
+    QFile::remove(song);
+    click(shown(QStringLiteral("song_EndToEnd Theme.wav")));
+    ASSERT_TRUE(waitUntil([&] { return editor->document().music.has_value(); }, 5000));
+    shot(QStringLiteral("music"));
+
+    // A file export asks where to save; cancelling that leaves exporting free: Ctrl+E opens
+    // the sheet again.
+    QQuickItem* fileName = askToExport(QStringLiteral("MP4"));
+    ASSERT_TRUE(fileName);
+    shot(QStringLiteral("save-dialog"));
+    click(control("QQuickAbstractButton", QStringLiteral("Cancel"), dialogOf(fileName)));
+    ASSERT_TRUE(waitUntil([&] { return !fileName->isVisible(); }, 5000));
+    key(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return studio().showingExport(); }, 5000)) << "a cancelled save blocks the next export";
+
+    struct Format {
+        QString title, extension;
+        std::string codec;
+        bool sound;
+    };
+    const QFileInfo recording(movie);
+    for (const Format& f : {Format{"MP4", "mp4", "h264", true}, Format{"ProRes", "mov", "prores", true},
+                            Format{"GIF", "gif", "gif", false}}) {
+        SCOPED_TRACE(f.title.toStdString());
+        const QString expected = recording.completeBaseName() + QStringLiteral(" Edited.") + f.extension;
+        fileName = askToExport(f.title);
+        ASSERT_TRUE(fileName);
+        EXPECT_EQ(fileName->property("text").toString(), expected) << "the proposed name";
+        click(control("QQuickAbstractButton", QStringLiteral("Save"), dialogOf(fileName)));
+        // The export runs with its progress over the player, then says where it went.
+        bool progressShown = false;
+        ASSERT_TRUE(waitUntil([&] {
+            if (QQuickItem* p = item(QStringLiteral("exportPercent")); p && p->isVisible()) progressShown = true;
+            return studio().toastMessage() == QStringLiteral("Exported ") + expected;
+        }, 120000)) << studio().toastMessage().toStdString();
+        EXPECT_TRUE(progressShown);
+        shot(QStringLiteral("exported-") + f.title);
+
+        const QString path = recording.dir().filePath(expected);
+        const auto report = probe::ffprobe(path);
+        ASSERT_TRUE(report) << path.toStdString();
+        const auto video = probe::streamsOf(*report, "video");
+        ASSERT_EQ(video.size(), 1u);
+        EXPECT_EQ(video[0].value("codec_name", ""), f.codec);
+        EXPECT_EQ(probe::streamsOf(*report, "audio").size(), f.sound ? 1u : 0u);
+        EXPECT_NEAR(seconds(*report), edited, 0.2);
+
+        // The zoom: the red middle of the screen fills more of the picture. The caption: the
+        // word's picture differs from the silent start where the caption sits.
+        const QImage plain = probe::frameAt(path, 0.25);
+        const QImage zoomed = probe::frameAt(path, std::min(zoom.start + 1.0, cut - 0.1));
+        const QImage spoken = probe::frameAt(path, wordAt);
+        ASSERT_FALSE(plain.isNull() || zoomed.isNull() || spoken.isNull());
+        saveFrame(zoomed, f.title + QStringLiteral("-zoom"));
+        saveFrame(spoken, f.title + QStringLiteral("-caption"));
+        EXPECT_GT(redFraction(plain), 0.005);
+        EXPECT_GT(redFraction(zoomed), 1.8 * redFraction(plain));
+        EXPECT_GT(changedFraction(plain, spoken, captionArea), 0.03);
+    }
+
+    // The library lists the recording and its exports.
+    click(item(QStringLiteral("backButton")));
+    ASSERT_TRUE(shown(QStringLiteral("libraryView")));
+    const auto card = [&](const QString& name) {
+        return find(root(window), [&](QQuickItem* i) {
+            return i->isVisible() && i->objectName().startsWith(QStringLiteral("card:")) && i->objectName().contains(name);
+        });
+    };
+    EXPECT_TRUE(waitUntil([&] { return card(recording.completeBaseName()) != nullptr; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return card(recording.completeBaseName() + QStringLiteral(" Edited")) != nullptr; }, 10000));
+    shot(QStringLiteral("library-after"));
+}
+
+// Quitting during a take finishes the movie before the process ends: the file plays with its
+// picture and sound.
+TEST_F(EndToEnd, QuittingWhileRecordingLeavesAPlayableMovie) {
+    QQuickWindow* controls = recordWithSpeech();
+    ASSERT_TRUE(controls);
+    ASSERT_TRUE(speaker.waitForFinished(20000));
+    shot(QStringLiteral("quit-recording"), controls);
+
+    // The quit: SIGTERM, as the session's end sends it.
+    QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+    bool overran = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        overran = true;
+        QCoreApplication::exit(1);
+    });
+    guard.start(60000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    ASSERT_FALSE(overran) << "the application did not quit";
+
+    QStringList movies;
+    for (QDirIterator it(QDir::homePath(), {QStringLiteral("*.mp4")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        movies << it.next();
+    ASSERT_EQ(movies.size(), 1) << movies.join(u',').toStdString();
+    const auto report = probe::ffprobe(movies[0]);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(probe::streamsOf(*report, "video").size(), 1u);
+    EXPECT_EQ(probe::streamsOf(*report, "audio").size(), 1u);
+    EXPECT_GT(seconds(*report), 2.0);
+    EXPECT_GT(probe::maxVolumeDb(movies[0]), -30);
+    EXPECT_FALSE(probe::frameAt(movies[0], 1.0).isNull());
+}
+
+} // namespace
+} // namespace tessary
