@@ -49,8 +49,10 @@ protected:
         scheduler = StudioScheduler::eventLoop();
         CaptureEngine::Services services;
         services.cameras.push_back(cameras);
+        if (screens)
+            services.screens = screens;
         engine = std::make_unique<CaptureEngine>(std::move(services));
-        live = std::make_unique<LiveStudioEngine>(*engine);
+        live = screens ? std::make_unique<LiveStudioEngine>(*engine, screens) : std::make_unique<LiveStudioEngine>(*engine);
         model = std::make_unique<StudioModel>(
             StudioModel::Services{*live, *library, *presets, *settings, *scheduler, &editor, [](const QString&) {}});
         model->setShowingLibrary(false);
@@ -67,6 +69,9 @@ protected:
             model->flushSettings();
     }
 
+    // The screen capture the studio uses: the display server's standard one when left empty
+    // (a fixture may set it before SetUp).
+    std::shared_ptr<ScreenCaptureService> screens;
     QTemporaryDir dir;
     OpenedNowhere editor;
     std::shared_ptr<PatternCameraBackend> cameras;
