@@ -100,7 +100,13 @@ public:
         source.openRemote = [this] { return m_portal.openPipeWireRemote(); };
         if (chosen->cursorMode == ScreenCastPortal::metadata)
             source.onPointer = [pointer = m_pointer](Point p) { pointer->update(p); };
-        return std::unique_ptr<ScreenStream>(new PipeWireScreenStream(std::move(source), configuration, std::move(onStop)));
+        // Sharing that ended takes the session's node with it: the next stream asks the portal
+        // again (silently, with the restore token, where it allows).
+        auto ended = [closed = m_sessionClosed, onStop = std::move(onStop)](const DeviceError& e) {
+            if (e.code == DeviceErrorCode::sharingEnded) closed->store(true);
+            if (onStop) onStop(e);
+        };
+        return std::unique_ptr<ScreenStream>(new PipeWireScreenStream(std::move(source), configuration, std::move(ended)));
     }
 
     Result<Frame, DeviceError> captureImage(const ContentFilter& filter,
