@@ -119,6 +119,31 @@ public:
         return p.readAllStandardOutput();
     }
 
+    // Adds a headless output of `size` ("WIDTHxHEIGHT") in a solid colour beside the first one
+    // and waits until it runs at that size; its name ("HEADLESS-2" for the first added), empty
+    // when it did not come up.
+    QString addOutput(const QString& size, const QString& colour) {
+        const QByteArray before = swaymsg({QStringLiteral("-t"), QStringLiteral("get_outputs")});
+        swaymsg({QStringLiteral("create_output")});
+        QString name;
+        for (int n = 2; n < 10 && name.isEmpty(); ++n) {
+            const QString candidate = QStringLiteral("HEADLESS-%1").arg(n);
+            if (!before.contains(candidate.toUtf8()) &&
+                swaymsg({QStringLiteral("-t"), QStringLiteral("get_outputs")}).contains(candidate.toUtf8()))
+                name = candidate;
+        }
+        if (name.isEmpty()) return {};
+        swaymsg({QStringLiteral("output %1 mode %2@60Hz position 2000 0 bg %3 solid_color").arg(name, size, colour)});
+        const QStringList wh = size.split(u'x');
+        const QByteArray mode = QStringLiteral("\"current_mode\":{\"width\":%1,\"height\":%2").arg(wh.value(0), wh.value(1)).toUtf8();
+        const bool sized = waitUntil([&] {
+            QByteArray outputs = swaymsg({QStringLiteral("-t"), QStringLiteral("get_outputs"), QStringLiteral("-r")});
+            outputs.replace(' ', "").replace('\n', "");
+            return outputs.contains(mode);
+        }, 10000);
+        return sized ? name : QString();
+    }
+
     // What the portal's picker answers next: an output's name, or "" for a refusal.
     void setPickerAnswer(const QString& output) {
         QFile f(m_folder + QStringLiteral("/chooser-answer"));

@@ -205,12 +205,25 @@ TEST_F(WaylandScreenPageView, TheChosenScreenChooseAgainAndWhatWaylandDoesNotAll
     scrollTo(hide);
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("ScreenPage-wayland")).isEmpty());
 
-    // "Choose again" shows the desktop's picker once more, and the stream follows the new choice.
+    // "Choose again" shows the desktop's picker once more, and the page and the stream follow
+    // the new choice: a second display of another size.
     ASSERT_EQ(session->pickerShown(), 1);
+    // The screen holds still: the stream still shows it, though the page's still took the
+    // compositor's one picture before the stream started.
+    ASSERT_TRUE(waitFor([&] { return !engine->screen().latest().isNull(); }, 30000));
+    const QString second = session->addOutput(QStringLiteral("800x600"), QStringLiteral("#802020"));
+    ASSERT_FALSE(second.isEmpty());
+    session->setPickerAnswer(second);
     scrollTo(again);
     quick.click(again);
     ASSERT_TRUE(waitFor([&] { return session->pickerShown() == 2; }, 30000));
-    ASSERT_TRUE(waitFor([&] { return model->captureRunning() && !engine->screen().latest().isNull(); }, 30000));
+    ASSERT_TRUE(waitFor([&] {
+        return model->screenOptions().size() == 1 && model->screenOptions()[0].subtitle == QStringLiteral("800 × 600");
+    }, 30000));
+    ASSERT_TRUE(waitFor([&] {
+        const Frame latest = engine->screen().latest();
+        return model->captureRunning() && latest.width() == 800 && latest.height() == 600;
+    }, 30000));
     EXPECT_FALSE(token.empty());
 }
 

@@ -71,6 +71,12 @@ struct PipeWireScreenStream::Private {
     std::string stateError;
     std::shared_ptr<FramePool> pool;
     ScreenBufferCopy copier;
+    // The newest buffer with a picture, held back from the compositor until a newer one comes
+    // while it has buffers to spare, so that it can be delivered again.
+    pw_buffer* held = nullptr;
+    int bufferCount = 0;
+    bool delivered = false;       // a picture went to the handler since the stream started
+    bool fromCompositor = false;  // one of them came from the compositor
 
     std::atomic<bool> stopping{false};
     std::atomic<bool> ended{false};
@@ -82,6 +88,16 @@ struct PipeWireScreenStream::Private {
 
     void onParamChanged(std::uint32_t id, const spa_pod* param);
     void onProcess();
+    void onRemoveBuffer(pw_buffer* buffer);
+    // The held buffer's picture as the compositor laid it out; none without one.
+    std::optional<ScreenBuffer> heldPicture() const;
+    // Copies `picture` at the configured size and area to the frame handler.
+    void deliver(ScreenBuffer picture);
+    // Delivers the held buffer again (after a change of size or area; not when `starting`,
+    // which only fills a stream that has had no picture), else the source's kept picture while
+    // the compositor has sent this stream none.
+    void deliverAgain(bool starting);
+    void keepHeldPicture();
     void tearDown();
 };
 
@@ -103,12 +119,28 @@ void pipeWireParamChanged(void* data, std::uint32_t id, const spa_pod* param) {
 
 void pipeWireProcess(void* data) { static_cast<PipeWireScreenStream::Private*>(data)->onProcess(); }
 
+void pipeWireAddBuffer(void* data, pw_buffer*) { ++static_cast<PipeWireScreenStream::Private*>(data)->bufferCount; }
+
+void pipeWireRemoveBuffer(void* data, pw_buffer* buffer) {
+    static_cast<PipeWireScreenStream::Private*>(data)->onRemoveBuffer(buffer);
+}
+
+constexpr std::uint32_t kStartingDelivery = 1;
+
+// `seq` is kStartingDelivery when the stream just started.
+int pipeWireDeliverAgain(spa_loop*, bool, std::uint32_t seq, const void*, std::size_t, void* data) {
+    static_cast<PipeWireScreenStream::Private*>(data)->deliverAgain(seq == kStartingDelivery);
+    return 0;
+}
+
 const pw_stream_events kPipeWireStreamEvents = [] {
     pw_stream_events e{};
     e.version = PW_VERSION_STREAM_EVENTS;
     e.state_changed = pipeWireStateChanged;
     e.param_changed = pipeWireParamChanged;
     e.process = pipeWireProcess;
+    e.add_buffer = pipeWireAddBuffer;
+    e.remove_buffer = pipeWireRemoveBuffer;
     return e;
 }();
 
@@ -175,30 +207,75 @@ void PipeWireScreenStream::Private::onParamChanged(std::uint32_t id, const spa_p
 }
 
 void PipeWireScreenStream::Private::onProcess() {
-    // Only the newest buffer counts; older ones go straight back.
+    // Every buffer may move the pointer; only the newest picture counts, older ones go
+    // straight back, as do buffers that carry only a pointer update.
     pw_buffer* newest = nullptr;
     while (pw_buffer* b = pw_stream_dequeue_buffer(stream)) {
+        spa_buffer* buffer = b->buffer;
+        if (source.onPointer) {
+            auto* cursor = static_cast<spa_meta_cursor*>(spa_buffer_find_meta_data(buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
+            if (cursor && spa_meta_cursor_is_valid(cursor) && hasFormat && format.size.width > 0 && format.size.height > 0) {
+                const Rect& f = source.frame;
+                const double sx = f.width() > 0 ? f.width() / format.size.width : 1.0;
+                const double sy = f.height() > 0 ? f.height() / format.size.height : 1.0;
+                source.onPointer(Point{f.x() + cursor->position.x * sx, f.y() + cursor->position.y * sy});
+            }
+        }
+        const spa_data& data = buffer->datas[0];
+        const auto* header = static_cast<spa_meta_header*>(spa_buffer_find_meta_data(buffer, SPA_META_Header, sizeof(spa_meta_header)));
+        const bool corrupted = (header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED)) ||
+                               (data.chunk && (data.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED));
+        const bool picture = hasFormat && !corrupted && data.data && data.chunk && data.chunk->size > 0 &&
+                             (format.format == SPA_VIDEO_FORMAT_BGRx || format.format == SPA_VIDEO_FORMAT_BGRA) &&
+                             std::size_t(data.chunk->offset) +
+                                     std::size_t(data.chunk->stride > 0 ? data.chunk->stride : int(format.size.width) * 4) *
+                                         format.size.height <=
+                                 std::size_t(data.maxsize);
+        if (!picture) {
+            pw_stream_queue_buffer(stream, b);
+            continue;
+        }
         if (newest) pw_stream_queue_buffer(stream, newest);
         newest = b;
     }
     if (!newest) return;
-    spa_buffer* buffer = newest->buffer;
-
-    if (source.onPointer) {
-        auto* cursor = static_cast<spa_meta_cursor*>(spa_buffer_find_meta_data(buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
-        if (cursor && spa_meta_cursor_is_valid(cursor) && hasFormat && format.size.width > 0 && format.size.height > 0) {
-            const Rect& f = source.frame;
-            const double sx = f.width() > 0 ? f.width() / format.size.width : 1.0;
-            const double sy = f.height() > 0 ? f.height() / format.size.height : 1.0;
-            source.onPointer(Point{f.x() + cursor->position.x * sx, f.y() + cursor->position.y * sy});
-        }
+    if (held) pw_stream_queue_buffer(stream, held);
+    held = newest;
+    fromCompositor = true;
+    if (auto picture = heldPicture()) deliver(*picture);
+    // With two buffers or fewer the compositor needs this one back to draw the next picture.
+    if (bufferCount <= 2) {
+        pw_stream_queue_buffer(stream, held);
+        held = nullptr;
     }
+}
 
+void PipeWireScreenStream::Private::onRemoveBuffer(pw_buffer* buffer) {
+    --bufferCount;
+    if (buffer == held) held = nullptr;
+}
+
+std::optional<ScreenBuffer> PipeWireScreenStream::Private::heldPicture() const {
+    if (!held) return std::nullopt;
+    spa_buffer* buffer = held->buffer;
     const spa_data& data = buffer->datas[0];
-    const auto* header = static_cast<spa_meta_header*>(spa_buffer_find_meta_data(buffer, SPA_META_Header, sizeof(spa_meta_header)));
-    const bool corrupted = (header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED)) ||
-                           (data.chunk && (data.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED));
-    // A buffer without pixels carries only a pointer update.
+    ScreenBuffer picture;
+    picture.width = int(format.size.width);
+    picture.height = int(format.size.height);
+    picture.stride = data.chunk->stride > 0 ? data.chunk->stride : picture.width * 4;
+    picture.data = static_cast<const std::uint8_t*>(data.data) + data.chunk->offset;
+    if (auto* crop = static_cast<spa_meta_region*>(spa_buffer_find_meta_data(buffer, SPA_META_VideoCrop, sizeof(spa_meta_region)));
+        crop && spa_meta_region_is_valid(crop))
+        picture.crop = ScreenBuffer::Crop{crop->region.position.x, crop->region.position.y, int(crop->region.size.width),
+                                          int(crop->region.size.height)};
+    if (auto* turn = static_cast<spa_meta_videotransform*>(
+            spa_buffer_find_meta_data(buffer, SPA_META_VideoTransform, sizeof(spa_meta_videotransform)));
+        turn && turn->transform <= SPA_META_TRANSFORMATION_Flipped270)
+        picture.transform = ScreenBufferTransform(turn->transform);
+    return picture;
+}
+
+void PipeWireScreenStream::Private::deliver(ScreenBuffer picture) {
     FrameHandler handler;
     int width = 0, height = 0;
     std::optional<Rect> area;
@@ -209,44 +286,59 @@ void PipeWireScreenStream::Private::onProcess() {
         height = config.height;
         area = config.sourceRect;
     }
-    if (handler && hasFormat && !corrupted && data.data && data.chunk && data.chunk->size > 0 &&
-        (format.format == SPA_VIDEO_FORMAT_BGRx || format.format == SPA_VIDEO_FORMAT_BGRA)) {
-        ScreenBuffer picture;
-        picture.width = int(format.size.width);
-        picture.height = int(format.size.height);
-        picture.stride = data.chunk->stride > 0 ? data.chunk->stride : picture.width * 4;
-        picture.data = static_cast<const std::uint8_t*>(data.data) + data.chunk->offset;
-        const std::size_t needed = std::size_t(picture.stride) * std::size_t(picture.height);
-        if (std::size_t(data.chunk->offset) + needed <= std::size_t(data.maxsize)) {
-            if (auto* crop = static_cast<spa_meta_region*>(
-                    spa_buffer_find_meta_data(buffer, SPA_META_VideoCrop, sizeof(spa_meta_region)));
-                crop && spa_meta_region_is_valid(crop))
-                picture.crop = ScreenBuffer::Crop{crop->region.position.x, crop->region.position.y,
-                                                  int(crop->region.size.width), int(crop->region.size.height)};
-            if (auto* turn = static_cast<spa_meta_videotransform*>(
-                    spa_buffer_find_meta_data(buffer, SPA_META_VideoTransform, sizeof(spa_meta_videotransform)));
-                turn && turn->transform <= SPA_META_TRANSFORMATION_Flipped270)
-                picture.transform = ScreenBufferTransform(turn->transform);
-            // An area is given in the display's logical pixels.
-            const Rect& f = source.frame;
-            if (area && f.width() > 0 && f.height() > 0)
-                picture.area = Rect{area->x() / f.width(), area->y() / f.height(), area->width() / f.width(),
-                                    area->height() / f.height()};
-            ScreenSample sample;
-            sample.frame = pool->acquire(width, height);
-            if (copier.copy(picture, sample.frame)) {
-                sample.info.status = ScreenFrameStatus::complete;
-                sample.info.displayTime = hostTimeSeconds();
-                handler(sample);
-            }
-        }
+    if (!handler) return;
+    // An area is given in the display's logical pixels.
+    const Rect& f = source.frame;
+    if (area && f.width() > 0 && f.height() > 0)
+        picture.area = Rect{area->x() / f.width(), area->y() / f.height(), area->width() / f.width(), area->height() / f.height()};
+    ScreenSample sample;
+    sample.frame = pool->acquire(width, height);
+    if (!copier.copy(picture, sample.frame)) return;
+    sample.info.status = ScreenFrameStatus::complete;
+    sample.info.displayTime = hostTimeSeconds();
+    delivered = true;
+    handler(sample);
+}
+
+void PipeWireScreenStream::Private::deliverAgain(bool starting) {
+    if (stopping.load() || (starting && delivered)) return;
+    if (auto picture = heldPicture()) {
+        deliver(*picture);
+        return;
     }
-    pw_stream_queue_buffer(stream, newest);
+    // Nothing newer than the kept picture came, or it would be held.
+    if (fromCompositor || !source.kept) return;
+    Frame kept;
+    {
+        std::lock_guard guard(source.kept->lock);
+        kept = source.kept->picture;
+    }
+    if (kept.isNull()) return;
+    ScreenBuffer picture;
+    picture.data = kept.data();
+    picture.width = kept.width();
+    picture.height = kept.height();
+    picture.stride = kept.stride();
+    deliver(picture);
+}
+
+// Under the loop's lock, before the stream lets its buffers go: one copy when a stream ends.
+void PipeWireScreenStream::Private::keepHeldPicture() {
+    if (!source.kept || ended.load()) return;
+    const std::optional<ScreenBuffer> picture = heldPicture();
+    if (!picture) return;
+    const auto [w, h] = ScreenBufferCopy::uprightSize(*picture);
+    Frame whole = Frame::allocate(w, h);
+    if (whole.isNull() || !copier.copy(*picture, whole)) return;
+    std::lock_guard guard(source.kept->lock);
+    source.kept->picture = std::move(whole);
 }
 
 void PipeWireScreenStream::Private::tearDown() {
     if (!loop) return;
     pw_thread_loop_lock(loop);
+    keepHeldPicture();
+    held = nullptr;
     if (stream) {
         spa_hook_remove(&streamListener);
         pw_stream_disconnect(stream);
@@ -405,9 +497,14 @@ Status<DeviceError> PipeWireScreenStream::startCapture() {
         }
         audio = std::move(*started);
     }
-    std::lock_guard guard(d->lock);
-    d->audio = std::move(audio);
-    d->running = true;
+    {
+        std::lock_guard guard(d->lock);
+        d->audio = std::move(audio);
+        d->running = true;
+    }
+    // On a still screen the compositor may send nothing: start from the picture the source's
+    // last stream left.
+    pw_loop_invoke(pw_thread_loop_get_loop(d->loop), pipeWireDeliverAgain, kStartingDelivery, nullptr, 0, false, d.get());
     return {};
 }
 
@@ -427,8 +524,16 @@ void PipeWireScreenStream::stopCapture() {
 
 Status<DeviceError> PipeWireScreenStream::updateConfiguration(const ScreenStreamConfiguration& configuration) {
     if (auto v = validPipeWireConfiguration(configuration); !v) return v;
-    std::lock_guard guard(d->lock);
-    d->config = configuration;
+    bool redraw = false;
+    {
+        std::lock_guard guard(d->lock);
+        redraw = configuration.width != d->config.width || configuration.height != d->config.height ||
+                 configuration.sourceRect != d->config.sourceRect;
+        d->config = configuration;
+        redraw = redraw && d->running;
+    }
+    // A still screen sends nothing new: the held picture goes again at the new size.
+    if (redraw && d->loop) pw_loop_invoke(pw_thread_loop_get_loop(d->loop), pipeWireDeliverAgain, 0, nullptr, 0, false, d.get());
     return {};
 }
 

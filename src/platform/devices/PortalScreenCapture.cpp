@@ -68,6 +68,7 @@ public:
         std::lock_guard guard(m_lock);
         m_portal.close();
         m_chosen.reset();
+        m_kept.reset();
         m_saveToken(std::string());
     }
 
@@ -98,6 +99,8 @@ public:
         source.node = chosen->node;
         source.frame = chosen->frame.width() > 0 ? chosen->frame : filter.capturedDisplay().frame;
         source.openRemote = [this] { return m_portal.openPipeWireRemote(); };
+        if (!m_kept) m_kept = std::make_shared<KeptScreenPicture>();
+        source.kept = m_kept;
         if (chosen->cursorMode == ScreenCastPortal::metadata)
             source.onPointer = [pointer = m_pointer](Point p) { pointer->update(p); };
         // Sharing that ended takes the session's node with it: the next stream asks the portal
@@ -164,6 +167,7 @@ private:
         auto chosen = m_portal.choose(types, cursor, m_loadToken(), [closed] { closed->store(true); });
         if (!chosen) return chosen.error();
         m_sessionClosed = closed;
+        m_kept.reset();  // a picture of what was chosen before
         if (!chosen->restoreToken.empty()) m_saveToken(chosen->restoreToken);
         m_chosen = *chosen;
         return *chosen;
@@ -177,9 +181,11 @@ private:
     std::mutex m_offerLock;  // guards m_offer
     std::optional<ScreenCastPortal::Offer> m_offer;
 
-    std::mutex m_lock;  // guards m_chosen and m_sessionClosed; held across portal calls
+    std::mutex m_lock;  // guards m_chosen, m_sessionClosed and m_kept; held across portal calls
     std::optional<ScreenCastPortal::Chosen> m_chosen;
     std::shared_ptr<std::atomic<bool>> m_sessionClosed = std::make_shared<std::atomic<bool>>(false);
+    // The chosen source's newest picture, left by its last stream.
+    std::shared_ptr<KeptScreenPicture> m_kept;
 };
 
 } // namespace

@@ -271,6 +271,58 @@ TEST(PortalScreenCaptureTest, TheChosenScreenStreamsTheWaylandWindowsPixels) {
     EXPECT_EQ(rgbAt(*still, (100 + 320) / 2, (100 + 240) / 2), 0xe0c020u);
 }
 
+// The compositor sends a client only what changed: on a still screen a stream that starts
+// after a still was taken, a new size, and the next stream all still get the picture.
+TEST(PortalScreenCaptureTest, AStillScreenReachesEveryStreamAndSize) {
+    WaylandSession session;
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    ASSERT_TRUE(session.showWindow({"--colours", "e0c020"}));  // drawn once
+    TokenStore tokens;
+    auto service = makePortalScreenCaptureService(tokens.options(session.bus()));
+    auto content = service->shareableContent(true, true);
+    ASSERT_TRUE(content.ok()) << content.error().detail;
+    const ShareableDisplay display = content->displays.front();
+    ScreenStreamConfiguration small = configurationOf(display);
+    small.width = 320;
+    small.height = 180;
+    auto still = service->captureImage(ContentFilter::display(display), small);
+    ASSERT_TRUE(still.ok()) << still.error().detail;
+
+    struct Case {
+        const char* what;
+        int width, height;  // the size asked of the running stream; 0: a new stream at the screen's
+    };
+    std::unique_ptr<ScreenStream> stream;
+    std::unique_ptr<FrameLog> log;
+    for (const Case& c : {Case{"a stream after the still", 0, 0}, Case{"the same stream at a new size", 640, 360},
+                          Case{"the next stream", 0, 0}}) {
+        SCOPED_TRACE(c.what);
+        if (c.width == 0) {
+            stream.reset();
+            log = std::make_unique<FrameLog>();
+            auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), log->stopHandler());
+            ASSERT_TRUE(made.ok()) << made.error().detail;
+            stream = std::move(*made);
+            ASSERT_TRUE(stream->addScreenOutput(log->handler(), "app.tessary.screen").ok());
+            ASSERT_TRUE(stream->startCapture().ok());
+        } else {
+            const int before = log->count.load();
+            ScreenStreamConfiguration resized = configurationOf(display);
+            resized.width = c.width;
+            resized.height = c.height;
+            ASSERT_TRUE(stream->updateConfiguration(resized).ok());
+            ASSERT_TRUE(waitUntil([&] { return log->count.load() > before; }, 10000));
+        }
+        ASSERT_TRUE(waitUntil([&] { return log->count.load() >= 1; }, 10000));
+        const Frame f = log->last();
+        const int w = c.width ? c.width : 1280, h = c.height ? c.height : 720;
+        ASSERT_EQ(f.width(), w);
+        ASSERT_EQ(f.height(), h);
+        EXPECT_EQ(rgbAt(f, (100 + 320) * w / 1280, (100 + 240) * h / 720), 0xe0c020u) << "the window";
+        EXPECT_EQ(rgbAt(f, 10, 10), 0x204060u) << "the background";
+    }
+}
+
 TEST(PortalScreenCaptureTest, TheRestoreTokenSkipsThePickerUntilChoosingAgain) {
     WaylandSession session;
     TESSARY_REQUIRE_WAYLAND_SESSION(session);
