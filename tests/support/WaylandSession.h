@@ -5,8 +5,9 @@
 // picker answers from a file. Tests that record a Wayland screen start one each, so they never
 // share a screen.
 //
-// On CI (CI=true) a session that cannot start fails the test, since the setup script installs
-// everything it needs; elsewhere the test is skipped with the reason. (Include gtest before
+// Where everything it needs was installed by the setup script (scripts/run-tests.sh sets
+// TESSARY_WAYLAND_REQUIRED=1, CI sets CI=true) a session that cannot start fails the test;
+// elsewhere the test is skipped with the reason. (Include gtest before
 // using TESSARY_REQUIRE_WAYLAND_SESSION; the benchmarks use the session without it.)
 
 #include "support/EventWait.h"
@@ -186,11 +187,18 @@ private:
     std::vector<std::unique_ptr<QProcess>> m_windows;
 };
 
-// Skips the test (fails it on CI) unless the session started.
+// Whether a session that cannot start is a failure rather than a reason to skip.
+inline bool waylandSessionRequired() {
+    const char* required = std::getenv("TESSARY_WAYLAND_REQUIRED");
+    const char* ci = std::getenv("CI");
+    return (required && std::string(required) == "1") || (ci && std::string(ci) == "true");
+}
+
+// Skips the test (fails it where the session must start) unless the session started.
 #define TESSARY_REQUIRE_WAYLAND_SESSION(session)                                                   \
     do {                                                                                         \
         if (!(session).started()) {                                                              \
-            if (std::getenv("CI") && std::string(std::getenv("CI")) == "true")                  \
+            if (::tessary::test::waylandSessionRequired())                                       \
                 FAIL() << (session).failure().toStdString();                                     \
             GTEST_SKIP() << "needs a headless Wayland session (scripts/setup-deps.sh installs it): " \
                          << (session).failure().toStdString();                                   \
