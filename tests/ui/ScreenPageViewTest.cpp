@@ -189,6 +189,7 @@ TEST_F(WaylandScreenPageView, TheChosenScreenChooseAgainAndWhatWaylandDoesNotAll
     QTest::qWait(400);  // the page's turn
     // The chosen screen with its size; no lists of apps or windows to pick from.
     ASSERT_EQ(model->screenOptions().size(), 1u);
+    EXPECT_EQ(model->screenOptions()[0].title, QStringLiteral("Chosen display"));
     EXPECT_EQ(model->screenOptions()[0].subtitle, QStringLiteral("1280 × 720"));
     EXPECT_FALSE(quick.find("kind_app")->isVisible());
     EXPECT_FALSE(quick.find("kind_window")->isVisible());

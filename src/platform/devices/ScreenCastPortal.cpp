@@ -228,8 +228,11 @@ Result<ScreenCastPortal::Chosen, DeviceError> ScreenCastPortal::choose(std::uint
             if (found) continue;  // one source was asked for
             found = true;
             chosen.node = node;
+            // A kind that was not asked for cannot have been chosen: xdg-desktop-portal-wlr 0.7,
+            // which offers displays only, reports each display as a window.
             const uint type = properties.value(QStringLiteral("source_type"), uint(monitor)).toUInt();
-            chosen.sourceType = type == window ? window : type == virtualMonitor ? virtualMonitor : monitor;
+            const std::uint32_t asked = std::uint32_t(options.value(QStringLiteral("types")).toUInt());
+            chosen.sourceType = !(type & asked) ? monitor : type == window ? window : type == virtualMonitor ? virtualMonitor : monitor;
             const auto position = intPair(properties.value(QStringLiteral("position")));
             const auto size = intPair(properties.value(QStringLiteral("size")));
             if (size)

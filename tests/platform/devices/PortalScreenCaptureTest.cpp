@@ -236,6 +236,8 @@ TEST(PortalScreenCaptureTest, TheChosenScreenStreamsTheWaylandWindowsPixels) {
     ASSERT_EQ(content->displays.size(), 1u);
     const ShareableDisplay display = content->displays.front();
     EXPECT_EQ(display.frame, (Rect{0, 0, 1280, 720}));
+    // This portal offers no windows, though it reports the display it gave as one.
+    EXPECT_EQ(display.name, "Chosen display");
     EXPECT_EQ(content->mainDisplayID, display.displayID);
     EXPECT_EQ(session.pickerShown(), 1);
     EXPECT_FALSE(tokens.current().empty()) << "the portal's restore token is kept";
