@@ -17,6 +17,8 @@ find_package(Threads REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
   libavformat libavcodec libavutil libswscale libswresample libavfilter libavdevice)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+# Screen capture on Wayland: the desktop portal hands out PipeWire video nodes.
+pkg_check_modules(PIPEWIRE REQUIRED IMPORTED_TARGET libpipewire-0.3)
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 # On-device analysis: text recognition and speech recognition.

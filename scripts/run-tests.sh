@@ -15,6 +15,8 @@ cmake --build "$build" -j "$jobs"
 
 source scripts/test-services.sh
 start_test_services
+# The setup script installed the headless Wayland session: a test that cannot start it fails.
+export TESSARY_WAYLAND_REQUIRED=1
 trap stop_test_services EXIT
 
 cd "$build"

@@ -30,6 +30,12 @@ PACKAGES=(
   # X11 capture
   libxcb1-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-composite0-dev libxcb-randr0-dev
   libxcb-xinput-dev libxcb-xtest0-dev libxcb-image0-dev libxcb-util-dev libx11-xcb-dev libx11-dev
+  # screen capture on Wayland: the desktop portal over D-Bus and PipeWire streams
+  libpipewire-0.3-dev
+  # the headless Wayland session the Wayland tests record (scripts/wayland-session.sh) and its
+  # test window
+  sway swaybg pipewire pipewire-bin wireplumber xdg-desktop-portal xdg-desktop-portal-wlr
+  dbus-daemon dbus-bin libwayland-dev libwayland-bin wayland-protocols
   # the system pointer pictures (cursor theme)
   libxcursor-dev adwaita-icon-theme
   # updater, JSON

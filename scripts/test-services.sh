@@ -1,5 +1,11 @@
 # Sourced by the test scripts: a virtual X display and a PulseAudio daemon with a null sink,
 # private to this run (own display number, own runtime folder).
+#
+# The tests that record a Wayland screen each start a private headless Wayland session of
+# their own (scripts/wayland-session.sh: session bus, sway, PipeWire, WirePlumber and the
+# desktop portal) and stop it when they end; a test that cannot start it fails when
+# TESSARY_WAYLAND_REQUIRED=1 (set by scripts/run-tests.sh, after the setup script installed the
+# session's packages) or CI=true, and is skipped with the reason otherwise.
 
 start_test_services() {
   TEST_SERVICES_DIR=$(mktemp -d /tmp/brimvo-test-services.XXXXXX)

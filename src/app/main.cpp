@@ -3,12 +3,19 @@
 #include "app/SingleInstance.h"
 #include "app/StudioApplication.h"
 #include "platform/core/AllocatorTuning.h"
+#include "platform/devices/DisplaySession.h"
 #include "platform/settings/Settings.h"
 
 #include <QGuiApplication>
 
 int main(int argc, char** argv) {
     tessary::mapLargeBuffersApart();  // before any thread allocates
+    // On a Wayland session the windows run through XWayland: the panels, the heads-up display
+    // and the bubbles place themselves on screen, which Wayland does not let a client do.
+    // The screen itself is captured through the desktop portal.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        tessary::currentDisplaySession() == tessary::DisplaySession::wayland)
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
 
     tessary::SingleInstance instance(QStringLiteral("brimvo-studio"));

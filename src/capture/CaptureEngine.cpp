@@ -28,15 +28,23 @@ constexpr std::int32_t kCaptureTimescale = 1'000'000'000;
 
 MediaTime captureNow() { return MediaTime::fromSeconds(hostTimeSeconds(), kCaptureTimescale); }
 
+// The screen service's own pointer reader where it has one (a Wayland screen cast's cursor
+// metadata), else one on a display server connection of its own.
+std::shared_ptr<PointerState> enginePointer(const std::shared_ptr<ScreenCaptureService>& screens) {
+    if (screens)
+        if (auto pointer = screens->pointer()) return pointer;
+    return PointerState::open();
+}
+
 } // namespace
 
 CaptureEngine::CaptureEngine() : CaptureEngine(Services{}) {}
 
 CaptureEngine::CaptureEngine(Services services)
     : m_camera(std::move(services.cameras)),
-      m_screen(std::move(services.screens)),
+      m_screen(services.screens),
       m_recorder(std::make_shared<Recorder>()),
-      m_pointer(PointerState::open()),
+      m_pointer(enginePointer(services.screens)),
       m_cursors(services.cursors ? std::move(services.cursors) : std::make_shared<CursorRenderer>()),
       m_previewPool(FramePool::create("preview with pointer", 8)),
       m_cameraPool(FramePool::create("camera picture", 4)),

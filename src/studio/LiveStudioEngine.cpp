@@ -117,6 +117,24 @@ void LiveStudioEngine::screenPicture(const ContentFilter& filter, int width, int
     });
 }
 
+void LiveStudioEngine::screenAbilities(std::function<void(ScreenCaptureAbilities)> done) {
+    auto* self = this;
+    m_screenQueue->async([self, done = std::move(done)]() mutable {
+        const ScreenCaptureAbilities abilities = self->m_service->abilities();
+        self->toMain([done = std::move(done), abilities]() mutable { done(abilities); });
+    });
+}
+
+void LiveStudioEngine::chooseScreenAgain(std::function<void()> done) {
+    auto* self = this;
+    m_screenQueue->async([self, done = std::move(done)]() mutable {
+        // The running stream reads the old choice's node: it goes with it.
+        self->m_engine.screen().stop();
+        self->m_service->chooseAgain();
+        self->toMain([done = std::move(done)]() mutable { done(); });
+    });
+}
+
 void LiveStudioEngine::startScreen(const ScreenStreamRequest& request, std::function<void(Status<DeviceError>)> done) {
     auto* self = this;
     m_screenQueue->async([self, request, done = std::move(done)]() mutable {

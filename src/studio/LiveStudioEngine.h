@@ -58,6 +58,8 @@ public:
     void startScreen(const ScreenStreamRequest& request, std::function<void(Status<DeviceError>)> done) override;
     void stopScreen(std::function<void()> done) override;
     void setScreenRecording(bool recording, int fps, std::function<void()> done) override;
+    void screenAbilities(std::function<void(ScreenCaptureAbilities)> done) override;
+    void chooseScreenAgain(std::function<void()> done) override;
     Frame latestScreenFrame() const override;
 
     Status<RecorderError> startRecorder(const Recorder::Configuration& configuration) override;

@@ -88,6 +88,11 @@ public:
     virtual void startScreen(const ScreenStreamRequest& request, std::function<void(Status<DeviceError>)> done) = 0;
     virtual void stopScreen(std::function<void()> done) = 0;
     virtual void setScreenRecording(bool recording, int fps, std::function<void()> done) = 0;
+    // What the display server allows around screen capture (a Wayland portal: a picker, no
+    // clicks, no hiding of our own windows, the pointer perhaps drawn by the desktop).
+    virtual void screenAbilities(std::function<void(ScreenCaptureAbilities)> done) { done({}); }
+    // Forgets the source chosen in the desktop's picker, so the next listing asks again.
+    virtual void chooseScreenAgain(std::function<void()> done) { done(); }
     // The newest screen picture (null without one); holding it keeps its memory from being
     // reused, so comparing two by sharesMemoryWith tells whether a new picture came.
     virtual Frame latestScreenFrame() const = 0;

@@ -70,6 +70,12 @@ class StudioModel : public QObject {
     Q_PROPERTY(QVariantList screenOptions READ screenOptionList NOTIFY screenOptionsChanged)
     Q_PROPERTY(QString screenID READ screenIDText WRITE chooseScreen NOTIFY screenIDChanged)
     Q_PROPERTY(QString screenError READ screenErrorText NOTIFY screenErrorChanged)
+    // What the display server allows (a Wayland session's portal allows less than X11).
+    Q_PROPERTY(bool screenChosenInPicker READ screenChosenInPicker NOTIFY screenAbilitiesChanged)
+    Q_PROPERTY(bool screenWindowsOffered READ screenWindowsOffered NOTIFY screenAbilitiesChanged)
+    Q_PROPERTY(bool pointerRestylable READ pointerRestylable NOTIFY screenAbilitiesChanged)
+    Q_PROPERTY(bool clicksObserved READ clicksObserved NOTIFY screenAbilitiesChanged)
+    Q_PROPERTY(bool ownWindowsHideable READ ownWindowsHideable NOTIFY screenAbilitiesChanged)
     Q_PROPERTY(QString cameraAccess READ cameraAccessName NOTIFY accessChanged)
     Q_PROPERTY(QString microphoneAccess READ microphoneAccessName NOTIFY accessChanged)
     Q_PROPERTY(QString screenAccess READ screenAccessName NOTIFY accessChanged)
@@ -186,6 +192,8 @@ public:
 
     // --- Screen sources ---
     Q_INVOKABLE void refreshScreenSources();
+    // Asks the desktop's picker again for the source to record ("Choose again").
+    Q_INVOKABLE void chooseScreenAgain();
     // Loads the sources, then calls `done` (once every display still is taken or failed).
     void loadScreenSources(std::function<void()> done);
     QImage screenThumbnail(const QString& id) const;
@@ -271,6 +279,11 @@ public:
     QString screenIDText() const { return m_screenID.value_or(QString()); }
     void chooseScreen(const QString& id);
     QString screenErrorText() const { return m_screenError.value_or(QString()); }
+    bool screenChosenInPicker() const { return m_screenAbilities.choosesInPicker; }
+    bool screenWindowsOffered() const { return m_screenAbilities.capturesWindows; }
+    bool pointerRestylable() const { return m_screenAbilities.reportsPointer; }
+    bool clicksObserved() const { return m_screenAbilities.reportsClicks; }
+    bool ownWindowsHideable() const { return m_screenAbilities.hidesOwnWindows; }
     QString cameraAccessName() const;
     QString microphoneAccessName() const;
     QString screenAccessName() const;
@@ -294,6 +307,7 @@ signals:
     void screenThumbnailsChanged();
     void screenIDChanged();
     void screenErrorChanged();
+    void screenAbilitiesChanged();
     void accessChanged();
     void recordingStateChanged();
     void pausedChanged();
@@ -402,6 +416,7 @@ private:
     std::map<QString, QImage> m_screenThumbnails;
     std::optional<QString> m_screenID;
     std::optional<QString> m_screenError;
+    ScreenCaptureAbilities m_screenAbilities;
     AccessState m_cameraAccess = AccessState::unknown;
     AccessState m_microphoneAccess = AccessState::unknown;
     AccessState m_screenAccess = AccessState::unknown;

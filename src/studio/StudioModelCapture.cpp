@@ -203,6 +203,17 @@ std::optional<Rect> StudioModel::followRegion() const {
 }
 
 void StudioModel::screenStreamStopped(const DeviceError& error) {
+    // The desktop stopped sharing the screen (on Wayland the user can, from the desktop): the
+    // take ends here and keeps what was recorded, and the reason stays in view.
+    if (error.code == DeviceErrorCode::sharingEnded) {
+        qCInfo(logStudio) << "screen sharing ended:" << QString::fromStdString(error.detail);
+        setScreenError(QString::fromStdString(error.message()));
+        if (m_recordingState.phase == RecordingState::Phase::recording) {
+            raiseToast(QStringLiteral("exclamationmark.triangle.fill"), QString::fromStdString(error.message()));
+            stopRecording({});
+        }
+        return;
+    }
     QString message;
     if (m_screenID && m_sources.apps.count(*m_screenID))
         message = QStringLiteral("The app quit. Showing your display instead.");

@@ -11,7 +11,24 @@ namespace tessary {
 
 void StudioModel::refreshScreenSources() { loadScreenSources([] {}); }
 
+void StudioModel::chooseScreenAgain() {
+    m_engine.chooseScreenAgain([this, alive = m_alive] {
+        if (!*alive) return;
+        setScreenError(std::nullopt);
+        // The stream went with the old choice: it starts again on the new one (which may have
+        // kept its identifier).
+        loadScreenSources([this, alive] {
+            if (*alive) updateScreenCapture();
+        });
+    });
+}
+
 void StudioModel::loadScreenSources(std::function<void()> done) {
+    m_engine.screenAbilities([this, alive = m_alive](ScreenCaptureAbilities abilities) {
+        if (!*alive || abilities == m_screenAbilities) return;
+        m_screenAbilities = abilities;
+        emit screenAbilitiesChanged();
+    });
     m_engine.screenContent([this, alive = m_alive, done = std::move(done)](Result<ShareableContent, DeviceError> content) {
         if (!*alive) return;
         if (!content) {
@@ -24,7 +41,12 @@ void StudioModel::loadScreenSources(std::function<void()> done) {
         const std::optional<std::string> own = content->currentProcessApplication
                                                    ? std::optional(content->currentProcessApplication->bundleIdentifier)
                                                    : std::nullopt;
-        ScreenSources sources = ScreenSources::build(*content, own, &ScreenSources::displayName);
+        // A source the desktop's picker chose carries its title; X11 displays are named by
+        // the screens Qt reports.
+        const bool picked = m_screenAbilities.choosesInPicker;
+        ScreenSources sources = ScreenSources::build(*content, own, [picked](const ShareableDisplay& d) {
+            return picked ? QString::fromStdString(d.name) : ScreenSources::displayName(d);
+        });
         // Our floating panels come and go (the HUD shows only once recording starts, when no
         // window of ours may be on screen to be listed): keep every window of this process out
         // by its process id, listed or not.

@@ -2,7 +2,9 @@
 // own icon on the app tile and the window row), and the page in desktop mode, where the desktop
 // background controls stand in place of the dual layout and write the studio's style.
 #include "StudioPageFixture.h"
+#include "platform/devices/PortalScreenCapture.h"
 #include "support/Screenshot.h"
+#include "support/WaylandSession.h"
 
 #include <QProcess>
 #include <QtQml/qqmlextensionplugin.h>
@@ -157,6 +159,73 @@ TEST_F(ScreenPageView, DesktopModeShowsTheBackgroundControlsInPlaceOfTheLayout)
     page.setMode(QStringLiteral("dual"));
     ASSERT_TRUE(waitFor([&] { return quick.find("layoutSection")->isVisible(); }, 2000));
     EXPECT_FALSE(controls->isVisible());
+}
+
+// The page on a Wayland session: the desktop's picker chose the screen, which the page shows
+// with its size and offers to choose again; what Wayland does not allow is said, not offered.
+class WaylandScreenPageView : public StudioPageFixture {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs the test display";
+        session = std::make_unique<WaylandSession>();
+        TESSARY_REQUIRE_WAYLAND_SESSION(*session);
+        PortalScreenCaptureOptions options;
+        options.bus = session->bus();
+        options.loadRestoreToken = [this] { return token; };
+        options.saveRestoreToken = [this](const std::string& t) { token = t; };
+        screens = makePortalScreenCaptureService(options);
+        StudioPageFixture::SetUp();
+    }
+    std::unique_ptr<WaylandSession> session;
+    std::string token;
+};
+
+TEST_F(WaylandScreenPageView, TheChosenScreenChooseAgainAndWhatWaylandDoesNotAllow)
+{
+    ASSERT_EQ(quick.show(kScreenPageInspector, {370, 900}), "");
+    ASSERT_TRUE(waitFor([&] { return model->screenChosenInPicker() && !model->screenOptions().empty(); }, 30000));
+    QTest::qWait(400);  // the page's turn
+    // The chosen screen with its size; no lists of apps or windows to pick from.
+    ASSERT_EQ(model->screenOptions().size(), 1u);
+    EXPECT_EQ(model->screenOptions()[0].title, QStringLiteral("Chosen display"));
+    EXPECT_EQ(model->screenOptions()[0].subtitle, QStringLiteral("1280 × 720"));
+    EXPECT_FALSE(quick.find("kind_app")->isVisible());
+    EXPECT_FALSE(quick.find("kind_window")->isVisible());
+    QQuickItem* again = quick.find("chooseAgain");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isVisible());
+    // Our own windows stay in frame, and the desktop draws the pointer: both said.
+    QQuickItem* hide = quick.find("hideSelf");
+    ASSERT_TRUE(hide);
+    EXPECT_FALSE(hide->isEnabled());
+    EXPECT_FALSE(hide->property("checked").toBool());
+    EXPECT_TRUE(hide->property("subtitle").toString().contains("cannot be kept out")) << hide->property("subtitle").toString().toStdString();
+    EXPECT_TRUE(quick.find("showPointer")->property("subtitle").toString().contains("cannot be restyled"));
+    scrollTo(hide);
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("ScreenPage-wayland")).isEmpty());
+
+    // "Choose again" shows the desktop's picker once more, and the page and the stream follow
+    // the new choice: a second display of another size.
+    ASSERT_EQ(session->pickerShown(), 1);
+    // The screen holds still: the stream still shows it, though the page's still took the
+    // compositor's one picture before the stream started.
+    ASSERT_TRUE(waitFor([&] { return !engine->screen().latest().isNull(); }, 30000));
+    const QString second = session->addOutput(QStringLiteral("800x600"), QStringLiteral("#802020"));
+    ASSERT_FALSE(second.isEmpty());
+    session->setPickerAnswer(second);
+    scrollTo(again);
+    quick.click(again);
+    ASSERT_TRUE(waitFor([&] { return session->pickerShown() == 2; }, 30000));
+    ASSERT_TRUE(waitFor([&] {
+        return model->screenOptions().size() == 1 && model->screenOptions()[0].subtitle == QStringLiteral("800 × 600");
+    }, 30000));
+    ASSERT_TRUE(waitFor([&] {
+        const Frame latest = engine->screen().latest();
+        return model->captureRunning() && latest.width() == 800 && latest.height() == 600;
+    }, 30000));
+    EXPECT_FALSE(token.empty());
 }
 
 } // namespace

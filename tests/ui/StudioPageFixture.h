@@ -48,8 +48,10 @@ protected:
         scheduler = StudioScheduler::eventLoop();
         CaptureEngine::Services services;
         services.cameras.push_back(cameras);
+        if (screens)
+            services.screens = screens;
         engine = std::make_unique<CaptureEngine>(std::move(services));
-        live = std::make_unique<LiveStudioEngine>(*engine);
+        live = screens ? std::make_unique<LiveStudioEngine>(*engine, screens) : std::make_unique<LiveStudioEngine>(*engine);
         model = std::make_unique<StudioModel>(
             StudioModel::Services{*live, *library, *presets, *settings, *scheduler, &editor, [](const QString&) {}});
         model->setShowingLibrary(false);
@@ -68,6 +70,9 @@ protected:
 
     // The cameras connected; a fixture may leave none.
     std::vector<PatternCameraSpec> cameraSpecs{{{"pattern-1", "Pattern Camera"}, {{1280, 720}, {640, 480}}, 150, false}};
+    // The screen capture the studio uses: the display server's standard one when left empty
+    // (a fixture may set it before SetUp).
+    std::shared_ptr<ScreenCaptureService> screens;
     QTemporaryDir dir;
     OpenedNowhere editor;
     std::shared_ptr<PatternCameraBackend> cameras;

@@ -16,6 +16,10 @@ const char* deviceErrorMessage(DeviceErrorCode code) {
     case DeviceErrorCode::deviceBusy: return "The device is in use by another application.";
     case DeviceErrorCode::formatUnsupported: return "The device offers no picture format this application can read.";
     case DeviceErrorCode::soundServerUnavailable: return "The sound server could not be reached.";
+    case DeviceErrorCode::portalUnavailable:
+        return "Screen recording on Wayland needs the desktop's screen sharing service (xdg-desktop-portal), which is not running.";
+    case DeviceErrorCode::sharingRefused: return "Screen sharing was not allowed. Choose a screen to record it.";
+    case DeviceErrorCode::sharingEnded: return "Screen sharing was stopped, so the screen recording ended.";
     }
     return "The device failed.";
 }

@@ -20,6 +20,10 @@ enum class DeviceErrorCode {
     deviceBusy,
     formatUnsupported,
     soundServerUnavailable,
+    // A Wayland session's screen sharing, through the desktop portal.
+    portalUnavailable,
+    sharingRefused,
+    sharingEnded,
 };
 
 const char* deviceErrorMessage(DeviceErrorCode code);

@@ -90,15 +90,45 @@ public:
     virtual Status<DeviceError> updateConfiguration(const ScreenStreamConfiguration& configuration) = 0;
 };
 
+class PointerState;
+
+// What a display server lets an application do around its screen capture. X11 allows all of
+// it; a Wayland session's portal lets the compositor's own picker choose the one display or
+// window that may be recorded, and keeps clicks and other clients' windows to itself.
+struct ScreenCaptureAbilities {
+    // The user chooses the source in the desktop's picker, not from the application's list;
+    // the listing holds only the chosen source.
+    bool choosesInPicker = false;
+    // Single windows can be chosen.
+    bool capturesWindows = true;
+    // The stream leaves the pointer out and tells where it is, so the application draws (and
+    // restyles) it; otherwise the pointer is part of the captured pictures.
+    bool reportsPointer = true;
+    // Mouse clicks can be observed.
+    bool reportsClicks = true;
+    // This application's own windows can be kept out of a display's frames.
+    bool hidesOwnWindows = true;
+    friend bool operator==(const ScreenCaptureAbilities&, const ScreenCaptureAbilities&) = default;
+};
+
 // The display server's screen capture: content listing, streams and single pictures.
 // One implementation per display server, chosen at run time by standard().
 class ScreenCaptureService {
 public:
     virtual ~ScreenCaptureService() = default;
 
-    // The X11 service when a display can be reached, else a service whose every call fails
-    // with displayServerUnavailable (and reports it from available()).
+    // By the session (currentDisplaySession()): the desktop portal's service on Wayland, the
+    // X11 service on X11; a service whose every call fails with displayServerUnavailable
+    // (and reports it from available()) when neither can be reached.
     static std::shared_ptr<ScreenCaptureService> standard();
+
+    virtual ScreenCaptureAbilities abilities() { return {}; }
+    // Where the pointer is, when this service knows it better than the display server's own
+    // reader (a portal stream's pointer positions); none: PointerState::open().
+    virtual std::shared_ptr<PointerState> pointer() { return nullptr; }
+    // Forgets the source the user chose in the desktop's picker (and the permission to record
+    // it again without asking), so the next listing shows the picker. Nothing without a picker.
+    virtual void chooseAgain() {}
 
     virtual Status<DeviceError> available() = 0;
     virtual Result<ShareableContent, DeviceError> shareableContent(bool excludeDesktopWindows,

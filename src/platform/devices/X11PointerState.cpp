@@ -1,5 +1,7 @@
 #include "platform/devices/PointerState.h"
 
+#include "platform/devices/DisplaySession.h"
+#include "platform/devices/ScreenStream.h"
 #include "platform/devices/X11Connection.h"
 
 #include <xcb/xfixes.h>
@@ -71,6 +73,12 @@ public:
     SystemCursorKind cursorKind() override { return SystemCursorKind::unknown; }
 };
 
+// The screen cast's pointer, or one that knows nothing.
+std::shared_ptr<PointerState> waylandPointer() {
+    if (auto p = ScreenCaptureService::standard()->pointer()) return p;
+    return std::make_shared<NoPointerState>();
+}
+
 } // namespace
 
 SystemCursorKind PointerState::kindForCursorName(std::string_view name) {
@@ -85,6 +93,9 @@ SystemCursorKind PointerState::kindForCursorName(std::string_view name) {
 }
 
 std::shared_ptr<PointerState> PointerState::open() {
+    // On Wayland, XWayland sees the pointer only over its own windows; the screen cast's
+    // cursor metadata tells where it is everywhere.
+    if (currentDisplaySession() == DisplaySession::wayland) return waylandPointer();
     if (auto x = x11::Connection::open()) return std::make_shared<X11PointerState>(std::move(*x));
     return std::make_shared<NoPointerState>();
 }
@@ -94,7 +105,9 @@ std::shared_ptr<PointerState> PointerState::standard() {
     static std::shared_ptr<PointerState> state;
     std::lock_guard guard(lock);
     if (!state) {
-        if (auto x = x11::Connection::open())
+        if (currentDisplaySession() == DisplaySession::wayland)
+            state = waylandPointer();
+        else if (auto x = x11::Connection::open())
             state = std::make_shared<X11PointerState>(std::move(*x));
         else
             state = std::make_shared<NoPointerState>();

@@ -1,6 +1,8 @@
 #include "platform/devices/X11ScreenCapture.h"
 
 #include "platform/core/ThreadName.h"
+#include "platform/devices/DisplaySession.h"
+#include "platform/devices/PortalScreenCapture.h"
 #include "platform/devices/PulseAudio.h"
 #include "platform/devices/X11Connection.h"
 #include "platform/devices/X11ScreenGrabber.h"
@@ -330,11 +332,19 @@ std::shared_ptr<ScreenCaptureService> ScreenCaptureService::standard() {
     static std::shared_ptr<ScreenCaptureService> service;
     std::lock_guard guard(lock);
     if (!service) {
-        auto x11 = makeX11ScreenCaptureService();
-        if (auto ok = x11->available())
-            service = x11;
-        else
-            service = std::make_shared<UnavailableScreenCaptureService>(ok.error());
+        switch (currentDisplaySession()) {
+        case DisplaySession::wayland:
+            // Even when the portal is missing: an X11 grab through XWayland would record black.
+            service = makePortalScreenCaptureService();
+            break;
+        case DisplaySession::x11:
+        case DisplaySession::none:
+            if (auto x11 = makeX11ScreenCaptureService(); x11->available())
+                service = x11;
+            else
+                service = std::make_shared<UnavailableScreenCaptureService>(x11->available().error());
+            break;
+        }
     }
     return service;
 }

@@ -56,6 +56,7 @@ PageScroll {
     }
 
     FormSection {
+        id: sourceSection
         objectName: "sourceSection"
         visible: !screenPage.denied
         enabled: screenPage.idle
@@ -72,9 +73,13 @@ PageScroll {
                 TapHandler { onTapped: screenPage.studio.refreshScreenSources() }
             }
         }
+        // On Wayland the desktop's own picker chooses the display or window: the studio shows
+        // the chosen one and offers to ask again.
+        readonly property bool picker: screenPage.studio !== null && screenPage.studio.screenChosenInPicker
         Row {
             spacing: 8
             width: parent.width
+            visible: !sourceSection.picker
             Repeater {
                 model: [["Display", "display", "display"], ["App", "app.dashed", "app"], ["Window", "macwindow", "window"]]
                 OptionTile {
@@ -90,7 +95,27 @@ PageScroll {
         }
         Loader {
             width: parent.width
-            sourceComponent: screenPage.kind === "app" ? appGrid : screenPage.kind === "window" ? windowList : displayGrid
+            sourceComponent: sourceSection.picker || screenPage.kind === "display" ? displayGrid
+                             : screenPage.kind === "app" ? appGrid : windowList
+        }
+        Row {
+            visible: sourceSection.picker
+            width: parent.width
+            spacing: 8
+            Button {
+                objectName: "chooseAgain"
+                text: "Choose again"
+                onClicked: screenPage.studio.chooseScreenAgain()
+            }
+            Text {
+                width: parent.width - x
+                anchors.verticalCenter: parent.verticalCenter
+                wrapMode: Text.WordWrap
+                text: screenPage.studio && screenPage.studio.screenWindowsOffered
+                      ? "Your desktop asks which display or window to record."
+                      : "Your desktop asks which display to record."
+                color: Theme.secondary; font.pixelSize: 11
+            }
         }
         Text {
             visible: screenPage.studio !== null && screenPage.studio.screenError !== ""
@@ -199,15 +224,21 @@ PageScroll {
             width: parent.width
             text: "Show pointer"
             symbol: "cursorarrow"
-            subtitle: "Restyle, resize or hide it later in the editor."
+            subtitle: screenPage.studio && !screenPage.studio.pointerRestylable
+                      ? "On Wayland the desktop draws the pointer into the recording, so it cannot be restyled, resized or hidden later."
+                      : "Restyle, resize or hide it later in the editor."
             checked: screenPage.page.showsCursor
             onToggled: (on) => screenPage.page.setShowsCursor(on)
         }
         ToggleRow {
+            objectName: "hideSelf"
             width: parent.width
+            readonly property bool possible: !screenPage.studio || screenPage.studio.ownWindowsHideable
             text: "Hide Brimvo Studio from capture"
             symbol: "eye.slash"
-            checked: screenPage.page.hideSelf
+            enabled: possible
+            subtitle: possible ? "" : "On Wayland, Brimvo Studio's own windows cannot be kept out of a screen recording."
+            checked: possible && screenPage.page.hideSelf
             onToggled: (on) => screenPage.page.setHideSelf(on)
         }
     }

@@ -170,7 +170,9 @@ Flickable {
                 Text {
                     objectName: "noClicks"
                     visible: !paneValues.clicksRecorded
-                    text: "No clicks were recorded in this video."
+                    width: parent.width; wrapMode: Text.WordWrap
+                    text: paneValues.clicksObservable ? "No clicks were recorded in this video."
+                                                      : "No clicks were recorded in this video: on Wayland the desktop keeps clicks from applications, so click effects and the click sound have nothing to show."
                     color: Theme.secondary; font.pixelSize: 11
                 }
             }

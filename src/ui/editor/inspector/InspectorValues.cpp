@@ -1,6 +1,7 @@
 #include "ui/editor/inspector/InspectorValues.h"
 
 #include "editor/QmlValue.h"
+#include "platform/devices/DisplaySession.h"
 #include "platform/settings/Settings.h"
 #include "ui/editor/EditorText.h"
 #include "ui/editor/inspector/InspectorFormat.h"
@@ -91,6 +92,11 @@ QVariantMap InspectorValues::cursor() const
 bool InspectorValues::pointerLocked() const
 {
     return m_editor && m_editor->document().cursor && hasNoArrow(m_editor->document().cursor->style);
+}
+
+bool InspectorValues::clicksObservable() const
+{
+    return currentDisplaySession() != DisplaySession::wayland;
 }
 
 bool InspectorValues::clicksRecorded() const

@@ -30,6 +30,8 @@ class InspectorValues : public QObject {
     // The stored pointer style has no arrow to keep ("Always use pointer cursor" is off limits).
     Q_PROPERTY(bool pointerLocked READ pointerLocked NOTIFY changed)
     Q_PROPERTY(bool clicksRecorded READ clicksRecorded NOTIFY changed)
+    // This desktop lets applications see clicks (a Wayland session does not).
+    Q_PROPERTY(bool clicksObservable READ clicksObservable CONSTANT)
     // [{name, title}] of every pointer style, in grid order.
     Q_PROPERTY(QVariantList cursorStyles READ cursorStyles CONSTANT)
     // The fullscreen stretch selected on the timeline; undefined while none is.
@@ -57,6 +59,7 @@ public:
     QVariantMap cursor() const;
     bool pointerLocked() const;
     bool clicksRecorded() const;
+    bool clicksObservable() const;
     QVariantList cursorStyles() const;
     QVariant selectedFullscreen() const;
     bool keepsSources() const;

@@ -1,0 +1,197 @@
+#include "platform/devices/PortalScreenCapture.h"
+
+#include "platform/devices/PipeWireScreenStream.h"
+#include "platform/devices/PointerState.h"
+#include "platform/devices/ScreenCastPortal.h"
+#include "platform/settings/Settings.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+
+namespace tessary {
+
+namespace {
+
+constexpr const char* kRestoreTokenKey = "screenCastRestoreToken";
+
+// The pointer as the portal's streams last reported it. There is no button state on Wayland.
+class PortalPointer final : public PointerState {
+public:
+    void update(Point location) {
+        std::lock_guard guard(m_lock);
+        m_location = location;
+    }
+    std::optional<PointerReading> read() override {
+        std::lock_guard guard(m_lock);
+        if (!m_location) return std::nullopt;
+        return PointerReading{*m_location, false};
+    }
+    // The stream's cursor bitmaps are not told apart by shape.
+    SystemCursorKind cursorKind() override { return SystemCursorKind::unknown; }
+
+private:
+    std::mutex m_lock;  // guards m_location
+    std::optional<Point> m_location;
+};
+
+class PortalScreenCaptureService final : public ScreenCaptureService {
+public:
+    explicit PortalScreenCaptureService(PortalScreenCaptureOptions options)
+        : m_portal(options.bus), m_loadToken(std::move(options.loadRestoreToken)),
+          m_saveToken(std::move(options.saveRestoreToken)), m_pointer(std::make_shared<PortalPointer>()) {
+        if (!m_loadToken) m_loadToken = [] { return Settings::standard().string(kRestoreTokenKey).value_or(std::string()); };
+        if (!m_saveToken) m_saveToken = [](const std::string& token) { Settings::standard().setString(kRestoreTokenKey, token); };
+    }
+
+    Status<DeviceError> available() override {
+        auto offer = this->offer();
+        if (!offer) return offer.error();
+        return {};
+    }
+
+    ScreenCaptureAbilities abilities() override {
+        ScreenCaptureAbilities a;
+        a.choosesInPicker = true;
+        a.reportsClicks = false;
+        a.hidesOwnWindows = false;
+        auto offer = this->offer();
+        a.capturesWindows = offer && (offer->sourceTypes & ScreenCastPortal::window);
+        a.reportsPointer = offer && (offer->cursorModes & ScreenCastPortal::metadata);
+        return a;
+    }
+
+    std::shared_ptr<PointerState> pointer() override { return m_pointer; }
+
+    void chooseAgain() override {
+        std::lock_guard guard(m_lock);
+        m_portal.close();
+        m_chosen.reset();
+        m_kept.reset();
+        m_saveToken(std::string());
+    }
+
+    Result<ShareableContent, DeviceError> shareableContent(bool, bool) override {
+        std::lock_guard guard(m_lock);
+        auto chosen = ensureChosen();
+        if (!chosen) return chosen.error();
+        ShareableDisplay display;
+        display.displayID = chosen->node;
+        // Its title in the studio: the portal does not name outputs or windows.
+        display.name = chosen->sourceType == ScreenCastPortal::window ? "Chosen window" : "Chosen display";
+        display.frame = chosen->frame;
+        display.isPrimary = true;
+        ShareableContent content;
+        content.displays.push_back(display);
+        content.mainDisplayID = display.displayID;
+        return content;
+    }
+
+    Result<std::unique_ptr<ScreenStream>, DeviceError> makeStream(const ContentFilter& filter,
+                                                                  const ScreenStreamConfiguration& configuration,
+                                                                  ScreenStream::StopHandler onStop) override {
+        if (!filter.isValid()) return DeviceError{DeviceErrorCode::invalidConfiguration, "empty content filter"};
+        std::lock_guard guard(m_lock);
+        auto chosen = ensureChosen();
+        if (!chosen) return chosen.error();
+        PipeWireScreenSource source;
+        source.node = chosen->node;
+        source.frame = chosen->frame.width() > 0 ? chosen->frame : filter.capturedDisplay().frame;
+        source.openRemote = [this] { return m_portal.openPipeWireRemote(); };
+        if (!m_kept) m_kept = std::make_shared<KeptScreenPicture>();
+        source.kept = m_kept;
+        if (chosen->cursorMode == ScreenCastPortal::metadata)
+            source.onPointer = [pointer = m_pointer](Point p) { pointer->update(p); };
+        // Sharing that ended takes the session's node with it: the next stream asks the portal
+        // again (silently, with the restore token, where it allows).
+        auto ended = [closed = m_sessionClosed, onStop = std::move(onStop)](const DeviceError& e) {
+            if (e.code == DeviceErrorCode::sharingEnded) closed->store(true);
+            if (onStop) onStop(e);
+        };
+        return std::unique_ptr<ScreenStream>(new PipeWireScreenStream(std::move(source), configuration, std::move(ended)));
+    }
+
+    Result<Frame, DeviceError> captureImage(const ContentFilter& filter,
+                                            const ScreenStreamConfiguration& configuration) override {
+        auto made = makeStream(filter, configuration, nullptr);
+        if (!made) return made.error();
+        std::unique_ptr<ScreenStream> stream = std::move(*made);
+        auto picture = std::make_shared<std::promise<Frame>>();
+        auto taken = std::make_shared<std::atomic<bool>>(false);
+        if (auto s = stream->addScreenOutput(
+                [picture, taken](const ScreenSample& sample) {
+                    if (!taken->exchange(true)) picture->set_value(sample.frame.clone());
+                },
+                "app.tessary.screen.still");
+            !s)
+            return s.error();
+        std::future<Frame> frame = picture->get_future();
+        if (auto s = stream->startCapture(); !s) return s.error();
+        // A compositor sends the screen as it is once a stream starts, then only changes.
+        const bool arrived = frame.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+        stream->stopCapture();
+        if (!arrived) return DeviceError{DeviceErrorCode::captureFailed, "no picture from the screen cast"};
+        return frame.get();
+    }
+
+private:
+    Result<ScreenCastPortal::Offer, DeviceError> offer() {
+        std::lock_guard guard(m_offerLock);
+        if (!m_offer) {
+            auto offer = m_portal.offer();
+            if (!offer) return offer.error();
+            m_offer = *offer;
+        }
+        return *m_offer;
+    }
+
+    // Under m_lock. The source the user chose, asking the portal (and perhaps the user) when
+    // no session is open.
+    Result<ScreenCastPortal::Chosen, DeviceError> ensureChosen() {
+        if (m_chosen && m_portal.isOpen() && !m_sessionClosed->load()) return *m_chosen;
+        m_chosen.reset();
+        auto offered = offer();
+        if (!offered) return offered.error();
+        // The pointer reported apart where the portal can, so it can be restyled; else drawn
+        // into the pictures, so it is at least seen.
+        const ScreenCastPortal::CursorMode cursor =
+            offered->cursorModes & ScreenCastPortal::metadata   ? ScreenCastPortal::metadata
+            : offered->cursorModes & ScreenCastPortal::embedded ? ScreenCastPortal::embedded
+                                                                : ScreenCastPortal::hidden;
+        std::uint32_t types = ScreenCastPortal::monitor;
+        if (offered->sourceTypes & ScreenCastPortal::window) types |= ScreenCastPortal::window;
+        auto closed = std::make_shared<std::atomic<bool>>(false);
+        // Runs on the portal's thread, which must never wait for m_lock (a caller holding it
+        // may be waiting for that thread).
+        auto chosen = m_portal.choose(types, cursor, m_loadToken(), [closed] { closed->store(true); });
+        if (!chosen) return chosen.error();
+        m_sessionClosed = closed;
+        m_kept.reset();  // a picture of what was chosen before
+        if (!chosen->restoreToken.empty()) m_saveToken(chosen->restoreToken);
+        m_chosen = *chosen;
+        return *chosen;
+    }
+
+    ScreenCastPortal m_portal;
+    std::function<std::string()> m_loadToken;
+    std::function<void(const std::string&)> m_saveToken;
+    const std::shared_ptr<PortalPointer> m_pointer;
+
+    std::mutex m_offerLock;  // guards m_offer
+    std::optional<ScreenCastPortal::Offer> m_offer;
+
+    std::mutex m_lock;  // guards m_chosen, m_sessionClosed and m_kept; held across portal calls
+    std::optional<ScreenCastPortal::Chosen> m_chosen;
+    std::shared_ptr<std::atomic<bool>> m_sessionClosed = std::make_shared<std::atomic<bool>>(false);
+    // The chosen source's newest picture, left by its last stream.
+    std::shared_ptr<KeptScreenPicture> m_kept;
+};
+
+} // namespace
+
+std::shared_ptr<ScreenCaptureService> makePortalScreenCaptureService(PortalScreenCaptureOptions options) {
+    return std::make_shared<PortalScreenCaptureService>(std::move(options));
+}
+
+} // namespace tessary

@@ -1,0 +1,425 @@
+// Screen capture on a Wayland session: which session the environment means, how stream
+// buffers become upright frames, and the desktop portal with PipeWire on a real headless
+// Wayland session (sway, PipeWire, WirePlumber, xdg-desktop-portal-wlr).
+#include "platform/devices/PortalScreenCapture.h"
+
+#include "platform/devices/DisplaySession.h"
+#include "platform/devices/ScreenBufferCopy.h"
+#include "platform/devices/X11ScreenCapture.h"
+#include "support/EventWait.h"
+#include "support/WaylandSession.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace tessary {
+namespace {
+
+using test::waitUntil;
+using test::WaylandSession;
+
+TEST(DisplaySessionTest, TheSessionTypeDecidesThenTheSockets) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> env;
+        DisplaySession want;
+    };
+    const Case cases[] = {
+        {"wayland session", {{"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}},
+         DisplaySession::wayland},
+        {"wayland session whose socket variable was dropped", {{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":0"}},
+         DisplaySession::wayland},
+        {"x11 session with a nested compositor", {{"XDG_SESSION_TYPE", "x11"}, {"WAYLAND_DISPLAY", "wayland-1"}, {"DISPLAY", ":0"}},
+         DisplaySession::x11},
+        {"no session type, Wayland socket (XWayland too)", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}},
+         DisplaySession::wayland},
+        {"tty session type, Wayland socket", {{"XDG_SESSION_TYPE", "tty"}, {"WAYLAND_DISPLAY", "wayland-0"}},
+         DisplaySession::wayland},
+        {"no session type, X display only", {{"DISPLAY", ":99"}}, DisplaySession::x11},
+        {"empty values count as unset", {{"XDG_SESSION_TYPE", ""}, {"WAYLAND_DISPLAY", ""}, {"DISPLAY", ":5"}},
+         DisplaySession::x11},
+        {"unspecified session type, nothing else", {{"XDG_SESSION_TYPE", "unspecified"}}, DisplaySession::none},
+        {"nothing at all", {}, DisplaySession::none},
+    };
+    for (const Case& c : cases) {
+        const DisplaySession got = detectDisplaySession([&](const char* name) -> std::optional<std::string> {
+            auto it = c.env.find(name);
+            return it == c.env.end() ? std::nullopt : std::optional<std::string>(it->second);
+        });
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+}
+
+// A 4 × 2 buffer whose pixel (x, y) has blue x, green y and red 7 (the fourth byte 0, as
+// BGRx leaves it), with a stride wider than its rows.
+struct SmallBuffer {
+    static constexpr int width = 4, height = 2, stride = 24;
+    std::uint8_t bytes[stride * height] = {};
+    SmallBuffer() {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t* p = bytes + y * stride + x * 4;
+                p[0] = std::uint8_t(x);
+                p[1] = std::uint8_t(y);
+                p[2] = 7;
+                p[3] = 0;
+            }
+    }
+    ScreenBuffer buffer(ScreenBufferTransform t) const { return {bytes, width, height, stride, std::nullopt, t}; }
+};
+
+// Where each upright pixel came from, as "x,y" of the buffer, row by row.
+std::vector<std::string> sources(const Frame& f) {
+    std::vector<std::string> out;
+    for (int y = 0; y < f.height(); ++y)
+        for (int x = 0; x < f.width(); ++x) {
+            const std::uint8_t* p = f.pixel(x, y);
+            out.push_back(std::to_string(p[0]) + "," + std::to_string(p[1]));
+        }
+    return out;
+}
+
+TEST(ScreenBufferCopyTest, TurnsTheCompositorsTransformBackAndMakesPixelsOpaque) {
+    // The compositor turned the picture counter-clockwise (after mirroring it left to right,
+    // for the flipped ones); the copy shows it as it was. Buffer pixels are named "x,y".
+    struct Case {
+        ScreenBufferTransform transform;
+        int width, height;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {ScreenBufferTransform::none, 4, 2, {"0,0", "1,0", "2,0", "3,0", "0,1", "1,1", "2,1", "3,1"}},
+        {ScreenBufferTransform::rotated90, 2, 4, {"0,1", "0,0", "1,1", "1,0", "2,1", "2,0", "3,1", "3,0"}},
+        {ScreenBufferTransform::rotated180, 4, 2, {"3,1", "2,1", "1,1", "0,1", "3,0", "2,0", "1,0", "0,0"}},
+        {ScreenBufferTransform::rotated270, 2, 4, {"3,0", "3,1", "2,0", "2,1", "1,0", "1,1", "0,0", "0,1"}},
+        {ScreenBufferTransform::flipped, 4, 2, {"3,0", "2,0", "1,0", "0,0", "3,1", "2,1", "1,1", "0,1"}},
+        {ScreenBufferTransform::flipped90, 2, 4, {"0,0", "0,1", "1,0", "1,1", "2,0", "2,1", "3,0", "3,1"}},
+        {ScreenBufferTransform::flipped180, 4, 2, {"0,1", "1,1", "2,1", "3,1", "0,0", "1,0", "2,0", "3,0"}},
+        {ScreenBufferTransform::flipped270, 2, 4, {"3,1", "3,0", "2,1", "2,0", "1,1", "1,0", "0,1", "0,0"}},
+    };
+    const SmallBuffer small;
+    ScreenBufferCopy copier;
+    for (const Case& c : cases) {
+        const ScreenBuffer b = small.buffer(c.transform);
+        EXPECT_EQ(ScreenBufferCopy::uprightSize(b), std::make_pair(c.width, c.height)) << int(c.transform);
+        const Frame out = Frame::allocate(c.width, c.height);
+        ASSERT_TRUE(copier.copy(b, out));
+        EXPECT_EQ(sources(out), c.want) << "transform " << int(c.transform);
+        EXPECT_EQ(out.pixel(0, 0)[3], 255) << "opaque";
+        EXPECT_EQ(out.pixel(0, 0)[2], 7) << "red kept";
+    }
+}
+
+TEST(ScreenBufferCopyTest, CropsAreasAndScaling) {
+    const SmallBuffer small;
+    ScreenBufferCopy copier;
+    // The compositor's crop: the two middle columns.
+    ScreenBuffer cropped = small.buffer(ScreenBufferTransform::none);
+    cropped.crop = ScreenBuffer::Crop{1, 0, 2, 2};
+    Frame out = Frame::allocate(2, 2);
+    ASSERT_TRUE(copier.copy(cropped, out));
+    EXPECT_EQ(sources(out), (std::vector<std::string>{"1,0", "2,0", "1,1", "2,1"}));
+    // A crop reaching past the buffer is clamped to it.
+    cropped.crop = ScreenBuffer::Crop{3, 1, 9, 9};
+    EXPECT_EQ(ScreenBufferCopy::uprightSize(cropped), std::make_pair(1, 1));
+    // An area of the upright picture, after a half turn: the right half as shown.
+    ScreenBuffer turned = small.buffer(ScreenBufferTransform::rotated180);
+    turned.area = Rect{0.5, 0, 0.5, 1};
+    ASSERT_TRUE(copier.copy(turned, out));
+    EXPECT_EQ(sources(out), (std::vector<std::string>{"1,1", "0,1", "1,0", "0,0"}));
+    // The same area unturned is a crop of the buffer.
+    ScreenBuffer plain = small.buffer(ScreenBufferTransform::none);
+    plain.area = Rect{0.5, 0, 0.5, 1};
+    ASSERT_TRUE(copier.copy(plain, out));
+    EXPECT_EQ(sources(out), (std::vector<std::string>{"2,0", "3,0", "2,1", "3,1"}));
+    // Scaled down to the asked size: 2 × 1 averages.
+    Frame half = Frame::allocate(2, 1);
+    ASSERT_TRUE(copier.copy(small.buffer(ScreenBufferTransform::none), half));
+    EXPECT_EQ(half.pixel(0, 0)[2], 7);
+    EXPECT_EQ(half.pixel(0, 0)[3], 255);
+    // Nothing to copy: a buffer without data, or an area outside the picture.
+    ScreenBuffer empty;
+    EXPECT_FALSE(copier.copy(empty, out));
+    plain.area = Rect{2, 2, 1, 1};
+    EXPECT_FALSE(copier.copy(plain, out));
+}
+
+// A restore token kept in memory, as the settings keep it between runs.
+struct TokenStore {
+    std::mutex lock;
+    std::string token;
+    int saves = 0;
+    PortalScreenCaptureOptions options(QDBusConnection bus) {
+        PortalScreenCaptureOptions o;
+        o.bus = std::move(bus);
+        o.loadRestoreToken = [this] {
+            std::lock_guard guard(lock);
+            return token;
+        };
+        o.saveRestoreToken = [this](const std::string& t) {
+            std::lock_guard guard(lock);
+            token = t;
+            ++saves;
+        };
+        return o;
+    }
+    std::string current() {
+        std::lock_guard guard(lock);
+        return token;
+    }
+};
+
+// Frames of a stream, kept for checking.
+struct FrameLog {
+    std::mutex lock;
+    std::vector<Frame> frames;
+    std::atomic<int> count{0};
+    std::atomic<int> stops{0};
+    DeviceError stopError;
+    ScreenStream::FrameHandler handler() {
+        return [this](const ScreenSample& s) {
+            std::lock_guard guard(lock);
+            if (frames.size() < 4) frames.push_back(s.frame.clone());
+            else frames.back() = s.frame.clone();
+            ++count;
+        };
+    }
+    ScreenStream::StopHandler stopHandler() {
+        return [this](const DeviceError& e) {
+            std::lock_guard guard(lock);
+            stopError = e;
+            ++stops;
+        };
+    }
+    Frame last() {
+        std::lock_guard guard(lock);
+        return frames.empty() ? Frame() : frames.back();
+    }
+};
+
+std::uint32_t rgbAt(const Frame& f, int x, int y) {
+    const std::uint8_t* p = f.pixel(x, y);
+    return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+}
+
+ScreenStreamConfiguration configurationOf(const ShareableDisplay& d) {
+    ScreenStreamConfiguration c;
+    c.width = d.width();
+    c.height = d.height();
+    c.showsCursor = false;
+    return c;
+}
+
+TEST(PortalScreenCaptureTest, TheChosenScreenStreamsTheWaylandWindowsPixels) {
+    WaylandSession session;
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    ASSERT_TRUE(session.showWindow({"--colours", "e0c020", "--stamp"}));
+    TokenStore tokens;
+    auto service = makePortalScreenCaptureService(tokens.options(session.bus()));
+    ASSERT_TRUE(service->available().ok());
+    const ScreenCaptureAbilities abilities = service->abilities();
+    EXPECT_TRUE(abilities.choosesInPicker);
+    EXPECT_FALSE(abilities.reportsClicks);
+    EXPECT_FALSE(abilities.hidesOwnWindows);
+    // The headless seat has no pointer: this portal offers no cursor metadata.
+    EXPECT_FALSE(abilities.reportsPointer);
+
+    auto content = service->shareableContent(true, true);
+    ASSERT_TRUE(content.ok()) << content.error().detail;
+    ASSERT_EQ(content->displays.size(), 1u);
+    const ShareableDisplay display = content->displays.front();
+    EXPECT_EQ(display.frame, (Rect{0, 0, 1280, 720}));
+    // This portal offers no windows, though it reports the display it gave as one.
+    EXPECT_EQ(display.name, "Chosen display");
+    EXPECT_EQ(content->mainDisplayID, display.displayID);
+    EXPECT_EQ(session.pickerShown(), 1);
+    EXPECT_FALSE(tokens.current().empty()) << "the portal's restore token is kept";
+
+    FrameLog log;
+    auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), log.stopHandler());
+    ASSERT_TRUE(made.ok()) << made.error().detail;
+    std::unique_ptr<ScreenStream> stream = std::move(*made);
+    ASSERT_TRUE(stream->addScreenOutput(log.handler(), "app.tessary.screen").ok());
+    ASSERT_TRUE(stream->startCapture().ok());
+    // The window redraws its stamp every frame, so frames keep coming.
+    ASSERT_TRUE(waitUntil([&] { return log.count.load() >= 10; }, 30000)) << log.count.load() << " frames";
+    stream->stopCapture();
+    const int afterStop = log.count.load();
+    const Frame f = log.last();
+    ASSERT_EQ(f.width(), 1280);
+    ASSERT_EQ(f.height(), 720);
+    EXPECT_EQ(rgbAt(f, 100 + 320, 100 + 240), 0xe0c020u) << "the window";
+    EXPECT_EQ(rgbAt(f, 10, 10), 0x204060u) << "the background";
+    EXPECT_EQ(rgbAt(f, 1270, 710), 0x204060u) << "the background";
+    EXPECT_EQ(f.pixel(10, 10)[3], 255);
+    test::runEventsFor(200);
+    EXPECT_EQ(log.count.load(), afterStop) << "nothing is delivered once stopped";
+    EXPECT_EQ(log.stops.load(), 0) << "a stop asked for is no ending";
+
+    // A still of the same screen, at a smaller size.
+    ScreenStreamConfiguration small = configurationOf(display);
+    small.width = 640;
+    small.height = 360;
+    auto still = service->captureImage(ContentFilter::display(display), small);
+    ASSERT_TRUE(still.ok()) << still.error().detail;
+    EXPECT_EQ(still->width(), 640);
+    EXPECT_EQ(rgbAt(*still, (100 + 320) / 2, (100 + 240) / 2), 0xe0c020u);
+}
+
+// The compositor sends a client only what changed: on a still screen a stream that starts
+// after a still was taken, a new size, and the next stream all still get the picture.
+TEST(PortalScreenCaptureTest, AStillScreenReachesEveryStreamAndSize) {
+    WaylandSession session;
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    ASSERT_TRUE(session.showWindow({"--colours", "e0c020"}));  // drawn once
+    TokenStore tokens;
+    auto service = makePortalScreenCaptureService(tokens.options(session.bus()));
+    auto content = service->shareableContent(true, true);
+    ASSERT_TRUE(content.ok()) << content.error().detail;
+    const ShareableDisplay display = content->displays.front();
+    ScreenStreamConfiguration small = configurationOf(display);
+    small.width = 320;
+    small.height = 180;
+    auto still = service->captureImage(ContentFilter::display(display), small);
+    ASSERT_TRUE(still.ok()) << still.error().detail;
+
+    struct Case {
+        const char* what;
+        int width, height;  // the size asked of the running stream; 0: a new stream at the screen's
+    };
+    std::unique_ptr<ScreenStream> stream;
+    std::unique_ptr<FrameLog> log;
+    for (const Case& c : {Case{"a stream after the still", 0, 0}, Case{"the same stream at a new size", 640, 360},
+                          Case{"the next stream", 0, 0}}) {
+        SCOPED_TRACE(c.what);
+        if (c.width == 0) {
+            stream.reset();
+            log = std::make_unique<FrameLog>();
+            auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), log->stopHandler());
+            ASSERT_TRUE(made.ok()) << made.error().detail;
+            stream = std::move(*made);
+            ASSERT_TRUE(stream->addScreenOutput(log->handler(), "app.tessary.screen").ok());
+            ASSERT_TRUE(stream->startCapture().ok());
+        } else {
+            const int before = log->count.load();
+            ScreenStreamConfiguration resized = configurationOf(display);
+            resized.width = c.width;
+            resized.height = c.height;
+            ASSERT_TRUE(stream->updateConfiguration(resized).ok());
+            ASSERT_TRUE(waitUntil([&] { return log->count.load() > before; }, 10000));
+        }
+        ASSERT_TRUE(waitUntil([&] { return log->count.load() >= 1; }, 10000));
+        const Frame f = log->last();
+        const int w = c.width ? c.width : 1280, h = c.height ? c.height : 720;
+        ASSERT_EQ(f.width(), w);
+        ASSERT_EQ(f.height(), h);
+        EXPECT_EQ(rgbAt(f, (100 + 320) * w / 1280, (100 + 240) * h / 720), 0xe0c020u) << "the window";
+        EXPECT_EQ(rgbAt(f, 10, 10), 0x204060u) << "the background";
+    }
+}
+
+TEST(PortalScreenCaptureTest, TheRestoreTokenSkipsThePickerUntilChoosingAgain) {
+    WaylandSession session;
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    TokenStore tokens;
+    {
+        auto first = makePortalScreenCaptureService(tokens.options(session.bus()));
+        ASSERT_TRUE(first->shareableContent(true, true).ok());
+    }
+    ASSERT_EQ(session.pickerShown(), 1);
+    const std::string firstToken = tokens.current();
+    ASSERT_FALSE(firstToken.empty());
+
+    // The next run (a new service) reuses the kept choice without asking.
+    auto second = makePortalScreenCaptureService(tokens.options(session.bus()));
+    auto content = second->shareableContent(true, true);
+    ASSERT_TRUE(content.ok()) << content.error().detail;
+    EXPECT_EQ(session.pickerShown(), 1) << "the picker was shown again despite the restore token";
+    EXPECT_FALSE(tokens.current().empty());
+
+    // "Choose again" forgets it: the picker shows once more.
+    second->chooseAgain();
+    EXPECT_TRUE(tokens.current().empty());
+    ASSERT_TRUE(second->shareableContent(true, true).ok());
+    EXPECT_EQ(session.pickerShown(), 2);
+}
+
+TEST(PortalScreenCaptureTest, RefusedPickerAndMissingPortalAreSaidSo) {
+    WaylandSession session;
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    TokenStore tokens;
+    session.setPickerAnswer(QString());
+    auto service = makePortalScreenCaptureService(tokens.options(session.bus()));
+    auto refused = service->shareableContent(true, true);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, DeviceErrorCode::sharingRefused) << refused.error().detail;
+    EXPECT_TRUE(tokens.current().empty());
+    // Answered the next time: the listing works again.
+    session.setPickerAnswer(QStringLiteral("HEADLESS-1"));
+    EXPECT_TRUE(service->shareableContent(true, true).ok());
+
+    // A session bus without the portal.
+    QTemporaryDir dir;
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                             QStringLiteral("--print-address"),
+                                             QStringLiteral("--address=unix:path=") + dir.filePath("bus")});
+    ASSERT_TRUE(waitUntil([&] { return bus.canReadLine(); }, 10000));
+    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    {
+        QDBusConnection bare = QDBusConnection::connectToBus(address, QStringLiteral("portal-less"));
+        ASSERT_TRUE(bare.isConnected());
+        auto missing = makePortalScreenCaptureService(tokens.options(bare));
+        const auto available = missing->available();
+        ASSERT_FALSE(available.ok());
+        EXPECT_EQ(available.error().code, DeviceErrorCode::portalUnavailable) << available.error().detail;
+        auto listing = missing->shareableContent(true, true);
+        ASSERT_FALSE(listing.ok());
+        EXPECT_EQ(listing.error().code, DeviceErrorCode::portalUnavailable);
+        EXPECT_FALSE(missing->abilities().capturesWindows);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("portal-less"));
+    bus.kill();
+    bus.waitForFinished();
+}
+
+TEST(PortalScreenCaptureTest, SharingEndedByTheCompositorStopsTheStream) {
+    WaylandSession session;
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    ASSERT_TRUE(session.showWindow({"--colours", "30c060", "--stamp"}));
+    TokenStore tokens;
+    auto service = makePortalScreenCaptureService(tokens.options(session.bus()));
+    auto content = service->shareableContent(true, true);
+    ASSERT_TRUE(content.ok()) << content.error().detail;
+    const ShareableDisplay display = content->displays.front();
+    FrameLog log;
+    auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), log.stopHandler());
+    ASSERT_TRUE(made.ok());
+    std::unique_ptr<ScreenStream> stream = std::move(*made);
+    ASSERT_TRUE(stream->addScreenOutput(log.handler(), "app.tessary.screen").ok());
+    ASSERT_TRUE(stream->startCapture().ok());
+    ASSERT_TRUE(waitUntil([&] { return log.count.load() >= 3; }, 30000));
+
+    ASSERT_TRUE(session.endScreenSharing());
+    ASSERT_TRUE(waitUntil([&] { return log.stops.load() > 0; }, 20000)) << "the stream did not notice";
+    test::runEventsFor(300);
+    EXPECT_EQ(log.stops.load(), 1) << "said once";
+    {
+        std::lock_guard guard(log.lock);
+        EXPECT_EQ(log.stopError.code, DeviceErrorCode::sharingEnded) << log.stopError.detail;
+    }
+    const int after = log.count.load();
+    test::runEventsFor(300);
+    EXPECT_EQ(log.count.load(), after);
+    stream->stopCapture();  // after the end: harmless
+}
+
+} // namespace
+} // namespace tessary

@@ -1,0 +1,208 @@
+#pragma once
+
+// A private headless Wayland session for one test (scripts/wayland-session.sh): its own
+// session bus, sway with one output, PipeWire, WirePlumber and the desktop portal, whose
+// picker answers from a file. Tests that record a Wayland screen start one each, so they never
+// share a screen.
+//
+// Where everything it needs was installed by the setup script (scripts/run-tests.sh sets
+// TESSARY_WAYLAND_REQUIRED=1, CI sets CI=true) a session that cannot start fails the test;
+// elsewhere the test is skipped with the reason. (Include gtest before
+// using TESSARY_REQUIRE_WAYLAND_SESSION; the benchmarks use the session without it.)
+
+#include "support/EventWait.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+
+#include <signal.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessary::test {
+
+class WaylandSession {
+public:
+    // `size` is the output's, "WIDTHxHEIGHT".
+    explicit WaylandSession(const QString& size = QStringLiteral("1280x720")) {
+        if (!m_dir.isValid()) {
+            m_failure = QStringLiteral("no temporary folder");
+            return;
+        }
+        m_folder = m_dir.filePath(QStringLiteral("session"));
+        QProcess start;
+        start.start(QStringLiteral("bash"), {QStringLiteral(TESSARY_WAYLAND_SESSION_SCRIPT), QStringLiteral("start"),
+                                             m_folder, size});
+        if (!start.waitForFinished(60000) || start.exitStatus() != QProcess::NormalExit || start.exitCode() != 0) {
+            m_failure = QStringLiteral("the Wayland test session did not start: ") +
+                        QString::fromLocal8Bit(start.readAllStandardError()).trimmed();
+            stop();
+            return;
+        }
+        // Lines "export NAME='value'".
+        for (const QByteArray& line : start.readAllStandardOutput().split('\n')) {
+            const QString text = QString::fromUtf8(line).trimmed();
+            if (!text.startsWith(QLatin1String("export "))) continue;
+            const qsizetype eq = text.indexOf(u'=');
+            QString value = text.mid(eq + 1);
+            if (value.startsWith(u'\'') && value.endsWith(u'\'')) value = value.mid(1, value.size() - 2);
+            m_values[text.mid(7, eq - 7)] = value;
+        }
+        m_started = true;
+    }
+    ~WaylandSession() {
+        if (m_bus) QDBusConnection::disconnectFromBus(m_busName);
+        for (auto& w : m_windows) {
+            w->kill();
+            w->waitForFinished(5000);
+        }
+        stop();
+    }
+    WaylandSession(const WaylandSession&) = delete;
+    WaylandSession& operator=(const WaylandSession&) = delete;
+
+    bool started() const { return m_started; }
+    const QString& failure() const { return m_failure; }
+    QString value(const QString& name) const {
+        auto it = m_values.find(name);
+        return it == m_values.end() ? QString() : it->second;
+    }
+    QString folder() const { return m_folder; }
+
+    // A connection of its own to the session's bus (the test process keeps its own session bus).
+    QDBusConnection bus() {
+        if (!m_bus) {
+            m_busName = QStringLiteral("wayland-test-%1").arg(quintptr(this));
+            m_bus = QDBusConnection::connectToBus(value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), m_busName);
+        }
+        return *m_bus;
+    }
+
+    // The environment of a client of this session.
+    QProcessEnvironment clientEnvironment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, v] : m_values) env.insert(name, v);
+        env.remove(QStringLiteral("DISPLAY"));
+        return env;
+    }
+
+    // Shows the test window (tests/support/wayland) with `arguments` and waits until it is
+    // mapped; it floats at (100, 100) and is killed with the session.
+    QProcess* showWindow(const QStringList& arguments) {
+        auto window = std::make_unique<QProcess>();
+        window->setProcessEnvironment(clientEnvironment());
+        window->start(QStringLiteral(TESSARY_WAYLAND_TEST_WINDOW), arguments);
+        if (!window->waitForStarted(10000)) return nullptr;
+        QProcess* w = window.get();
+        m_windows.push_back(std::move(window));
+        if (!waitUntil([&] { return w->canReadLine() || w->state() != QProcess::Running; }, 20000)) return nullptr;
+        if (w->state() != QProcess::Running) return nullptr;
+        // Mapped once sway lists it; the compositor draws it on its next frame.
+        const bool listed = waitUntil([&] { return swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")}).contains("brimvo-test-window"); }, 20000);
+        runEventsFor(100);
+        return listed ? w : nullptr;
+    }
+
+    QByteArray swaymsg(const QStringList& arguments) const {
+        QProcess p;
+        p.setProcessEnvironment(clientEnvironment());
+        p.start(QStringLiteral("swaymsg"), arguments);
+        p.waitForFinished(10000);
+        return p.readAllStandardOutput();
+    }
+
+    // Adds a headless output of `size` ("WIDTHxHEIGHT") in a solid colour beside the first one
+    // and waits until it runs at that size; its name ("HEADLESS-2" for the first added), empty
+    // when it did not come up.
+    QString addOutput(const QString& size, const QString& colour) {
+        const QByteArray before = swaymsg({QStringLiteral("-t"), QStringLiteral("get_outputs")});
+        swaymsg({QStringLiteral("create_output")});
+        QString name;
+        for (int n = 2; n < 10 && name.isEmpty(); ++n) {
+            const QString candidate = QStringLiteral("HEADLESS-%1").arg(n);
+            if (!before.contains(candidate.toUtf8()) &&
+                swaymsg({QStringLiteral("-t"), QStringLiteral("get_outputs")}).contains(candidate.toUtf8()))
+                name = candidate;
+        }
+        if (name.isEmpty()) return {};
+        swaymsg({QStringLiteral("output %1 mode %2@60Hz position 2000 0 bg %3 solid_color").arg(name, size, colour)});
+        const QStringList wh = size.split(u'x');
+        const QByteArray mode = QStringLiteral("\"current_mode\":{\"width\":%1,\"height\":%2").arg(wh.value(0), wh.value(1)).toUtf8();
+        const bool sized = waitUntil([&] {
+            QByteArray outputs = swaymsg({QStringLiteral("-t"), QStringLiteral("get_outputs"), QStringLiteral("-r")});
+            outputs.replace(' ', "").replace('\n', "");
+            return outputs.contains(mode);
+        }, 10000);
+        return sized ? name : QString();
+    }
+
+    // What the portal's picker answers next: an output's name, or "" for a refusal.
+    void setPickerAnswer(const QString& output) {
+        QFile f(m_folder + QStringLiteral("/chooser-answer"));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(output.toUtf8() + "\n");
+    }
+    // How often the picker was shown.
+    int pickerShown() const {
+        QFile f(m_folder + QStringLiteral("/chooser-calls"));
+        if (!f.open(QIODevice::ReadOnly)) return 0;
+        return int(f.readAll().count('\n'));
+    }
+
+    // Ends the portal's wlr back-end, as when the compositor's screen sharing goes away: every
+    // stream it serves ends.
+    bool endScreenSharing() {
+        QFile pids(m_folder + QStringLiteral("/pids"));
+        if (!pids.open(QIODevice::ReadOnly)) return false;
+        for (const QByteArray& line : pids.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 2 && parts[0] == "portal-wlr") return ::kill(-parts[1].toInt(), SIGTERM) == 0;
+        }
+        return false;
+    }
+
+private:
+    void stop() {
+        if (m_folder.isEmpty()) return;
+        QProcess stopper;
+        stopper.start(QStringLiteral("bash"), {QStringLiteral(TESSARY_WAYLAND_SESSION_SCRIPT), QStringLiteral("stop"), m_folder});
+        stopper.waitForFinished(30000);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_folder;
+    bool m_started = false;
+    QString m_failure;
+    std::map<QString, QString> m_values;
+    std::optional<QDBusConnection> m_bus;
+    QString m_busName;
+    std::vector<std::unique_ptr<QProcess>> m_windows;
+};
+
+// Whether a session that cannot start is a failure rather than a reason to skip.
+inline bool waylandSessionRequired() {
+    const char* required = std::getenv("TESSARY_WAYLAND_REQUIRED");
+    const char* ci = std::getenv("CI");
+    return (required && std::string(required) == "1") || (ci && std::string(ci) == "true");
+}
+
+// Skips the test (fails it where the session must start) unless the session started.
+#define TESSARY_REQUIRE_WAYLAND_SESSION(session)                                                   \
+    do {                                                                                         \
+        if (!(session).started()) {                                                              \
+            if (::tessary::test::waylandSessionRequired())                                       \
+                FAIL() << (session).failure().toStdString();                                     \
+            GTEST_SKIP() << "needs a headless Wayland session (scripts/setup-deps.sh installs it): " \
+                         << (session).failure().toStdString();                                   \
+        }                                                                                        \
+    } while (false)
+
+} // namespace tessary::test
