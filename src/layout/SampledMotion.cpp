@@ -16,7 +16,8 @@ namespace {
 constexpr int maxMotions = 32;
 constexpr double singleSampleTravel = 0.5;  // frame pixels of travel drawn as one sample
 constexpr double sampleSpacing = 1.5;       // working pixels between neighbouring samples
-constexpr double halfSizeTravel = 6;        // frame pixels of travel above which half size is used
+constexpr double halfSizeTravel = 24;       // frame pixels of travel above which half size is used
+constexpr double halfSizeShrink = 1.25;     // source pixels per frame pixel beyond which it is not
 constexpr double farAway = 1e8;             // source coordinates are clamped to this
 
 // A frame-to-source map as nine numbers; affine when the last row is (0, 0, 1).
@@ -196,7 +197,10 @@ SampledMotion::Plan SampledMotion::plan(std::span<const PictureMotion> motions, 
         if (std::isfinite(d)) travel = std::max(travel, d);
     }
     if (travel < singleSampleTravel) return p;
-    p.step = travel > halfSizeTravel ? 2 : 1;
+    // Half size blurs across the motion as much as along it: only where the motion's own blur
+    // is far larger, and never for a shrunken picture, whose detail half size would alias.
+    const double shrink = std::sqrt(std::abs(middle(0, 0) * middle(1, 1) - middle(0, 1) * middle(1, 0)));
+    p.step = travel > halfSizeTravel && shrink <= halfSizeShrink ? 2 : 1;
     p.samples = std::clamp(int(std::ceil(travel / p.step / sampleSpacing)) + 1, 2, count);
     return p;
 }

@@ -25,9 +25,10 @@ struct PictureMotion {
 // 16-bit sums, so no moved copy is ever made. Work is matched to how far the picture travels
 // across the samples (the largest distance any point of the frame moves, in frame pixels):
 // under half a pixel one sample is drawn; otherwise samples about 1.5 pixels apart, never more
-// than given; past 6 pixels of travel the samples are taken at half the resolution and the
-// average is enlarged bilinearly, which the blur of that much motion hides. Against the average
-// of every given sample at full size this differs by under 2 levels on average (tested).
+// than given; past 24 pixels of travel, unless the picture is shrunk, the samples are taken at
+// half the resolution and the average is enlarged bilinearly, which the blur of that much motion
+// hides. Against the average of every given sample at full size this differs by under 2 levels
+// on average (tested).
 //
 // Threads and memory: rows are shared with one helper thread of this object's own when the
 // process may use two cores or more; buffers are kept for the last size, so nothing is allocated

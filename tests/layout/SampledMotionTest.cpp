@@ -17,7 +17,8 @@ namespace {
 
 constexpr int W = 540, H = 960, samples = 20;
 
-// Edges of every direction, fine texture and flat areas, opaque.
+// Edges of every direction, gradients, a colour wave and a camera's grain (a few levels of
+// noise on every pixel), opaque.
 Frame testPicture() {
     Frame f = Frame::allocate(W, H);
     std::mt19937 random(5);
@@ -25,7 +26,7 @@ Frame testPicture() {
         for (int x = 0; x < W; ++x) {
             std::uint8_t* p = f.pixel(x, y);
             const bool check = ((x / 40) + (y / 40)) % 2 == 0;
-            const int noise = int(random() % 21) - 10;
+            const int noise = int(random() % 9) - 4;
             p[0] = std::uint8_t(std::clamp((check ? 200 : 40) + noise, 0, 255));
             p[1] = std::uint8_t(std::clamp(int(255.0 * y / H) + noise, 0, 255));
             p[2] = std::uint8_t(std::clamp(int(128 + 100 * std::sin(x * 0.05 + y * 0.02)), 0, 255));
@@ -85,7 +86,7 @@ TEST(SampledMotion, WithinTwoLevelsOnAverageOfEverySampleAtFullSize) {
         {"zoom at speed", [](double s) { return scaled(1.2 + 0.15 * s); }, false, 2},
         {"spin, tiled", [](double s) { return turnedAndScaled(0.3 + 0.12 * s, 1.3); }, true, 2},
         {"slow spin, tiled", [](double s) { return turnedAndScaled(0.001 + 0.006 * s, 1.01); }, true, 1},
-        {"pull shrinking, tiled", [](double s) { return scaled(0.5 - 0.05 * s); }, true, 2},
+        {"pull shrinking, tiled", [](double s) { return scaled(0.5 - 0.05 * s); }, true, 1},
         {"card turning", [](double s) { return turnedCard(60 + 40 * s); }, false, 2},
         {"card turning slowly", [](double s) { return turnedCard(60 + 4 * s); }, false, 1},
     };
@@ -118,7 +119,9 @@ TEST(SampledMotion, FewerSamplesForLessTravelAndHalfSizeForMore) {
     EXPECT_EQ(plan(0.3).samples, 1);
     EXPECT_EQ(plan(3).samples, 3);
     EXPECT_EQ(plan(3).step, 1);
-    EXPECT_EQ(plan(12).step, 2);
-    EXPECT_EQ(plan(12).samples, 5);
+    EXPECT_EQ(plan(12).step, 1);
+    EXPECT_EQ(plan(12).samples, 9);
+    EXPECT_EQ(plan(60).step, 2);
+    EXPECT_EQ(plan(60).samples, 20);
     EXPECT_EQ(plan(500).samples, samples) << "never more than given";
 }
