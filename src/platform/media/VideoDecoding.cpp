@@ -1,7 +1,5 @@
 #include "platform/media/VideoDecoding.h"
 
-#include "platform/image/YuvConversion.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -107,16 +105,14 @@ YuvPicture VideoDecoding::planes(const AVFrame* frame) const {
 }
 
 bool VideoDecoding::convert(const AVFrame* frame, const Frame& target) {
-    if (const YuvPicture p = view(frame); p && p.width == target.width() && p.height == target.height())
-        return image::yuv420pToBgra(p, target);
+    // swscale's own conversion: its unscaled path repeats each chroma sample, but costs a
+    // twentieth of interpolating (the player converts every frame on one thread). An export
+    // keeps the planes instead and converts what it draws on with image::yuv420pToBgra.
     const int key[5] = {frame->width, frame->height, frame->format, target.width(), target.height()};
     if (!m_sws || !std::equal(key, key + 5, m_swsKey)) {
         const bool scaling = frame->width != target.width() || frame->height != target.height();
-        // Accurate rounding and chroma interpolated to every pixel: swscale's fast path for
-        // an unscaled conversion repeats each chroma sample and rounds coarsely.
         m_sws = makeScaler(frame->width, frame->height, AVPixelFormat(frame->format), target.width(), target.height(),
-                           AV_PIX_FMT_BGRA,
-                           (scaling ? SWS_BICUBIC : SWS_BILINEAR) | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT);
+                           AV_PIX_FMT_BGRA, scaling ? SWS_BICUBIC : SWS_POINT);
         if (!m_sws) return false;
         std::copy(key, key + 5, m_swsKey);
         setYuvToRgbDetails(m_sws.get(), colorSpace(frame), colorRange(frame), frame->height);

@@ -29,8 +29,7 @@ public:
     // The presentation time of a decoded frame.
     MediaTime timeOf(const AVFrame* frame) const;
     // Converts a decoded frame to BGRA at `size` (integral) with its stream's YUV matrix and
-    // range, into `target` (which must have that size). 8-bit 4:2:0 pictures of the target's
-    // size go through image::yuv420pToBgra; others through swscale with interpolated chroma.
+    // range, into `target` (which must have that size).
     bool convert(const AVFrame* frame, const Frame& target);
     // A new reference to a decoded 8-bit 4:2:0 frame as our planes, with its stream's matrix
     // and range; null for any other format (or a matrix other than BT.709 and BT.601).
