@@ -201,7 +201,7 @@ void FaceScan(benchmark::State& state) {
         for (int k = 0; k < 60; ++k) {
             Frame f = Frame::allocate(640, 360);
             image::fill(f, Color{0.78, 0.8, 0.82, 1});
-            testing::drawFace(f, {320 + 150 * std::sin(k * 0.105), 180 + 20 * std::cos(k * 0.21)}, 150);
+            fixtures::drawFace(f, {320 + 150 * std::sin(k * 0.105), 180 + 20 * std::cos(k * 0.21)}, 150);
             frames.push_back(f);
         }
         const QString path = bench::scratchPath(QStringLiteral("camera.mp4"));

@@ -63,14 +63,14 @@ Item { EditorView { anchors.fill: parent; page: benchPage; stagePage: benchStage
 void BM_EditorPagePlayback(benchmark::State& state) {
     QTemporaryDir dir;
     const QString movie = dir.filePath(QStringLiteral("Long.mp4"));
-    tessary::testing::FixtureOptions o;
+    tessary::fixtures::FixtureOptions o;
     o.width = 96;
     o.height = 160;
     o.fps = 10;
     o.seconds = 600;
     o.keyFrameInterval = 50;
     o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 32000}};
-    tessary::testing::writeFixture(movie, o);
+    tessary::fixtures::writeFixture(movie, o);
 
     for (auto _ : state) {
         EditorModel model(movie);

@@ -21,8 +21,6 @@ namespace {
 constexpr double sharpenFloor = 0.01;
 constexpr double sharpenFactor = 1.2;
 constexpr double sharpenRadius = 2.5;
-constexpr double blurReachPerUnit = 0.09 * 0.5;
-constexpr double noZoom = 1.001;
 
 bool isTurned(const Tilt& tilt) {
     return std::abs(tilt.yaw) >= 0.01 || std::abs(tilt.pitch) >= 0.01 || std::abs(tilt.roll) >= 0.01 ||

@@ -22,9 +22,7 @@ namespace {
 constexpr double fullSide = 0.999;
 constexpr double nearZero = 0.001;
 constexpr double relayoutStart = 0.0005;
-constexpr double noZoom = 1.001;
 constexpr double dividerMinimum = 0.01;
-constexpr double blurReachPerUnit = 0.09 * 0.5;
 constexpr double referenceSize = 1080;
 constexpr double followMargin = 0.7;
 

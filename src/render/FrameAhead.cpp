@@ -9,11 +9,6 @@
 
 namespace tessary {
 
-namespace {
-// Frame times are compared with this slack so rounding never picks the frame before.
-constexpr double timeSlack = 1e-4;
-} // namespace
-
 FrameAhead::FrameAhead(int capacity, std::function<void()> ready, std::function<void(const MediaError&)> failed)
     : m_capacity(std::size_t(std::max(1, capacity))), m_ready(std::move(ready)), m_failed(std::move(failed)) {
     m_thread = std::thread([this] { run(); });
@@ -81,7 +76,7 @@ void FrameAhead::run() {
                 settings = m_settings;
                 generation = m_generation;
                 firstTime = m_restartTime;
-                nextIndex = std::int64_t(std::floor(m_restartTime.seconds() * settings.frameRate + timeSlack)) + 1;
+                nextIndex = std::int64_t(std::floor(m_restartTime.seconds() * settings.frameRate + frameTimeSlack)) + 1;
                 reported = false;
                 if (!sameComposition) decoders.clear();
             }

@@ -25,7 +25,6 @@ void drawZoomed(const Frame& src, const Frame& dst, const Rect& panel, const Zoo
 
 namespace {
 
-constexpr double noZoom = 1.001;
 constexpr std::size_t halfSizeFrom = 8;
 constexpr int parts = 2;
 

@@ -11,6 +11,11 @@
 
 namespace tessary {
 
+// A zoom scale at or below this draws the picture unzoomed.
+inline constexpr double noZoom = 1.001;
+// How far the pointer's motion blur reaches per unit of its setting, as a share of the canvas.
+inline constexpr double blurReachPerUnit = 0.09 * 0.5;
+
 class FramePool;
 
 // Small picture steps shared by the edit renderers. Each works on frames the caller owns; the

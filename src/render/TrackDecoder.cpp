@@ -7,8 +7,6 @@ namespace tessary {
 namespace {
 // A jump forward of more than this is reached by seeking rather than decoding through it.
 constexpr double decodeThroughSeconds = 1.0;
-// Frame times are compared with this slack so rounding never picks the frame before.
-constexpr double timeSlack = 1e-4;
 } // namespace
 
 Result<Frame, MediaError> TrackDecoder::frameAt(double t, Size maximumSize) {
@@ -18,7 +16,7 @@ Result<Frame, MediaError> TrackDecoder::frameAt(double t, Size maximumSize) {
 }
 
 Result<ReadFrame, MediaError> TrackDecoder::pictureAt(double t, Size maximumSize) {
-    const bool backwards = current && t + timeSlack < current->time;
+    const bool backwards = current && t + frameTimeSlack < current->time;
     const double reach = ahead ? ahead->time : (current ? current->time : -1e9);
     if (!reader || backwards || t > reach + decodeThroughSeconds) {
         FrameReader::Options o;
@@ -52,7 +50,7 @@ Result<ReadFrame, MediaError> TrackDecoder::pictureAt(double t, Size maximumSize
             if (auto st = advance(); !st) return st.error();
             if (!ahead) break;
         }
-        if (ahead->time > t + timeSlack) break;
+        if (ahead->time > t + frameTimeSlack) break;
         current = std::move(ahead);
         ahead.reset();
     }

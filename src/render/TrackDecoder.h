@@ -12,6 +12,9 @@
 
 namespace tessary {
 
+// Frame times are compared with this slack so rounding never picks the frame before.
+inline constexpr double frameTimeSlack = 1e-4;
+
 // Decodes one video track's source in order for a reader that asks for ever later times (the
 // player's frames ahead, an export): it holds the frame shown at the last time asked for and
 // the one after it, and seeks when asked backwards or more than a second ahead. Used by one

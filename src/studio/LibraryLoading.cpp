@@ -66,9 +66,13 @@ void Library::pump() {
         const bool large = isWanted && m_heroPath && *m_heroPath == path;
         QtConcurrent::run(&m_pool, &LibraryDetails::load, path, known, isWanted, large, m_cacheFolder)
             .then(this, [this, item, large](const LibraryDetails& details) {
-                store(details, item, large);
-                --m_running;
-                pump();
+                // A load that ends before its continuation is attached would run this at once,
+                // inside the loop above; the queue keeps the count and the pump out of it.
+                QMetaObject::invokeMethod(this, [this, item, large, details] {
+                    store(details, item, large);
+                    --m_running;
+                    pump();
+                }, Qt::QueuedConnection);
             });
     }
 }

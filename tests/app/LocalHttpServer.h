@@ -3,9 +3,13 @@
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
+#include <QList>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+
+#include <utility>
 
 // A minimal HTTP/1.1 server on the loopback address for the updater's tests: each path answers
 // with a fixed status and body, or never answers at all (a stalled server). Counts requests.
@@ -34,6 +38,12 @@ public:
     }
     void set(const QString& path, Route route) { m_routes[path] = std::move(route); }
     int hits(const QString& path) const { return m_hits.value(path); }
+    // Closes every connection a stalled route is holding open: the client's request fails now.
+    void dropStalled()
+    {
+        for (QTcpSocket* socket : std::exchange(m_stalled, {}))
+            if (socket) socket->abort();
+    }
 
 private:
     void serve(QTcpSocket* socket)
@@ -49,8 +59,10 @@ private:
         ++m_hits[path];
         const auto it = m_routes.constFind(path);
         const Route route = it != m_routes.cend() ? *it : Route{404, "not found"};
-        if (route.stall)
-            return;  // keeps the connection open and says nothing
+        if (route.stall) {
+            m_stalled.append(socket);  // keeps the connection open and says nothing
+            return;
+        }
         QByteArray answer = "HTTP/1.1 " + QByteArray::number(route.status) + " X\r\nContent-Length: "
             + QByteArray::number(route.body.size()) + "\r\nConnection: close\r\n\r\n" + route.body;
         socket->write(answer);
@@ -61,4 +73,5 @@ private:
     QHash<QString, Route> m_routes;
     QHash<QString, int> m_hits;
     QHash<QTcpSocket*, QByteArray> m_pending;
+    QList<QPointer<QTcpSocket>> m_stalled;
 };

@@ -41,8 +41,9 @@ QString textOf(QQuickItem* root, const char* name)
 
 TEST_F(UpdateOverlayView, CoversTheWindowAndSwallowsClicksWhileDownloading)
 {
-    // A download that never answers keeps the updater in its downloading phase, then times out.
-    m_timeoutMs = 2500;
+    // A download that never answers keeps the updater in its downloading phase until the server
+    // drops it, however long a busy machine takes between the steps below.
+    m_timeoutMs = 120000;
     const QByteArray archive = zipArchive(appEntries("Brimvo Studio", kId, 57));
     const QByteArray manifest = manifestFor(archive, "2.0", 57, kId, m_server.url("/update.zip"), &m_key);
     m_server.set("/update.zip", {200, {}, true});
@@ -70,7 +71,7 @@ TEST_F(UpdateOverlayView, CoversTheWindowAndSwallowsClicksWhileDownloading)
     EXPECT_EQ(root->property("clicks").toInt(), 1);
 
     updater().install(*UpdateManifest::decode(manifest));
-    ASSERT_TRUE(waitUntil([&] { return overlay->opacity() == 1.0; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return overlay->opacity() == 1.0; }));
     EXPECT_EQ(textOf(root, "updateTitle"), "Updating Brimvo Studio");
     EXPECT_EQ(textOf(root, "updateVersion"), "Version 2.0");
     EXPECT_EQ(textOf(root, "updateStatus"), "Downloading\u2026");
@@ -80,7 +81,9 @@ TEST_F(UpdateOverlayView, CoversTheWindowAndSwallowsClicksWhileDownloading)
     EXPECT_FALSE(saveScreenshot(view, QStringLiteral("UpdateOverlay")).isEmpty());
 
     // The download fails: the overlay fades out and the page is usable again.
-    ASSERT_TRUE(waitUntil([&] { return !overlay->isVisible(); }, 10000));
+    m_server.set("/update.zip", {503, "gone"});
+    m_server.dropStalled();
+    ASSERT_TRUE(waitUntil([&] { return !overlay->isVisible(); }));
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(450, 300));
     EXPECT_EQ(root->property("clicks").toInt(), 2);
 }

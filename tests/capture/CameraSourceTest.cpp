@@ -3,6 +3,7 @@
 #include "support/PatternCamera.h"
 #include "platform/devices/HostClock.h"
 #include "support/PulseModule.h"
+#include "support/EventWait.h"
 
 #include <QDir>
 
@@ -20,15 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <class P>
-bool poll(P predicate, std::chrono::milliseconds timeout = 4000ms) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (predicate()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return predicate();
-}
+using test::poll;
 
 // Waits until every task handed to the session queue so far has run.
 void settle(CameraSource& source) { source.sessionQueue().sync([] {}); }

@@ -4,6 +4,7 @@
 #include "platform/devices/X11TestWindow.h"
 #include "platform/image/FramePool.h"
 #include "support/ToneFile.h"
+#include "support/EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -97,15 +98,7 @@ struct Events {
     }
 };
 
-template <class P>
-bool poll(P predicate, std::chrono::milliseconds timeout = std::chrono::milliseconds(4000)) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (predicate()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return predicate();
-}
+using test::poll;
 
 class ScreenSourceStreamTest : public ::testing::Test {
 protected:

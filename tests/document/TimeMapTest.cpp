@@ -10,9 +10,7 @@ using namespace tessary;
 namespace {
 using test::document;
 using test::seg;
-
-// [0, 4] kept, [4, 6] removed, [6, 10] kept at 2x.
-EditDocument cutDocument() { return document({seg(0, 4), seg(4, 6, 1, true), seg(6, 10, 2)}); }
+using test::cutDocument;
 } // namespace
 
 TEST(TimeMap, OutputToSource) {

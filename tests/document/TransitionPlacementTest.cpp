@@ -10,12 +10,8 @@ using Place = CutTransition::Place;
 
 using test::seg;
 
-// [0, 4] kept, [4, 6] removed, [6, 10] kept at 2x (output duration 6); the third is X.
-EditDocument cutDocument() {
-    EditDocument d;
-    d.segments = {seg(0, 4), seg(4, 6, 1, true), seg(6, 10, 2)};
-    return d;
-}
+// cutDocument(): [0, 4] kept, [4, 6] removed, [6, 10] kept at 2x; the third is X.
+using test::cutDocument;
 
 CutTransition transition(Place place, std::optional<Uuid> into = std::nullopt,
                          std::optional<double> duration = std::nullopt) {

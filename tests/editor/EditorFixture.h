@@ -40,14 +40,14 @@ struct Recording {
 
     explicit Recording(double seconds, bool make = true) {
         if (!make) return;
-        testing::FixtureOptions o;
+        fixtures::FixtureOptions o;
         o.width = 160;
         o.height = 90;
         o.fps = 10;
         o.seconds = seconds;
         o.keyFrameInterval = 10;
         o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 64000}};
-        testing::writeFixture(movie, o);
+        fixtures::writeFixture(movie, o);
         if (auto info = MovieInfo::probe(movie)) duration = info->duration.seconds();
     }
     QString sidecar(const char* suffix) const { return files::sidecarPath(movie, suffix); }

@@ -19,16 +19,16 @@ namespace {
 struct DesktopRecording : Recording {
     explicit DesktopRecording(double screenSeconds, bool camera = true, DesktopStyle style = {}) : Recording(1) {
         QDir().mkpath(files::sidecarFolder(movie));
-        tessary::testing::MovieSpec screen;
+        tessary::fixtures::MovieSpec screen;
         screen.seconds = screenSeconds;
         screen.width = 320;
         screen.height = 200;
-        tessary::testing::writeMovie(sidecar(".screen.mov"), screen);
+        tessary::fixtures::writeMovie(sidecar(".screen.mov"), screen);
         if (camera) {
-            tessary::testing::MovieSpec cam;
+            tessary::fixtures::MovieSpec cam;
             cam.width = 200;
             cam.height = 150;
-            tessary::testing::writeMovie(sidecar(".camera.mov"), cam);
+            tessary::fixtures::writeMovie(sidecar(".camera.mov"), cam);
         }
         writeSources(style, camera);
     }
@@ -214,14 +214,14 @@ TEST(EditorJobs, VoiceIsolationWritesTheCleanVoiceAndTheEditHearsIt) {
 
 TEST(EditorJobs, ATranscriptFillsTheCaptionsInOneStepKeepingTheirStyle) {
     Recording r(0, false);
-    tessary::testing::MovieSpec spec;
-    spec.sound = tessary::testing::speak(QStringLiteral("Please send the report to the team before Friday."), 0.5);
+    tessary::fixtures::MovieSpec spec;
+    spec.sound = tessary::fixtures::speak(QStringLiteral("Please send the report to the team before Friday."), 0.5);
     ASSERT_FALSE(spec.sound.empty());
     spec.seconds = double(spec.sound.size()) / 48000 + 0.5;
     spec.sound.resize(std::size_t(spec.seconds * 48000), 0.0f);
     spec.width = 160;
     spec.height = 120;
-    tessary::testing::writeMovie(r.movie, spec);
+    tessary::fixtures::writeMovie(r.movie, spec);
     Editor e(r);
 
     Captions styled;
@@ -249,14 +249,14 @@ TEST(EditorJobs, ATranscriptFillsTheCaptionsInOneStepKeepingTheirStyle) {
 
 TEST(EditorJobs, AStoppedTranscriptWritesNothingOverTheRunAfterIt) {
     Recording r(0, false);
-    tessary::testing::MovieSpec spec;
-    spec.sound = tessary::testing::speak(QStringLiteral("Meet me at the station at noon."), 0.3);
+    tessary::fixtures::MovieSpec spec;
+    spec.sound = tessary::fixtures::speak(QStringLiteral("Meet me at the station at noon."), 0.3);
     ASSERT_FALSE(spec.sound.empty());
     spec.seconds = double(spec.sound.size()) / 48000 + 0.3;
     spec.sound.resize(std::size_t(spec.seconds * 48000), 0.0f);
     spec.width = 160;
     spec.height = 120;
-    tessary::testing::writeMovie(r.movie, spec);
+    tessary::fixtures::writeMovie(r.movie, spec);
     Editor e(r);
 
     // Every time the status goes away: whether captions are there just after (a run that ends

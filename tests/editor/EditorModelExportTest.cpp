@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace tessary;
-using namespace tessary::testing;
+using namespace tessary::fixtures;
 
 namespace {
 

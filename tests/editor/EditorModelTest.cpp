@@ -23,7 +23,7 @@
 #include <functional>
 
 using namespace tessary;
-using tessary::testing::FixtureOptions;
+using tessary::fixtures::FixtureOptions;
 
 namespace {
 
@@ -47,7 +47,7 @@ struct Recording {
         o.seconds = seconds;
         o.keyFrameInterval = 30;
         o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 64000}};
-        tessary::testing::writeFixture(movie, o);
+        tessary::fixtures::writeFixture(movie, o);
         auto info = MovieInfo::probe(movie);
         if (info) duration = info->duration.seconds();
     }
@@ -422,7 +422,7 @@ void makeDesktop(const Recording& r) {
     o.seconds = r.duration;
     o.keyFrameInterval = 30;
     ASSERT_TRUE(files::ensureFolder(files::sidecarFolder(r.movie)));
-    tessary::testing::writeFixture(files::sidecarPath(r.movie, ".screen.mov"), o);
+    tessary::fixtures::writeFixture(files::sidecarPath(r.movie, ".screen.mov"), o);
 }
 
 } // namespace

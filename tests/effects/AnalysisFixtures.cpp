@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-namespace tessary::testing {
+namespace tessary::fixtures {
 
 void writeMovie(const QString& path, const MovieSpec& spec) {
     MovieWriterSettings s;
@@ -83,4 +83,4 @@ std::vector<float> speak(const QString& text, double pauseBefore) {
     return samples;
 }
 
-} // namespace tessary::testing
+} // namespace tessary::fixtures

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-namespace tessary::testing {
+namespace tessary::fixtures {
 
 struct MovieSpec {
     int width = 320;
@@ -33,4 +33,4 @@ void writeMovie(const QString& path, const MovieSpec& spec);
 // first. Fails the current test when no speech could be made.
 std::vector<float> speak(const QString& text, double pauseBefore = 0.5);
 
-} // namespace tessary::testing
+} // namespace tessary::fixtures

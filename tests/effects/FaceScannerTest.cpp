@@ -9,9 +9,9 @@
 namespace tessary {
 namespace {
 
-using testing::drawFace;
-using testing::MovieSpec;
-using testing::writeMovie;
+using fixtures::drawFace;
+using fixtures::MovieSpec;
+using fixtures::writeMovie;
 
 constexpr int width = 640, height = 360;
 

@@ -18,9 +18,9 @@
 namespace tessary {
 namespace {
 
-using testing::drawFace;
-using testing::MovieSpec;
-using testing::writeMovie;
+using fixtures::drawFace;
+using fixtures::MovieSpec;
+using fixtures::writeMovie;
 
 // A line of a drawn screen and where its sensitive part was drawn, in the unit square.
 struct ScreenLine {

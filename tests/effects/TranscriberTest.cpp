@@ -14,8 +14,8 @@
 namespace tessary {
 namespace {
 
-using testing::MovieSpec;
-using testing::writeMovie;
+using fixtures::MovieSpec;
+using fixtures::writeMovie;
 
 SpeechRun timed(const char* text, double start, double end) { return {text, SpeechRun::Range{start, end}}; }
 SpeechRun untimed(const char* text) { return {text, std::nullopt}; }
@@ -92,7 +92,7 @@ protected:
 TEST_F(TranscriberFilesTest, SpeechGivesMostOfTheScriptsWordsInOrderWithinTheSpeech) {
     const QString script = QStringLiteral("The quick brown fox jumps over the lazy dog. Please send the report to the team before Friday.");
     MovieSpec spec;
-    spec.sound = testing::speak(script, 1.0);
+    spec.sound = fixtures::speak(script, 1.0);
     spec.sound.resize(spec.sound.size() + 48000, 0.0f);  // and a second of silence after
     ASSERT_FALSE(spec.sound.empty());
     spec.seconds = double(spec.sound.size()) / 48000;

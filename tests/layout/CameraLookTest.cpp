@@ -16,16 +16,9 @@ using namespace tessary;
 
 namespace {
 
+using test::at;
+using test::Bgra;
 using test::samePixels;
-
-struct Bgra {
-    int b, g, r, a;
-};
-
-Bgra at(const Frame& f, int x, int y) {
-    const std::uint8_t* p = f.pixel(x, y);
-    return {p[0], p[1], p[2], p[3]};
-}
 
 void set(const Frame& f, int x, int y, int r, int g, int b) {
     std::uint8_t* p = f.pixel(x, y);

@@ -1,6 +1,7 @@
 #include "layout/DesktopStyle.h"
 
 #include "platform/settings/Settings.h"
+#include "support/RectNear.h"
 
 #include <QTemporaryDir>
 
@@ -16,12 +17,7 @@ DesktopStyle read(const char* json) {
     return r ? *r : DesktopStyle();
 }
 
-void expectRectNear(const Rect& a, const Rect& b) {
-    EXPECT_NEAR(a.x(), b.x(), 1e-9);
-    EXPECT_NEAR(a.y(), b.y(), 1e-9);
-    EXPECT_NEAR(a.width(), b.width(), 1e-9);
-    EXPECT_NEAR(a.height(), b.height(), 1e-9);
-}
+using test::expectRectNear;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "platform/image/Frame.h"
 #include "platform/image/ImageOps.h"
+#include "support/PixelCompare.h"
 
 #include <array>
 #include <cstdint>
@@ -9,29 +10,8 @@
 #include <cstring>
 #include <algorithm>
 
-// Pixel reading for the frame-effect tests: premultiplied B, G, R, A bytes of one pixel.
-namespace tessary::testing {
-
-using Bgra = std::array<int, 4>;
-
-inline Bgra at(const Frame& f, int x, int y) {
-    const std::uint8_t* p = f.pixel(x, y);
-    return {p[0], p[1], p[2], p[3]};
-}
-
-inline int largestDifference(const Bgra& a, const Bgra& b) {
-    int d = 0;
-    for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(a[std::size_t(c)] - b[std::size_t(c)]));
-    return d;
-}
-
-// True when every byte of the two same-sized frames is equal.
-inline bool samePixels(const Frame& a, const Frame& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.row(y), b.row(y), std::size_t(a.width()) * 4) != 0) return false;
-    return true;
-}
+// A test picture for the frame effects; pixels are read with the shared comparisons.
+namespace tessary::test {
 
 // An opaque picture with detail in both directions: a colour ramp across, bands down.
 inline Frame patternFrame(int w, int h) {
@@ -47,4 +27,4 @@ inline Frame patternFrame(int w, int h) {
     return f;
 }
 
-} // namespace tessary::testing
+} // namespace tessary::test

@@ -1,5 +1,6 @@
 #include "layout/Layout.h"
 #include "layout/OutputSettings.h"
+#include "support/RectNear.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,7 @@ using namespace tessary;
 
 namespace {
 
-void expectRectNear(const Rect& a, const Rect& b, double tolerance = 1e-9) {
-    EXPECT_NEAR(a.x(), b.x(), tolerance);
-    EXPECT_NEAR(a.y(), b.y(), tolerance);
-    EXPECT_NEAR(a.width(), b.width(), tolerance);
-    EXPECT_NEAR(a.height(), b.height(), tolerance);
-}
+using test::expectRectNear;
 
 } // namespace
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 using namespace tessary;
-using namespace tessary::testing;
+using namespace tessary::test;
 
 namespace {
 

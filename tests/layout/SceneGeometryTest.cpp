@@ -1,6 +1,7 @@
 #include "layout/DesktopGeometry.h"
 #include "layout/SceneMath.h"
 #include "layout/SceneRegion.h"
+#include "support/RectNear.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,7 @@ DesktopGeometry scene(const SceneRegion& r, const DesktopStyle& style = {}) {
     return DesktopGeometry::scene(r, style, canvas, content, aspect);
 }
 
-void expectRectNear(const Rect& a, const Rect& b, double tolerance = 1e-9) {
-    EXPECT_NEAR(a.x(), b.x(), tolerance);
-    EXPECT_NEAR(a.y(), b.y(), tolerance);
-    EXPECT_NEAR(a.width(), b.width(), tolerance);
-    EXPECT_NEAR(a.height(), b.height(), tolerance);
-}
+using test::expectRectNear;
 
 TEST(DesktopGeometry, BaseOfTheDefaultStyle) {
     const DesktopGeometry g = base();

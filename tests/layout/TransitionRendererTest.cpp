@@ -9,7 +9,7 @@
 #include <vector>
 
 using namespace tessary;
-using namespace tessary::testing;
+using namespace tessary::test;
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <cstdlib>
 
 using namespace tessary;
-using namespace tessary::testing;
+using namespace tessary::fixtures;
 
 namespace {
 

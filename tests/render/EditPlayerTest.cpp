@@ -19,15 +19,15 @@
 #include <cstdlib>
 
 using namespace tessary;
-using tessary::testing::FixtureOptions;
-using tessary::testing::paintFrameNumber;
-using tessary::testing::readFrameNumber;
+using tessary::fixtures::FixtureOptions;
+using tessary::fixtures::paintFrameNumber;
+using tessary::fixtures::readFrameNumber;
 
 namespace {
 
 constexpr int fps = 30;
 
-MediaTime t(double seconds) { return MediaTime::fromSeconds(seconds, Composition::timescale); }
+using test::t;
 
 using test::runEventsFor;
 using test::seg;
@@ -47,7 +47,7 @@ struct PlayerFixture {
         o.seconds = seconds;
         o.keyFrameInterval = fps;
         o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 96000}};
-        tessary::testing::writeFixture(movie, o);
+        tessary::fixtures::writeFixture(movie, o);
     }
     void load(std::vector<Segment> segments, std::shared_ptr<FrameFunction> function = nullptr) {
         EditDocument doc;

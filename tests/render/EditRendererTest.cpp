@@ -12,7 +12,7 @@
 #include <cstring>
 
 using namespace tessary;
-using namespace tessary::testing;
+using namespace tessary::fixtures;
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "platform/media/MovieInfo.h"
 #include "platform/media/MovieWriter.h"
+#include "support/EditSegments.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,7 +17,7 @@ using namespace tessary;
 namespace {
 
 constexpr int rate = 48000;
-MediaTime t(double seconds) { return MediaTime::fromSeconds(seconds, Composition::timescale); }
+using test::t;
 
 // Second k of the song is a tone of songHertz(k): the pitch heard tells where in the song the
 // mix is.

@@ -14,14 +14,14 @@
 #include <limits>
 
 using namespace tessary;
-using namespace tessary::testing;
+using namespace tessary::fixtures;
 
 namespace {
 
 using test::document;
 using test::seg;
 
-MediaTime t(double seconds) { return MediaTime::fromSeconds(seconds, Composition::timescale); }
+using test::t;
 
 AudioSettings pcm(int channels) { return AudioSettings{AudioCodec::aac, 48000, channels, 96000}; }
 

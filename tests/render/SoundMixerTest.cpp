@@ -4,6 +4,7 @@
 #include "render/RenderedEdit.h"
 #include "platform/media/MovieInfo.h"
 #include "support/ToneFile.h"
+#include "support/EditSegments.h"
 
 #include <QTemporaryDir>
 
@@ -15,7 +16,7 @@ using namespace tessary;
 
 namespace {
 
-MediaTime t(double seconds) { return MediaTime::fromSeconds(seconds, Composition::timescale); }
+using test::t;
 
 SourceTrack soundOf(const QString& file) {
     auto info = MovieInfo::probe(file);
@@ -107,12 +108,12 @@ TEST(OfflineMix, GainChangeHeardFromTheNextBuffer) {
 TEST(OfflineMix, ClickLandsOnItsTime) {
     QTemporaryDir dir;
     const QString movie = dir.filePath(QStringLiteral("Clip.mp4"));
-    tessary::testing::FixtureOptions o;
+    tessary::fixtures::FixtureOptions o;
     o.width = 160;
     o.height = 120;
     o.fps = 10;
     o.seconds = 10;
-    ASSERT_NO_FATAL_FAILURE(tessary::testing::writeFixture(movie, o));
+    ASSERT_NO_FATAL_FAILURE(tessary::fixtures::writeFixture(movie, o));
     EditDocument doc;
     doc.segments = {Segment{Uuid::create(), 0, 4, 1, false}, Segment{Uuid::create(), 4, 6, 1, true},
                     Segment{Uuid::create(), 6, 10, 2, false}};

@@ -9,12 +9,6 @@
 using namespace tessary;
 using namespace tessary::test;
 
-namespace {
-
-Library::Options optionsFor(const TempLibraryFolder& f) { return Library::Options{f.folder, f.cache, {}}; }
-
-} // namespace
-
 TEST(FilmstripTest, SixteenFramesSpreadOverTheRecording) {
     TempLibraryFolder f;
     const QString movie = f.path("Long.mp4");

@@ -7,6 +7,7 @@
 #include "platform/files/Files.h"
 #include "platform/image/Frame.h"
 #include "platform/media/MovieWriter.h"
+#include "studio/Library.h"
 #include "support/EventWait.h"
 
 #include <QFile>
@@ -88,5 +89,8 @@ struct TempLibraryFolder {
     QString path(const QString& name) const { return files::appendingPathComponent(folder, name); }
     QString sidecar(const QString& name, std::string_view suffix) const { return files::sidecarPath(path(name), suffix); }
 };
+
+// A library over the fixture's folder and cache, on the real clock.
+inline Library::Options optionsFor(const TempLibraryFolder& f) { return Library::Options{f.folder, f.cache, {}}; }
 
 } // namespace tessary::test

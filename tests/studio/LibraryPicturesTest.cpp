@@ -18,7 +18,6 @@ using namespace tessary::test;
 
 namespace {
 
-Library::Options optionsFor(const TempLibraryFolder& f) { return Library::Options{f.folder, f.cache, {}}; }
 
 // A stand-in recording that is not a movie, with its pictures already in the cache: its loads
 // are quick and give exactly the cached pictures.

@@ -17,7 +17,6 @@ using namespace tessary::test;
 
 namespace {
 
-Library::Options optionsFor(const TempLibraryFolder& f) { return Library::Options{f.folder, f.cache, {}}; }
 
 QStringList fileNames(const Library& library) {
     QStringList names;

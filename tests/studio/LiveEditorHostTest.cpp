@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace tessary;
-using namespace tessary::testing;
+using namespace tessary::fixtures;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace tessary::testing {
+namespace tessary::fixtures {
 
 void drawFace(const Frame& frame, Point centre, double width) {
     // Drawn on a copy and blurred into the frame: a cascade detector looks for the soft dark
@@ -32,4 +32,4 @@ void drawFace(const Frame& frame, Point centre, double width) {
     cv::GaussianBlur(layer, target, cv::Size(0, 0), std::max(0.8, width / 50.0));
 }
 
-} // namespace tessary::testing
+} // namespace tessary::fixtures

@@ -6,10 +6,10 @@
 #include "platform/core/Geometry.h"
 #include "platform/image/Frame.h"
 
-namespace tessary::testing {
+namespace tessary::fixtures {
 
 // A shaded cartoon face (hair, skin, eye sockets, brows, nose, mouth), centred on `centre`,
 // `width` pixels wide (about 1.2 x as tall), softened the way a camera softens a face.
 void drawFace(const Frame& frame, Point centre, double width);
 
-} // namespace tessary::testing
+} // namespace tessary::fixtures

@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace tessary::test {
 
@@ -34,6 +36,18 @@ inline void runEventsFor(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
+}
+
+// Sleeps in short steps until `predicate` holds, for work done on other threads that needs no
+// event loop; false when it still does not after `timeout`.
+template <class P>
+bool poll(P predicate, std::chrono::milliseconds timeout = std::chrono::milliseconds(4000)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (predicate()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return predicate();
 }
 
 } // namespace tessary::test

@@ -6,8 +6,10 @@
 #include "platform/image/Frame.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 
 namespace tessary::test {
 
@@ -25,6 +27,26 @@ inline int largestDifference(const Frame& a, const Frame& b) {
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width() * 4; ++x) most = std::max(most, std::abs(int(a.row(y)[x]) - int(b.row(y)[x])));
     return most;
+}
+
+// Premultiplied B, G, R, A bytes of one pixel, by name or by index.
+struct Bgra {
+    int b, g, r, a;
+    int operator[](std::size_t i) const { return i == 0 ? b : i == 1 ? g : i == 2 ? r : a; }
+    bool operator==(const Bgra&) const = default;
+    friend std::ostream& operator<<(std::ostream& os, const Bgra& p) {
+        return os << "bgra(" << p.b << ", " << p.g << ", " << p.r << ", " << p.a << ")";
+    }
+};
+
+inline Bgra at(const Frame& f, int x, int y) {
+    const std::uint8_t* p = f.pixel(x, y);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// The largest difference of one component between two pixels.
+inline int largestDifference(const Bgra& p, const Bgra& q) {
+    return std::max({std::abs(p.b - q.b), std::abs(p.g - q.g), std::abs(p.r - q.r), std::abs(p.a - q.a)});
 }
 
 } // namespace tessary::test

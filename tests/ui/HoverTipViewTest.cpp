@@ -11,7 +11,7 @@ Q_IMPORT_QML_PLUGIN(Tessary_Ui_ChromePlugin)
 namespace tessary::test {
 namespace {
 
-constexpr auto kPage = R"(
+constexpr auto kHoverTipPage = R"(
 import QtQuick
 import Tessary.Ui.Chrome
 Rectangle {
@@ -39,7 +39,7 @@ QQuickItem* tipOf(QuickPage& page, const char* name)
 TEST(HoverTipView, ShowsAfterTheDelayInsideTheWindowAndHidesOnLeaveOrMenu)
 {
     QuickPage page;
-    ASSERT_EQ(page.show(kPage, {400, 200}), "");
+    ASSERT_EQ(page.show(kHoverTipPage, {400, 200}), "");
     QQuickItem* left = page.find("left");
     QQuickItem* tip = tipOf(page, "leftTip");
     ASSERT_TRUE(left && tip);
@@ -72,7 +72,7 @@ TEST(HoverTipView, ShowsAfterTheDelayInsideTheWindowAndHidesOnLeaveOrMenu)
 TEST(HoverTipView, LeavingHidesTheTip)
 {
     QuickPage page;
-    ASSERT_EQ(page.show(kPage, {400, 200}), "");
+    ASSERT_EQ(page.show(kHoverTipPage, {400, 200}), "");
     QQuickItem* right = page.find("right");
     QQuickItem* tip = tipOf(page, "rightTip");
     ASSERT_TRUE(right && tip);

@@ -6,7 +6,7 @@
 namespace tessary::test {
 namespace {
 
-constexpr auto kInspector = R"(
+constexpr auto kInspectorWindow = R"(
 import QtQuick
 import Tessary.Ui.Studio
 InspectorView { objectName: "inspector"; width: 340; height: 760; page: studioPage }
@@ -35,7 +35,7 @@ TEST_F(InspectorPageView, RailShowsEachPageAndRemembersTheChoice)
 {
     Settings preferences(dir.filePath("preferences.json"));
     page.setPreferences(&preferences);
-    ASSERT_EQ(quick.show(kInspector, {340, 760}), "");
+    ASSERT_EQ(quick.show(kInspectorWindow, {340, 760}), "");
     EXPECT_EQ(shownTitle(quick), "Screen");  // first launch: the screen pane
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("Inspector-screen")).isEmpty());
 
@@ -77,7 +77,7 @@ TEST_F(InspectorPageView, RailShowsEachPageAndRemembersTheChoice)
 
 TEST_F(InspectorPageView, LookSlidersMarkTheRailAndResetBringsTheLookBack)
 {
-    ASSERT_EQ(quick.show(kInspector, {340, 760}), "");
+    ASSERT_EQ(quick.show(kInspectorWindow, {340, 760}), "");
     quick.click(quick.find("rail_look"));
     ASSERT_TRUE(waitFor([&] { return shownTitle(quick) == QLatin1String("Camera Look"); }, 2000));
     QTest::qWait(400);
@@ -110,7 +110,7 @@ TEST_F(InspectorPageView, LookSlidersMarkTheRailAndResetBringsTheLookBack)
 
 TEST_F(InspectorPageView, LookTilesShowTheCameraInEachLookAndATileChoosesItsLook)
 {
-    ASSERT_EQ(quick.show(kInspector, {340, 760}), "");
+    ASSERT_EQ(quick.show(kInspectorWindow, {340, 760}), "");
     quick.click(quick.find("rail_look"));
     ASSERT_TRUE(waitFor([&] { return shownTitle(quick) == QLatin1String("Camera Look"); }, 2000));
     auto* original = quick.find("lookTile_Original");
@@ -139,7 +139,7 @@ TEST_F(InspectorPageView, LookTilesShowTheCameraInEachLookAndATileChoosesItsLook
 
 TEST_F(InspectorPageView, ScreenPageShowsDisplayPicturesAndSharesTheCanvasHeight)
 {
-    ASSERT_EQ(quick.show(kInspector, {340, 900}), "");
+    ASSERT_EQ(quick.show(kInspectorWindow, {340, 900}), "");
     ASSERT_TRUE(waitFor([&] { return shownTitle(quick) == QLatin1String("Screen"); }, 2000));
     QTest::qWait(400);
     // The test display is offered with a picture of what it shows.

@@ -12,7 +12,7 @@ Q_IMPORT_QML_PLUGIN(Tessary_Ui_DesktopPlugin)
 namespace tessary::test {
 namespace {
 
-constexpr auto kInspector = R"(
+constexpr auto kScreenPageInspector = R"(
 import QtQuick
 import Tessary.Ui.Studio
 InspectorView { objectName: "inspector"; width: 370; height: 900; page: studioPage }
@@ -65,7 +65,7 @@ TEST_F(ScreenPageView, AppTilesAndWindowRowsShowTheApplicationsOwnIcon)
         windowless.waitForFinished();
     });
 
-    ASSERT_EQ(quick.show(kInspector, {370, 900}), "");
+    ASSERT_EQ(quick.show(kScreenPageInspector, {370, 900}), "");
     ASSERT_TRUE(waitFor([&] { return quick.find("kind_app") != nullptr; }, 2000));
     QTest::qWait(400);  // the page's turn
     quick.click(quick.find("kind_app"));
@@ -125,7 +125,7 @@ TEST_F(ScreenPageView, DesktopModeShowsTheBackgroundControlsInPlaceOfTheLayout)
     model->setLauncherState(true, true);
     page.setMode(QStringLiteral("desktop"));
     ASSERT_EQ(page.mode(), "desktop");
-    ASSERT_EQ(quick.show(kInspector, {370, 900}), "");
+    ASSERT_EQ(quick.show(kScreenPageInspector, {370, 900}), "");
     ASSERT_TRUE(waitFor([&] { return quick.find("desktopBackground") != nullptr; }, 2000));
     QTest::qWait(400);  // the page's turn
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("ScreenPage-desktop")).isEmpty());

@@ -10,7 +10,7 @@ Q_IMPORT_QML_PLUGIN(Tessary_Ui_StudioPlugin)
 namespace tessary::test {
 namespace {
 
-constexpr auto kPage = R"(
+constexpr auto kStudioPage = R"(
 import QtQuick
 import Tessary.Ui.Studio
 Item {
@@ -33,7 +33,7 @@ int panelCount(QuickPage& q)
 
 TEST_F(StudioPageView, SwitchingCameraDualAndDesktopChangesTheCanvas)
 {
-    ASSERT_EQ(quick.show(kPage, {1100, 980}), "");
+    ASSERT_EQ(quick.show(kStudioPage, {1100, 980}), "");
     auto* preview = quick.find<LivePreview>("livePreview");
     ASSERT_TRUE(preview);
 
@@ -77,7 +77,7 @@ TEST_F(StudioPageView, SwitchingCameraDualAndDesktopChangesTheCanvas)
 
 TEST_F(StudioPageView, PresetBarSavesRenamesAndDeletesAPreset)
 {
-    ASSERT_EQ(quick.show(kPage, {1100, 980}), "");
+    ASSERT_EQ(quick.show(kStudioPage, {1100, 980}), "");
     auto* label = quick.find("presetLabel");
     ASSERT_TRUE(label);
     EXPECT_EQ(label->property("text").toString(), "Presets");
@@ -133,7 +133,7 @@ TEST_F(StudioPageView, PresetBarSavesRenamesAndDeletesAPreset)
 
 TEST_F(StudioPageView, RecordingViewCountsDownRunsTheTimeAndLocksTheMicrophone)
 {
-    ASSERT_EQ(quick.show(kPage, {1100, 980}), "");
+    ASSERT_EQ(quick.show(kStudioPage, {1100, 980}), "");
     ASSERT_TRUE(waitFor([&] { return model->captureRunning() && model->cameraAccess() == AccessState::granted; }, 10000));
     auto* record = quick.find("recordButton");
     auto* elapsed = quick.find("elapsedText");

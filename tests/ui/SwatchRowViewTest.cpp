@@ -12,7 +12,7 @@ namespace tessary::test {
 namespace {
 
 // An owner that feeds every reported colour back, as the inspectors do.
-constexpr auto kPage = R"(
+constexpr auto kSwatchRowPage = R"(
 import QtQuick
 import Tessary.Ui.Chrome
 Rectangle {
@@ -34,7 +34,7 @@ QColor current(QuickPage& page) { return page.root()->property("current").value<
 TEST(SwatchRowView, OurColourPanelPicksAnyColourAndKeepsTheOpacity)
 {
     QuickPage page;
-    ASSERT_EQ(page.show(kPage, {360, 420}), "");
+    ASSERT_EQ(page.show(kSwatchRowPage, {360, 420}), "");
     auto* row = page.find("row");
     ASSERT_TRUE(row);
     // The well is the tenth item of the first row: nine swatches of 25 px with 6 px between.

@@ -17,14 +17,12 @@ namespace tessary {
 
 namespace {
 
-constexpr const char* applicationName = "Brimvo Studio";
-
 // A short-lived connection for one query, run on the caller's thread.
 class Query {
 public:
     Query() {
         m_loop = pa_mainloop_new();
-        m_context = pa_context_new(pa_mainloop_get_api(m_loop), applicationName);
+        m_context = pa_context_new(pa_mainloop_get_api(m_loop), pulseClientName);
         if (!m_context || pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return;
         for (;;) {
             const pa_context_state_t s = pa_context_get_state(m_context);

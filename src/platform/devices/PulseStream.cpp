@@ -4,15 +4,11 @@
 
 namespace tessary {
 
-namespace {
-constexpr const char* applicationName = "Brimvo Studio";
-} // namespace
-
 Status<DeviceError> PulseStream::connect(const std::string& threadLabel, FailureCode failure) {
     m_loop = pa_threaded_mainloop_new();
     if (!m_loop) return DeviceError{DeviceErrorCode::soundServerUnavailable, "no main loop"};
     pa_threaded_mainloop_set_name(m_loop, std::string(shortThreadName(threadLabel)).c_str());
-    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), applicationName);
+    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), pulseClientName);
     if (!m_context) return DeviceError{DeviceErrorCode::soundServerUnavailable, "no context"};
     pa_context_set_state_callback(m_context, &PulseStream::onContextState, this);
     if (pa_threaded_mainloop_start(m_loop) < 0) return DeviceError{DeviceErrorCode::soundServerUnavailable, "loop"};

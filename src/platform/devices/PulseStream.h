@@ -12,6 +12,9 @@
 
 namespace tessary {
 
+// The name the sound server shows for every connection of this application.
+inline constexpr const char* pulseClientName = "Brimvo Studio";
+
 // The plumbing of one PulseAudio stream: a threaded main loop (its thread named after the
 // stream's label), a context connected to the server and the stream, set up and torn down the
 // same way for recording and for playing. The owner makes and connects the stream itself

@@ -6,6 +6,7 @@
 #include "ui/studio/PreviewSource.h"
 #include "ui/chrome/ClockText.h"
 
+#include "platform/core/QtGeometry.h"
 #include "platform/devices/PointerState.h"
 #include "platform/devices/ScreenStream.h"
 #include "studio/Library.h"
@@ -40,9 +41,6 @@ double mediaTime() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
-
-Rect rectOf(const QRect& r) { return {double(r.x()), double(r.y()), double(r.width()), double(r.height())}; }
-Rect rectOf(const QRectF& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
 bool isPanel(QWindow* w) { return qobject_cast<DesktopPanel*>(w) != nullptr; }
 

@@ -1,15 +1,9 @@
 #include "ui/desktop/DesktopRules.h"
 
 #include "ui/desktop/DesktopPlacement.h"
+#include "platform/core/QtGeometry.h"
 
 namespace tessary {
-namespace {
-
-Rect rectOf(const QRectF& r) { return {r.x(), r.y(), r.width(), r.height()}; }
-QRectF qrect(const Rect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
-QPointF qpoint(Point p) { return {p.x, p.y}; }
-
-} // namespace
 
 QRectF DesktopRules::dragRect(QPointF start, QPointF current) {
     return qrect(DesktopPlacement::dragRect({start.x(), start.y()}, {current.x(), current.y()}));

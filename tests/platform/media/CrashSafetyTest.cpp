@@ -12,7 +12,7 @@
 #include <csignal>
 
 using namespace tessary;
-using namespace tessary::testing;
+using namespace tessary::fixtures;
 
 TEST(MovieWriterCrashSafety, KilledWriterLeavesAPlayableMovie) {
     QTemporaryDir dir;

@@ -28,9 +28,9 @@ int main(int argc, char** argv) {
     for (int i = 0;; ++i) {
         std::this_thread::sleep_until(origin + std::chrono::microseconds(std::int64_t(i) * 1'000'000 / 30));
         if (frame.useCount() > 1) frame = Frame::allocate(320, 240);  // still queued: take a fresh one
-        testing::paintFrameNumber(frame, i % 256);
+        fixtures::paintFrameNumber(frame, i % 256);
         writer.appendVideo(frame, MediaTime{i, 30});
-        auto sound = testing::tone(1000, 48000, 1, 1600, 0.5, std::int64_t(i) * 1600);
+        auto sound = fixtures::tone(1000, 48000, 1, 1600, 0.5, std::int64_t(i) * 1600);
         writer.appendAudio(0, PcmView{{48000, 1, SampleFormat::float32},
                                       reinterpret_cast<const std::uint8_t*>(sound.data()), 1600,
                                       MediaTime{std::int64_t(i) * 1600, 48000}});

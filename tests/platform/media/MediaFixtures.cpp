@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tessary::testing {
+namespace tessary::fixtures {
 
 void paintFrameNumber(const Frame& frame, int number) {
     QImage image = frame.image();
@@ -125,4 +125,4 @@ std::vector<PacketFlag> videoPackets(const QString& path) {
     return packets;
 }
 
-} // namespace tessary::testing
+} // namespace tessary::fixtures

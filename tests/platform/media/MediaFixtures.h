@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tessary::testing {
+namespace tessary::fixtures {
 
 // Frame numbers are painted as 8 bits in blocks across the top half (white 1, black 0), over
 // a lower half of fixed colours: red, green, blue and mid grey quarters.
@@ -56,4 +56,4 @@ std::vector<PacketFlag> videoPackets(const QString& path);
 // Top-level box types of an MP4 or QuickTime file, in file order.
 using probe::topLevelBoxes;
 
-} // namespace tessary::testing
+} // namespace tessary::fixtures

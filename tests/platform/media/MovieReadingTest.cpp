@@ -14,7 +14,7 @@
 #include <cmath>
 
 using namespace tessary;
-using namespace tessary::testing;
+using namespace tessary::fixtures;
 
 namespace {
 

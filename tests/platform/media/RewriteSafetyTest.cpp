@@ -19,7 +19,7 @@
 #include <csignal>
 
 using namespace tessary;
-using namespace tessary::testing;
+using namespace tessary::fixtures;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 using namespace tessary;
-using namespace tessary::testing;
+using namespace tessary::fixtures;
 
 // Plays a 1 kHz tone into the test sound server's null sink and listens on its monitor.
 TEST(SoundOutput, ToneIsHeardOnTheSinkMonitor) {

@@ -13,7 +13,7 @@
 namespace tessary::test {
 namespace {
 
-constexpr auto kPage = R"(
+constexpr auto kDesktopStyleControlsPage = R"(
 import QtQuick
 import Tessary.Ui.Desktop
 Rectangle {
@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the test display";
         quick.context()->setContextProperty(QStringLiteral("initialStyle"), DesktopStyleRules::toMap(DesktopStyle{}));
-        ASSERT_EQ(quick.show(kPage, {720, 1400}), "");
+        ASSERT_EQ(quick.show(kDesktopStyleControlsPage, {720, 1400}), "");
     }
     QVariantMap last() { return quick.root()->property("lastStyle").toMap(); }
     int reports() { return quick.root()->property("reports").toInt(); }

@@ -59,7 +59,9 @@ TEST(CaptionHandleMath, ACornerScalesByItsDistanceFromTheAnchor)
         SCOPED_TRACE(c.name);
         const auto size = CaptionHandleMath::scaled(c.start, c.from, c.to, anchor);
         ASSERT_EQ(size.has_value(), c.size.has_value());
-        if (size) EXPECT_NEAR(*size, *c.size, 1e-9);
+        if (size) {
+            EXPECT_NEAR(*size, *c.size, 1e-9);
+        }
     }
 }
 

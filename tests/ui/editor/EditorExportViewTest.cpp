@@ -28,7 +28,7 @@
 namespace tessary::test {
 namespace {
 
-constexpr auto kPage = R"(
+constexpr auto kEditorExportPage = R"(
 import QtQuick
 import Tessary.Ui.Editor
 Item {
@@ -41,12 +41,12 @@ class EditorExportView : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        tessary::testing::FixtureOptions o;
+        tessary::fixtures::FixtureOptions o;
         o.width = 180;
         o.height = 320;
         o.seconds = 2;
         o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 64000}};
-        tessary::testing::writeFixture(movie, o);
+        tessary::fixtures::writeFixture(movie, o);
         ASSERT_TRUE(CameraTrackStore::save({CameraRegion{0, Rect{0, 0.6, 1, 0.4}}}, movie).ok());
 
         studio.openEditor(movie);
@@ -61,7 +61,7 @@ protected:
         quick.context()->setContextProperty(QStringLiteral("studioStage"), &stage);
         quick.context()->setContextProperty(QStringLiteral("exportSheet"), &sheet);
         quick.context()->setContextProperty(QStringLiteral("studioModel"), &studio);
-        ASSERT_EQ(quick.show(kPage, {1200, 820}), "");
+        ASSERT_EQ(quick.show(kEditorExportPage, {1200, 820}), "");
     }
     void TearDown() override { page.setEditor(nullptr); }
 
@@ -111,7 +111,7 @@ TEST_F(EditorExportView, TheSheetStoresItsChoicesAndExportsAnMp4) {
     }, 60000));
     EXPECT_TRUE(sheet.exportEnabled());
 
-    const Json probe = tessary::testing::ffprobe(target);
+    const Json probe = tessary::fixtures::ffprobe(target);
     ASSERT_FALSE(probe.is_null()) << "ffprobe cannot read the export";
     bool video = false;
     for (const auto& stream : probe["streams"])

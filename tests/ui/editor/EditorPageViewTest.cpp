@@ -26,7 +26,7 @@ Q_IMPORT_QML_PLUGIN(Tessary_Ui_ChromePlugin)
 namespace tessary::test {
 namespace {
 
-constexpr auto kPage = R"(
+constexpr auto kEditorPage = R"(
 import QtQuick
 import Tessary.Ui.Editor
 Item {
@@ -40,14 +40,14 @@ struct DualRecording {
     QTemporaryDir dir;
     QString movie = dir.filePath(QStringLiteral("Dual.mp4"));
     DualRecording() {
-        tessary::testing::FixtureOptions o;
+        tessary::fixtures::FixtureOptions o;
         o.width = 180;
         o.height = 320;
         o.fps = 30;
         o.seconds = 4;
         o.keyFrameInterval = 15;
         o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 64000}};
-        tessary::testing::writeFixture(movie, o);
+        tessary::fixtures::writeFixture(movie, o);
         EXPECT_TRUE(CameraTrackStore::save({CameraRegion{0, Rect{0, 0.6, 1, 0.4}}}, movie).ok());
     }
 };
@@ -60,7 +60,7 @@ protected:
         page.setEditor(model.get());
         quick.context()->setContextProperty(QStringLiteral("editorPage"), &page);
         quick.context()->setContextProperty(QStringLiteral("studioStage"), &stage);
-        ASSERT_EQ(quick.show(kPage, {1200, 820}), "");
+        ASSERT_EQ(quick.show(kEditorPage, {1200, 820}), "");
         quick.view().requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&quick.view(), 30000));
         // The page fades in when it comes on screen.

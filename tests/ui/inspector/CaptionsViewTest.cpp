@@ -23,7 +23,7 @@ Q_IMPORT_QML_PLUGIN(Tessary_Ui_StudioPlugin)
 namespace tessary::test {
 namespace {
 
-constexpr auto kWindow = R"(
+constexpr auto kCaptionsWindow = R"(
 import QtQuick
 import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
@@ -39,17 +39,17 @@ struct SpokenRecording {
     QString movie = dir.filePath(QStringLiteral("Spoken.mp4"));
     explicit SpokenRecording(bool speech)
     {
-        tessary::testing::MovieSpec spec;
+        tessary::fixtures::MovieSpec spec;
         spec.width = 180;
         spec.height = 320;
         spec.fps = 10;
         spec.seconds = 3;
         if (speech) {
-            spec.sound = tessary::testing::speak(QStringLiteral("Please send the report to the team before Friday."), 0.3);
+            spec.sound = tessary::fixtures::speak(QStringLiteral("Please send the report to the team before Friday."), 0.3);
             spec.seconds = double(spec.sound.size()) / 48000 + 0.4;
             spec.sound.resize(std::size_t(spec.seconds * 48000), 0.0f);
         }
-        tessary::testing::writeMovie(movie, spec);
+        tessary::fixtures::writeMovie(movie, spec);
     }
 };
 
@@ -66,7 +66,7 @@ protected:
         quick.context()->setContextProperty(QStringLiteral("editorPage"), &page);
         quick.context()->setContextProperty(QStringLiteral("studioStage"), &stage);
         quick.context()->setContextProperty(QStringLiteral("editorModel"), model.get());
-        ASSERT_EQ(quick.show(kWindow, {1220, 860}), "");
+        ASSERT_EQ(quick.show(kCaptionsWindow, {1220, 860}), "");
         quick.view().requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&quick.view()));
         // The user opens the captions pane from the rail.

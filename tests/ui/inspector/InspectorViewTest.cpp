@@ -13,7 +13,7 @@
 namespace tessary::test {
 namespace {
 
-constexpr auto kColumn = R"(
+constexpr auto kInspectorColumn = R"(
 import QtQuick
 import Tessary.Ui.Inspector
 EditorInspectorView { objectName: "column"; width: 360; height: 720; editor: editorModel }
@@ -28,12 +28,12 @@ struct OpenEditor {
 
     OpenEditor()
     {
-        tessary::testing::FixtureOptions o;
+        tessary::fixtures::FixtureOptions o;
         o.width = 160;
         o.height = 90;
         o.seconds = 2;
         o.keyFrameInterval = 30;
-        tessary::testing::writeFixture(movie, o);
+        tessary::fixtures::writeFixture(movie, o);
         model = std::make_unique<EditorModel>(movie);
         model->setUndoStack(&undo);
         EXPECT_TRUE(waitFor([&] { return model->isLoaded() && !model->isWorking(); }, 10000));
@@ -52,7 +52,7 @@ TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn)
     OpenEditor open;
     QuickPage q;
     q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
-    ASSERT_EQ(q.show(kColumn, {360, 720}), "");
+    ASSERT_EQ(q.show(kInspectorColumn, {360, 720}), "");
     q.view().requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&q.view(), 30000));
     // Not a desktop recording, nothing stored: the cursor pane, without tabs (no pointer track).
@@ -113,7 +113,7 @@ TEST(InspectorColumnView, TheClipPaneChangesTheZoomAndTheClipAsOneStepEach)
     OpenEditor open;
     QuickPage q;
     q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
-    ASSERT_EQ(q.show(kColumn, {360, 720}), "");
+    ASSERT_EQ(q.show(kInspectorColumn, {360, 720}), "");
     q.view().requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&q.view(), 30000));
 
@@ -162,7 +162,7 @@ TEST(InspectorColumnView, TheCameraPaneShowsTheLookPickerOnTheEditsLook)
     OpenEditor open;
     QuickPage q;
     q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
-    ASSERT_EQ(q.show(kColumn, {360, 720}), "");
+    ASSERT_EQ(q.show(kInspectorColumn, {360, 720}), "");
     q.click(q.find("rail_camera"));
     ASSERT_TRUE(waitFor([&] { return q.find("editorLookPicker") != nullptr; }, 2000));
     QTest::qWait(450);

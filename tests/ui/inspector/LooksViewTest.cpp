@@ -21,7 +21,7 @@
 namespace tessary::test {
 namespace {
 
-constexpr auto kColumn = R"(
+constexpr auto kLooksColumn = R"(
 import QtQuick
 import Tessary.Ui.Inspector
 Rectangle {
@@ -41,17 +41,17 @@ struct OpenDesktop {
 
     OpenDesktop()
     {
-        tessary::testing::FixtureOptions o;
+        tessary::fixtures::FixtureOptions o;
         o.width = 320;
         o.height = 200;
         o.seconds = 2;
         o.keyFrameInterval = 30;
-        tessary::testing::writeFixture(movie, o);
+        tessary::fixtures::writeFixture(movie, o);
         QDir().mkpath(files::sidecarFolder(movie));
-        tessary::testing::writeFixture(files::sidecarPath(movie, ".screen.mov"), o);
+        tessary::fixtures::writeFixture(files::sidecarPath(movie, ".screen.mov"), o);
         o.width = 320;
         o.height = 240;
-        tessary::testing::writeFixture(files::sidecarPath(movie, ".camera.mov"), o);
+        tessary::fixtures::writeFixture(files::sidecarPath(movie, ".camera.mov"), o);
 
         recorded.padding = 0.1;
         recorded.background = DesktopBackground::ocean;
@@ -91,7 +91,7 @@ struct DesktopColumn {
             return "the fixture is no desktop recording with a pointer track";
         Settings::standard().setString("editorPane", "clip");  // the default preference
         q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
-        if (auto error = q.show(kColumn, {960, 720}); !error.empty())
+        if (auto error = q.show(kLooksColumn, {960, 720}); !error.empty())
             return error;
         q.view().requestActivate();
         return QTest::qWaitForWindowActive(&q.view()) ? std::string() : "window not active";
@@ -317,9 +317,10 @@ TEST(InspectorColumnView, TheCameraPaneMovesTheBubbleAndCropsInTheSheet)
     c.flip("faceTracking");
     EXPECT_TRUE(c.desktop().faceTracking);
     EXPECT_EQ(c.open.undo.index(), before + 1);
-    if (c.open.model->faceScan())
+    if (c.open.model->faceScan()) {
         EXPECT_TRUE(c.q.find("faceProgressText")->property("text").toString().startsWith(
             QString::fromUtf8("Finding your face\u2026 ")));
+    }
     ASSERT_TRUE(waitFor([&] { return !c.open.model->faceScan(); }, 120000));
     EXPECT_FALSE(c.q.find("faceProgress")->isVisible());
 }

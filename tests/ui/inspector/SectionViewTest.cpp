@@ -20,7 +20,7 @@
 namespace tessary::test {
 namespace {
 
-constexpr auto kColumn = R"(
+constexpr auto kSectionColumn = R"(
 import QtQuick
 import Tessary.Ui.Inspector
 EditorInspectorView { objectName: "column"; width: 360; height: 760; editor: editorModel }
@@ -36,13 +36,13 @@ struct SplitRecording {
 
     explicit SplitRecording(double seconds = 3)
     {
-        tessary::testing::FixtureOptions o;
+        tessary::fixtures::FixtureOptions o;
         o.width = 160;
         o.height = 90;
         o.seconds = seconds;
         o.keyFrameInterval = 30;
         o.audio = {AudioSettings{}};
-        tessary::testing::writeFixture(movie, o);
+        tessary::fixtures::writeFixture(movie, o);
         EXPECT_TRUE(CameraTrackStore::save({{0.0, Rect(0, 0.5, 1, 0.5)}}, movie));
         model = std::make_unique<EditorModel>(movie);
         model->setUndoStack(&undo);
@@ -56,7 +56,7 @@ struct Column {
     explicit Column(EditorModel& model)
     {
         q.context()->setContextProperty(QStringLiteral("editorModel"), &model);
-        EXPECT_EQ(q.show(kColumn, {360, 760}), "");
+        EXPECT_EQ(q.show(kSectionColumn, {360, 760}), "");
         q.view().requestActivate();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&q.view()));
         QTest::qWait(600);  // the first page turns in
@@ -85,11 +85,11 @@ void type(QQuickWindow& window, const char* text)
 // A sound-only song of our writer.
 void writeSong(const QString& path, double seconds)
 {
-    tessary::testing::FixtureOptions o;
+    tessary::fixtures::FixtureOptions o;
     o.video = false;
     o.seconds = seconds;
     o.audio = {AudioSettings{}};
-    tessary::testing::writeFixture(path, o);
+    tessary::fixtures::writeFixture(path, o);
 }
 
 TEST(InspectorColumnView, TheSplitPaneChangesTheDividerInOneStepAndKeepsTypingWhenLeft)

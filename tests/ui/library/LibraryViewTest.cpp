@@ -17,7 +17,7 @@ Q_IMPORT_QML_PLUGIN(Tessary_Ui_ChromePlugin)
 namespace tessary::test {
 namespace {
 
-constexpr auto kPage = R"(
+constexpr auto kLibraryPage = R"(
 import QtQuick
 import Tessary.Ui.Library
 LibraryView { host: libraryHost }
@@ -51,7 +51,7 @@ protected:
         host->desktop.openFile = [this](const QString& f) { played << f; return true; };
         quick = std::make_unique<QuickPage>();
         quick->context()->setContextProperty(QStringLiteral("libraryHost"), host.get());
-        ASSERT_EQ(quick->show(kPage, {1240, 900}), "");
+        ASSERT_EQ(quick->show(kLibraryPage, {1240, 900}), "");
     }
 
     // The cards on screen, top to bottom and left to right, by their recording's file name.

@@ -1,0 +1,33 @@
+# What keeps a build from nothing short on a two-core machine without a compiler cache: fewer,
+# larger translation units, a fast linker and line-table debug information.
+
+# Sources of a target are compiled in batches: the Qt, FFmpeg, OpenCV and JSON headers that every
+# file includes are parsed, and their templates instantiated, once a batch instead of once a file.
+option(TESSARY_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(TESSARY_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch when TESSARY_UNITY_BUILD is on")
+if(TESSARY_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${TESSARY_UNITY_BATCH_SIZE})
+endif()
+
+# mold links the application and the test executables in a fraction of ld.bfd's time; lld is the
+# next choice. Either is a Debian package (scripts/setup-deps.sh installs mold).
+find_program(TESSARY_MOLD mold)
+find_program(TESSARY_LLD ld.lld)
+if(TESSARY_MOLD)
+  add_link_options(-fuse-ld=mold)
+elseif(TESSARY_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Line tables are enough for a backtrace with file and line; full debug information made the
+# application a 242 MB binary and every link and object write several times heavier. A build for
+# a debugger asks for -DCMAKE_BUILD_TYPE=Debug.
+add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+
+# tessary_compile_alone(target files...): sources whose C headers define macros or typedefs that
+# break the files batched after them (Xlib's Status, None and Bool; sphinxbase's int64 against
+# OpenCV's) are compiled on their own.
+function(tessary_compile_alone target)
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
