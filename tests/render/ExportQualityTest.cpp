@@ -16,12 +16,12 @@
 #include <cmath>
 
 using namespace tessary;
-using namespace tessary::testing;
+using namespace tessary::fixtures;
 
 namespace {
 
-constexpr int W = 320, H = 240, fps = 30;
-constexpr double seconds = 1;
+constexpr int kSourceWidth = 320, kSourceHeight = 240, kSourceFps = 30;
+constexpr double kSourceSeconds = 1;
 
 // Textured luma and detailed, saturated chroma that moves: what a camera gives, and what a
 // round trip through BGRA with repeated or blurred chroma would show.
@@ -40,17 +40,17 @@ void paintTexture(const Frame& f, int i) {
 QString writeSource(const QString& path) {
     MovieWriterSettings s;
     s.path = path;
-    s.video = VideoSettings{VideoCodec::h264, W, H, fps, 6'000'000, 0, fps};
+    s.video = VideoSettings{VideoCodec::h264, kSourceWidth, kSourceHeight, kSourceFps, 6'000'000, 0, kSourceFps};
     s.crashSafe = false;
     MovieWriter writer(s);
     if (!writer.start()) return {};
-    writer.startSession(MediaTime::zero(fps));
-    for (int i = 0; i < int(seconds * fps); ++i) {
-        Frame f = Frame::allocate(W, H);
+    writer.startSession(MediaTime::zero(kSourceFps));
+    for (int i = 0; i < int(kSourceSeconds * kSourceFps); ++i) {
+        Frame f = Frame::allocate(kSourceWidth, kSourceHeight);
         paintTexture(f, i);
-        writer.appendVideo(f, MediaTime{i, fps});
+        writer.appendVideo(f, MediaTime{i, kSourceFps});
     }
-    writer.endSession(MediaTime{std::int64_t(seconds * fps), fps});
+    writer.endSession(MediaTime{std::int64_t(kSourceSeconds * kSourceFps), kSourceFps});
     return writer.finishAndWait() ? path : QString();
 }
 
@@ -71,8 +71,8 @@ std::array<double, 3> psnr(const QString& path, const QString& source, Rect skip
         if (!p || !q) break;
         for (std::size_t k = 0; k < 3; ++k) {
             const int shift = k == 0 ? 0 : 1;
-            for (int row = 0; row < (H + shift) >> shift; ++row)
-                for (int col = 0; col < (W + shift) >> shift; ++col) {
+            for (int row = 0; row < (kSourceHeight + shift) >> shift; ++row)
+                for (int col = 0; col < (kSourceWidth + shift) >> shift; ++col) {
                     if (skip.contains(Point{double(col << shift), double(row << shift)})) continue;
                     const double d = p.planes[k][row * p.strides[k] + col] - q.planes[k][row * q.strides[k] + col];
                     error[k] += d * d;
@@ -111,7 +111,7 @@ TEST(ExportQuality, UntouchedFramesKeepTheSourcePictureAndDrawnOnesLittleLess) {
     const QString source = writeSource(dir.filePath("source.mp4"));
     ASSERT_FALSE(source.isEmpty());
     EditDocument d;
-    d.segments = {Segment{Uuid::create(), 0, seconds, 1, false}};
+    d.segments = {Segment{Uuid::create(), 0, kSourceSeconds, 1, false}};
     auto edit = render(d, source, std::make_shared<GainBox>(1.0f), nullptr, {});
     ASSERT_TRUE(edit.ok());
     const Size size = edit->renderSize;
