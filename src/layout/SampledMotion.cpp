@@ -79,6 +79,68 @@ std::uint32_t bilinear(const std::uint8_t* src, std::ptrdiff_t stride, int width
     return mixPixels(mixPixels(p00, p01, fx), mixPixels(p10, p11, fx), fy);
 }
 
+// Adds one pixel's four bytes to its sums.
+void addPixel(std::uint16_t* sum, std::uint32_t p) {
+    sum[0] = std::uint16_t(sum[0] + (p & 0xff));
+    sum[1] = std::uint16_t(sum[1] + ((p >> 8) & 0xff));
+    sum[2] = std::uint16_t(sum[2] + ((p >> 16) & 0xff));
+    sum[3] = std::uint16_t(sum[3] + (p >> 24));
+}
+
+constexpr int fixedShift = 16;  // source coordinates in 1/65536 pixels
+constexpr std::int64_t fixedOne = std::int64_t(1) << fixedShift;
+constexpr int perspectiveSpan = 16;  // pixels between exact perspective divisions
+
+std::int64_t toFixed(double v) { return std::int64_t(std::llround(std::clamp(v, -farAway, farAway) * double(fixedOne))); }
+
+// Adds `count` bilinear samples of src along a straight line, from (x, y) in steps of (dx, dy),
+// all in fixed point, to `sum`: the same taps and weights as bilinear(), without a division or
+// a floating-point operation per pixel. A tiled picture keeps its coordinates wrapped as they
+// go, so nearly every tap reads four neighbours directly.
+void addLine(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, bool tiled, std::int64_t x,
+             std::int64_t y, std::int64_t dx, std::int64_t dy, int count, std::uint16_t* sum) {
+    const std::int64_t wf = std::int64_t(width) << fixedShift, hf = std::int64_t(height) << fixedShift;
+    if (tiled) {
+        x %= wf;
+        if (x < 0) x += wf;
+        y %= hf;
+        if (y < 0) y += hf;
+        dx %= wf;
+        dy %= hf;
+    }
+    for (int i = 0; i < count; ++i, sum += 4) {
+        const int ix = int(x >> fixedShift), iy = int(y >> fixedShift);
+        const std::uint32_t fx = std::uint32_t(((x & (fixedOne - 1)) + 128) >> 8);
+        const std::uint32_t fy = std::uint32_t(((y & (fixedOne - 1)) + 128) >> 8);
+        std::uint32_t p;
+        if (unsigned(ix) < unsigned(width - 1) && unsigned(iy) < unsigned(height - 1)) {
+            const std::uint8_t* q = src + iy * stride + 4 * std::ptrdiff_t(ix);
+            p = mixPixels(mixPixels(loadPixel(q), loadPixel(q + 4), fx), mixPixels(loadPixel(q + stride), loadPixel(q + stride + 4), fx),
+                          fy);
+        } else if (!tiled && (ix < -1 || iy < -1 || ix >= width || iy >= height)) {
+            p = 0;
+        } else {
+            auto tap = [&](int tx, int ty) -> std::uint32_t {
+                if (tiled) {
+                    tx = tx >= width ? tx - width : tx;
+                    ty = ty >= height ? ty - height : ty;
+                } else if (tx < 0 || ty < 0 || tx >= width || ty >= height) {
+                    return 0;
+                }
+                return loadPixel(src + ty * stride + 4 * std::ptrdiff_t(tx));
+            };
+            p = mixPixels(mixPixels(tap(ix, iy), tap(ix + 1, iy), fx), mixPixels(tap(ix, iy + 1), tap(ix + 1, iy + 1), fx), fy);
+        }
+        addPixel(sum, p);
+        x += dx;
+        y += dy;
+        if (tiled) {
+            x = x >= wf ? x - wf : x < 0 ? x + wf : x;
+            y = y >= hf ? y - hf : y < 0 ? y + hf : y;
+        }
+    }
+}
+
 } // namespace
 
 struct SampledMotion::Job {
@@ -111,19 +173,29 @@ void averageRows(const SampledMotion::Job& job, int from, int to, std::uint16_t*
             const SourceMap& m = job.maps[std::size_t(s)];
             double x = m.a * offset + m.b * Y + m.c, y = m.d * offset + m.e * Y + m.f, z = m.g * offset + m.h * Y + m.i;
             const double dx = m.a * step, dy = m.d * step, dz = m.g * step;
-            std::uint16_t* sum = sums;
-            for (int i = 0; i < w; ++i, x += dx, y += dy, z += dz, sum += 4) {
-                std::uint32_t p;
-                if (m.perspective) {
-                    // A point behind the eye is not on the card.
-                    p = z > 1e-9 ? bilinear(job.src, job.srcStride, job.srcWidth, job.srcHeight, x / z, y / z, m.tiled) : 0;
+            if (!m.perspective) {
+                addLine(job.src, job.srcStride, job.srcWidth, job.srcHeight, m.tiled, toFixed(x), toFixed(y), toFixed(dx),
+                        toFixed(dy), w, sums);
+                continue;
+            }
+            // Exact at every span's ends, straight in between: the curve of a perspective over
+            // a few pixels is far below a level.
+            for (int i = 0; i < w; i += perspectiveSpan) {
+                const int count = std::min(perspectiveSpan, w - i);
+                const double x1 = x + dx * count, y1 = y + dy * count, z1 = z + dz * count;
+                std::uint16_t* sum = sums + 4 * i;
+                if (z > 1e-9 && z1 > 1e-9) {
+                    const double sx = x / z, sy = y / z;
+                    addLine(job.src, job.srcStride, job.srcWidth, job.srcHeight, m.tiled, toFixed(sx), toFixed(sy),
+                            toFixed((x1 / z1 - sx) / count), toFixed((y1 / z1 - sy) / count), count, sum);
                 } else {
-                    p = bilinear(job.src, job.srcStride, job.srcWidth, job.srcHeight, x, y, m.tiled);
+                    // A point behind the eye is not on the card.
+                    double px = x, py = y, pz = z;
+                    for (int k = 0; k < count; ++k, px += dx, py += dy, pz += dz, sum += 4)
+                        if (pz > 1e-9)
+                            addPixel(sum, bilinear(job.src, job.srcStride, job.srcWidth, job.srcHeight, px / pz, py / pz, m.tiled));
                 }
-                sum[0] = std::uint16_t(sum[0] + (p & 0xff));
-                sum[1] = std::uint16_t(sum[1] + ((p >> 8) & 0xff));
-                sum[2] = std::uint16_t(sum[2] + ((p >> 16) & 0xff));
-                sum[3] = std::uint16_t(sum[3] + (p >> 24));
+                x = x1, y = y1, z = z1;
             }
         }
         std::uint8_t* o = out.row(row);
