@@ -1,8 +1,11 @@
-// The per-frame effects of an edited 1080 × 1920 frame, one core: every transition kind half
-// way into a 0.7 s cut (the 20-sample kinds included), the motion-blur average of the largest
-// sample count, and the seam decorations. Each reports milliseconds per frame, the ratio to a
-// plain copy of the frame (measured the same way in this process) and heap allocations per
-// warm frame. Run pinned: taskset -c 0 bench_frame_effects.
+// The per-frame effects of an edited 1080 × 1920 frame: every transition kind half way into a
+// 0.7 s cut and, for the sampled kinds (zoom, spin, pull, flip, tumble: the most work), also
+// near the window's edge (strength 0.15), the motion-blur average of the largest sample count,
+// and the seam decorations. Each reports milliseconds per frame, the ratio to a plain copy of
+// the frame (measured the same way in this process) and heap allocations per warm frame.
+// Run pinned to two cores: taskset -c 0,1 bench_frame_effects (OpenCV and the sampled kinds'
+// own helper then use both; target for the sampled kinds: at most 33 ms). Pinned to one core
+// (taskset -c 0) everything runs on one.
 #include "layout/DividerRenderer.h"
 #include "layout/MotionBlur.h"
 #include "layout/TransitionKind.h"
@@ -15,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -41,7 +45,7 @@ double copyMs() {
 // Runs `frame()` per iteration after a few warm-up runs and reports the figures.
 template <class F>
 void measure(benchmark::State& state, F frame) {
-    cv::setNumThreads(1);
+    cv::setNumThreads(std::min(2, cv::getNumberOfCPUs()));
     for (int i = 0; i < 3; ++i) frame();
     const long long before = bench::heapAllocations();
     double totalMs = 0;
@@ -65,7 +69,7 @@ void BM_FrameCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond);
 
-void BM_Transition(benchmark::State& state, TransitionKind kind) {
+void BM_Transition(benchmark::State& state, TransitionKind kind, double x) {
     TransitionRenderer renderer;
     const Frame source = pattern(2);
     Frame frame = source.clone();
@@ -74,11 +78,11 @@ void BM_Transition(benchmark::State& state, TransitionKind kind) {
     cut.place = CutTransition::Place::cut;
     cut.time = 5;
     cut.length = 0.7;
-    // Half way in: x = -0.5, strength 0.5. Each frame starts from the clean picture, as the
+    // At progress x (strength 1 - |x|). Each frame starts from the clean picture, as the
     // renderer would get it; that copy is part of the figure (one x_copy).
     measure(state, [&] {
         image::copy(source, frame);
-        renderer.draw(frame, cut, -0.5, 5 - 0.175);
+        renderer.draw(frame, cut, x, 5 + x * 0.35);
         benchmark::DoNotOptimize(frame.data());
     });
 }
@@ -113,9 +117,17 @@ void BM_Divider(benchmark::State& state, DividerStyle style) {
 int main(int argc, char** argv) {
     using namespace tessary;
     return bench::runWithGui(argc, argv, [] {
-        for (TransitionKind kind : allTransitionKinds())
-            benchmark::RegisterBenchmark(("BM_Transition/" + std::string(rawValue(kind))).c_str(), BM_Transition, kind)
+        for (TransitionKind kind : allTransitionKinds()) {
+            benchmark::RegisterBenchmark(("BM_Transition/" + std::string(rawValue(kind))).c_str(), BM_Transition, kind, -0.5)
                 ->Unit(benchmark::kMillisecond);
+            const bool sampled = kind == TransitionKind::zoom || kind == TransitionKind::spin ||
+                                 kind == TransitionKind::pull || kind == TransitionKind::flip ||
+                                 kind == TransitionKind::tumble;
+            if (sampled)
+                benchmark::RegisterBenchmark(("BM_Transition/" + std::string(rawValue(kind)) + "/edge").c_str(),
+                                             BM_Transition, kind, -0.85)
+                    ->Unit(benchmark::kMillisecond);
+        }
         for (DividerStyle style : {DividerStyle::line, DividerStyle::shadow, DividerStyle::label})
             benchmark::RegisterBenchmark(("BM_Divider/" + std::string(enumName(style))).c_str(), BM_Divider, style)
                 ->Unit(benchmark::kMillisecond);

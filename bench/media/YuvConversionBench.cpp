@@ -4,6 +4,9 @@
 // is measured on one thread, as ours runs, and with its own threads as the track makes it
 // (as many as the process may use, up to four). Each reports milliseconds per frame (wall),
 // the process's CPU milliseconds per frame (all threads) and heap allocations per frame.
+// The way back, a decoded 4:2:0 picture to BGRA: ours (YuvToBgra) against swscale as the
+// decoder used it before (unscaled, point chroma) and with interpolated chroma and accurate
+// rounding (the quality ours matches), single thread and with its own threads.
 // Run under `taskset -c 0,1` for the two-core figures.
 
 #include "support/HeapCounter.h"
@@ -116,6 +119,56 @@ BENCHMARK(Swscale)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A decoded picture: the canvas through our converter.
+const ffmpeg::FramePtr& decoded() {
+    static const ffmpeg::FramePtr f = [] {
+        ffmpeg::FramePtr p = picture(AV_PIX_FMT_YUV420P);
+        image::bgraToYuv420p(canvas(), p->data[0], p->linesize[0], p->data[1], p->linesize[1], p->data[2], p->linesize[2]);
+        return p;
+    }();
+    return f;
+}
+
+void OursToBgra(benchmark::State& state) {
+    const Frame out = Frame::allocate(width, height);
+    YuvPicture in;
+    const AVFrame* f = decoded().get();
+    for (std::size_t i = 0; i < 3; ++i) {
+        in.planes[i] = f->data[i];
+        in.strides[i] = f->linesize[i];
+    }
+    in.width = width;
+    in.height = height;
+    run(state, [&] { benchmark::DoNotOptimize(image::yuv420pToBgra(in, out)); });
+}
+BENCHMARK(OursToBgra)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// flags 0: point chroma, swscale's fast unscaled path; 1: bilinear chroma to every pixel with
+// accurate rounding.
+void SwscaleToBgra(benchmark::State& state) {
+    const bool interpolated = state.range(0) == 1;
+    const bool ownThreads = state.range(1) == 0;
+    const int flags = interpolated ? SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : SWS_POINT;
+    const ffmpeg::SwsPtr sws = ffmpeg::makeScaler(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_BGRA,
+                                                  flags, ownThreads ? 0 : 1);
+    if (!sws) return state.SkipWithError("swscale refused the conversion");
+    ffmpeg::setYuvToRgbDetails(sws.get(), AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, height);
+    const Frame out = Frame::allocate(width, height);
+    ffmpeg::FramePtr dst(av_frame_alloc());
+    run(state, [&] {
+        if (!ffmpeg::wrapFrame(dst.get(), out, 0, 0, width, height) || sws_scale_frame(sws.get(), dst.get(), decoded().get()) < 0)
+            state.SkipWithError("swscale failed");
+        av_frame_unref(dst.get());
+    });
+}
+BENCHMARK(SwscaleToBgra)
+    ->ArgNames({"interpolated", "single_thread"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

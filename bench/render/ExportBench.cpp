@@ -1,12 +1,16 @@
-// Export figures, each next to the ffmpeg command that does the same job on the same machine:
-// - ExportMovie: a 60 s 1080 × 1920 recording edited with a zoom and captions, exported to
-//   H.264 at the default bit rate (social, 12 Mbit/s at 30 fps): multiple of real time, and
-//   the time of `ffmpeg` transcoding the same recording with the same encoder settings (x264
-//   preset fast, High, CABAC, 12 Mbit/s, key frame every 60, AAC 192 kbit/s 48 kHz stereo,
-//   index in front); ratio = our time / ffmpeg's (target ≥ 1.5× real time, ratio ≤ 1.25).
-// - ExportGif: the first 10 s of the recording as a 480-wide GIF at 20 fps: ms per frame and
-//   bytes, next to ffmpeg's palettegen/paletteuse of the same frames, and the mean error per
-//   channel of each against ffmpeg's Lanczos scaling of the source (one frame a second).
+// Export figures, each beside the ffmpeg command a user would run instead, both in this one
+// process run and alternated (ours, ffmpeg, ours, ffmpeg), so load changes hit both alike:
+// - ExportH264: a 20 s 1080 × 1920 recording exported without effects to H.264 at 12 Mbit/s,
+//   against `ffmpeg -c:v libx264 -preset fast -b:v 12M` (High, CABAC, key frame every 60, AAC
+//   192 kbit/s, index in front): seconds, bytes, and PSNR of Y, U and V against the recording.
+// - ExportProRes: its first 10 s as ProRes 422 HQ against ffmpeg's prores_ks (profile hq), the
+//   same figures (PSNR after both are brought to 8-bit 4:2:0 the same way).
+// - ExportEdited: the same recording with captions on every frame, reported on its own:
+//   seconds, and PSNR over the top half of the frame (above the captions, which sit at two
+//   thirds of the height), beside the plain export's PSNR over that same half: what drawing on
+//   a frame costs the parts it does not touch.
+// - ExportGif: the first 10 s as a 480-wide GIF at 20 fps: ms per frame, bytes and PSNR (RGB)
+//   against ffmpeg's Lanczos scaling of the source, beside ffmpeg's palettegen/paletteuse.
 // Run pinned to two cores: `taskset -c 0,1 bench_export` (ffmpeg inherits the pinning). The
 // recording is written first with our own writer, outside the timed part.
 
@@ -19,16 +23,19 @@
 #include "support/GuiBench.h"
 #include "support/ScratchFolder.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <random>
 #include <vector>
 
 using namespace tessary;
@@ -36,15 +43,17 @@ using namespace tessary;
 namespace {
 
 constexpr int W = 1080, H = 1920, FPS = 30;
-constexpr double seconds = 60;
+constexpr double seconds = 20;
 
-// A recording with a still backdrop, a ball that moves and a ticking label, and a voice tone.
+// A recording like a camera's: a fine-grained texture with colour detail under a gradient,
+// a ball that moves, a ticking label, and a voice tone. Written at 20 Mbit/s so that the
+// texture survives into the source.
 QString recording() {
     const QString path = bench::scratchPath("recording.mp4");
     if (QFile::exists(path)) return path;
     MovieWriterSettings s;
     s.path = path;
-    s.video = VideoSettings{VideoCodec::h264, W, H, FPS, 8'000'000, 0, 2 * FPS};
+    s.video = VideoSettings{VideoCodec::h264, W, H, FPS, 20'000'000, 0, 2 * FPS};
     s.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 96000}};
     s.crashSafe = false;
     MovieWriter writer(s);
@@ -58,13 +67,24 @@ QString recording() {
         g.setColorAt(1, QColor(220, 170, 80));
         p.fillRect(backdrop.rect(), g);
     }
+    std::mt19937 random(7);
+    for (int y = 0; y < H; ++y) {
+        auto* row = reinterpret_cast<std::uint8_t*>(backdrop.scanLine(y));
+        for (int x = 0; x < W; ++x) {
+            const double wave = 18 * std::sin(x * 0.21 + 3 * std::sin(y * 0.013)) * std::cos(y * 0.17);
+            for (int c = 0; c < 3; ++c) {
+                const int v = row[4 * x + c] + int(wave * (c == 1 ? 1 : -0.6)) + int(random() % 13) - 6;
+                row[4 * x + c] = std::uint8_t(std::clamp(v, 0, 255));
+            }
+        }
+    }
     std::vector<float> mono(1600);
     for (int i = 0; i < int(seconds * FPS); ++i) {
         Frame f = Frame::allocate(W, H);
         QImage image = f.image();
         QPainter p(&image);
-        p.drawImage(0, 0, backdrop);
         const double t = double(i) / FPS;
+        p.drawImage(QPointF(-8 * std::sin(t * 0.9), 0), backdrop);  // a slow pan, as a held camera sways
         p.setBrush(QColor::fromHsv((i * 3) % 360, 180, 230));
         p.drawEllipse(QPointF(W * (0.5 + 0.35 * std::sin(t)), H * (0.5 + 0.3 * std::cos(t * 0.7))), 140, 140);
         p.setPen(Qt::white);
@@ -81,118 +101,194 @@ QString recording() {
     return path;
 }
 
-EditDocument editedDocument() {
-    EditDocument d(seconds);
-    d.zooms = std::vector<ZoomRegion>{ZoomRegion{Uuid::create(), 10, 20, 1.6, {0.4, 0.4}, std::nullopt},
-                                      ZoomRegion{Uuid::create(), 35, 45, 1.6, {0.6, 0.6}, std::nullopt}};
-    Captions c;
-    c.enabled = true;
-    double t = 0.5;
-    const char* texts[] = {"Every", "frame", "of", "this", "export", "carries", "captions"};
-    for (int i = 0; t < seconds - 1; ++i, t += 0.4) c.words.push_back({Uuid::create(), texts[i % 7], t, t + 0.35});
-    d.captions = c;
-    return d;
+double secondsOf(const std::function<bool()>& job) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!job()) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double run(const QString& program, const QStringList& args) {
+bool ffmpeg(const QStringList& args, QString* log = nullptr) {
     QProcess p;
-    QElapsedTimer clock;
-    clock.start();
-    p.start(program, args);
+    p.start(QStringLiteral("ffmpeg"), args);
     p.waitForFinished(-1);
-    if (p.exitCode() != 0) return -1;
-    return clock.elapsed() / 1000.0;
+    if (log) *log = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-void ExportMovie(benchmark::State& state) {
+// PSNR of Y, U, V (or R, G, B) of `file` against `reference`, through ffmpeg's psnr filter
+// after `prepare` (applied to both, e.g. a crop) and `reference` run through `refFilters`.
+std::array<double, 3> psnr(const QString& file, const QString& reference, const QString& prepare,
+                           const QString& refFilters = {}, const QStringList& refInput = {}) {
+    const QString a = prepare.isEmpty() ? QStringLiteral("null") : prepare;
+    const QString b = refFilters.isEmpty() ? a : refFilters;
+    QString log;
+    QStringList args{"-v", "info", "-i", file};
+    args += refInput;
+    args += {"-i", reference, "-lavfi", QStringLiteral("[0:v]%1[a];[1:v]%2[b];[a][b]psnr").arg(a, b), "-f", "null", "-"};
+    if (!ffmpeg(args, &log)) return {-1, -1, -1};
+    const QRegularExpression re(QStringLiteral("PSNR (?:y|r):([0-9.inf]+) (?:u|g):([0-9.inf]+) (?:v|b):([0-9.inf]+)"));
+    const auto m = re.match(log);
+    if (!m.hasMatch()) return {-1, -1, -1};
+    return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble()};
+}
+
+void report(benchmark::State& state, const char* who, double secs, const QString& file, const std::array<double, 3>& p,
+            const char* planes = "YUV") {
+    const std::string w = who;
+    state.counters[w + "_seconds"] = secs;
+    state.counters[w + "_MB"] = double(QFileInfo(file).size()) / 1e6;
+    for (int k = 0; k < 3; ++k) state.counters[w + "_psnr_" + planes[k]] = p[std::size_t(k)];
+}
+
+std::optional<RenderedEdit> firstSeconds(const QString& movie, double keep) {
+    EditDocument d(seconds);
+    if (keep < seconds) {
+        d.segments[0].end = keep;
+        d.segments.push_back(Segment{Uuid::create(), keep, seconds, 1, true});
+    }
+    auto edit = render(d, movie, std::make_shared<GainBox>(1.0f), nullptr, {});
+    if (!edit) return std::nullopt;
+    return *edit;
+}
+
+// Our plain export and ffmpeg's transcode, twice each, alternated.
+void compare(benchmark::State& state, VideoCodec codec, double keep, const QStringList& ffmpegCodec, const char* ext) {
     const QString movie = recording();
     if (movie.isEmpty()) return state.SkipWithError("the recording could not be written");
-    const EditDocument d = editedDocument();
+    const auto edit = firstSeconds(movie, keep);
+    if (!edit) return state.SkipWithError("the composition could not be built");
+    const QString ours = bench::scratchPath(QStringLiteral("ours.") + ext), theirs = bench::scratchPath(QStringLiteral("ffmpeg.") + ext);
+    double oursSeconds = 0, theirSeconds = 0;
+    const int rounds = 2;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            QFile::remove(ours);
+            QFile::remove(theirs);
+            oursSeconds += secondsOf([&] {
+                MovieExportSettings s;
+                s.path = ours;
+                s.codec = codec;
+                s.bitrate = 12'000'000;
+                s.size = Size{W, H};
+                s.frameRate = FPS;
+                return Exporter::exportMovie(*edit, std::nullopt, s, {}).ok();
+            });
+            theirSeconds += secondsOf([&] {
+                QStringList args{"-v", "error", "-y", "-t", QString::number(keep), "-i", movie};
+                args += ffmpegCodec;
+                args += theirs;
+                return ffmpeg(args);
+            });
+        }
+    }
+    const double n = double(state.iterations()) * rounds;
+    const QString to420 = QStringLiteral("format=yuv420p");
+    const QString refTrim = QStringLiteral("trim=duration=%1,format=yuv420p").arg(keep);
+    report(state, "ours", oursSeconds / n, ours, psnr(ours, movie, to420, refTrim));
+    report(state, "ffmpeg", theirSeconds / n, theirs, psnr(theirs, movie, to420, refTrim));
+    state.counters["time_ratio"] = oursSeconds / theirSeconds;
+}
+
+void ExportH264(benchmark::State& state) {
+    compare(state, VideoCodec::h264, seconds,
+            {"-c:v", "libx264", "-preset", "fast", "-profile:v", "high", "-coder", "cabac", "-b:v", "12M", "-g", "60",
+             "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-ac", "2", "-movflags", "+faststart"},
+            "mp4");
+}
+BENCHMARK(ExportH264)->Unit(benchmark::kSecond)->Iterations(1);
+
+void ExportProRes(benchmark::State& state) {
+    compare(state, VideoCodec::proRes422HQ, 10,
+            {"-c:v", "prores_ks", "-profile:v", "hq", "-vendor", "apl0", "-pix_fmt", "yuv422p10le", "-c:a", "pcm_s24le",
+             "-ar", "48000", "-ac", "2"},
+            "mov");
+}
+BENCHMARK(ExportProRes)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Captions on every frame: every frame is drawn on, most of each is untouched.
+void ExportEdited(benchmark::State& state) {
+    const QString movie = recording();
+    if (movie.isEmpty()) return state.SkipWithError("the recording could not be written");
+    EditDocument d(seconds);
+    Captions c;
+    c.enabled = true;
+    double t = 0.2;
+    const char* texts[] = {"Every", "frame", "of", "this", "export", "carries", "captions"};
+    for (int i = 0; t < seconds - 0.5; ++i, t += 0.4) c.words.push_back({Uuid::create(), texts[i % 7], t, t + 0.38});
+    d.captions = c;
     auto edit = render(d, movie, std::make_shared<GainBox>(1.0f), nullptr, {});
     if (!edit) return state.SkipWithError("the composition could not be built");
     auto box = std::make_shared<LookBox>();
-    box->setZoomsValue(*d.zooms);
     box->setCaptionsValue(d.captions);
-    double ours = 0, ffmpeg = 0;
+    const QString out = bench::scratchPath("edited.mp4"), plain = bench::scratchPath("plain.mp4");
+    double secs = 0;
     for (auto _ : state) {
-        VideoComposition video = lookComposition(d, *edit->composition, box, std::nullopt, nullptr, std::nullopt,
-                                                 edit->renderSize, FPS, std::make_shared<Relayout>(),
-                                                 std::make_shared<DesktopEditCompositor>());
-        const QString out = bench::scratchPath("ours.mp4");
         QFile::remove(out);
-        MovieExportSettings s;
-        s.path = out;
-        s.bitrate = 12'000'000;
-        s.size = Size{W, H};
-        s.frameRate = FPS;
-        const auto t0 = std::chrono::steady_clock::now();
-        auto st = Exporter::exportMovie(*edit, ExportLook{video.renderer, {EditTrack::recorded}, edit->renderSize}, s, {});
-        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (!st) return state.SkipWithError(st.error().message().toUtf8().constData());
-        ffmpeg += run(QStringLiteral("ffmpeg"),
-                      {"-v", "error", "-y", "-i", movie, "-c:v", "libx264", "-preset", "fast", "-profile:v", "high",
-                       "-coder", "cabac", "-b:v", "12M", "-g", "60", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k",
-                       "-ar", "48000", "-ac", "2", "-movflags", "+faststart", bench::scratchPath("ffmpeg.mp4")});
+        QFile::remove(plain);
+        secs += secondsOf([&] {
+            VideoComposition video = lookComposition(d, *edit->composition, box, std::nullopt, nullptr, std::nullopt,
+                                                     edit->renderSize, FPS, std::make_shared<Relayout>(),
+                                                     std::make_shared<DesktopEditCompositor>());
+            MovieExportSettings s;
+            s.path = out;
+            s.bitrate = 12'000'000;
+            s.size = Size{W, H};
+            s.frameRate = FPS;
+            return Exporter::exportMovie(*edit, ExportLook{video.renderer, {EditTrack::recorded}, edit->renderSize}, s, {}).ok();
+        });
     }
-    const double n = double(state.iterations());
-    state.counters["x_realtime"] = seconds / (ours / n);
-    state.counters["seconds"] = ours / n;
-    state.counters["ffmpeg_seconds"] = ffmpeg / n;
-    state.counters["ratio_to_ffmpeg"] = ours / ffmpeg;
+    MovieExportSettings s;
+    s.path = plain;
+    s.bitrate = 12'000'000;
+    if (!Exporter::exportMovie(*edit, std::nullopt, s, {}).ok()) return state.SkipWithError("plain export failed");
+    state.counters["seconds"] = secs / double(state.iterations());
+    state.counters["x_realtime"] = seconds / (secs / double(state.iterations()));
+    const QString top = QStringLiteral("crop=%1:%2:0:0,format=yuv420p").arg(W).arg(H / 2);
+    const auto e = psnr(out, movie, top), p = psnr(plain, movie, top);
+    const char* names[] = {"Y", "U", "V"};
+    for (int k = 0; k < 3; ++k) {
+        state.counters[std::string("edited_top_psnr_") + names[k]] = e[std::size_t(k)];
+        state.counters[std::string("plain_top_psnr_") + names[k]] = p[std::size_t(k)];
+    }
 }
-BENCHMARK(ExportMovie)->Unit(benchmark::kSecond)->Iterations(1);
-
-// Mean absolute error per channel of `gif` against the reference frames, one frame a second.
-double gifError(const QString& gif, const QString& reference) {
-    const QString a = gif + ".rgb", b = reference;
-    if (run(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", gif, "-vf", "fps=1", "-frames:v", "10", "-f", "rawvideo",
-                                       "-pix_fmt", "rgb24", a}) < 0)
-        return -1;
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray x = fa.readAll(), y = fb.readAll();
-    const qsizetype n = std::min(x.size(), y.size());
-    if (n == 0) return -1;
-    double sum = 0;
-    for (qsizetype i = 0; i < n; ++i) sum += std::abs(int(std::uint8_t(x[i])) - int(std::uint8_t(y[i])));
-    return sum / double(n);
-}
+BENCHMARK(ExportEdited)->Unit(benchmark::kSecond)->Iterations(1);
 
 void ExportGif(benchmark::State& state) {
     const QString movie = recording();
     if (movie.isEmpty()) return state.SkipWithError("the recording could not be written");
-    EditDocument d(seconds);
-    d.segments[0].end = 10;  // the first 10 s
-    d.segments.push_back(Segment{Uuid::create(), 10, seconds, 1, true});
-    auto edit = render(d, movie, std::make_shared<GainBox>(1.0f), nullptr, {});
+    const auto edit = firstSeconds(movie, 10);
     if (!edit) return state.SkipWithError("the composition could not be built");
     const int gifW = 480, gifH = 854, rate = 20;
     const QString ours = bench::scratchPath("ours.gif"), theirs = bench::scratchPath("ffmpeg.gif");
-    const QString reference = bench::scratchPath("reference.rgb");
-    run(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-t", "10", "-i", movie, "-vf",
-                                   QStringLiteral("fps=20,scale=%1:%2:flags=lanczos,fps=1").arg(gifW).arg(gifH), "-frames:v",
-                                   "10", "-f", "rawvideo", "-pix_fmt", "rgb24", reference});
-    double oursSeconds = 0, ffmpegSeconds = 0;
+    const QString scale = QStringLiteral("fps=%1,scale=%2:%3:flags=lanczos").arg(rate).arg(gifW).arg(gifH);
+    double oursSeconds = 0, theirSeconds = 0;
+    const int rounds = 2;
     for (auto _ : state) {
-        QFile::remove(ours);
-        const auto t0 = std::chrono::steady_clock::now();
-        auto st = Exporter::exportGIF(*edit, std::nullopt, ours, Size{double(gifW), double(gifH)}, rate, true, true, {});
-        oursSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (!st) return state.SkipWithError(st.error().message().toUtf8().constData());
-        ffmpegSeconds += run(QStringLiteral("ffmpeg"),
-                             {"-v", "error", "-y", "-t", "10", "-i", movie, "-vf",
-                              QStringLiteral("fps=20,scale=%1:%2:flags=lanczos,split[a][b];[a]palettegen[p];[b][p]paletteuse")
-                                  .arg(gifW)
-                                  .arg(gifH),
-                              theirs});
+        for (int round = 0; round < rounds; ++round) {
+            QFile::remove(ours);
+            oursSeconds += secondsOf([&] {
+                return Exporter::exportGIF(*edit, std::nullopt, ours, Size{double(gifW), double(gifH)}, rate, true, true, {}).ok();
+            });
+            theirSeconds += secondsOf([&] {
+                return ffmpeg({"-v", "error", "-y", "-t", "10", "-i", movie, "-vf",
+                               scale + QStringLiteral(",split[a][b];[a]palettegen[p];[b][p]paletteuse"), theirs});
+            });
+        }
     }
-    const double n = double(state.iterations()), frames = 10.0 * rate;
-    state.counters["ms_per_frame"] = oursSeconds / n / frames * 1000;
-    state.counters["ffmpeg_ms_per_frame"] = ffmpegSeconds / n / frames * 1000;
-    state.counters["bytes"] = double(QFileInfo(ours).size());
+    const double n = double(state.iterations()) * rounds, frames = 10.0 * rate;
+    state.counters["ours_ms_per_frame"] = oursSeconds / n / frames * 1000;
+    state.counters["ffmpeg_ms_per_frame"] = theirSeconds / n / frames * 1000;
+    state.counters["ours_bytes"] = double(QFileInfo(ours).size());
     state.counters["ffmpeg_bytes"] = double(QFileInfo(theirs).size());
-    state.counters["error"] = gifError(ours, reference);
-    state.counters["ffmpeg_error"] = gifError(theirs, reference);
+    // Both against the source scaled the same way, compared as RGB at the GIF's rate.
+    const QString gifSide = QStringLiteral("fps=%1,format=rgb24").arg(rate);
+    const QString refSide = QStringLiteral("trim=duration=10,%1,format=rgb24").arg(scale);
+    const auto a = psnr(ours, movie, gifSide, refSide), b = psnr(theirs, movie, gifSide, refSide);
+    const char* names[] = {"R", "G", "B"};
+    for (int k = 0; k < 3; ++k) {
+        state.counters[std::string("ours_psnr_") + names[k]] = a[std::size_t(k)];
+        state.counters[std::string("ffmpeg_psnr_") + names[k]] = b[std::size_t(k)];
+    }
 }
 BENCHMARK(ExportGif)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -1,7 +1,8 @@
 // Edit pipeline figures:
-// - RebuildComposition: the composition build of a 200-segment document (cuts, removed stretches
-//   and speed changes) over a recording with a picture and two sound tracks, milliseconds per
-//   build (target at most 5 ms).
+// - RebuildComposition/N: the composition build of an N-segment document (cuts, removed
+//   stretches and speed changes, N = 50, 200, 800, 3200 over 60 s) over a recording with a
+//   picture and two sound tracks, milliseconds per build (targets: at most 5 ms at 200, and
+//   growing linearly: at most 50 ms at 3200).
 // - MixSound: the offline mixer over 60 s of a recording's sound with stretches at 1x, 2x and
 //   4x and clicks, as a multiple of real time.
 // - PlayEdit: 60 s of a 1080 x 1920 recording at 30 fps, edited to [0, 20] at 1x, [20, 40] at
@@ -24,7 +25,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -90,7 +92,9 @@ void RebuildComposition(benchmark::State& state) {
     const QString movie = recording(QStringLiteral("short.mp4"), 320, 240, 30, 60);
     std::vector<std::tuple<double, double, double, bool>> list;
     const double speeds[] = {1, 1.4, 2, 1, 4};
-    for (int i = 0; i < 200; ++i) list.emplace_back(i * 0.3, (i + 1) * 0.3, speeds[i % 5], i % 7 == 3);
+    const int count = int(state.range(0));
+    const double length = 60.0 / count;
+    for (int i = 0; i < count; ++i) list.emplace_back(i * length, (i + 1) * length, speeds[i % 5], i % 7 == 3);
     const EditDocument doc = segmentsOf(list);
     std::vector<double> clicks;
     for (int i = 0; i < 100; ++i) clicks.push_back(i * 0.55);
@@ -108,7 +112,7 @@ void RebuildComposition(benchmark::State& state) {
     }
     state.counters["ms_per_build"] = seconds * 1000 / double(state.iterations());
 }
-BENCHMARK(RebuildComposition)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(RebuildComposition)->Arg(50)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void MixSound(benchmark::State& state) {
     const QString movie = recording(QStringLiteral("short.mp4"), 320, 240, 30, 60);
@@ -153,19 +157,25 @@ void PlayEdit(benchmark::State& state) {
             state.SkipWithError("player refused the composition");
             return;
         }
+        // Waits sleep in an event loop, as the application's do; nothing spins.
+        QEventLoop loop;
         bool ended = false;
-        QObject::connect(&player, &EditPlayer::reachedEnd, [&] { ended = true; });
+        QObject::connect(&player, &EditPlayer::reachedEnd, [&] {
+            ended = true;
+            loop.quit();
+        });
         bool seeked = false;
-        player.seek(MediaTime::zero(6000), SeekTolerance::exact, [&](bool) { seeked = true; });
-        while (!seeked) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        player.seek(MediaTime::zero(6000), SeekTolerance::exact, [&](bool) {
+            seeked = true;
+            loop.quit();
+        });
+        if (!seeked) loop.exec();
         const double cpu0 = bench::processCpuSeconds();
         QElapsedTimer wall;
         wall.start();
         player.play();
-        while (!ended && wall.elapsed() < 120000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::usleep(500);
-        }
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        if (!ended) loop.exec();
         const double seconds = wall.elapsed() / 1000.0;
         state.SetIterationTime(seconds);
         state.counters["late_frames"] = double(player.droppedFrames());

@@ -29,20 +29,26 @@ MediaTime scaled(MediaTime a, MediaTime num, MediaTime den) {
 
 bool isPositive(MediaTime t) { return t.isValid() && t > MediaTime::zero(); }
 
+// The first piece of `track` that starts at or after t. Pieces are kept in output order, so
+// every edit finds its place by bisection: an edit built segment by segment stays linear.
+std::size_t firstPieceStartingAtOrAfter(const CompositionTrack& track, MediaTime t) {
+    auto it = std::lower_bound(track.pieces.begin(), track.pieces.end(), t,
+                               [](const CompositionPiece& p, MediaTime time) { return p.output.start < time; });
+    return std::size_t(it - track.pieces.begin());
+}
+
 // Splits the piece of `track` that holds t strictly inside, so that a piece starts at t.
 void splitAt(CompositionTrack& track, MediaTime t) {
-    for (std::size_t i = 0; i < track.pieces.size(); ++i) {
-        CompositionPiece& p = track.pieces[i];
-        if (p.output.start < t && t < p.output.end()) {
-            const MediaTime cut = p.sourceTime(t);
-            CompositionPiece right{{cut, p.source.end() - cut}, {t, p.output.end() - t}};
-            p.source.duration = cut - p.source.start;
-            p.output.duration = t - p.output.start;
-            track.pieces.insert(track.pieces.begin() + std::ptrdiff_t(i) + 1, right);
-            return;
-        }
-        if (p.output.start >= t) return;
-    }
+    const std::size_t after = firstPieceStartingAtOrAfter(track, t);
+    if (after == 0) return;
+    const std::size_t i = after - 1;
+    CompositionPiece& p = track.pieces[i];
+    if (!(p.output.start < t && t < p.output.end())) return;
+    const MediaTime cut = p.sourceTime(t);
+    CompositionPiece right{{cut, p.source.end() - cut}, {t, p.output.end() - t}};
+    p.source.duration = cut - p.source.start;
+    p.output.duration = t - p.output.start;
+    track.pieces.insert(track.pieces.begin() + std::ptrdiff_t(i) + 1, right);
 }
 
 } // namespace
@@ -135,14 +141,9 @@ Status<MediaError> Composition::insert(int trackId, const SourceTrack& source, M
     track->source = source;
 
     splitAt(*track, at);
-    std::size_t index = track->pieces.size();
-    for (std::size_t i = 0; i < track->pieces.size(); ++i) {
-        CompositionPiece& p = track->pieces[i];
-        if (p.output.start >= at) {
-            if (index == track->pieces.size()) index = i;
-            p.output.start = p.output.start + sourceRange.duration;
-        }
-    }
+    const std::size_t index = firstPieceStartingAtOrAfter(*track, at);
+    for (std::size_t i = index; i < track->pieces.size(); ++i)
+        track->pieces[i].output.start = track->pieces[i].output.start + sourceRange.duration;
     track->pieces.insert(track->pieces.begin() + std::ptrdiff_t(index),
                          CompositionPiece{sourceRange, {at, sourceRange.duration}});
     return {};
@@ -156,7 +157,8 @@ void Composition::scale(MediaTimeRange range, MediaTime duration) {
     for (auto& track : m_tracks) {
         splitAt(track, start);
         splitAt(track, end);
-        for (auto& p : track.pieces) {
+        for (std::size_t i = firstPieceStartingAtOrAfter(track, start); i < track.pieces.size(); ++i) {
+            CompositionPiece& p = track.pieces[i];
             if (p.output.start >= end) {
                 p.output.start = p.output.start + shift;
             } else if (p.output.start >= start) {

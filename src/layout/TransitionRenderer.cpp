@@ -11,11 +11,10 @@
 #include <cmath>
 #include <numbers>
 
-// How the moving kinds are drawn: every moved picture is one OpenCV warp of the frame (wrapped
-// at the edges where the picture is tiled, so moving it never uncovers empty space). The sampled
-// kinds average up to 20 warps a band of rows at a time: each band of every sample is warped
-// into a small buffer and summed at 16 bits while it is still in the cache, so a sampled frame
-// reads the source picture and writes the result once per sample band, never whole frames.
+// How the moving kinds are drawn: whip and lift move the picture with one OpenCV warp (wrapped
+// at the edges, since the picture is tiled, so moving it never uncovers empty space). The
+// sampled kinds average their moved copies with SampledMotion, which samples the source
+// straight into sums, with as many samples and at the size the distance travelled needs.
 
 namespace tessary {
 
@@ -261,22 +260,23 @@ void TransitionRenderer::whipOrLift(const Frame& frame, TransitionKind kind, dou
 void TransitionRenderer::sampled(const Frame& frame, TransitionKind kind, double x, double d, double k) {
     const double u = 1 - std::abs(x);
     const int n = sampleCount(u);
-    std::array<Motion, kSamples> motions;
+    std::array<PictureMotion, kSamples> motions;
     for (int i = 0; i < n; ++i) {
         const double xi = n == 1 ? x : std::clamp(x - d + 2 * d * i / (n - 1), -1.0, 1.0);
-        motions[std::size_t(i)] = motion(kind, xi, frame.width(), frame.height());
+        const Motion m = motion(kind, xi, frame.width(), frame.height());
+        motions[std::size_t(i)] = PictureMotion{m.map, m.tiled};
     }
     const Frame& src = source(frame);
-    const std::span<Motion> used(motions.data(), std::size_t(n));
+    const std::span<const PictureMotion> used(motions.data(), std::size_t(n));
     if (kind == TransitionKind::flip || kind == TransitionKind::tumble) {
         // The turning card over a dark, blurred copy of itself.
         Frame& card = scratch(m_work2, frame.width(), frame.height());
-        averageMotions(mat(src), mat(card), used);
+        m_motion.average(src, card, used);
         dimmed(src, frame, k);
         image::composite(card, frame, {0, 0});
         return;
     }
-    averageMotions(mat(src), mat(frame), used);
+    m_motion.average(src, frame, used);
 }
 
 void TransitionRenderer::lineBlur(const cv::Mat& src, const cv::Mat& dst, double radius, bool horizontal, int border) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layout/CutTransition.h"
+#include "layout/SampledMotion.h"
 #include "platform/image/Frame.h"
 
 #include <opencv2/core.hpp>
@@ -89,6 +90,7 @@ private:
     // the remap tables, for this size.
     void preparePolar(int width, int height);
 
+    SampledMotion m_motion;  // the sampled kinds' averages
     Frame m_source;
     Frame m_work;
     Frame m_work2;

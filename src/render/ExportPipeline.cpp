@@ -1,7 +1,10 @@
 #include "render/ExportPipeline.h"
 
 #include "platform/core/ThreadName.h"
+#include "platform/image/FramePool.h"
+#include "platform/image/YuvConversion.h"
 #include "render/RenderLog.h"
+#include "render/RenderedEdit.h"
 #include "render/TrackDecoder.h"
 
 #include <QThread>
@@ -17,6 +20,7 @@ struct ExportPipeline::Job {
     std::int64_t index = 0;
     MediaTime time;
     std::vector<TrackFrame> sources;
+    std::vector<YuvPicture> planes;  // with keepPlanes: each source's decoded planes, or null
 };
 
 int ExportPipeline::usableCores() {
@@ -32,10 +36,12 @@ std::int64_t ExportPipeline::frameCount(MediaTime duration, double frameRate) {
 }
 
 ExportPipeline::ExportPipeline(Settings settings) : m_settings(std::move(settings)) {
+    m_recordedAsIs = !m_settings.function;
     if (!m_settings.function) m_settings.function = std::make_shared<RecordedPictureFunction>();
     m_count = m_settings.composition ? frameCount(m_settings.composition->duration(), m_settings.frameRate) : 0;
     const int workers = m_settings.workers > 0 ? m_settings.workers : usableCores();
     m_capacity = std::size_t(2 * workers + 2);
+    if (m_settings.keepPlanes) m_converted = FramePool::create("export.converted", int(m_capacity) * 2);
     m_decoder = std::thread([this] { decode(); });
     for (int i = 0; i < workers; ++i) m_workers.emplace_back([this, i] { render(i); });
 }
@@ -79,7 +85,8 @@ void ExportPipeline::decode() {
             const CompositionPiece* piece = track->piece(lookup);
             if (!piece) continue;
             const MediaTime sourceTime = piece->sourceTime(lookup);
-            auto frame = TrackDecoder::of(decoders, *track).frameAt(sourceTime.seconds(), m_settings.renderSize);
+            auto frame = TrackDecoder::of(decoders, *track, m_settings.keepPlanes).pictureAt(sourceTime.seconds(),
+                                                                                              m_settings.renderSize);
             if (!frame) {
                 qCWarning(logRender) << "export cannot decode" << track->source.path << frame.error().detail;
                 std::lock_guard lock(m_lock);
@@ -88,7 +95,10 @@ void ExportPipeline::decode() {
                 m_wake.notify_all();
                 return;
             }
-            if (*frame) job.sources.push_back(TrackFrame{track->trackId, *frame, sourceTime});
+            if (frame->frame || frame->planes) {
+                job.sources.push_back(TrackFrame{track->trackId, frame->frame, sourceTime});
+                job.planes.push_back(frame->planes);
+            }
         }
         {
             std::lock_guard lock(m_lock);
@@ -114,19 +124,47 @@ void ExportPipeline::render(int worker) {
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        Frame frame;
-        if (!cancelled()) {
-            const FrameRequest request{job.time, m_settings.renderSize, job.sources};
-            frame = m_settings.function->render(request);
-            if (m_settings.finish) frame = m_settings.finish(frame);
-        }
+        ExportFrame frame{job.index, job.time, {}, {}};
+        if (!cancelled()) frame = rendered(job);
         job.sources.clear();  // the decoders' pool gets its pictures back
+        job.planes.clear();
         {
             std::lock_guard lock(m_lock);
-            m_done.emplace(job.index, ExportFrame{job.index, job.time, std::move(frame)});
+            m_done.emplace(job.index, std::move(frame));
         }
         m_wake.notify_all();
     }
+}
+
+ExportFrame ExportPipeline::rendered(Job& job) {
+    ExportFrame out{job.index, job.time, {}, {}};
+    const FrameRequest request{job.time, m_settings.renderSize, job.sources};
+    const YuvPicture* recorded = nullptr;
+    for (std::size_t i = 0; i < job.planes.size(); ++i)
+        if (job.sources[i].trackId == EditTrack::recorded && job.planes[i]) recorded = &job.planes[i];
+    if (recorded && m_recordedAsIs && !m_settings.finish) {
+        out.planes = *recorded;
+        return out;
+    }
+    // The function draws: it gets every picture as BGRA.
+    for (std::size_t i = 0; i < job.planes.size(); ++i) {
+        TrackFrame& source = job.sources[i];
+        if (source.frame || !job.planes[i]) continue;
+        Frame converted = m_converted->acquire(job.planes[i].width, job.planes[i].height);
+        if (converted && image::yuv420pToBgra(job.planes[i], converted)) source.frame = converted;
+    }
+    out.frame = m_settings.function->render(request);
+    if (m_settings.finish) {
+        out.frame = m_settings.finish(out.frame);
+    } else if (recorded) {
+        // Handed back untouched: its decoded form is better than the BGRA.
+        const TrackFrame* source = request.source(EditTrack::recorded);
+        if (source && samePicture(out.frame, source->frame)) {
+            out.frame = {};
+            out.planes = *recorded;
+        }
+    }
+    return out;
 }
 
 Result<std::optional<ExportFrame>, MediaError> ExportPipeline::next() {

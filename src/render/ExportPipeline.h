@@ -4,6 +4,7 @@
 #include "platform/core/Geometry.h"
 #include "platform/core/Result.h"
 #include "platform/image/Frame.h"
+#include "platform/image/YuvPicture.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaTime.h"
 #include "render/FrameFunction.h"
@@ -22,11 +23,16 @@
 
 namespace tessary {
 
+class FramePool;
+
 // One edited frame of an export, in output order.
 struct ExportFrame {
     std::int64_t index = 0;
     MediaTime time;  // output time on the frame-rate grid
-    Frame frame;     // null: nothing to show (black); read-only
+    Frame frame;     // null: nothing to show (black), unless planes are set; read-only
+    // With Settings::keepPlanes: the recorded picture's decoded planes, when the frame function
+    // left it untouched (frame is then null). Encode these instead: no trip through BGRA.
+    YuvPicture planes;
 };
 
 // The picture side of an export: decodes a composition's video tracks, runs the frame function
@@ -51,6 +57,9 @@ public:
         // Runs on the render worker after the frame function; may be empty.
         std::function<Frame(const Frame& rendered)> finish;
         int workers = 0;  // 0: one per core this process may use
+        // Keep the decoded planes of pictures that reach the output untouched (see ExportFrame);
+        // the others are converted to BGRA on the render workers.
+        bool keepPlanes = false;
         const std::atomic<bool>* cancel = nullptr;  // checked between frames; may be null
     };
 
@@ -74,6 +83,7 @@ private:
     struct Job;
     void decode();
     void render(int worker);
+    ExportFrame rendered(Job& job);
     bool cancelled() const { return m_settings.cancel && m_settings.cancel->load(std::memory_order_relaxed); }
 
     Settings m_settings;
@@ -90,6 +100,8 @@ private:
     bool m_stop = false;
     std::optional<MediaError> m_error;
 
+    bool m_recordedAsIs = false;  // no frame function: the recorded picture is the output
+    std::shared_ptr<FramePool> m_converted;  // BGRA of kept planes that the function draws on
     std::thread m_decoder;
     std::vector<std::thread> m_workers;
 };

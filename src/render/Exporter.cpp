@@ -172,7 +172,10 @@ Status<RecorderError> Exporter::exportMovie(const RenderedEdit& edit, const std:
     qCInfo(logRender) << "export" << s.path << width << "x" << height << "at" << fps << "fps, bit rate" << s.bitrate
                       << (look ? "with the edit's frame renderer" : "as recorded");
 
-    ExportPipeline pictures(pipelineSettings(edit, look, fps, cancel));
+    // Pictures no effect touches go to the encoder as they were decoded.
+    ExportPipeline::Settings p = pipelineSettings(edit, look, fps, cancel);
+    p.keepPlanes = true;
+    ExportPipeline pictures(std::move(p));
     std::optional<SoundPump> sound;
     if (hasSound) sound.emplace(edit, writer, end, cancel);
     Frame black;  // for times the composition shows nothing
@@ -185,17 +188,23 @@ Status<RecorderError> Exporter::exportMovie(const RenderedEdit& edit, const std:
             break;
         }
         if (!*next) break;
-        Frame frame = (*next)->frame;
-        if (!frame) {
-            if (!black) {
-                const Size rs = look ? look->renderSize : edit.renderSize;
-                black = Frame::allocate(std::max(2, int(rs.width)), std::max(2, int(rs.height)));
-                if (black) cv::Mat(frameMat(black)).setTo(cv::Scalar(0, 0, 0, 255));
-            }
-            frame = black;
-        }
         const MediaTime t = (*next)->time;
-        if (!writer.appendVideo(frame, t)) break;  // the writer failed: its status says why
+        bool appended = false;
+        if ((*next)->planes) {
+            appended = writer.appendVideo((*next)->planes, t);
+        } else {
+            Frame frame = (*next)->frame;
+            if (!frame) {
+                if (!black) {
+                    const Size rs = look ? look->renderSize : edit.renderSize;
+                    black = Frame::allocate(std::max(2, int(rs.width)), std::max(2, int(rs.height)));
+                    if (black) cv::Mat(frameMat(black)).setTo(cv::Scalar(0, 0, 0, 255));
+                }
+                frame = black;
+            }
+            appended = writer.appendVideo(frame, t);
+        }
+        if (!appended) break;  // the writer failed: its status says why
         ++written;
         if (sound) sound->picturesReached(t.seconds());
         if (progress) progress(std::min(1.0, t.seconds() / duration));

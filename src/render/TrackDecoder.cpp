@@ -10,12 +10,19 @@ constexpr double decodeThroughSeconds = 1.0;
 } // namespace
 
 Result<Frame, MediaError> TrackDecoder::frameAt(double t, Size maximumSize) {
+    auto picture = pictureAt(t, maximumSize);
+    if (!picture) return picture.error();
+    return picture->frame;
+}
+
+Result<ReadFrame, MediaError> TrackDecoder::pictureAt(double t, Size maximumSize) {
     const bool backwards = current && t + frameTimeSlack < current->time;
     const double reach = ahead ? ahead->time : (current ? current->time : -1e9);
     if (!reader || backwards || t > reach + decodeThroughSeconds) {
         FrameReader::Options o;
         o.trackId = source.trackId;
         o.maximumSize = maximumSize;
+        o.keepPlanes = keepPlanes;
         o.range = MediaTimeRange{MediaTime::fromSeconds(t, 90000), MediaTime::fromSeconds(1e6, 90000)};
         auto opened = FrameReader::open(source.path, o);
         if (!opened) return opened.error();
@@ -34,7 +41,7 @@ Result<Frame, MediaError> TrackDecoder::frameAt(double t, Size maximumSize) {
     };
     if (!current) {
         if (auto st = advance(); !st) return st.error();
-        if (!ahead) return Frame();
+        if (!ahead) return ReadFrame();
         current = std::move(ahead);
         ahead.reset();
     }
@@ -47,13 +54,13 @@ Result<Frame, MediaError> TrackDecoder::frameAt(double t, Size maximumSize) {
         current = std::move(ahead);
         ahead.reset();
     }
-    return current->frame;
+    return *current;
 }
 
-TrackDecoder& TrackDecoder::of(std::vector<TrackDecoder>& decoders, const CompositionTrack& track) {
+TrackDecoder& TrackDecoder::of(std::vector<TrackDecoder>& decoders, const CompositionTrack& track, bool keepPlanes) {
     auto it = std::find_if(decoders.begin(), decoders.end(), [&](const TrackDecoder& d) { return d.trackId == track.trackId; });
     if (it != decoders.end()) return *it;
-    return decoders.emplace_back(TrackDecoder{track.trackId, track.source, {}, {}, {}, false});
+    return decoders.emplace_back(TrackDecoder{track.trackId, track.source, {}, {}, {}, false, keepPlanes});
 }
 
 } // namespace tessary

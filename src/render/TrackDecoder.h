@@ -23,16 +23,20 @@ struct TrackDecoder {
     int trackId = 0;
     SourceTrack source;
     std::optional<FrameReader> reader;
-    std::optional<TimedFrame> current;
-    std::optional<TimedFrame> ahead;
+    std::optional<ReadFrame> current;
+    std::optional<ReadFrame> ahead;
     bool ended = false;
+    bool keepPlanes = false;  // pictures that allow it come as their decoded planes (FrameReader)
 
-    // The frame shown at source second t (the last one at or before it), decoded no larger than
-    // `maximumSize`; an empty frame when the source has none; the reader's error.
+    // The picture shown at source second t (the last one at or before it), decoded no larger
+    // than `maximumSize`: its frame, or its planes when kept; empty when the source has none;
+    // the reader's error.
+    Result<ReadFrame, MediaError> pictureAt(double t, Size maximumSize);
+    // The same as a frame, for a decoder that does not keep planes.
     Result<Frame, MediaError> frameAt(double t, Size maximumSize);
 
     // The decoder of `track` among `decoders`, added when there is none yet.
-    static TrackDecoder& of(std::vector<TrackDecoder>& decoders, const CompositionTrack& track);
+    static TrackDecoder& of(std::vector<TrackDecoder>& decoders, const CompositionTrack& track, bool keepPlanes = false);
 };
 
 } // namespace tessary

@@ -16,6 +16,7 @@
 // call, on pictures no one writes meanwhile.
 
 #include "platform/image/Frame.h"
+#include "platform/image/YuvPicture.h"
 
 #include <cstdint>
 
@@ -27,5 +28,19 @@ void bgraToYuv420p(const Frame& src, std::uint8_t* y, int yStride, std::uint8_t*
                    int crStride);
 // Into a Y plane and one plane of Cb, Cr pairs (AV_PIX_FMT_NV12), the pairs sampled as above.
 void bgraToNv12(const Frame& src, std::uint8_t* y, int yStride, std::uint8_t* cbcr, int cbcrStride);
+
+// And back: a decoded 4:2:0 picture into dst of its size (false, dst untouched, when the sizes
+// differ or either is null), opaque, with the picture's own matrix and range.
+//
+// Chroma is brought to full size by a filter that is linear where the chroma is (a ramp comes
+// out as bilinear interpolation gives it) and whose 2×2 block averages are the samples it
+// started from: each sample c with neighbours p and n along an axis becomes c + (p − n) / 8 on
+// its first pixel and c − (p − n) / 8 on its second, rows then columns, edges repeated. So a
+// picture that goes to BGRA and back through bgraToYuv420p keeps its chroma, and its luma,
+// to within the rounding of the BGRA bytes, except where a colour lies outside the RGB cube;
+// bilinear interpolation would soften the chroma of every such round trip instead.
+// Fixed-point arithmetic; each byte is within one level of the exact formula. Nothing is
+// allocated; any thread may call.
+bool yuv420pToBgra(const YuvPicture& src, const Frame& dst);
 
 } // namespace tessary::image

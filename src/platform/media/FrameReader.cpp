@@ -24,13 +24,20 @@ struct FrameReader::Impl {
     MediaTime start;
     MediaTime end;
 
-    Result<std::optional<TimedFrame>, MediaError> deliver(AVFrame* f) {
+    Result<std::optional<ReadFrame>, MediaError> deliver(AVFrame* f) {
+        if (options.keepPlanes && f->width == int(size.width) && f->height == int(size.height)) {
+            if (YuvPicture planes = decoding.planes(f)) {
+                const double t = decoding.timeOf(f).seconds();
+                av_frame_unref(f);
+                return std::optional<ReadFrame>(ReadFrame{Frame(), t, std::move(planes)});
+            }
+        }
         Frame out = pool->acquire(int(size.width), int(size.height));
         if (!out || !decoding.convert(f, out))
             return MediaError{MediaError::Code::decodingFailed, path, QStringLiteral("picture conversion")};
         const double t = decoding.timeOf(f).seconds();
         av_frame_unref(f);
-        return std::optional<TimedFrame>(TimedFrame{out, t});
+        return std::optional<ReadFrame>(ReadFrame{out, t, {}});
     }
 };
 
@@ -54,13 +61,13 @@ Result<FrameReader, MediaError> FrameReader::open(const QString& path, Options o
     return FrameReader(std::move(impl));
 }
 
-Result<std::optional<TimedFrame>, MediaError> FrameReader::next() {
+Result<std::optional<ReadFrame>, MediaError> FrameReader::next() {
     Impl& s = *d;
     if (s.haveAhead) {
         s.haveAhead = false;
         return s.deliver(s.ahead.get());
     }
-    if (s.ended) return std::optional<TimedFrame>();
+    if (s.ended) return std::optional<ReadFrame>();
     MediaError error;
     while (s.decoding.decodeNext(s.decoded.get(), error)) {
         const MediaTime t = s.decoding.timeOf(s.decoded.get());
@@ -96,7 +103,7 @@ Result<std::optional<TimedFrame>, MediaError> FrameReader::next() {
         s.haveHeld = false;
         return s.deliver(s.held.get());
     }
-    return std::optional<TimedFrame>();
+    return std::optional<ReadFrame>();
 }
 
 Size FrameReader::naturalSize() const { return d->decoding.naturalSize(); }

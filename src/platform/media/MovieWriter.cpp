@@ -197,10 +197,12 @@ struct MovieWriter::Impl {
             }
             if (failedAlready) {
                 item.frame = {};
+                item.planes = {};
                 continue;  // keep draining until finish or cancel
             }
             Status<MediaError> s = item.kind == MovieWriterItem::Kind::video ? encodeVideo(item) : encodeAudio(item);
             item.frame = {};
+            item.planes = {};
             if (!s) fail(s.error());
         }
     }
@@ -251,9 +253,32 @@ struct MovieWriter::Impl {
         stats.framesWritten = video.picturesSent();
     }
 
+    bool appendPicture(const Frame& frame, const YuvPicture& planes, MediaTime time) {
+        if (!settings.video) return false;
+        std::unique_lock g(lock);
+        auto dropped = [&] {
+            ++stats.droppedFrames;
+            return false;
+        };
+        if (status != WriterStatus::writing || finishQueued || cancelRequested) return false;
+        if (!sessionStart.isValid() || time < sessionStart) return false;
+        if (sessionEnd.isValid() && time > sessionEnd) return false;
+        if (lastQueuedVideo.isValid() && time <= lastQueuedVideo) return dropped();
+        if (!waitForRoom(g, MovieWriterItem::Kind::video)) return settings.realTime ? dropped() : false;
+        MovieWriterItem& slot = queue.push(MovieWriterItem::Kind::video);
+        slot.frame = frame;
+        slot.planes = planes;
+        slot.time = time;
+        lastQueuedVideo = time;
+        g.unlock();
+        workReady.notify_one();
+        return true;
+    }
+
     Status<MediaError> encodeVideo(MovieWriterItem& item) {
         if (!video.isOpen()) return {};
-        auto s = video.encode(item.frame, item.time, session().first);
+        auto s = item.planes ? video.encode(item.planes, item.time, session().first)
+                             : video.encode(item.frame, item.time, session().first);
         countPictures();
         return s;
     }
@@ -352,24 +377,13 @@ void MovieWriter::endSession(MediaTime time) {
 }
 
 bool MovieWriter::appendVideo(const Frame& frame, MediaTime time) {
-    if (frame.isNull() || !d->settings.video) return false;
-    std::unique_lock g(d->lock);
-    auto dropped = [&] {
-        ++d->stats.droppedFrames;
-        return false;
-    };
-    if (d->status != WriterStatus::writing || d->finishQueued || d->cancelRequested) return false;
-    if (!d->sessionStart.isValid() || time < d->sessionStart) return false;
-    if (d->sessionEnd.isValid() && time > d->sessionEnd) return false;
-    if (d->lastQueuedVideo.isValid() && time <= d->lastQueuedVideo) return dropped();
-    if (!d->waitForRoom(g, MovieWriterItem::Kind::video)) return d->settings.realTime ? dropped() : false;
-    MovieWriterItem& slot = d->queue.push(MovieWriterItem::Kind::video);
-    slot.frame = frame;
-    slot.time = time;
-    d->lastQueuedVideo = time;
-    g.unlock();
-    d->workReady.notify_one();
-    return true;
+    if (frame.isNull()) return false;
+    return d->appendPicture(frame, {}, time);
+}
+
+bool MovieWriter::appendVideo(const YuvPicture& planes, MediaTime time) {
+    if (planes.isNull()) return false;
+    return d->appendPicture({}, planes, time);
 }
 
 bool MovieWriter::appendAudio(int track, const PcmView& pcm) {
@@ -391,6 +405,7 @@ bool MovieWriter::appendAudio(int track, const PcmView& pcm) {
     slot.frameCount = pcm.frameCount;
     slot.time = pcm.time;
     slot.frame = {};
+    slot.planes = {};
     const std::size_t bytes = std::size_t(pcm.frameCount) * pcm.format.bytesPerFrame();
     slot.bytes.resize(bytes);
     std::memcpy(slot.bytes.data(), pcm.data, bytes);
@@ -425,6 +440,7 @@ void MovieWriter::finish(std::function<void(Status<MediaError>)> completion) {
         // The finish item always fits: the queue has one slot beyond both capacities.
         MovieWriterItem& slot = d->queue.push(MovieWriterItem::Kind::finish);
         slot.frame = {};
+        slot.planes = {};
     }
     d->workReady.notify_one();
     d->roomReady.notify_all();

@@ -2,6 +2,7 @@
 
 #include "platform/core/Result.h"
 #include "platform/image/Frame.h"
+#include "platform/image/YuvPicture.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaTime.h"
 #include "platform/media/Pcm.h"
@@ -142,6 +143,9 @@ public:
     // writing, before the session, not later than the previous frame, or (real time) the
     // queue is full. In non-real-time mode it waits while the queue is full.
     bool appendVideo(const Frame& frame, MediaTime time);
+    // The same for a decoded 8-bit 4:2:0 picture, kept (shared) until it is encoded. One of the
+    // track's size in the colours it is tagged with (BT.709, video range) is encoded as it is.
+    bool appendVideo(const YuvPicture& planes, MediaTime time);
     // Queues a copy of `pcm` for sound track `track` (index into settings.audio). Any rate,
     // channel count and sample format; it is converted to the track's. Same drop rules.
     bool appendAudio(int track, const PcmView& pcm);

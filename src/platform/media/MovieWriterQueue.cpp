@@ -36,6 +36,7 @@ void MovieWriterQueue::takeInto(MovieWriterItem& item) {
     MovieWriterItem& slot = m_ring.front();
     item.kind = slot.kind;
     item.frame = std::move(slot.frame);
+    item.planes = std::move(slot.planes);
     item.time = slot.time;
     item.track = slot.track;
     item.format = slot.format;
@@ -50,7 +51,10 @@ void MovieWriterQueue::takeInto(MovieWriterItem& item) {
 void MovieWriterQueue::clear() {
     m_ring.clear();
     m_queuedVideo = m_queuedAudio = 0;
-    m_ring.forEachSlot([](MovieWriterItem& item) { item.frame = {}; });
+    m_ring.forEachSlot([](MovieWriterItem& item) {
+        item.frame = {};
+        item.planes = {};
+    });
 }
 
 } // namespace tessary

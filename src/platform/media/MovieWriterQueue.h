@@ -4,6 +4,7 @@
 
 #include "platform/core/SlotRing.h"
 #include "platform/image/Frame.h"
+#include "platform/image/YuvPicture.h"
 #include "platform/media/MediaTime.h"
 #include "platform/media/Pcm.h"
 
@@ -19,6 +20,7 @@ struct MovieWriterItem {
     enum class Kind { video, audio, finish };
     Kind kind = Kind::video;
     Frame frame;
+    YuvPicture planes;  // a video item's picture when it comes as decoded planes (frame null)
     MediaTime time;
     int track = 0;
     PcmFormat format;

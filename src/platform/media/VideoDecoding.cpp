@@ -64,7 +64,50 @@ MediaTime VideoDecoding::timeOf(const AVFrame* frame) const {
     return toMediaTime(ts, m_stream->time_base);
 }
 
+AVColorSpace VideoDecoding::colorSpace(const AVFrame* frame) const {
+    return frame->colorspace != AVCOL_SPC_UNSPECIFIED ? frame->colorspace : m_stream->codecpar->color_space;
+}
+
+AVColorRange VideoDecoding::colorRange(const AVFrame* frame) const {
+    if (frame->format == AV_PIX_FMT_YUVJ420P) return AVCOL_RANGE_JPEG;
+    return frame->color_range != AVCOL_RANGE_UNSPECIFIED ? frame->color_range : m_stream->codecpar->color_range;
+}
+
+// The planes of an 8-bit 4:2:0 frame in BT.709 or BT.601, without a reference; null otherwise.
+YuvPicture VideoDecoding::view(const AVFrame* frame) const {
+    if (frame->format != AV_PIX_FMT_YUV420P && frame->format != AV_PIX_FMT_YUVJ420P) return {};
+    YuvPicture p;
+    switch (swsColorspace(colorSpace(frame), frame->height)) {
+    case SWS_CS_ITU709: p.matrix = YuvPicture::Matrix::bt709; break;
+    case SWS_CS_ITU601: p.matrix = YuvPicture::Matrix::bt601; break;
+    default: return {};
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        p.planes[i] = frame->data[i];
+        p.strides[i] = frame->linesize[i];
+    }
+    p.width = frame->width;
+    p.height = frame->height;
+    p.fullRange = colorRange(frame) == AVCOL_RANGE_JPEG;
+    return p;
+}
+
+YuvPicture VideoDecoding::planes(const AVFrame* frame) const {
+    if (!view(frame)) return {};
+    AVFrame* ref = av_frame_clone(frame);
+    if (!ref) return {};
+    YuvPicture p = view(ref);
+    p.owner = std::shared_ptr<const void>(ref, [](const void* f) {
+        AVFrame* owned = static_cast<AVFrame*>(const_cast<void*>(f));
+        av_frame_free(&owned);
+    });
+    return p;
+}
+
 bool VideoDecoding::convert(const AVFrame* frame, const Frame& target) {
+    // swscale's own conversion: its unscaled path repeats each chroma sample, but costs a
+    // twentieth of interpolating (the player converts every frame on one thread). An export
+    // keeps the planes instead and converts what it draws on with image::yuv420pToBgra.
     const int key[5] = {frame->width, frame->height, frame->format, target.width(), target.height()};
     if (!m_sws || !std::equal(key, key + 5, m_swsKey)) {
         const bool scaling = frame->width != target.width() || frame->height != target.height();
@@ -72,9 +115,7 @@ bool VideoDecoding::convert(const AVFrame* frame, const Frame& target) {
                            AV_PIX_FMT_BGRA, scaling ? SWS_BICUBIC : SWS_POINT);
         if (!m_sws) return false;
         std::copy(key, key + 5, m_swsKey);
-        AVColorSpace space = frame->colorspace != AVCOL_SPC_UNSPECIFIED ? frame->colorspace : m_stream->codecpar->color_space;
-        AVColorRange range = frame->color_range != AVCOL_RANGE_UNSPECIFIED ? frame->color_range : m_stream->codecpar->color_range;
-        setYuvToRgbDetails(m_sws.get(), space, range, frame->height);
+        setYuvToRgbDetails(m_sws.get(), colorSpace(frame), colorRange(frame), frame->height);
     }
     if (!wrapFrame(m_target.get(), target, 0, 0, target.width(), target.height())) return false;
     const int rc = sws_scale_frame(m_sws.get(), m_target.get(), frame);

@@ -6,6 +6,7 @@
 #include "platform/core/Geometry.h"
 #include "platform/image/Frame.h"
 #include "platform/image/FramePool.h"
+#include "platform/image/YuvPicture.h"
 #include "platform/media/FfmpegSupport.h"
 
 #include <memory>
@@ -30,6 +31,9 @@ public:
     // Converts a decoded frame to BGRA at `size` (integral) with its stream's YUV matrix and
     // range, into `target` (which must have that size).
     bool convert(const AVFrame* frame, const Frame& target);
+    // A new reference to a decoded 8-bit 4:2:0 frame as our planes, with its stream's matrix
+    // and range; null for any other format (or a matrix other than BT.709 and BT.601).
+    YuvPicture planes(const AVFrame* frame) const;
 
     // The size a frame takes to fit `maximum` keeping its aspect ratio, never larger than stored.
     Size outputSize(std::optional<Size> maximum) const;
@@ -47,6 +51,9 @@ private:
     SwsPtr m_sws;
     FramePtr m_target{av_frame_alloc()};  // wraps the Frame being filled
     int m_swsKey[5] = {};
+    AVColorSpace colorSpace(const AVFrame* frame) const;
+    AVColorRange colorRange(const AVFrame* frame) const;
+    YuvPicture view(const AVFrame* frame) const;
     bool m_flushing = false;
     bool m_ended = false;
 };

@@ -6,6 +6,7 @@
 
 extern "C" {
 #include <libavutil/hwcontext.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
 
@@ -249,6 +250,73 @@ bool VideoTrackEncoder::convertPicture(const Frame& f) {
     av_frame_unref(m_source.get());
     if (rc < 0) return false;
     return true;
+}
+
+bool VideoTrackEncoder::convertPlanes(const YuvPicture& p) {
+    AVFrame* dst = m_frame.get();
+    const int dw = dst->width, dh = dst->height;
+    if (p.matrix != YuvPicture::Matrix::bt709) {
+        // swscale does not change the matrix between two YUV formats: through BGRA.
+        if (m_planesBgra.width() != p.width || m_planesBgra.height() != p.height)
+            m_planesBgra = Frame::allocate(p.width, p.height);
+        return image::yuv420pToBgra(p, m_planesBgra) && convertPicture(m_planesBgra);
+    }
+    if (av_frame_make_writable(dst) < 0) return false;
+    if (p.width == dw && p.height == dh && !p.fullRange) {
+        if (dst->format == AV_PIX_FMT_YUV420P) {
+            for (int i = 0; i < 3; ++i) {
+                const int w = i == 0 ? dw : (dw + 1) / 2, h = i == 0 ? dh : (dh + 1) / 2;
+                av_image_copy_plane(dst->data[i], dst->linesize[i], p.planes[std::size_t(i)], p.strides[std::size_t(i)], w, h);
+            }
+            return true;
+        }
+        if (dst->format == AV_PIX_FMT_NV12) {
+            av_image_copy_plane(dst->data[0], dst->linesize[0], p.planes[0], p.strides[0], dw, dh);
+            for (int row = 0; row < (dh + 1) / 2; ++row) {
+                const std::uint8_t* cb = p.planes[1] + std::ptrdiff_t(row) * p.strides[1];
+                const std::uint8_t* cr = p.planes[2] + std::ptrdiff_t(row) * p.strides[2];
+                std::uint8_t* out = dst->data[1] + std::ptrdiff_t(row) * dst->linesize[1];
+                for (int x = 0; x < (dw + 1) / 2; ++x) {
+                    out[2 * x] = cb[x];
+                    out[2 * x + 1] = cr[x];
+                }
+            }
+            return true;
+        }
+    }
+    // Aspect fill: crop the source to the destination's shape, centred, on whole chroma samples.
+    int sx = 0, sy = 0, sw = p.width, sh = p.height;
+    if (sw != dw || sh != dh) {
+        const double scale = std::max(double(dw) / sw, double(dh) / sh);
+        const int cw = std::clamp(int(std::lround(dw / scale)), 1, sw);
+        const int ch = std::clamp(int(std::lround(dh / scale)), 1, sh);
+        sx = (sw - cw) / 2 & ~1;
+        sy = (sh - ch) / 2 & ~1;
+        sw = cw;
+        sh = ch;
+    }
+    const int key[4] = {sw, sh, p.fullRange ? 1 : 0, sx * 65536 + sy};
+    if (!m_planesSws || !std::equal(key, key + 4, m_planesSwsKey)) {
+        m_planesSws = makeScaler(sw, sh, AV_PIX_FMT_YUV420P, dw, dh, AVPixelFormat(dst->format), m_swsFlags);
+        if (!m_planesSws) return false;
+        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(m_planesSws.get(), bt709, p.fullRange ? 1 : 0, bt709, 0, 0, 1 << 16, 1 << 16);
+        std::copy(key, key + 4, m_planesSwsKey);
+    }
+    const std::uint8_t* const src[4] = {p.planes[0] + std::ptrdiff_t(sy) * p.strides[0] + sx,
+                                        p.planes[1] + std::ptrdiff_t(sy / 2) * p.strides[1] + sx / 2,
+                                        p.planes[2] + std::ptrdiff_t(sy / 2) * p.strides[2] + sx / 2, nullptr};
+    const int strides[4] = {p.strides[0], p.strides[1], p.strides[2], 0};
+    return sws_scale(m_planesSws.get(), src, strides, 0, sh, dst->data, dst->linesize) > 0;
+}
+
+Status<MediaError> VideoTrackEncoder::encode(YuvPicture& planes, MediaTime time, MediaTime sessionStart) {
+    if (!m_encoder) return {};
+    if (!convertPlanes(planes)) return failure(MediaError::Code::encodingFailed, "picture conversion");
+    planes = {};  // the decoder gets its picture back now
+    std::int64_t pts = fromMediaTime(time - sessionStart, timeBase);
+    if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts) pts = m_lastPts + 1;
+    return sendPicture(pts);
 }
 
 Status<MediaError> VideoTrackEncoder::encode(Frame& frame, MediaTime time, MediaTime sessionStart) {

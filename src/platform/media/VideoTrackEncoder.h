@@ -34,6 +34,9 @@ public:
     // frame is released as soon as it is converted, so its buffer goes back to its pool while
     // the encoder works. A time not later than the previous frame's is moved just after it.
     Status<MediaError> encode(Frame& frame, MediaTime time, MediaTime sessionStart);
+    // The same for a decoded 4:2:0 picture: copied as it is when it has the track's size, format
+    // and colours, else scaled (swscale, no BGRA between) or, in other colours, converted.
+    Status<MediaError> encode(YuvPicture& planes, MediaTime time, MediaTime sessionStart);
     // When the session ends later than the last frame's own duration reaches, that frame stays
     // on screen until the end: it is sent again at the frame rate so that the track lasts to
     // the end.
@@ -48,6 +51,7 @@ private:
     Status<MediaError> openSoftware(const VideoSettings& settings, bool realTime);
     bool openHardware(const VideoSettings& settings);
     bool convertPicture(const Frame& frame);
+    bool convertPlanes(const YuvPicture& planes);
     Status<MediaError> sendPicture(std::int64_t pts);
     MediaError failure(MediaError::Code code, QString detail) const { return MediaError{code, m_path, std::move(detail)}; }
 
@@ -63,6 +67,9 @@ private:
     int m_swsSourceWidth = 0;
     int m_swsSourceHeight = 0;
     int m_swsFlags = 0;  // the conversion's filter (SWS_*)
+    ffmpeg::SwsPtr m_planesSws;  // decoded planes of another size or for another format
+    int m_planesSwsKey[4] = {};  // its source width, height, range and crop
+    Frame m_planesBgra;          // decoded planes in other colours, on their way through BGRA
     std::int64_t m_lastPts = AV_NOPTS_VALUE;
     std::int64_t m_frameDuration = 0;  // in stream ticks of the nominal frame rate
     std::int64_t m_picturesSent = 0;

@@ -1,0 +1,370 @@
+#include "layout/SampledMotion.h"
+
+#include "platform/core/ThreadName.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include <sched.h>
+
+namespace tessary {
+
+namespace {
+
+constexpr int maxMotions = 32;
+constexpr double singleSampleTravel = 0.5;  // frame pixels of travel drawn as one sample
+constexpr double sampleSpacing = 1.5;       // working pixels between neighbouring samples
+constexpr double halfSizeTravel = 24;       // frame pixels of travel above which half size is used
+constexpr double halfSizeShrink = 1.25;     // source pixels per frame pixel beyond which it is not
+constexpr double farAway = 1e8;             // source coordinates are clamped to this
+
+// A frame-to-source map as nine numbers; affine when the last row is (0, 0, 1).
+struct SourceMap {
+    double a, b, c, d, e, f, g, h, i;
+    bool perspective;
+    bool tiled;
+};
+
+std::uint32_t loadPixel(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// a + (b − a) × w / 256 on all four bytes at once, rounded: two bytes per 32-bit multiply, in
+// lanes that cannot carry into each other because the weights add up to 256.
+std::uint32_t mixPixels(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+    constexpr std::uint32_t m = 0x00ff00ff, half = 0x00800080;
+    const std::uint32_t lo = (((a & m) * (256 - w) + (b & m) * w + half) >> 8) & m;
+    const std::uint32_t hi = ((((a >> 8) & m) * (256 - w) + ((b >> 8) & m) * w + half) >> 8) & m;
+    return lo | (hi << 8);
+}
+
+int floorToInt(double v) {
+    const int i = int(v);
+    return v < i ? i - 1 : i;
+}
+
+int wrappedIndex(int v, int size) {
+    v %= size;
+    return v < 0 ? v + size : v;
+}
+
+// The bilinear sample of src at (x, y), pixel centres at integers; outside the picture it
+// repeats (tiled) or is transparent.
+std::uint32_t bilinear(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, double x, double y,
+                       bool tiled) {
+    x = std::clamp(x, -farAway, farAway);
+    y = std::clamp(y, -farAway, farAway);
+    const int ix = floorToInt(x), iy = floorToInt(y);
+    const std::uint32_t fx = std::uint32_t((x - ix) * 256 + 0.5), fy = std::uint32_t((y - iy) * 256 + 0.5);
+    std::uint32_t p00, p01, p10, p11;
+    if (ix >= 0 && iy >= 0 && ix < width - 1 && iy < height - 1) {
+        const std::uint8_t* p = src + iy * stride + 4 * std::ptrdiff_t(ix);
+        p00 = loadPixel(p), p01 = loadPixel(p + 4), p10 = loadPixel(p + stride), p11 = loadPixel(p + stride + 4);
+    } else {
+        auto tap = [&](int tx, int ty) -> std::uint32_t {
+            if (tiled) {
+                tx = wrappedIndex(tx, width);
+                ty = wrappedIndex(ty, height);
+            } else if (tx < 0 || ty < 0 || tx >= width || ty >= height) {
+                return 0;
+            }
+            return loadPixel(src + ty * stride + 4 * std::ptrdiff_t(tx));
+        };
+        p00 = tap(ix, iy), p01 = tap(ix + 1, iy), p10 = tap(ix, iy + 1), p11 = tap(ix + 1, iy + 1);
+    }
+    return mixPixels(mixPixels(p00, p01, fx), mixPixels(p10, p11, fx), fy);
+}
+
+// Adds one pixel's four bytes to its sums.
+void addPixel(std::uint16_t* sum, std::uint32_t p) {
+    sum[0] = std::uint16_t(sum[0] + (p & 0xff));
+    sum[1] = std::uint16_t(sum[1] + ((p >> 8) & 0xff));
+    sum[2] = std::uint16_t(sum[2] + ((p >> 16) & 0xff));
+    sum[3] = std::uint16_t(sum[3] + (p >> 24));
+}
+
+constexpr int fixedShift = 16;  // source coordinates in 1/65536 pixels
+constexpr std::int64_t fixedOne = std::int64_t(1) << fixedShift;
+constexpr int perspectiveSpan = 16;  // pixels between exact perspective divisions
+
+std::int64_t toFixed(double v) { return std::int64_t(std::llround(std::clamp(v, -farAway, farAway) * double(fixedOne))); }
+
+// Adds `count` bilinear samples of src along a straight line, from (x, y) in steps of (dx, dy),
+// all in fixed point, to `sum`: the same taps and weights as bilinear(), without a division or
+// a floating-point operation per pixel. A tiled picture keeps its coordinates wrapped as they
+// go, so nearly every tap reads four neighbours directly.
+void addLine(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, bool tiled, std::int64_t x,
+             std::int64_t y, std::int64_t dx, std::int64_t dy, int count, std::uint16_t* sum) {
+    const std::int64_t wf = std::int64_t(width) << fixedShift, hf = std::int64_t(height) << fixedShift;
+    if (tiled) {
+        x %= wf;
+        if (x < 0) x += wf;
+        y %= hf;
+        if (y < 0) y += hf;
+        dx %= wf;
+        dy %= hf;
+    }
+    for (int i = 0; i < count; ++i, sum += 4) {
+        const int ix = int(x >> fixedShift), iy = int(y >> fixedShift);
+        const std::uint32_t fx = std::uint32_t(((x & (fixedOne - 1)) + 128) >> 8);
+        const std::uint32_t fy = std::uint32_t(((y & (fixedOne - 1)) + 128) >> 8);
+        std::uint32_t p;
+        if (unsigned(ix) < unsigned(width - 1) && unsigned(iy) < unsigned(height - 1)) {
+            const std::uint8_t* q = src + iy * stride + 4 * std::ptrdiff_t(ix);
+            p = mixPixels(mixPixels(loadPixel(q), loadPixel(q + 4), fx), mixPixels(loadPixel(q + stride), loadPixel(q + stride + 4), fx),
+                          fy);
+        } else if (!tiled && (ix < -1 || iy < -1 || ix >= width || iy >= height)) {
+            p = 0;
+        } else {
+            auto tap = [&](int tx, int ty) -> std::uint32_t {
+                if (tiled) {
+                    tx = tx >= width ? tx - width : tx;
+                    ty = ty >= height ? ty - height : ty;
+                } else if (tx < 0 || ty < 0 || tx >= width || ty >= height) {
+                    return 0;
+                }
+                return loadPixel(src + ty * stride + 4 * std::ptrdiff_t(tx));
+            };
+            p = mixPixels(mixPixels(tap(ix, iy), tap(ix + 1, iy), fx), mixPixels(tap(ix, iy + 1), tap(ix + 1, iy + 1), fx), fy);
+        }
+        addPixel(sum, p);
+        x += dx;
+        y += dy;
+        if (tiled) {
+            x = x >= wf ? x - wf : x < 0 ? x + wf : x;
+            y = y >= hf ? y - hf : y < 0 ? y + hf : y;
+        }
+    }
+}
+
+} // namespace
+
+struct SampledMotion::Job {
+    const std::uint8_t* src;
+    std::ptrdiff_t srcStride;
+    int srcWidth, srcHeight;
+    std::array<SourceMap, maxMotions> maps;
+    int samples;
+    int step;
+    int width, height;          // the frame
+    int workWidth, workHeight;  // the grid the samples are taken on
+    const Frame* dst;           // the frame, or at half size m_half
+    const Frame* half;
+    std::uint16_t* sums[2];  // a row of sums per worker
+    std::uint32_t* lines[2];  // a row of a vertical blend per worker
+};
+
+namespace {
+
+// Work rows [from, to) of the average: sums of every sample, then the mean.
+void averageRows(const SampledMotion::Job& job, int from, int to, std::uint16_t* sums) {
+    const int n = job.samples, w = job.workWidth, step = job.step;
+    const double offset = (step - 1) / 2.0;
+    const std::uint32_t reciprocal = (65536 + n / 2) / std::uint32_t(n);
+    const Frame& out = job.step == 1 ? *job.dst : *job.half;
+    for (int row = from; row < to; ++row) {
+        const double Y = row * step + offset;
+        std::memset(sums, 0, std::size_t(w) * 4 * sizeof(std::uint16_t));
+        for (int s = 0; s < n; ++s) {
+            const SourceMap& m = job.maps[std::size_t(s)];
+            double x = m.a * offset + m.b * Y + m.c, y = m.d * offset + m.e * Y + m.f, z = m.g * offset + m.h * Y + m.i;
+            const double dx = m.a * step, dy = m.d * step, dz = m.g * step;
+            if (!m.perspective) {
+                addLine(job.src, job.srcStride, job.srcWidth, job.srcHeight, m.tiled, toFixed(x), toFixed(y), toFixed(dx),
+                        toFixed(dy), w, sums);
+                continue;
+            }
+            // Exact at every span's ends, straight in between: the curve of a perspective over
+            // a few pixels is far below a level.
+            for (int i = 0; i < w; i += perspectiveSpan) {
+                const int count = std::min(perspectiveSpan, w - i);
+                const double x1 = x + dx * count, y1 = y + dy * count, z1 = z + dz * count;
+                std::uint16_t* sum = sums + 4 * i;
+                if (z > 1e-9 && z1 > 1e-9) {
+                    const double sx = x / z, sy = y / z;
+                    addLine(job.src, job.srcStride, job.srcWidth, job.srcHeight, m.tiled, toFixed(sx), toFixed(sy),
+                            toFixed((x1 / z1 - sx) / count), toFixed((y1 / z1 - sy) / count), count, sum);
+                } else {
+                    // A point behind the eye is not on the card.
+                    double px = x, py = y, pz = z;
+                    for (int k = 0; k < count; ++k, px += dx, py += dy, pz += dz, sum += 4)
+                        if (pz > 1e-9)
+                            addPixel(sum, bilinear(job.src, job.srcStride, job.srcWidth, job.srcHeight, px / pz, py / pz, m.tiled));
+                }
+                x = x1, y = y1, z = z1;
+            }
+        }
+        std::uint8_t* o = out.row(row);
+        for (int i = 0; i < 4 * w; ++i) o[i] = std::uint8_t((sums[i] * reciprocal + 32768) >> 16);
+    }
+}
+
+// Frame rows [from, to) from the half-size average: each pixel three quarters of the nearer
+// half-size pixel and a quarter of the next, on both axes (their centres sit between ours).
+void enlargeRows(const SampledMotion::Job& job, int from, int to, std::uint32_t* line) {
+    const Frame& half = *job.half;
+    const int hw = job.workWidth, hh = job.workHeight, w = job.width;
+    for (int y = from; y < to; ++y) {
+        const int j = y / 2;
+        const int a = y % 2 == 0 ? std::max(j - 1, 0) : j, b = y % 2 == 0 ? j : std::min(j + 1, hh - 1);
+        const std::uint32_t weight = y % 2 == 0 ? 192 : 64;  // of row b
+        const std::uint8_t* ra = half.row(a);
+        const std::uint8_t* rb = half.row(b);
+        for (int i = 0; i < hw; ++i) line[i] = mixPixels(loadPixel(ra + 4 * i), loadPixel(rb + 4 * i), weight);
+        std::uint8_t* o = job.dst->row(y);
+        for (int x = 0; x < w; ++x) {
+            const int i = x / 2;
+            const std::uint32_t v = x % 2 == 0 ? mixPixels(line[std::max(i - 1, 0)], line[i], 192)
+                                               : mixPixels(line[i], line[std::min(i + 1, hw - 1)], 64);
+            std::memcpy(o + 4 * x, &v, 4);
+        }
+    }
+}
+
+void averageTask(const SampledMotion::Job& job, int from, int to, int worker);
+void enlargeTask(const SampledMotion::Job& job, int from, int to, int worker);
+
+} // namespace
+
+SampledMotion::SampledMotion() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    m_twoCores = sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) >= 2;
+}
+
+SampledMotion::~SampledMotion() {
+    if (m_helper.joinable()) {
+        {
+            std::lock_guard lock(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_helper.join();
+    }
+}
+
+SampledMotion::Plan SampledMotion::plan(std::span<const PictureMotion> motions, int width, int height) {
+    Plan p;
+    const int count = int(std::min<std::size_t>(motions.size(), maxMotions));
+    if (count < 2) return p;
+    // How far points of the frame travel from the first sample to the last: the points of the
+    // middle sample at the frame's corners, edge midpoints and centre, moved by the first and
+    // the last motion.
+    const cv::Matx33d middle = motions[std::size_t(count / 2)].map.inv();
+    const cv::Matx33d& first = motions.front().map;
+    const cv::Matx33d& last = motions[std::size_t(count - 1)].map;
+    double travel = 0;
+    const double W = width - 1, H = height - 1;
+    for (const cv::Vec3d& q : {cv::Vec3d(0, 0, 1), cv::Vec3d(W, 0, 1), cv::Vec3d(0, H, 1), cv::Vec3d(W, H, 1),
+                               cv::Vec3d(W / 2, 0, 1), cv::Vec3d(W / 2, H, 1), cv::Vec3d(0, H / 2, 1),
+                               cv::Vec3d(W, H / 2, 1), cv::Vec3d(W / 2, H / 2, 1)}) {
+        const cv::Vec3d s = middle * q;
+        const cv::Vec3d a = first * s, b = last * s;
+        if (!(a[2] > 1e-9 && b[2] > 1e-9)) continue;
+        const double d = std::hypot(a[0] / a[2] - b[0] / b[2], a[1] / a[2] - b[1] / b[2]);
+        if (std::isfinite(d)) travel = std::max(travel, d);
+    }
+    if (travel < singleSampleTravel) return p;
+    // Half size blurs across the motion as much as along it: only where the motion's own blur
+    // is far larger, and never for a shrunken picture, whose detail half size would alias.
+    const double shrink = std::sqrt(std::abs(middle(0, 0) * middle(1, 1) - middle(0, 1) * middle(1, 0)));
+    p.step = travel > halfSizeTravel && shrink <= halfSizeShrink ? 2 : 1;
+    p.samples = std::clamp(int(std::ceil(travel / p.step / sampleSpacing)) + 1, 2, count);
+    return p;
+}
+
+void SampledMotion::average(const Frame& src, const Frame& dst, std::span<const PictureMotion> motions) {
+    if (src.isNull() || dst.isNull() || motions.empty()) return;
+    const int count = int(std::min<std::size_t>(motions.size(), maxMotions));
+    const int W = dst.width(), H = dst.height();
+    const Plan p = plan(motions.first(std::size_t(count)), W, H);
+    Job job;
+    job.src = src.data();
+    job.srcStride = src.stride();
+    job.srcWidth = src.width();
+    job.srcHeight = src.height();
+    job.samples = p.samples;
+    job.step = p.step;
+    job.width = W;
+    job.height = H;
+    job.workWidth = (W + p.step - 1) / p.step;
+    job.workHeight = (H + p.step - 1) / p.step;
+    job.dst = &dst;
+    job.half = &m_half;
+    for (int k = 0; k < p.samples; ++k) {
+        // Evenly through the given motions: the first and the last always, one in the middle alone.
+        const int index = p.samples == 1 ? count / 2 : int(std::lround(double(k) * (count - 1) / (p.samples - 1)));
+        const cv::Matx33d inv = motions[std::size_t(index)].map.inv();
+        SourceMap& m = job.maps[std::size_t(k)];
+        m = {inv(0, 0), inv(0, 1), inv(0, 2), inv(1, 0), inv(1, 1), inv(1, 2), inv(2, 0), inv(2, 1), inv(2, 2),
+             false, motions[std::size_t(index)].tiled};
+        m.perspective = std::abs(m.g) > 1e-12 || std::abs(m.h) > 1e-12 || std::abs(m.i - 1) > 1e-12;
+    }
+    for (int w = 0; w < 2; ++w) {
+        if (int(m_sums[w].size()) < 4 * job.workWidth) m_sums[w].resize(std::size_t(4 * job.workWidth));
+        if (int(m_line[w].size()) < job.workWidth) m_line[w].resize(std::size_t(job.workWidth));
+        job.sums[w] = m_sums[w].data();
+        job.lines[w] = m_line[w].data();
+    }
+    if (p.step == 2 && (m_half.width() != job.workWidth || m_half.height() != job.workHeight))
+        m_half = Frame::allocate(job.workWidth, job.workHeight);
+    m_job = &job;
+    runRows(averageTask, job.workHeight);
+    if (p.step == 2) runRows(enlargeTask, H);
+    m_job = nullptr;
+}
+
+void SampledMotion::runRows(void (*rowFn)(const Job&, int, int, int), int rows) {
+    // Small pictures are not worth the hand-over.
+    if (!m_twoCores || rows < 64) {
+        rowFn(*m_job, 0, rows, 0);
+        return;
+    }
+    if (!m_helper.joinable()) m_helper = std::thread([this] { helperLoop(); });
+    const int split = rows / 2;
+    {
+        std::lock_guard lock(m_lock);
+        m_task = rowFn;
+        m_from = split;
+        m_to = rows;
+        m_done = false;
+    }
+    m_wake.notify_all();
+    rowFn(*m_job, 0, split, 0);
+    std::unique_lock lock(m_lock);
+    m_wake.wait(lock, [&] { return m_done; });
+}
+
+void SampledMotion::helperLoop() {
+    setCurrentThreadName("motion.blur");
+    std::unique_lock lock(m_lock);
+    for (;;) {
+        m_wake.wait(lock, [&] { return m_stop || !m_done; });
+        if (m_stop) return;
+        const auto task = m_task;
+        const int from = m_from, to = m_to;
+        lock.unlock();
+        task(*m_job, from, to, 1);
+        lock.lock();
+        m_done = true;
+        m_wake.notify_all();
+    }
+}
+
+namespace {
+
+void averageTask(const SampledMotion::Job& job, int from, int to, int worker) {
+    averageRows(job, from, to, job.sums[worker]);
+}
+
+void enlargeTask(const SampledMotion::Job& job, int from, int to, int worker) {
+    enlargeRows(job, from, to, job.lines[worker]);
+}
+
+} // namespace
+
+} // namespace tessary

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/image/Frame.h"
+
+#include <opencv2/core.hpp>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+namespace tessary {
+
+// One moved copy of a picture: where each source pixel lands in the frame.
+struct PictureMotion {
+    cv::Matx33d map = cv::Matx33d::eye();  // source pixels to frame pixels (pixel centres at integers)
+    bool tiled = false;                     // the picture repeats without end; else transparent outside
+};
+
+// The average of a picture moved several ways: the motion blur of the sampled transitions.
+//
+// Every frame pixel averages its bilinear samples straight from the source, a row at a time in
+// 16-bit sums, so no moved copy is ever made. Work is matched to how far the picture travels
+// across the samples (the largest distance any point of the frame moves, in frame pixels):
+// under half a pixel one sample is drawn; otherwise samples about 1.5 pixels apart, never more
+// than given; past 24 pixels of travel, unless the picture is shrunk, the samples are taken at
+// half the resolution and the average is enlarged bilinearly, which the blur of that much motion
+// hides. Against the average of every given sample at full size this differs by under 2 levels
+// on average (tested).
+//
+// Threads and memory: rows are shared with one helper thread of this object's own when the
+// process may use two cores or more; buffers are kept for the last size, so nothing is allocated
+// once the size has settled. One object serves one caller at a time.
+class SampledMotion {
+public:
+    SampledMotion();
+    ~SampledMotion();
+    SampledMotion(const SampledMotion&) = delete;
+    SampledMotion& operator=(const SampledMotion&) = delete;
+
+    // dst (the frame's size) = the average of src moved by each motion; src and dst must not
+    // share memory. Up to 32 motions, in the order they are sampled in time.
+    void average(const Frame& src, const Frame& dst, std::span<const PictureMotion> motions);
+
+    // The samples and scale average() picks for these motions over a frame of this size.
+    struct Plan {
+        int samples = 1;
+        int step = 1;  // 1: full size; 2: half
+    };
+    static Plan plan(std::span<const PictureMotion> motions, int width, int height);
+
+    struct Job;  // one average's inputs and buffers (the implementation's)
+
+private:
+    void runRows(void (*rowFn)(const Job&, int from, int to, int worker), int rows);
+    void helperLoop();
+
+    std::vector<std::uint16_t> m_sums[2];  // one row of sums per worker
+    std::vector<std::uint32_t> m_line[2];  // one row of a vertical blend per worker
+    Frame m_half;                          // the average at half size
+    // The helper thread and its hand-over: m_lock guards m_task, m_from, m_to, m_done, m_stop.
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    void (*m_task)(const Job&, int, int, int) = nullptr;
+    const Job* m_job = nullptr;
+    int m_from = 0, m_to = 0;
+    bool m_done = true;
+    bool m_stop = false;
+    std::thread m_helper;
+    bool m_twoCores = false;
+};
+
+} // namespace tessary

@@ -1,0 +1,127 @@
+// The motion-blur average of the sampled transitions against the simple way: every given
+// sample warped at full size with OpenCV's bilinear warp and averaged in floating point.
+#include "layout/SampledMotion.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
+
+using namespace tessary;
+
+namespace {
+
+constexpr int W = 540, H = 960, samples = 20;
+
+// Edges of every direction, gradients, a colour wave and a camera's grain (a few levels of
+// noise on every pixel), opaque.
+Frame testPicture() {
+    Frame f = Frame::allocate(W, H);
+    std::mt19937 random(5);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            std::uint8_t* p = f.pixel(x, y);
+            const bool check = ((x / 40) + (y / 40)) % 2 == 0;
+            const int noise = int(random() % 9) - 4;
+            p[0] = std::uint8_t(std::clamp((check ? 200 : 40) + noise, 0, 255));
+            p[1] = std::uint8_t(std::clamp(int(255.0 * y / H) + noise, 0, 255));
+            p[2] = std::uint8_t(std::clamp(int(128 + 100 * std::sin(x * 0.05 + y * 0.02)), 0, 255));
+            p[3] = 255;
+        }
+    return f;
+}
+
+cv::Matx33d aboutCentre(const cv::Matx33d& m) {
+    const cv::Matx33d to{1, 0, W / 2.0, 0, 1, H / 2.0, 0, 0, 1}, from{1, 0, -W / 2.0, 0, 1, -H / 2.0, 0, 0, 1};
+    return to * m * from;
+}
+cv::Matx33d scaled(double s) { return aboutCentre({s, 0, 0, 0, s, 0, 0, 0, 1}); }
+cv::Matx33d turnedAndScaled(double radians, double s) {
+    const double c = std::cos(radians) * s, n = std::sin(radians) * s;
+    return aboutCentre({c, n, 0, -n, c, 0, 0, 0, 1});
+}
+// A card turned about its vertical axis: the right edge recedes by `depth` pixels.
+cv::Matx33d turnedCard(double depth) {
+    const cv::Point2f from[] = {{0, 0}, {W, 0}, {W, H}, {0, H}};
+    const cv::Point2f to[] = {{float(depth * 0.3), 0},
+                              {float(W - depth), float(depth * 0.8)},
+                              {float(W - depth), float(H - depth * 0.8)},
+                              {float(depth * 0.3), H}};
+    return cv::Matx33d(cv::getPerspectiveTransform(from, to));
+}
+
+cv::Mat reference(const cv::Mat& src, const std::vector<PictureMotion>& motions) {
+    cv::Mat sum = cv::Mat::zeros(H, W, CV_32FC4), moved, movedF;
+    for (const PictureMotion& m : motions) {
+        const int border = m.tiled ? cv::BORDER_WRAP : cv::BORDER_CONSTANT;
+        if (m.map(2, 0) != 0 || m.map(2, 1) != 0)
+            cv::warpPerspective(src, moved, m.map, src.size(), cv::INTER_LINEAR, border, cv::Scalar::all(0));
+        else
+            cv::warpAffine(src, moved, cv::Mat(m.map).rowRange(0, 2), src.size(), cv::INTER_LINEAR, border, cv::Scalar::all(0));
+        moved.convertTo(movedF, CV_32FC4);
+        sum += movedF;
+    }
+    return sum / double(motions.size());
+}
+
+} // namespace
+
+// Each case: the motion at time s in [0, 1] across the sample window, whether the picture is
+// tiled, and the size the average should be worked at.
+TEST(SampledMotion, WithinTwoLevelsOnAverageOfEverySampleAtFullSize) {
+    struct Case {
+        const char* name;
+        std::function<cv::Matx33d(double)> map;
+        bool tiled;
+        int step;
+    };
+    const std::vector<Case> cases{
+        {"standing still", [](double) { return cv::Matx33d::eye(); }, false, 1},
+        {"a fifth of a pixel", [](double s) { return scaled(1 + 0.0004 * s); }, false, 1},
+        {"zoom near the window's edge", [](double s) { return scaled(1.01 + 0.008 * s); }, false, 1},
+        {"zoom at speed", [](double s) { return scaled(1.2 + 0.15 * s); }, false, 2},
+        {"spin, tiled", [](double s) { return turnedAndScaled(0.3 + 0.12 * s, 1.3); }, true, 2},
+        {"slow spin, tiled", [](double s) { return turnedAndScaled(0.001 + 0.006 * s, 1.01); }, true, 1},
+        {"pull shrinking, tiled", [](double s) { return scaled(0.5 - 0.05 * s); }, true, 1},
+        {"card turning", [](double s) { return turnedCard(60 + 40 * s); }, false, 2},
+        {"card turning slowly", [](double s) { return turnedCard(60 + 4 * s); }, false, 1},
+    };
+    const Frame src = testPicture();
+    const cv::Mat srcMat(H, W, CV_8UC4, src.data(), std::size_t(src.stride()));
+    SampledMotion motion;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PictureMotion> motions;
+        for (int i = 0; i < samples; ++i) motions.push_back({c.map(double(i) / (samples - 1)), c.tiled});
+        EXPECT_EQ(SampledMotion::plan(motions, W, H).step, c.step);
+        const Frame out = Frame::allocate(W, H);
+        motion.average(src, out, motions);
+        const cv::Mat want = reference(srcMat, motions);
+        const cv::Mat got(H, W, CV_8UC4, out.data(), std::size_t(out.stride()));
+        cv::Mat gotF;
+        got.convertTo(gotF, CV_32FC4);
+        const cv::Scalar diff = cv::mean(cv::abs(gotF - want));
+        for (int ch = 0; ch < 4; ++ch) EXPECT_LE(diff[ch], 2.0) << "channel " << ch;
+    }
+}
+
+TEST(SampledMotion, FewerSamplesForLessTravelAndHalfSizeForMore) {
+    auto plan = [](double travel) {
+        std::vector<PictureMotion> motions;
+        for (int i = 0; i < samples; ++i)
+            motions.push_back({cv::Matx33d{1, 0, travel * i / (samples - 1), 0, 1, 0, 0, 0, 1}, true});
+        return SampledMotion::plan(motions, W, H);
+    };
+    EXPECT_EQ(plan(0.3).samples, 1);
+    EXPECT_EQ(plan(3).samples, 3);
+    EXPECT_EQ(plan(3).step, 1);
+    EXPECT_EQ(plan(12).step, 1);
+    EXPECT_EQ(plan(12).samples, 9);
+    EXPECT_EQ(plan(60).step, 2);
+    EXPECT_EQ(plan(60).samples, 20);
+    EXPECT_EQ(plan(500).samples, samples) << "never more than given";
+}
