@@ -28,12 +28,16 @@ PACKAGES=(
   # X11 capture
   libxcb1-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-composite0-dev libxcb-randr0-dev
   libxcb-xinput-dev libxcb-xtest0-dev libxcb-image0-dev libxcb-util-dev libx11-xcb-dev libx11-dev
+  # keeping the screen awake while recording (X screen saver; the desktop's over D-Bus)
+  libxcb-screensaver0-dev
   # the system pointer pictures (cursor theme)
   libxcursor-dev adwaita-icon-theme
   # updater, JSON
   libarchive-dev libssl-dev nlohmann-json3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool
+  # a private session bus for the D-Bus tests; the metadata validator
+  dbus-daemon appstream
   # the small window manager the desktop-mode tests run under
   openbox
   # fonts
