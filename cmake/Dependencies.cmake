@@ -31,7 +31,7 @@ foreach(dir ${POCKETSPHINX_INCLUDE_DIRS})
   endif()
 endforeach()
 target_link_libraries(tessary_pocketsphinx INTERFACE ${POCKETSPHINX_LINK_LIBRARIES})
-pkg_check_modules(XCURSOR REQUIRED IMPORTED_TARGET xcursor)
+pkg_check_modules(XCURSOR REQUIRED IMPORTED_TARGET xcursor x11)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
   xcb xcb-shm xcb-xfixes xcb-composite xcb-randr xcb-xinput xcb-xtest xcb-image xcb-screensaver)
 if(TESSARY_BUILD_TESTS)
