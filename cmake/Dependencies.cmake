@@ -15,7 +15,7 @@ foreach(module core imgproc objdetect imgcodecs)
 endforeach()
 find_package(Threads REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
-  libavformat libavcodec libavutil libswscale libswresample libavfilter libavdevice)
+  libavformat libavcodec libavutil libswscale libswresample libavfilter)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)

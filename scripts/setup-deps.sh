@@ -15,7 +15,7 @@ PACKAGES=(
   qml6-module-qtmultimedia qml6-module-qttest qt6-qpa-plugins libgl-dev
   # FFmpeg libraries and the command line tools (ffprobe checks in tests)
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
-  libavfilter-dev libavdevice-dev libva-dev ffmpeg
+  libavfilter-dev ffmpeg
   # pictures and vision
   libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev libopencv-imgcodecs-dev opencv-data
   libtesseract-dev libleptonica-dev tesseract-ocr-eng
