@@ -7,6 +7,7 @@
 #include "app/QuitController.h"
 #include "app/UpdaterEnvironment.h"
 #include "capture/CaptureEngine.h"
+#include "platform/desktop/ScreenSaverInhibitor.h"
 #include "platform/settings/Settings.h"
 #include "studio/Library.h"
 #include "studio/LiveEditorHost.h"
@@ -23,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -74,8 +76,13 @@ bool StudioApplication::start() {
     m_library = std::make_unique<Library>();
     m_presets = std::make_unique<PresetStore>(m_settings);
     m_editor = std::make_unique<LiveEditorHost>(m_settings);
-    m_studio = std::make_unique<StudioModel>(
-        StudioModel::Services{*m_engine, *m_library, *m_presets, m_settings, *m_scheduler, m_editor.get(), {}});
+    // The X screen saver is suspended only in an X11 session; the desktop's, over D-Bus, in any.
+    std::optional<QByteArray> x11Display;
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) x11Display = qgetenv("DISPLAY");
+    m_screenSaver = std::make_unique<ScreenSaverInhibitor>(ScreenSaverInhibitor::Options{
+        QGuiApplication::applicationDisplayName(), QDBusConnection::sessionBus(), std::move(x11Display)});
+    m_studio = std::make_unique<StudioModel>(StudioModel::Services{
+        *m_engine, *m_library, *m_presets, m_settings, *m_scheduler, m_editor.get(), {}, m_screenSaver.get()});
     connect(qApp, &QCoreApplication::aboutToQuit, m_studio.get(), &StudioModel::flushSettings);
 
     // A quit while an export runs ends the export (its unfinished file removed), then quits.
