@@ -17,7 +17,7 @@ PACKAGES=(
   qml6-module-qt-labs-folderlistmodel
   # FFmpeg libraries and the command line tools (ffprobe checks in tests)
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
-  libavfilter-dev libavdevice-dev libva-dev ffmpeg
+  libavfilter-dev ffmpeg
   # pictures and vision
   libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev libopencv-imgcodecs-dev opencv-data
   libtesseract-dev libleptonica-dev tesseract-ocr-eng
@@ -36,6 +36,8 @@ PACKAGES=(
   # test window
   sway swaybg pipewire pipewire-bin wireplumber xdg-desktop-portal xdg-desktop-portal-wlr
   dbus-daemon dbus-bin libwayland-dev libwayland-bin wayland-protocols
+  # keeping the screen awake while recording (X screen saver; the desktop's over D-Bus)
+  libxcb-screensaver0-dev
   # the system pointer pictures (cursor theme)
   libxcursor-dev adwaita-icon-theme
   # updater, JSON
@@ -44,8 +46,8 @@ PACKAGES=(
   libglib2.0-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool
-  # a private session bus for the file manager tests
-  dbus-daemon
+  # a private session bus for the file manager and D-Bus tests; the metadata validator
+  dbus-daemon appstream
   # the small window manager the desktop-mode tests run under
   openbox
   # fonts

@@ -8,6 +8,7 @@
 #include "app/SettingsMigration.h"
 #include "app/UpdaterEnvironment.h"
 #include "capture/CaptureEngine.h"
+#include "platform/desktop/ScreenSaverInhibitor.h"
 #include "platform/settings/Settings.h"
 #include "studio/Library.h"
 #include "studio/LiveEditorHost.h"
@@ -95,8 +96,13 @@ bool StudioApplication::start() {
     m_library = std::make_unique<Library>();
     m_presets = std::make_unique<PresetStore>(m_settings);
     m_editor = std::make_unique<LiveEditorHost>(m_settings);
-    m_studio = std::make_unique<StudioModel>(
-        StudioModel::Services{*m_engine, *m_library, *m_presets, m_settings, *m_scheduler, m_editor.get(), {}});
+    // The X screen saver is suspended only in an X11 session; the desktop's, over D-Bus, in any.
+    std::optional<QByteArray> x11Display;
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) x11Display = qgetenv("DISPLAY");
+    m_screenSaver = std::make_unique<ScreenSaverInhibitor>(ScreenSaverInhibitor::Options{
+        QGuiApplication::applicationDisplayName(), QDBusConnection::sessionBus(), std::move(x11Display)});
+    m_studio = std::make_unique<StudioModel>(StudioModel::Services{
+        *m_engine, *m_library, *m_presets, m_settings, *m_scheduler, m_editor.get(), {}, m_screenSaver.get()});
     connect(qApp, &QCoreApplication::aboutToQuit, m_studio.get(), &StudioModel::flushSettings);
     // What went wrong saving an edit shows as the window's notice, on every page.
     connect(m_editor.get(), &LiveEditorHost::notice, m_studio.get(), [studio = m_studio.get()](const QString& text) {

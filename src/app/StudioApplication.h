@@ -22,6 +22,7 @@ class PresetStore;
 class PreviewSource;
 class QuitController;
 class RecordingHUD;
+class ScreenSaverInhibitor;
 class Settings;
 class StudioModel;
 class StudioPage;
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<Library> m_library;
     std::unique_ptr<PresetStore> m_presets;
     std::unique_ptr<LiveEditorHost> m_editor;  // before the studio, which holds it
+    std::unique_ptr<ScreenSaverInhibitor> m_screenSaver;  // likewise
     std::unique_ptr<StudioModel> m_studio;
     std::unique_ptr<StudioPage> m_studioPage;
     std::unique_ptr<PreviewSource> m_preview;

@@ -1,5 +1,6 @@
 #include "app/UpdaterEnvironment.h"
 
+#include "platform/files/Files.h"
 #include "platform/settings/Settings.h"
 
 #include <QCoreApplication>
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 
 namespace tessary {
 
@@ -26,10 +26,7 @@ UpdaterEnvironment UpdaterEnvironment::forRunningApplication(Settings& settings)
             break;
         }
     }
-    const auto info = env.installFolder.isEmpty() ? std::nullopt : AppInfo::read(env.installFolder);
-    const QString id = info && !info->id.isEmpty() ? info->id : QStringLiteral("app.tessary.Brimvo Studio");
-    env.stagingFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
-                            .filePath(id + QStringLiteral("/Updates"));
+    env.stagingFolder = files::appendingPathComponent(files::cacheFolder(), QStringLiteral("Updates"));
     env.settings = &settings;
     env.builtInPublicKey = QByteArray::fromBase64(kBuiltInUpdatePublicKey);
     env.relaunch = [](const QString& path) { return QProcess::startDetached(path, {}); };

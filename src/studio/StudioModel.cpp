@@ -3,6 +3,7 @@
 #include "studio/Library.h"
 #include "studio/StudioLog.h"
 
+#include "platform/desktop/ScreenSaverInhibitor.h"
 #include "platform/files/Files.h"
 #include "platform/settings/Settings.h"
 
@@ -60,6 +61,7 @@ StudioModel::StudioModel(Services services, QObject* parent)
       m_settings(services.settings),
       m_scheduler(services.scheduler),
       m_editorHost(services.editor),
+      m_screenSaver(services.screenSaver),
       m_reveal(services.reveal ? std::move(services.reveal) : std::function<void(const QString&)>(&StudioModel::showInFolder)),
       m_meter(services.scheduler, this),
       m_alive(std::make_shared<bool>(true)) {
@@ -140,6 +142,8 @@ StudioModel::~StudioModel() {
     }
     for (auto id : {m_captureStop, m_countdownTimer, m_layoutWrite, m_lookWrite})
         if (id) m_scheduler.cancel(*id);
+    // A quit in the middle of a take gives the screen back too.
+    if (m_screenSaver) m_screenSaver->release();
 }
 
 void StudioModel::readSettings() {

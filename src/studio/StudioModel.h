@@ -32,6 +32,7 @@ namespace tessary {
 
 class Library;
 class PresetStore;
+class ScreenSaverInhibitor;
 class Settings;
 struct StopMailbox;
 
@@ -113,6 +114,8 @@ public:
         EditorHost* editor = nullptr;
         // Shows an exported file to the user; showInFolder when not given.
         std::function<void(const QString&)> reveal;
+        // Keeps the screen awake from the countdown to the end of each take; none: not kept.
+        ScreenSaverInhibitor* screenSaver = nullptr;
     };
 
     // Start-up in its fixed order: settings read, devices chosen, the engine given its values
@@ -402,6 +405,7 @@ private:
     Settings& m_settings;
     StudioScheduler& m_scheduler;
     EditorHost* m_editorHost;
+    ScreenSaverInhibitor* m_screenSaver;
     std::function<void(const QString&)> m_reveal;
     LevelMeter m_meter;
 

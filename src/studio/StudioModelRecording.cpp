@@ -1,6 +1,7 @@
 // The recording state machine: countdown, warm-up, start, pause, stop, discard and restart.
 #include "studio/StudioModel.h"
 
+#include "platform/desktop/ScreenSaverInhibitor.h"
 #include "studio/Library.h"
 #include "studio/StudioLog.h"
 
@@ -243,6 +244,12 @@ void StudioModel::recordingStateObserver(const RecordingState& old) {
     if (old.isIdle() == m_recordingState.isIdle()) return;
     scheduleCaptureUpdate();
     const bool idle = m_recordingState.isIdle();
+    // Every way out of a take (stop, discard, a failed start or finish, a cancelled countdown)
+    // comes back to idle, and only that gives the screen back.
+    if (m_screenSaver) {
+        if (idle) m_screenSaver->release();
+        else m_screenSaver->hold(QStringLiteral("Recording"));
+    }
     if (idle) m_library.setRecordingPath({});
     if (idle && m_desktopArmed) {
         m_desktopArmed = false;

@@ -3,10 +3,8 @@
 #include "platform/files/Files.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QStandardPaths>
 
 #include <cmath>
 
@@ -15,10 +13,7 @@ namespace tessary::ThumbnailCache {
 QString folder() {
     // A function-local static is initialised once even when first used by several threads.
     static const QString path = [] {
-        QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-        QString name = QCoreApplication::applicationName();
-        if (name.isEmpty()) name = QStringLiteral("brimvo-studio");
-        const QString thumbnails = files::appendingPathComponent(files::appendingPathComponent(cache, name), QStringLiteral("Thumbnails"));
+        const QString thumbnails = files::appendingPathComponent(files::cacheFolder(), QStringLiteral("Thumbnails"));
         (void)files::ensureFolder(thumbnails);
         return thumbnails;
     }();

@@ -2,12 +2,25 @@
 
 #include "app/AppInfo.h"
 #include "app/UpdateManifest.h"
+#include "app/UpdaterEnvironment.h"
+#include "platform/files/Files.h"
+#include "platform/settings/Settings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 
 namespace tessary::test {
 namespace {
+
+// Builds waiting to be put in place share the application's one cache folder with its
+// other caches.
+TEST(UpdateStagingFolder, IsInTheApplicationsCacheFolder)
+{
+    QTemporaryDir dir;
+    Settings settings(dir.filePath(QStringLiteral("settings.json")));
+    EXPECT_EQ(UpdaterEnvironment::forRunningApplication(settings).stagingFolder,
+              files::cacheFolder() + QStringLiteral("/Updates"));
+}
 
 TEST(BuildNumber, SignAndDigitsOnly)
 {

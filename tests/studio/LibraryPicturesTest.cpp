@@ -3,6 +3,7 @@
 #include "studio/Library.h"
 
 #include "document/EditStore.h"
+#include "platform/files/Files.h"
 #include "studio/LibraryFixtures.h"
 #include "studio/RecordingKind.h"
 #include "studio/ThumbnailCache.h"
@@ -41,6 +42,10 @@ void writeIndexFor(const TempLibraryFolder& f, const QStringList& names) {
 bool idle(const Library& library) { return library.runningLoads() == 0 && library.wantedQueue().isEmpty(); }
 
 } // namespace
+
+TEST(LibraryPicturesTest, ThumbnailsAreKeptInTheApplicationsCacheFolder) {
+    EXPECT_EQ(ThumbnailCache::folder(), files::cacheFolder() + QStringLiteral("/Thumbnails"));
+}
 
 TEST(LibraryPicturesTest, CardAndHeroPicturesOfAVerticalRecording) {
     TempLibraryFolder f;

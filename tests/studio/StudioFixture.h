@@ -63,7 +63,8 @@ protected:
     // Builds the model and lets the start-up access answers arrive.
     StudioModel& start() {
         model = std::make_unique<StudioModel>(StudioModel::Services{engine, *library, *presets, *settings, clock, &editor,
-                                                                    [this](const QString& p) { revealed.push_back(p); }});
+                                                                    [this](const QString& p) { revealed.push_back(p); },
+                                                                    screenSaver});
         clock.settle();
         return *model;
     }
@@ -90,6 +91,7 @@ protected:
     std::unique_ptr<Library> library;
     std::unique_ptr<PresetStore> presets;
     std::vector<QString> revealed;
+    ScreenSaverInhibitor* screenSaver = nullptr;  // given to the model when set before start()
     std::unique_ptr<StudioModel> model;
 };
 

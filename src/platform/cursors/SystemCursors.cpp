@@ -3,7 +3,6 @@
 #include <X11/Xcursor/Xcursor.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -20,14 +19,6 @@ std::array<const char*, 3> namesOf(SystemCursorShape shape) {
     return {"default", "left_ptr", "arrow"};
 }
 
-int nominalSize() {
-    if (const char* text = std::getenv("XCURSOR_SIZE")) {
-        const int size = std::atoi(text);
-        if (size > 0 && size <= 512) return size;
-    }
-    return 24;
-}
-
 struct ImageDeleter {
     void operator()(XcursorImage* image) const { XcursorImageDestroy(image); }
 };
@@ -35,9 +26,12 @@ struct ImageDeleter {
 } // namespace
 
 std::optional<SystemCursorImage> systemCursorImage(SystemCursorShape shape) {
-    const char* theme = std::getenv("XCURSOR_THEME");
-    if (theme && !*theme) theme = nullptr;
-    const int nominal = nominalSize();
+    return systemCursorImage(shape, desktopCursorTheme());
+}
+
+std::optional<SystemCursorImage> systemCursorImage(SystemCursorShape shape, const CursorTheme& desktop) {
+    const char* theme = desktop.name ? desktop.name->c_str() : nullptr;
+    const int nominal = desktop.size;
     // Ask for a large picture: the theme answers with its nearest size, so the pointer stays
     // sharp when it is drawn enlarged.
     const int wanted = nominal * 8;

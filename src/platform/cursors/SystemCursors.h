@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Geometry.h"
+#include "platform/cursors/CursorTheme.h"
 
 #include <QImage>
 
@@ -24,10 +25,10 @@ struct SystemCursorImage {
     Point hotSpot;
 };
 
-// Reads the pointer picture of `shape` from the desktop's cursor theme ($XCURSOR_THEME, else
-// the "default" theme and what it inherits) at the desktop's nominal cursor size
-// ($XCURSOR_SIZE, else 24 points). Nothing when the theme has no such cursor. Any thread;
-// reads files, so call it once and keep the result.
+// Reads the pointer picture of `shape` from the desktop's cursor theme at its nominal size
+// (desktopCursorTheme()), else from the "default" theme and what it inherits. Nothing when no
+// theme has such a cursor. Any thread; reads files, so call it once and keep the result.
 std::optional<SystemCursorImage> systemCursorImage(SystemCursorShape shape);
+std::optional<SystemCursorImage> systemCursorImage(SystemCursorShape shape, const CursorTheme& theme);
 
 } // namespace tessary

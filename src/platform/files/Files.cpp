@@ -200,6 +200,11 @@ QString appendingPathComponent(const QString& folder, const QString& name) {
     return folder + '/' + name;
 }
 
+QString cacheFolder() {
+    return appendingPathComponent(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation),
+                                  QStringLiteral("brimvo-studio"));
+}
+
 Result<QString, FileError> privateTempFolder() {
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (base.isEmpty() || !QFileInfo(base).isDir()) base = QDir::tempPath();

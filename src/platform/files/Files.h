@@ -61,6 +61,10 @@ QString deletingPathExtension(const QString& path);       // "/a/Clip" for "/a/C
 QString appendingPathExtension(const QString& path, const QString& extension);  // adds ".ext"
 QString appendingPathComponent(const QString& folder, const QString& name);
 
+// The application's own folder in the user's XDG cache folder ("brimvo-studio", the name its
+// settings and temporary folders carry): every cache of the application lives inside it.
+QString cacheFolder();
+
 // A private per-user temporary folder ($XDG_RUNTIME_DIR or the system temp folder, then
 // "brimvo-studio-<uid>"), created with mode 0700; refused when it exists but is not a folder
 // owned by this user with mode 0700 (a symbolic link is refused too).

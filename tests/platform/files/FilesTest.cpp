@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -178,6 +179,13 @@ TEST(Files, PathRules) {
     EXPECT_EQ(files::appendingPathExtension("/v/Clip", ""), "/v/Clip");
     EXPECT_EQ(files::appendingPathComponent("/v", "a"), "/v/a");
     EXPECT_EQ(files::appendingPathComponent("/", "a"), "/a");
+}
+
+// Every cache of the application lives in one folder of the user's cache folder, named like its
+// settings folder.
+TEST(Files, CachesLiveInTheApplicationsOneCacheFolder) {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    EXPECT_EQ(files::cacheFolder(), QDir(cache).filePath(QStringLiteral("brimvo-studio")));
 }
 
 TEST(Files, SidecarsSitInTheEditsFolderNamedAfterTheWholeFileName) {
