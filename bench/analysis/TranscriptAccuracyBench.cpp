@@ -7,6 +7,7 @@
 // times faster than real time it ran (audio seconds over the process's CPU seconds, and over
 // wall time). Run pinned to one core: `taskset -c 0 bench_transcript_accuracy`.
 //   --only=NAME[,NAME]  the ways of listening to run (default: all), by the names printed.
+//   --voices=NAME[,NAME]  the voices to read (default: all four).
 // The fixtures are made in a temporary folder first (about a minute).
 
 #include "effects/Transcriber.h"
@@ -17,6 +18,7 @@
 #include "support/SpokenScript.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QStringList>
 
 #include <chrono>
@@ -45,7 +47,7 @@ const QStringList paragraphs = {
                    "together they make millions of different colors."),
 };
 
-const QStringList voices = {QStringLiteral("slt"), QStringLiteral("awb"), QStringLiteral("kal16"), QStringLiteral("rms")};
+QStringList voices = {QStringLiteral("slt"), QStringLiteral("awb"), QStringLiteral("kal16"), QStringLiteral("rms")};
 
 struct Condition {
     const char* name;
@@ -54,6 +56,10 @@ struct Condition {
 const Condition conditions[] = {{"clean", std::nullopt}, {"20 dB", 20.0}, {"10 dB", 10.0}};
 
 // One way of listening: the recogniser's search settings and the transcriber's options.
+// "engine-defaults" is PocketSphinx as it comes, "one-pass-3000" the faster search used before
+// (no flat second pass, at most 3000 active models a frame), "chosen" what the transcriber
+// does now: its recogniser's own settings (the engine's with a cap of 5000 active models), noisy
+// sound cleaned first.
 struct Listening {
     const char* name;
     std::optional<std::vector<PocketSphinxRecognizer::Setting>> search;  // none: the recogniser's own
@@ -106,14 +112,15 @@ struct Recording {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.debug=false"));
     QStringList only;
     for (const QString& arg : app.arguments().mid(1))
         if (arg.startsWith(QStringLiteral("--only="))) only = arg.mid(7).split(u',', Qt::SkipEmptyParts);
+        else if (arg.startsWith(QStringLiteral("--voices="))) voices = arg.mid(9).split(u',', Qt::SkipEmptyParts);
 
     const std::vector<Listening> ways = {
         {"engine-defaults", std::vector<PocketSphinxRecognizer::Setting>{}, false},
         {"one-pass-3000", std::vector<PocketSphinxRecognizer::Setting>{{"-fwdflat", "no"}, {"-pl_window", "5"}, {"-maxhmmpf", "3000"}}, false},
-        {"chosen-raw", std::nullopt, false},
         {"chosen", std::nullopt, true},
     };
 

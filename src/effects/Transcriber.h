@@ -40,7 +40,7 @@ public:
         // Whether noisy sound (loud speech less than noisySpeechDb over the noise floor) is
         // cleaned (denoiseChain()) before the recogniser hears it. Word times are on the
         // recording's clock either way.
-        bool denoise = false;
+        bool denoise = true;
     };
 
     // Cleaning takes words away from clear speech and gives many back in noise: it is done
