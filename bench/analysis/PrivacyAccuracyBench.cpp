@@ -10,11 +10,15 @@
 // line counts as boxed when a text spot overlaps at least half of its height. Prints recall and
 // boxed lines per screen kind and text size, per item kind, and the seconds per still.
 // Run pinned: `taskset -c 0 bench_privacy_accuracy`.
-//   --sizes=12,16  only these text sizes;  --list  each missed item and boxed line by name.
+//   --sizes=12,16  only these text sizes;  --list  each missed item and boxed line by name;
+//   --upscale=2  stills enlarged so much before they are read (default: the recogniser's own).
 
 #include "effects/PrivacyScanner.h"
 #include "platform/image/ImageOps.h"
+#include "platform/vision/TesseractTextRecognizer.h"
 #include "support/GuiBench.h"
+
+#include <cstdlib>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -24,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 using namespace tessary;
 
@@ -149,21 +154,31 @@ struct Tally {
 int main(int argc, char** argv) {
     std::vector<int> sizes = {12, 14, 16, 20, 24, 28};
     bool list = false;
+    std::optional<double> upscale;
     for (int a = 1; a < argc; ++a) {
         const QString arg = QString::fromLocal8Bit(argv[a]);
         if (arg.startsWith(QStringLiteral("--sizes="))) {
             sizes.clear();
             for (const QString& s : arg.mid(8).split(u',', Qt::SkipEmptyParts)) sizes.push_back(s.toInt());
+        } else if (arg.startsWith(QStringLiteral("--upscale="))) {
+            upscale = arg.mid(10).toDouble();
         } else if (arg == QStringLiteral("--list")) {
             list = true;
         }
     }
-    return bench::runWithGui(argc, argv, [&] {
-        auto scanner = PrivacyScanner::create();
-        if (!scanner) {
+    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    [&] {
+        TesseractTextRecognizer::Options textOptions;
+        if (upscale) textOptions.upscale = *upscale;
+        auto text = TesseractTextRecognizer::create(textOptions);
+        auto faces = FaceDetector::create();
+        if (!text || !faces) {
             std::fprintf(stderr, "no text or face engine\n");
             return;
         }
+        std::optional<PrivacyScanner> scanner;
+        scanner.emplace(std::move(*text), std::move(*faces));
         std::map<std::string, std::pair<int, int>> byKind;  // found, total
         std::map<std::string, int> boxedByName;
         Tally all;
@@ -220,5 +235,6 @@ int main(int argc, char** argv) {
         for (const auto& [kind, n] : byKind) std::printf("%-12s %d/%d\n", kind.c_str(), n.first, n.second);
         std::printf("\nharmless lines boxed (times):\n");
         for (const auto& [name, n] : boxedByName) std::printf("  %3d  %s\n", n, name.c_str());
-    });
+    }();
+    return 0;
 }
