@@ -24,11 +24,11 @@ enum PatternIndex { email, phone, card, stripe, openAi, aws, gitHub, slack, goog
 // not always ASCII.
 constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
 
-// A key's separator as read: the underscore or dash, a space, or nothing.
-#define SEP "[_\\s-]?"
-// A further space-separated piece of a key whose dash or underscore was read as a space; only
-// pieces with a digit join, so the words after a key stay out.
-#define PIECE(chars) "(?:[\\s_-](?=[A-Za-z_-]*\\d)" chars "+)*"
+// A key's separator as read: the underscore or dash (or a typographic dash), a space, or nothing.
+#define SEP "[_\\s\\x{2010}-\\x{2015}-]?"
+// A further piece of a key whose dash or underscore was read as a space or a typographic dash;
+// only pieces with a digit join, so the words after a key stay out.
+#define PIECE(chars) "(?:[\\s_\\x{2010}-\\x{2015}-](?=[A-Za-z_-]*\\d)" chars "+)*"
 
 const std::array<const char*, patternCount> sources = {
     R"([A-Z0-9._%+-]+@[A-Z0-9.-]+\.[A-Z]{2,})",
@@ -37,13 +37,13 @@ const std::array<const char*, patternCount> sources = {
     // Stripe: secret, publishable and restricted keys, live or test mode.
     "\\b(?:sk|pk|rk)" SEP "(?:live|[l1I|]ive|test)" SEP "[A-Za-z0-9]{8,}",
     // OpenAI secret keys.
-    "\\bsk[\\s-](?:(?:proj|svcacct|admin)[\\s_-]?)?[A-Za-z0-9_-]{16,}" PIECE("[A-Za-z0-9_-]"),
+    "\\bsk[\\s\\x{2010}-\\x{2015}-](?:(?:proj|svcacct|admin)" SEP ")?[A-Za-z0-9_-]{16,}" PIECE("[A-Za-z0-9_-]"),
     // AWS access key IDs.
     R"(\bAK[I1l|]A[A-Z0-9]{16}\b)",
     // GitHub personal, OAuth, user-to-server, server-to-server and refresh tokens.
-    "\\bgh[pousr]" SEP "[A-Za-z0-9]{20,}",
+    "\\bgh[pous0r]" SEP "[A-Za-z0-9]{20,}",
     // Slack bot, user, app, refresh and session tokens.
-    "\\bx[o0]x[baprs][\\s-]?[A-Za-z0-9-]{10,}" PIECE("[A-Za-z0-9-]"),
+    "\\bx[o0]x[baprs]" SEP "[A-Za-z0-9-]{10,}" PIECE("[A-Za-z0-9-]"),
     // Google API keys.
     "\\bA[I1l|]za[A-Za-z0-9_-]+" PIECE("[A-Za-z0-9_-]"),
     R"(\b[A-Za-z0-9_-]{32,}\b)",

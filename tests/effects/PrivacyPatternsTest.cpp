@@ -87,6 +87,9 @@ TEST(PrivacyPatternsTest, ReadsSecretsThatRecognitionDamagedAndLetsLookAlikesThr
         {"phone with dots stays a phone", "call 415.555.0132", {"415.555.0132"}},
         {"phone in groups of three and four stays a phone", "Office 800 555 1234", {"800 555 1234"}},
         {"card number without spaces", "Card number: 5555555555554444", {"5555555555554444"}},
+        {"OpenAI key with typographic dashes", QString::fromUtf8("sk\u2014proj\u20144fT9xQ2mLw8ZpR6vK1nB3cD7"),
+         {QString::fromUtf8("sk\u2014proj\u20144fT9xQ2mLw8ZpR6vK1nB3cD7")}},
+        {"GitHub OAuth token with 0 for o", "token: gh0_8kQz2LmX7pW4rT9vB1nC6dF3hJ5sY0aE2uGi", {"gh0_8kQz2LmX7pW4rT9vB1nC6dF3hJ5sY0aE2uGi"}},
     };
     for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
 }
