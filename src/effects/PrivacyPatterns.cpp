@@ -99,13 +99,13 @@ bool harmlessNumber(const QString& text, qsizetype start, qsizetype end) {
     return isbn(text, start);
 }
 
-// A long hexadecimal run that the line itself names as a hash: a commit, tree or parent in
-// version control, a digest or checksum ("sha256:...", "md5 ...").
-bool namedHash(const QString& text, qsizetype start, qsizetype length) {
-    static const QRegularExpression hex = compile(R"(^[0-9a-f]+$)");
+// A long run that the line itself names as a hash: a commit, tree or parent in version
+// control, a digest or checksum ("sha256:...", "md5 ..."). Its characters are not checked for
+// hexadecimal digits, as recognition reads some of them as O, l or S.
+bool namedHash(const QString& text, qsizetype start) {
     static const QRegularExpression nameBefore =
-        compile(R"(\b(?:commit|tree|parent|object|revision|rev|hash|digest|checksum|sha-?(?:1|224|256|384|512)(?:sum)?|md5(?:sum)?|blake2b?)[\s:=]*$)");
-    return hex.match(text.mid(start, length)).hasMatch() && nameBefore.match(text.left(start)).hasMatch();
+        compile(R"(\b(?:commit|tree|parent|object|revision|rev|hash|digest|checksum|sha-?(?:1|224|256|384|512)(?:sum)?|md5(?:sum)?|blake2b?)[\s:;=]*$)");
+    return nameBefore.match(QStringView(text).left(start)).hasMatch();
 }
 
 bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetype length) {
@@ -142,7 +142,7 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
     }
     case generic: {
         const Counts c = countOf(matched);
-        return c.digits >= 4 && c.letters >= 4 && !namedHash(text, start, length);
+        return c.digits >= 4 && c.letters >= 4 && !namedHash(text, start);
     }
     default: return true;
     }

@@ -222,9 +222,10 @@ Transcriber::Transcriber() : Transcriber(Options()) {}
 
 QString Transcriber::denoiseChain(double noiseFloorDb) {
     // The voice isolation's high-pass and denoiser, with 18 dB of reduction instead of 24 and
-    // without its leveller: on speech in noise at 20 dB SNR that leaves the recogniser a sixth
-    // fewer errors than the full chain, whose stronger reduction and levelling change the voice
-    // more than they take the noise away (12 dB of reduction leaves too much of it).
+    // without its leveller: on speech in noise at 20 dB SNR that left the recogniser fewer
+    // errors (40 % against 48 % and 39 % against 41 % on two voices) than the full chain, whose
+    // stronger reduction and levelling change the voice more than they take the noise away;
+    // 12 dB of reduction leaves too much of the noise (45 %).
     const double floor = std::clamp(std::isfinite(noiseFloorDb) ? noiseFloorDb + 3.0 : -80.0, -80.0, -20.0);
     return QStringLiteral("highpass=f=80,afftdn=nr=18:nf=%1").arg(floor, 0, 'f', 1);
 }

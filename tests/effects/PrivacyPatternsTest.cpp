@@ -76,6 +76,7 @@ TEST(PrivacyPatternsTest, ReadsSecretsThatRecognitionDamagedAndLetsLookAlikesThr
         {"date with a time", "Build finished at 2026-12-14 21:53:07", {}},
         {"dotted date with a time", "Last login: 14.12.2026 09:15 from the office", {}},
         {"commit hash", "commit 2e3de46f0c1d9a8b7e6f5a4b3c2d1e0f9a8b7c6d", {}},
+        {"commit hash with O for 0 and l for 1", "commit 2e3de46fOc1d9a8b7e6f5a4b3c2dle0f9a8b7c6d", {}},
         {"digest", "Digest: sha256:9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08", {}},
         {"unnamed hexadecimal secret", "token 2e3de46f0c1d9a8b7e6f5a4b3c2d1e0f9a8b7c6d", {"2e3de46f0c1d9a8b7e6f5a4b3c2d1e0f9a8b7c6d"}},
         {"byte count in thousands", "Transferred 3 221 225 472 bytes", {}},

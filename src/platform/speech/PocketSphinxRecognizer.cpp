@@ -32,10 +32,11 @@ std::string spelling(const char* word) {
 const std::vector<PocketSphinxRecognizer::Setting>& PocketSphinxRecognizer::searchSettings() {
     // The engine's own search (tree pass, flat second pass, best path, its beams) with at most
     // 5000 active models a frame instead of 30000. In noise the uncapped search slows to about
-    // real time; the cap keeps clear speech word for word as the engine's defaults hear it and
-    // noisy speech within a word or two, at three to four times real time on one core. The
-    // one-pass search with a cap of 3000 used before made a fifth more errors on clear speech.
-    // Each utterance is decoded whole, which keeps the engine's cepstral mean per utterance.
+    // real time. On our flite benchmark (bench_transcript_accuracy) the cap made the whole run
+    // 1.75 times faster and cost three words of 292 on one voice's clear speech, none on the
+    // three others; the one-pass search with a cap of 3000 used before was faster still but
+    // made a fifth more errors on clear speech and more in noise. Each utterance is decoded
+    // whole, which keeps the engine's cepstral mean per utterance.
     static const std::vector<Setting> settings = {{"-maxhmmpf", "5000"}};
     return settings;
 }
