@@ -1,9 +1,17 @@
 // The text half of the privacy scanner: its patterns and their extra tests. Pure functions.
+//
+// The lines come from text recognition, which damages what it reads in a few known ways:
+// underscores and dashes come out as spaces or not at all, and I, l and 1, O and 0 are taken
+// for one another. The key patterns accept those forms of their fixed parts; a form that was
+// damaged so must still look like a key (digits in it) to count. Numbers that only look like
+// phone numbers or secrets (dates with times, versions and addresses, counts, ISBNs, hashes
+// named as such) are let through.
 
 #include "effects/PrivacyScanner.h"
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace tessary {
 
@@ -16,24 +24,33 @@ enum PatternIndex { email, phone, card, stripe, openAi, aws, gitHub, slack, goog
 // not always ASCII.
 constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
 
+// A key's separator as read: the underscore or dash (or a typographic dash), a space, or nothing.
+#define SEP "[_\\s\\x{2010}-\\x{2015}-]?"
+// A further piece of a key whose dash or underscore was read as a space or a typographic dash;
+// only pieces with a digit join, so the words after a key stay out.
+#define PIECE(chars) "(?:[\\s_\\x{2010}-\\x{2015}-](?=[A-Za-z_-]*\\d)" chars "+)*"
+
 const std::array<const char*, patternCount> sources = {
     R"([A-Z0-9._%+-]+@[A-Z0-9.-]+\.[A-Z]{2,})",
     R"((?:\+|00)?\d[\d\s().-]{7,}\d)",
     R"(\b(?:\d[ -]?){13,19}\b)",
     // Stripe: secret, publishable and restricted keys, live or test mode.
-    R"(\b(?:sk|pk|rk)_(?:live|test)_[A-Za-z0-9]{8,})",
+    "\\b(?:sk|pk|rk)" SEP "(?:live|[l1I|]ive|test)" SEP "[A-Za-z0-9]{8,}",
     // OpenAI secret keys.
-    R"(\bsk-[A-Za-z0-9_-]{16,})",
+    "\\bsk[\\s\\x{2010}-\\x{2015}-](?:(?:proj|svcacct|admin)" SEP ")?[A-Za-z0-9_-]{16,}" PIECE("[A-Za-z0-9_-]"),
     // AWS access key IDs.
-    R"(\bAKIA[A-Z0-9]{16}\b)",
+    R"(\bAK[I1l|]A[A-Z0-9]{16}\b)",
     // GitHub personal, OAuth, user-to-server, server-to-server and refresh tokens.
-    R"(\bgh[pousr]_[A-Za-z0-9]{20,})",
+    "\\bgh[pous0r]" SEP "[A-Za-z0-9]{20,}",
     // Slack bot, user, app, refresh and session tokens.
-    R"(\bxox[baprs]-[A-Za-z0-9-]{10,})",
+    "\\bx[o0]x[baprs]" SEP "[A-Za-z0-9-]{10,}" PIECE("[A-Za-z0-9-]"),
     // Google API keys.
-    R"(\bAIza[A-Za-z0-9_-]{30,})",
+    "\\bA[I1l|]za[A-Za-z0-9_-]+" PIECE("[A-Za-z0-9_-]"),
     R"(\b[A-Za-z0-9_-]{32,}\b)",
 };
+
+#undef SEP
+#undef PIECE
 
 struct Counts {
     int digits = 0;
@@ -49,30 +66,83 @@ Counts countOf(QStringView text) {
     return c;
 }
 
-const QRegularExpression& datePattern() {
-    static const QRegularExpression date = [] {
-        QRegularExpression re(QStringLiteral(R"(^\d{1,4}[./-]\d{1,2}[./-]\d{1,4}$)"), options);
-        re.optimize();
-        return re;
-    }();
-    return date;
+QRegularExpression compile(const char* source) {
+    QRegularExpression re(QString::fromLatin1(source), options);
+    re.optimize();
+    return re;
 }
 
-bool passesExtraTest(int pattern, const QString& matched) {
+// Whether `re` matches `text` from `start` on (anchored there) through at least `end`.
+bool coversFrom(const QRegularExpression& re, const QString& text, qsizetype start, qsizetype end) {
+    const auto m = re.match(text, start, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    return m.hasMatch() && m.capturedEnd() >= end;
+}
+
+// Whether the number at `start` is named as an ISBN.
+bool isbn(const QString& text, qsizetype start) {
+    static const QRegularExpression nameBefore = compile(R"(\bISBN(?:-1[03])?:?\s*$)");
+    return nameBefore.match(QStringView(text).left(start)).hasMatch();
+}
+
+// What the phone pattern takes for a number but is not one: a date, with or without a time
+// after it (the pattern stops at the colon: "2026-12-14 21"); a dotted run of four or more
+// groups (a version or an address); a count in thousands ("3 221 225 472") or one followed by
+// a unit ("52428800 bytes"); an ISBN.
+bool harmlessNumber(const QString& text, qsizetype start, qsizetype end) {
+    static const QRegularExpression date = compile(R"(\d{1,4}[./-]\d{1,2}[./-]\d{1,4}(?:[\sT]+\d{1,2}:\d{2}(?::\d{2})?)?(?!\d))");
+    static const QRegularExpression dotted = compile(R"(\d{1,4}(?:\.\d{1,4}){3,}(?![\d.]))");
+    static const QRegularExpression thousands = compile(R"([1-9]\d{0,2}(?:([ .\x{202F}\x{00A0}])\d{3})(?:\1\d{3})+(?!\d))");
+    static const QRegularExpression unit = compile(R"(\G\s*(?:bytes?|[kKMGTP]i?B|B|bits?|items?|files?|rows?|lines?|words?|frames?|samples?)\b)");
+    if (coversFrom(date, text, start, end) || coversFrom(dotted, text, start, end) || coversFrom(thousands, text, start, end))
+        return true;
+    if (unit.match(text, end, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption).hasMatch()) return true;
+    return isbn(text, start);
+}
+
+// A long run that the line itself names as a hash: a commit, tree or parent in version
+// control, a digest or checksum ("sha256:...", "md5 ..."). Its characters are not checked for
+// hexadecimal digits, as recognition reads some of them as O, l or S.
+bool namedHash(const QString& text, qsizetype start) {
+    static const QRegularExpression nameBefore =
+        compile(R"(\b(?:commit|tree|parent|object|revision|rev|hash|digest|checksum|sha-?(?:1|224|256|384|512)(?:sum)?|md5(?:sum)?|blake2b?)[\s:;=]*$)");
+    return nameBefore.match(QStringView(text).left(start)).hasMatch();
+}
+
+bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetype length) {
+    const QStringView matched = QStringView(text).mid(start, length);
     switch (pattern) {
     case phone: {
         const int digits = countOf(matched).digits;
-        return digits >= 8 && digits <= 15 && !datePattern().match(matched).hasMatch();
+        return digits >= 8 && digits <= 15 && !harmlessNumber(text, start, start + length);
     }
     case card: {
         QString digits;
-        for (char32_t u : QStringView(matched).toUcs4())
+        for (char32_t u : matched.toUcs4())
             if (QChar::isNumber(u)) digits.append(QString::fromUcs4(&u, 1));
-        return PrivacyScanner::luhn(digits);
+        return PrivacyScanner::luhn(digits) && !isbn(text, start);
+    }
+    case stripe: {
+        static const QRegularExpression intact = compile(R"(^(?:sk|pk|rk)_(?:live|test)_)");
+        return intact.match(matched).hasMatch() || countOf(matched.mid(6)).digits >= 1;
+    }
+    case openAi: {
+        // A space for the dash, or a dash lost inside, leaves words that must still look like a key.
+        static const QRegularExpression intact = compile(R"(^sk-[A-Za-z0-9_-]+$)");
+        return intact.match(matched).hasMatch() || countOf(matched).digits >= 4;
+    }
+    case gitHub: {
+        static const QRegularExpression intact = compile(R"(^gh[pousr]_)");
+        return intact.match(matched).hasMatch() || countOf(matched.mid(3)).digits >= 1;
+    }
+    case google: {
+        // The key's characters, without the spaces read into it: the prefix and 30 or more.
+        int keyCharacters = 0;
+        for (QChar c : matched) keyCharacters += c.isSpace() ? 0 : 1;
+        return keyCharacters >= 34;
     }
     case generic: {
         const Counts c = countOf(matched);
-        return c.digits >= 4 && c.letters >= 4;
+        return c.digits >= 4 && c.letters >= 4 && !namedHash(text, start);
     }
     default: return true;
     }
@@ -81,10 +151,6 @@ bool passesExtraTest(int pattern, const QString& matched) {
 bool overlaps(const PrivacyScanner::Range& a, const PrivacyScanner::Range& b) {
     return a.length > 0 && b.length > 0 && a.start < b.start + b.length && b.start < a.start + a.length;
 }
-
-} // namespace
-
-namespace {
 
 // The compiled patterns with the pattern each one is, so that one left out for not compiling
 // does not shift the extra tests of the ones after it.
@@ -123,9 +189,29 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRanges(const QString
             const QRegularExpressionMatch m = it.next();
             const Range range{m.capturedStart(), m.capturedLength()};
             if (range.start < 0 || range.length <= 0 || range.start + range.length > text.size()) continue;
-            if (!passesExtraTest(list.kinds[p], m.captured())) continue;
-            if (std::any_of(accepted.begin(), accepted.end(), [&](const Range& r) { return overlaps(r, range); })) continue;
-            accepted.push_back(range);
+            if (!passesExtraTest(list.kinds[p], text, range.start, range.length)) continue;
+            // A match over one accepted before widens it rather than being reported again: a
+            // key whose digits were first taken for a card number is hidden whole, once.
+            Range merged = range;
+            std::optional<std::size_t> first;
+            for (std::size_t i = 0; i < accepted.size();) {
+                if (!overlaps(accepted[i], merged)) {
+                    ++i;
+                    continue;
+                }
+                const qsizetype end = std::max(accepted[i].start + accepted[i].length, merged.start + merged.length);
+                merged.start = std::min(accepted[i].start, merged.start);
+                merged.length = end - merged.start;
+                if (!first) {
+                    first = i++;
+                } else {
+                    accepted.erase(accepted.begin() + std::ptrdiff_t(i));
+                }
+            }
+            if (first)
+                accepted[*first] = merged;
+            else
+                accepted.push_back(range);
         }
     }
     return accepted;

@@ -1,8 +1,11 @@
 #include "effects/Transcriber.h"
 
 #include "effects/EffectsLog.h"
+#include "effects/NoiseFloor.h"
+#include "effects/VoiceIsolation.h"
 #include "platform/core/Uuid.h"
 #include "platform/media/MovieInfo.h"
+#include "platform/media/SoundFilterGraph.h"
 #include "platform/media/SoundReader.h"
 
 #include <QFile>
@@ -10,6 +13,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace tessary {
@@ -111,6 +115,69 @@ private:
     std::int64_t m_samples = 0;
 };
 
+// The sound on its way to the recogniser through a filter chain, kept on the recording's clock:
+// the chain hands its samples out late by its measured delay, so that many are dropped from
+// the front and as many silent ones pushed after the end; whatever the chain still holds back
+// at the end comes out as silence, so the output is exactly as long as the input.
+class FilteredSound {
+public:
+    static Result<FilteredSound, MediaError> create(const QString& chain, std::int64_t length) {
+        const PcmFormat format{rate, 1, SampleFormat::float32};
+        auto graph = SoundFilterGraph::create(chain, format, 1);
+        if (!graph) return graph.error();
+        auto latency = VoiceIsolation::chainLatency(chain, format);
+        if (!latency) return latency.error();
+        return FilteredSound(std::move(*graph), *latency, length);
+    }
+
+    Status<MediaError> push(std::span<const float> samples) {
+        const PcmView view{m_graph.format(), reinterpret_cast<const std::uint8_t*>(samples.data()), int(samples.size()),
+                           MediaTime{m_pushed, rate}};
+        if (auto s = m_graph.push(view); !s) return s;
+        m_pushed += std::int64_t(samples.size());
+        return drain();
+    }
+
+    Status<MediaError> finish() {
+        const std::vector<float> tail(std::size_t(std::max<std::int64_t>(m_latency, 1)), 0.0f);
+        if (auto s = push(tail); !s) return s;
+        if (auto s = m_graph.finish(); !s) return s;
+        if (auto s = drain(); !s) return s;
+        m_ready.resize(m_ready.size() + std::size_t(m_length - m_written), 0.0f);
+        m_written = m_length;
+        return {};
+    }
+
+    // The filtered samples that follow those taken before; the caller empties it.
+    std::vector<float>& ready() { return m_ready; }
+
+private:
+    FilteredSound(SoundFilterGraph graph, std::int64_t latency, std::int64_t length)
+        : m_graph(std::move(graph)), m_latency(latency), m_length(length) {}
+
+    Status<MediaError> drain() {
+        for (;;) {
+            auto out = m_graph.pull();
+            if (!out) return out.error();
+            if (!*out) return {};
+            const PcmBuffer& b = **out;
+            const std::int64_t at = b.time.isValid() ? b.time.value - m_latency : m_written;
+            const std::int64_t begin = std::max(at, m_written), end = std::min(at + b.frameCount, m_length);
+            if (end <= begin) continue;
+            m_ready.resize(m_ready.size() + std::size_t(begin - m_written), 0.0f);  // a gap stays silent
+            m_ready.insert(m_ready.end(), b.floats() + (begin - at), b.floats() + (end - at));
+            m_written = end;
+        }
+    }
+
+    SoundFilterGraph m_graph;
+    std::int64_t m_latency;
+    std::int64_t m_length;
+    std::int64_t m_pushed = 0;
+    std::int64_t m_written = 0;
+    std::vector<float> m_ready;
+};
+
 const QString readingStatus = QStringLiteral("Reading the audio…");
 const QString listeningStatus = QStringLiteral("Listening…");
 
@@ -152,6 +219,16 @@ void spread(const std::vector<QString>& texts, double a, double b, std::vector<C
 } // namespace
 
 Transcriber::Transcriber() : Transcriber(Options()) {}
+
+QString Transcriber::denoiseChain(double noiseFloorDb) {
+    // The voice isolation's high-pass and denoiser, with 18 dB of reduction instead of 24 and
+    // without its leveller: on speech in noise at 20 dB SNR that left the recogniser fewer
+    // errors (40 % against 48 % and 39 % against 41 % on two voices) than the full chain, whose
+    // stronger reduction and levelling change the voice more than they take the noise away;
+    // 12 dB of reduction leaves too much of the noise (45 %).
+    const double floor = std::clamp(std::isfinite(noiseFloorDb) ? noiseFloorDb + 3.0 : -80.0, -80.0, -20.0);
+    return QStringLiteral("highpass=f=80,afftdn=nr=18:nf=%1").arg(floor, 0, 'f', 1);
+}
 Transcriber::Transcriber(Options options) : m_options(std::move(options)) {}
 
 std::vector<CaptionWord> Transcriber::words(const SpeechResult& result) {
@@ -210,11 +287,13 @@ Result<std::vector<CaptionWord>, TranscriptError> Transcriber::transcribe(const 
     // From here on the temporary file goes away with `sound`, whatever the outcome.
     TemporarySound sound;
     if (auto made = sound.create(m_options.temporaryFolder); !made) return TranscriptError::fromFile(made.error());
+    NoiseFloor floor(rate);
     for (;;) {
         if (stop.stop_requested()) return cancelled;
         auto buffer = reader->next();
         if (!buffer) return TranscriptError::fromMedia(buffer.error());
         if (!*buffer) break;
+        floor.add((*buffer)->floats(), (*buffer)->frameCount);
         if (auto written = sound.append((*buffer)->floats(), (*buffer)->frameCount); !written) return TranscriptError::fromFile(written.error());
     }
     if (auto closed = sound.close(); !closed) return TranscriptError::fromFile(closed.error());
@@ -227,14 +306,42 @@ Result<std::vector<CaptionWord>, TranscriptError> Transcriber::transcribe(const 
         words.insert(words.end(), std::make_move_iterator(phrase.begin()), std::make_move_iterator(phrase.end()));
         if (duration > 0) report(listeningStatus, std::min(result.end / duration, 1.0));
     };
+    std::optional<FilteredSound> cleaner;
+    const double floorDb = floor.db(), loudDb = floor.levelDb(0.9);
+    if (m_options.denoise && loudDb - floorDb < noisySpeechDb && VoiceIsolation::isAvailable()) {
+        qCInfo(logEffects) << "transcript: cleaning the sound first, speech" << loudDb - floorDb << "dB over the noise";
+        auto made = FilteredSound::create(denoiseChain(floorDb), sound.sampleCount());
+        if (!made) return TranscriptError::fromMedia(made.error());
+        cleaner.emplace(std::move(*made));
+    }
+    // The recogniser hears the cleaned samples as they are ready, else the block read.
+    const auto hear = [&](std::span<const float> samples) -> Status<TranscriptError> {
+        if (auto fed = (*recognizer)->accept(samples, onResult); !fed) return TranscriptError::fromSpeech(fed.error());
+        return {};
+    };
+    const auto hearCleaned = [&]() -> Status<TranscriptError> {
+        std::vector<float>& ready = cleaner->ready();
+        auto heard = hear(ready);
+        ready.clear();
+        return heard;
+    };
     std::vector<float> block(blockSamples);
     for (;;) {
         if (stop.stop_requested()) return cancelled;
         auto got = sound.read(block.data(), blockSamples);
         if (!got) return TranscriptError::fromFile(got.error());
         if (*got == 0) break;
-        if (auto fed = (*recognizer)->accept(std::span<const float>(block.data(), std::size_t(*got)), onResult); !fed)
-            return TranscriptError::fromSpeech(fed.error());
+        const std::span<const float> samples(block.data(), std::size_t(*got));
+        if (cleaner) {
+            if (auto s = cleaner->push(samples); !s) return TranscriptError::fromMedia(s.error());
+            if (auto s = hearCleaned(); !s) return s.error();
+        } else if (auto s = hear(samples); !s) {
+            return s.error();
+        }
+    }
+    if (cleaner) {
+        if (auto s = cleaner->finish(); !s) return TranscriptError::fromMedia(s.error());
+        if (auto s = hearCleaned(); !s) return s.error();
     }
     if (auto done = (*recognizer)->finish(onResult); !done) return TranscriptError::fromSpeech(done.error());
 

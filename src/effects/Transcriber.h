@@ -37,7 +37,19 @@ public:
     struct Options {
         RecognizerFactory recognizer = SpeechRecognizer::create;
         QString temporaryFolder;  // empty: the private temporary folder
+        // Whether noisy sound (loud speech less than noisySpeechDb over the noise floor) is
+        // cleaned (denoiseChain()) before the recogniser hears it. Word times are on the
+        // recording's clock either way.
+        bool denoise = true;
     };
+
+    // Cleaning takes words away from clear speech and gives many back in noise: it is done
+    // when the loud tenth of the sound stands less than this over its quietest tenth (dB).
+    static constexpr double noisySpeechDb = 26;
+
+    // The FFmpeg filter chain that cleans the sound for the recogniser, for a recording whose
+    // noise floor (NoiseFloor) is `noiseFloorDb`.
+    static QString denoiseChain(double noiseFloorDb);
 
     Transcriber();
     explicit Transcriber(Options options);

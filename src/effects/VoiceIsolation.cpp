@@ -1,6 +1,7 @@
 #include "effects/VoiceIsolation.h"
 
 #include "effects/EffectsLog.h"
+#include "effects/NoiseFloor.h"
 #include "effects/VoiceFeeder.h"
 #include "platform/core/Uuid.h"
 #include "platform/files/Files.h"
@@ -43,29 +44,13 @@ SoundReader::Options micOptions(int trackId) {
     return options;
 }
 
-// The noise floor of a recording: the RMS level (dBFS) below which the quietest tenth of its
-// 20 ms blocks lie, over blocks that are not digital silence. Speech leaves pauses between
-// words, so that tenth is the room and the microphone's own hiss.
+// The noise floor of the microphone track (NoiseFloor), in a first pass over the whole track.
 Result<double, MediaError> measureNoiseFloor(const QString& path, int trackId, double seconds, const Progress& progress,
                                              const std::stop_token& stop, bool& stopped) {
     auto reader = SoundReader::open(path, micOptions(trackId));
     if (!reader) return reader.error();
-    constexpr int block = sampleRate / 50;
-    constexpr int bins = 240;  // half-dB steps from -120 dB to 0
-    std::array<std::int64_t, bins> histogram{};
-    std::int64_t blocks = 0, samples = 0;
-    double sum = 0;
-    int filled = 0;
-    auto closeBlock = [&] {
-        const double rms = std::sqrt(sum / filled);
-        if (rms > 1e-6) {
-            const double db = 20 * std::log10(rms);
-            histogram[std::size_t(std::clamp(int((db + 120) * 2), 0, bins - 1))]++;
-            ++blocks;
-        }
-        sum = 0;
-        filled = 0;
-    };
+    NoiseFloor floor(sampleRate);
+    std::int64_t samples = 0;
     for (;;) {
         if (stop.stop_requested()) {
             stopped = true;
@@ -74,61 +59,11 @@ Result<double, MediaError> measureNoiseFloor(const QString& path, int trackId, d
         auto next = reader->next();
         if (!next) return next.error();
         if (!*next) break;
-        const PcmBuffer& b = **next;
-        const float* s = b.floats();
-        for (int i = 0; i < b.frameCount; ++i) {
-            sum += double(s[i]) * s[i];
-            if (++filled == block) closeBlock();
-        }
-        samples += b.frameCount;
+        floor.add((*next)->floats(), (*next)->frameCount);
+        samples += (*next)->frameCount;
         if (progress && seconds > 0) progress(analysisShare * std::min(1.0, samples / (seconds * sampleRate)));
     }
-    if (filled > block / 4) closeBlock();
-    if (blocks == 0) return -120.0;
-    std::int64_t seen = 0;
-    const std::int64_t wanted = std::max<std::int64_t>(1, blocks / 10);
-    for (int i = 0; i < bins; ++i) {
-        seen += histogram[std::size_t(i)];
-        if (seen >= wanted) return -120.0 + (i + 0.5) / 2.0;
-    }
-    return 0.0;
-}
-
-// The delay of a filter chain in frames: a spectral denoiser hands its samples out one analysis
-// window late under their input times. Measured on the chain itself with a sharp-edged tone
-// burst (where its level first reaches half the burst's peak, out against in), so it holds for
-// whichever version of the filters runs.
-Result<std::int64_t, MediaError> chainLatency(const QString& chain, const PcmFormat& format) {
-    auto graph = SoundFilterGraph::create(chain, format, 1);
-    if (!graph) return graph.error();
-    const int lead = sampleRate / 2, length = sampleRate;
-    std::vector<float> probe(std::size_t(lead + length), 0.0f);
-    for (int i = 0; i < length / 2; ++i) probe[std::size_t(lead + i)] = float(0.5 * std::sin(2 * M_PI * 1000.0 * i / sampleRate));
-    auto onset = [](const float* s, std::size_t n) -> std::int64_t {
-        float peak = 0;
-        for (std::size_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(s[i]));
-        for (std::size_t i = 0; i < n; ++i)
-            if (peak > 0 && std::fabs(s[i]) >= peak / 2) return std::int64_t(i);
-        return -1;
-    };
-    std::vector<float> out(probe.size(), 0.0f);
-    auto drain = [&]() -> Status<MediaError> {
-        for (;;) {
-            auto b = graph->pull();
-            if (!b) return b.error();
-            if (!*b) return {};
-            const std::int64_t at = (*b)->time.isValid() ? (*b)->time.value : 0;
-            for (int i = 0; i < (*b)->frameCount; ++i)
-                if (at + i >= 0 && at + i < std::int64_t(out.size())) out[std::size_t(at + i)] = (*b)->floats()[i];
-        }
-    };
-    const PcmView view{format, reinterpret_cast<const std::uint8_t*>(probe.data()), int(probe.size()), MediaTime::zero(sampleRate)};
-    if (auto s = graph->push(view); !s) return s.error();
-    if (auto s = drain(); !s) return s.error();
-    if (auto s = graph->finish(); !s) return s.error();
-    if (auto s = drain(); !s) return s.error();
-    const std::int64_t in = onset(probe.data(), probe.size()), delayed = onset(out.data(), out.size());
-    return delayed < 0 ? std::int64_t(0) : std::max<std::int64_t>(0, delayed - in);
+    return floor.db();
 }
 
 // Removes the temporary file on every way out but a successful rename.
@@ -147,6 +82,42 @@ bool isAvailable() {
         {QStringLiteral("highpass"), QStringLiteral("afftdn"), QStringLiteral("dynaudnorm"), QStringLiteral("aresample"),
          QStringLiteral("aformat"), QStringLiteral("abuffer"), QStringLiteral("abuffersink")});
     return available;
+}
+
+// Measured on the chain itself with a sharp-edged tone burst (where its level first reaches
+// half the burst's peak, out against in), so it holds for whichever version of the filters runs.
+Result<std::int64_t, MediaError> chainLatency(const QString& chain, const PcmFormat& format) {
+    const int rate = format.sampleRate;
+    auto graph = SoundFilterGraph::create(chain, format, 1);
+    if (!graph) return graph.error();
+    const int lead = rate / 2, length = rate;
+    std::vector<float> probe(std::size_t(lead + length), 0.0f);
+    for (int i = 0; i < length / 2; ++i) probe[std::size_t(lead + i)] = float(0.5 * std::sin(2 * M_PI * 1000.0 * i / rate));
+    auto onset = [](const float* s, std::size_t n) -> std::int64_t {
+        float peak = 0;
+        for (std::size_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(s[i]));
+        for (std::size_t i = 0; i < n; ++i)
+            if (peak > 0 && std::fabs(s[i]) >= peak / 2) return std::int64_t(i);
+        return -1;
+    };
+    std::vector<float> out(probe.size(), 0.0f);
+    auto drain = [&]() -> Status<MediaError> {
+        for (;;) {
+            auto b = graph->pull();
+            if (!b) return b.error();
+            if (!*b) return {};
+            const std::int64_t at = (*b)->time.isValid() ? (*b)->time.value : 0;
+            for (int i = 0; i < (*b)->frameCount; ++i)
+                if (at + i >= 0 && at + i < std::int64_t(out.size())) out[std::size_t(at + i)] = (*b)->floats()[i];
+        }
+    };
+    const PcmView view{format, reinterpret_cast<const std::uint8_t*>(probe.data()), int(probe.size()), MediaTime::zero(rate)};
+    if (auto s = graph->push(view); !s) return s.error();
+    if (auto s = drain(); !s) return s.error();
+    if (auto s = graph->finish(); !s) return s.error();
+    if (auto s = drain(); !s) return s.error();
+    const std::int64_t in = onset(probe.data(), probe.size()), delayed = onset(out.data(), out.size());
+    return delayed < 0 ? std::int64_t(0) : std::max<std::int64_t>(0, delayed - in);
 }
 
 QString sidecarPath(const QString& moviePath) { return files::sidecarPath(moviePath, sidecarSuffix); }

@@ -2,6 +2,8 @@
 
 #include "effects/VoiceIsolationError.h"
 #include "platform/core/Result.h"
+#include "platform/media/MediaError.h"
+#include "platform/media/Pcm.h"
 
 #include <QString>
 
@@ -50,6 +52,10 @@ std::optional<int> voiceTrack(const QString& path);
 // between slices of sound.
 Status<VoiceIsolationError> process(const QString& moviePath, std::optional<QString> destination, float strength,
                                     const Progress& progress, std::stop_token stop = {});
+
+// The delay of a filter chain in frames of `format` (mono): a spectral denoiser hands its
+// samples out one analysis window late under their input times.
+Result<std::int64_t, MediaError> chainLatency(const QString& chain, const PcmFormat& format);
 
 // The FFmpeg filter chain for a strength (0 to 1) and a noise floor in dBFS (RMS of the
 // quietest stretches of the recording).

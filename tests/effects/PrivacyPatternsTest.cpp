@@ -54,6 +54,47 @@ TEST(PrivacyPatternsTest, ReportsSensitiveTextOnceAndNothingElse) {
     for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
 }
 
+// Lines as text recognition reads them off a screen: separators of keys lost or read as spaces,
+// I, l and 1 or O and 0 taken for one another, and numbers that only look like secrets.
+TEST(PrivacyPatternsTest, ReadsSecretsThatRecognitionDamagedAndLetsLookAlikesThrough) {
+    const std::vector<PatternCase> cases = {
+        {"Stripe key with spaces for underscores", "STRIPE_SECRET_KEY=sk live 51HqLyjWDarjtT1zdp7dc4eC39",
+         {"sk live 51HqLyjWDarjtT1zdp7dc4eC39"}},
+        {"Stripe key with its underscores dropped", "key sklive51HqLyjWDarjtT1zdp7dc", {"sklive51HqLyjWDarjtT1zdp7dc"}},
+        {"Stripe key with a dash for an underscore and 1 for l", "rk-1ive_9Xa0Kp3Lm2Qw8Er5Ty1Ui4Op", {"rk-1ive_9Xa0Kp3Lm2Qw8Er5Ty1Ui4Op"}},
+        {"Stripe-like words without a digit", "the pk test environment", {}},
+        {"OpenAI key with spaces for dashes", "OPENAI_API_KEY=sk proj 4fT9xQ2mLw8ZpR6vK1nB3cD7", {"sk proj 4fT9xQ2mLw8ZpR6vK1nB3cD7"}},
+        {"AWS key with l for I", "aws_access_key_id = AKlAIOSFODNN7EXAMPLE", {"AKlAIOSFODNN7EXAMPLE"}},
+        {"AWS key with 1 for I and O for 0", "AK1A4Q7ZL2M9XW3RT8PV and AKIAIOSFODNN7EXAMPLE", {"AK1A4Q7ZL2M9XW3RT8PV", "AKIAIOSFODNN7EXAMPLE"}},
+        {"GitHub token with a space for the underscore", "GITHUB_TOKEN=ghp 16C7e42F292c6912E7710c838347Ae178B4a",
+         {"ghp 16C7e42F292c6912E7710c838347Ae178B4a"}},
+        {"Slack token with spaces for dashes and 0 for o", "x0xb 2048613793 5921047382610 Hq7ZkW3pLm9TxR2vN8cB4dYe is set",
+         {"x0xb 2048613793 5921047382610 Hq7ZkW3pLm9TxR2vN8cB4dYe"}},
+        {"Google key with l for I and a space for a dash", "key=AlzaSyDdI0hCZtE6vySjMm WEfRq3CPzqKqqsHI",
+         {"AlzaSyDdI0hCZtE6vySjMm WEfRq3CPzqKqqsHI"}},
+        {"Google prefix before a short word", "Aiza is a name", {}},
+        {"date with a time", "Build finished at 2026-12-14 21:53:07", {}},
+        {"dotted date with a time", "Last login: 14.12.2026 09:15 from the office", {}},
+        {"commit hash", "commit 2e3de46f0c1d9a8b7e6f5a4b3c2d1e0f9a8b7c6d", {}},
+        {"commit hash with O for 0 and l for 1", "commit 2e3de46fOc1d9a8b7e6f5a4b3c2dle0f9a8b7c6d", {}},
+        {"digest", "Digest: sha256:9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08", {}},
+        {"unnamed hexadecimal secret", "token 2e3de46f0c1d9a8b7e6f5a4b3c2d1e0f9a8b7c6d", {"2e3de46f0c1d9a8b7e6f5a4b3c2d1e0f9a8b7c6d"}},
+        {"byte count in thousands", "Transferred 3 221 225 472 bytes", {}},
+        {"byte count with its unit", "Disk usage: 52428800 bytes", {}},
+        {"ISBN-13", "ISBN 978-3-16-148410-0", {}},
+        {"ISBN-10", "ISBN: 0-306-40615-2", {}},
+        {"address", "Server at 192.168.100.200", {}},
+        {"version", "Version 10.4.12.2031", {}},
+        {"phone with dots stays a phone", "call 415.555.0132", {"415.555.0132"}},
+        {"phone in groups of three and four stays a phone", "Office 800 555 1234", {"800 555 1234"}},
+        {"card number without spaces", "Card number: 5555555555554444", {"5555555555554444"}},
+        {"OpenAI key with typographic dashes", QString::fromUtf8("sk\u2014proj\u20144fT9xQ2mLw8ZpR6vK1nB3cD7"),
+         {QString::fromUtf8("sk\u2014proj\u20144fT9xQ2mLw8ZpR6vK1nB3cD7")}},
+        {"GitHub OAuth token with 0 for o", "token: gh0_8kQz2LmX7pW4rT9vB1nC6dF3hJ5sY0aE2uGi", {"gh0_8kQz2LmX7pW4rT9vB1nC6dF3hJ5sY0aE2uGi"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
+}
+
 TEST(PrivacyPatternsTest, LuhnChecksLengthAndCheckDigit) {
     const std::vector<std::pair<QString, bool>> cases = {
         {"4111111111111111", true},        {"4111111111111112", false},

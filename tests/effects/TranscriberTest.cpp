@@ -2,6 +2,7 @@
 
 #include "effects/AnalysisFixtures.h"
 #include "platform/speech/PocketSphinxRecognizer.h"
+#include "support/SpokenScript.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace tessary {
@@ -136,6 +139,60 @@ TEST_F(TranscriberFilesTest, SpeechGivesMostOfTheScriptsWordsInOrderWithinTheSpe
     EXPECT_LE(last, 1.0);
     EXPECT_GT(last, 0.5);
     EXPECT_TRUE(leftOver().isEmpty()) << leftOver().join(u' ').toStdString();
+}
+
+// The same speech clear and in a steady noise at 20 dB SNR: each heard within the word error
+// rate measured for it (22 % and 62 %, with a margin for other builds of the engine), and the noisy sound,
+// which is cleaned before the recogniser hears it, gives the words it gets right at the times
+// the clear speech gives them: cleaning does not move them off the recording's clock.
+TEST_F(TranscriberFilesTest, SpeechKeepsItsAccuracyFloorsAndNoisySpeechItsWordTimes) {
+    const QString script = QStringLiteral(
+        "Please remember to lock the door and water the plants while we are away. "
+        "The team agreed to hire two new engineers and to move the launch to the end of September.");
+    std::vector<float> speech(std::size_t(fixtures::spokenRate * 3 / 2), 0.0f);  // 1.5 s before the speech
+    const std::vector<float> spoken = fixtures::fliteSpeech(QStringLiteral("slt"), script);
+    ASSERT_FALSE(spoken.empty()) << "flite could not speak (is the flite package installed?)";
+    speech.insert(speech.end(), spoken.begin(), spoken.end());
+    speech.resize(speech.size() + fixtures::spokenRate, 0.0f);
+    struct Take {
+        const char* name;
+        std::vector<float> sound;
+        double floor;
+        std::vector<CaptionWord> words;
+    };
+    std::vector<Take> takes = {{"clear", speech, 0.3, {}}, {"noisy", fixtures::withNoise(speech, 20, 11), 0.72, {}}};
+    for (Take& take : takes) {
+        MovieSpec spec;
+        spec.video = false;
+        spec.sound = take.sound;
+        spec.seconds = double(spec.sound.size()) / fixtures::spokenRate;
+        const QString movie = m_movies.filePath(QString::fromLatin1(take.name) + QStringLiteral(".m4a"));
+        writeMovie(movie, spec);
+        auto words = transcriber().transcribe(movie, "en-US", {});
+        ASSERT_TRUE(words) << take.name << ": " << words.error().message().toStdString();
+        QStringList heard;
+        for (const CaptionWord& w : *words) heard << QString::fromStdString(w.text);
+        const double rate = fixtures::wordErrors(script, heard).rate();
+        RecordProperty(std::string(take.name) + "_word_error_rate", std::to_string(rate));
+        EXPECT_LE(rate, take.floor) << take.name << " word error rate " << rate << ", heard: " << heard.join(u' ').toStdString();
+        take.words = std::move(*words);
+    }
+    // Each noisy word found among the next few clear ones, in order.
+    std::vector<double> moves;
+    std::size_t next = 0;
+    for (const CaptionWord& w : takes[1].words) {
+        for (std::size_t k = next; k < takes[0].words.size() && k < next + 4; ++k) {
+            if (takes[0].words[k].text != w.text) continue;
+            moves.push_back(std::abs(takes[0].words[k].start - w.start));
+            next = k + 1;
+            break;
+        }
+    }
+    ASSERT_GE(moves.size(), 5u) << "too few words heard in both to compare their times";
+    std::sort(moves.begin(), moves.end());
+    RecordProperty("median_move_s", std::to_string(moves[moves.size() / 2]));
+    EXPECT_LE(moves[moves.size() / 2], 0.03) << "median move of a word's start, s";
+    EXPECT_TRUE(leftOver().isEmpty());
 }
 
 TEST_F(TranscriberFilesTest, FailuresGiveTheirTextsAndLeaveNoTemporaryFile) {

@@ -29,6 +29,18 @@ std::string spelling(const char* word) {
 
 } // namespace
 
+const std::vector<PocketSphinxRecognizer::Setting>& PocketSphinxRecognizer::searchSettings() {
+    // The engine's own search (tree pass, flat second pass, best path, its beams) with at most
+    // 5000 active models a frame instead of 30000. In noise the uncapped search slows to about
+    // real time. On our flite benchmark (bench_transcript_accuracy) the cap made the whole run
+    // 1.75 times faster and cost three words of 292 on one voice's clear speech, none on the
+    // three others; the one-pass search with a cap of 3000 used before was faster still but
+    // made a fifth more errors on clear speech and more in noise. Each utterance is decoded
+    // whole, which keeps the engine's cepstral mean per utterance.
+    static const std::vector<Setting> settings = {{"-maxhmmpf", "5000"}};
+    return settings;
+}
+
 PocketSphinxRecognizer::PocketSphinxRecognizer(ps_decoder_s* decoder) : m_decoder(decoder) {}
 
 PocketSphinxRecognizer::~PocketSphinxRecognizer() {
@@ -49,15 +61,15 @@ Result<std::unique_ptr<PocketSphinxRecognizer>, SpeechError> PocketSphinxRecogni
     const QByteArray hmmPath = hmm.toLocal8Bit(), lmPath = lm.toLocal8Bit(), dictPath = dict.toLocal8Bit();
     // The engine logs every step to stderr by default; none of it is for the user. Silence
     // removal stays off: the splitter has already dropped the pauses, and removing frames
-    // inside the engine would shift every word time after them. The search is the first,
-    // tree-shaped pass alone with a phone look-ahead of 5 frames and at most 3000 active
-    // models a frame: about twice as fast as the engine's defaults (its flat second pass
-    // costs a third of the time) at the same word accuracy on clear speech.
+    // inside the engine would shift every word time after them.
     err_set_logfp(nullptr);
-    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmmPath.constData(), "-lm", lmPath.constData(), "-dict",
-                                   dictPath.constData(), "-remove_silence", "no", "-samprate", "16000", "-fwdflat", "no",
-                                   "-pl_window", "5", "-maxhmmpf", "3000",
-                                   static_cast<const char*>(nullptr));
+    std::vector<const char*> arguments = {"-hmm", hmmPath.constData(), "-lm", lmPath.constData(), "-dict", dictPath.constData(),
+                                          "-remove_silence", "no", "-samprate", "16000"};
+    for (const Setting& setting : options.search ? *options.search : searchSettings()) {
+        arguments.push_back(setting.first.c_str());
+        arguments.push_back(setting.second.c_str());
+    }
+    cmd_ln_t* config = cmd_ln_parse_r(nullptr, ps_args(), int(arguments.size()), const_cast<char**>(arguments.data()), TRUE);
     if (!config) return SpeechError{SpeechError::Code::engineFailed, QStringLiteral("configuration refused")};
     ps_decoder_t* decoder = ps_init(config);
     cmd_ln_free_r(config);  // the decoder holds its own reference

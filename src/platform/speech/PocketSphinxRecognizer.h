@@ -7,6 +7,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 struct ps_decoder_s;
 
@@ -19,9 +23,18 @@ namespace tessary {
 // without punctuation.
 class PocketSphinxRecognizer final : public SpeechRecognizer {
 public:
+    // An engine argument and its value, as PocketSphinx spells them: {"-beam", "1e-60"}.
+    using Setting = std::pair<std::string, std::string>;
+
     struct Options {
         QString modelFolder;  // holding "en-us/", "en-us.lm.bin", "cmudict-en-us.dict"; empty: the installed one
+        // The search's settings; none: searchSettings(). An empty list leaves the engine's own
+        // defaults, which benchmarks compare against.
+        std::optional<std::vector<Setting>> search;
     };
+
+    // The search settings this recogniser runs with, chosen by measured word errors and speed.
+    static const std::vector<Setting>& searchSettings();
 
     // modelMissing when a model file is not there; engineFailed when PocketSphinx refuses them.
     static Result<std::unique_ptr<PocketSphinxRecognizer>, SpeechError> create(const Options& options);

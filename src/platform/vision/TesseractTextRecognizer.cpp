@@ -10,6 +10,8 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace tessary {
@@ -30,10 +32,13 @@ QString findDataFolder(const QString& language) {
 
 // Screens are drawn for about 96 pixels per inch; Tesseract guesses (and complains) without it.
 constexpr int screenPixelsPerInch = 96;
+// A still whose mean grey is below this is mostly dark ground with light text.
+constexpr double darkStillMean = 110;
 
 } // namespace
 
-TesseractTextRecognizer::TesseractTextRecognizer(std::unique_ptr<tesseract::TessBaseAPI> api) : m_api(std::move(api)) {}
+TesseractTextRecognizer::TesseractTextRecognizer(std::unique_ptr<tesseract::TessBaseAPI> api, double upscale)
+    : m_api(std::move(api)), m_upscale(upscale) {}
 
 TesseractTextRecognizer::~TesseractTextRecognizer() {
     if (m_api) m_api->End();
@@ -62,19 +67,29 @@ Result<std::unique_ptr<TesseractTextRecognizer>, VisionError> TesseractTextRecog
     api->SetVariable("debug_file", "/dev/null");
     api->SetPageSegMode(tesseract::PSM_AUTO);
     qCDebug(logVision) << "Tesseract" << tesseract::TessBaseAPI::Version() << "ready with" << options.language;
-    return std::unique_ptr<TesseractTextRecognizer>(new TesseractTextRecognizer(std::move(api)));
+    const double upscale = std::isfinite(options.upscale) ? std::clamp(options.upscale, 1.0, 4.0) : 1.0;
+    return std::unique_ptr<TesseractTextRecognizer>(new TesseractTextRecognizer(std::move(api), upscale));
 }
 
 std::vector<RecognizedLine> TesseractTextRecognizer::recognize(const Frame& picture) {
     std::vector<RecognizedLine> lines;
     if (picture.isNull() || picture.width() < 2 || picture.height() < 2) return lines;
-    const int w = picture.width(), h = picture.height();
+    // Tesseract finds lines and letters in dark text on a light ground: a mostly dark still (a
+    // terminal, a dark theme) is read inverted; without that a tenth more of its keys were lost.
+    const double scale = m_upscale;
+    const int pw = picture.width(), ph = picture.height();
+    const int w = int(std::lround(pw * scale)), h = int(std::lround(ph * scale));
+    cv::cvtColor(frameMat(picture), m_small, cv::COLOR_BGRA2GRAY);
+    if (cv::mean(m_small)[0] < darkStillMean) cv::bitwise_not(m_small, m_small);
     m_gray.resize(std::size_t(w) * std::size_t(h));
     cv::Mat gray(h, w, CV_8UC1, m_gray.data(), std::size_t(w));
-    cv::cvtColor(frameMat(picture), gray, cv::COLOR_BGRA2GRAY);
+    if (w == pw && h == ph)
+        m_small.copyTo(gray);
+    else
+        cv::resize(m_small, gray, gray.size(), 0, 0, cv::INTER_CUBIC);
 
     m_api->SetImage(m_gray.data(), w, h, 1, w);
-    m_api->SetSourceResolution(screenPixelsPerInch);
+    m_api->SetSourceResolution(int(std::lround(screenPixelsPerInch * scale)));
     if (m_api->Recognize(nullptr) != 0) {
         m_api->Clear();
         return lines;
@@ -86,7 +101,7 @@ std::vector<RecognizedLine> TesseractTextRecognizer::recognize(const Frame& pict
             if (!line.text.isEmpty()) lines.push_back(std::move(line));
             line = {};
         };
-        const double sx = 1.0 / w, sy = 1.0 / h;
+        const double sx = 1.0 / w, sy = 1.0 / h;  // boxes in the unit square, whatever the enlargement
         do {
             if (it->Empty(tesseract::RIL_SYMBOL)) continue;
             if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
@@ -110,6 +125,7 @@ std::vector<RecognizedLine> TesseractTextRecognizer::recognize(const Frame& pict
     // Drop the engine's copy of the picture and of what it read.
     m_api->Clear();
     std::fill(m_gray.begin(), m_gray.end(), 0);
+    m_small.setTo(0);
     return lines;
 }
 

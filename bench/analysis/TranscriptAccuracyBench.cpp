@@ -1,0 +1,184 @@
+// How often the transcriber is right, and how fast, on speech this program makes itself: four
+// flite voices (slt, awb, kal16, rms) read eight short paragraphs (292 words, with a pause
+// between paragraphs), clean and with a steady noise at 20 dB and 10 dB SNR, each written as a
+// recording's AAC sound track and transcribed from the file to the words.
+//
+// Prints, for each way of listening, the word error rate per voice and condition and how many
+// times faster than real time it ran (audio seconds over the process's CPU seconds, and over
+// wall time). Run pinned to one core: `taskset -c 0 bench_transcript_accuracy`.
+//   --only=NAME[,NAME]  the ways of listening to run (default: all), by the names printed.
+//   --voices=NAME[,NAME]  the voices to read (default: all four).
+// The fixtures are made in a temporary folder first (about a minute).
+
+#include "effects/Transcriber.h"
+#include "platform/media/MovieWriter.h"
+#include "platform/speech/PocketSphinxRecognizer.h"
+#include "support/GuiBench.h"
+#include "support/ScratchFolder.h"
+#include "support/SpokenScript.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace tessary;
+
+namespace {
+
+const QStringList paragraphs = {
+    QStringLiteral("Good morning and welcome to the workshop. Today we will build a small weather station from parts you can find "
+                   "at any hardware store. You will need a wooden box, a battery, two sensors and a short length of copper wire."),
+    QStringLiteral("Before you start, switch off the power and clear some space on the table. Drill three holes in the side of the "
+                   "box, one for each sensor and one for the cable. Keep the holes small, so that rain cannot get inside."),
+    QStringLiteral("Have you ever wondered why the sky turns red in the evening? When the sun is low, its light travels through much "
+                   "more air, and the blue part of it is scattered away before it reaches your eyes."),
+    QStringLiteral("My sister moved to a quiet village by the sea last spring. She walks her dog along the beach every morning, and "
+                   "in the afternoon she paints boats in the harbor. She says the fresh air helps her sleep."),
+    QStringLiteral("The meeting on Thursday went better than expected. The team agreed to hire two new engineers, to move the launch "
+                   "to the end of September, and to spend less money on advertising."),
+    QStringLiteral("To make a simple tomato soup, fry one onion in olive oil until it is soft. Add four ripe tomatoes, a pinch of "
+                   "salt and a cup of water, then let it cook gently for twenty minutes."),
+    QStringLiteral("Please remember to lock the door, water the plants and feed the cat while we are away. We will be back on Sunday "
+                   "evening, and we will call you when the train leaves the station."),
+    QStringLiteral("Computers store every picture as a grid of tiny dots. Each dot holds three numbers, for red, green and blue, and "
+                   "together they make millions of different colors."),
+};
+
+QStringList voices = {QStringLiteral("slt"), QStringLiteral("awb"), QStringLiteral("kal16"), QStringLiteral("rms")};
+
+struct Condition {
+    const char* name;
+    std::optional<double> snrDb;
+};
+const Condition conditions[] = {{"clean", std::nullopt}, {"20 dB", 20.0}, {"10 dB", 10.0}};
+
+// One way of listening: the recogniser's search settings and the transcriber's options.
+// "engine-defaults" is PocketSphinx as it comes, "one-pass-3000" the faster search used before
+// (no flat second pass, at most 3000 active models a frame), "chosen" what the transcriber
+// does now: its recogniser's own settings (the engine's with a cap of 5000 active models), noisy
+// sound cleaned first.
+struct Listening {
+    const char* name;
+    std::optional<std::vector<PocketSphinxRecognizer::Setting>> search;  // none: the recogniser's own
+    bool denoise;
+};
+
+double seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The voice reading every paragraph, half a second of silence first and 0.8 s after each.
+std::vector<float> reading(const QString& voice) {
+    std::vector<float> sound(fixtures::spokenRate / 2, 0.0f);
+    for (const QString& paragraph : paragraphs) {
+        const std::vector<float> spoken = fixtures::fliteSpeech(voice, paragraph);
+        if (spoken.empty()) return {};
+        sound.insert(sound.end(), spoken.begin(), spoken.end());
+        sound.resize(sound.size() + std::size_t(fixtures::spokenRate * 8 / 10), 0.0f);
+    }
+    return sound;
+}
+
+bool writeSound(const QString& path, const std::vector<float>& sound) {
+    MovieWriterSettings s;
+    s.path = path;
+    s.crashSafe = false;
+    s.audio.push_back(AudioSettings{AudioCodec::aac, fixtures::spokenRate, 1, 96000});
+    MovieWriter writer(s);
+    if (!writer.start()) return false;
+    writer.startSession(MediaTime::zero(fixtures::spokenRate));
+    for (std::size_t at = 0; at < sound.size(); at += 1024) {
+        const int n = int(std::min<std::size_t>(1024, sound.size() - at));
+        if (!writer.appendAudio(0, PcmView{{fixtures::spokenRate, 1, SampleFormat::float32},
+                                           reinterpret_cast<const std::uint8_t*>(sound.data() + at), n,
+                                           MediaTime{std::int64_t(at), fixtures::spokenRate}}))
+            return false;
+    }
+    writer.endSession(MediaTime{std::int64_t(sound.size()), fixtures::spokenRate});
+    return bool(writer.finishAndWait());
+}
+
+struct Recording {
+    QString voice;
+    int condition = 0;
+    QString path;
+    double seconds = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.debug=false"));
+    QStringList only;
+    for (const QString& arg : app.arguments().mid(1))
+        if (arg.startsWith(QStringLiteral("--only="))) only = arg.mid(7).split(u',', Qt::SkipEmptyParts);
+        else if (arg.startsWith(QStringLiteral("--voices="))) voices = arg.mid(9).split(u',', Qt::SkipEmptyParts);
+
+    const std::vector<Listening> ways = {
+        {"engine-defaults", std::vector<PocketSphinxRecognizer::Setting>{}, false},
+        {"one-pass-3000", std::vector<PocketSphinxRecognizer::Setting>{{"-fwdflat", "no"}, {"-pl_window", "5"}, {"-maxhmmpf", "3000"}}, false},
+        {"chosen", std::nullopt, true},
+    };
+
+    std::vector<Recording> recordings;
+    for (const QString& voice : voices) {
+        const std::vector<float> clean = reading(voice);
+        if (clean.empty()) {
+            std::fprintf(stderr, "flite could not speak with the voice %s\n", qPrintable(voice));
+            return 1;
+        }
+        for (int c = 0; c < int(std::size(conditions)); ++c) {
+            const auto& snr = conditions[c].snrDb;
+            const std::vector<float> sound = snr ? fixtures::withNoise(clean, *snr, 7u + unsigned(c)) : clean;
+            const QString path = bench::scratchPath(QStringLiteral("%1-%2.m4a").arg(voice).arg(c));
+            if (!writeSound(path, sound)) {
+                std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+                return 1;
+            }
+            recordings.push_back({voice, c, path, double(sound.size()) / fixtures::spokenRate});
+        }
+    }
+    const QString script = paragraphs.join(u' ');
+
+    std::printf("Word error rate (%%) of %d words per voice; speed in times real time (audio s / CPU s, audio s / wall s)\n\n",
+                fixtures::wordErrors(script, {}).referenceWords);
+    std::printf("%-16s %-6s %7s %7s %7s\n", "listening", "voice", "clean", "20 dB", "10 dB");
+    for (const Listening& way : ways) {
+        if (!only.isEmpty() && !only.contains(QString::fromLatin1(way.name))) continue;
+        Transcriber::Options options;
+        options.recognizer = [&way](std::string_view) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
+            PocketSphinxRecognizer::Options o;
+            o.search = way.search;
+            auto r = PocketSphinxRecognizer::create(o);
+            if (!r) return r.error();
+            return std::unique_ptr<SpeechRecognizer>(std::move(*r));
+        };
+        options.denoise = way.denoise;
+        const Transcriber transcriber(options);
+        double audio = 0, cpu = 0, wall = 0;
+        for (const QString& voice : voices) {
+            std::printf("%-16s %-6s", way.name, qPrintable(voice));
+            for (const Recording& r : recordings) {
+                if (r.voice != voice) continue;
+                const double cpuStart = bench::processCpuSeconds();
+                const auto start = std::chrono::steady_clock::now();
+                auto words = transcriber.transcribe(r.path, "en-US", {});
+                wall += seconds(start);
+                cpu += bench::processCpuSeconds() - cpuStart;
+                audio += r.seconds;
+                QStringList heard;
+                if (words)
+                    for (const CaptionWord& w : *words) heard << QString::fromStdString(w.text);
+                std::printf(" %7.1f", 100 * fixtures::wordErrors(script, heard).rate());
+                std::fflush(stdout);
+            }
+            std::printf("\n");
+        }
+        std::printf("%-16s speed %.2f x (CPU), %.2f x (wall)\n", way.name, audio / std::max(1e-9, cpu), audio / std::max(1e-9, wall));
+    }
+    return 0;
+}

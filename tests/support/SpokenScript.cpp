@@ -1,0 +1,100 @@
+#include "support/SpokenScript.h"
+
+#include "platform/media/SoundReader.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace tessary::fixtures {
+
+std::vector<float> fliteSpeech(const QString& voice, const QString& text) {
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("speech.wav"));
+    QProcess flite;
+    flite.start(QStringLiteral("flite"), {QStringLiteral("-voice"), voice, QStringLiteral("-t"), text, QStringLiteral("-o"), wav});
+    if (!flite.waitForFinished(120000) || flite.exitStatus() != QProcess::NormalExit || flite.exitCode() != 0) return {};
+    SoundReader::Options o;
+    o.format = PcmFormat{spokenRate, 1, SampleFormat::float32};
+    auto reader = SoundReader::open(wav, o);
+    if (!reader) return {};
+    auto all = reader->readAll();
+    if (!all) return {};
+    return std::vector<float>(all->floats(), all->floats() + all->frameCount);
+}
+
+std::vector<float> withNoise(const std::vector<float>& speech, double snrDb, unsigned seed) {
+    constexpr std::size_t block = spokenRate / 50;
+    double speechPower = 0;
+    std::size_t counted = 0;
+    for (std::size_t at = 0; at + block <= speech.size(); at += block) {
+        double sum = 0;
+        for (std::size_t i = at; i < at + block; ++i) sum += double(speech[i]) * speech[i];
+        if (sum / block < 1e-10) continue;  // digital silence between takes
+        speechPower += sum;
+        counted += block;
+    }
+    if (counted == 0) return speech;
+    speechPower /= double(counted);
+
+    // White noise and the same noise through Paul Kellet's pink filter, each brought to unit
+    // power before they are added.
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss;
+    std::vector<double> white(speech.size()), pink(speech.size());
+    double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0, whitePower = 0, pinkPower = 0;
+    for (std::size_t i = 0; i < speech.size(); ++i) {
+        const double w = gauss(random);
+        b0 = 0.99886 * b0 + w * 0.0555179;
+        b1 = 0.99332 * b1 + w * 0.0750759;
+        b2 = 0.96900 * b2 + w * 0.1538520;
+        b3 = 0.86650 * b3 + w * 0.3104856;
+        b4 = 0.55000 * b4 + w * 0.5329522;
+        b5 = -0.7616 * b5 - w * 0.0168980;
+        const double p = b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362;
+        b6 = w * 0.115926;
+        white[i] = w;
+        pink[i] = p;
+        whitePower += w * w;
+        pinkPower += p * p;
+    }
+    const double n = double(std::max<std::size_t>(1, speech.size()));
+    const double wScale = 1 / std::sqrt(std::max(1e-12, whitePower / n)), pScale = 1 / std::sqrt(std::max(1e-12, pinkPower / n));
+    // The sum of two independent unit-power noises has a power of 2.
+    const double gain = std::sqrt(speechPower / (2 * std::pow(10.0, snrDb / 10)));
+    std::vector<float> out(speech.size());
+    for (std::size_t i = 0; i < speech.size(); ++i)
+        out[i] = float(std::clamp(speech[i] + gain * (white[i] * wScale + pink[i] * pScale), -1.0, 1.0));
+    return out;
+}
+
+namespace {
+
+QStringList spokenWords(const QString& text) {
+    static const QRegularExpression breaks(QStringLiteral("[^\\w']+|_"), QRegularExpression::UseUnicodePropertiesOption);
+    return text.toLower().split(breaks, Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+WordErrors wordErrors(const QString& reference, const QStringList& heard) {
+    const QStringList ref = spokenWords(reference), hyp = spokenWords(heard.join(u' '));
+    // Levenshtein distance over words, one row at a time.
+    std::vector<int> previous(std::size_t(hyp.size()) + 1), current(previous.size());
+    for (std::size_t j = 0; j < previous.size(); ++j) previous[j] = int(j);
+    for (qsizetype i = 1; i <= ref.size(); ++i) {
+        current[0] = int(i);
+        for (qsizetype j = 1; j <= hyp.size(); ++j) {
+            const int substitution = previous[std::size_t(j - 1)] + (ref[i - 1] == hyp[j - 1] ? 0 : 1);
+            current[std::size_t(j)] = std::min({previous[std::size_t(j)] + 1, current[std::size_t(j - 1)] + 1, substitution});
+        }
+        std::swap(previous, current);
+    }
+    return {int(ref.size()), previous.back()};
+}
+
+} // namespace tessary::fixtures

@@ -1,0 +1,35 @@
+#pragma once
+
+// Speech made on this computer for the transcriber's tests and benchmarks: a text read by one
+// of flite's voices, a steady noise mixed in at a chosen signal-to-noise ratio, and the word
+// error rate of what was heard against what was read.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace tessary::fixtures {
+
+inline constexpr int spokenRate = 48000;
+
+// `text` read by the flite voice ("slt", "awb", "kal16", "rms", ...), as 48 kHz mono samples;
+// empty when flite is missing or fails.
+std::vector<float> fliteSpeech(const QString& voice, const QString& text);
+
+// The speech with a steady broadband noise added (white and pink at equal power, like a fan
+// and a microphone's hiss together), scaled so that the speech's power over its 20 ms blocks
+// that are not digital silence stands `snrDb` above the noise's. The same seed gives the same
+// noise.
+std::vector<float> withNoise(const std::vector<float>& speech, double snrDb, unsigned seed);
+
+struct WordErrors {
+    int referenceWords = 0;
+    int errors = 0;  // substitutions, deletions and insertions of the best alignment
+    double rate() const { return referenceWords > 0 ? double(errors) / referenceWords : 0.0; }
+};
+// The word errors of `heard` against `reference`, both compared lower case with every
+// character but letters, digits and apostrophes taken as a word break.
+WordErrors wordErrors(const QString& reference, const QStringList& heard);
+
+} // namespace tessary::fixtures
