@@ -159,10 +159,12 @@ void PlayEdit(benchmark::State& state) {
         }
         // Waits sleep in an event loop, as the application's do; nothing spins.
         QEventLoop loop;
+        // The player pauses itself at the end of the edit.
         bool ended = false;
-        QObject::connect(&player, &EditPlayer::reachedEnd, [&] {
-            ended = true;
-            loop.quit();
+        QObject::connect(&player, &EditPlayer::statusChanged, [&] {
+            if (player.status() != PlaybackStatus::paused || ended) return;
+            ended = player.currentFrameTime() >= edit->composition->duration() - MediaTime::fromSeconds(0.1, 6000);
+            if (ended) loop.quit();
         });
         bool seeked = false;
         player.seek(MediaTime::zero(6000), SeekTolerance::exact, [&](bool) {

@@ -13,6 +13,7 @@
 #include "editor/PlaybackClock.h"
 #include "layout/OutputSettings.h"
 #include "support/MediaProbe.h"
+#include "support/QtPrinting.h"
 
 #include <QDirIterator>
 #include <QJSValue>
@@ -23,8 +24,6 @@
 
 #include <functional>
 
-// Lists of menu entries read as text in failure messages.
-inline void PrintTo(const QString& s, std::ostream* out) { *out << '"' << s.toStdString() << '"'; }
 
 namespace tessary {
 namespace {

@@ -3,14 +3,12 @@
 // move to the Trash.
 #include "MainWindowFixture.h"
 
+#include "app/QmlModules.h"
+
 #include "studio/LibraryFixtures.h"
 #include "support/Screenshot.h"
 #include "ui/library/LibraryHost.h"
 
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Tessary_Ui_LibraryPlugin)
-Q_IMPORT_QML_PLUGIN(Tessary_Ui_ChromePlugin)
 
 namespace tessary {
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/media/MovieWriter.h"
 #include "studio/Library.h"
 #include "support/EventWait.h"
+#include "support/QtPrinting.h"
 
 #include <QFile>
 #include <QImage>
@@ -20,14 +21,6 @@
 #include <functional>
 #include <ostream>
 #include <string_view>
-
-// Readable QStrings in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& list, std::ostream* os) {
-    *os << "{";
-    for (const QString& s : list) *os << " \"" << s.toStdString() << "\"";
-    *os << " }";
-}
 
 namespace tessary::test {
 

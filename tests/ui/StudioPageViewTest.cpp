@@ -84,7 +84,7 @@ protected:
 TEST_F(StudioPageWithoutCamera, TheEmptyCameraPanelIsOneEvenColourUnderItsCard)
 {
     page.setMode(QStringLiteral("camera"));
-    ASSERT_EQ(quick.show(kPage, {1100, 980}), "");
+    ASSERT_EQ(quick.show(kStudioPage, {1100, 980}), "");
     auto* preview = quick.find<LivePreview>("livePreview");
     auto* canvas = quick.find("liveCanvas");
     ASSERT_TRUE(preview && canvas);
