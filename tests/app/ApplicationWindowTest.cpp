@@ -225,6 +225,9 @@ TEST_F(ApplicationWindowTest, ImportMusicOpensTheFileDialog) {
     click("rail_audio");
     QQuickItem* pages = item("paneTabs");
     ASSERT_TRUE(pages);
+    // The Music tab, once the pane has turned to the front.
+    ASSERT_TRUE(test::waitUntil([&] { return pages->isVisible(); }));
+    ASSERT_TRUE(test::waitUntilSettled(pages));
     QTest::mouseClick(&window(), Qt::LeftButton, {}, pages->mapToScene({pages->width() * 3 / 4, pages->height() / 2}).toPoint());
     ASSERT_TRUE(test::waitUntil([&] { return item("musicImportEmpty") && item("musicImportEmpty")->isVisible(); }));
     click("musicImportEmpty");
@@ -261,6 +264,9 @@ TEST_F(ApplicationWindowTest, ImportMusicWithoutTheDialogsFolderModuleSaysSoInst
     click("rail_audio");
     QQuickItem* pages = item("paneTabs");
     ASSERT_TRUE(pages);
+    // The Music tab, once the pane has turned to the front.
+    ASSERT_TRUE(test::waitUntil([&] { return pages->isVisible(); }));
+    ASSERT_TRUE(test::waitUntilSettled(pages));
     QTest::mouseClick(&window(), Qt::LeftButton, {}, pages->mapToScene({pages->width() * 3 / 4, pages->height() / 2}).toPoint());
     ASSERT_TRUE(test::waitUntil([&] { return item("musicImportEmpty") && item("musicImportEmpty")->isVisible(); }));
     click("musicImportEmpty");
