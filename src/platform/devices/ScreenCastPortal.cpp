@@ -170,7 +170,7 @@ Result<ScreenCastPortal::Chosen, DeviceError> ScreenCastPortal::choose(std::uint
                                         {QStringLiteral("session_handle_token"), sessionToken}}},
                            token, std::chrono::seconds(30));
     if (!created) return created.error();
-    // A string by the specification; some portals send an object path.
+    // The interface says a string; some portals send an object path.
     const QVariant handle = created->value(QStringLiteral("session_handle"));
     const QString session = handle.userType() == qMetaTypeId<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path()
                                                                                : handle.toString();
