@@ -60,6 +60,18 @@ protected:
         EXPECT_TRUE(CameraTrackStore::save({CameraRegion{0, Rect{0, 0.6, 1, 0.4}}}, movie).ok());
         return movie;
     }
+    // The sound pane's Music tab (its pages' right half), once the pane has turned to the front,
+    // then Import Music….
+    void pressImportMusic() {
+        click("rail_audio");
+        QQuickItem* pages = item("paneTabs");
+        ASSERT_TRUE(pages);
+        ASSERT_TRUE(test::waitUntil([&] { return pages->isVisible(); }));
+        ASSERT_TRUE(test::waitUntilSettled(pages));
+        QTest::mouseClick(&window(), Qt::LeftButton, {}, pages->mapToScene({pages->width() * 3 / 4, pages->height() / 2}).toPoint());
+        ASSERT_TRUE(test::waitUntil([&] { return item("musicImportEmpty") && item("musicImportEmpty")->isVisible(); }));
+        click("musicImportEmpty");
+    }
     // Opens `name` from its picture in the library (the large card of the latest recording or
     // a card of its day), as a click on it does, and waits for the edit.
     void openFromLibrary(const QString& name) {
@@ -222,15 +234,7 @@ TEST_F(ApplicationWindowTest, ImportMusicOpensTheFileDialog) {
     writeRecording("Take.mp4");
     start();
     openFromLibrary("Take.mp4");
-    click("rail_audio");
-    QQuickItem* pages = item("paneTabs");
-    ASSERT_TRUE(pages);
-    // The Music tab, once the pane has turned to the front.
-    ASSERT_TRUE(test::waitUntil([&] { return pages->isVisible(); }));
-    ASSERT_TRUE(test::waitUntilSettled(pages));
-    QTest::mouseClick(&window(), Qt::LeftButton, {}, pages->mapToScene({pages->width() * 3 / 4, pages->height() / 2}).toPoint());
-    ASSERT_TRUE(test::waitUntil([&] { return item("musicImportEmpty") && item("musicImportEmpty")->isVisible(); }));
-    click("musicImportEmpty");
+    ASSERT_NO_FATAL_FAILURE(pressImportMusic());
     QObject* dialog = object("musicImportDialog");
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(test::waitUntil([&] { return dialog->property("visible").toBool(); }, 20000)) << "the dialog did not open";
@@ -261,15 +265,7 @@ TEST_F(ApplicationWindowTest, ImportMusicWithoutTheDialogsFolderModuleSaysSoInst
     if (!probe.isError()) GTEST_SKIP() << "an earlier case of this process loaded Qt.labs.folderlistmodel";
 
     openFromLibrary("Take.mp4");
-    click("rail_audio");
-    QQuickItem* pages = item("paneTabs");
-    ASSERT_TRUE(pages);
-    // The Music tab, once the pane has turned to the front.
-    ASSERT_TRUE(test::waitUntil([&] { return pages->isVisible(); }));
-    ASSERT_TRUE(test::waitUntilSettled(pages));
-    QTest::mouseClick(&window(), Qt::LeftButton, {}, pages->mapToScene({pages->width() * 3 / 4, pages->height() / 2}).toPoint());
-    ASSERT_TRUE(test::waitUntil([&] { return item("musicImportEmpty") && item("musicImportEmpty")->isVisible(); }));
-    click("musicImportEmpty");
+    ASSERT_NO_FATAL_FAILURE(pressImportMusic());
     ASSERT_TRUE(test::waitUntil([&] { return item("musicImportProblem") && item("musicImportProblem")->isVisible(); }));
     EXPECT_TRUE(item("musicImportProblem")->property("text").toString().startsWith(
         "The file dialog could not be loaded on this system."));

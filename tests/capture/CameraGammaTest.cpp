@@ -4,6 +4,7 @@
 #include "layout/CameraLook.h"
 #include "platform/image/FramePool.h"
 #include "platform/image/ImageOps.h"
+#include "support/PixelCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +49,7 @@ Frame detailedPicture(int width, int height) {
     return f;
 }
 
-int largestDifference(const Frame& a, const Frame& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width() * 4; ++x) worst = std::max(worst, std::abs(int(a.row(y)[x]) - int(b.row(y)[x])));
-    return worst;
-}
+using test::largestDifference;
 
 // The camera picture applies the gamma inside the look's first pass: it must match the gamma
 // as a pass of its own followed by the look, for every path the look's first step can take, on

@@ -44,9 +44,4 @@ inline Bgra at(const Frame& f, int x, int y) {
     return {p[0], p[1], p[2], p[3]};
 }
 
-// The largest difference of one component between two pixels.
-inline int largestDifference(const Bgra& p, const Bgra& q) {
-    return std::max({std::abs(p.b - q.b), std::abs(p.g - q.g), std::abs(p.r - q.r), std::abs(p.a - q.a)});
-}
-
 } // namespace tessary::test
