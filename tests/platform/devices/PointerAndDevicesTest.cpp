@@ -90,6 +90,9 @@ TEST(PointerState, ReadsAskedAheadAreAsOldAsTheQuestionButNoOlderThanATenthOfASe
         SCOPED_TRACE(testing::Message() << "after " << k.waitMs << " ms, asked " << k.asked);
         warp(10, 20);
         if (k.asked) pointer->askAhead();
+        // The question went out on the reader's own connection; the server may serve the test's
+        // connection first, so give it a moment to answer before the pointer moves.
+        QTest::qWait(15);
         warp(30, 40);
         QTest::qWait(k.waitMs);
         EXPECT_EQ(shared->read()->location, (Point{30, 40}));
