@@ -86,10 +86,7 @@ struct LibraryRules {
     static std::int64_t totalBytes(const LibraryFacts& facts);
     static int allCount(const LibraryFacts& facts);
     static int kindCount(const LibraryFacts& facts, RecordingKind kind);
-    // "1 recording", "2 recordings".
-    static QString recordingCountText(int count) {
-        return QString::number(count) + (count == 1 ? QStringLiteral(" recording") : QStringLiteral(" recordings"));
-    }
+    static QString recordingCountText(int count) { return QString::number(count) + QStringLiteral(" recordings"); }
     static QString totalLengthText(double seconds);
     // A file size as the desktop writes it ("1.2 GB").
     static QString bytesText(std::int64_t bytes, const QLocale& locale = QLocale());
