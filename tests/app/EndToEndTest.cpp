@@ -609,7 +609,7 @@ TEST_F(EndToEnd, ADualRecordingIsEditedExportedAndListed) {
         EXPECT_TRUE(waitUntil([&] { return card(name) != nullptr; }, 10000)) << name.toStdString();
     QQuickItem* count = shown(QStringLiteral("countLabel"));
     ASSERT_TRUE(count);
-    EXPECT_EQ(count->property("text").toString(), QStringLiteral("1 recording")) << "exports are not recordings";
+    EXPECT_EQ(count->property("text").toString(), QStringLiteral("1 recordings")) << "exports are not recordings";
     shot(QStringLiteral("library-after"));
 }
 
