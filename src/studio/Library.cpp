@@ -114,7 +114,7 @@ void Library::reload() {
     if (!m_loadedOnce) {
         m_loadedOnce = true;
         m_index = LibraryIndex::read(m_folder);
-        apply(LibraryItem::scan(m_folder));
+        apply(LibraryItem::scan(m_folder, m_recordingPath));
         return;
     }
     if (m_scanning) {
@@ -123,7 +123,7 @@ void Library::reload() {
     }
     m_scanning = true;
     emit scanningChanged();
-    QtConcurrent::run(&m_pool, &LibraryItem::scan, m_folder).then(this, [this](std::vector<Item> items) {
+    QtConcurrent::run(&m_pool, &LibraryItem::scan, m_folder, m_recordingPath).then(this, [this](std::vector<Item> items) {
         apply(std::move(items));
         m_scanning = false;
         emit scanningChanged();

@@ -26,17 +26,19 @@ struct LibraryItem {
     // " Edited", or with " Edited " and one or more decimal digits. Case-sensitive.
     static bool isExportName(const QString& baseName);
 
-    // The movie files directly inside `folder`: entries whose lower-cased extension is "mp4",
-    // "mov" or "m4v" (nothing else is tested), hidden entries skipped (so ".edits" never
+    // The movie files directly inside `folder`: regular files (or links to one) whose
+    // lower-cased extension is "mp4", "mov" or "m4v", hidden entries skipped (so ".edits" never
     // shows), newest creation date first; the order of equal dates is the listing's.
     // A folder that cannot be listed gives an empty list. Any thread. It also removes the
     // hidden temporary files that finishes cut short by a kill left in the folder
     // (RewriteTempFile::removeLeftovers), and finishes what killed recordings left
-    // (RecordingJournal::recoverLeftovers: their sidecars saved, an empty movie removed). A
-    // movie being recorded that has no media yet (0 bytes) is not listed.
+    // (RecordingJournal::recoverLeftovers: their sidecars saved, an empty movie removed). An
+    // empty (0-byte) movie is never listed: one being recorded or written keeps its file (it
+    // has its journal, a process has it open, or it is `recording`, the take this process
+    // records), one that nothing writes is removed.
     // The creation date is the file's birth time; on a file system that keeps none, its
     // modification time, which for a recording is when it was finished.
-    static std::vector<LibraryItem> scan(const QString& folder);
+    static std::vector<LibraryItem> scan(const QString& folder, const QString& recording = {});
 };
 
 } // namespace tessary

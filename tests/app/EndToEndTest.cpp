@@ -20,6 +20,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -44,26 +45,23 @@ using test::runEventsFor;
 using test::waitUntil;
 using Phase = RecordingState::Phase;
 
-// A plain red window in the middle of the screen for the screen recording to show: a zoom into
-// the middle of the picture shows more red. Another program draws it (ffplay of a red colour
-// source): the screen capture leaves the windows of its own process out of recordings.
-class RedScenery {
+// A window of another program (ffplay) in the middle of the screen for the screen recording to
+// show: the screen capture leaves the windows of its own process out of recordings.
+class Scenery {
 public:
-    RedScenery() {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const QSize size = screen.size() / 3;
-        const QPoint at = screen.center() - QPoint(size.width() / 2, size.height() / 2);
-        m_player.start(QStringLiteral("ffplay"),
-                       {"-loglevel", "error", "-an", "-noborder", "-window_title", "e2e-scenery", "-left",
-                        QString::number(at.x()), "-top", QString::number(at.y()), "-f", "lavfi", "-i",
-                        QStringLiteral("color=c=0xE01010:s=%1x%2:r=5").arg(size.width()).arg(size.height())});
+    // `input`: ffplay's input arguments for a picture of `size`, shown under `title`.
+    Scenery(const QString& title, const QSize& size, const QStringList& input) : m_title(title) {
+        const QPoint at = QGuiApplication::primaryScreen()->geometry().center() - QPoint(size.width() / 2, size.height() / 2);
+        m_player.start(QStringLiteral("ffplay"), QStringList{"-loglevel", "error", "-an", "-noborder", "-window_title", title,
+                                                             "-left", QString::number(at.x()), "-top", QString::number(at.y())} +
+                                                     input);
     }
-    ~RedScenery() { hide(); }
+    ~Scenery() { hide(); }
     // Whether the window is on screen.
     bool shown() {
-        return m_player.waitForStarted() && waitUntil([] {
+        return m_player.waitForStarted() && waitUntil([&] {
             QProcess find;
-            find.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "e2e-scenery"});
+            find.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", m_title});
             return find.waitForFinished(5000) && find.exitCode() == 0;
         }, 20000);
     }
@@ -74,7 +72,47 @@ public:
     }
 
 private:
+    QString m_title;
     QProcess m_player;
+};
+
+// A plain red window a third of the screen's size: a zoom into the middle of the picture shows
+// more red.
+class RedScenery : public Scenery {
+public:
+    RedScenery() : Scenery(QStringLiteral("e2e-scenery"), size(), {"-f", "lavfi", "-i", QStringLiteral("color=c=0xE01010:s=%1x%2:r=5").arg(size().width()).arg(size().height())}) {}
+
+private:
+    static QSize size() { return QGuiApplication::primaryScreen()->geometry().size() / 3; }
+};
+
+// A yellow note of four lines in large type: a secret key and an e-mail address in its upper
+// half, two lines of plain words of about the same length in its lower half. Yellow, so that
+// the note is found again in any picture of the screen.
+class SecretScenery : public Scenery {
+public:
+    static constexpr QSize noteSize{1500, 640};
+    static QColor paper() { return QColor(255, 230, 0); }
+
+    explicit SecretScenery(const QString& picture)
+        : Scenery(QStringLiteral("e2e-secret"), noteSize, {"-f", "image2", "-loop", "1", "-framerate", "5", "-i", draw(picture)}) {}
+
+private:
+    static QString draw(const QString& path) {
+        QImage note(noteSize, QImage::Format_RGB32);
+        note.fill(paper());
+        QPainter p(&note);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(58);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        const QStringList lines{QStringLiteral("sk_live_4eC39HqLyjWDarjtT1zdp7dc"), QStringLiteral("jane.doe@example.com"),
+                                QStringLiteral("Notes for the spring launch"), QStringLiteral("Bring the slides and samples")};
+        for (int i = 0; i < lines.size(); ++i) p.drawText(QPoint(60, 110 + i * 160), lines[i]);
+        p.end();
+        note.save(path);
+        return path;
+    }
 };
 
 double redFraction(const QImage& image) {
@@ -104,13 +142,69 @@ double changedFraction(const QImage& a, const QImage& b, const QRectF& area) {
     return r.isEmpty() ? 0 : double(changed) / (double(r.width()) * r.height());
 }
 
+// Where the yellow note lies in a picture: the rows and columns that hold a good run of its
+// paper colour. Empty when there is none.
+QRect noteIn(const QImage& image) {
+    const auto paper = [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 170 && qBlue(p) < 100; };
+    std::vector<int> rows(std::size_t(image.height()), 0), columns(std::size_t(image.width()), 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (paper(image.pixel(x, y))) {
+                ++rows[std::size_t(y)];
+                ++columns[std::size_t(x)];
+            }
+    const auto span = [](const std::vector<int>& counts, int least) {
+        int first = -1, last = -1;
+        for (int i = 0; i < int(counts.size()); ++i)
+            if (counts[std::size_t(i)] > least) {
+                if (first < 0) first = i;
+                last = i;
+            }
+        return std::pair{first, last};
+    };
+    const auto [top, bottom] = span(rows, image.width() / 20);
+    const auto [left, right] = span(columns, image.height() / 20);
+    if (top < 0 || left < 0) return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// How much detail a part of a picture holds: the mean step of brightness between neighbouring
+// pixels. Sharp type on paper gives a lot; blurred type little.
+double detail(const QImage& image, const QRect& area) {
+    const QRect r = area.intersected(image.rect().adjusted(0, 0, -1, -1));
+    if (r.isEmpty()) return 0;
+    double sum = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const int here = qGray(image.pixel(x, y));
+            sum += std::abs(qGray(image.pixel(x + 1, y)) - here) + std::abs(qGray(image.pixel(x, y + 1)) - here);
+        }
+    return sum / (double(r.width()) * r.height());
+}
+
 double seconds(const Json& report) {
     return report.contains("format") ? std::stod(report["format"].value("duration", "0")) : 0;
+}
+
+// The warnings of icons the application's icon set lacks: each draws as an empty square.
+QStringList& missingIcons() {
+    static QStringList list;
+    return list;
+}
+QtMessageHandler& formerHandler() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+void noteMissingIcons(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QStringLiteral("no icon for symbol"))) missingIcons() << message;
+    if (formerHandler()) formerHandler()(type, context, message);
 }
 
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
+        missingIcons().clear();
+        formerHandler() = qInstallMessageHandler(noteMissingIcons);
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X display";
         if (!qEnvironmentVariableIsSet("PULSE_SERVER")) GTEST_SKIP() << "needs the test sound server (scripts/run-tests.sh)";
         for (const char* tool : {"openbox", "xprop", "xdotool", "flite", "paplay", "pactl", "ffmpeg", "ffplay"})
@@ -142,6 +236,8 @@ protected:
         ASSERT_TRUE(host);
     }
     void TearDown() override {
+        qInstallMessageHandler(formerHandler());
+        EXPECT_TRUE(missingIcons().isEmpty()) << missingIcons().join(u'\n').toStdString();
         if (speaker.state() != QProcess::NotRunning) {
             speaker.kill();
             speaker.waitForFinished(3000);
@@ -434,6 +530,9 @@ TEST_F(EndToEnd, ADualRecordingIsEditedExportedAndListed) {
     click(control("QQuickAbstractButton", QStringLiteral("Open"), dialogOf(songRow)));
     QFile::remove(song);
     click(shown(QStringLiteral("song_EndToEnd Theme.wav")));
+    // Songs are kept with the recordings: "Music" in the recordings folder of the videos folder.
+    EXPECT_TRUE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) +
+                                  QStringLiteral("/Brimvo Studio/Music/EndToEnd Theme.wav")));
     ASSERT_TRUE(waitUntil([&] { return editor->document().music.has_value(); }, 5000));
     shot(QStringLiteral("music"));
 
@@ -495,14 +594,126 @@ TEST_F(EndToEnd, ADualRecordingIsEditedExportedAndListed) {
     // The library lists the recording and its exports.
     click(item(QStringLiteral("backButton")));
     ASSERT_TRUE(shown(QStringLiteral("libraryView")));
+    // The card of a file, or the large card of the latest recording.
     const auto card = [&](const QString& name) {
         return find(root(window), [&](QQuickItem* i) {
-            return i->isVisible() && i->objectName().startsWith(QStringLiteral("card:")) && i->objectName().contains(name);
+            return i->isVisible() && (i->objectName() == QStringLiteral("card:") + name ||
+                                      (i->objectName() == QStringLiteral("heroCard") &&
+                                       QFileInfo(i->property("path").toString()).fileName() == name));
         });
     };
-    EXPECT_TRUE(waitUntil([&] { return card(recording.completeBaseName()) != nullptr; }, 10000));
-    EXPECT_TRUE(waitUntil([&] { return card(recording.completeBaseName() + QStringLiteral(" Edited")) != nullptr; }, 10000));
+    // Each movie has its card, named after its file: the recording, the MP4 and the ProRes
+    // export (a GIF is a picture, not a movie).
+    for (const QString& name : {recording.fileName(), recording.completeBaseName() + QStringLiteral(" Edited.mp4"),
+                                recording.completeBaseName() + QStringLiteral(" Edited.mov")})
+        EXPECT_TRUE(waitUntil([&] { return card(name) != nullptr; }, 10000)) << name.toStdString();
+    QQuickItem* count = shown(QStringLiteral("countLabel"));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->property("text").toString(), QStringLiteral("1 recordings")) << "exports are not recordings";
     shot(QStringLiteral("library-after"));
+}
+
+// Desktop mode from its tab: the launcher, the display picked under the pointer, a take with
+// the camera bubble while a note shows a secret key and an e-mail address, the editor's privacy
+// blur, and an export in which the secret half of the note is blurred and the other half is not.
+TEST_F(EndToEnd, ADesktopRecordingHidesTheSecretsItShowsInItsExport) {
+    SecretScenery scenery(scratch.filePath(QStringLiteral("note.png")));
+    ASSERT_TRUE(scenery.shown()) << "ffplay did not show the note";
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 10000));
+
+    // The Desktop tab: the window steps aside for the recorder bar.
+    click(item(QStringLiteral("tab_desktop")));
+    QQuickWindow* bar = panel(QStringLiteral("displayTile"));
+    ASSERT_TRUE(bar) << "the desktop launcher did not open";
+    EXPECT_EQ(studio().captureModeName(), QStringLiteral("desktop"));
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }, 10000)) << "the main window did not step aside";
+    shot(QStringLiteral("launcher"), bar);
+
+    // The display under the pointer, offered on the start card; Start records it.
+    click(named(root(bar), QStringLiteral("displayTile")));
+    const QPoint middle = QGuiApplication::primaryScreen()->geometry().center();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(middle.x()), QString::number(middle.y())}), 0);
+    QQuickWindow* card = panel(QStringLiteral("cardStartButton"));
+    ASSERT_TRUE(card) << "no start card for the display";
+    shot(QStringLiteral("start-card"), card);
+    click(named(root(card), QStringLiteral("cardStartButton")));
+    ASSERT_TRUE(waitUntil([&] { return phase() == Phase::recording; }, 30000)) << "the recording did not start";
+    QQuickWindow* hud = panel(QStringLiteral("recordingControls"));
+    ASSERT_TRUE(hud) << "no heads-up display while recording";
+    EXPECT_TRUE(studio().layout().desktop.showsCamera) << "the take has its camera bubble";
+    runEventsFor(3000);
+    shot(QStringLiteral("recording"), hud);
+    click(named(root(hud), QStringLiteral("stopButton")));
+
+    // The take opens in the editor.
+    ASSERT_TRUE(waitUntil([&] { return !studio().editorPathText().isEmpty() && host->editor(); }, 60000));
+    const QString movie = studio().editorPathText();
+    EditorModel* editor = host->editor();
+    ASSERT_TRUE(waitUntil([&] { return editor->isLoaded() && !editor->isWorking() && window->isVisible(); }, 60000));
+    EXPECT_TRUE(editor->isDesktop());
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 10000));
+    shot(QStringLiteral("editor"));
+
+    // The background pane's privacy page, and "Hide sensitive data".
+    click(item(QStringLiteral("rail_background")));
+    click(shown(QStringLiteral("paneTabs")), Qt::LeftButton, 5.0 / 6);
+    QQuickItem* hide = shown(QStringLiteral("hideSensitive"));
+    ASSERT_TRUE(hide) << "no privacy page in the editor of a desktop recording";
+    click(named(hide, QStringLiteral("switch")));
+    ASSERT_TRUE(waitUntil([&] { return editor->document().desktop && editor->document().desktop->hideSensitive; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !editor->isPrivacyScanning(); }, 180000)) << "the privacy scan did not end";
+    ASSERT_FALSE(editor->privacyScanError()) << editor->privacyScanError()->toStdString();
+    // The note's upper and lower halves in a picture of the screen's recording.
+    const auto halves = [](const QImage& picture) {
+        const QRect note = noteIn(picture);
+        const int margin = note.height() / 12;
+        const QRect upper(note.left() + margin, note.top() + margin, note.width() - 2 * margin, note.height() / 2 - 2 * margin);
+        return std::pair{upper, upper.translated(0, note.height() / 2)};
+    };
+    // The player shows the blur as soon as the scan has found the secrets.
+    QQuickItem* surface = item(QStringLiteral("playerSurface"));
+    ASSERT_TRUE(surface);
+    const auto blurredInPlayer = [&] {
+        const QRectF area = surface->mapRectToScene(QRectF(0, 0, surface->width(), surface->height()));
+        const QImage player = window->grabWindow().copy(
+            QRectF(area.topLeft() * window->devicePixelRatio(), area.size() * window->devicePixelRatio()).toRect());
+        if (noteIn(player).width() < player.width() / 8) return false;
+        const auto [secret, plain] = halves(player);
+        return detail(player, secret) < 0.35 * detail(player, plain);
+    };
+    EXPECT_TRUE(waitUntil(blurredInPlayer, 10000)) << "the player shows the secrets unblurred";
+    shot(QStringLiteral("privacy"));
+
+    // Exported as MP4 through the save dialog.
+    QQuickItem* fileName = askToExport(QStringLiteral("MP4"));
+    ASSERT_TRUE(fileName);
+    const QString expected = QFileInfo(movie).completeBaseName() + QStringLiteral(" Edited.mp4");
+    EXPECT_EQ(fileName->property("text").toString(), expected);
+    click(control("QQuickAbstractButton", QStringLiteral("Save"), dialogOf(fileName)));
+    ASSERT_TRUE(waitUntil([&] { return studio().toastMessage() == QStringLiteral("Exported ") + expected; }, 180000))
+        << studio().toastMessage().toStdString();
+    shot(QStringLiteral("exported"));
+
+    // In the recording the note's two halves hold about as much detail; in the export its
+    // secret half is blurred and its plain half is as sharp as before.
+    const QString exported = QFileInfo(movie).dir().filePath(expected);
+    const double at = editor->outputDuration() / 2;
+    const QImage before = probe::frameAt(movie, at);
+    const QImage after = probe::frameAt(exported, at);
+    ASSERT_FALSE(before.isNull() || after.isNull());
+    saveFrame(before, QStringLiteral("desktop-recorded"));
+    saveFrame(after, QStringLiteral("desktop-exported"));
+    const auto [secretBefore, plainBefore] = halves(before);
+    const auto [secretAfter, plainAfter] = halves(after);
+    ASSERT_GT(noteIn(before).width(), before.width() / 4) << "the note is not in the recording";
+    ASSERT_GT(noteIn(after).width(), after.width() / 4) << "the note is not in the export";
+    const double recordedSecret = detail(before, secretBefore), recordedPlain = detail(before, plainBefore);
+    const double exportedSecret = detail(after, secretAfter), exportedPlain = detail(after, plainAfter);
+    EXPECT_GT(recordedSecret, 0.6 * recordedPlain) << "the halves differ in the recording itself";
+    EXPECT_LT(exportedSecret, 0.35 * exportedPlain) << "the secret half is not blurred";
+    EXPECT_GT(exportedPlain, 0.7 * recordedPlain * after.width() / before.width()) << "the plain half lost its detail";
 }
 
 // Quitting during a take finishes the movie before the process ends: the file plays with its

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QFileInfo>
 #include <QAbstractItemModelTester>
+#include <QProcess>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -99,24 +100,25 @@ TEST(LibraryScanTest, ExportNames) {
         EXPECT_EQ(LibraryItem::isExportName(QString::fromUtf8(c.baseName)), c.isExport) << c.baseName;
 }
 
-TEST(LibraryScanTest, KindsShownForEmptyExportedAndUnknownFiles) {
+TEST(LibraryScanTest, KindsShownForExportedAndUnknownFiles) {
     TempLibraryFolder f;
-    writeFile(f.path(QStringLiteral("Failed.mp4")), "");
     writeFile(f.path(QStringLiteral("Talk Edited.mp4")), "not a movie");
     writeFile(f.path(QStringLiteral("Talk.mp4")), "not a movie");
     Library library(optionsFor(f));
-    EXPECT_EQ(library.kindOf(f.path(QStringLiteral("Failed.mp4"))), rawValue(RecordingKind::empty));
     EXPECT_EQ(library.kindOf(f.path(QStringLiteral("Talk Edited.mp4"))), rawValue(RecordingKind::exported));
     EXPECT_EQ(library.kindOf(f.path(QStringLiteral("Talk.mp4"))), rawValue(RecordingKind::cameraVertical));
-    // The empty file never goes to the loader; the other two do (no index yet).
+    // Both go to the loader (no index yet).
     EXPECT_EQ(library.runningLoads(), 2);
 }
 
-// A take gets no card while it has no media yet, and one killed before it had any leaves no
-// empty card: the scan removes its movie. A 0-byte movie that is not a take shows as before.
-TEST(LibraryScanTest, NoEmptyCardForATakeUnderWayOrOneKilledBeforeItsFirstMedia) {
+// An empty movie is never a card. One that nothing writes any more (a take killed before its
+// first media, with or without its journal, a failed write) holds nothing and is removed; one
+// still being written keeps its file: a take under way (its journal claimed), the take this
+// process records, and a file another process has open.
+TEST(LibraryScanTest, NoEmptyCardAndNoEmptyFileLeftOfATakeThatEndedBeforeItsFirstMedia) {
     TempLibraryFolder f;
-    writeFile(f.path(QStringLiteral("Failed.mp4")), "");
+    const QString failed = f.path(QStringLiteral("Failed.mp4"));
+    writeFile(failed, "");
     const QString killed = f.path(QStringLiteral("Killed.mp4"));
     writeFile(killed, "");
     ASSERT_TRUE(RecordingJournal::create(killed));  // left behind, unclaimed, as by a kill
@@ -124,16 +126,39 @@ TEST(LibraryScanTest, NoEmptyCardForATakeUnderWayOrOneKilledBeforeItsFirstMedia)
     writeFile(running, "");
     auto underWay = RecordingJournal::create(running);
     ASSERT_TRUE(underWay);
+    const QString elsewhere = f.path(QStringLiteral("Elsewhere.mov"));
+    writeFile(elsewhere, "");
+    QProcess writer;  // holds the file open for writing, as a recorder in another process does
+    writer.setStandardOutputFile(elsewhere, QIODevice::Append);
+    writer.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(writer.waitForStarted());
+    writeFile(f.path(QStringLiteral("Talk.mp4")), "media");
 
     Library library(optionsFor(f));
-    EXPECT_EQ(fileNames(library), QStringList{QStringLiteral("Failed.mp4")});
+    EXPECT_EQ(fileNames(library), QStringList{QStringLiteral("Talk.mp4")});
+    EXPECT_FALSE(QFileInfo::exists(failed));
     EXPECT_FALSE(QFileInfo::exists(killed));
     EXPECT_TRUE(QFileInfo::exists(running)) << "the take under way keeps its file";
+    EXPECT_TRUE(QFileInfo::exists(elsewhere)) << "a file another process writes is kept";
 
-    // Its first fragment is out: now it has a card.
+    // This process starts a take: its file is there before its journal's first line.
+    const QString ours = library.newRecordingPath();
+    library.setRecordingPath(ours);
+    writeFile(ours, "");
+    library.reload();
+    ASSERT_TRUE(waitUntil([&] { return !library.isScanning(); }));
+    EXPECT_EQ(fileNames(library), QStringList{QStringLiteral("Talk.mp4")});
+    EXPECT_TRUE(QFileInfo::exists(ours)) << "the take of this process keeps its file";
+
+    // The other process is done with it, and nothing was written: the next scan removes it.
+    writer.kill();
+    writer.waitForFinished();
+    // The take under way has its first fragment: now it has a card.
     writeFile(running, "media");
     library.reload();
-    ASSERT_TRUE(waitUntil([&] { return library.count() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return library.count() == 2 && !library.isScanning(); }));
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    EXPECT_TRUE(QFileInfo::exists(ours));
     underWay->remove();
 }
 
@@ -215,13 +240,13 @@ TEST(LibraryIndexTest, WrittenIndexReadsBack) {
 
 TEST(LibraryReloadTest, ReloadsDuringAScanFoldIntoOneMoreScan) {
     TempLibraryFolder f;
-    writeFile(f.path(QStringLiteral("a.mp4")), "");
+    writeFile(f.path(QStringLiteral("a.mp4")), "a");
     Library library(optionsFor(f));
     QAbstractItemModelTester tester(&library, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy scanning(&library, &Library::scanningChanged);
     library.reload();
     ASSERT_TRUE(library.isScanning());
-    writeFile(f.path(QStringLiteral("b.mp4")), "");
+    writeFile(f.path(QStringLiteral("b.mp4")), "b");
     library.reload();
     library.reload();
     library.reload();

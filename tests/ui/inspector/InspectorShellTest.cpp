@@ -1,5 +1,7 @@
 #include "ui/editor/inspector/InspectorShell.h"
 
+#include "ui/chrome/SymbolIcon.h"
+
 #include <gtest/gtest.h>
 
 namespace tessary {
@@ -57,6 +59,18 @@ TEST(InspectorShell, SelectionTitlesTabsAndPages)
     EXPECT_EQ(shownPage(2, 5), 1) << "a remembered page past the last tab shows the last tab";
     EXPECT_EQ(shownPage(3, std::nullopt), 0);
     EXPECT_EQ(shownPage(3, 2), 2);
+}
+
+// Every symbol of the rail (plain, and as its selected button shows it) and of the panes' tabs
+// has its icon: a missing one draws as an empty square.
+TEST(InspectorShell, EverySymbolOfTheRailAndTheTabsHasAnIcon)
+{
+    for (EditorPane pane : {EditorPane::clip, EditorPane::background, EditorPane::cursor, EditorPane::captions,
+                            EditorPane::camera, EditorPane::split, EditorPane::audio}) {
+        QStringList symbols{symbol(pane), symbol(pane) + QStringLiteral(".fill")};
+        for (const Tab& tab : tabs(pane, true, true)) symbols << tab.symbol;
+        for (const QString& s : symbols) EXPECT_FALSE(SymbolIcon::filePath(s).isEmpty()) << name(pane).toStdString() << ": " << s.toStdString();
+    }
 }
 
 TEST(InspectorShell, EditedMarks)

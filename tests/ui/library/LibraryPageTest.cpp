@@ -82,6 +82,10 @@ TEST_F(LibraryPageTest, ARefusedTrashKeepsTheFilesAndSaysSo) {
 TEST_F(LibraryPageTest, TheTakeBeingRecordedIsNeverTrashed) {
     writeRecordings({"Old.mp4", "Failed.mp4", "AlsoFailed.mp4"}, {1000, 0, 0});
     makePage();
+    ASSERT_TRUE(rescan());
+    // Empty takes that nothing writes any more are no cards: the scan removed them.
+    EXPECT_FALSE(QFileInfo::exists(path("Failed.mp4")));
+    EXPECT_FALSE(QFileInfo::exists(path("AlsoFailed.mp4")));
     OutputSettings o = model->output();
     o.countdown = false;
     model->setOutput(o);
@@ -94,7 +98,9 @@ TEST_F(LibraryPageTest, TheTakeBeingRecordedIsNeverTrashed) {
     ASSERT_FALSE(recording.isEmpty());
     writeFile(recording, QByteArray());  // the recorder's file, nothing written yet
     ASSERT_TRUE(rescan());
-    model->openEditor(path("Failed.mp4"));
+    EXPECT_TRUE(QFileInfo::exists(recording)) << "the take keeps its file while it waits for its first media";
+    writeFile(recording, QByteArray("first fragment"));
+    ASSERT_TRUE(rescan());
 
     // From its card: refused, reported, kept.
     page->trashCard(recording);
@@ -102,14 +108,11 @@ TEST_F(LibraryPageTest, TheTakeBeingRecordedIsNeverTrashed) {
     ASSERT_TRUE(model->toast());
     EXPECT_EQ(model->toast()->message, "Couldn't move the recording to the Trash");
 
-    // "Move All to Trash" takes the failed takes, closing the editor on one of them first, but
-    // not the one still being written; it posts no notice.
+    // "Move All to Trash" of failed takes never takes the one still being written; it posts
+    // no notice.
     model->clearToast(model->toastID());
     page->trashFailed();
-    EXPECT_FALSE(QFileInfo::exists(path("Failed.mp4")));
-    EXPECT_FALSE(QFileInfo::exists(path("AlsoFailed.mp4")));
     EXPECT_TRUE(QFileInfo::exists(recording));
-    EXPECT_FALSE(model->editor().has_value());
     EXPECT_FALSE(model->toast());
 
     // Cards do not open while recording.
