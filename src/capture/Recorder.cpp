@@ -37,10 +37,8 @@ int cameraBitrate(int fps) { return fps < 31 ? 12'000'000 : 18'000'000; }
 constexpr int kCanvasQueueFrames = 8;
 constexpr int kSoundQueueBuffers = 1024;
 // Waiting canvas frames from which the source movies give way: their frames are dropped, so
-// the cores go to the recording's own movie until it has caught up. Not fewer: a key frame
-// takes its encoder a few times a usual frame's time, and the frames that queue up behind it
-// are caught up with by themselves.
-constexpr int kCanvasBacklogForSources = 3;
+// the cores go to the recording's own movie until it has caught up.
+constexpr int kCanvasBacklogForSources = 2;
 
 int usableCores() {
     int cores = int(std::thread::hardware_concurrency());

@@ -23,10 +23,8 @@ bool SourceWriter::writing() const { return m_writer && m_writer->status() == Wr
 namespace {
 
 // Frames a source movie may have waiting for its encoder: a moment's hiccup, no more (each
-// waiting frame is a whole raw picture in memory). One more than the recording's backlog at
-// which the source movies give way, so that giving way, not a full queue, is what drops
-// their frames while the recording's movie catches up.
-constexpr int kQueuedFrames = 4;
+// waiting frame is a whole raw picture in memory).
+constexpr int kQueuedFrames = 3;
 
 } // namespace
 

@@ -106,7 +106,7 @@ std::optional<DropCounts> dropsLogged() {
 // come in bursts, as when the writer stalls while the render thread goes on: a burst is handed
 // over at once, far faster than one canvas frame is encoded, and the next burst waits until
 // every picture of the last has been let go, so the speed and load of the machine only set how
-// long the test takes. From the fourth frame of a burst on at the latest, three or more of its
+// long the test takes. From the third frame of a burst on at the latest, two or more of its
 // frames are waiting, and the source movies must give way; the recording's movie keeps every
 // frame and the sound has no hole.
 TEST(RecorderPriorityTest, SourcesGiveWayToTheRecordingAndSoundIsKept) {
@@ -177,12 +177,12 @@ TEST(RecorderPriorityTest, SourcesGiveWayToTheRecordingAndSoundIsKept) {
     // The recording's own movie keeps every frame.
     EXPECT_EQ(canvas, frames) << figures();
     // Each source movie takes the lone frames and the first frame of every burst (nothing of
-    // the recording's was waiting then), but not the frames that came while three or more
-    // were: at most three a burst. A source movie that did not give way would take at least
-    // four a burst, the frames its own queue has room for.
+    // the recording's was waiting then), but not the frames that came while two or more were:
+    // at most two a burst, mostly one. A source movie that did not give way would take at
+    // least three a burst, the frames its own queue has room for.
     for (const std::int64_t taken : {screen, camera}) {
         EXPECT_GE(taken, bursts + 2) << figures();
-        EXPECT_LT(taken, 4 * bursts + 2) << figures();
+        EXPECT_LT(taken, 3 * bursts + 2) << figures();
     }
     // The finish line counts the drops apart: none of the recording's own frames or sound, and
     // every raw picture that is not in its source movie.
