@@ -1,10 +1,16 @@
 // A recording in real time: generated 1080 × 1920 canvas frames at 30 fps with a microphone and a
 // system-sound track and both source movies (a 1920 × 1080 screen, a 1280 × 720 camera).
 // Figures: frames dropped (canvas, screen and camera movies), the encoding load in cores, the
-// CPU time per frame, and the resident memory after 10 s, at the end and at its peak (flat when
-// the queues are bounded). A second run hands the frames over four times slower than real
-// time: its CPU per frame is the cost of the three encodes on a machine of any load.
+// CPU time per frame, and the resident memory after 10 s, at the end, at its peak and its
+// growth after the first 10 s (none when the queues are bounded). A second run hands the
+// frames over four times slower than real time: its CPU per frame is the cost of the three
+// encodes on a machine of any load. A third runs in real time beside a competing load the
+// benchmark starts itself (a thread busy half of every 10 ms, on the cores the benchmark may
+// use), so the figure of a machine that is doing something else is the same in every run;
+// the load's own CPU time is not counted.
 // TESSARY_BENCH_SECONDS sets the length (default 60); TESSARY_BENCH_KEEP keeps the files.
+#include "MovingPicture.h"
+
 #include "capture/Recorder.h"
 
 #include "platform/core/AllocatorTuning.h"
@@ -17,15 +23,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <future>
-#include <random>
+#include <optional>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace tessary;
 
@@ -46,31 +54,6 @@ double cpuSeconds(clockid_t clock) {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-// Draws a moving picture into a pooled frame: shifted gradient rows and a square of noise that
-// travels across, so the encoder has motion and detail to work on.
-class PictureMaker {
-public:
-    PictureMaker(std::shared_ptr<FramePool> pool, int width, int height, unsigned seed)
-        : m_pool(std::move(pool)), m_width(width), m_height(height), m_noise(256 * 256 * 4) {
-        std::mt19937 random(seed);
-        for (auto& b : m_noise) b = std::uint8_t(random());
-    }
-    Frame make(int n) {
-        Frame f = m_pool->acquire(m_width, m_height);
-        for (int y = 0; y < m_height; ++y) std::memset(f.row(y), (y + n * 4) & 0xff, std::size_t(m_width) * 4);
-        const int x0 = (n * 16) % std::max(1, m_width - 256);
-        const int y0 = (n * 8) % std::max(1, m_height - 256);
-        for (int y = 0; y < 256 && y0 + y < m_height; ++y)
-            std::memcpy(f.pixel(x0, y0 + y), m_noise.data() + y * 256 * 4, 256 * 4);
-        return f;
-    }
-
-private:
-    std::shared_ptr<FramePool> m_pool;
-    int m_width, m_height;
-    std::vector<std::uint8_t> m_noise;
-};
-
 PcmBuffer toneBuffer(int channels, int frames) {
     PcmBuffer b;
     b.format = {48000, channels, SampleFormat::float32};
@@ -82,12 +65,46 @@ PcmBuffer toneBuffer(int channels, int frames) {
     return b;
 }
 
-// Argument: how many times slower than real time the frames are handed over (1: real time).
+// Spins for the first half of every 10 ms and sleeps for the other half until stopped, on
+// whichever core the scheduler gives it; tells the CPU time it used.
+class CompetingLoad {
+public:
+    CompetingLoad() {
+        m_thread = std::thread([this] {
+            const double cpu0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            auto period = std::chrono::steady_clock::now();
+            while (!m_stop.load(std::memory_order_relaxed)) {
+                const auto busyUntil = period + std::chrono::milliseconds(5);
+                while (std::chrono::steady_clock::now() < busyUntil) {
+                }
+                period += std::chrono::milliseconds(10);
+                std::this_thread::sleep_until(period);
+            }
+            m_cpuSeconds = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu0;
+        });
+    }
+    // Stops the load and returns its CPU seconds.
+    double stop() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        return m_cpuSeconds;
+    }
+    ~CompetingLoad() { stop(); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    double m_cpuSeconds = 0;
+    std::thread m_thread;
+};
+
+// Arguments: how many times slower than real time the frames are handed over (1: real time),
+// and whether the competing load runs (1) or not (0).
 // Slowed down, every encoder keeps up even on a loaded machine, so the CPU time per frame of
 // the three encodes is their whole cost: `cores_at_30fps` is what a real-time recording needs.
 void BM_RecordInRealTime(benchmark::State& state) {
     mapLargeBuffersApart();  // the allocator as the application's main() sets it up
     const int slower = std::max<int>(1, int(state.range(0)));
+    const bool loaded = state.range(1) != 0;
     const double seconds = (qEnvironmentVariableIsSet("TESSARY_BENCH_SECONDS")
                                 ? qEnvironmentVariable("TESSARY_BENCH_SECONDS").toDouble()
                                 : 60.0) / slower;
@@ -99,7 +116,7 @@ void BM_RecordInRealTime(benchmark::State& state) {
         dir.setAutoRemove(!qEnvironmentVariableIsSet("TESSARY_BENCH_KEEP"));
         const QString movie = dir.filePath("Bench.mp4");
         auto pool = FramePool::create("bench", 8);
-        PictureMaker canvas(pool, 1080, 1920, 1), screen(pool, 1920, 1080, 2), camera(pool, 1280, 720, 3);
+        bench::MovingPicture canvas(pool, 1080, 1920, 1), screen(pool, 1920, 1080, 2), camera(pool, 1280, 720, 3);
         PcmBuffer microphone = toneBuffer(1, 1600), system = toneBuffer(2, 1600);
 
         Recorder recorder;
@@ -118,9 +135,12 @@ void BM_RecordInRealTime(benchmark::State& state) {
             return;
         }
 
+        std::optional<CompetingLoad> load;
+        if (loaded) load.emplace();
         const double wall0 = cpuSeconds(CLOCK_MONOTONIC);
         const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         double makerCpu = 0, rssAt10 = 0, rssPeak = 0;
+        std::vector<double> rssEachSecond;
         const auto begin = std::chrono::steady_clock::now();
         const MediaTime clock0 = MediaTime::fromSeconds(5000, 1'000'000'000);
         for (int n = 0; n < frames; ++n) {
@@ -138,12 +158,16 @@ void BM_RecordInRealTime(benchmark::State& state) {
             recorder.appendAudio(microphone.view());
             recorder.appendSystemAudio(system.view());
             if (n == 10 * fps) rssAt10 = residentMegabytes();
-            if (n % fps == 0) rssPeak = std::max(rssPeak, residentMegabytes());
+            if (n % fps == 0) {
+                rssEachSecond.push_back(residentMegabytes());
+                rssPeak = std::max(rssPeak, rssEachSecond.back());
+            }
             std::this_thread::sleep_until(begin + std::chrono::microseconds(std::int64_t((n + 1) * 1e6 * slower / fps)));
         }
         const double rssEnd = residentMegabytes();
         const double wall = cpuSeconds(CLOCK_MONOTONIC) - wall0;
-        const double encodeCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0 - makerCpu;
+        const double loadCpu = load ? load->stop() : 0;
+        const double encodeCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0 - makerCpu - loadCpu;
 
         std::promise<Result<Recorder::Finished, RecorderError>> done;
         const auto finish0 = std::chrono::steady_clock::now();
@@ -172,15 +196,24 @@ void BM_RecordInRealTime(benchmark::State& state) {
         state.counters["rss_10s_MB"] = rssAt10;
         state.counters["rss_end_MB"] = rssEnd;
         state.counters["rss_peak_MB"] = std::max(rssPeak, rssEnd);
+        // Growth after the first 10 s: the highest of the last 10 s against the highest of the
+        // 10 s after the first (a single reading moves by whole pictures with the queues).
+        if (rssEachSecond.size() >= 30) {
+            const auto highest = [&](std::size_t from, std::size_t to) {
+                return *std::max_element(rssEachSecond.begin() + std::ptrdiff_t(from), rssEachSecond.begin() + std::ptrdiff_t(to));
+            };
+            state.counters["rss_growth_MB"] = highest(rssEachSecond.size() - 10, rssEachSecond.size()) - highest(10, 20);
+        }
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         state.counters["maxrss_MB"] = double(usage.ru_maxrss) / 1024.0;
         state.counters["finish_s"] = finishSeconds;
+        if (load) state.counters["load_cores"] = loadCpu / wall;
         state.SetIterationTime(wall);
     }
 }
 
-BENCHMARK(BM_RecordInRealTime)->Arg(1)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_RecordInRealTime)->Args({1, 0})->Args({4, 0})->Args({1, 1})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

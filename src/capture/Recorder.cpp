@@ -60,7 +60,7 @@ MovieWriterSettings movieSettings(const Recorder::Configuration& c, bool withSou
     video.bitrate = c.bitrate;
     video.maxKeyFrameInterval = 2 * c.fps;
     video.colorTags = true;
-    video.encoderThreads = Recorder::encoderThreads();
+    video.encoderThreads = Recorder::encoderThreads(c.fps);
     s.video = video;
     if (withSound) {
         if (c.includesAudio) s.audio.push_back({AudioCodec::aac, microphoneRate, microphoneChannels, microphoneBitrate});
@@ -104,7 +104,11 @@ struct Recorder::Finishing {
 
 Recorder::Recorder() = default;
 
-int Recorder::encoderThreads() { return std::clamp(usableCores(), 1, 4); }
+int Recorder::encoderThreads(int fps) {
+    const int cores = usableCores();
+    if (cores <= 2) return fps > 31 ? cores : 1;
+    return std::clamp(cores, 1, 4);
+}
 
 int Recorder::sourceEncoderThreads() { return std::clamp(usableCores() / 2, 1, 2); }
 

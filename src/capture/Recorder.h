@@ -152,11 +152,14 @@ public:
     // reports the writer's error. Any thread; applies from the next failure on.
     void setFailureHandler(std::function<void(const RecorderError&)> handler);
 
-    // Threads of the recording's own encoder: one a core it may run on, at most four. A
-    // recording runs up to three encoders at once (the canvas and both sources), and an encoder
-    // left to its own choice takes 1.5 threads a core, each holding whole pictures in flight;
-    // on a two-core machine that is nine threads fighting over two cores.
-    static int encoderThreads();
+    // Threads of the recording's own encoder at `fps` frames a second: one a core it may run
+    // on, at most four. A recording runs up to three encoders at once (the canvas and both
+    // sources), and an encoder left to its own choice takes 1.5 threads a core, each holding
+    // whole pictures in flight; on a two-core machine that is nine threads fighting over two
+    // cores. On two cores or fewer a single thread up to 30 frames a second: frame threads
+    // cost CPU (a third more per frame, measured) that such a machine does not have, and one
+    // thread keeps up with 30 frames; faster recordings take two.
+    static int encoderThreads(int fps = 30);
     // Threads of each source movie's encoder: one per two cores, at most two. Their fastest
     // settings need few, and they give way to the recording's own movie (see SourceWriter).
     static int sourceEncoderThreads();

@@ -147,6 +147,16 @@ TEST_F(RecorderTest, ThreeSecondsGiveAMovieWithTwoSoundTracksAndItsSidecars) {
     ASSERT_EQ(video.size(), 1u);
     EXPECT_EQ(video[0]["codec_name"], "h264");
     EXPECT_EQ(video[0]["profile"], "High");
+    {
+        // High profile for real: arithmetic coding, 8x8 transforms and the loop filter, as the
+        // encoder's settings note in the stream says; no B-frames, which cost a two-core
+        // machine more than they give at the recording's bit rate.
+        QFile f(movie());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        for (const char* setting : {"cabac=1", "8x8dct=1", "deblock=1", "bframes=0"})
+            EXPECT_TRUE(bytes.contains(setting)) << setting;
+    }
     EXPECT_EQ(video[0]["width"], kWidth);
     EXPECT_EQ(video[0]["height"], kHeight);
     EXPECT_EQ(video[0]["color_primaries"], "bt709");
@@ -497,7 +507,7 @@ TEST_F(RecorderTest, NeverReplacesAnExistingFile) {
 // cores about twice the memory, for no gain in keeping up. They keep to a few threads each.
 TEST_F(RecorderTest, ItsThreeEncodersKeepToAFewThreadsEach) {
     const auto threadsNow = [] { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
-    const int each = Recorder::encoderThreads();
+    const int each = Recorder::encoderThreads(configuration().fps);
     EXPECT_GE(each, 1);
     EXPECT_LE(each, 4);
 

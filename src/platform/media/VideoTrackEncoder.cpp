@@ -117,10 +117,17 @@ Status<MediaError> VideoTrackEncoder::openSoftware(const VideoSettings& v, bool 
             if (realTime && v.intermediate) {
                 // A movie decoded again later: the fastest settings there are.
                 av_dict_set(&opts, "preset", "ultrafast", 0);
+            } else if (realTime) {
+                // A recording must keep up on two cores that also do other work: x264's fastest
+                // analysis with High profile put back (CABAC, 8x8 transforms and intra
+                // blocks, the loop filter), without B-frames or adaptive quantisation. Measured
+                // against superfast at the same bit rate (bench_encoder_choice): a third of
+                // the CPU per frame on a single thread, and a PSNR no lower.
+                av_dict_set(&opts, "preset", "ultrafast", 0);
+                av_dict_set(&opts, "profile", "high", 0);
+                av_dict_set(&opts, "x264-params", "cabac=1:8x8dct=1:partitions=i8x8:deblock=0,0", 0);
             } else {
-                // Real time: the fastest preset that keeps High profile with CABAC and 8x8
-                // transforms (ultrafast drops both); a recording must keep up on two cores.
-                av_dict_set(&opts, "preset", realTime ? "superfast" : "fast", 0);
+                av_dict_set(&opts, "preset", "fast", 0);
                 av_dict_set(&opts, "profile", "high", 0);
                 av_dict_set(&opts, "coder", "cabac", 0);
             }
