@@ -182,6 +182,10 @@ public:
     // Ends a running export early (quitting): its temporary file is removed, the target is left
     // as it was, and `done` gets MediaError::Code::cancelled.
     void cancelExport();
+    // The render state an export of `document` draws with: a new box filled from the document
+    // alone, not from the live state, with this recording's scan results and voice activity for
+    // a desktop recording.
+    std::shared_ptr<LookBox> exportLookBox(const EditDocument& document) const;
     // What an export with `options` takes per second of the edited video, measured rather than
     // taken from nominal rates (an encoder spends far less on a still screen than on a busy
     // one): up to kRateSampleSeconds from the middle of the committed edit are exported the same
@@ -556,6 +560,8 @@ private:
     void connectCommands();
     void startBackgroundWork();
     void cancelJobs();
+    // Shows `document` at once: opens a drag, makes it current and fills the live render state
+    // from it; no undo, no save, no rebuild.
     void liveEdit(const EditDocument& document, const QString& action);
     template <class Region>
     void addRegion(double t, std::optional<std::vector<Region>> EditDocument::*list, double gap, double longest,
@@ -566,7 +572,6 @@ private:
                       const QString& action);
     template <class Region>
     void removeRegion(const Uuid& id, std::optional<std::vector<Region>> EditDocument::*list, const QString& action);
-    void pushRegionsLive(const EditDocument& document);
     Layout recordedLayout(double sourceSeconds) const;
     std::shared_ptr<Job> startJob();
     void endJob(const std::shared_ptr<Job>& job);

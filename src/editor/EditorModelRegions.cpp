@@ -96,12 +96,6 @@ void EditorModel::addScene(double t, std::optional<SceneKind> kind) {
               &EditorModel::setSelectedScene);
 }
 
-void EditorModel::pushRegionsLive(const EditDocument& d) {
-    m_lookBox->setZoomsValue(d.zooms.value_or(std::vector<ZoomRegion>{}));
-    m_lookBox->setLayoutsValue(d.fullscreens.value_or(std::vector<LayoutRegion>{}));
-    m_lookBox->setScenesValue(d.scenes.value_or(std::vector<SceneRegion>{}));
-}
-
 template <class Region>
 void EditorModel::changeRegion(const Region& region, bool editing,
                                std::optional<std::vector<Region>> EditDocument::*list, const QString& action) {
@@ -115,7 +109,6 @@ void EditorModel::changeRegion(const Region& region, bool editing,
     if (editing) {
         // Shown at once through the live render state; no undo, no save, no rebuild.
         liveEdit(next, action);
-        pushRegionsLive(next);
         redrawFrame();
         return;
     }

@@ -69,7 +69,6 @@ void EditorModel::setTransition(const CutTransition& x, bool editing) {
     next.transitions = list;  // never empty here: it holds x
     if (editing) {
         liveEdit(next, QStringLiteral("Change Transition"));
-        m_lookBox->setTransitionsValue(next.placedTransitions());
         redrawFrame();
         return;
     }
