@@ -7,6 +7,7 @@
 #include "editor/ExportOptions.h"
 #include "editor/ExportPlan.h"
 #include "editor/PlaybackClock.h"
+#include "editor/RegionEdits.h"
 #include "editor/TimelineHover.h"
 #include "layout/CameraRegion.h"
 #include "layout/OutputSettings.h"
@@ -564,14 +565,12 @@ private:
     // from it; no undo, no save, no rebuild.
     void liveEdit(const EditDocument& document, const QString& action);
     template <class Region>
-    void addRegion(double t, std::optional<std::vector<Region>> EditDocument::*list, double gap, double longest,
-                   double shortest, Region region, const QString& action,
-                   void (EditorModel::*select)(std::optional<Uuid>));
+    void addRegion(double t, RegionEdits::List<Region> list, RegionEdits::Room room, Region region,
+                   const QString& action, void (EditorModel::*select)(std::optional<Uuid>));
     template <class Region>
-    void changeRegion(const Region& region, bool editing, std::optional<std::vector<Region>> EditDocument::*list,
-                      const QString& action);
+    void changeRegion(const Region& region, bool editing, RegionEdits::List<Region> list, const QString& action);
     template <class Region>
-    void removeRegion(const Uuid& id, std::optional<std::vector<Region>> EditDocument::*list, const QString& action);
+    void removeRegion(const Uuid& id, RegionEdits::List<Region> list, const QString& action);
     Layout recordedLayout(double sourceSeconds) const;
     std::shared_ptr<Job> startJob();
     void endJob(const std::shared_ptr<Job>& job);
