@@ -35,6 +35,11 @@ struct SourceInfo {
 
     friend bool operator==(const SourceInfo&, const SourceInfo&) = default;
 
+    // A desktop recording: its first live layout is in desktop mode and its screen movie exists,
+    // so its edited frames are drawn from the sources.
+    bool isDesktop() const {
+        return !frames.empty() && frames.front().layout.mode == CaptureMode::desktop && hasScreen;
+    }
     // The frame in force at recording time t: the last one whose time is at most t (of equal
     // times the last), the first one for earlier times or a time that is not a number; null
     // without frames. Points into `frames`. Allocation-free (per frame).

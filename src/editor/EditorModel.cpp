@@ -174,10 +174,7 @@ void EditorModel::setDocument(const EditDocument& document) {
     emit documentChanged();
 }
 
-bool EditorModel::isDesktop() const {
-    return m_sources && !m_sources->frames.empty() && m_sources->frames.front().layout.mode == CaptureMode::desktop &&
-           m_sources->hasScreen;
-}
+bool EditorModel::isDesktop() const { return m_sources && m_sources->isDesktop(); }
 
 bool EditorModel::hasSplit() const {
     if (!m_cameraTrack) return false;
@@ -191,9 +188,7 @@ QString EditorModel::heardPath() const {
 }
 
 DesktopStyle EditorModel::desktopStyle(const EditDocument& document) const {
-    if (document.desktop) return *document.desktop;
-    if (m_sources && !m_sources->frames.empty()) return m_sources->frames.front().layout.desktop;
-    return DesktopStyle{};
+    return editedDesktopStyle(document, m_sources);
 }
 
 // --- Selection.

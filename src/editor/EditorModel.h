@@ -7,6 +7,7 @@
 #include "editor/ExportOptions.h"
 #include "editor/ExportPlan.h"
 #include "editor/PlaybackClock.h"
+#include "editor/RegionEdits.h"
 #include "editor/TimelineHover.h"
 #include "layout/CameraRegion.h"
 #include "layout/OutputSettings.h"
@@ -182,6 +183,10 @@ public:
     // Ends a running export early (quitting): its temporary file is removed, the target is left
     // as it was, and `done` gets MediaError::Code::cancelled.
     void cancelExport();
+    // The render state an export of `document` draws with: a new box filled from the document
+    // alone, not from the live state, with this recording's scan results and voice activity for
+    // a desktop recording.
+    std::shared_ptr<LookBox> exportLookBox(const EditDocument& document) const;
     // What an export with `options` takes per second of the edited video, measured rather than
     // taken from nominal rates (an encoder spends far less on a still screen than on a busy
     // one): up to kRateSampleSeconds from the middle of the committed edit are exported the same
@@ -556,17 +561,16 @@ private:
     void connectCommands();
     void startBackgroundWork();
     void cancelJobs();
+    // Shows `document` at once: opens a drag, makes it current and fills the live render state
+    // from it; no undo, no save, no rebuild.
     void liveEdit(const EditDocument& document, const QString& action);
     template <class Region>
-    void addRegion(double t, std::optional<std::vector<Region>> EditDocument::*list, double gap, double longest,
-                   double shortest, Region region, const QString& action,
-                   void (EditorModel::*select)(std::optional<Uuid>));
+    void addRegion(double t, RegionEdits::List<Region> list, RegionEdits::Room room, Region region,
+                   const QString& action, void (EditorModel::*select)(std::optional<Uuid>));
     template <class Region>
-    void changeRegion(const Region& region, bool editing, std::optional<std::vector<Region>> EditDocument::*list,
-                      const QString& action);
+    void changeRegion(const Region& region, bool editing, RegionEdits::List<Region> list, const QString& action);
     template <class Region>
-    void removeRegion(const Uuid& id, std::optional<std::vector<Region>> EditDocument::*list, const QString& action);
-    void pushRegionsLive(const EditDocument& document);
+    void removeRegion(const Uuid& id, RegionEdits::List<Region> list, const QString& action);
     Layout recordedLayout(double sourceSeconds) const;
     std::shared_ptr<Job> startJob();
     void endJob(const std::shared_ptr<Job>& job);

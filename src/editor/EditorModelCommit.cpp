@@ -74,14 +74,7 @@ void EditorModel::dragUpdate(const EditDocument& document, const QString& action
     m_gain->setGain(float(document.volume));
     m_musicGain->setGain(document.music ? float(document.music->volume) : 0.0f);
     // The live value shows at once through the render state; the commit pushes it again.
-    m_lookBox->setValue(document.look.value_or(CameraLook{}));
-    m_lookBox->setDividerValue(document.dividerSettings());
-    m_lookBox->setZoomsValue(document.zooms.value_or(std::vector<ZoomRegion>{}));
-    m_lookBox->setCursorValue(document.cursorSettings());
-    m_lookBox->setCaptionsValue(document.captions);
-    m_lookBox->setLayoutsValue(document.fullscreens.value_or(std::vector<LayoutRegion>{}));
-    m_lookBox->setScenesValue(document.scenes.value_or(std::vector<SceneRegion>{}));
-    if (isDesktop()) m_lookBox->setDesktopValue(desktopStyle(document));
+    m_lookBox->store(LookState::of(document, m_sources));
     redrawFrame();
 }
 
@@ -101,41 +94,22 @@ void EditorModel::commit(EditDocument next, const QString& action, bool register
     setDocument(next);
     m_gain->setGain(float(next.volume));
 
-    // Transitions.
-    auto placed = next.placedTransitions();
-    if (*m_lookBox->transitionsValue() != placed) {
-        m_lookBox->setTransitionsValue(std::move(placed));
-        if (m_selectedTransition && !contains(next.transitions, *m_selectedTransition))
+    // The live render state, pushed only when it differs from the new edit's; the selections of
+    // regions and transitions that are gone are cleared.
+    const LookState shown = m_lookBox->lookState();
+    LookState state = LookState::of(next, m_sources);
+    if (state != shown) {
+        if (state.transitions != shown.transitions && m_selectedTransition &&
+            !contains(next.transitions, *m_selectedTransition))
             setSelectedTransition(std::nullopt);
-        redrawFrame();
-    }
-
-    // The live render state, pushed only when some field differs from the new edit.
-    const CameraLook look = next.look.value_or(CameraLook{});
-    const DividerSettings divider = next.dividerSettings();
-    const auto zooms = next.zooms.value_or(std::vector<ZoomRegion>{});
-    const CursorSettings cursor = next.cursorSettings();
-    const auto layouts = next.fullscreens.value_or(std::vector<LayoutRegion>{});
-    const auto scenes = next.scenes.value_or(std::vector<SceneRegion>{});
-    const auto captions = m_lookBox->captionsValue();
-    const auto desktop = m_lookBox->desktopValue();
-    const bool differs = !(m_lookBox->value() == look) || !(*m_lookBox->dividerValue() == divider) ||
-                         *m_lookBox->zoomsValue() != zooms || !(m_lookBox->cursorValue() == cursor) ||
-                         (captions ? std::optional<Captions>(*captions) : std::nullopt) != next.captions ||
-                         *m_lookBox->layoutsValue() != layouts || *m_lookBox->scenesValue() != scenes ||
-                         (isDesktop() && (!desktop || !(*desktop == desktopStyle(next))));
-    if (differs) {
-        m_lookBox->setValue(look);
-        m_lookBox->setDividerValue(divider);
-        m_lookBox->setZoomsValue(zooms);
-        m_lookBox->setCursorValue(cursor);
-        m_lookBox->setCaptionsValue(next.captions);
-        m_lookBox->setLayoutsValue(layouts);
-        m_lookBox->setScenesValue(scenes);
-        if (m_selectedScene && !contains(next.scenes, *m_selectedScene)) setSelectedScene(std::nullopt);
-        if (isDesktop()) m_lookBox->setDesktopValue(desktopStyle(next));
-        if (m_selectedLayout && !contains(next.fullscreens, *m_selectedLayout)) setSelectedLayout(std::nullopt);
-        if (m_selectedZoom && !contains(next.zooms, *m_selectedZoom)) setSelectedZoom(std::nullopt);
+        LookState others = state;
+        others.transitions = shown.transitions;
+        if (others != shown) {
+            if (m_selectedScene && !contains(next.scenes, *m_selectedScene)) setSelectedScene(std::nullopt);
+            if (m_selectedLayout && !contains(next.fullscreens, *m_selectedLayout)) setSelectedLayout(std::nullopt);
+            if (m_selectedZoom && !contains(next.zooms, *m_selectedZoom)) setSelectedZoom(std::nullopt);
+        }
+        m_lookBox->store(state);
         redrawFrame();
     }
 

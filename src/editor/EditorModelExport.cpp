@@ -184,24 +184,7 @@ void EditorModel::startExportJob(const EditDocument& document, const ExportOptio
         if ((style.hideSensitive || style.hideFaces) && !m_lookBox->privacyValue())
             return finish(ExportError{ExportError::Code::sensitiveTextNotFound, {}, {}});
     }
-    if (job.processing) {
-        auto box = std::make_shared<LookBox>();
-        box->setTransitionsValue(d.placedTransitions());
-        if (desktop) {
-            box->setDesktopValue(desktopStyle(d));
-            if (auto privacy = m_lookBox->privacyValue()) box->setPrivacyValue(*privacy);
-            if (auto face = m_lookBox->faceValue()) box->setFaceValue(*face);
-            if (auto voice = m_lookBox->voiceValue()) box->setVoiceValue(*voice);
-            box->setScenesValue(d.scenes.value_or(std::vector<SceneRegion>{}));
-        }
-        box->setValue(d.look.value_or(CameraLook{}));
-        box->setDividerValue(d.dividerSettings());
-        box->setZoomsValue(d.zooms.value_or(std::vector<ZoomRegion>{}));
-        box->setCursorValue(d.cursorSettings());
-        box->setCaptionsValue(d.captions);
-        box->setLayoutsValue(d.fullscreens.value_or(std::vector<LayoutRegion>{}));
-        job.box = std::move(box);
-    }
+    if (job.processing) job.box = exportLookBox(d);
     if (reportsProgress)
         qCInfo(logEditor) << "export of" << m_url << "to" << path << "as" << ExportOptions::extension(options.format)
                           << (job.processing ? "with frame processing" : "as recorded");
@@ -217,6 +200,17 @@ void EditorModel::startExportJob(const EditDocument& document, const ExportOptio
         };
         finish(runExport(job, progress));
     });
+}
+
+std::shared_ptr<LookBox> EditorModel::exportLookBox(const EditDocument& document) const {
+    auto box = std::make_shared<LookBox>();
+    box->store(LookState::of(document, m_sources));
+    if (isDesktop()) {
+        if (auto privacy = m_lookBox->privacyValue()) box->setPrivacyValue(*privacy);
+        if (auto face = m_lookBox->faceValue()) box->setFaceValue(*face);
+        if (auto voice = m_lookBox->voiceValue()) box->setVoiceValue(*voice);
+    }
+    return box;
 }
 
 void EditorModel::measureExportRate(const ExportOptions& options, OutputSettings::Codec codec,

@@ -128,16 +128,8 @@ void EditorModel::finishLoad(LoadResult r) {
 
 void EditorModel::fillLiveState() {
     const EditDocument& d = m_storedDocument;
-    m_lookBox->setCursorValue(d.cursorSettings());
-    m_lookBox->setCaptionsValue(d.captions);
-    m_lookBox->setLayoutsValue(d.fullscreens.value_or(std::vector<LayoutRegion>{}));
-    m_lookBox->setScenesValue(d.scenes.value_or(std::vector<SceneRegion>{}));
-    m_lookBox->setTransitionsValue(d.placedTransitions());
-    m_lookBox->setDesktopValue(isDesktop() ? std::optional<DesktopStyle>(desktopStyle(d)) : std::nullopt);
+    m_lookBox->store(LookState::of(d, m_sources));
     m_gain->setGain(float(d.volume));
-    m_lookBox->setValue(d.look.value_or(CameraLook{}));
-    m_lookBox->setDividerValue(d.dividerSettings());
-    m_lookBox->setZoomsValue(d.zooms.value_or(std::vector<ZoomRegion>{}));
     m_musicGain->setGain(d.music ? float(d.music->volume) : 0.0f);
 }
 

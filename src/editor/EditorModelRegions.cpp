@@ -4,33 +4,13 @@
 #include "editor/EditorModel.h"
 
 #include "editor/QmlValue.h"
+#include "editor/RegionEdits.h"
 #include "layout/ZoomMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tessary {
-
-namespace {
-
-template <class Region>
-void sortByStart(std::vector<Region>& list) {
-    std::stable_sort(list.begin(), list.end(), [](const Region& a, const Region& b) { return a.start < b.start; });
-}
-
-template <class Region>
-std::optional<std::vector<Region>> stored(std::vector<Region> list) {
-    if (list.empty()) return std::nullopt;
-    sortByStart(list);
-    return list;
-}
-
-template <class Region>
-bool finiteTimes(const Region& r) {
-    return std::isfinite(r.start) && std::isfinite(r.end);
-}
-
-} // namespace
 
 std::vector<SceneKind> EditorModel::sceneKinds() const {
     if (m_sources && m_sources->hasCamera) {
@@ -41,26 +21,16 @@ std::vector<SceneKind> EditorModel::sceneKinds() const {
 }
 
 template <class Region>
-void EditorModel::addRegion(double t, std::optional<std::vector<Region>> EditDocument::*list, double gap,
-                            double longest, double shortest, Region region, const QString& action,
-                            void (EditorModel::*select)(std::optional<Uuid>)) {
-    const std::vector<Region> regions = (m_storedDocument.*list).value_or(std::vector<Region>{});
-    for (const Region& r : regions)
-        if (r.start <= t && t <= r.end) return;  // the place has a region already
-    double limit = m_sourceDuration;
-    for (const Region& r : regions)
-        if (r.start > t) limit = std::min(limit, r.start);
-    const double end = std::min(limit - gap, t + longest);
-    if (end - t < shortest) return beep();
-    region.id = Uuid::create();
-    region.start = t;
-    region.end = end;
-    std::vector<Region> next{region};
-    next.insert(next.end(), regions.begin(), regions.end());
-    EditDocument document = m_storedDocument;
-    document.*list = stored(std::move(next));
-    apply(document, action);
-    (this->*select)(region.id);
+void EditorModel::addRegion(double t, RegionEdits::List<Region> list, RegionEdits::Room room, Region region,
+                            const QString& action, void (EditorModel::*select)(std::optional<Uuid>)) {
+    auto added = RegionEdits::add(m_storedDocument, list, std::move(region), t, m_sourceDuration, room);
+    switch (added.outcome) {
+    case RegionEdits::Added::Outcome::occupied: return;
+    case RegionEdits::Added::Outcome::noRoom: return beep();
+    case RegionEdits::Added::Outcome::added: break;
+    }
+    apply(std::move(added.document), action);
+    (this->*select)(added.id);
 }
 
 void EditorModel::addZoom(double t) {
@@ -76,14 +46,14 @@ void EditorModel::addZoom(double t) {
             zoom.focus = ZoomMath::clampedFocus(inPanel, 1.6);
         }
     }
-    addRegion(t, &EditDocument::zooms, 0.05, 2, 0.6, zoom, QStringLiteral("Add Zoom"), &EditorModel::setSelectedZoom);
+    addRegion(t, &EditDocument::zooms, RegionEdits::zoomRoom, zoom, QStringLiteral("Add Zoom"), &EditorModel::setSelectedZoom);
 }
 
 void EditorModel::addLayout(double t, FullscreenTarget target) {
     if (!std::isfinite(t)) return;
     LayoutRegion region;
     region.target = target;
-    addRegion(t, &EditDocument::fullscreens, 0.05, 3, 0.8, region, QStringLiteral("Add Fullscreen"),
+    addRegion(t, &EditDocument::fullscreens, RegionEdits::fullscreenRoom, region, QStringLiteral("Add Fullscreen"),
               &EditorModel::setSelectedLayout);
 }
 
@@ -92,34 +62,22 @@ void EditorModel::addScene(double t, std::optional<SceneKind> kind) {
     if (!isDesktop()) return beep();
     SceneRegion region;
     region.kind = kind.value_or(m_sources && m_sources->hasCamera ? SceneKind::split : SceneKind::tilt);
-    addRegion(t, &EditDocument::scenes, 0.0, 4, 0.8, region, QStringLiteral("Add Layout"),
+    addRegion(t, &EditDocument::scenes, RegionEdits::sceneRoom, region, QStringLiteral("Add Layout"),
               &EditorModel::setSelectedScene);
 }
 
-void EditorModel::pushRegionsLive(const EditDocument& d) {
-    m_lookBox->setZoomsValue(d.zooms.value_or(std::vector<ZoomRegion>{}));
-    m_lookBox->setLayoutsValue(d.fullscreens.value_or(std::vector<LayoutRegion>{}));
-    m_lookBox->setScenesValue(d.scenes.value_or(std::vector<SceneRegion>{}));
-}
-
 template <class Region>
-void EditorModel::changeRegion(const Region& region, bool editing,
-                               std::optional<std::vector<Region>> EditDocument::*list, const QString& action) {
-    if (!finiteTimes(region)) return;
-    std::vector<Region> regions = (m_storedDocument.*list).value_or(std::vector<Region>{});
-    auto it = std::find_if(regions.begin(), regions.end(), [&](const Region& r) { return r.id == region.id; });
-    if (it == regions.end()) return;
-    *it = region;
-    EditDocument next = m_storedDocument;
-    next.*list = stored(std::move(regions));
+void EditorModel::changeRegion(const Region& region, bool editing, RegionEdits::List<Region> list,
+                               const QString& action) {
+    auto next = RegionEdits::change(m_storedDocument, list, region);
+    if (!next) return;
     if (editing) {
         // Shown at once through the live render state; no undo, no save, no rebuild.
-        liveEdit(next, action);
-        pushRegionsLive(next);
+        liveEdit(*next, action);
         redrawFrame();
         return;
     }
-    commitDrag(next, action);
+    commitDrag(std::move(*next), action);
 }
 
 void EditorModel::setZoom(const ZoomRegion& zoom, bool editing) {
@@ -133,15 +91,8 @@ void EditorModel::setScene(const SceneRegion& region, bool editing) {
 }
 
 template <class Region>
-void EditorModel::removeRegion(const Uuid& id, std::optional<std::vector<Region>> EditDocument::*list,
-                               const QString& action) {
-    std::vector<Region> regions = (m_storedDocument.*list).value_or(std::vector<Region>{});
-    std::erase_if(regions, [&](const Region& r) { return r.id == id; });
-    EditDocument next = m_storedDocument;
-    // An unchanged list is left exactly as stored, so the commit sees no change.
-    if (regions.size() != (m_storedDocument.*list).value_or(std::vector<Region>{}).size())
-        next.*list = stored(std::move(regions));
-    apply(next, action);
+void EditorModel::removeRegion(const Uuid& id, RegionEdits::List<Region> list, const QString& action) {
+    apply(RegionEdits::remove(m_storedDocument, list, id), action);
 }
 
 void EditorModel::removeZoom(const Uuid& id) { removeRegion(id, &EditDocument::zooms, QStringLiteral("Delete Zoom")); }

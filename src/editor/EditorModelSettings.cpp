@@ -33,6 +33,7 @@ std::optional<DividerSettings> storedDivider(const DividerSettings& d) {
 void EditorModel::liveEdit(const EditDocument& document, const QString& action) {
     beginDrag(action);
     setDocument(document);
+    m_lookBox->store(LookState::of(document, m_sources));
 }
 
 void EditorModel::setCaptions(std::optional<Captions> captions, bool editing) {
@@ -40,7 +41,6 @@ void EditorModel::setCaptions(std::optional<Captions> captions, bool editing) {
     next.captions = captions;
     if (editing) {
         liveEdit(next, QStringLiteral("Change Captions"));
-        m_lookBox->setCaptionsValue(std::move(captions));
         return redrawFrame();
     }
     commitDrag(next, QStringLiteral("Change Captions"));
@@ -51,7 +51,6 @@ void EditorModel::setCursor(const CursorSettings& cursor, bool editing) {
     next.cursor = storedCursor(cursor);
     if (editing) {
         liveEdit(next, QStringLiteral("Change Cursor"));
-        m_lookBox->setCursorValue(cursor);
         return redrawFrame();
     }
     commitDrag(next, QStringLiteral("Change Cursor"));
@@ -75,7 +74,6 @@ void EditorModel::setDesktop(const DesktopStyle& desktop, bool editing) {
     next.desktop = desktop;  // never stored as absent: undo keeps the style it started from
     if (editing) {
         liveEdit(next, QStringLiteral("Change Look"));
-        m_lookBox->setDesktopValue(desktop);
         return redrawFrame();
     }
     commitDrag(next, QStringLiteral("Change Look"));
@@ -89,7 +87,7 @@ void EditorModel::setLook(const CameraLook& look, bool editing) {
     next.look = storedLook(look);
     if (editing) {
         liveEdit(next, QStringLiteral("Change Camera Look"));
-        m_lookBox->setValue(look);
+        m_lookBox->setValue(look);  // as given: a look too faint to store still shows
         return redrawFrame();
     }
     commitDrag(next, QStringLiteral("Change Camera Look"));
@@ -100,7 +98,7 @@ void EditorModel::setDivider(const DividerSettings& divider, bool editing) {
     next.divider = storedDivider(divider);
     if (editing) {
         liveEdit(next, QStringLiteral("Change Divider"));
-        m_lookBox->setDividerValue(divider);
+        m_lookBox->setDividerValue(divider);  // as given, also while its style is none
         return redrawFrame();
     }
     commitDrag(next, QStringLiteral("Change Divider"));

@@ -2,6 +2,7 @@
 #include "editor/EditorModel.h"
 
 #include "editor/QmlValue.h"
+#include "editor/TransitionEdits.h"
 #include "platform/settings/Settings.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@ namespace tessary {
 namespace {
 
 constexpr std::string_view lastKindKey = "lastTransitionKind";
-
-bool finite(const CutTransition& t) { return !t.duration || std::isfinite(*t.duration); }
 
 } // namespace
 
@@ -36,14 +35,13 @@ TransitionKind EditorModel::lastTransitionKind() const {
 
 void EditorModel::addTransition(CutTransition::Place place, std::optional<Uuid> into,
                                  std::optional<TransitionKind> kind) {
-    for (CutTransition x : transitions()) {
-        if (x.place != place || x.into != into) continue;
+    if (auto x = TransitionEdits::at(m_storedDocument, place, into)) {
         // The place has its transition: a different kind changes it, then it is selected.
-        if (kind && *kind != x.kind) {
-            x.kind = *kind;
-            setTransition(x, false);
+        if (kind && *kind != x->kind) {
+            x->kind = *kind;
+            setTransition(*x, false);
         }
-        setSelectedTransition(x.id);
+        setSelectedTransition(x->id);
         return;
     }
     CutTransition added;
@@ -51,37 +49,25 @@ void EditorModel::addTransition(CutTransition::Place place, std::optional<Uuid> 
     added.place = place;
     if (place == CutTransition::Place::cut) added.into = into;
     added.kind = kind.value_or(lastTransitionKind());
-    EditDocument next = m_storedDocument;
-    if (!next.transitions) next.transitions.emplace();
-    next.transitions->push_back(added);
-    apply(next, QStringLiteral("Add Transition"));
+    apply(TransitionEdits::add(m_storedDocument, added), QStringLiteral("Add Transition"));
     setSelectedTransition(added.id);
 }
 
 void EditorModel::setTransition(const CutTransition& x, bool editing) {
-    if (!finite(x)) return;
-    std::vector<CutTransition> list = transitions();
-    auto it = std::find_if(list.begin(), list.end(), [&](const CutTransition& t) { return t.id == x.id; });
-    if (it == list.end()) return;
-    *it = x;
+    auto next = TransitionEdits::change(m_storedDocument, x);
+    if (!next) return;
     (m_settings ? *m_settings : Settings::standard()).setString(lastKindKey, rawValue(x.kind));
-    EditDocument next = m_storedDocument;
-    next.transitions = list;  // never empty here: it holds x
     if (editing) {
-        liveEdit(next, QStringLiteral("Change Transition"));
-        m_lookBox->setTransitionsValue(next.placedTransitions());
+        liveEdit(*next, QStringLiteral("Change Transition"));
         redrawFrame();
         return;
     }
-    commitDrag(next, QStringLiteral("Change Transition"));
+    commitDrag(std::move(*next), QStringLiteral("Change Transition"));
 }
 
 void EditorModel::removeTransition(const Uuid& id) {
-    EditDocument next = m_storedDocument;
-    if (!next.transitions) return;
-    std::erase_if(*next.transitions, [&](const CutTransition& t) { return t.id == id; });
-    if (next.transitions->empty()) next.transitions.reset();
-    apply(next, QStringLiteral("Delete Transition"));
+    if (!m_storedDocument.transitions) return;
+    apply(TransitionEdits::remove(m_storedDocument, id), QStringLiteral("Delete Transition"));
 }
 
 // --- QML forms.

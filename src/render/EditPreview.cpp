@@ -48,20 +48,14 @@ std::optional<Preview> make(const QString& moviePath) {
     // 6.
     std::optional<SourceInfo> sources;
     if (auto s = SourceStore::load(moviePath)) sources = std::move(*s);
-    const bool desktop = sources && !sources->frames.empty() &&
-                         sources->frames.front().layout.mode == CaptureMode::desktop && sources->hasScreen;
 
-    // 7. The live state, as the editor would fill it; no transitions and no silence fade.
+    // 7. The live state, as the editor fills it, but without transitions and without the silence
+    // fade: a preview shows single frames of the edit.
+    LookState state = LookState::of(document, sources);
+    state.transitions.clear();
     auto box = std::make_shared<LookBox>();
-    box->setValue(document.look.value_or(CameraLook{}));
-    box->setDividerValue(document.dividerSettings());
-    box->setZoomsValue(document.zooms.value_or(std::vector<ZoomRegion>{}));
-    box->setCursorValue(document.cursorSettings());
-    box->setCaptionsValue(document.captions);
-    box->setLayoutsValue(document.fullscreens.value_or(std::vector<LayoutRegion>{}));
-    box->setScenesValue(document.scenes.value_or(std::vector<SceneRegion>{}));
-    if (desktop) {
-        box->setDesktopValue(document.desktop ? document.desktop : std::optional(sources->frames.front().layout.desktop));
+    box->store(state);
+    if (sources && sources->isDesktop()) {
         if (auto privacy = PrivacyStore::load(moviePath)) box->setPrivacyValue(std::move(*privacy));
         if (auto face = FaceTrackStore::load(moviePath)) box->setFaceValue(std::move(*face));
     }
@@ -81,6 +75,7 @@ std::optional<Preview> make(const QString& moviePath) {
                                           std::move(sources), rendered->renderSize, rendered->frameRate,
                                           std::make_shared<Relayout>(), std::make_shared<DesktopEditCompositor>());
     preview.document = std::move(document);
+    preview.state = std::move(box);
     return preview;
 }
 

@@ -29,6 +29,7 @@ struct Preview {
     std::shared_ptr<const Composition> asset;  // the edited composition
     VideoComposition composition;              // the frame function of the edit
     EditDocument document;                     // the edit it was built from
+    std::shared_ptr<const LookBox> state;      // the render state the frame function reads
 };
 
 // None when the recording has no readable edit, the edit does not change the picture, the

@@ -20,6 +20,32 @@ LookBox::LookBox()
       m_scenesValue(snapshot(std::vector<SceneRegion>{})),
       m_transitionsValue(snapshot(std::vector<PlacedTransition>{})) {}
 
+void LookBox::store(const LookState& s) {
+    setValue(s.look);
+    setDividerValue(s.divider);
+    setZoomsValue(s.zooms);
+    setCursorValue(s.cursor);
+    setCaptionsValue(s.captions);
+    setLayoutsValue(s.layouts);
+    setScenesValue(s.scenes);
+    setTransitionsValue(s.transitions);
+    setDesktopValue(s.desktop);
+}
+
+LookState LookBox::lookState() const {
+    LookState s;
+    s.look = value();
+    s.divider = *dividerValue();
+    s.zooms = *zoomsValue();
+    s.cursor = cursorValue();
+    if (const auto captions = captionsValue()) s.captions = *captions;
+    s.layouts = *layoutsValue();
+    s.scenes = *scenesValue();
+    s.transitions = *transitionsValue();
+    if (const auto desktop = desktopValue()) s.desktop = *desktop;
+    return s;
+}
+
 CameraLook LookBox::value() const { return read(m_value); }
 void LookBox::setValue(const CameraLook& look) { write(m_value, look); }
 

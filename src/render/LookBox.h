@@ -11,6 +11,7 @@
 #include "layout/DividerSettings.h"
 #include "layout/SceneRegion.h"
 #include "layout/ZoomRegion.h"
+#include "render/LookState.h"
 #include "render/VoiceActivity.h"
 
 #include <memory>
@@ -39,6 +40,12 @@ public:
     LookBox();
     LookBox(const LookBox&) = delete;
     LookBox& operator=(const LookBox&) = delete;
+
+    // Every value an edit decides, each written under the lock on its own; the analysis values
+    // and the zoom switch stay as they are.
+    void store(const LookState& state);
+    // A copy of every value an edit decides (for comparing with a fresh `LookState`).
+    LookState lookState() const;
 
     // The camera look of the edit; neutral when new.
     CameraLook value() const;

@@ -6,6 +6,8 @@
 #include "editor/EditorModel.h"
 
 #include "MediaFixtures.h"
+#include "effects/AnalysisFixtures.h"
+#include "document/SourceInfo.h"
 #include "document/EditStore.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieInfo.h"
@@ -13,6 +15,7 @@
 #include "support/EventWait.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -51,6 +54,36 @@ struct Recording {
         if (auto info = MovieInfo::probe(movie)) duration = info->duration.seconds();
     }
     QString sidecar(const char* suffix) const { return files::sidecarPath(movie, suffix); }
+};
+
+// A desktop recording: the recorded movie, its screen (and camera) movies and a source sidecar
+// whose first frame is in desktop mode with the given style.
+struct DesktopRecording : Recording {
+    explicit DesktopRecording(double screenSeconds, bool camera = true, DesktopStyle style = {}) : Recording(1) {
+        QDir().mkpath(files::sidecarFolder(movie));
+        tessary::fixtures::MovieSpec screen;
+        screen.seconds = screenSeconds;
+        screen.width = 320;
+        screen.height = 200;
+        tessary::fixtures::writeMovie(sidecar(".screen.mov"), screen);
+        if (camera) {
+            tessary::fixtures::MovieSpec cam;
+            cam.width = 200;
+            cam.height = 150;
+            tessary::fixtures::writeMovie(sidecar(".camera.mov"), cam);
+        }
+        writeSources(style, camera);
+    }
+    void writeSources(const DesktopStyle& style, bool camera) const {
+        SourceInfo info;
+        SourceInfo::Frame frame;
+        frame.layout.mode = CaptureMode::desktop;
+        frame.layout.desktop = style;
+        info.frames = {frame};
+        info.hasScreen = true;
+        info.hasCamera = camera;
+        ASSERT_TRUE(SourceStore::save(info, movie).ok());
+    }
 };
 
 // An open, loaded editor with its own undo stack, beep counter and settings store.

@@ -14,36 +14,6 @@ using namespace tessary::editortest;
 
 namespace {
 
-// A desktop recording: the recorded movie, its screen (and camera) movies and a source sidecar
-// whose first frame is in desktop mode with the given style.
-struct DesktopRecording : Recording {
-    explicit DesktopRecording(double screenSeconds, bool camera = true, DesktopStyle style = {}) : Recording(1) {
-        QDir().mkpath(files::sidecarFolder(movie));
-        tessary::fixtures::MovieSpec screen;
-        screen.seconds = screenSeconds;
-        screen.width = 320;
-        screen.height = 200;
-        tessary::fixtures::writeMovie(sidecar(".screen.mov"), screen);
-        if (camera) {
-            tessary::fixtures::MovieSpec cam;
-            cam.width = 200;
-            cam.height = 150;
-            tessary::fixtures::writeMovie(sidecar(".camera.mov"), cam);
-        }
-        writeSources(style, camera);
-    }
-    void writeSources(const DesktopStyle& style, bool camera) const {
-        SourceInfo info;
-        SourceInfo::Frame frame;
-        frame.layout.mode = CaptureMode::desktop;
-        frame.layout.desktop = style;
-        info.frames = {frame};
-        info.hasScreen = true;
-        info.hasCamera = camera;
-        ASSERT_TRUE(SourceStore::save(info, movie).ok());
-    }
-};
-
 DesktopStyle hiding(bool sensitive, bool faces = false) {
     DesktopStyle style;
     style.hideSensitive = sensitive;

@@ -144,9 +144,9 @@ Column {
         visible: looks.showsIntensity
         title: "Intensity"
         from: 0; to: 1
-        value: picker.look.intensity !== undefined ? picker.look.intensity : 1
+        value: looks.look.intensity
         hasReset: true
-        reset: 1
+        reset: looks.resetLook().intensity
         onChanged: (v, editing) => picker.changed(looks.withValue("intensity", v), editing)
     }
 
@@ -170,9 +170,9 @@ Column {
                     width: adjust.width
                     title: modelData[1]
                     from: modelData[2]; to: 1
-                    value: picker.look[modelData[0]] !== undefined ? picker.look[modelData[0]] : 0
+                    value: looks.look[modelData[0]]
                     hasReset: true
-                    reset: 0
+                    reset: looks.resetLook()[modelData[0]]
                     unit: function(v) { return looks.valueText(v, modelData[2] < 0) }
                     onChanged: (v, editing) => picker.changed(looks.withValue(modelData[0], v), editing)
                 }

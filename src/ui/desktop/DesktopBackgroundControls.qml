@@ -11,7 +11,7 @@ import Tessary.Ui.Desktop
 // or colour is still being dragged. `part` picks "all", "backdrop" or "frame".
 Column {
     id: controls
-    property var style: ({})
+    property var style: DesktopStyleRules.defaults
     property string part: "all"
     // The chosen wallpaper collection tab; the host keeps it ("wallpaperCollection").
     property string collection: "tessary"
@@ -25,7 +25,7 @@ Column {
     width: parent ? parent.width : 300
     spacing: 14
 
-    readonly property string kind: style.backgroundKind || "wallpaper"
+    readonly property string kind: style.backgroundKind
     readonly property string resolved: DesktopStyleRules.resolvedCollection(collection)
     property int wallpapersAdded: 0
     readonly property var items: { wallpapersAdded; return DesktopStyleRules.wallpapers(resolved) }
@@ -162,7 +162,7 @@ Column {
                     id: gradientTile
                     required property string modelData
                     readonly property var stops: DesktopStyleRules.gradientColors(modelData)
-                    readonly property bool selected: (controls.style.background || "aurora") === modelData
+                    readonly property bool selected: controls.style.background === modelData
                     objectName: "gradient_" + modelData
                     width: (controls.width - 20 - 24) / 4; height: 40; radius: 8
                     gradient: Gradient {
@@ -218,7 +218,7 @@ Column {
             visible: controls.kind !== "color"
             objectName: "blur"
             title: "Background blur"
-            value: controls.style.blur || 0
+            value: controls.style.blur
             unit: function(v) { return DesktopStyleRules.percentText(v) }
             onChanged: (v, editing) => controls.report({ blur: v }, editing)
         }
@@ -234,15 +234,15 @@ Column {
         title: "Screen"
         ValueSlider {
             objectName: "padding"
-            title: "Padding"; from: 0; to: 0.16; hasReset: true; reset: 0.07
-            value: controls.style.padding !== undefined ? controls.style.padding : 0.07
+            title: "Padding"; from: 0; to: 0.16; hasReset: true; reset: DesktopStyleRules.defaults.padding
+            value: controls.style.padding
             unit: function(v) { return DesktopStyleRules.paddingText(v) }
             onChanged: (v, editing) => controls.report({ padding: v }, editing)
         }
         ValueSlider {
             objectName: "roundedCorners"
-            title: "Rounded corners"; from: 0; to: 48; hasReset: true; reset: 18
-            value: controls.style.cornerRadius !== undefined ? controls.style.cornerRadius : 18
+            title: "Rounded corners"; from: 0; to: 48; hasReset: true; reset: DesktopStyleRules.defaults.cornerRadius
+            value: controls.style.cornerRadius
             unit: function(v) { return DesktopStyleRules.pixelsText(v) }
             onChanged: (v, editing) => controls.report({ cornerRadius: v }, editing)
         }
@@ -256,7 +256,7 @@ Column {
                     objectName: "corner_" + modelData
                     width: 48; boxHeight: 40
                     title: String(modelData)
-                    selected: Math.abs((controls.style.cornerRadius !== undefined ? controls.style.cornerRadius : 18) - modelData) < 0.5
+                    selected: Math.abs(controls.style.cornerRadius - modelData) < 0.5
                     art: Item {
                         anchors.fill: parent; clip: true
                         Rectangle {
@@ -301,22 +301,22 @@ Column {
         title: "Shadow"
         ValueSlider {
             objectName: "strength"
-            title: "Strength"; hasReset: true; reset: 0.6
-            value: controls.style.shadowAmount !== undefined ? controls.style.shadowAmount : 0.6
+            title: "Strength"; hasReset: true; reset: DesktopStyleRules.defaults.shadowAmount
+            value: controls.style.shadowAmount
             unit: function(v) { return DesktopStyleRules.strengthText(v) }
             onChanged: (v, editing) => controls.report({ shadowAmount: v }, editing)
         }
         Row {
             spacing: 8
             anchors.horizontalCenter: parent.horizontalCenter
-            enabled: (controls.style.shadowAmount !== undefined ? controls.style.shadowAmount : 0.6) > 0.01
+            enabled: controls.style.shadowAmount > 0.01
             Repeater {
                 model: [["classic", "Classic"], ["directional", "Directional"]]
                 delegate: OptionTile {
                     required property var modelData
                     objectName: "shadow_" + modelData[0]
                     width: 90; boxHeight: 60; title: modelData[1]
-                    selected: (controls.style.shadowStyle || "classic") === modelData[0]
+                    selected: controls.style.shadowStyle === modelData[0]
                     art: Rectangle { anchors.centerIn: parent; width: 46; height: 30; radius: 5; color: Qt.rgba(1, 1, 1, 0.9) }
                     onClicked: controls.report({ shadowStyle: modelData[0] }, false)
                 }
@@ -324,23 +324,23 @@ Column {
         }
         FoldOut {
             visible: controls.style.shadowStyle === "directional"
-            enabled: (controls.style.shadowAmount !== undefined ? controls.style.shadowAmount : 0.6) > 0.01
+            enabled: controls.style.shadowAmount > 0.01
             title: "Advanced shadow settings"
             ValueSlider {
-                title: "Distance"; hasReset: true; reset: 0.35
-                value: controls.style.shadowDistance !== undefined ? controls.style.shadowDistance : 0.35
+                title: "Distance"; hasReset: true; reset: DesktopStyleRules.defaults.shadowDistance
+                value: controls.style.shadowDistance
                 unit: function(v) { return DesktopStyleRules.percentText(v) }
                 onChanged: (v, editing) => controls.report({ shadowDistance: v }, editing)
             }
             ValueSlider {
-                title: "Angle"; from: 0; to: 360; hasReset: true; reset: 90
-                value: controls.style.shadowAngle !== undefined ? controls.style.shadowAngle : 90
+                title: "Angle"; from: 0; to: 360; hasReset: true; reset: DesktopStyleRules.defaults.shadowAngle
+                value: controls.style.shadowAngle
                 unit: function(v) { return DesktopStyleRules.degreesText(v) }
                 onChanged: (v, editing) => controls.report({ shadowAngle: v }, editing)
             }
             ValueSlider {
-                title: "Blur"; hasReset: true; reset: 0.6
-                value: controls.style.shadowBlur !== undefined ? controls.style.shadowBlur : 0.6
+                title: "Blur"; hasReset: true; reset: DesktopStyleRules.defaults.shadowBlur
+                value: controls.style.shadowBlur
                 unit: function(v) { return DesktopStyleRules.percentText(v) }
                 onChanged: (v, editing) => controls.report({ shadowBlur: v }, editing)
             }

@@ -9,12 +9,12 @@ import Tessary.Ui.Desktop
 // (a map with the style's JSON keys) and whether a slider is still being dragged.
 Column {
     id: controls
-    property var style: ({})
+    property var style: DesktopStyleRules.defaults
     signal changed(var style, bool editing)
     width: parent ? parent.width : 300
     spacing: 14
 
-    readonly property string layout: style.cameraLayout || "overlay"
+    readonly property string layout: style.cameraLayout
     function report(key, value, editing) {
         const next = Object.assign({}, style)
         next[key] = value
@@ -61,7 +61,7 @@ Column {
             title: "Position"
             PositionGrid {
                 objectName: "positionGrid"
-                selection: controls.style.corner || "bottomRight"
+                selection: controls.style.corner
                 onSelect: (corner) => controls.report("corner", corner, false)
             }
         }
@@ -75,7 +75,7 @@ Column {
                     model: [["wide", "16:9", 12, 6.75], ["classic", "4:3", 12, 9], ["square", "1:1", 12, 12], ["tall", "3:4", 9, 12], ["vertical", "9:16", 6.75, 12]]
                     delegate: Rectangle {
                         required property var modelData
-                        readonly property bool selected: (controls.style.cameraAspect || "square") === modelData[0]
+                        readonly property bool selected: controls.style.cameraAspect === modelData[0]
                         objectName: "aspect_" + modelData[0]
                         width: (parent.width - 16) / 5; height: 28; radius: 7
                         color: selected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.22) : Qt.rgba(1, 1, 1, 0.05)
@@ -96,8 +96,8 @@ Column {
             }
             ValueSlider {
                 objectName: "cameraSize"
-                title: "Camera size"; from: 0.14; to: 0.45; hasReset: true; reset: 0.26
-                value: controls.style.cameraSize !== undefined ? controls.style.cameraSize : 0.26
+                title: "Camera size"; from: 0.14; to: 0.45; hasReset: true; reset: DesktopStyleRules.defaults.cameraSize
+                value: controls.style.cameraSize
                 unit: function(v) { return DesktopStyleRules.percentText(v) }
                 onChanged: (v, editing) => controls.report("cameraSize", v, editing)
             }
@@ -110,8 +110,8 @@ Column {
             }
             ValueSlider {
                 objectName: "zoomedSize"
-                title: "Size while zoomed"; from: 0.4; to: 1.6; hasReset: true; reset: 0.7
-                value: controls.style.zoomCamera !== undefined ? controls.style.zoomCamera : 0.7
+                title: "Size while zoomed"; from: 0.4; to: 1.6; hasReset: true; reset: DesktopStyleRules.defaults.zoomCamera
+                value: controls.style.zoomCamera
                 unit: function(v) { return DesktopStyleRules.zoomText(v) }
                 onChanged: (v, editing) => controls.report("zoomCamera", v, editing)
             }
@@ -143,7 +143,7 @@ Column {
                         objectName: "split_" + modelData[0]
                         width: 62; boxHeight: 40
                         title: modelData[1]
-                        selected: (controls.style.splitRatio || "auto") === modelData[0]
+                        selected: controls.style.splitRatio === modelData[0]
                         art: SplitRatioDiagram { anchors.centerIn: parent; share: modelData[2]; flipped: controls.style.flipSplit === true }
                         onClicked: controls.report("splitRatio", modelData[0], false)
                     }
@@ -207,8 +207,8 @@ Column {
         FormSection {
             visible: controls.layout === "cutout"
             ValueSlider {
-                title: "Camera size"; from: 0.14; to: 0.45; hasReset: true; reset: 0.26
-                value: controls.style.cameraSize !== undefined ? controls.style.cameraSize : 0.26
+                title: "Camera size"; from: 0.14; to: 0.45; hasReset: true; reset: DesktopStyleRules.defaults.cameraSize
+                value: controls.style.cameraSize
                 unit: function(v) { return DesktopStyleRules.percentText(v) }
                 onChanged: (v, editing) => controls.report("cameraSize", v, editing)
             }

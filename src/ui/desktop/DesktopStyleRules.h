@@ -23,11 +23,15 @@ class DesktopStyleRules : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // The default style as a map: every key with its default value, for the controls' resets
+    // and for a host that has no style yet.
+    Q_PROPERTY(QVariantMap defaults READ defaults CONSTANT)
 
 public:
     explicit DesktopStyleRules(QObject* parent = nullptr) : QObject(parent) {}
 
     static QVariantMap toMap(const DesktopStyle& style);
+    QVariantMap defaults() const { return toMap(DesktopStyle{}); }
     // None when the map is not a readable style.
     static std::optional<DesktopStyle> fromMap(const QVariantMap& map);
 

@@ -23,7 +23,7 @@ Item {
         return m
     }
     readonly property int effectRows: Math.max(page.effectRows, 1)
-    readonly property bool hasMusic: page.music.name !== undefined
+    readonly property bool hasMusic: page.music.present
     readonly property int lanes: page.laneCount(view.folded, page.effectRows, hasMusic)
     readonly property real fullHeight: rulerHeight + trackHeight + 26 + 34 * lanes
     property var dropPoint: null
@@ -140,8 +140,8 @@ Item {
                     required property var entry
                     transition: entry
                     page: root.page
-                    visible: entry.place !== "cut" && entry.time !== undefined
-                    x: root.xOf(entry.time !== undefined ? entry.time : 0) - 11
+                    visible: entry.place !== "cut" && entry.placed
+                    x: root.xOf(entry.time) - 11
                     y: root.rulerHeight - 29
                 }
             }
@@ -150,7 +150,7 @@ Item {
                 readonly property var spot: root.dropPoint !== null && EffectDrag.current === "transition"
                                             ? root.page.transitionSpot(root.timeAt(root.dropPoint.x)) : ({})
                 visible: spot.time !== undefined
-                x: root.xOf(spot.time !== undefined ? spot.time : 0) - 2
+                x: visible ? root.xOf(spot.time) - 2 : 0
                 y: root.rulerHeight - 5
                 width: 4
                 height: root.trackHeight + 10
@@ -190,7 +190,7 @@ Item {
             Rectangle {  // the hover line
                 readonly property var time: root.editor ? root.editor.hover.time : undefined
                 visible: root.editor !== null && !root.editor.isCutting && !root.editor.isPlaying && time !== undefined
-                x: root.xOf(time !== undefined ? time : 0) - 0.5
+                x: visible ? root.xOf(time) - 0.5 : 0
                 y: root.rulerHeight - 8
                 width: 1
                 height: content.height - root.rulerHeight + 8

@@ -36,7 +36,10 @@ QVariantMap transitionEntry(const EditDocument& d, const CutTransition& t) {
                   {QStringLiteral("title"), raw(title(t.kind))},
                   {QStringLiteral("symbol"), raw(symbol(t.kind))}};
     if (t.duration) m.insert(QStringLiteral("duration"), *t.duration);
-    if (auto s = d.sourceTime(t)) m.insert(QStringLiteral("time"), *s);
+    // An unplaceable transition (its clip is cut away) is listed but not drawn.
+    const auto s = d.sourceTime(t);
+    m.insert(QStringLiteral("placed"), s.has_value());
+    m.insert(QStringLiteral("time"), s.value_or(0.0));
     return m;
 }
 
@@ -50,6 +53,7 @@ QVariantMap zoomEntry(const ZoomRegion& z) {
             {QStringLiteral("focusX"), z.focus.x},
             {QStringLiteral("focusY"), z.focus.y},
             {QStringLiteral("follow"), follow},
+            {QStringLiteral("symbol"), QStringLiteral("plus.magnifyingglass")},
             {QStringLiteral("scaleText"), QString::asprintf("%.1f\u00D7", z.scale)},
             {QStringLiteral("modeText"), follow ? QStringLiteral("Auto") : QStringLiteral("Fixed")},
             {QStringLiteral("modeSymbol"), follow ? QStringLiteral("computermouse.fill") : QStringLiteral("scope")}};
@@ -65,7 +69,9 @@ QVariantMap layoutEntry(const LayoutRegion& r) {
             {QStringLiteral("follow"), r.follow.value_or(true)},
             {QStringLiteral("ramp"), r.transition.value_or(0.5)},
             {QStringLiteral("title"), screen ? QStringLiteral("Screen") : QStringLiteral("Camera")},
-            {QStringLiteral("symbol"), screen ? QStringLiteral("display") : QStringLiteral("person.crop.rectangle")}};
+            {QStringLiteral("symbol"), screen ? QStringLiteral("display") : QStringLiteral("person.crop.rectangle")},
+            {QStringLiteral("modeText"), QString()},
+            {QStringLiteral("modeSymbol"), QString()}};
 }
 
 QVariantMap sceneEntry(const SceneRegion& r) {
@@ -76,7 +82,9 @@ QVariantMap sceneEntry(const SceneRegion& r) {
             {QStringLiteral("ramp"), r.transition.value_or(0.6)},
             {QStringLiteral("sceneKind"), raw(enumName(r.kind))},
             {QStringLiteral("title"), EffectKinds::sceneTitle(r.kind)},
-            {QStringLiteral("symbol"), EffectKinds::sceneSymbol(r.kind)}};
+            {QStringLiteral("symbol"), EffectKinds::sceneSymbol(r.kind)},
+            {QStringLiteral("modeText"), QString()},
+            {QStringLiteral("modeSymbol"), QString()}};
 }
 
 } // namespace
@@ -241,14 +249,15 @@ QVariantList EditorPage::cuts() const {
 }
 
 QVariantMap EditorPage::music() const {
-    if (!m_editor || !m_editor->music()) return {};
-    const MusicSettings m = *m_editor->music();
-    const double duration = std::max(m_editor->sourceDuration(), TimelineMetrics::minimumDuration);
-    const TimelineGestures::Span stretch = TimelineGestures::musicStretch(m, duration);
-    const QString name = QFileInfo(QString::fromStdString(m.file)).completeBaseName();
+    const bool present = m_editor && m_editor->music();
+    const MusicSettings m = present ? *m_editor->music() : MusicSettings{};
+    const double duration = std::max(m_editor ? m_editor->sourceDuration() : 0.0, TimelineMetrics::minimumDuration);
+    const TimelineGestures::Span stretch = present ? TimelineGestures::musicStretch(m, duration) : TimelineGestures::Span{};
+    const QString name = present ? QFileInfo(QString::fromStdString(m.file)).completeBaseName() : QString();
     const long long percent = std::llround(m.volume * 100);
-    return {{QStringLiteral("name"), name},
-            {QStringLiteral("title"), QStringLiteral("%1 · %2%").arg(name).arg(percent)},
+    return {{QStringLiteral("present"), present},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("title"), present ? QStringLiteral("%1 · %2%").arg(name).arg(percent) : QString()},
             {QStringLiteral("volume"), m.volume},
             {QStringLiteral("start"), m.start},
             {QStringLiteral("from"), stretch.start},
@@ -267,11 +276,11 @@ QString EditorPage::aspect() const {
 }
 
 QVariantMap EditorPage::selectedZoomRegion() const {
-    if (!m_editor) return {};
-    const auto z = m_editor->selectedZoomRegion();
-    if (!z) return {};
-    QVariantMap m = zoomEntry(*z);
-    m.insert(QStringLiteral("follow"), z->follow.value_or(true) && m_editor->hasCursorTimeline());
+    const auto z = m_editor ? m_editor->selectedZoomRegion() : std::nullopt;
+    QVariantMap m = zoomEntry(z.value_or(ZoomRegion{}));
+    m.insert(QStringLiteral("selected"), z.has_value());
+    if (!z) m.insert(QStringLiteral("id"), QString());
+    m.insert(QStringLiteral("follow"), z && z->follow.value_or(true) && m_editor->hasCursorTimeline());
     return m;
 }
 
@@ -339,7 +348,8 @@ QVariantMap EditorPage::slot(const QString& kind, double t, double duration) con
     const auto scenes = m_editor->sceneRegions();
     const auto s = EffectKinds::slot(*k, t, zooms, layouts, scenes, duration);
     if (!s) return {};
-    return {{QStringLiteral("start"), s->start}, {QStringLiteral("end"), s->end}};
+    return {{QStringLiteral("start"), s->start}, {QStringLiteral("end"), s->end},
+            {QStringLiteral("name"), EffectKinds::name(*k)}, {QStringLiteral("color"), EffectKinds::color(*k)}};
 }
 
 QPoint EditorPage::cutsNear(double t, double reach) const {

@@ -81,10 +81,13 @@ public:
     QVariantList transitions() const;
     // One per cut: [{segment, time, next, nextRemoved, transition (an entry of transitions or absent)}].
     QVariantList cuts() const;
-    // {name, title, volume, start, from, end} of the music; empty without music.
+    // {present, name, title, volume, start, from, end} of the music; every key is there, with
+    // `present` false, empty texts and zero times without music.
     QVariantMap music() const;
     QSizeF videoSize() const;
     QString aspect() const;
+    // The selected zoom's entry with `selected` true; without one a default zoom's entry with
+    // `selected` false and an empty id, so every key is there.
     QVariantMap selectedZoomRegion() const;
     KeyedListModel* segmentModel() { return &m_segmentModel; }
     KeyedListModel* effectModel() { return &m_effectModel; }
@@ -104,7 +107,8 @@ public:
     Q_INVOKABLE static QVariantMap band(const QString& place, const QVariant& duration, double scale);
     // {x, y, width, height} in the unit square of the screen part at source time t.
     Q_INVOKABLE QVariantMap screenPanel(double t) const;
-    // {start, end} where a new effect of the kind would go at t, empty when none fits.
+    // {start, end, name, color} where a new effect of the kind would go at t, empty when none
+    // fits.
     Q_INVOKABLE QVariantMap slot(const QString& kind, double t, double duration) const;
     // The cuts within `reach` seconds of t as indices (first, last) of `cuts`; last < first
     // when none is.

@@ -68,7 +68,7 @@ Item {
                 }
                 Loader {
                     anchors.fill: parent
-                    active: root.page.selectedZoomRegion.id !== undefined
+                    active: root.page.selectedZoomRegion.selected
                     sourceComponent: ZoomPanOverlay { page: root.page }
                 }
                 Loader {

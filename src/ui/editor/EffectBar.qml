@@ -82,7 +82,7 @@ Item {
             visible: root.kind !== "scene" || root.span > 110
             SymbolIcon {
                 width: 11; height: 11; anchors.verticalCenter: parent.verticalCenter; color: "white"
-                symbol: root.kind === "zoom" ? "plus.magnifyingglass" : root.region.symbol
+                symbol: root.region.symbol
             }
             Text {
                 text: root.kind === "zoom" ? root.region.scaleText : root.region.title
@@ -92,13 +92,13 @@ Item {
         SymbolIcon {
             visible: root.kind === "scene" && root.span <= 110
             width: 11; height: 11; anchors.verticalCenter: parent.verticalCenter; color: "white"
-            symbol: root.region.symbol !== undefined ? root.region.symbol : ""
+            symbol: root.region.symbol
         }
         Row {
             spacing: 3
             visible: root.kind === "zoom" && root.span > 130
-            SymbolIcon { width: 11; height: 11; anchors.verticalCenter: parent.verticalCenter; color: "white"; symbol: root.region.modeSymbol !== undefined ? root.region.modeSymbol : "" }
-            Text { text: root.region.modeText !== undefined ? root.region.modeText : ""; color: "white"; font.pixelSize: 11; font.weight: Font.DemiBold }
+            SymbolIcon { width: 11; height: 11; anchors.verticalCenter: parent.verticalCenter; color: "white"; symbol: root.region.modeSymbol }
+            Text { text: root.region.modeText; color: "white"; font.pixelSize: 11; font.weight: Font.DemiBold }
         }
     }
 

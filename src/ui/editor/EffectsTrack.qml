@@ -79,9 +79,6 @@ Item {
         readonly property int row: point !== null
             ? Math.max(0, Math.min(root.rows - 1, Math.trunc((point.y - (root.gap + root.timeline.rulerHeight + root.timeline.trackHeight)) / (root.gap + root.rowHeight))))
             : 0
-        readonly property var names: ({ zoom: "Zoom", fullscreen: "Fullscreen", layout: "Layout" })
-        readonly property var colors: ({ zoom: Qt.rgba(0.40, 0.42, 0.98, 0.5), fullscreen: Qt.rgba(0.16, 0.74, 0.74, 0.5),
-                                         layout: Qt.rgba(0.93, 0.36, 0.62, 0.5) })
         visible: slot.start !== undefined
         x: visible ? root.timeline.xOf(slot.start) - root.x + 1.5 : 0
         y: row * (root.rowHeight + root.gap)
@@ -90,7 +87,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: 8
-            color: ghost.colors[ghost.kind] !== undefined ? ghost.colors[ghost.kind] : "transparent"
+            color: ghost.visible ? Qt.rgba(ghost.slot.color.r, ghost.slot.color.g, ghost.slot.color.b, 0.5) : "transparent"
             border.width: 1
             border.color: Qt.rgba(1, 1, 1, 0.4)
         }
@@ -98,7 +95,7 @@ Item {
             anchors.centerIn: parent
             spacing: 4
             SymbolIcon { width: 10; height: 10; anchors.verticalCenter: parent.verticalCenter; symbol: "plus"; color: "white" }
-            Text { text: ghost.names[ghost.kind] !== undefined ? ghost.names[ghost.kind] : ""; color: "white"; font.pixelSize: 11; font.weight: Font.DemiBold }
+            Text { text: ghost.visible ? ghost.slot.name : ""; color: "white"; font.pixelSize: 11; font.weight: Font.DemiBold }
         }
     }
 

@@ -12,8 +12,8 @@ Item {
     required property Item timeline
     required property Item space
     readonly property var music: page.music
-    readonly property real x0: timeline.xOf(music.from !== undefined ? music.from : 0)
-    readonly property real x1: timeline.xOf(music.end !== undefined ? music.end : 0)
+    readonly property real x0: timeline.xOf(music.from)
+    readonly property real x1: timeline.xOf(music.end)
     property bool dragging: false
 
     x: x0 + 1.5
@@ -33,9 +33,9 @@ Item {
             width: parent.width
             height: parent.height - 5
             peaks: root.page.editor ? root.page.editor.musicWaveform : []
-            start: root.music.start !== undefined ? root.music.start : 0
-            end: start + ((root.music.end !== undefined ? root.music.end : 0) - (root.music.from !== undefined ? root.music.from : 0))
-            volume: root.music.volume !== undefined ? root.music.volume : 1
+            start: root.music.start
+            end: start + (root.music.end - root.music.from)
+            volume: root.music.volume
             topColor: Qt.rgba(1, 1, 1, 0.22)
             bottomColor: Qt.rgba(1, 1, 1, 0.22)
         }
@@ -47,7 +47,7 @@ Item {
             spacing: 6
             clip: true
             SymbolIcon { width: 11; height: 11; anchors.verticalCenter: parent.verticalCenter; symbol: "music.note"; color: "white" }
-            Text { text: root.music.title !== undefined ? root.music.title : ""; color: "white"; font.pixelSize: 11; font.weight: Font.DemiBold; elide: Text.ElideRight }
+            Text { text: root.music.title; color: "white"; font.pixelSize: 11; font.weight: Font.DemiBold; elide: Text.ElideRight }
         }
     }
 

@@ -13,8 +13,8 @@ Item {
     readonly property real alpha: selected ? 0.75 : 0.55
     readonly property color tint: Qt.rgba(0.96, 0.36, 0.30, 1)
 
-    visible: transition.time !== undefined
-    x: timeline.xOf(transition.time !== undefined ? transition.time : 0) - band.left
+    visible: transition.placed
+    x: timeline.xOf(transition.time) - band.left
     y: timeline.rulerHeight
     width: band.left + band.right
     height: timeline.trackHeight

@@ -30,7 +30,7 @@ Item {
         SymbolIcon {
             anchors.centerIn: parent
             width: 10; height: 10
-            symbol: root.transition.symbol !== undefined ? root.transition.symbol : ""
+            symbol: root.transition.symbol
             color: "white"
         }
     }
@@ -45,7 +45,7 @@ Item {
             else root.page.selectTransition(root.transition.id)
         }
     }
-    HoverTip { visible: root.live || shown; text: (root.transition.title !== undefined ? root.transition.title : "") + " transition" }
+    HoverTip { visible: root.live || shown; text: root.transition.title + " transition" }
 
     Menu {
         id: menu
@@ -53,7 +53,7 @@ Item {
         TransitionKindMenu {
             kinds: root.page.transitionKinds()
             menu: menu
-            current: root.transition.kind !== undefined ? root.transition.kind : ""
+            current: root.transition.kind
             onPicked: (kind) => root.page.setTransitionKind(root.transition.id, kind)
         }
         MenuSeparator {}

@@ -8,7 +8,7 @@ Item {
     objectName: "zoomPanOverlay"
     required property EditorPage page
     readonly property var zoom: page.selectedZoomRegion
-    readonly property var panel: page.screenPanel(zoom.start !== undefined ? zoom.start : 0)
+    readonly property var panel: page.screenPanel(zoom.start)
     property var startFocus: null
 
     PanSurface {

@@ -246,9 +246,7 @@ void StudioPage::setScreenShare(double share)
 
 QVariantMap StudioPage::desktopStyle() const
 {
-    if (!m_studio)
-        return {};
-    const auto text = encodeJsonText(m_studio->layout().desktop);
+    const auto text = encodeJsonText(m_studio ? m_studio->layout().desktop : DesktopStyle{});
     if (!text)
         return {};
     return QJsonDocument::fromJson(QByteArray::fromStdString(*text)).toVariant().toMap();

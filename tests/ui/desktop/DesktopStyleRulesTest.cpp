@@ -65,6 +65,17 @@ TEST(DesktopStyleRules, PreviewsTheFrameAndItsShadow) {
     EXPECT_EQ(card["innerRadius"].toDouble(), 0.0);
 }
 
+TEST(DesktopStyleRules, DefaultsCarryEveryValueOfTheDefaultStyle) {
+    // The controls read their values and resets from this map and restate none of them.
+    const QVariantMap defaults = DesktopStyleRules().defaults();
+    EXPECT_EQ(DesktopStyleRules::fromMap(defaults), DesktopStyle{});
+    for (const char* key : {"padding", "cornerRadius", "shadowAmount", "shadowDistance", "shadowAngle", "shadowBlur",
+                            "cameraSize", "zoomCamera", "backgroundKind", "background", "blur", "shadowStyle",
+                            "cameraLayout", "corner", "cameraAspect", "splitRatio"})
+        EXPECT_TRUE(defaults.contains(QLatin1String(key))) << key;
+    EXPECT_DOUBLE_EQ(defaults.value("cornerRadius").toDouble(), DesktopStyle{}.cornerRadius);
+}
+
 TEST(DesktopStyleRules, RoundTripsStylesAndReadsRoundness) {
     DesktopStyle style;
     style.shape = BubbleShape::rounded;

@@ -1,3 +1,4 @@
+#include "ui/editor/EditorPage.h"
 #include "ui/editor/EditorText.h"
 #include "ui/editor/TimelineGestures.h"
 #include "ui/editor/TimelineMetrics.h"
@@ -299,4 +300,25 @@ TEST(TimelineGestures, CutsNearThePointer) {
     };
     for (const Case& c : cases) EXPECT_EQ(TimelineGestures::cutsWithin(clips, c.t, c.reach), c.expected) << c.name;
     EXPECT_EQ(TimelineGestures::cutsWithin(std::span(clips).first(1), 1, 5), Range{}) << "one clip has no cut";
+}
+
+// The values the timeline views read carry every key, defaults filled in, also without an open
+// edit, so the views restate no default.
+TEST(EditorPageValues, CarryEveryKeyWithoutAnEdit) {
+    EditorPage page;
+    struct Case {
+        const char* what;
+        QVariantMap value;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        {"music", page.music(), {"present", "name", "title", "volume", "start", "from", "end"}},
+        {"selected zoom", page.selectedZoomRegion(),
+         {"selected", "id", "start", "end", "scale", "symbol", "scaleText", "modeText", "modeSymbol", "follow"}},
+    };
+    for (const Case& c : cases)
+        for (const QString& key : c.keys) EXPECT_TRUE(c.value.contains(key)) << c.what << " " << key.toStdString();
+    EXPECT_FALSE(page.music().value("present").toBool());
+    EXPECT_FALSE(page.selectedZoomRegion().value("selected").toBool());
+    EXPECT_TRUE(page.selectedZoomRegion().value("id").toString().isEmpty());
 }

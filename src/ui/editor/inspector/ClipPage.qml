@@ -62,8 +62,7 @@ Flickable {
                 reset: 1.6
                 unit: function(v) { return v.toFixed(1) + "\u00D7" }
                 onChanged: (v, editing) => {
-                    const current = page.shell.selectedZoom !== undefined ? page.shell.selectedZoom : page.zoom
-                    page.editor.setZoom(page.shell.zoomAtScale(current, v), editing)
+                    page.editor.setZoom(page.shell.zoomAtScale(page.zoom, v), editing)
                 }
             }
             Row {

@@ -12,7 +12,7 @@ Column {
     spacing: 10
 
     SceneSectionModel { id: scene; editor: section.editor }
-    readonly property var region: scene.region !== undefined ? scene.region : ({})
+    readonly property var region: scene.region
     readonly property string kind: scene.kind
     readonly property bool cameraFirst: region.cameraFirst === true
     function has(field) { return region[field] !== undefined && region[field] !== null }

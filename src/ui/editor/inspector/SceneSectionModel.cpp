@@ -23,10 +23,10 @@ void SceneSectionModel::setEditor(EditorModel* editor)
     m_selection.setEditor(editor, this, &SceneSectionModel::changed);
 }
 
-QVariant SceneSectionModel::regionValue() const
+QVariantMap SceneSectionModel::regionValue() const
 {
     const auto r = shown();
-    return r ? qml::toVariant(*r) : QVariant();
+    return r ? qml::toVariant(*r).toMap() : QVariantMap();
 }
 
 QString SceneSectionModel::kind() const

@@ -22,8 +22,9 @@ class SceneSectionModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(tessary::EditorModel* editor READ editor WRITE setEditor NOTIFY changed)
-    // The region in its stored form; undefined when none was ever selected.
-    Q_PROPERTY(QVariant region READ regionValue NOTIFY changed)
+    // The region in its stored form (its absent fields follow the desktop style); an empty map
+    // when none was ever selected.
+    Q_PROPERTY(QVariantMap region READ regionValue NOTIFY changed)
     Q_PROPERTY(QString kind READ kind NOTIFY changed)
     // [{raw, title}] of the kinds this recording offers.
     Q_PROPERTY(QVariantList kinds READ kinds NOTIFY changed)
@@ -38,7 +39,7 @@ public:
     void setEditor(EditorModel* editor);
 
     std::optional<SceneRegion> shown() const { return m_selection.shown(); }
-    QVariant regionValue() const;
+    QVariantMap regionValue() const;
     QString kind() const;
     QVariantList kinds() const;
     double cameraSize() const;
