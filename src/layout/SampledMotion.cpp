@@ -1,5 +1,6 @@
 #include "layout/SampledMotion.h"
 
+#include "platform/core/CpuFeatures.h"
 #include "platform/core/ThreadName.h"
 
 #include <algorithm>
@@ -8,6 +9,10 @@
 #include <cstring>
 
 #include <sched.h>
+
+#if defined(TESSARY_AVX2)
+#include <immintrin.h>
+#endif
 
 namespace tessary {
 
@@ -79,12 +84,13 @@ std::uint32_t bilinear(const std::uint8_t* src, std::ptrdiff_t stride, int width
     return mixPixels(mixPixels(p00, p01, fx), mixPixels(p10, p11, fx), fy);
 }
 
-// Adds one pixel's four bytes to its sums.
+// Adds one pixel's four bytes to its sums, which count quarter levels (32 samples of 255 still
+// fit 16 bits, and the vector path adds its samples unrounded to a quarter).
 void addPixel(std::uint16_t* sum, std::uint32_t p) {
-    sum[0] = std::uint16_t(sum[0] + (p & 0xff));
-    sum[1] = std::uint16_t(sum[1] + ((p >> 8) & 0xff));
-    sum[2] = std::uint16_t(sum[2] + ((p >> 16) & 0xff));
-    sum[3] = std::uint16_t(sum[3] + (p >> 24));
+    sum[0] = std::uint16_t(sum[0] + 4 * (p & 0xff));
+    sum[1] = std::uint16_t(sum[1] + 4 * ((p >> 8) & 0xff));
+    sum[2] = std::uint16_t(sum[2] + 4 * ((p >> 16) & 0xff));
+    sum[3] = std::uint16_t(sum[3] + 4 * (p >> 24));
 }
 
 constexpr int fixedShift = 16;  // source coordinates in 1/65536 pixels
@@ -93,10 +99,120 @@ constexpr int perspectiveSpan = 16;  // pixels between exact perspective divisio
 
 std::int64_t toFixed(double v) { return std::int64_t(std::llround(std::clamp(v, -farAway, farAway) * double(fixedOne))); }
 
+// The bilinear sample at fixed-point (x, y) with the taps and weights of bilinear(); a tiled
+// picture's coordinates are already wrapped into it.
+inline std::uint32_t sampleFixed(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, bool tiled,
+                                 std::int64_t x, std::int64_t y) {
+    const int ix = int(x >> fixedShift), iy = int(y >> fixedShift);
+    const std::uint32_t fx = std::uint32_t(((x & (fixedOne - 1)) + 128) >> 8);
+    const std::uint32_t fy = std::uint32_t(((y & (fixedOne - 1)) + 128) >> 8);
+    if (unsigned(ix) < unsigned(width - 1) && unsigned(iy) < unsigned(height - 1)) {
+        const std::uint8_t* q = src + iy * stride + 4 * std::ptrdiff_t(ix);
+        return mixPixels(mixPixels(loadPixel(q), loadPixel(q + 4), fx), mixPixels(loadPixel(q + stride), loadPixel(q + stride + 4), fx),
+                         fy);
+    }
+    if (!tiled && (ix < -1 || iy < -1 || ix >= width || iy >= height)) return 0;
+    auto tap = [&](int tx, int ty) -> std::uint32_t {
+        if (tiled) {
+            tx = tx >= width ? tx - width : tx;
+            ty = ty >= height ? ty - height : ty;
+        } else if (tx < 0 || ty < 0 || tx >= width || ty >= height) {
+            return 0;
+        }
+        return loadPixel(src + ty * stride + 4 * std::ptrdiff_t(tx));
+    };
+    return mixPixels(mixPixels(tap(ix, iy), tap(ix + 1, iy), fx), mixPixels(tap(ix, iy + 1), tap(ix + 1, iy + 1), fx), fy);
+}
+
+// One step along a line; a tiled picture's coordinates stay wrapped (a step is under a picture).
+inline void stepFixed(std::int64_t& x, std::int64_t& y, std::int64_t dx, std::int64_t dy, std::int64_t wf, std::int64_t hf,
+                      bool tiled) {
+    x += dx;
+    y += dy;
+    if (tiled) {
+        x = x >= wf ? x - wf : x < 0 ? x + wf : x;
+        y = y >= hf ? y - hf : y < 0 ? y + hf : y;
+    }
+}
+
+#if defined(TESSARY_AVX2)
+inline long long loadPair(const std::uint8_t* p) {
+    long long v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Samples of a line four pixels at a time while each group of four lies wholly inside the
+// picture (short of its last row and column, so all four taps are real): the taps of each pixel
+// gathered as two 8-byte pairs, blended vertically in 1/64 and horizontally in 1/256 of a pixel,
+// and added to the sums unrounded to a quarter level. Returns the pixels done, a multiple of
+// four; (x, y) then is the next pixel's position.
+TESSARY_AVX2 int addInsideRunAvx2(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, bool tiled,
+                                  std::int64_t& x, std::int64_t& y, std::int64_t dx, std::int64_t dy, std::int64_t wf,
+                                  std::int64_t hf, int count, std::uint16_t* sum) {
+    const std::int64_t endX = std::int64_t(width - 1) << fixedShift, endY = std::int64_t(height - 1) << fixedShift;
+    // Positions inside the picture and three steps fit 32 bits only for steps below 2^28.
+    constexpr std::int64_t maxStep = std::int64_t(1) << 28;
+    if (count < 4 || dx <= -maxStep || dx >= maxStep || dy <= -maxStep || dy >= maxStep || endX >= maxStep * 4 || endY >= maxStep * 4 ||
+        stride * height >= (std::int64_t(1) << 31))
+        return 0;
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i stepX = _mm_mullo_epi32(lanes, _mm_set1_epi32(int(dx)));
+    const __m128i stepY = _mm_mullo_epi32(lanes, _mm_set1_epi32(int(dy)));
+    const __m128i stride32 = _mm_set1_epi32(int(stride));
+    const __m128i fraction = _mm_set1_epi32(0xffff);
+    const __m128i roundX = _mm_set1_epi32(128), roundY = _mm_set1_epi32(512);
+    const __m128i fullX = _mm_set1_epi32(256), fullY = _mm_set1_epi32(64);
+    const __m256i evenPixels = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), oddPixels = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m256i leftRightPairs =
+        _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i roundQuarter = _mm256_set1_epi32(1 << 11);
+    int done = 0;
+    while (count - done >= 4) {
+        const std::int64_t x3 = x + 3 * dx, y3 = y + 3 * dy;
+        if (!(x >= 0 && x < endX && x3 >= 0 && x3 < endX && y >= 0 && y < endY && y3 >= 0 && y3 < endY)) break;
+        const __m128i X = _mm_add_epi32(_mm_set1_epi32(int(x)), stepX);
+        const __m128i Y = _mm_add_epi32(_mm_set1_epi32(int(y)), stepY);
+        const __m128i fx = _mm_srli_epi32(_mm_add_epi32(_mm_and_si128(X, fraction), roundX), 8);  // 0 ... 256
+        const __m128i fy = _mm_srli_epi32(_mm_add_epi32(_mm_and_si128(Y, fraction), roundY), 10);  // 0 ... 64
+        const __m128i offset =
+            _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(Y, fixedShift), stride32), _mm_slli_epi32(_mm_srai_epi32(X, fixedShift), 2));
+        // Each pixel's left and right taps: one 8-byte pair from its row and one from the next.
+        alignas(16) std::int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), offset);
+        const __m256i top = _mm256_setr_epi64x(loadPair(src + at[0]), loadPair(src + at[1]), loadPair(src + at[2]), loadPair(src + at[3]));
+        const __m256i bottom = _mm256_setr_epi64x(loadPair(src + stride + at[0]), loadPair(src + stride + at[1]),
+                                                  loadPair(src + stride + at[2]), loadPair(src + stride + at[3]));
+        // Byte weights (64 - fy, fy) and word weights (256 - fx, fx), repeated over each pixel's lanes.
+        const __m128i wy16 = _mm_or_si128(_mm_slli_epi32(fy, 8), _mm_sub_epi32(fullY, fy));
+        const __m256i wy = _mm256_castsi128_si256(_mm_or_si128(wy16, _mm_slli_epi32(wy16, 16)));
+        const __m256i wx = _mm256_castsi128_si256(_mm_or_si128(_mm_slli_epi32(fx, 16), _mm_sub_epi32(fullX, fx)));
+        // Pixels 0 and 2 sit in the low halves of the lanes, 1 and 3 in the high halves.
+        const __m256i even = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(top, bottom), _mm256_permutevar8x32_epi32(wy, evenPixels));
+        const __m256i odd = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(top, bottom), _mm256_permutevar8x32_epi32(wy, oddPixels));
+        const __m256i even32 =
+            _mm256_madd_epi16(_mm256_shuffle_epi8(even, leftRightPairs), _mm256_permutevar8x32_epi32(wx, evenPixels));
+        const __m256i odd32 =
+            _mm256_madd_epi16(_mm256_shuffle_epi8(odd, leftRightPairs), _mm256_permutevar8x32_epi32(wx, oddPixels));
+        // The weights carry 2^14; quarter levels keep 2^12 of it. Packed, the four pixels are in order.
+        const __m256i quarters = _mm256_packus_epi32(_mm256_srli_epi32(_mm256_add_epi32(even32, roundQuarter), 12),
+                                                     _mm256_srli_epi32(_mm256_add_epi32(odd32, roundQuarter), 12));
+        auto* s = reinterpret_cast<__m256i*>(sum + 4 * done);
+        _mm256_storeu_si256(s, _mm256_add_epi16(_mm256_loadu_si256(s), quarters));
+        done += 4;
+        x += 3 * dx;
+        y += 3 * dy;
+        stepFixed(x, y, dx, dy, wf, hf, tiled);
+    }
+    return done;
+}
+#endif
+
 // Adds `count` bilinear samples of src along a straight line, from (x, y) in steps of (dx, dy),
 // all in fixed point, to `sum`: the same taps and weights as bilinear(), without a division or
 // a floating-point operation per pixel. A tiled picture keeps its coordinates wrapped as they
-// go, so nearly every tap reads four neighbours directly.
+// go, so nearly every tap reads four neighbours directly, four at a time where the processor
+// has AVX2.
 void addLine(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, bool tiled, std::int64_t x,
              std::int64_t y, std::int64_t dx, std::int64_t dy, int count, std::uint16_t* sum) {
     const std::int64_t wf = std::int64_t(width) << fixedShift, hf = std::int64_t(height) << fixedShift;
@@ -108,36 +224,25 @@ void addLine(const std::uint8_t* src, std::ptrdiff_t stride, int width, int heig
         dx %= wf;
         dy %= hf;
     }
+#if defined(TESSARY_AVX2)
+    if (cpu::hasAvx2()) {
+        int i = 0;
+        while (i < count) {
+            const int done = addInsideRunAvx2(src, stride, width, height, tiled, x, y, dx, dy, wf, hf, count - i, sum);
+            i += done;
+            sum += 4 * done;
+            // Past the picture's edge: a group of four the scalar way, then inside again.
+            for (int k = 0; k < 4 && i < count; ++k, ++i, sum += 4) {
+                addPixel(sum, sampleFixed(src, stride, width, height, tiled, x, y));
+                stepFixed(x, y, dx, dy, wf, hf, tiled);
+            }
+        }
+        return;
+    }
+#endif
     for (int i = 0; i < count; ++i, sum += 4) {
-        const int ix = int(x >> fixedShift), iy = int(y >> fixedShift);
-        const std::uint32_t fx = std::uint32_t(((x & (fixedOne - 1)) + 128) >> 8);
-        const std::uint32_t fy = std::uint32_t(((y & (fixedOne - 1)) + 128) >> 8);
-        std::uint32_t p;
-        if (unsigned(ix) < unsigned(width - 1) && unsigned(iy) < unsigned(height - 1)) {
-            const std::uint8_t* q = src + iy * stride + 4 * std::ptrdiff_t(ix);
-            p = mixPixels(mixPixels(loadPixel(q), loadPixel(q + 4), fx), mixPixels(loadPixel(q + stride), loadPixel(q + stride + 4), fx),
-                          fy);
-        } else if (!tiled && (ix < -1 || iy < -1 || ix >= width || iy >= height)) {
-            p = 0;
-        } else {
-            auto tap = [&](int tx, int ty) -> std::uint32_t {
-                if (tiled) {
-                    tx = tx >= width ? tx - width : tx;
-                    ty = ty >= height ? ty - height : ty;
-                } else if (tx < 0 || ty < 0 || tx >= width || ty >= height) {
-                    return 0;
-                }
-                return loadPixel(src + ty * stride + 4 * std::ptrdiff_t(tx));
-            };
-            p = mixPixels(mixPixels(tap(ix, iy), tap(ix + 1, iy), fx), mixPixels(tap(ix, iy + 1), tap(ix + 1, iy + 1), fx), fy);
-        }
-        addPixel(sum, p);
-        x += dx;
-        y += dy;
-        if (tiled) {
-            x = x >= wf ? x - wf : x < 0 ? x + wf : x;
-            y = y >= hf ? y - hf : y < 0 ? y + hf : y;
-        }
+        addPixel(sum, sampleFixed(src, stride, width, height, tiled, x, y));
+        stepFixed(x, y, dx, dy, wf, hf, tiled);
     }
 }
 
@@ -164,7 +269,7 @@ namespace {
 void averageRows(const SampledMotion::Job& job, int from, int to, std::uint16_t* sums) {
     const int n = job.samples, w = job.workWidth, step = job.step;
     const double offset = (step - 1) / 2.0;
-    const std::uint32_t reciprocal = (65536 + n / 2) / std::uint32_t(n);
+    const std::uint32_t reciprocal = (65536 + 2 * n) / std::uint32_t(4 * n);  // sums are in quarter levels
     const Frame& out = job.step == 1 ? *job.dst : *job.half;
     for (int row = from; row < to; ++row) {
         const double Y = row * step + offset;
@@ -325,18 +430,25 @@ void SampledMotion::runRows(void (*rowFn)(const Job&, int, int, int), int rows) 
         return;
     }
     if (!m_helper.joinable()) m_helper = std::thread([this] { helperLoop(); });
-    const int split = rows / 2;
+    m_nextRow.store(0, std::memory_order_relaxed);
     {
         std::lock_guard lock(m_lock);
         m_task = rowFn;
-        m_from = split;
-        m_to = rows;
+        m_rows = rows;
         m_done = false;
     }
     m_wake.notify_all();
-    rowFn(*m_job, 0, split, 0);
+    takeRows(rowFn, rows, 0);
     std::unique_lock lock(m_lock);
     m_wake.wait(lock, [&] { return m_done; });
+}
+
+void SampledMotion::takeRows(void (*rowFn)(const Job&, int, int, int), int rows, int worker) {
+    // Bands of rows taken in turn rather than a half each: rows cost unlike amounts (a turned
+    // card covers more of some rows than others, and the other core may be busy a while).
+    constexpr int band = 16;
+    for (int from; (from = m_nextRow.fetch_add(band, std::memory_order_relaxed)) < rows;)
+        rowFn(*m_job, from, std::min(from + band, rows), worker);
 }
 
 void SampledMotion::helperLoop() {
@@ -346,9 +458,9 @@ void SampledMotion::helperLoop() {
         m_wake.wait(lock, [&] { return m_stop || !m_done; });
         if (m_stop) return;
         const auto task = m_task;
-        const int from = m_from, to = m_to;
+        const int rows = m_rows;
         lock.unlock();
-        task(*m_job, from, to, 1);
+        takeRows(task, rows, 1);
         lock.lock();
         m_done = true;
         m_wake.notify_all();

@@ -4,6 +4,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -30,7 +31,7 @@ struct PictureMotion {
 // hides. Against the average of every given sample at full size this differs by under 2 levels
 // on average (tested).
 //
-// Threads and memory: rows are shared with one helper thread of this object's own when the
+// Threads and memory: bands of rows are shared with one helper thread of this object's own when the
 // process may use two cores or more; buffers are kept for the last size, so nothing is allocated
 // once the size has settled. One object serves one caller at a time.
 class SampledMotion {
@@ -55,17 +56,20 @@ public:
 
 private:
     void runRows(void (*rowFn)(const Job&, int from, int to, int worker), int rows);
+    void takeRows(void (*rowFn)(const Job&, int from, int to, int worker), int rows, int worker);
     void helperLoop();
 
     std::vector<std::uint16_t> m_sums[2];  // one row of sums per worker
     std::vector<std::uint32_t> m_line[2];  // one row of a vertical blend per worker
     Frame m_half;                          // the average at half size
-    // The helper thread and its hand-over: m_lock guards m_task, m_from, m_to, m_done, m_stop.
+    // The helper thread and its hand-over: m_lock guards m_task, m_rows, m_done, m_stop; both
+    // workers take bands of rows from m_nextRow.
     std::mutex m_lock;
     std::condition_variable m_wake;
     void (*m_task)(const Job&, int, int, int) = nullptr;
     const Job* m_job = nullptr;
-    int m_from = 0, m_to = 0;
+    int m_rows = 0;
+    std::atomic<int> m_nextRow{0};
     bool m_done = true;
     bool m_stop = false;
     std::thread m_helper;
