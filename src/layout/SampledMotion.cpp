@@ -86,7 +86,7 @@ std::uint32_t bilinear(const std::uint8_t* src, std::ptrdiff_t stride, int width
 
 // Adds one pixel's four bytes to its sums, which count quarter levels (32 samples of 255 still
 // fit 16 bits, and the vector path adds its samples unrounded to a quarter).
-void addPixel(std::uint16_t* sum, std::uint32_t p) {
+[[gnu::always_inline]] inline void addPixel(std::uint16_t* sum, std::uint32_t p) {
     sum[0] = std::uint16_t(sum[0] + 4 * (p & 0xff));
     sum[1] = std::uint16_t(sum[1] + 4 * ((p >> 8) & 0xff));
     sum[2] = std::uint16_t(sum[2] + 4 * ((p >> 16) & 0xff));
@@ -101,7 +101,7 @@ std::int64_t toFixed(double v) { return std::int64_t(std::llround(std::clamp(v, 
 
 // The bilinear sample at fixed-point (x, y) with the taps and weights of bilinear(); a tiled
 // picture's coordinates are already wrapped into it.
-inline std::uint32_t sampleFixed(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, bool tiled,
+[[gnu::always_inline]] inline std::uint32_t sampleFixed(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, bool tiled,
                                  std::int64_t x, std::int64_t y) {
     const int ix = int(x >> fixedShift), iy = int(y >> fixedShift);
     const std::uint32_t fx = std::uint32_t(((x & (fixedOne - 1)) + 128) >> 8);
@@ -125,7 +125,7 @@ inline std::uint32_t sampleFixed(const std::uint8_t* src, std::ptrdiff_t stride,
 }
 
 // One step along a line; a tiled picture's coordinates stay wrapped (a step is under a picture).
-inline void stepFixed(std::int64_t& x, std::int64_t& y, std::int64_t dx, std::int64_t dy, std::int64_t wf, std::int64_t hf,
+[[gnu::always_inline]] inline void stepFixed(std::int64_t& x, std::int64_t& y, std::int64_t dx, std::int64_t dy, std::int64_t wf, std::int64_t hf,
                       bool tiled) {
     x += dx;
     y += dy;
