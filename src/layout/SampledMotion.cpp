@@ -22,7 +22,10 @@ constexpr int maxMotions = 32;
 constexpr double singleSampleTravel = 0.5;  // frame pixels of travel drawn as one sample
 constexpr double sampleSpacing = 1.5;       // working pixels between neighbouring samples
 constexpr double halfSizeTravel = 24;       // frame pixels of travel above which half size is used
-constexpr double halfSizeShrink = 1.25;     // source pixels per frame pixel beyond which it is not
+constexpr double sharpTravel = 48;          // frame pixels of travel under which a shrunken
+                                            // picture is averaged at full size all the same
+constexpr double halfSizeShrink = 1.25;     // source pixels per frame pixel beyond which the
+                                            // samples read a source averaged down to half size
 constexpr double farAway = 1e8;             // source coordinates are clamped to this
 
 // A frame-to-source map as nine numbers; affine when the last row is (0, 0, 1).
@@ -248,38 +251,50 @@ void addLine(const std::uint8_t* src, std::ptrdiff_t stride, int width, int heig
 
 } // namespace
 
-struct SampledMotion::Job {
+// One grid of averages: the source it reads, the maps from grid to source, and where it writes.
+struct SampledPass {
     const std::uint8_t* src;
     std::ptrdiff_t srcStride;
     int srcWidth, srcHeight;
-    std::array<SourceMap, maxMotions> maps;
+    const SourceMap* maps;
+    int step;        // frame pixels per grid pixel
+    int col0, cols;  // the grid's columns worked
+    const Frame* out;
+};
+
+struct SampledMotion::Job {
+    std::array<SourceMap, maxMotions> maps;      // to the source the work pass reads
+    std::array<SourceMap, maxMotions> fullMaps;  // to the source itself
     int samples;
     int step;
     int width, height;          // the frame
     int workWidth, workHeight;  // the grid the samples are taken on
-    const Frame* dst;           // the frame, or at half size m_half
-    const Frame* half;
+    SampledPass work;           // the whole grid
+    SampledPass sharp;          // the part of the frame redone at full size
+    int sharpRow0, sharpRows;
+    const Frame* dst;           // the frame
+    const Frame* half;          // the average at half size
+    const Frame* fullSource;    // the source, averaged down into work.src when that is half size
     std::uint16_t* sums[2];  // a row of sums per worker
     std::uint32_t* lines[2];  // a row of a vertical blend per worker
 };
 
 namespace {
 
-// Work rows [from, to) of the average: sums of every sample, then the mean.
-void averageRows(const SampledMotion::Job& job, int from, int to, std::uint16_t* sums) {
-    const int n = job.samples, w = job.workWidth, step = job.step;
-    const double offset = (step - 1) / 2.0;
+// Grid rows [from, to) of one pass: sums of every sample, then the mean.
+void averageRows(const SampledMotion::Job& job, const SampledPass& pass, int from, int to, std::uint16_t* sums) {
+    const int n = job.samples, w = pass.cols, step = pass.step;
+    const double offset = (step - 1) / 2.0, X0 = pass.col0 * step + offset;
     const std::uint32_t reciprocal = (65536 + 2 * n) / std::uint32_t(4 * n);  // sums are in quarter levels
-    const Frame& out = job.step == 1 ? *job.dst : *job.half;
     for (int row = from; row < to; ++row) {
         const double Y = row * step + offset;
         std::memset(sums, 0, std::size_t(w) * 4 * sizeof(std::uint16_t));
         for (int s = 0; s < n; ++s) {
-            const SourceMap& m = job.maps[std::size_t(s)];
-            double x = m.a * offset + m.b * Y + m.c, y = m.d * offset + m.e * Y + m.f, z = m.g * offset + m.h * Y + m.i;
+            const SourceMap& m = pass.maps[s];
+            double x = m.a * X0 + m.b * Y + m.c, y = m.d * X0 + m.e * Y + m.f, z = m.g * X0 + m.h * Y + m.i;
             const double dx = m.a * step, dy = m.d * step, dz = m.g * step;
             if (!m.perspective) {
-                addLine(job.src, job.srcStride, job.srcWidth, job.srcHeight, m.tiled, toFixed(x), toFixed(y), toFixed(dx),
+                addLine(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, m.tiled, toFixed(x), toFixed(y), toFixed(dx),
                         toFixed(dy), w, sums);
                 continue;
             }
@@ -291,19 +306,19 @@ void averageRows(const SampledMotion::Job& job, int from, int to, std::uint16_t*
                 std::uint16_t* sum = sums + 4 * i;
                 if (z > 1e-9 && z1 > 1e-9) {
                     const double sx = x / z, sy = y / z;
-                    addLine(job.src, job.srcStride, job.srcWidth, job.srcHeight, m.tiled, toFixed(sx), toFixed(sy),
+                    addLine(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, m.tiled, toFixed(sx), toFixed(sy),
                             toFixed((x1 / z1 - sx) / count), toFixed((y1 / z1 - sy) / count), count, sum);
                 } else {
                     // A point behind the eye is not on the card.
                     double px = x, py = y, pz = z;
                     for (int k = 0; k < count; ++k, px += dx, py += dy, pz += dz, sum += 4)
                         if (pz > 1e-9)
-                            addPixel(sum, bilinear(job.src, job.srcStride, job.srcWidth, job.srcHeight, px / pz, py / pz, m.tiled));
+                            addPixel(sum, bilinear(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, px / pz, py / pz, m.tiled));
                 }
                 x = x1, y = y1, z = z1;
             }
         }
-        std::uint8_t* o = out.row(row);
+        std::uint8_t* o = pass.out->row(row) + 4 * std::ptrdiff_t(pass.col0);
         for (int i = 0; i < 4 * w; ++i) o[i] = std::uint8_t((sums[i] * reciprocal + 32768) >> 16);
     }
 }
@@ -331,6 +346,8 @@ void enlargeRows(const SampledMotion::Job& job, int from, int to, std::uint32_t*
 }
 
 void averageTask(const SampledMotion::Job& job, int from, int to, int worker);
+void halveTask(const SampledMotion::Job& job, int from, int to, int worker);
+void sharpTask(const SampledMotion::Job& job, int from, int to, int worker);
 void enlargeTask(const SampledMotion::Job& job, int from, int to, int worker);
 
 } // namespace
@@ -352,7 +369,8 @@ SampledMotion::~SampledMotion() {
     }
 }
 
-SampledMotion::Plan SampledMotion::plan(std::span<const PictureMotion> motions, int width, int height) {
+SampledMotion::Plan SampledMotion::plan(std::span<const PictureMotion> motions, int width, int height,
+                                        bool sourceHalves) {
     Plan p;
     const int count = int(std::min<std::size_t>(motions.size(), maxMotions));
     if (count < 2) return p;
@@ -375,9 +393,36 @@ SampledMotion::Plan SampledMotion::plan(std::span<const PictureMotion> motions, 
     }
     if (travel < singleSampleTravel) return p;
     // Half size blurs across the motion as much as along it: only where the motion's own blur
-    // is far larger, and never for a shrunken picture, whose detail half size would alias.
+    // is far larger. A shrunken picture's detail would alias at half size, so its samples read
+    // the source averaged down to half size first; without a source of even size (whose tiles
+    // would not halve exactly) it stays at full size.
     const double shrink = std::sqrt(std::abs(middle(0, 0) * middle(1, 1) - middle(0, 1) * middle(1, 0)));
-    p.step = travel > halfSizeTravel && shrink <= halfSizeShrink ? 2 : 1;
+    if (travel > halfSizeTravel && (shrink <= halfSizeShrink || sourceHalves)) {
+        p.step = 2;
+        p.halfSource = shrink > halfSizeShrink;
+    }
+    if (p.halfSource) {
+        // The shrunken picture keeps its full detail where it moves little (around the centre
+        // of a pull): the box of the grid points that travel less than sharpTravel, with a margin.
+        constexpr int grid = 16;
+        int x0 = width, y0 = height, x1 = -1, y1 = -1;
+        for (int y = 0; y <= height + grid - 1; y += grid)
+            for (int x = 0; x <= width + grid - 1; x += grid) {
+                const cv::Vec3d q(std::min(x, width - 1), std::min(y, height - 1), 1);
+                const cv::Vec3d s = middle * q;
+                const cv::Vec3d a = first * s, b = last * s;
+                const double d = a[2] > 1e-9 && b[2] > 1e-9 ? std::hypot(a[0] / a[2] - b[0] / b[2], a[1] / a[2] - b[1] / b[2]) : 0;
+                if (!(d >= sharpTravel)) {
+                    x0 = std::min(x0, int(q[0])), x1 = std::max(x1, int(q[0]));
+                    y0 = std::min(y0, int(q[1])), y1 = std::max(y1, int(q[1]));
+                }
+            }
+        if (x1 >= x0) {
+            x0 = std::max(x0 - grid, 0), y0 = std::max(y0 - grid, 0);
+            x1 = std::min(x1 + grid + 1, width), y1 = std::min(y1 + grid + 1, height);
+            p.sharp = cv::Rect(x0, y0, x1 - x0, y1 - y0);
+        }
+    }
     p.samples = std::clamp(int(std::ceil(travel / p.step / sampleSpacing)) + 1, 2, count);
     return p;
 }
@@ -386,12 +431,14 @@ void SampledMotion::average(const Frame& src, const Frame& dst, std::span<const 
     if (src.isNull() || dst.isNull() || motions.empty()) return;
     const int count = int(std::min<std::size_t>(motions.size(), maxMotions));
     const int W = dst.width(), H = dst.height();
-    const Plan p = plan(motions.first(std::size_t(count)), W, H);
+    const Plan p = plan(motions.first(std::size_t(count)), W, H, src.width() % 2 == 0 && src.height() % 2 == 0);
+    const Frame* from = &src;
+    if (p.halfSource) {
+        if (m_halfSource.width() != src.width() / 2 || m_halfSource.height() != src.height() / 2)
+            m_halfSource = Frame::allocate(src.width() / 2, src.height() / 2);
+        from = &m_halfSource;
+    }
     Job job;
-    job.src = src.data();
-    job.srcStride = src.stride();
-    job.srcWidth = src.width();
-    job.srcHeight = src.height();
     job.samples = p.samples;
     job.step = p.step;
     job.width = W;
@@ -408,6 +455,12 @@ void SampledMotion::average(const Frame& src, const Frame& dst, std::span<const 
         m = {inv(0, 0), inv(0, 1), inv(0, 2), inv(1, 0), inv(1, 1), inv(1, 2), inv(2, 0), inv(2, 1), inv(2, 2),
              false, motions[std::size_t(index)].tiled};
         m.perspective = std::abs(m.g) > 1e-12 || std::abs(m.h) > 1e-12 || std::abs(m.i - 1) > 1e-12;
+        job.fullMaps[std::size_t(k)] = m;
+        if (p.halfSource) {
+            // Half-size pixel j covers source pixels 2j and 2j + 1: s' = (s - 0.5) / 2.
+            m.a = (m.a - 0.5 * m.g) / 2, m.b = (m.b - 0.5 * m.h) / 2, m.c = (m.c - 0.5 * m.i) / 2;
+            m.d = (m.d - 0.5 * m.g) / 2, m.e = (m.e - 0.5 * m.h) / 2, m.f = (m.f - 0.5 * m.i) / 2;
+        }
     }
     for (int w = 0; w < 2; ++w) {
         if (int(m_sums[w].size()) < 4 * job.workWidth) m_sums[w].resize(std::size_t(4 * job.workWidth));
@@ -417,9 +470,21 @@ void SampledMotion::average(const Frame& src, const Frame& dst, std::span<const 
     }
     if (p.step == 2 && (m_half.width() != job.workWidth || m_half.height() != job.workHeight))
         m_half = Frame::allocate(job.workWidth, job.workHeight);
+    job.work = {from->data(), from->stride(), from->width(), from->height(), job.maps.data(), p.step, 0, job.workWidth,
+                p.step == 1 ? &dst : &m_half};
+    job.fullSource = &src;
     m_job = &job;
+    if (p.halfSource) runRows(halveTask, m_halfSource.height());
     runRows(averageTask, job.workHeight);
     if (p.step == 2) runRows(enlargeTask, H);
+    if (p.sharp.width > 0 && p.sharp.height > 0) {
+        const int x0 = std::clamp(int(p.sharp.x), 0, W), x1 = std::clamp(int(p.sharp.x + p.sharp.width), x0, W);
+        const int y0 = std::clamp(int(p.sharp.y), 0, H), y1 = std::clamp(int(p.sharp.y + p.sharp.height), y0, H);
+        job.sharp = {src.data(), src.stride(), src.width(), src.height(), job.fullMaps.data(), 1, x0, x1 - x0, &dst};
+        job.sharpRow0 = y0;
+        job.sharpRows = y1 - y0;
+        if (x1 > x0 && y1 > y0) runRows(sharpTask, job.sharpRows);
+    }
     m_job = nullptr;
 }
 
@@ -470,7 +535,32 @@ void SampledMotion::helperLoop() {
 namespace {
 
 void averageTask(const SampledMotion::Job& job, int from, int to, int worker) {
-    averageRows(job, from, to, job.sums[worker]);
+    averageRows(job, job.work, from, to, job.sums[worker]);
+}
+
+// Rows [from, to) of the half-size source: each pixel the rounded mean of a 2 × 2 block, two
+// bytes per 32-bit lane.
+void halveTask(const SampledMotion::Job& job, int from, int to, int) {
+    const Frame& src = *job.fullSource;
+    const SampledPass& pass = job.work;
+    constexpr std::uint32_t m = 0x00ff00ff, two = 0x00020002;
+    for (int y = from; y < to; ++y) {
+        const std::uint8_t* r0 = src.row(2 * y);
+        const std::uint8_t* r1 = src.row(2 * y + 1);
+        auto* o = const_cast<std::uint8_t*>(pass.src + y * pass.srcStride);
+        for (int x = 0; x < pass.srcWidth; ++x) {
+            const std::uint32_t a = loadPixel(r0 + 8 * x), b = loadPixel(r0 + 8 * x + 4);
+            const std::uint32_t c = loadPixel(r1 + 8 * x), d = loadPixel(r1 + 8 * x + 4);
+            const std::uint32_t lo = (((a & m) + (b & m) + (c & m) + (d & m) + two) >> 2) & m;
+            const std::uint32_t hi = ((((a >> 8) & m) + ((b >> 8) & m) + ((c >> 8) & m) + ((d >> 8) & m) + two) >> 2) & m;
+            const std::uint32_t v = lo | (hi << 8);
+            std::memcpy(o + 4 * x, &v, 4);
+        }
+    }
+}
+
+void sharpTask(const SampledMotion::Job& job, int from, int to, int worker) {
+    averageRows(job, job.sharp, job.sharpRow0 + from, job.sharpRow0 + to, job.sums[worker]);
 }
 
 void enlargeTask(const SampledMotion::Job& job, int from, int to, int worker) {

@@ -86,7 +86,10 @@ TEST(SampledMotion, WithinTwoLevelsOnAverageOfEverySampleAtFullSize) {
         {"zoom at speed", [](double s) { return scaled(1.2 + 0.15 * s); }, false, 2},
         {"spin, tiled", [](double s) { return turnedAndScaled(0.3 + 0.12 * s, 1.3); }, true, 2},
         {"slow spin, tiled", [](double s) { return turnedAndScaled(0.001 + 0.006 * s, 1.01); }, true, 1},
-        {"pull shrinking, tiled", [](double s) { return scaled(0.5 - 0.05 * s); }, true, 1},
+        {"pull shrinking, tiled", [](double s) { return scaled(0.5 - 0.05 * s); }, true, 2},
+        {"pull shrinking fast, tiled", [](double s) { return scaled(0.76 - 0.14 * s); }, true, 2},
+        {"pull shrinking slowly, tiled", [](double s) { return scaled(0.5 - 0.008 * s); }, true, 1},
+        {"shrinking at speed", [](double s) { return scaled(0.7 - 0.1 * s); }, false, 2},
         {"card turning", [](double s) { return turnedCard(60 + 40 * s); }, false, 2},
         {"card turning slowly", [](double s) { return turnedCard(60 + 4 * s); }, false, 1},
     };
@@ -124,6 +127,17 @@ TEST(SampledMotion, FewerSamplesForLessTravelAndHalfSizeForMore) {
     EXPECT_EQ(plan(60).step, 2);
     EXPECT_EQ(plan(60).samples, 20);
     EXPECT_EQ(plan(500).samples, samples) << "never more than given";
+}
+
+TEST(SampledMotion, AShrunkenPictureAtHalfSizeReadsAHalvedSource) {
+    std::vector<PictureMotion> motions;
+    for (int i = 0; i < samples; ++i) motions.push_back({scaled(0.5 - 0.05 * i / (samples - 1)), true});
+    EXPECT_TRUE(SampledMotion::plan(motions, W, H).halfSource);
+    EXPECT_EQ(SampledMotion::plan(motions, W, H, false).step, 1) << "a source of odd size is read at full size";
+    std::vector<PictureMotion> enlarged;
+    for (int i = 0; i < samples; ++i) enlarged.push_back({scaled(1.2 + 0.15 * i / (samples - 1)), false});
+    EXPECT_EQ(SampledMotion::plan(enlarged, W, H).step, 2);
+    EXPECT_FALSE(SampledMotion::plan(enlarged, W, H).halfSource);
 }
 
 // One sample (the motion drawn as it stands): every pixel against OpenCV's bilinear warp, so a
