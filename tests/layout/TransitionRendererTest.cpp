@@ -214,3 +214,27 @@ TEST(TransitionRenderer, TiledKindsNeverUncoverEmptySpace) {
         }
     }
 }
+
+// The turning kinds' corner map against OpenCV's solved perspective transform.
+TEST(TransitionRenderer, RectangleToQuadMatchesTheSolvedPerspective) {
+    const double W = 1080, H = 1920;
+    const std::vector<std::array<Point, 4>> quads{
+        {Point{0, 0}, Point{W, 0}, Point{W, H}, Point{0, H}},                      // unchanged
+        {Point{30, 10}, Point{W + 30, 40}, Point{W, H + 40}, Point{0, H + 10}},    // a parallelogram
+        {Point{120, 40}, Point{W - 60, 200}, Point{W - 60, H - 200}, Point{120, H - 40}},  // a flip
+        {Point{300, 500}, Point{W - 300, 500}, Point{W, H - 100}, Point{0, H - 100}},       // a tumble
+    };
+    for (const auto& q : quads) {
+        const cv::Point2f from[] = {{0, 0}, {float(W), 0}, {float(W), float(H)}, {0, float(H)}};
+        const cv::Point2f to[] = {{float(q[0].x), float(q[0].y)}, {float(q[1].x), float(q[1].y)},
+                                  {float(q[2].x), float(q[2].y)}, {float(q[3].x), float(q[3].y)}};
+        const cv::Matx33d want(cv::getPerspectiveTransform(from, to));
+        const cv::Matx33d got = TransitionRenderer::rectangleToQuad(W, H, q);
+        for (double y = 0; y <= H; y += H / 4)
+            for (double x = 0; x <= W; x += W / 4) {
+                const cv::Vec3d a = want * cv::Vec3d(x, y, 1), b = got * cv::Vec3d(x, y, 1);
+                EXPECT_NEAR(a[0] / a[2], b[0] / b[2], 0.01) << x << ", " << y;
+                EXPECT_NEAR(a[1] / a[2], b[1] / b[2], 0.01) << x << ", " << y;
+            }
+    }
+}
