@@ -114,6 +114,10 @@ private:
     std::vector<float> m_turnCos, m_turnSin;  // the twirl's turn by distance
     int m_polarWidth = 0, m_polarHeight = 0;
     std::vector<int> m_columns, m_rows;  // pixellation: the source column and row of each pixel
+    // The dark backdrop's block means, its blur, its block rows widened to the frame, the sums
+    // of one block row and the blur's weights (all grow only).
+    std::vector<float> m_dimBlocks, m_dimAcross, m_dimWide, m_dimKernel;
+    std::vector<std::uint32_t> m_dimSums;
 };
 
 } // namespace tessary

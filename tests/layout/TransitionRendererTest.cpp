@@ -238,3 +238,30 @@ TEST(TransitionRenderer, RectangleToQuadMatchesTheSolvedPerspective) {
             }
     }
 }
+
+// The turning kinds' dark backdrop (seen alone once the slices have left) against OpenCV's
+// Gaussian blur of sigma 50 at full size, edges repeated, at 22 %. The blur is worked on blocks
+// of 25 pixels, which beat against the test picture's 32-pixel bands: up to 8 levels apart
+// there (image::gaussianBlur, the same method, differs alike), under a level on average.
+TEST(TransitionRenderer, DarkBackdropMatchesAFullSizeGaussianBlur) {
+    for (auto [w, h] : {std::pair{1080, 1920}, std::pair{1000, 707}}) {
+        const Frame picture = test::patternFrame(w, h);
+        TransitionRenderer renderer;
+        Frame f = picture.clone();
+        renderer.draw(f, cutAt(TransitionKind::slices), 0, 5);
+        const double k = std::min(w, h) / 1080.0;
+        const cv::Mat src(h, w, CV_8UC4, picture.data(), std::size_t(picture.stride()));
+        cv::Mat blurred, want;
+        cv::GaussianBlur(src, blurred, cv::Size(0, 0), 50 * k, 50 * k, cv::BORDER_REPLICATE);
+        blurred.convertTo(want, CV_32FC4);
+        want = want.mul(cv::Scalar(0.22, 0.22, 0.22, 1));
+        cv::Mat got;
+        cv::Mat(h, w, CV_8UC4, f.data(), std::size_t(f.stride())).convertTo(got, CV_32FC4);
+        const cv::Mat diff = cv::abs(got - want);
+        double worst = 0;
+        cv::minMaxLoc(diff.reshape(1), nullptr, &worst);
+        EXPECT_LE(worst, 8) << w << " x " << h;
+        const cv::Scalar mean = cv::mean(diff);
+        for (int c = 0; c < 4; ++c) EXPECT_LE(mean[c], 0.7) << w << " x " << h << " channel " << c;
+    }
+}
