@@ -100,7 +100,23 @@ constexpr int fixedShift = 16;  // source coordinates in 1/65536 pixels
 constexpr std::int64_t fixedOne = std::int64_t(1) << fixedShift;
 constexpr int perspectiveSpan = 16;  // pixels between exact perspective divisions
 
-std::int64_t toFixed(double v) { return std::int64_t(std::llround(std::clamp(v, -farAway, farAway) * double(fixedOne))); }
+std::int64_t toFixed(double v) {
+    const double t = std::clamp(v, -farAway, farAway) * double(fixedOne);
+    return std::int64_t(t + (t < 0 ? -0.5 : 0.5));
+}
+
+// Narrows [first, last) to the steps i at which lo <= v + i × d < hi could hold, give or take
+// one step (the taps decide those).
+void clipSteps(std::int64_t v, std::int64_t d, std::int64_t lo, std::int64_t hi, int& first, int& last) {
+    if (d == 0) {
+        if (v < lo || v >= hi) last = first;
+        return;
+    }
+    double t0 = double(lo - v) / double(d), t1 = double(hi - v) / double(d);
+    if (d < 0) std::swap(t0, t1);
+    first = int(std::max(double(first), std::floor(t0) - 1));
+    last = int(std::min(double(last), std::ceil(t1) + 1));
+}
 
 // The bilinear sample at fixed-point (x, y) with the taps and weights of bilinear(); a tiled
 // picture's coordinates are already wrapped into it.
@@ -226,6 +242,25 @@ void addLine(const std::uint8_t* src, std::ptrdiff_t stride, int width, int heig
         if (y < 0) y += hf;
         dx %= wf;
         dy %= hf;
+    } else {
+        // Only the pixels whose taps may reach the picture; the rest add nothing. A short run
+        // (a perspective's span) is only checked at its ends.
+        const std::int64_t xe = x + (count - 1) * dx, ye = y + (count - 1) * dy;
+        if ((x < -fixedOne && xe < -fixedOne) || (x >= wf && xe >= wf) || (y < -fixedOne && ye < -fixedOne) ||
+            (y >= hf && ye >= hf))
+            return;
+        if (count > 64) {
+            int first = 0, last = count;
+            clipSteps(x, dx, -fixedOne, wf, first, last);
+            clipSteps(y, dy, -fixedOne, hf, first, last);
+            first = std::max(first, 0);
+            last = std::min(last, count);
+            if (first >= last) return;
+            x += first * dx;
+            y += first * dy;
+            sum += 4 * first;
+            count = last - first;
+        }
     }
 #if defined(TESSARY_AVX2)
     if (cpu::hasAvx2()) {
@@ -281,6 +316,24 @@ struct SampledMotion::Job {
 
 namespace {
 
+#if defined(TESSARY_AVX2)
+// o[i] = (sums[i] × reciprocal + 32768) >> 16, sixteen at a time; returns how many were done.
+TESSARY_AVX2 int meanRowAvx2(const std::uint16_t* sums, std::uint8_t* o, int count, std::uint32_t reciprocal) {
+    const __m256i r = _mm256_set1_epi32(int(reciprocal)), half = _mm256_set1_epi32(32768);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i));
+        const __m256i lo = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_unpacklo_epi16(s, _mm256_setzero_si256()), r), half), 16);
+        const __m256i hi = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_unpackhi_epi16(s, _mm256_setzero_si256()), r), half), 16);
+        // Unpacking and packing within lanes cancel out: the words come back in order.
+        const __m256i words = _mm256_packus_epi32(lo, hi);
+        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), bytes);
+    }
+    return i;
+}
+#endif
+
 // Grid rows [from, to) of one pass: sums of every sample, then the mean.
 void averageRows(const SampledMotion::Job& job, const SampledPass& pass, int from, int to, std::uint16_t* sums) {
     const int n = job.samples, w = pass.cols, step = pass.step;
@@ -319,7 +372,11 @@ void averageRows(const SampledMotion::Job& job, const SampledPass& pass, int fro
             }
         }
         std::uint8_t* o = pass.out->row(row) + 4 * std::ptrdiff_t(pass.col0);
-        for (int i = 0; i < 4 * w; ++i) o[i] = std::uint8_t((sums[i] * reciprocal + 32768) >> 16);
+        int i = 0;
+#if defined(TESSARY_AVX2)
+        if (cpu::hasAvx2()) i = meanRowAvx2(sums, o, 4 * w, reciprocal);
+#endif
+        for (; i < 4 * w; ++i) o[i] = std::uint8_t((sums[i] * reciprocal + 32768) >> 16);
     }
 }
 
