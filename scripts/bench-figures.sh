@@ -13,13 +13,13 @@ exec flock /tmp/pinned-cores.lock sh -c '
   b=$1/bench
   pin() { taskset -c 0,1 "$@" 2>&1 | grep -v "XDG_RUNTIME_DIR"; }
   echo "load before: $(uptime)"
-  echo "== export (H.264, ProRes against ffmpeg; edited export; GIF against palettegen/paletteuse)"
-  pin "$b/render/bench_export"
   echo "== transitions and per-frame effects, 1080 x 1920"
   pin "$b/layout/bench_frame_effects"
   echo "== edited frames: dual (one core: Threads 1) and desktop (two frames in flight: Threads 2)"
   pin "$b/render/bench_render_frames"
   echo "== edit rebuild"
   pin "$b/render/bench_render" --benchmark_filter=RebuildComposition
+  echo "== export (H.264, ProRes against ffmpeg; edited export; GIF against palettegen/paletteuse)"
+  pin "$b/render/bench_export"
   echo "load after: $(uptime)"
 ' sh "$build"
