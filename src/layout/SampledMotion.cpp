@@ -1,5 +1,6 @@
 #include "layout/SampledMotion.h"
 
+#include "platform/core/CpuFeatures.h"
 #include "platform/core/ThreadName.h"
 
 #include <algorithm>
@@ -9,6 +10,10 @@
 
 #include <sched.h>
 
+#if defined(TESSARY_AVX2)
+#include <immintrin.h>
+#endif
+
 namespace tessary {
 
 namespace {
@@ -17,7 +22,10 @@ constexpr int maxMotions = 32;
 constexpr double singleSampleTravel = 0.5;  // frame pixels of travel drawn as one sample
 constexpr double sampleSpacing = 1.5;       // working pixels between neighbouring samples
 constexpr double halfSizeTravel = 24;       // frame pixels of travel above which half size is used
-constexpr double halfSizeShrink = 1.25;     // source pixels per frame pixel beyond which it is not
+constexpr double sharpTravel = 48;          // frame pixels of travel under which a shrunken
+                                            // picture is averaged at full size all the same
+constexpr double halfSizeShrink = 1.25;     // source pixels per frame pixel beyond which the
+                                            // samples read a source averaged down to half size
 constexpr double farAway = 1e8;             // source coordinates are clamped to this
 
 // A frame-to-source map as nine numbers; affine when the last row is (0, 0, 1).
@@ -79,24 +87,151 @@ std::uint32_t bilinear(const std::uint8_t* src, std::ptrdiff_t stride, int width
     return mixPixels(mixPixels(p00, p01, fx), mixPixels(p10, p11, fx), fy);
 }
 
-// Adds one pixel's four bytes to its sums.
-void addPixel(std::uint16_t* sum, std::uint32_t p) {
-    sum[0] = std::uint16_t(sum[0] + (p & 0xff));
-    sum[1] = std::uint16_t(sum[1] + ((p >> 8) & 0xff));
-    sum[2] = std::uint16_t(sum[2] + ((p >> 16) & 0xff));
-    sum[3] = std::uint16_t(sum[3] + (p >> 24));
+// Adds one pixel's four bytes to its sums, which count quarter levels (32 samples of 255 still
+// fit 16 bits, and the vector path adds its samples unrounded to a quarter).
+[[gnu::always_inline]] inline void addPixel(std::uint16_t* sum, std::uint32_t p) {
+    sum[0] = std::uint16_t(sum[0] + 4 * (p & 0xff));
+    sum[1] = std::uint16_t(sum[1] + 4 * ((p >> 8) & 0xff));
+    sum[2] = std::uint16_t(sum[2] + 4 * ((p >> 16) & 0xff));
+    sum[3] = std::uint16_t(sum[3] + 4 * (p >> 24));
 }
 
 constexpr int fixedShift = 16;  // source coordinates in 1/65536 pixels
 constexpr std::int64_t fixedOne = std::int64_t(1) << fixedShift;
 constexpr int perspectiveSpan = 16;  // pixels between exact perspective divisions
 
-std::int64_t toFixed(double v) { return std::int64_t(std::llround(std::clamp(v, -farAway, farAway) * double(fixedOne))); }
+std::int64_t toFixed(double v) {
+    const double t = std::clamp(v, -farAway, farAway) * double(fixedOne);
+    return std::int64_t(t + (t < 0 ? -0.5 : 0.5));
+}
+
+// Narrows [first, last) to the steps i at which lo <= v + i × d < hi could hold, give or take
+// one step (the taps decide those).
+void clipSteps(std::int64_t v, std::int64_t d, std::int64_t lo, std::int64_t hi, int& first, int& last) {
+    if (d == 0) {
+        if (v < lo || v >= hi) last = first;
+        return;
+    }
+    double t0 = double(lo - v) / double(d), t1 = double(hi - v) / double(d);
+    if (d < 0) std::swap(t0, t1);
+    first = int(std::max(double(first), std::floor(t0) - 1));
+    last = int(std::min(double(last), std::ceil(t1) + 1));
+}
+
+// The bilinear sample at fixed-point (x, y) with the taps and weights of bilinear(); a tiled
+// picture's coordinates are already wrapped into it.
+[[gnu::always_inline]] inline std::uint32_t sampleFixed(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, bool tiled,
+                                 std::int64_t x, std::int64_t y) {
+    const int ix = int(x >> fixedShift), iy = int(y >> fixedShift);
+    const std::uint32_t fx = std::uint32_t(((x & (fixedOne - 1)) + 128) >> 8);
+    const std::uint32_t fy = std::uint32_t(((y & (fixedOne - 1)) + 128) >> 8);
+    if (unsigned(ix) < unsigned(width - 1) && unsigned(iy) < unsigned(height - 1)) {
+        const std::uint8_t* q = src + iy * stride + 4 * std::ptrdiff_t(ix);
+        return mixPixels(mixPixels(loadPixel(q), loadPixel(q + 4), fx), mixPixels(loadPixel(q + stride), loadPixel(q + stride + 4), fx),
+                         fy);
+    }
+    if (!tiled && (ix < -1 || iy < -1 || ix >= width || iy >= height)) return 0;
+    auto tap = [&](int tx, int ty) -> std::uint32_t {
+        if (tiled) {
+            tx = tx >= width ? tx - width : tx;
+            ty = ty >= height ? ty - height : ty;
+        } else if (tx < 0 || ty < 0 || tx >= width || ty >= height) {
+            return 0;
+        }
+        return loadPixel(src + ty * stride + 4 * std::ptrdiff_t(tx));
+    };
+    return mixPixels(mixPixels(tap(ix, iy), tap(ix + 1, iy), fx), mixPixels(tap(ix, iy + 1), tap(ix + 1, iy + 1), fx), fy);
+}
+
+// One step along a line; a tiled picture's coordinates stay wrapped (a step is under a picture).
+[[gnu::always_inline]] inline void stepFixed(std::int64_t& x, std::int64_t& y, std::int64_t dx, std::int64_t dy, std::int64_t wf, std::int64_t hf,
+                      bool tiled) {
+    x += dx;
+    y += dy;
+    if (tiled) {
+        x = x >= wf ? x - wf : x < 0 ? x + wf : x;
+        y = y >= hf ? y - hf : y < 0 ? y + hf : y;
+    }
+}
+
+#if defined(TESSARY_AVX2)
+inline long long loadPair(const std::uint8_t* p) {
+    long long v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Samples of a line four pixels at a time while each group of four lies wholly inside the
+// picture (short of its last row and column, so all four taps are real): the taps of each pixel
+// gathered as two 8-byte pairs, blended vertically in 1/64 and horizontally in 1/256 of a pixel,
+// and added to the sums unrounded to a quarter level. Returns the pixels done, a multiple of
+// four; (x, y) then is the next pixel's position.
+TESSARY_AVX2 int addInsideRunAvx2(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, bool tiled,
+                                  std::int64_t& x, std::int64_t& y, std::int64_t dx, std::int64_t dy, std::int64_t wf,
+                                  std::int64_t hf, int count, std::uint16_t* sum) {
+    const std::int64_t endX = std::int64_t(width - 1) << fixedShift, endY = std::int64_t(height - 1) << fixedShift;
+    // Positions inside the picture and three steps fit 32 bits only for steps below 2^28.
+    constexpr std::int64_t maxStep = std::int64_t(1) << 28;
+    if (count < 4 || dx <= -maxStep || dx >= maxStep || dy <= -maxStep || dy >= maxStep || endX >= maxStep * 4 || endY >= maxStep * 4 ||
+        stride * height >= (std::int64_t(1) << 31))
+        return 0;
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i stepX = _mm_mullo_epi32(lanes, _mm_set1_epi32(int(dx)));
+    const __m128i stepY = _mm_mullo_epi32(lanes, _mm_set1_epi32(int(dy)));
+    const __m128i stride32 = _mm_set1_epi32(int(stride));
+    const __m128i fraction = _mm_set1_epi32(0xffff);
+    const __m128i roundX = _mm_set1_epi32(128), roundY = _mm_set1_epi32(512);
+    const __m128i fullX = _mm_set1_epi32(256), fullY = _mm_set1_epi32(64);
+    const __m256i evenPixels = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), oddPixels = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m256i leftRightPairs =
+        _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i roundQuarter = _mm256_set1_epi32(1 << 11);
+    int done = 0;
+    while (count - done >= 4) {
+        const std::int64_t x3 = x + 3 * dx, y3 = y + 3 * dy;
+        if (!(x >= 0 && x < endX && x3 >= 0 && x3 < endX && y >= 0 && y < endY && y3 >= 0 && y3 < endY)) break;
+        const __m128i X = _mm_add_epi32(_mm_set1_epi32(int(x)), stepX);
+        const __m128i Y = _mm_add_epi32(_mm_set1_epi32(int(y)), stepY);
+        const __m128i fx = _mm_srli_epi32(_mm_add_epi32(_mm_and_si128(X, fraction), roundX), 8);  // 0 ... 256
+        const __m128i fy = _mm_srli_epi32(_mm_add_epi32(_mm_and_si128(Y, fraction), roundY), 10);  // 0 ... 64
+        const __m128i offset =
+            _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(Y, fixedShift), stride32), _mm_slli_epi32(_mm_srai_epi32(X, fixedShift), 2));
+        // Each pixel's left and right taps: one 8-byte pair from its row and one from the next.
+        alignas(16) std::int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), offset);
+        const __m256i top = _mm256_setr_epi64x(loadPair(src + at[0]), loadPair(src + at[1]), loadPair(src + at[2]), loadPair(src + at[3]));
+        const __m256i bottom = _mm256_setr_epi64x(loadPair(src + stride + at[0]), loadPair(src + stride + at[1]),
+                                                  loadPair(src + stride + at[2]), loadPair(src + stride + at[3]));
+        // Byte weights (64 - fy, fy) and word weights (256 - fx, fx), repeated over each pixel's lanes.
+        const __m128i wy16 = _mm_or_si128(_mm_slli_epi32(fy, 8), _mm_sub_epi32(fullY, fy));
+        const __m256i wy = _mm256_castsi128_si256(_mm_or_si128(wy16, _mm_slli_epi32(wy16, 16)));
+        const __m256i wx = _mm256_castsi128_si256(_mm_or_si128(_mm_slli_epi32(fx, 16), _mm_sub_epi32(fullX, fx)));
+        // Pixels 0 and 2 sit in the low halves of the lanes, 1 and 3 in the high halves.
+        const __m256i even = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(top, bottom), _mm256_permutevar8x32_epi32(wy, evenPixels));
+        const __m256i odd = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(top, bottom), _mm256_permutevar8x32_epi32(wy, oddPixels));
+        const __m256i even32 =
+            _mm256_madd_epi16(_mm256_shuffle_epi8(even, leftRightPairs), _mm256_permutevar8x32_epi32(wx, evenPixels));
+        const __m256i odd32 =
+            _mm256_madd_epi16(_mm256_shuffle_epi8(odd, leftRightPairs), _mm256_permutevar8x32_epi32(wx, oddPixels));
+        // The weights carry 2^14; quarter levels keep 2^12 of it. Packed, the four pixels are in order.
+        const __m256i quarters = _mm256_packus_epi32(_mm256_srli_epi32(_mm256_add_epi32(even32, roundQuarter), 12),
+                                                     _mm256_srli_epi32(_mm256_add_epi32(odd32, roundQuarter), 12));
+        auto* s = reinterpret_cast<__m256i*>(sum + 4 * done);
+        _mm256_storeu_si256(s, _mm256_add_epi16(_mm256_loadu_si256(s), quarters));
+        done += 4;
+        x += 3 * dx;
+        y += 3 * dy;
+        stepFixed(x, y, dx, dy, wf, hf, tiled);
+    }
+    return done;
+}
+#endif
 
 // Adds `count` bilinear samples of src along a straight line, from (x, y) in steps of (dx, dy),
 // all in fixed point, to `sum`: the same taps and weights as bilinear(), without a division or
 // a floating-point operation per pixel. A tiled picture keeps its coordinates wrapped as they
-// go, so nearly every tap reads four neighbours directly.
+// go, so nearly every tap reads four neighbours directly, four at a time where the processor
+// has AVX2.
 void addLine(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, bool tiled, std::int64_t x,
              std::int64_t y, std::int64_t dx, std::int64_t dy, int count, std::uint16_t* sum) {
     const std::int64_t wf = std::int64_t(width) << fixedShift, hf = std::int64_t(height) << fixedShift;
@@ -107,74 +242,112 @@ void addLine(const std::uint8_t* src, std::ptrdiff_t stride, int width, int heig
         if (y < 0) y += hf;
         dx %= wf;
         dy %= hf;
+    } else {
+        // Only the pixels whose taps may reach the picture; the rest add nothing. A short run
+        // (a perspective's span) is only checked at its ends.
+        const std::int64_t xe = x + (count - 1) * dx, ye = y + (count - 1) * dy;
+        if ((x < -fixedOne && xe < -fixedOne) || (x >= wf && xe >= wf) || (y < -fixedOne && ye < -fixedOne) ||
+            (y >= hf && ye >= hf))
+            return;
+        if (count > 64) {
+            int first = 0, last = count;
+            clipSteps(x, dx, -fixedOne, wf, first, last);
+            clipSteps(y, dy, -fixedOne, hf, first, last);
+            first = std::max(first, 0);
+            last = std::min(last, count);
+            if (first >= last) return;
+            x += first * dx;
+            y += first * dy;
+            sum += 4 * first;
+            count = last - first;
+        }
     }
+#if defined(TESSARY_AVX2)
+    if (cpu::hasAvx2()) {
+        int i = 0;
+        while (i < count) {
+            const int done = addInsideRunAvx2(src, stride, width, height, tiled, x, y, dx, dy, wf, hf, count - i, sum);
+            i += done;
+            sum += 4 * done;
+            // Past the picture's edge: a group of four the scalar way, then inside again.
+            for (int k = 0; k < 4 && i < count; ++k, ++i, sum += 4) {
+                addPixel(sum, sampleFixed(src, stride, width, height, tiled, x, y));
+                stepFixed(x, y, dx, dy, wf, hf, tiled);
+            }
+        }
+        return;
+    }
+#endif
     for (int i = 0; i < count; ++i, sum += 4) {
-        const int ix = int(x >> fixedShift), iy = int(y >> fixedShift);
-        const std::uint32_t fx = std::uint32_t(((x & (fixedOne - 1)) + 128) >> 8);
-        const std::uint32_t fy = std::uint32_t(((y & (fixedOne - 1)) + 128) >> 8);
-        std::uint32_t p;
-        if (unsigned(ix) < unsigned(width - 1) && unsigned(iy) < unsigned(height - 1)) {
-            const std::uint8_t* q = src + iy * stride + 4 * std::ptrdiff_t(ix);
-            p = mixPixels(mixPixels(loadPixel(q), loadPixel(q + 4), fx), mixPixels(loadPixel(q + stride), loadPixel(q + stride + 4), fx),
-                          fy);
-        } else if (!tiled && (ix < -1 || iy < -1 || ix >= width || iy >= height)) {
-            p = 0;
-        } else {
-            auto tap = [&](int tx, int ty) -> std::uint32_t {
-                if (tiled) {
-                    tx = tx >= width ? tx - width : tx;
-                    ty = ty >= height ? ty - height : ty;
-                } else if (tx < 0 || ty < 0 || tx >= width || ty >= height) {
-                    return 0;
-                }
-                return loadPixel(src + ty * stride + 4 * std::ptrdiff_t(tx));
-            };
-            p = mixPixels(mixPixels(tap(ix, iy), tap(ix + 1, iy), fx), mixPixels(tap(ix, iy + 1), tap(ix + 1, iy + 1), fx), fy);
-        }
-        addPixel(sum, p);
-        x += dx;
-        y += dy;
-        if (tiled) {
-            x = x >= wf ? x - wf : x < 0 ? x + wf : x;
-            y = y >= hf ? y - hf : y < 0 ? y + hf : y;
-        }
+        addPixel(sum, sampleFixed(src, stride, width, height, tiled, x, y));
+        stepFixed(x, y, dx, dy, wf, hf, tiled);
     }
 }
 
 } // namespace
 
-struct SampledMotion::Job {
+// One grid of averages: the source it reads, the maps from grid to source, and where it writes.
+struct SampledPass {
     const std::uint8_t* src;
     std::ptrdiff_t srcStride;
     int srcWidth, srcHeight;
-    std::array<SourceMap, maxMotions> maps;
+    const SourceMap* maps;
+    int step;        // frame pixels per grid pixel
+    int col0, cols;  // the grid's columns worked
+    const Frame* out;
+};
+
+struct SampledMotion::Job {
+    std::array<SourceMap, maxMotions> maps;      // to the source the work pass reads
+    std::array<SourceMap, maxMotions> fullMaps;  // to the source itself
     int samples;
     int step;
     int width, height;          // the frame
     int workWidth, workHeight;  // the grid the samples are taken on
-    const Frame* dst;           // the frame, or at half size m_half
-    const Frame* half;
+    SampledPass work;           // the whole grid
+    SampledPass sharp;          // the part of the frame redone at full size
+    int sharpRow0, sharpRows;
+    const Frame* dst;           // the frame
+    const Frame* half;          // the average at half size
+    const Frame* fullSource;    // the source, averaged down into work.src when that is half size
     std::uint16_t* sums[2];  // a row of sums per worker
     std::uint32_t* lines[2];  // a row of a vertical blend per worker
 };
 
 namespace {
 
-// Work rows [from, to) of the average: sums of every sample, then the mean.
-void averageRows(const SampledMotion::Job& job, int from, int to, std::uint16_t* sums) {
-    const int n = job.samples, w = job.workWidth, step = job.step;
-    const double offset = (step - 1) / 2.0;
-    const std::uint32_t reciprocal = (65536 + n / 2) / std::uint32_t(n);
-    const Frame& out = job.step == 1 ? *job.dst : *job.half;
+#if defined(TESSARY_AVX2)
+// o[i] = (sums[i] × reciprocal + 32768) >> 16, sixteen at a time; returns how many were done.
+TESSARY_AVX2 int meanRowAvx2(const std::uint16_t* sums, std::uint8_t* o, int count, std::uint32_t reciprocal) {
+    const __m256i r = _mm256_set1_epi32(int(reciprocal)), half = _mm256_set1_epi32(32768);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i));
+        const __m256i lo = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_unpacklo_epi16(s, _mm256_setzero_si256()), r), half), 16);
+        const __m256i hi = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_unpackhi_epi16(s, _mm256_setzero_si256()), r), half), 16);
+        // Unpacking and packing within lanes cancel out: the words come back in order.
+        const __m256i words = _mm256_packus_epi32(lo, hi);
+        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), bytes);
+    }
+    return i;
+}
+#endif
+
+// Grid rows [from, to) of one pass: sums of every sample, then the mean.
+void averageRows(const SampledMotion::Job& job, const SampledPass& pass, int from, int to, std::uint16_t* sums) {
+    const int n = job.samples, w = pass.cols, step = pass.step;
+    const double offset = (step - 1) / 2.0, X0 = pass.col0 * step + offset;
+    const std::uint32_t reciprocal = (65536 + 2 * n) / std::uint32_t(4 * n);  // sums are in quarter levels
     for (int row = from; row < to; ++row) {
         const double Y = row * step + offset;
         std::memset(sums, 0, std::size_t(w) * 4 * sizeof(std::uint16_t));
         for (int s = 0; s < n; ++s) {
-            const SourceMap& m = job.maps[std::size_t(s)];
-            double x = m.a * offset + m.b * Y + m.c, y = m.d * offset + m.e * Y + m.f, z = m.g * offset + m.h * Y + m.i;
+            const SourceMap& m = pass.maps[s];
+            double x = m.a * X0 + m.b * Y + m.c, y = m.d * X0 + m.e * Y + m.f, z = m.g * X0 + m.h * Y + m.i;
             const double dx = m.a * step, dy = m.d * step, dz = m.g * step;
             if (!m.perspective) {
-                addLine(job.src, job.srcStride, job.srcWidth, job.srcHeight, m.tiled, toFixed(x), toFixed(y), toFixed(dx),
+                addLine(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, m.tiled, toFixed(x), toFixed(y), toFixed(dx),
                         toFixed(dy), w, sums);
                 continue;
             }
@@ -186,20 +359,24 @@ void averageRows(const SampledMotion::Job& job, int from, int to, std::uint16_t*
                 std::uint16_t* sum = sums + 4 * i;
                 if (z > 1e-9 && z1 > 1e-9) {
                     const double sx = x / z, sy = y / z;
-                    addLine(job.src, job.srcStride, job.srcWidth, job.srcHeight, m.tiled, toFixed(sx), toFixed(sy),
+                    addLine(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, m.tiled, toFixed(sx), toFixed(sy),
                             toFixed((x1 / z1 - sx) / count), toFixed((y1 / z1 - sy) / count), count, sum);
                 } else {
                     // A point behind the eye is not on the card.
                     double px = x, py = y, pz = z;
                     for (int k = 0; k < count; ++k, px += dx, py += dy, pz += dz, sum += 4)
                         if (pz > 1e-9)
-                            addPixel(sum, bilinear(job.src, job.srcStride, job.srcWidth, job.srcHeight, px / pz, py / pz, m.tiled));
+                            addPixel(sum, bilinear(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, px / pz, py / pz, m.tiled));
                 }
                 x = x1, y = y1, z = z1;
             }
         }
-        std::uint8_t* o = out.row(row);
-        for (int i = 0; i < 4 * w; ++i) o[i] = std::uint8_t((sums[i] * reciprocal + 32768) >> 16);
+        std::uint8_t* o = pass.out->row(row) + 4 * std::ptrdiff_t(pass.col0);
+        int i = 0;
+#if defined(TESSARY_AVX2)
+        if (cpu::hasAvx2()) i = meanRowAvx2(sums, o, 4 * w, reciprocal);
+#endif
+        for (; i < 4 * w; ++i) o[i] = std::uint8_t((sums[i] * reciprocal + 32768) >> 16);
     }
 }
 
@@ -226,6 +403,8 @@ void enlargeRows(const SampledMotion::Job& job, int from, int to, std::uint32_t*
 }
 
 void averageTask(const SampledMotion::Job& job, int from, int to, int worker);
+void halveTask(const SampledMotion::Job& job, int from, int to, int worker);
+void sharpTask(const SampledMotion::Job& job, int from, int to, int worker);
 void enlargeTask(const SampledMotion::Job& job, int from, int to, int worker);
 
 } // namespace
@@ -247,7 +426,8 @@ SampledMotion::~SampledMotion() {
     }
 }
 
-SampledMotion::Plan SampledMotion::plan(std::span<const PictureMotion> motions, int width, int height) {
+SampledMotion::Plan SampledMotion::plan(std::span<const PictureMotion> motions, int width, int height,
+                                        bool sourceHalves) {
     Plan p;
     const int count = int(std::min<std::size_t>(motions.size(), maxMotions));
     if (count < 2) return p;
@@ -270,9 +450,36 @@ SampledMotion::Plan SampledMotion::plan(std::span<const PictureMotion> motions, 
     }
     if (travel < singleSampleTravel) return p;
     // Half size blurs across the motion as much as along it: only where the motion's own blur
-    // is far larger, and never for a shrunken picture, whose detail half size would alias.
+    // is far larger. A shrunken picture's detail would alias at half size, so its samples read
+    // the source averaged down to half size first; without a source of even size (whose tiles
+    // would not halve exactly) it stays at full size.
     const double shrink = std::sqrt(std::abs(middle(0, 0) * middle(1, 1) - middle(0, 1) * middle(1, 0)));
-    p.step = travel > halfSizeTravel && shrink <= halfSizeShrink ? 2 : 1;
+    if (travel > halfSizeTravel && (shrink <= halfSizeShrink || sourceHalves)) {
+        p.step = 2;
+        p.halfSource = shrink > halfSizeShrink;
+    }
+    if (p.halfSource) {
+        // The shrunken picture keeps its full detail where it moves little (around the centre
+        // of a pull): the box of the grid points that travel less than sharpTravel, with a margin.
+        constexpr int grid = 16;
+        int x0 = width, y0 = height, x1 = -1, y1 = -1;
+        for (int y = 0; y <= height + grid - 1; y += grid)
+            for (int x = 0; x <= width + grid - 1; x += grid) {
+                const cv::Vec3d q(std::min(x, width - 1), std::min(y, height - 1), 1);
+                const cv::Vec3d s = middle * q;
+                const cv::Vec3d a = first * s, b = last * s;
+                const double d = a[2] > 1e-9 && b[2] > 1e-9 ? std::hypot(a[0] / a[2] - b[0] / b[2], a[1] / a[2] - b[1] / b[2]) : 0;
+                if (!(d >= sharpTravel)) {
+                    x0 = std::min(x0, int(q[0])), x1 = std::max(x1, int(q[0]));
+                    y0 = std::min(y0, int(q[1])), y1 = std::max(y1, int(q[1]));
+                }
+            }
+        if (x1 >= x0) {
+            x0 = std::max(x0 - grid, 0), y0 = std::max(y0 - grid, 0);
+            x1 = std::min(x1 + grid + 1, width), y1 = std::min(y1 + grid + 1, height);
+            p.sharp = cv::Rect(x0, y0, x1 - x0, y1 - y0);
+        }
+    }
     p.samples = std::clamp(int(std::ceil(travel / p.step / sampleSpacing)) + 1, 2, count);
     return p;
 }
@@ -281,12 +488,14 @@ void SampledMotion::average(const Frame& src, const Frame& dst, std::span<const 
     if (src.isNull() || dst.isNull() || motions.empty()) return;
     const int count = int(std::min<std::size_t>(motions.size(), maxMotions));
     const int W = dst.width(), H = dst.height();
-    const Plan p = plan(motions.first(std::size_t(count)), W, H);
+    const Plan p = plan(motions.first(std::size_t(count)), W, H, src.width() % 2 == 0 && src.height() % 2 == 0);
+    const Frame* from = &src;
+    if (p.halfSource) {
+        if (m_halfSource.width() != src.width() / 2 || m_halfSource.height() != src.height() / 2)
+            m_halfSource = Frame::allocate(src.width() / 2, src.height() / 2);
+        from = &m_halfSource;
+    }
     Job job;
-    job.src = src.data();
-    job.srcStride = src.stride();
-    job.srcWidth = src.width();
-    job.srcHeight = src.height();
     job.samples = p.samples;
     job.step = p.step;
     job.width = W;
@@ -303,6 +512,12 @@ void SampledMotion::average(const Frame& src, const Frame& dst, std::span<const 
         m = {inv(0, 0), inv(0, 1), inv(0, 2), inv(1, 0), inv(1, 1), inv(1, 2), inv(2, 0), inv(2, 1), inv(2, 2),
              false, motions[std::size_t(index)].tiled};
         m.perspective = std::abs(m.g) > 1e-12 || std::abs(m.h) > 1e-12 || std::abs(m.i - 1) > 1e-12;
+        job.fullMaps[std::size_t(k)] = m;
+        if (p.halfSource) {
+            // Half-size pixel j covers source pixels 2j and 2j + 1: s' = (s - 0.5) / 2.
+            m.a = (m.a - 0.5 * m.g) / 2, m.b = (m.b - 0.5 * m.h) / 2, m.c = (m.c - 0.5 * m.i) / 2;
+            m.d = (m.d - 0.5 * m.g) / 2, m.e = (m.e - 0.5 * m.h) / 2, m.f = (m.f - 0.5 * m.i) / 2;
+        }
     }
     for (int w = 0; w < 2; ++w) {
         if (int(m_sums[w].size()) < 4 * job.workWidth) m_sums[w].resize(std::size_t(4 * job.workWidth));
@@ -312,9 +527,21 @@ void SampledMotion::average(const Frame& src, const Frame& dst, std::span<const 
     }
     if (p.step == 2 && (m_half.width() != job.workWidth || m_half.height() != job.workHeight))
         m_half = Frame::allocate(job.workWidth, job.workHeight);
+    job.work = {from->data(), from->stride(), from->width(), from->height(), job.maps.data(), p.step, 0, job.workWidth,
+                p.step == 1 ? &dst : &m_half};
+    job.fullSource = &src;
     m_job = &job;
+    if (p.halfSource) runRows(halveTask, m_halfSource.height());
     runRows(averageTask, job.workHeight);
     if (p.step == 2) runRows(enlargeTask, H);
+    if (p.sharp.width > 0 && p.sharp.height > 0) {
+        const int x0 = std::clamp(int(p.sharp.x), 0, W), x1 = std::clamp(int(p.sharp.x + p.sharp.width), x0, W);
+        const int y0 = std::clamp(int(p.sharp.y), 0, H), y1 = std::clamp(int(p.sharp.y + p.sharp.height), y0, H);
+        job.sharp = {src.data(), src.stride(), src.width(), src.height(), job.fullMaps.data(), 1, x0, x1 - x0, &dst};
+        job.sharpRow0 = y0;
+        job.sharpRows = y1 - y0;
+        if (x1 > x0 && y1 > y0) runRows(sharpTask, job.sharpRows);
+    }
     m_job = nullptr;
 }
 
@@ -325,18 +552,25 @@ void SampledMotion::runRows(void (*rowFn)(const Job&, int, int, int), int rows) 
         return;
     }
     if (!m_helper.joinable()) m_helper = std::thread([this] { helperLoop(); });
-    const int split = rows / 2;
+    m_nextRow.store(0, std::memory_order_relaxed);
     {
         std::lock_guard lock(m_lock);
         m_task = rowFn;
-        m_from = split;
-        m_to = rows;
+        m_rows = rows;
         m_done = false;
     }
     m_wake.notify_all();
-    rowFn(*m_job, 0, split, 0);
+    takeRows(rowFn, rows, 0);
     std::unique_lock lock(m_lock);
     m_wake.wait(lock, [&] { return m_done; });
+}
+
+void SampledMotion::takeRows(void (*rowFn)(const Job&, int, int, int), int rows, int worker) {
+    // Bands of rows taken in turn rather than a half each: rows cost unlike amounts (a turned
+    // card covers more of some rows than others, and the other core may be busy a while).
+    constexpr int band = 16;
+    for (int from; (from = m_nextRow.fetch_add(band, std::memory_order_relaxed)) < rows;)
+        rowFn(*m_job, from, std::min(from + band, rows), worker);
 }
 
 void SampledMotion::helperLoop() {
@@ -346,9 +580,9 @@ void SampledMotion::helperLoop() {
         m_wake.wait(lock, [&] { return m_stop || !m_done; });
         if (m_stop) return;
         const auto task = m_task;
-        const int from = m_from, to = m_to;
+        const int rows = m_rows;
         lock.unlock();
-        task(*m_job, from, to, 1);
+        takeRows(task, rows, 1);
         lock.lock();
         m_done = true;
         m_wake.notify_all();
@@ -358,7 +592,32 @@ void SampledMotion::helperLoop() {
 namespace {
 
 void averageTask(const SampledMotion::Job& job, int from, int to, int worker) {
-    averageRows(job, from, to, job.sums[worker]);
+    averageRows(job, job.work, from, to, job.sums[worker]);
+}
+
+// Rows [from, to) of the half-size source: each pixel the rounded mean of a 2 × 2 block, two
+// bytes per 32-bit lane.
+void halveTask(const SampledMotion::Job& job, int from, int to, int) {
+    const Frame& src = *job.fullSource;
+    const SampledPass& pass = job.work;
+    constexpr std::uint32_t m = 0x00ff00ff, two = 0x00020002;
+    for (int y = from; y < to; ++y) {
+        const std::uint8_t* r0 = src.row(2 * y);
+        const std::uint8_t* r1 = src.row(2 * y + 1);
+        auto* o = const_cast<std::uint8_t*>(pass.src + y * pass.srcStride);
+        for (int x = 0; x < pass.srcWidth; ++x) {
+            const std::uint32_t a = loadPixel(r0 + 8 * x), b = loadPixel(r0 + 8 * x + 4);
+            const std::uint32_t c = loadPixel(r1 + 8 * x), d = loadPixel(r1 + 8 * x + 4);
+            const std::uint32_t lo = (((a & m) + (b & m) + (c & m) + (d & m) + two) >> 2) & m;
+            const std::uint32_t hi = ((((a >> 8) & m) + ((b >> 8) & m) + ((c >> 8) & m) + ((d >> 8) & m) + two) >> 2) & m;
+            const std::uint32_t v = lo | (hi << 8);
+            std::memcpy(o + 4 * x, &v, 4);
+        }
+    }
+}
+
+void sharpTask(const SampledMotion::Job& job, int from, int to, int worker) {
+    averageRows(job, job.sharp, job.sharpRow0 + from, job.sharpRow0 + to, job.sums[worker]);
 }
 
 void enlargeTask(const SampledMotion::Job& job, int from, int to, int worker) {

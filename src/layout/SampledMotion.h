@@ -4,6 +4,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -25,12 +26,13 @@ struct PictureMotion {
 // 16-bit sums, so no moved copy is ever made. Work is matched to how far the picture travels
 // across the samples (the largest distance any point of the frame moves, in frame pixels):
 // under half a pixel one sample is drawn; otherwise samples about 1.5 pixels apart, never more
-// than given; past 24 pixels of travel, unless the picture is shrunk, the samples are taken at
-// half the resolution and the average is enlarged bilinearly, which the blur of that much motion
-// hides. Against the average of every given sample at full size this differs by under 2 levels
+// than given; past 24 pixels of travel the samples are taken at half the resolution and the
+// average is enlarged bilinearly, which the blur of that much motion hides (a shrunken picture
+// is then read from a copy averaged down to half size, so that its detail does not alias, and
+// the part of the frame that moves too little to hide half size is averaged again at full size). Against the average of every given sample at full size this differs by under 2 levels
 // on average (tested).
 //
-// Threads and memory: rows are shared with one helper thread of this object's own when the
+// Threads and memory: bands of rows are shared with one helper thread of this object's own when the
 // process may use two cores or more; buffers are kept for the last size, so nothing is allocated
 // once the size has settled. One object serves one caller at a time.
 class SampledMotion {
@@ -45,27 +47,34 @@ public:
     void average(const Frame& src, const Frame& dst, std::span<const PictureMotion> motions);
 
     // The samples and scale average() picks for these motions over a frame of this size.
+    // sourceHalves: the source's width and height are even.
     struct Plan {
         int samples = 1;
-        int step = 1;  // 1: full size; 2: half
+        int step = 1;             // 1: full size; 2: half
+        bool halfSource = false;  // the samples read the source averaged down to half size
+        cv::Rect sharp;           // with it, the frame pixels averaged again at full size
     };
-    static Plan plan(std::span<const PictureMotion> motions, int width, int height);
+    static Plan plan(std::span<const PictureMotion> motions, int width, int height, bool sourceHalves = true);
 
     struct Job;  // one average's inputs and buffers (the implementation's)
 
 private:
     void runRows(void (*rowFn)(const Job&, int from, int to, int worker), int rows);
+    void takeRows(void (*rowFn)(const Job&, int from, int to, int worker), int rows, int worker);
     void helperLoop();
 
     std::vector<std::uint16_t> m_sums[2];  // one row of sums per worker
     std::vector<std::uint32_t> m_line[2];  // one row of a vertical blend per worker
     Frame m_half;                          // the average at half size
-    // The helper thread and its hand-over: m_lock guards m_task, m_from, m_to, m_done, m_stop.
+    Frame m_halfSource;                    // the source averaged down to half size
+    // The helper thread and its hand-over: m_lock guards m_task, m_rows, m_done, m_stop; both
+    // workers take bands of rows from m_nextRow.
     std::mutex m_lock;
     std::condition_variable m_wake;
     void (*m_task)(const Job&, int, int, int) = nullptr;
     const Job* m_job = nullptr;
-    int m_from = 0, m_to = 0;
+    int m_rows = 0;
+    std::atomic<int> m_nextRow{0};
     bool m_done = true;
     bool m_stop = false;
     std::thread m_helper;

@@ -96,6 +96,23 @@ void TransitionRenderer::draw(const Frame& frame, const PlacedTransition& transi
     }
 }
 
+cv::Matx33d TransitionRenderer::rectangleToQuad(double width, double height, const std::array<Point, 4>& q) {
+    // The unit square to the quad in closed form (no equations solved, nothing allocated),
+    // after the rectangle is scaled down to the unit square.
+    const double dx1 = q[1].x - q[2].x, dx2 = q[3].x - q[2].x, dx3 = q[0].x - q[1].x + q[2].x - q[3].x;
+    const double dy1 = q[1].y - q[2].y, dy2 = q[3].y - q[2].y, dy3 = q[0].y - q[1].y + q[2].y - q[3].y;
+    double g = 0, h = 0;
+    const double det = dx1 * dy2 - dx2 * dy1;
+    if ((dx3 != 0 || dy3 != 0) && det != 0) {
+        g = (dx3 * dy2 - dx2 * dy3) / det;
+        h = (dx1 * dy3 - dx3 * dy1) / det;
+    }
+    const cv::Matx33d square{q[1].x - q[0].x + g * q[1].x, q[3].x - q[0].x + h * q[3].x, q[0].x,
+                             q[1].y - q[0].y + g * q[1].y, q[3].y - q[0].y + h * q[3].y, q[0].y,
+                             g, h, 1};
+    return square * cv::Matx33d{1 / width, 0, 0, 0, 1 / height, 0, 0, 0, 1};
+}
+
 TransitionRenderer::Motion TransitionRenderer::motion(TransitionKind kind, double x, int width, int height) const {
     const double W = width, H = height, cx = W / 2, cy = H / 2;
     const double u = 1 - std::abs(x);
@@ -134,14 +151,10 @@ TransitionRenderer::Motion TransitionRenderer::motion(TransitionKind kind, doubl
         const Point centre{cx, cy};
         const double distance = 1.4 * std::max(W, H);
         const std::array<Point, 4> corners{Point{0, 0}, Point{W, 0}, Point{W, H}, Point{0, H}};
-        std::array<cv::Point2f, 4> from, to;
-        for (std::size_t i = 0; i < 4; ++i) {
-            const Point p = tilt.project(corners[i], centre, distance);
-            from[i] = cv::Point2f(float(corners[i].x), float(corners[i].y));
-            to[i] = cv::Point2f(float(p.x), float(p.y));
-        }
+        std::array<Point, 4> to;
+        for (std::size_t i = 0; i < 4; ++i) to[i] = tilt.project(corners[i], centre, distance);
         m.perspective = true;
-        m.map = cv::Matx33d(cv::getPerspectiveTransform(from.data(), to.data()));
+        m.map = rectangleToQuad(W, H, to);
         break;
     }
     default: break;

@@ -2,10 +2,12 @@
 
 #include "layout/CutTransition.h"
 #include "layout/SampledMotion.h"
+#include "platform/core/Geometry.h"
 #include "platform/image/Frame.h"
 
 #include <opencv2/core.hpp>
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -44,6 +46,10 @@ public:
     // and a draw in [0, 1) from a state.
     static std::uint64_t step(std::uint64_t h);
     static double draw01(std::uint64_t h);
+
+    // The perspective map taking the corners of a width × height rectangle (top-left,
+    // top-right, bottom-right, bottom-left) to the four points of `quad`, in that order.
+    static cv::Matx33d rectangleToQuad(double width, double height, const std::array<Point, 4>& quad);
 
     // The number of sampled pictures averaged for the moving kinds at strength u.
     static int sampleCount(double u);
@@ -108,6 +114,10 @@ private:
     std::vector<float> m_turnCos, m_turnSin;  // the twirl's turn by distance
     int m_polarWidth = 0, m_polarHeight = 0;
     std::vector<int> m_columns, m_rows;  // pixellation: the source column and row of each pixel
+    // The dark backdrop's block means, its blur, its block rows widened to the frame, the sums
+    // of one block row and the blur's weights (all grow only).
+    std::vector<float> m_dimBlocks, m_dimAcross, m_dimWide, m_dimKernel;
+    std::vector<std::uint32_t> m_dimSums;
 };
 
 } // namespace tessary

@@ -86,7 +86,10 @@ TEST(SampledMotion, WithinTwoLevelsOnAverageOfEverySampleAtFullSize) {
         {"zoom at speed", [](double s) { return scaled(1.2 + 0.15 * s); }, false, 2},
         {"spin, tiled", [](double s) { return turnedAndScaled(0.3 + 0.12 * s, 1.3); }, true, 2},
         {"slow spin, tiled", [](double s) { return turnedAndScaled(0.001 + 0.006 * s, 1.01); }, true, 1},
-        {"pull shrinking, tiled", [](double s) { return scaled(0.5 - 0.05 * s); }, true, 1},
+        {"pull shrinking, tiled", [](double s) { return scaled(0.5 - 0.05 * s); }, true, 2},
+        {"pull shrinking fast, tiled", [](double s) { return scaled(0.76 - 0.14 * s); }, true, 2},
+        {"pull shrinking slowly, tiled", [](double s) { return scaled(0.5 - 0.008 * s); }, true, 1},
+        {"shrinking at speed", [](double s) { return scaled(0.7 - 0.1 * s); }, false, 2},
         {"card turning", [](double s) { return turnedCard(60 + 40 * s); }, false, 2},
         {"card turning slowly", [](double s) { return turnedCard(60 + 4 * s); }, false, 1},
     };
@@ -124,4 +127,57 @@ TEST(SampledMotion, FewerSamplesForLessTravelAndHalfSizeForMore) {
     EXPECT_EQ(plan(60).step, 2);
     EXPECT_EQ(plan(60).samples, 20);
     EXPECT_EQ(plan(500).samples, samples) << "never more than given";
+}
+
+TEST(SampledMotion, AShrunkenPictureAtHalfSizeReadsAHalvedSource) {
+    std::vector<PictureMotion> motions;
+    for (int i = 0; i < samples; ++i) motions.push_back({scaled(0.5 - 0.05 * i / (samples - 1)), true});
+    EXPECT_TRUE(SampledMotion::plan(motions, W, H).halfSource);
+    EXPECT_EQ(SampledMotion::plan(motions, W, H, false).step, 1) << "a source of odd size is read at full size";
+    std::vector<PictureMotion> enlarged;
+    for (int i = 0; i < samples; ++i) enlarged.push_back({scaled(1.2 + 0.15 * i / (samples - 1)), false});
+    EXPECT_EQ(SampledMotion::plan(enlarged, W, H).step, 2);
+    EXPECT_FALSE(SampledMotion::plan(enlarged, W, H).halfSource);
+}
+
+// One sample (the motion drawn as it stands): every pixel against OpenCV's bilinear warp, so a
+// fault in the arithmetic of the taps or weights shows even where an average would hide it.
+// The taps are weighted in 1/64 of a pixel vertically and 1/256 horizontally (OpenCV: 1/32 on
+// both) and a perspective is divided exactly every 16 pixels only, so a hard edge may differ by
+// a few levels; the mean stays well under one.
+TEST(SampledMotion, OneSampleWithinAFewLevelsOfOpenCVsWarpAtEveryPixel) {
+    struct Case {
+        const char* name;
+        cv::Matx33d map;
+        bool tiled;
+    };
+    const std::vector<Case> cases{
+        {"a third of a pixel across and down", {1, 0, 0.33, 0, 1, 0.71, 0, 0, 1}, false},
+        {"enlarged", scaled(1.37), false},
+        {"shrunk, tiled", scaled(0.61), true},
+        {"shrunk, transparent around", scaled(0.61), false},
+        {"turned, tiled", turnedAndScaled(0.4, 1.1), true},
+        {"turned the other way, shrunk", turnedAndScaled(-2.5, 0.8), true},
+        {"moved past the left edge, tiled", {1, 0, -700.4, 0, 1, 1300.6, 0, 0, 1}, true},
+        {"card turning", turnedCard(80), false},
+    };
+    const Frame src = testPicture();
+    const cv::Mat srcMat(H, W, CV_8UC4, src.data(), std::size_t(src.stride()));
+    SampledMotion motion;
+    const Frame out = Frame::allocate(W, H);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<PictureMotion> one{{c.map, c.tiled}};
+        motion.average(src, out, one);
+        cv::Mat want;
+        reference(srcMat, one).convertTo(want, CV_8UC4);
+        const cv::Mat got(H, W, CV_8UC4, out.data(), std::size_t(out.stride()));
+        cv::Mat diff;
+        cv::absdiff(got, want, diff);
+        double worst = 0;
+        cv::minMaxLoc(diff.reshape(1), nullptr, &worst);
+        const cv::Scalar mean = cv::mean(diff);
+        EXPECT_LE(worst, 8) << "largest difference";
+        for (int ch = 0; ch < 4; ++ch) EXPECT_LE(mean[ch], 0.5) << "channel " << ch;
+    }
 }

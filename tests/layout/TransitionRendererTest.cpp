@@ -214,3 +214,54 @@ TEST(TransitionRenderer, TiledKindsNeverUncoverEmptySpace) {
         }
     }
 }
+
+// The turning kinds' corner map against OpenCV's solved perspective transform.
+TEST(TransitionRenderer, RectangleToQuadMatchesTheSolvedPerspective) {
+    const double W = 1080, H = 1920;
+    const std::vector<std::array<Point, 4>> quads{
+        {Point{0, 0}, Point{W, 0}, Point{W, H}, Point{0, H}},                      // unchanged
+        {Point{30, 10}, Point{W + 30, 40}, Point{W, H + 40}, Point{0, H + 10}},    // a parallelogram
+        {Point{120, 40}, Point{W - 60, 200}, Point{W - 60, H - 200}, Point{120, H - 40}},  // a flip
+        {Point{300, 500}, Point{W - 300, 500}, Point{W, H - 100}, Point{0, H - 100}},       // a tumble
+    };
+    for (const auto& q : quads) {
+        const cv::Point2f from[] = {{0, 0}, {float(W), 0}, {float(W), float(H)}, {0, float(H)}};
+        const cv::Point2f to[] = {{float(q[0].x), float(q[0].y)}, {float(q[1].x), float(q[1].y)},
+                                  {float(q[2].x), float(q[2].y)}, {float(q[3].x), float(q[3].y)}};
+        const cv::Matx33d want(cv::getPerspectiveTransform(from, to));
+        const cv::Matx33d got = TransitionRenderer::rectangleToQuad(W, H, q);
+        for (double y = 0; y <= H; y += H / 4)
+            for (double x = 0; x <= W; x += W / 4) {
+                const cv::Vec3d a = want * cv::Vec3d(x, y, 1), b = got * cv::Vec3d(x, y, 1);
+                EXPECT_NEAR(a[0] / a[2], b[0] / b[2], 0.01) << x << ", " << y;
+                EXPECT_NEAR(a[1] / a[2], b[1] / b[2], 0.01) << x << ", " << y;
+            }
+    }
+}
+
+// The turning kinds' dark backdrop (seen alone once the slices have left) against OpenCV's
+// Gaussian blur of sigma 50 at full size, edges repeated, at 22 %. The blur is worked on blocks
+// of 25 pixels, which beat against the test picture's 32-pixel bands: up to 8 levels apart
+// there (image::gaussianBlur, the same method, differs alike), under a level on average.
+TEST(TransitionRenderer, DarkBackdropMatchesAFullSizeGaussianBlur) {
+    for (auto [w, h] : {std::pair{1080, 1920}, std::pair{1000, 707}}) {
+        const Frame picture = test::patternFrame(w, h);
+        TransitionRenderer renderer;
+        Frame f = picture.clone();
+        renderer.draw(f, cutAt(TransitionKind::slices), 0, 5);
+        const double k = std::min(w, h) / 1080.0;
+        const cv::Mat src(h, w, CV_8UC4, picture.data(), std::size_t(picture.stride()));
+        cv::Mat blurred, want;
+        cv::GaussianBlur(src, blurred, cv::Size(0, 0), 50 * k, 50 * k, cv::BORDER_REPLICATE);
+        blurred.convertTo(want, CV_32FC4);
+        want = want.mul(cv::Scalar(0.22, 0.22, 0.22, 1));
+        cv::Mat got;
+        cv::Mat(h, w, CV_8UC4, f.data(), std::size_t(f.stride())).convertTo(got, CV_32FC4);
+        const cv::Mat diff = cv::abs(got - want);
+        double worst = 0;
+        cv::minMaxLoc(diff.reshape(1), nullptr, &worst);
+        EXPECT_LE(worst, 8) << w << " x " << h;
+        const cv::Scalar mean = cv::mean(diff);
+        for (int c = 0; c < 4; ++c) EXPECT_LE(mean[c], 0.7) << w << " x " << h << " channel " << c;
+    }
+}
