@@ -8,6 +8,8 @@
 // wall time). Run pinned to one core: `taskset -c 0 bench_transcript_accuracy`.
 //   --only=NAME[,NAME]  the ways of listening to run (default: all), by the names printed.
 //   --voices=NAME[,NAME]  the voices to read (default: all four).
+//   --search="-arg value ..."  a further way of listening, "tried": these search settings and
+//   noisy sound cleaned first, for choosing the recogniser's settings.
 // The fixtures are made in a temporary folder first (about a minute).
 
 #include "effects/Transcriber.h"
@@ -114,15 +116,28 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.debug=false"));
     QStringList only;
-    for (const QString& arg : app.arguments().mid(1))
-        if (arg.startsWith(QStringLiteral("--only="))) only = arg.mid(7).split(u',', Qt::SkipEmptyParts);
-        else if (arg.startsWith(QStringLiteral("--voices="))) voices = arg.mid(9).split(u',', Qt::SkipEmptyParts);
+    std::optional<std::vector<PocketSphinxRecognizer::Setting>> tried;
+    for (const QString& arg : app.arguments().mid(1)) {
+        if (arg.startsWith(QStringLiteral("--only="))) {
+            only = arg.mid(7).split(u',', Qt::SkipEmptyParts);
+        } else if (arg.startsWith(QStringLiteral("--voices="))) {
+            voices = arg.mid(9).split(u',', Qt::SkipEmptyParts);
+        } else if (arg.startsWith(QStringLiteral("--search="))) {
+            const QStringList words = arg.mid(9).split(u' ', Qt::SkipEmptyParts);
+            tried.emplace();
+            for (qsizetype i = 0; i + 1 < words.size(); i += 2) tried->push_back({words[i].toStdString(), words[i + 1].toStdString()});
+        }
+    }
 
-    const std::vector<Listening> ways = {
+    std::vector<Listening> ways = {
         {"engine-defaults", std::vector<PocketSphinxRecognizer::Setting>{}, false},
         {"one-pass-3000", std::vector<PocketSphinxRecognizer::Setting>{{"-fwdflat", "no"}, {"-pl_window", "5"}, {"-maxhmmpf", "3000"}}, false},
         {"chosen", std::nullopt, true},
     };
+    if (tried) {
+        ways.push_back({"tried", tried, true});
+        if (only.isEmpty()) only << QStringLiteral("tried");
+    }
 
     std::vector<Recording> recordings;
     for (const QString& voice : voices) {
@@ -160,6 +175,7 @@ int main(int argc, char** argv) {
         options.denoise = way.denoise;
         const Transcriber transcriber(options);
         double audio = 0, cpu = 0, wall = 0;
+        std::vector<double> conditionAudio(std::size(conditions)), conditionCpu(std::size(conditions));
         for (const QString& voice : voices) {
             std::printf("%-16s %-6s", way.name, qPrintable(voice));
             for (const Recording& r : recordings) {
@@ -168,8 +184,11 @@ int main(int argc, char** argv) {
                 const auto start = std::chrono::steady_clock::now();
                 auto words = transcriber.transcribe(r.path, "en-US", {});
                 wall += seconds(start);
-                cpu += bench::processCpuSeconds() - cpuStart;
+                const double used = bench::processCpuSeconds() - cpuStart;
+                cpu += used;
                 audio += r.seconds;
+                conditionCpu[std::size_t(r.condition)] += used;
+                conditionAudio[std::size_t(r.condition)] += r.seconds;
                 QStringList heard;
                 if (words)
                     for (const CaptionWord& w : *words) heard << QString::fromStdString(w.text);
@@ -178,7 +197,10 @@ int main(int argc, char** argv) {
             }
             std::printf("\n");
         }
-        std::printf("%-16s speed %.2f x (CPU), %.2f x (wall)\n", way.name, audio / std::max(1e-9, cpu), audio / std::max(1e-9, wall));
+        std::printf("%-16s speed %.2f x (CPU), %.2f x (wall);", way.name, audio / std::max(1e-9, cpu), audio / std::max(1e-9, wall));
+        for (std::size_t c = 0; c < std::size(conditions); ++c)
+            std::printf(" %s %.2f x", conditions[c].name, conditionAudio[c] / std::max(1e-9, conditionCpu[c]));
+        std::printf(" (CPU)\n");
     }
     return 0;
 }
