@@ -165,8 +165,9 @@ int main(int argc, char** argv) {
     for (const Listening& way : ways) {
         if (!only.isEmpty() && !only.contains(QString::fromLatin1(way.name))) continue;
         Transcriber::Options options;
-        options.recognizer = [&way](std::string_view) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
+        options.recognizer = [&way](std::string_view, SpeechRecognizer::Sound sound) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
             PocketSphinxRecognizer::Options o;
+            o.sound = sound;
             o.search = way.search;
             auto r = PocketSphinxRecognizer::create(o);
             if (!r) return r.error();
