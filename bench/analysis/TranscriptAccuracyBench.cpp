@@ -8,8 +8,8 @@
 // wall time). Run pinned to one core: `taskset -c 0 bench_transcript_accuracy`.
 //   --only=NAME[,NAME]  the ways of listening to run (default: all), by the names printed.
 //   --voices=NAME[,NAME]  the voices to read (default: all four).
-//   --search="-arg value ..."  a further way of listening, "tried": these search settings and
-//   noisy sound cleaned first, for choosing the recogniser's settings.
+//   --search="-arg value ..."  a further way of listening, "tried": these search settings for
+//   noisy sound (cleaned first), the recogniser's own for clear sound, for choosing them.
 // The fixtures are made in a temporary folder first (about a minute).
 
 #include "effects/Transcriber.h"
@@ -66,6 +66,7 @@ struct Listening {
     const char* name;
     std::optional<std::vector<PocketSphinxRecognizer::Setting>> search;  // none: the recogniser's own
     bool denoise;
+    bool noisyOnly = false;  // `search` for noisy sound only
 };
 
 double seconds(std::chrono::steady_clock::time_point since) {
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
         {"chosen", std::nullopt, true},
     };
     if (tried) {
-        ways.push_back({"tried", tried, true});
+        ways.push_back({"tried", tried, true, true});
         if (only.isEmpty()) only << QStringLiteral("tried");
     }
 
@@ -168,7 +169,7 @@ int main(int argc, char** argv) {
         options.recognizer = [&way](std::string_view, SpeechRecognizer::Sound sound) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
             PocketSphinxRecognizer::Options o;
             o.sound = sound;
-            o.search = way.search;
+            if (!way.noisyOnly || sound == SpeechRecognizer::Sound::noisy) o.search = way.search;
             auto r = PocketSphinxRecognizer::create(o);
             if (!r) return r.error();
             return std::unique_ptr<SpeechRecognizer>(std::move(*r));

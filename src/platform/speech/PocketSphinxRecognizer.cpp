@@ -31,16 +31,18 @@ std::string spelling(const char* word) {
 
 const std::vector<PocketSphinxRecognizer::Setting>& PocketSphinxRecognizer::searchSettings(Sound sound) {
     // Clear speech: the engine's own search (tree pass, flat second pass, best path, its beams),
-    // which keeps the number of active models small there and runs well over three times real
-    // time. In noise that uncapped search grows to tens of thousands of models a frame and
-    // slows to about real time, so it is capped at 5000 (our flite benchmark,
-    // bench_transcript_accuracy: the whole run 1.75 times faster). The cap also applied to
-    // clear speech cost one voice a word in 100 and gained nothing in speed worth it; fewer
-    // mixture components per frame (-topn 2) was faster but lost words on clear speech of one
-    // voice and in noise of all. Each utterance is decoded whole, which keeps the engine's
-    // cepstral mean per utterance.
+    // as accurate as the engine gets on every voice of our flite benchmark
+    // (bench_transcript_accuracy); a cap on active models there lost a word in 100 on one voice.
+    // In noise that uncapped search grows to tens of thousands of models a frame and slows to
+    // about real time, so it is capped at 3000: still fewer errors than the engine's own on
+    // every voice in noise (the sound is cleaned first), and the whole benchmark ran at 3.2
+    // times real time on one busy core (2.5 at 10 dB SNR) against 2.4 (1.7) with a cap of
+    // 5000, which heard 7 more words in 100 on one voice at 20 dB SNR and 2 fewer on another.
+    // Fewer mixture components a frame (-topn 2) lost words on one voice's clear speech and
+    // on all in noise; narrower second-pass beams doubled the errors on clear speech.
+    // Each utterance is decoded whole, which keeps the engine's cepstral mean per utterance.
     static const std::vector<Setting> clear;
-    static const std::vector<Setting> noisy = {{"-maxhmmpf", "5000"}};
+    static const std::vector<Setting> noisy = {{"-maxhmmpf", "3000"}};
     return sound == Sound::noisy ? noisy : clear;
 }
 
