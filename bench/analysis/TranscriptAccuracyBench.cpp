@@ -60,8 +60,8 @@ const Condition conditions[] = {{"clean", std::nullopt}, {"20 dB", 20.0}, {"10 d
 // One way of listening: the recogniser's search settings and the transcriber's options.
 // "engine-defaults" is PocketSphinx as it comes, "one-pass-3000" the faster search used before
 // (no flat second pass, at most 3000 active models a frame), "chosen" what the transcriber
-// does now: its recogniser's own settings (the engine's with a cap of 5000 active models), noisy
-// sound cleaned first.
+// does now: its recogniser's own settings for the sound (the engine's for clear speech, a cap of
+// 3000 active models for noisy speech), noisy sound cleaned first.
 struct Listening {
     const char* name;
     std::optional<std::vector<PocketSphinxRecognizer::Setting>> search;  // none: the recogniser's own
