@@ -9,7 +9,9 @@
 //   --only=NAME[,NAME]  the ways of listening to run (default: all), by the names printed.
 //   --voices=NAME[,NAME]  the voices to read (default: all four).
 //   --search="-arg value ..."  a further way of listening, "tried": these search settings for
-//   noisy sound (cleaned first), the recogniser's own for clear sound, for choosing them.
+//   noisy sound (cleaned first), the recogniser's own for clear sound, for choosing them;
+//   --clear-search="-arg value ..." those for clear sound in "tried".
+//   --conditions=clean,20 dB  only these conditions (default: all three).
 // The fixtures are made in a temporary folder first (about a minute).
 
 #include "effects/Transcriber.h"
@@ -67,7 +69,15 @@ struct Listening {
     std::optional<std::vector<PocketSphinxRecognizer::Setting>> search;  // none: the recogniser's own
     bool denoise;
     bool noisyOnly = false;  // `search` for noisy sound only
+    std::optional<std::vector<PocketSphinxRecognizer::Setting>> clearSearch;  // with noisyOnly: for clear sound
 };
+
+std::vector<PocketSphinxRecognizer::Setting> settingsOf(const QString& text) {
+    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    std::vector<PocketSphinxRecognizer::Setting> settings;
+    for (qsizetype i = 0; i + 1 < words.size(); i += 2) settings.push_back({words[i].toStdString(), words[i + 1].toStdString()});
+    return settings;
+}
 
 double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -117,16 +127,19 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.debug=false"));
     QStringList only;
-    std::optional<std::vector<PocketSphinxRecognizer::Setting>> tried;
+    std::optional<std::vector<PocketSphinxRecognizer::Setting>> tried, triedClear;
+    QStringList conditionNames;
     for (const QString& arg : app.arguments().mid(1)) {
         if (arg.startsWith(QStringLiteral("--only="))) {
             only = arg.mid(7).split(u',', Qt::SkipEmptyParts);
         } else if (arg.startsWith(QStringLiteral("--voices="))) {
             voices = arg.mid(9).split(u',', Qt::SkipEmptyParts);
         } else if (arg.startsWith(QStringLiteral("--search="))) {
-            const QStringList words = arg.mid(9).split(u' ', Qt::SkipEmptyParts);
-            tried.emplace();
-            for (qsizetype i = 0; i + 1 < words.size(); i += 2) tried->push_back({words[i].toStdString(), words[i + 1].toStdString()});
+            tried = settingsOf(arg.mid(9));
+        } else if (arg.startsWith(QStringLiteral("--clear-search="))) {
+            triedClear = settingsOf(arg.mid(15));
+        } else if (arg.startsWith(QStringLiteral("--conditions="))) {
+            conditionNames = arg.mid(13).split(u',', Qt::SkipEmptyParts);
         }
     }
 
@@ -135,8 +148,8 @@ int main(int argc, char** argv) {
         {"one-pass-3000", std::vector<PocketSphinxRecognizer::Setting>{{"-fwdflat", "no"}, {"-pl_window", "5"}, {"-maxhmmpf", "3000"}}, false},
         {"chosen", std::nullopt, true},
     };
-    if (tried) {
-        ways.push_back({"tried", tried, true, true});
+    if (tried || triedClear) {
+        ways.push_back({"tried", tried, true, true, triedClear});
         if (only.isEmpty()) only << QStringLiteral("tried");
     }
 
@@ -148,6 +161,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (int c = 0; c < int(std::size(conditions)); ++c) {
+            if (!conditionNames.isEmpty() && !conditionNames.contains(QString::fromLatin1(conditions[c].name))) continue;
             const auto& snr = conditions[c].snrDb;
             const std::vector<float> sound = snr ? fixtures::withNoise(clean, *snr, 7u + unsigned(c)) : clean;
             const QString path = bench::scratchPath(QStringLiteral("%1-%2.m4a").arg(voice).arg(c));
@@ -170,6 +184,7 @@ int main(int argc, char** argv) {
             PocketSphinxRecognizer::Options o;
             o.sound = sound;
             if (!way.noisyOnly || sound == SpeechRecognizer::Sound::noisy) o.search = way.search;
+            else if (way.clearSearch) o.search = way.clearSearch;
             auto r = PocketSphinxRecognizer::create(o);
             if (!r) return r.error();
             return std::unique_ptr<SpeechRecognizer>(std::move(*r));
