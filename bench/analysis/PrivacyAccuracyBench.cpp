@@ -11,6 +11,7 @@
 // boxed lines per screen kind and text size, per item kind, and the seconds per still.
 // Run pinned: `taskset -c 0 bench_privacy_accuracy`.
 //   --sizes=12,16  only these text sizes;  --list  each missed item and boxed line by name;
+//   --why  with each missed item or boxed line, what the recogniser read there and the share covered;
 //   --upscale=2  stills enlarged so much before they are read (default: the recogniser's own).
 
 #include "effects/PrivacyScanner.h"
@@ -153,7 +154,7 @@ struct Tally {
 
 int main(int argc, char** argv) {
     std::vector<int> sizes = {12, 14, 16, 20, 24, 28};
-    bool list = false;
+    bool list = false, why = false;
     std::optional<double> upscale;
     for (int a = 1; a < argc; ++a) {
         const QString arg = QString::fromLocal8Bit(argv[a]);
@@ -164,6 +165,8 @@ int main(int argc, char** argv) {
             upscale = arg.mid(10).toDouble();
         } else if (arg == QStringLiteral("--list")) {
             list = true;
+        } else if (arg == QStringLiteral("--why")) {
+            list = why = true;
         }
     }
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -179,6 +182,22 @@ int main(int argc, char** argv) {
         }
         std::optional<PrivacyScanner> scanner;
         scanner.emplace(std::move(*text), std::move(*faces));
+        // A second reader of the same stills, outside the timed scan, for --why.
+        std::unique_ptr<TesseractTextRecognizer> reader;
+        if (why) {
+            if (auto r = TesseractTextRecognizer::create(textOptions)) reader = std::move(*r);
+        }
+        // What the reader made of the line at `box`, and what the patterns took from it.
+        const auto explain = [&](const std::vector<RecognizedLine>& lines, const Rect& box, const std::vector<PrivacyTrack::Spot>& spots) {
+            std::printf("          covered %.0f %%\n", 100 * covered(box, spots));
+            for (const RecognizedLine& line : lines) {
+                std::optional<Rect> all = line.boundingBox(0, line.text.size());
+                if (!all || all->intersection(box).isEmpty()) continue;
+                QStringList parts;
+                for (const auto& r : PrivacyScanner::sensitiveRanges(line.text)) parts << line.text.mid(r.start, r.length);
+                std::printf("          read \"%s\" -> [%s]\n", qPrintable(line.text), qPrintable(parts.join(QStringLiteral(" | "))));
+            }
+        };
         std::map<std::string, std::pair<int, int>> byKind;  // found, total
         std::map<std::string, int> boxedByName;
         Tally all;
@@ -196,6 +215,7 @@ int main(int argc, char** argv) {
                     t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                     t.cpu += (bench::threadCpuMs() - cpuStart) / 1000;
                     ++t.stills;
+                    const std::vector<RecognizedLine> lines = reader ? reader->recognize(frame) : std::vector<RecognizedLine>{};
                     for (const Drawn& d : drawn) {
                         const std::string label = std::string(screen.name) + " " + std::to_string(size) + "px: " +
                                                   (d.item->label + d.item->value).toStdString();
@@ -207,12 +227,14 @@ int main(int argc, char** argv) {
                             k.first += found;
                             ++k.second;
                             if (!found && list) std::printf("  missed  %s\n", label.c_str());
+                            if (!found && why) explain(lines, d.box, spots);
                         } else {
                             const bool hit = boxed(d.box, spots);
                             ++t.harmless;
                             t.boxed += hit;
                             if (hit) ++boxedByName[(d.item->label + d.item->value).toStdString()];
                             if (hit && list) std::printf("  boxed   %s\n", label.c_str());
+                            if (hit && why) explain(lines, d.box, spots);
                         }
                     }
                 }

@@ -8,6 +8,10 @@
 // wall time). Run pinned to one core: `taskset -c 0 bench_transcript_accuracy`.
 //   --only=NAME[,NAME]  the ways of listening to run (default: all), by the names printed.
 //   --voices=NAME[,NAME]  the voices to read (default: all four).
+//   --search="-arg value ..."  a further way of listening, "tried": these search settings for
+//   noisy sound (cleaned first), the recogniser's own for clear sound, for choosing them;
+//   --clear-search="-arg value ..." those for clear sound in "tried".
+//   --conditions=clean,20 dB  only these conditions (default: all three).
 // The fixtures are made in a temporary folder first (about a minute).
 
 #include "effects/Transcriber.h"
@@ -58,13 +62,22 @@ const Condition conditions[] = {{"clean", std::nullopt}, {"20 dB", 20.0}, {"10 d
 // One way of listening: the recogniser's search settings and the transcriber's options.
 // "engine-defaults" is PocketSphinx as it comes, "one-pass-3000" the faster search used before
 // (no flat second pass, at most 3000 active models a frame), "chosen" what the transcriber
-// does now: its recogniser's own settings (the engine's with a cap of 5000 active models), noisy
-// sound cleaned first.
+// does now: its recogniser's own settings for the sound (the engine's for clear speech, a cap of
+// 3000 active models for noisy speech), noisy sound cleaned first.
 struct Listening {
     const char* name;
     std::optional<std::vector<PocketSphinxRecognizer::Setting>> search;  // none: the recogniser's own
     bool denoise;
+    bool noisyOnly = false;  // `search` for noisy sound only
+    std::optional<std::vector<PocketSphinxRecognizer::Setting>> clearSearch;  // with noisyOnly: for clear sound
 };
+
+std::vector<PocketSphinxRecognizer::Setting> settingsOf(const QString& text) {
+    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    std::vector<PocketSphinxRecognizer::Setting> settings;
+    for (qsizetype i = 0; i + 1 < words.size(); i += 2) settings.push_back({words[i].toStdString(), words[i + 1].toStdString()});
+    return settings;
+}
 
 double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -114,15 +127,31 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.debug=false"));
     QStringList only;
-    for (const QString& arg : app.arguments().mid(1))
-        if (arg.startsWith(QStringLiteral("--only="))) only = arg.mid(7).split(u',', Qt::SkipEmptyParts);
-        else if (arg.startsWith(QStringLiteral("--voices="))) voices = arg.mid(9).split(u',', Qt::SkipEmptyParts);
+    std::optional<std::vector<PocketSphinxRecognizer::Setting>> tried, triedClear;
+    QStringList conditionNames;
+    for (const QString& arg : app.arguments().mid(1)) {
+        if (arg.startsWith(QStringLiteral("--only="))) {
+            only = arg.mid(7).split(u',', Qt::SkipEmptyParts);
+        } else if (arg.startsWith(QStringLiteral("--voices="))) {
+            voices = arg.mid(9).split(u',', Qt::SkipEmptyParts);
+        } else if (arg.startsWith(QStringLiteral("--search="))) {
+            tried = settingsOf(arg.mid(9));
+        } else if (arg.startsWith(QStringLiteral("--clear-search="))) {
+            triedClear = settingsOf(arg.mid(15));
+        } else if (arg.startsWith(QStringLiteral("--conditions="))) {
+            conditionNames = arg.mid(13).split(u',', Qt::SkipEmptyParts);
+        }
+    }
 
-    const std::vector<Listening> ways = {
+    std::vector<Listening> ways = {
         {"engine-defaults", std::vector<PocketSphinxRecognizer::Setting>{}, false},
         {"one-pass-3000", std::vector<PocketSphinxRecognizer::Setting>{{"-fwdflat", "no"}, {"-pl_window", "5"}, {"-maxhmmpf", "3000"}}, false},
         {"chosen", std::nullopt, true},
     };
+    if (tried || triedClear) {
+        ways.push_back({"tried", tried, true, true, triedClear});
+        if (only.isEmpty()) only << QStringLiteral("tried");
+    }
 
     std::vector<Recording> recordings;
     for (const QString& voice : voices) {
@@ -132,6 +161,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (int c = 0; c < int(std::size(conditions)); ++c) {
+            if (!conditionNames.isEmpty() && !conditionNames.contains(QString::fromLatin1(conditions[c].name))) continue;
             const auto& snr = conditions[c].snrDb;
             const std::vector<float> sound = snr ? fixtures::withNoise(clean, *snr, 7u + unsigned(c)) : clean;
             const QString path = bench::scratchPath(QStringLiteral("%1-%2.m4a").arg(voice).arg(c));
@@ -150,9 +180,11 @@ int main(int argc, char** argv) {
     for (const Listening& way : ways) {
         if (!only.isEmpty() && !only.contains(QString::fromLatin1(way.name))) continue;
         Transcriber::Options options;
-        options.recognizer = [&way](std::string_view) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
+        options.recognizer = [&way](std::string_view, SpeechRecognizer::Sound sound) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
             PocketSphinxRecognizer::Options o;
-            o.search = way.search;
+            o.sound = sound;
+            if (!way.noisyOnly || sound == SpeechRecognizer::Sound::noisy) o.search = way.search;
+            else if (way.clearSearch) o.search = way.clearSearch;
             auto r = PocketSphinxRecognizer::create(o);
             if (!r) return r.error();
             return std::unique_ptr<SpeechRecognizer>(std::move(*r));
@@ -160,6 +192,7 @@ int main(int argc, char** argv) {
         options.denoise = way.denoise;
         const Transcriber transcriber(options);
         double audio = 0, cpu = 0, wall = 0;
+        std::vector<double> conditionAudio(std::size(conditions)), conditionCpu(std::size(conditions));
         for (const QString& voice : voices) {
             std::printf("%-16s %-6s", way.name, qPrintable(voice));
             for (const Recording& r : recordings) {
@@ -168,8 +201,11 @@ int main(int argc, char** argv) {
                 const auto start = std::chrono::steady_clock::now();
                 auto words = transcriber.transcribe(r.path, "en-US", {});
                 wall += seconds(start);
-                cpu += bench::processCpuSeconds() - cpuStart;
+                const double used = bench::processCpuSeconds() - cpuStart;
+                cpu += used;
                 audio += r.seconds;
+                conditionCpu[std::size_t(r.condition)] += used;
+                conditionAudio[std::size_t(r.condition)] += r.seconds;
                 QStringList heard;
                 if (words)
                     for (const CaptionWord& w : *words) heard << QString::fromStdString(w.text);
@@ -178,7 +214,10 @@ int main(int argc, char** argv) {
             }
             std::printf("\n");
         }
-        std::printf("%-16s speed %.2f x (CPU), %.2f x (wall)\n", way.name, audio / std::max(1e-9, cpu), audio / std::max(1e-9, wall));
+        std::printf("%-16s speed %.2f x (CPU), %.2f x (wall);", way.name, audio / std::max(1e-9, cpu), audio / std::max(1e-9, wall));
+        for (std::size_t c = 0; c < std::size(conditions); ++c)
+            std::printf(" %s %.2f x", conditions[c].name, conditionAudio[c] / std::max(1e-9, conditionCpu[c]));
+        std::printf(" (CPU)\n");
     }
     return 0;
 }

@@ -24,33 +24,42 @@ enum PatternIndex { email, phone, card, stripe, openAi, aws, gitHub, slack, goog
 // not always ASCII.
 constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
 
-// A key's separator as read: the underscore or dash (or a typographic dash), a space, or nothing.
-#define SEP "[_\\s\\x{2010}-\\x{2015}-]?"
-// A further piece of a key whose dash or underscore was read as a space or a typographic dash;
+// A key's separator as read: the underscore or dash (or a typographic dash), alone or with a
+// space read on either side of it ("sk_ live", "xoxb - 2048"), a space, or nothing.
+#define SEPARATOR "(?:\\s?[_\\x{2010}-\\x{2015}-]\\s?|\\s)"
+#define SEP SEPARATOR "?"
+// What recognition makes of single characters inside a key: J as }, ] or ), 0 as @, f as # or
+// a cent sign, 6 as an accented e, and so on. Only the key patterns take them, and only
+// between key characters (the generic one at most two).
+#define MISREAD "\\}\\{\\[\\]()|#@$%&!?*\\x{00A2}-\\x{00A7}\\x{00C0}-\\x{024F}"
+#define KEY "[A-Za-z0-9" MISREAD "]"
+#define KEY_(more) "[A-Za-z0-9" MISREAD more "]"  // `more` ends in the dash, if any
+// A further piece of a key that recognition split off with a space or a separator read apart;
 // only pieces with a digit join, so the words after a key stay out.
-#define PIECE(chars) "(?:[\\s_\\x{2010}-\\x{2015}-](?=[A-Za-z_-]*\\d)" chars "+)*"
+#define PIECE(chars) "(?:" SEPARATOR "(?=[A-Za-z_-]*\\d)" chars "+)*"
 
 const std::array<const char*, patternCount> sources = {
-    R"([A-Z0-9._%+-]+@[A-Z0-9.-]+\.[A-Z]{2,})",
+    // A space read after a dot of the domain joins when a lower-case label follows it.
+    R"([A-Z0-9._%+-]+@[A-Z0-9-]+(?:\.(?:\s(?=(?-i:[a-z])))?[A-Z0-9-]+)*\.(?:\s(?=(?-i:[a-z])))?[A-Z]{2,})",
     R"((?:\+|00)?\d[\d\s().-]{7,}\d)",
     R"(\b(?:\d[ -]?){13,19}\b)",
     // Stripe: secret, publishable and restricted keys, live or test mode.
-    "\\b(?:sk|pk|rk)" SEP "(?:live|[l1I|]ive|test)" SEP "[A-Za-z0-9]{8,}",
+    "\\b(?:sk|pk|rk)" SEP "(?:live|[l1I|]ive|test)" SEP KEY "{8,}" PIECE(KEY),
     // OpenAI secret keys.
-    "\\bsk[\\s\\x{2010}-\\x{2015}-](?:(?:proj|svcacct|admin)" SEP ")?[A-Za-z0-9_-]{16,}" PIECE("[A-Za-z0-9_-]"),
+    "\\bsk" SEPARATOR "(?:(?:proj|svcacct|admin)" SEP ")?" KEY_("_-") "{16,}" PIECE(KEY_("_-")),
     // AWS access key IDs.
     R"(\bAK[I1l|]A[A-Z0-9]{16}\b)",
     // GitHub personal, OAuth, user-to-server, server-to-server and refresh tokens.
-    "\\bgh[pous0r]" SEP "[A-Za-z0-9]{20,}",
+    "\\bgh[pous0r]" SEP KEY "{20,}" PIECE(KEY),
     // Slack bot, user, app, refresh and session tokens.
-    "\\bx[o0]x[baprs]" SEP "[A-Za-z0-9-]{10,}" PIECE("[A-Za-z0-9-]"),
-    // Google API keys.
-    "\\bA[I1l|]za[A-Za-z0-9_-]+" PIECE("[A-Za-z0-9_-]"),
-    R"(\b[A-Za-z0-9_-]{32,}\b)",
+    "\\bx[o0]x[baprs]" SEP KEY_("-") "{10,}" PIECE(KEY_("-")),
+    // Google API keys; a slash too is what recognition reads for some of their characters.
+    "\\bA[I1l|]za" KEY_("_/-") "+" PIECE(KEY_("_/-")),
+    // Generic secrets: a run of 12 or more key characters with letters and digits, misread ones
+    // and split-off pieces after it; the extra test counts the characters. Only a run that
+    // already looks like a key takes pieces, so a word before a key does not swallow it.
+    "\\b(?=[A-Za-z_-]*\\d)(?=[0-9_-]*[A-Za-z])[A-Za-z0-9_-]{12,}" KEY_("_-") "*" PIECE(KEY_("_-")),
 };
-
-#undef SEP
-#undef PIECE
 
 struct Counts {
     int digits = 0;
@@ -122,8 +131,11 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
         return PrivacyScanner::luhn(digits) && !isbn(text, start);
     }
     case stripe: {
+        // Read apart or run together, the key part after the mode must hold a digit.
         static const QRegularExpression intact = compile(R"(^(?:sk|pk|rk)_(?:live|test)_)");
-        return intact.match(matched).hasMatch() || countOf(matched.mid(6)).digits >= 1;
+        static const QRegularExpression prefix = compile("^(?:sk|pk|rk)" SEP "(?:live|[l1I|]ive|test)" SEP);
+        const auto m = prefix.match(matched);
+        return intact.match(matched).hasMatch() || countOf(matched.mid(m.capturedLength())).digits >= 1;
     }
     case openAi: {
         // A space for the dash, or a dash lost inside, leaves words that must still look like a key.
@@ -141,12 +153,26 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
         return keyCharacters >= 34;
     }
     case generic: {
+        // 32 or more characters without the spaces read into it, at most two of them misread.
+        qsizetype characters = 0, misread = 0;
+        for (QChar c : matched) {
+            if (c.isSpace()) continue;
+            ++characters;
+            misread += (c.isLetterOrNumber() && c.unicode() < 0x80) || c == u'_' || c == u'-' ? 0 : 1;
+        }
         const Counts c = countOf(matched);
-        return c.digits >= 4 && c.letters >= 4 && !namedHash(text, start);
+        return characters >= 32 && misread <= 2 && c.digits >= 4 && c.letters >= 4 && !namedHash(text, start);
     }
     default: return true;
     }
 }
+
+#undef PIECE
+#undef KEY_
+#undef KEY
+#undef MISREAD
+#undef SEP
+#undef SEPARATOR
 
 bool overlaps(const PrivacyScanner::Range& a, const PrivacyScanner::Range& b) {
     return a.length > 0 && b.length > 0 && a.start < b.start + b.length && b.start < a.start + a.length;

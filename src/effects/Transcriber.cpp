@@ -264,11 +264,6 @@ Result<std::vector<CaptionWord>, TranscriptError> Transcriber::transcribe(const 
     const TranscriptError cancelled{TranscriptError::Code::cancelled, {}, {}, {}};
 
     if (!SpeechRecognizer::supportedLocale(locale)) return TranscriptError{TranscriptError::Code::unsupportedLanguage, {}, {}, {}};
-    auto recognizer = m_options.recognizer(locale);
-    if (!recognizer) {
-        qCWarning(logEffects) << "transcript: no recogniser:" << recognizer.error().detail;
-        return TranscriptError::fromSpeech(recognizer.error());
-    }
 
     report(readingStatus, 0.0);
     auto info = MovieInfo::probe(moviePath);
@@ -299,6 +294,15 @@ Result<std::vector<CaptionWord>, TranscriptError> Transcriber::transcribe(const 
     if (auto closed = sound.close(); !closed) return TranscriptError::fromFile(closed.error());
     qCInfo(logEffects) << "transcript: listening to" << sound.sampleCount() / double(rate) << "s of sound";
 
+    // The recogniser searches differently in noise, so it is made once the sound is measured.
+    const double floorDb = floor.db(), loudDb = floor.levelDb(0.9);
+    const bool noisy = loudDb - floorDb < noisySpeechDb;
+    auto recognizer = m_options.recognizer(locale, noisy ? SpeechRecognizer::Sound::noisy : SpeechRecognizer::Sound::clear);
+    if (!recognizer) {
+        qCWarning(logEffects) << "transcript: no recogniser:" << recognizer.error().detail;
+        return TranscriptError::fromSpeech(recognizer.error());
+    }
+
     report(listeningStatus, 0.0);
     std::vector<CaptionWord> words;
     const auto onResult = [&](const SpeechResult& result) {
@@ -307,8 +311,7 @@ Result<std::vector<CaptionWord>, TranscriptError> Transcriber::transcribe(const 
         if (duration > 0) report(listeningStatus, std::min(result.end / duration, 1.0));
     };
     std::optional<FilteredSound> cleaner;
-    const double floorDb = floor.db(), loudDb = floor.levelDb(0.9);
-    if (m_options.denoise && loudDb - floorDb < noisySpeechDb && VoiceIsolation::isAvailable()) {
+    if (m_options.denoise && noisy && VoiceIsolation::isAvailable()) {
         qCInfo(logEffects) << "transcript: cleaning the sound first, speech" << loudDb - floorDb << "dB over the noise";
         auto made = FilteredSound::create(denoiseChain(floorDb), sound.sampleCount());
         if (!made) return TranscriptError::fromMedia(made.error());

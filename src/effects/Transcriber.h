@@ -32,14 +32,16 @@ namespace tessary {
 class Transcriber {
 public:
     using StatusHandler = std::function<void(const QString& text, std::optional<double> progress)>;
-    using RecognizerFactory = std::function<Result<std::unique_ptr<SpeechRecognizer>, SpeechError>(std::string_view locale)>;
+    // Makes the recogniser once the sound has been read and measured, for its kind of sound.
+    using RecognizerFactory =
+        std::function<Result<std::unique_ptr<SpeechRecognizer>, SpeechError>(std::string_view locale, SpeechRecognizer::Sound sound)>;
 
     struct Options {
         RecognizerFactory recognizer = SpeechRecognizer::create;
         QString temporaryFolder;  // empty: the private temporary folder
         // Whether noisy sound (loud speech less than noisySpeechDb over the noise floor) is
         // cleaned (denoiseChain()) before the recogniser hears it. Word times are on the
-        // recording's clock either way.
+        // recording's clock either way. The recogniser is made for noisy sound either way.
         bool denoise = true;
     };
 

@@ -142,9 +142,10 @@ TEST_F(TranscriberFilesTest, SpeechGivesMostOfTheScriptsWordsInOrderWithinTheSpe
 }
 
 // The same speech clear and in a steady noise at 20 dB SNR: each heard within the word error
-// rate measured for it (22 % and 62 %, with a margin for other builds of the engine), and the noisy sound,
-// which is cleaned before the recogniser hears it, gives the words it gets right at the times
-// the clear speech gives them: cleaning does not move them off the recording's clock.
+// rate measured for it (22 % and 62 %, with a margin for other builds of the engine) by a
+// recogniser made for its kind of sound, and the noisy sound, which is cleaned before the
+// recogniser hears it, gives the words it gets right at the times the clear speech gives them:
+// cleaning does not move them off the recording's clock.
 TEST_F(TranscriberFilesTest, SpeechKeepsItsAccuracyFloorsAndNoisySpeechItsWordTimes) {
     const QString script = QStringLiteral(
         "Please remember to lock the door and water the plants while we are away. "
@@ -158,9 +159,11 @@ TEST_F(TranscriberFilesTest, SpeechKeepsItsAccuracyFloorsAndNoisySpeechItsWordTi
         const char* name;
         std::vector<float> sound;
         double floor;
+        SpeechRecognizer::Sound kind;
         std::vector<CaptionWord> words;
     };
-    std::vector<Take> takes = {{"clear", speech, 0.3, {}}, {"noisy", fixtures::withNoise(speech, 20, 11), 0.72, {}}};
+    std::vector<Take> takes = {{"clear", speech, 0.3, SpeechRecognizer::Sound::clear, {}},
+                               {"noisy", fixtures::withNoise(speech, 20, 11), 0.72, SpeechRecognizer::Sound::noisy, {}}};
     for (Take& take : takes) {
         MovieSpec spec;
         spec.video = false;
@@ -168,8 +171,14 @@ TEST_F(TranscriberFilesTest, SpeechKeepsItsAccuracyFloorsAndNoisySpeechItsWordTi
         spec.seconds = double(spec.sound.size()) / fixtures::spokenRate;
         const QString movie = m_movies.filePath(QString::fromLatin1(take.name) + QStringLiteral(".m4a"));
         writeMovie(movie, spec);
-        auto words = transcriber().transcribe(movie, "en-US", {});
+        std::vector<SpeechRecognizer::Sound> made;
+        const Transcriber::RecognizerFactory recording = [&made](std::string_view locale, SpeechRecognizer::Sound sound) {
+            made.push_back(sound);
+            return SpeechRecognizer::create(locale, sound);
+        };
+        auto words = transcriber(recording).transcribe(movie, "en-US", {});
         ASSERT_TRUE(words) << take.name << ": " << words.error().message().toStdString();
+        EXPECT_EQ(made, std::vector<SpeechRecognizer::Sound>{take.kind}) << take.name;
         QStringList heard;
         for (const CaptionWord& w : *words) heard << QString::fromStdString(w.text);
         const double rate = fixtures::wordErrors(script, heard).rate();
@@ -205,7 +214,7 @@ TEST_F(TranscriberFilesTest, FailuresGiveTheirTextsAndLeaveNoTemporaryFile) {
     mute.seconds = 1;
     const QString muteMovie = m_movies.filePath(QStringLiteral("mute.mp4"));
     writeMovie(muteMovie, mute);
-    const Transcriber::RecognizerFactory noModel = [](std::string_view) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
+    const Transcriber::RecognizerFactory noModel = [](std::string_view, SpeechRecognizer::Sound) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
         auto r = PocketSphinxRecognizer::create({QStringLiteral("/nonexistent/pocketsphinx-model")});
         if (!r) return r.error();
         return std::unique_ptr<SpeechRecognizer>(std::move(*r));

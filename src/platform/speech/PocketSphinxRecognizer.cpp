@@ -29,16 +29,21 @@ std::string spelling(const char* word) {
 
 } // namespace
 
-const std::vector<PocketSphinxRecognizer::Setting>& PocketSphinxRecognizer::searchSettings() {
-    // The engine's own search (tree pass, flat second pass, best path, its beams) with at most
-    // 5000 active models a frame instead of 30000. In noise the uncapped search slows to about
-    // real time. On our flite benchmark (bench_transcript_accuracy) the cap made the whole run
-    // 1.75 times faster and cost three words of 292 on one voice's clear speech, none on the
-    // three others; the one-pass search with a cap of 3000 used before was faster still but
-    // made a fifth more errors on clear speech and more in noise. Each utterance is decoded
-    // whole, which keeps the engine's cepstral mean per utterance.
-    static const std::vector<Setting> settings = {{"-maxhmmpf", "5000"}};
-    return settings;
+const std::vector<PocketSphinxRecognizer::Setting>& PocketSphinxRecognizer::searchSettings(Sound sound) {
+    // Clear speech: the engine's own search (tree pass, flat second pass, best path, its beams),
+    // as accurate as the engine gets on every voice of our flite benchmark
+    // (bench_transcript_accuracy); a cap on active models there lost a word in 100 on one voice.
+    // In noise that uncapped search grows to tens of thousands of models a frame and slows to
+    // about real time, so it is capped at 3000: still fewer errors than the engine's own on
+    // every voice in noise (the sound is cleaned first), and the whole benchmark ran at 3.2
+    // times real time on one busy core (2.5 at 10 dB SNR) against 2.4 (1.7) with a cap of
+    // 5000, which heard 7 more words in 100 on one voice at 20 dB SNR and 2 fewer on another.
+    // Fewer mixture components a frame (-topn 2) lost words on one voice's clear speech and
+    // on all in noise; narrower second-pass beams doubled the errors on clear speech.
+    // Each utterance is decoded whole, which keeps the engine's cepstral mean per utterance.
+    static const std::vector<Setting> clear;
+    static const std::vector<Setting> noisy = {{"-maxhmmpf", "3000"}};
+    return sound == Sound::noisy ? noisy : clear;
 }
 
 PocketSphinxRecognizer::PocketSphinxRecognizer(ps_decoder_s* decoder) : m_decoder(decoder) {}
@@ -65,7 +70,7 @@ Result<std::unique_ptr<PocketSphinxRecognizer>, SpeechError> PocketSphinxRecogni
     err_set_logfp(nullptr);
     std::vector<const char*> arguments = {"-hmm", hmmPath.constData(), "-lm", lmPath.constData(), "-dict", dictPath.constData(),
                                           "-remove_silence", "no", "-samprate", "16000"};
-    for (const Setting& setting : options.search ? *options.search : searchSettings()) {
+    for (const Setting& setting : options.search ? *options.search : searchSettings(options.sound)) {
         arguments.push_back(setting.first.c_str());
         arguments.push_back(setting.second.c_str());
     }

@@ -28,13 +28,16 @@ public:
 
     struct Options {
         QString modelFolder;  // holding "en-us/", "en-us.lm.bin", "cmudict-en-us.dict"; empty: the installed one
-        // The search's settings; none: searchSettings(). An empty list leaves the engine's own
-        // defaults, which benchmarks compare against.
+        // The sound the search is set up for, when `search` is none.
+        Sound sound = Sound::clear;
+        // The search's settings; none: searchSettings(sound). An empty list leaves the engine's
+        // own defaults, which benchmarks compare against.
         std::optional<std::vector<Setting>> search;
     };
 
-    // The search settings this recogniser runs with, chosen by measured word errors and speed.
-    static const std::vector<Setting>& searchSettings();
+    // The search settings this recogniser runs with for a sound, chosen by measured word errors
+    // and speed.
+    static const std::vector<Setting>& searchSettings(Sound sound);
 
     // modelMissing when a model file is not there; engineFailed when PocketSphinx refuses them.
     static Result<std::unique_ptr<PocketSphinxRecognizer>, SpeechError> create(const Options& options);

@@ -16,10 +16,12 @@ std::optional<std::string> SpeechRecognizer::supportedLocale(std::string_view lo
     return std::nullopt;
 }
 
-Result<std::unique_ptr<SpeechRecognizer>, SpeechError> SpeechRecognizer::create(std::string_view locale) {
+Result<std::unique_ptr<SpeechRecognizer>, SpeechError> SpeechRecognizer::create(std::string_view locale, Sound sound) {
     if (!supportedLocale(locale))
         return SpeechError{SpeechError::Code::unsupportedLanguage, QString::fromUtf8(locale.data(), qsizetype(locale.size()))};
-    auto engine = PocketSphinxRecognizer::create({});
+    PocketSphinxRecognizer::Options options;
+    options.sound = sound;
+    auto engine = PocketSphinxRecognizer::create(options);
     if (!engine) return engine.error();
     return std::unique_ptr<SpeechRecognizer>(std::move(*engine));
 }

@@ -42,6 +42,9 @@ struct SpeechResult {
 class SpeechRecognizer {
 public:
     static constexpr int sampleRate = 16000;
+    // What the stream holds: speech clear of noise, or speech in noise, for which an engine
+    // may search differently.
+    enum class Sound { clear, noisy };
     using ResultHandler = std::function<void(const SpeechResult&)>;
 
     virtual ~SpeechRecognizer() = default;
@@ -54,9 +57,9 @@ public:
     // The locale this computer recognises for `locale` ("en-US" for any English one, written
     // "en", "en_GB", "en-US.UTF-8", ...), or none.
     static std::optional<std::string> supportedLocale(std::string_view locale);
-    // The best engine for the locale: unsupportedLanguage when there is none, modelMissing when
-    // its model is not installed. Loading takes a second or two.
-    static Result<std::unique_ptr<SpeechRecognizer>, SpeechError> create(std::string_view locale);
+    // The best engine for the locale, set up for the sound: unsupportedLanguage when there is
+    // none, modelMissing when its model is not installed. Loading takes a second or two.
+    static Result<std::unique_ptr<SpeechRecognizer>, SpeechError> create(std::string_view locale, Sound sound = Sound::clear);
 };
 
 } // namespace tessary
