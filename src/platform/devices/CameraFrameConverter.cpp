@@ -1,6 +1,10 @@
 #include "platform/devices/CameraFrameConverter.h"
 
 #include "platform/image/FramePool.h"
+#include "platform/image/YuvConversion.h"
+#include "platform/image/YuvPicture.h"
+
+#include <linux/videodev2.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -10,6 +14,77 @@ extern "C" {
 }
 
 namespace tessary {
+
+namespace {
+
+enum class CameraChroma { none, interleaved420, planar420 };
+
+// How a format lies in a V4L2 buffer: its first plane's bytes per pixel, and the chroma planes
+// that follow it.
+struct CameraLayout {
+    AVPixelFormat pixels;
+    int bytesPerPixel;
+    CameraChroma chroma;
+};
+
+CameraLayout cameraLayoutOf(CameraFrameConverter::Format format) {
+    using F = CameraFrameConverter::Format;
+    switch (format) {
+    case F::mjpeg: break;
+    case F::yuyv: return {AV_PIX_FMT_YUYV422, 2, CameraChroma::none};
+    case F::uyvy: return {AV_PIX_FMT_UYVY422, 2, CameraChroma::none};
+    case F::nv12: return {AV_PIX_FMT_NV12, 1, CameraChroma::interleaved420};
+    case F::nv21: return {AV_PIX_FMT_NV21, 1, CameraChroma::interleaved420};
+    case F::yu12: return {AV_PIX_FMT_YUV420P, 1, CameraChroma::planar420};
+    case F::yv12: return {AV_PIX_FMT_YUV420P, 1, CameraChroma::planar420};
+    case F::rgb24: return {AV_PIX_FMT_RGB24, 3, CameraChroma::none};
+    case F::bgr24: return {AV_PIX_FMT_BGR24, 3, CameraChroma::none};
+    case F::bgrx: return {AV_PIX_FMT_BGR0, 4, CameraChroma::none};
+    }
+    return {AV_PIX_FMT_NONE, 0, CameraChroma::none};
+}
+
+bool isCameraRgb(CameraFrameConverter::Format format) {
+    using F = CameraFrameConverter::Format;
+    return format == F::rgb24 || format == F::bgr24 || format == F::bgrx;
+}
+
+} // namespace
+
+std::optional<CameraFrameConverter::Format> CameraFrameConverter::formatOf(std::uint32_t fourcc) {
+    switch (fourcc) {
+    case V4L2_PIX_FMT_MJPEG:
+    case V4L2_PIX_FMT_JPEG: return Format::mjpeg;
+    case V4L2_PIX_FMT_YUYV: return Format::yuyv;
+    case V4L2_PIX_FMT_UYVY: return Format::uyvy;
+    case V4L2_PIX_FMT_NV12: return Format::nv12;
+    case V4L2_PIX_FMT_NV21: return Format::nv21;
+    case V4L2_PIX_FMT_YUV420: return Format::yu12;
+    case V4L2_PIX_FMT_YVU420: return Format::yv12;
+    case V4L2_PIX_FMT_RGB24: return Format::rgb24;
+    case V4L2_PIX_FMT_BGR24: return Format::bgr24;
+    case V4L2_PIX_FMT_XBGR32:
+    case V4L2_PIX_FMT_ABGR32:
+    case V4L2_PIX_FMT_BGR32: return Format::bgrx;
+    default: return std::nullopt;
+    }
+}
+
+int CameraFrameConverter::costRank(Format format) {
+    switch (format) {
+    case Format::bgrx: return 0;
+    case Format::yu12:
+    case Format::yv12: return 1;
+    case Format::nv12:
+    case Format::nv21: return 2;
+    case Format::yuyv:
+    case Format::uyvy: return 3;
+    case Format::rgb24:
+    case Format::bgr24: return 4;
+    case Format::mjpeg: return 5;
+    }
+    return 6;
+}
 
 struct CameraFrameConverter::Impl {
     AVCodecContext* decoder = nullptr;
@@ -36,7 +111,8 @@ struct CameraFrameConverter::Impl {
         return avcodec_open2(decoder, codec, nullptr) == 0;
     }
 
-    // Scales `src` into `frame`, both of the frame's size. JPEG pictures are full range.
+    // Scales `src` into `frame`, both of the frame's size. YUV from cameras is BT.601; JPEG
+    // pictures are full range, the others video range. RGB keeps its values.
     void scale(const std::uint8_t* const src[4], const int srcStride[4], AVPixelFormat format, bool fullRange,
                const Frame& frame) {
         scaler = sws_getCachedContext(scaler, frame.width(), frame.height(), format, frame.width(), frame.height(),
@@ -48,43 +124,69 @@ struct CameraFrameConverter::Impl {
         const int dstStride[4] = {frame.stride(), 0, 0, 0};
         sws_scale(scaler, src, srcStride, 0, frame.height(), dst, dstStride);
     }
+
+    Result<Frame, DeviceError> decodeJpeg(const std::uint8_t* data, std::size_t bytes, int width, int height,
+                                          FramePool& pool);
+    Result<Frame, DeviceError> convertRaw(Format format, const std::uint8_t* data, std::size_t bytes, int width,
+                                          int height, int stride, FramePool& pool);
 };
 
-CameraFrameConverter::CameraFrameConverter() : m_impl(std::make_unique<Impl>()) {}
-CameraFrameConverter::~CameraFrameConverter() = default;
+Result<Frame, DeviceError> CameraFrameConverter::Impl::convertRaw(Format format, const std::uint8_t* data,
+                                                                  std::size_t bytes, int width, int height, int stride,
+                                                                  FramePool& pool) {
+    const CameraLayout layout = cameraLayoutOf(format);
+    if (stride <= 0) stride = width * layout.bytesPerPixel;
+    if (stride < width * layout.bytesPerPixel)
+        return DeviceError{DeviceErrorCode::formatUnsupported, "rows shorter than the picture"};
+    // V4L2 puts the chroma right after the luma rows; planar chroma rows are half as long.
+    const std::size_t lumaBytes = std::size_t(stride) * std::size_t(height);
+    const std::size_t chromaRows = std::size_t(height + 1) / 2;
+    const std::size_t chromaBytes = layout.chroma == CameraChroma::interleaved420 ? std::size_t(stride) * chromaRows
+                                    : layout.chroma == CameraChroma::planar420    ? std::size_t(stride / 2) * chromaRows * 2
+                                                                            : 0;
+    if (bytes < lumaBytes + chromaBytes) return DeviceError{DeviceErrorCode::captureFailed, "short picture"};
+    Frame frame = pool.acquire(width, height);
+    if (frame.isNull()) return DeviceError{DeviceErrorCode::captureFailed, "no frame"};
 
-Result<Frame, DeviceError> CameraFrameConverter::convert(Format format, const std::uint8_t* data, std::size_t bytes,
-                                                         int width, int height, FramePool& pool) {
-    if (width <= 0 || height <= 0 || !data) return DeviceError{DeviceErrorCode::formatUnsupported, "empty picture"};
-    Impl& d = *m_impl;
-    if (format == Format::yuyv) {
-        if (bytes < std::size_t(width) * std::size_t(height) * 2)
-            return DeviceError{DeviceErrorCode::captureFailed, "short YUYV picture"};
-        Frame frame = pool.acquire(width, height);
-        if (frame.isNull()) return DeviceError{DeviceErrorCode::captureFailed, "no frame"};
-        const std::uint8_t* src[4] = {data, nullptr, nullptr, nullptr};
-        const int stride[4] = {width * 2, 0, 0, 0};
-        d.scale(src, stride, AV_PIX_FMT_YUYV422, false, frame);
+    if (layout.chroma == CameraChroma::planar420) {
+        const std::uint8_t* first = data + lumaBytes;
+        const std::uint8_t* second = first + std::size_t(stride / 2) * chromaRows;
+        YuvPicture picture;
+        picture.planes = {data, format == Format::yu12 ? first : second, format == Format::yu12 ? second : first};
+        picture.strides = {stride, stride / 2, stride / 2};
+        picture.width = width;
+        picture.height = height;
+        picture.matrix = YuvPicture::Matrix::bt601;
+        picture.fullRange = false;
+        if (!image::yuv420pToBgra(picture, frame)) return DeviceError{DeviceErrorCode::captureFailed, "not converted"};
         return frame;
     }
-    if (!d.openDecoder()) return DeviceError{DeviceErrorCode::formatUnsupported, "no MJPEG decoder"};
-    av_packet_unref(d.packet);
-    d.packet->data = const_cast<std::uint8_t*>(data);
-    d.packet->size = int(bytes);
-    const int sent = avcodec_send_packet(d.decoder, d.packet);
-    d.packet->data = nullptr;
-    d.packet->size = 0;
+    const std::uint8_t* src[4] = {data, layout.chroma == CameraChroma::none ? nullptr : data + lumaBytes, nullptr, nullptr};
+    const int srcStride[4] = {stride, layout.chroma == CameraChroma::none ? 0 : stride, 0, 0};
+    scale(src, srcStride, layout.pixels, isCameraRgb(format), frame);
+    return frame;
+}
+
+Result<Frame, DeviceError> CameraFrameConverter::Impl::decodeJpeg(const std::uint8_t* data, std::size_t bytes,
+                                                                  int width, int height, FramePool& pool) {
+    if (!openDecoder()) return DeviceError{DeviceErrorCode::formatUnsupported, "no MJPEG decoder"};
+    av_packet_unref(packet);
+    packet->data = const_cast<std::uint8_t*>(data);
+    packet->size = int(bytes);
+    const int sent = avcodec_send_packet(decoder, packet);
+    packet->data = nullptr;
+    packet->size = 0;
     if (sent < 0) return DeviceError{DeviceErrorCode::captureFailed, "MJPEG packet refused"};
-    av_frame_unref(d.decoded);
-    if (avcodec_receive_frame(d.decoder, d.decoded) < 0)
+    av_frame_unref(decoded);
+    if (avcodec_receive_frame(decoder, decoded) < 0)
         return DeviceError{DeviceErrorCode::captureFailed, "MJPEG picture not decoded"};
-    if (d.decoded->width != width || d.decoded->height != height)
+    if (decoded->width != width || decoded->height != height)
         return DeviceError{DeviceErrorCode::captureFailed, "MJPEG picture of another size"};
     Frame frame = pool.acquire(width, height);
     if (frame.isNull()) return DeviceError{DeviceErrorCode::captureFailed, "no frame"};
     // The "J" formats are the plain ones at full range; the scaler takes the range separately.
-    AVPixelFormat fmt = AVPixelFormat(d.decoded->format);
-    bool fullRange = d.decoded->color_range == AVCOL_RANGE_JPEG;
+    AVPixelFormat fmt = AVPixelFormat(decoded->format);
+    bool fullRange = decoded->color_range == AVCOL_RANGE_JPEG;
     switch (fmt) {
     case AV_PIX_FMT_YUVJ420P: fmt = AV_PIX_FMT_YUV420P; fullRange = true; break;
     case AV_PIX_FMT_YUVJ422P: fmt = AV_PIX_FMT_YUV422P; fullRange = true; break;
@@ -92,8 +194,19 @@ Result<Frame, DeviceError> CameraFrameConverter::convert(Format format, const st
     case AV_PIX_FMT_YUVJ440P: fmt = AV_PIX_FMT_YUV440P; fullRange = true; break;
     default: break;
     }
-    d.scale(d.decoded->data, d.decoded->linesize, fmt, fullRange, frame);
+    scale(decoded->data, decoded->linesize, fmt, fullRange, frame);
     return frame;
+}
+
+CameraFrameConverter::CameraFrameConverter() : m_impl(std::make_unique<Impl>()) {}
+CameraFrameConverter::~CameraFrameConverter() = default;
+
+Result<Frame, DeviceError> CameraFrameConverter::convert(Format format, const std::uint8_t* data, std::size_t bytes,
+                                                         int width, int height, FramePool& pool, int stride) {
+    if (width <= 0 || height <= 0 || !data) return DeviceError{DeviceErrorCode::formatUnsupported, "empty picture"};
+    if (format == Format::mjpeg) return m_impl->decodeJpeg(data, bytes, width, height, pool);
+    if (cameraLayoutOf(format).pixels == AV_PIX_FMT_NONE) return DeviceError{DeviceErrorCode::formatUnsupported, "unknown format"};
+    return m_impl->convertRaw(format, data, bytes, width, height, stride, pool);
 }
 
 } // namespace tessary
