@@ -1,8 +1,9 @@
 #include "platform/devices/CameraFrameConverter.h"
 
 #include "platform/image/FramePool.h"
-#include "platform/image/YuvConversion.h"
-#include "platform/image/YuvPicture.h"
+#include "platform/image/FrameMat.h"
+
+#include <opencv2/imgproc.hpp>
 
 #include <linux/videodev2.h>
 
@@ -44,11 +45,6 @@ CameraLayout cameraLayoutOf(CameraFrameConverter::Format format) {
     return {AV_PIX_FMT_NONE, 0, CameraChroma::none};
 }
 
-bool isCameraRgb(CameraFrameConverter::Format format) {
-    using F = CameraFrameConverter::Format;
-    return format == F::rgb24 || format == F::bgr24 || format == F::bgrx;
-}
-
 } // namespace
 
 std::optional<CameraFrameConverter::Format> CameraFrameConverter::formatOf(std::uint32_t fourcc) {
@@ -72,15 +68,15 @@ std::optional<CameraFrameConverter::Format> CameraFrameConverter::formatOf(std::
 
 int CameraFrameConverter::costRank(Format format) {
     switch (format) {
-    case Format::bgrx: return 0;
     case Format::yu12:
-    case Format::yv12: return 1;
-    case Format::nv12:
-    case Format::nv21: return 2;
-    case Format::yuyv:
-    case Format::uyvy: return 3;
+    case Format::yv12: return 0;
     case Format::rgb24:
-    case Format::bgr24: return 4;
+    case Format::bgr24: return 1;
+    case Format::bgrx: return 2;
+    case Format::nv12:
+    case Format::nv21: return 3;
+    case Format::yuyv:
+    case Format::uyvy: return 4;
     case Format::mjpeg: return 5;
     }
     return 6;
@@ -112,7 +108,7 @@ struct CameraFrameConverter::Impl {
     }
 
     // Scales `src` into `frame`, both of the frame's size. YUV from cameras is BT.601; JPEG
-    // pictures are full range, the others video range. RGB keeps its values.
+    // pictures are full range, the others video range.
     void scale(const std::uint8_t* const src[4], const int srcStride[4], AVPixelFormat format, bool fullRange,
                const Frame& frame) {
         scaler = sws_getCachedContext(scaler, frame.width(), frame.height(), format, frame.width(), frame.height(),
@@ -145,25 +141,54 @@ Result<Frame, DeviceError> CameraFrameConverter::Impl::convertRaw(Format format,
                                     : layout.chroma == CameraChroma::planar420    ? std::size_t(stride / 2) * chromaRows * 2
                                                                             : 0;
     if (bytes < lumaBytes + chromaBytes) return DeviceError{DeviceErrorCode::captureFailed, "short picture"};
+    // Shared chroma needs whole pairs of pixels (and of rows for 4:2:0).
+    const bool subsampled = format != Format::rgb24 && format != Format::bgr24 && format != Format::bgrx;
+    if (subsampled && (width % 2 || (layout.chroma != CameraChroma::none && height % 2)))
+        return DeviceError{DeviceErrorCode::formatUnsupported, "odd picture size"};
     Frame frame = pool.acquire(width, height);
     if (frame.isNull()) return DeviceError{DeviceErrorCode::captureFailed, "no frame"};
 
+    // swscale's unscaled path is the fastest for planar 4:2:0, OpenCV's conversions for the
+    // rest (bench/devices/CameraConversionBench.cpp); both take BT.601 video range.
     if (layout.chroma == CameraChroma::planar420) {
         const std::uint8_t* first = data + lumaBytes;
         const std::uint8_t* second = first + std::size_t(stride / 2) * chromaRows;
-        YuvPicture picture;
-        picture.planes = {data, format == Format::yu12 ? first : second, format == Format::yu12 ? second : first};
-        picture.strides = {stride, stride / 2, stride / 2};
-        picture.width = width;
-        picture.height = height;
-        picture.matrix = YuvPicture::Matrix::bt601;
-        picture.fullRange = false;
-        if (!image::yuv420pToBgra(picture, frame)) return DeviceError{DeviceErrorCode::captureFailed, "not converted"};
+        const bool cbFirst = format == Format::yu12;
+        const std::uint8_t* src[4] = {data, cbFirst ? first : second, cbFirst ? second : first, nullptr};
+        const int srcStride[4] = {stride, stride / 2, stride / 2, 0};
+        scale(src, srcStride, layout.pixels, false, frame);
         return frame;
     }
-    const std::uint8_t* src[4] = {data, layout.chroma == CameraChroma::none ? nullptr : data + lumaBytes, nullptr, nullptr};
-    const int srcStride[4] = {stride, layout.chroma == CameraChroma::none ? 0 : stride, 0, 0};
-    scale(src, srcStride, layout.pixels, isCameraRgb(format), frame);
+    cv::Mat out = frameMat(frame);
+    auto* pixels = const_cast<std::uint8_t*>(data);  // read only: OpenCV's views are not const
+    try {
+    switch (format) {
+    case Format::nv12:
+    case Format::nv21:
+        cv::cvtColorTwoPlane(cv::Mat(height, width, CV_8UC1, pixels, std::size_t(stride)),
+                             cv::Mat(int(chromaRows), width / 2, CV_8UC2, pixels + lumaBytes, std::size_t(stride)), out,
+                             format == Format::nv12 ? cv::COLOR_YUV2BGRA_NV12 : cv::COLOR_YUV2BGRA_NV21);
+        break;
+    case Format::yuyv:
+    case Format::uyvy:
+        cv::cvtColor(cv::Mat(height, width, CV_8UC2, pixels, std::size_t(stride)), out,
+                     format == Format::yuyv ? cv::COLOR_YUV2BGRA_YUYV : cv::COLOR_YUV2BGRA_UYVY);
+        break;
+    case Format::rgb24:
+    case Format::bgr24:
+        cv::cvtColor(cv::Mat(height, width, CV_8UC3, pixels, std::size_t(stride)), out,
+                     format == Format::rgb24 ? cv::COLOR_RGB2BGRA : cv::COLOR_BGR2BGRA);
+        break;
+    case Format::bgrx:  // the fourth byte is padding or an alpha we do not keep: opaque
+        cv::bitwise_or(cv::Mat(height, width, CV_8UC4, pixels, std::size_t(stride)), cv::Scalar(0, 0, 0, 255), out);
+        break;
+    default: return DeviceError{DeviceErrorCode::formatUnsupported, "unknown format"};
+    }
+    } catch (const cv::Exception& e) {
+        return DeviceError{DeviceErrorCode::captureFailed, e.what()};
+    }
+    // A conversion never reallocates the frame it writes into; if it had, the picture is lost.
+    if (out.data != frame.data()) return DeviceError{DeviceErrorCode::captureFailed, "not converted in place"};
     return frame;
 }
 

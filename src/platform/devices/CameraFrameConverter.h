@@ -13,11 +13,10 @@ namespace tessary {
 
 class FramePool;
 
-// Turns camera pictures into our BGRA frames: Motion-JPEG through libavcodec, packed and
-// planar YUV and packed RGB through libswscale, planar 4:2:0 through our own converter (the
-// cheapest at 1080p: bench/devices/CameraConversionBench.cpp). The decoder, the scaler and
-// their scratch frames are made once and kept while the size and format stay the same. One
-// thread at a time.
+// Turns camera pictures into our BGRA frames: Motion-JPEG through libavcodec, planar 4:2:0
+// through libswscale, the other YUV layouts and RGB through OpenCV, each the cheapest way at
+// 1080p (bench/devices/CameraConversionBench.cpp). The decoder, the scaler and their scratch
+// frames are made once and kept while the size and format stay the same. One thread at a time.
 class CameraFrameConverter {
 public:
     enum class Format {

@@ -30,6 +30,7 @@ TEST(CameraFormatChoice, PrefersFullRateThenTheCheapestFormat) {
         {"4:2:0 before packed 4:2:2 and RGB",
          {at(V4L2_PIX_FMT_RGB24, 30), at(V4L2_PIX_FMT_YUYV, 30), at(V4L2_PIX_FMT_NV12, 30), at(V4L2_PIX_FMT_YUV420, 30)},
          V4L2_PIX_FMT_YUV420},
+        {"RGB before NV12", {at(V4L2_PIX_FMT_NV12, 30), at(V4L2_PIX_FMT_RGB24, 30)}, V4L2_PIX_FMT_RGB24},
         {"NV12 before YUYV", {at(V4L2_PIX_FMT_YUYV, 30), at(V4L2_PIX_FMT_NV12, 30)}, V4L2_PIX_FMT_NV12},
         {"29.97 and 30 are the same rate", {at(V4L2_PIX_FMT_MJPEG, 30), at(V4L2_PIX_FMT_NV12, 29.97)}, V4L2_PIX_FMT_NV12},
         {"above 60 a second counts as 60", {at(V4L2_PIX_FMT_MJPEG, 120), at(V4L2_PIX_FMT_NV12, 60)}, V4L2_PIX_FMT_NV12},
