@@ -46,6 +46,7 @@ Item {
                     color: Theme.accent
                 }
                 HoverHandler { id: hover }
+                Accessible.onPressAction: rail.select(button.modelData.id)
                 TapHandler { onTapped: rail.select(button.modelData.id) }
                 HoverTip { text: button.modelData.title }
             }

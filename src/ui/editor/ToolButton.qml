@@ -34,6 +34,9 @@ Item {
         color: root.symbolColor
         opacity: root.enabled ? 1 : 0.4
     }
+    Accessible.role: Accessible.Button
+    Accessible.name: root.tip
+    Accessible.onPressAction: if (root.enabled) root.clicked()
     MouseArea {
         id: mouse
         anchors.fill: parent

@@ -151,6 +151,7 @@ Item {
             SymbolIcon { width: 13; height: 13; symbol: "minus.magnifyingglass"; color: Theme.secondary }
             Slider {
                 objectName: "zoomSlider"
+                Accessible.name: "Timeline zoom"
                 Layout.preferredWidth: 120
                 from: 1; to: 20
                 value: root.editor ? root.editor.timelineZoom : 1

@@ -135,6 +135,10 @@ Item {
         onPointChanged: if (hovered) picture.position = picture.skimPosition(point.position.x, thumb.width)
     }
     MouseArea {
+        Accessible.role: Accessible.Button
+        Accessible.name: thumb.facts.tip || thumb.path.substring(thumb.path.lastIndexOf("/") + 1)
+        Accessible.description: "Click to open in the editor"
+        Accessible.onPressAction: thumb.clicked(false)
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: (mouse) => {

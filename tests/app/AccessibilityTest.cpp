@@ -1,0 +1,220 @@
+// The assembled application as a screen reader sees it: every control a person can press, drag
+// or type into, on every page and pane of the main window and on the desktop recorder bar, must
+// reach the accessibility tree (what AT-SPI reads) with a control's role and a name. The walk
+// goes through Qt's accessibility interfaces from the window down, as the desktop's bridge does,
+// and writes a screenshot of each page it audits.
+#include "ApplicationWindowFixture.h"
+
+#include "MediaFixtures.h"
+
+#include "document/CameraTrackStore.h"
+#include "editor/EditorModel.h"
+#include "support/QtPrinting.h"
+
+#include <QAccessible>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
+#include <QFileInfo>
+#include <QJSValue>
+#include <QQmlProperty>
+#include <QSet>
+
+#include <iostream>
+
+namespace tessary {
+namespace {
+
+class AccessibilityTest : public test::ApplicationWindowFixture {
+protected:
+    void SetUp() override {
+        screenReader(true);
+        ApplicationWindowFixture::SetUp();
+    }
+    void TearDown() override {
+        ApplicationWindowFixture::TearDown();
+        screenReader(false);
+    }
+    // What the desktop's accessibility bridge does when a screen reader starts: Qt Quick
+    // Controls made from then on give themselves roles and names, and those made before are told.
+    static void screenReader(bool on) {
+        if (QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility())
+            platform->setActive(on);
+        else
+            QAccessible::setActive(on);
+    }
+
+    // A control a person presses, drags or types into: a mouse area taking a button, an item
+    // with a tap or drag handler, or one of Qt Quick Controls' input controls.
+    static bool interactive(QQuickItem* i) {
+        if (!i->isEnabled()) return false;
+        if (i->inherits("QQuickMouseArea")) return i->acceptedMouseButtons() != Qt::NoButton;
+        for (QObject* c : i->children())
+            if ((c->inherits("QQuickTapHandler") || c->inherits("QQuickDragHandler")) && c->property("enabled").toBool())
+                return true;
+        for (const char* control : {"QQuickAbstractButton", "QQuickSlider", "QQuickRangeSlider", "QQuickComboBox",
+                                    "QQuickSpinBox", "QQuickTextInput", "QQuickTextEdit"})
+            if (i->inherits(control))
+                return !(i->inherits("QQuickTextEdit") || i->inherits("QQuickTextInput")) || !i->property("readOnly").toBool();
+        return false;
+    }
+
+    // Roles that tell a screen reader what it can do with an item.
+    static bool controlRole(QAccessible::Role role) {
+        switch (role) {
+        case QAccessible::Button: case QAccessible::CheckBox: case QAccessible::RadioButton:
+        case QAccessible::ButtonMenu: case QAccessible::ButtonDropDown: case QAccessible::PageTab:
+        case QAccessible::ListItem: case QAccessible::List: case QAccessible::Link: case QAccessible::Slider:
+        case QAccessible::ScrollBar: case QAccessible::SpinBox: case QAccessible::ComboBox:
+        case QAccessible::EditableText: case QAccessible::MenuItem: case QAccessible::Canvas:
+        case QAccessible::Graphic: case QAccessible::Separator: case QAccessible::ToolBar: case QAccessible::Dial:
+        // Qt Quick Controls 6.4 report the menu bar's titles with the menu bar's role.
+        case QAccessible::MenuBar:
+            return true;
+        default: return false;
+        }
+    }
+
+    static bool ignored(QQuickItem* i) {
+        return QQmlProperty(i, QStringLiteral("Accessible.ignored"), qmlContext(i)).read().toBool();
+    }
+
+    // Every object the accessibility tree of `window` reaches from its root.
+    static void reach(QAccessibleInterface* at, QSet<QObject*>& seen, int depth = 0) {
+        if (!at || depth > 200) return;
+        if (QObject* o = at->object()) {
+            if (seen.contains(o)) return;
+            seen.insert(o);
+        }
+        for (int k = 0; k < at->childCount(); ++k) reach(at->child(k), seen, depth + 1);
+    }
+
+    static void collect(QQuickItem* in, double opacity, QList<QQuickItem*>& out) {
+        if (!in || !in->isVisible()) return;
+        opacity *= in->opacity();
+        if (opacity < 0.01) return;  // not shown: nobody sees it to press it
+        if (in->width() > 0 && in->height() > 0 && interactive(in)) out << in;
+        for (QQuickItem* child : in->childItems()) collect(child, opacity, out);
+    }
+
+    // What a screen reader lacks on the page `window` shows: one line per control without a
+    // control's role and a name, or missing from the tree. Writes the page's screenshot.
+    void audit(QQuickWindow& w, const QString& page) {
+        runEventsFor(300);
+        ASSERT_TRUE(QAccessible::isActive());
+        shoot("Accessibility-" + page, &w);
+        QSet<QObject*> tree;
+        reach(QAccessible::queryAccessibleInterface(&w), tree);
+        QList<QQuickItem*> controls;
+        collect(w.contentItem(), 1, controls);
+        QStringList missing;
+        int named = 0;
+        for (QQuickItem* control : controls) {
+            // The item a screen reader reports for a press here: the nearest with a role of its own.
+            QQuickItem* at = control;
+            QAccessibleInterface* face = nullptr;
+            for (; at; at = at->parentItem()) {
+                face = QAccessible::queryAccessibleInterface(at);
+                if (face && face->role() != QAccessible::Client && face->role() != QAccessible::NoRole) break;
+                if (ignored(at)) break;
+            }
+            if (at && ignored(at)) continue;  // deliberately hidden (an input-blocking backdrop)
+            const QString where = page + ": " + QString::fromLatin1(control->metaObject()->className()) + " \"" +
+                                  control->objectName() + "\" in " +
+                                  (control->parentItem() ? QString::fromLatin1(control->parentItem()->metaObject()->className()) : "")
+                                  + " at " + QString::number(control->mapToScene({}).x()) + "," +
+                                  QString::number(control->mapToScene({}).y());
+            if (!at || !face) missing << where + ": no accessible item";
+            else if (!controlRole(face->role())) missing << where + ": role " + QString::number(face->role());
+            else if (face->text(QAccessible::Name).trimmed().isEmpty()) missing << where + ": no name";
+            else if (!tree.contains(at)) missing << where + ": not in the window's tree";
+            else ++named;
+        }
+        EXPECT_GT(named, 0) << page.toStdString() << ": no named control found";
+        std::cout << page.toStdString() << ": " << named << " of " << controls.size() << " controls named\n";
+        EXPECT_TRUE(missing.isEmpty()) << missing.size() << " controls a screen reader cannot name:\n"
+                                       << missing.join('\n').toStdString();
+    }
+
+    void auditPanes(const QString& page) {
+        QList<QQuickItem*> rails;
+        collectNamed(root(), "rail_", rails);
+        for (QQuickItem* rail : rails) {
+            const QString pane = rail->objectName().mid(5);
+            click(rail);
+            runEventsFor(500);
+            audit(window(), page + "-" + pane);
+            // The pane's own tabs, one after the other.
+            QQuickItem* tabs = item("paneTabs");
+            if (!tabs || !tabs->isVisible()) continue;
+            QVariant list = tabs->property("tabs");
+            if (list.metaType() == QMetaType::fromType<QJSValue>()) list = list.value<QJSValue>().toVariant();
+            const int count = int(list.toList().size());
+            for (int t = 1; t < count; ++t) {
+                QTest::mouseClick(&window(), Qt::LeftButton, {},
+                                  tabs->mapToScene({tabs->width() * (t + 0.5) / count, tabs->height() / 2}).toPoint());
+                runEventsFor(500);
+                audit(window(), page + "-" + pane + "-" + QString::number(t));
+            }
+        }
+    }
+
+    static void collectNamed(QQuickItem* in, const QString& prefix, QList<QQuickItem*>& out) {
+        if (!in || !in->isVisible()) return;
+        if (in->objectName().startsWith(prefix)) out << in;
+        for (QQuickItem* child : in->childItems()) collectNamed(child, prefix, out);
+    }
+
+    static void runEventsFor(int ms) { test::runEventsFor(ms); }
+
+    QString writeRecording(const QString& name) {
+        const QString movie = QDir(recordings()).filePath(name);
+        tessary::fixtures::FixtureOptions o;
+        o.width = 180;
+        o.height = 320;
+        o.seconds = 4;
+        o.keyFrameInterval = 15;
+        o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 64000}};
+        tessary::fixtures::writeFixture(movie, o);
+        EXPECT_TRUE(CameraTrackStore::save({CameraRegion{0, Rect{0, 0.6, 1, 0.4}}}, movie).ok());
+        return movie;
+    }
+};
+
+TEST_F(AccessibilityTest, EveryControlOfEveryPageHasARoleAndAName) {
+    writeRecording("Take.mp4");
+    start();
+    // The platform's bridge turns accessibility off when it finds no screen reader on the
+    // session bus; the walk stands in for one.
+    screenReader(true);
+
+    // The desktop recorder bar, a window of its own; Esc closes it again.
+    click("tab_desktop");
+    ASSERT_TRUE(test::waitUntil([&] { return panelWith("displayTile") != nullptr; })) << "the desktop launcher did not open";
+    DesktopPanel* bar = panelWith("displayTile");
+    audit(*bar, "desktop-bar");
+    click(find(bar->view(), "strip"));
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == bar; }, 10000));
+    key(Qt::Key_Escape, {}, bar);
+    ASSERT_TRUE(test::waitUntil([&] { return !panelWith("displayTile") && window().isVisible(); }));
+
+    // The studio in its modes, each pane of its inspector.
+    for (const QString mode : {"dual", "camera"}) {
+        click("tab_" + mode);
+        auditPanes("studio-" + mode);
+    }
+
+    // The library, then the recording in the editor with every pane and tab of its inspector.
+    click("tab_library");
+    ASSERT_TRUE(test::waitUntil([&] { return item("heroCard") != nullptr; })) << "the library shows no recording";
+    runEventsFor(500);
+    audit(window(), "library");
+    click(find(item("heroCard"), "heroThumbnail"));
+    ASSERT_TRUE(test::waitUntil([&] { return editor() && editor()->isLoaded() && !editor()->isWorking(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return item("editorView") && item("editorView")->opacity() == 1; }));
+    audit(window(), "editor");
+    auditPanes("editor");
+}
+
+} // namespace
+} // namespace tessary
