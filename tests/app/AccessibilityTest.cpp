@@ -137,10 +137,17 @@ protected:
     }
 
     void auditPanes(const QString& page) {
-        QList<QQuickItem*> rails;
-        collectNamed(root(), "rail_", rails);
-        for (QQuickItem* rail : rails) {
-            const QString pane = rail->objectName().mid(5);
+        // By name: a pane may rebuild the rail (a selected zoom brings its own pane).
+        QList<QQuickItem*> found;
+        collectNamed(root(), "rail_", found);
+        QStringList rails;
+        for (QQuickItem* rail : found) rails << rail->objectName();
+        for (const QString& name : rails) {
+            found.clear();
+            collectNamed(root(), name, found);  // shown ones only: a hidden page has rails too
+            QQuickItem* rail = found.isEmpty() ? nullptr : found.front();
+            if (!rail || rail->objectName() != name) continue;
+            const QString pane = name.mid(5);
             click(rail);
             runEventsFor(500);
             audit(window(), page + "-" + pane);
@@ -213,6 +220,20 @@ TEST_F(AccessibilityTest, EveryControlOfEveryPageHasARoleAndAName) {
     ASSERT_TRUE(test::waitUntil([&] { return editor() && editor()->isLoaded() && !editor()->isWorking(); }));
     ASSERT_TRUE(test::waitUntil([&] { return item("editorView") && item("editorView")->opacity() == 1; }));
     audit(window(), "editor");
+
+    // A zoom on the effects row (a click there adds one) and a cut in the clip: their bars,
+    // grips and markers, and the panes they bring up.
+    QQuickItem* effects = item("effectsTrack");
+    ASSERT_TRUE(effects);
+    QTest::mouseClick(&window(), Qt::LeftButton, {}, effects->mapToScene({effects->width() * 0.3, effects->height() / 2}).toPoint());
+    runEventsFor(300);
+    QQuickItem* ruler = item("ruler");
+    ASSERT_TRUE(ruler);
+    QTest::mouseClick(&window(), Qt::LeftButton, {}, ruler->mapToScene({ruler->width() * 0.7, ruler->height() / 2}).toPoint());
+    runEventsFor(300);
+    key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(editor()->segments().size(), 2u) << "Ctrl+B did not cut";
+    audit(window(), "editor-zoom-and-cut");
     auditPanes("editor");
 }
 

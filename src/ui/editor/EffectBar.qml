@@ -147,7 +147,7 @@ Item {
         }
         MouseArea {
             Accessible.role: Accessible.Slider
-            Accessible.name: end.leading ? "Start" : "End"
+            Accessible.name: (grip.leading ? "Start of the " : "End of the ") + (root.kind === "zoom" ? "zoom" : root.kind === "layout" ? "fullscreen" : "layout")
             anchors.fill: parent
             cursorShape: Qt.SizeHorCursor
             preventStealing: true
