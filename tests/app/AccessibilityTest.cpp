@@ -235,6 +235,12 @@ TEST_F(AccessibilityTest, EveryControlOfEveryPageHasARoleAndAName) {
     EXPECT_EQ(editor()->segments().size(), 2u) << "Ctrl+B did not cut";
     audit(window(), "editor-zoom-and-cut");
     auditPanes("editor");
+
+    // The export sheet over the editor (Ctrl+E), a popup in the window's overlay.
+    key(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return studio().showingExport(); }, 5000)) << "the export sheet did not open";
+    runEventsFor(500);
+    audit(window(), "export-sheet");
 }
 
 } // namespace
