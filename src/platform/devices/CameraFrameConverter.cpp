@@ -162,28 +162,28 @@ Result<Frame, DeviceError> CameraFrameConverter::Impl::convertRaw(Format format,
     cv::Mat out = frameMat(frame);
     auto* pixels = const_cast<std::uint8_t*>(data);  // read only: OpenCV's views are not const
     try {
-    switch (format) {
-    case Format::nv12:
-    case Format::nv21:
-        cv::cvtColorTwoPlane(cv::Mat(height, width, CV_8UC1, pixels, std::size_t(stride)),
-                             cv::Mat(int(chromaRows), width / 2, CV_8UC2, pixels + lumaBytes, std::size_t(stride)), out,
-                             format == Format::nv12 ? cv::COLOR_YUV2BGRA_NV12 : cv::COLOR_YUV2BGRA_NV21);
-        break;
-    case Format::yuyv:
-    case Format::uyvy:
-        cv::cvtColor(cv::Mat(height, width, CV_8UC2, pixels, std::size_t(stride)), out,
-                     format == Format::yuyv ? cv::COLOR_YUV2BGRA_YUYV : cv::COLOR_YUV2BGRA_UYVY);
-        break;
-    case Format::rgb24:
-    case Format::bgr24:
-        cv::cvtColor(cv::Mat(height, width, CV_8UC3, pixels, std::size_t(stride)), out,
-                     format == Format::rgb24 ? cv::COLOR_RGB2BGRA : cv::COLOR_BGR2BGRA);
-        break;
-    case Format::bgrx:  // the fourth byte is padding or an alpha we do not keep: opaque
-        cv::bitwise_or(cv::Mat(height, width, CV_8UC4, pixels, std::size_t(stride)), cv::Scalar(0, 0, 0, 255), out);
-        break;
-    default: return DeviceError{DeviceErrorCode::formatUnsupported, "unknown format"};
-    }
+        switch (format) {
+        case Format::nv12:
+        case Format::nv21:
+            cv::cvtColorTwoPlane(cv::Mat(height, width, CV_8UC1, pixels, std::size_t(stride)),
+                                 cv::Mat(int(chromaRows), width / 2, CV_8UC2, pixels + lumaBytes, std::size_t(stride)), out,
+                                 format == Format::nv12 ? cv::COLOR_YUV2BGRA_NV12 : cv::COLOR_YUV2BGRA_NV21);
+            break;
+        case Format::yuyv:
+        case Format::uyvy:
+            cv::cvtColor(cv::Mat(height, width, CV_8UC2, pixels, std::size_t(stride)), out,
+                         format == Format::yuyv ? cv::COLOR_YUV2BGRA_YUYV : cv::COLOR_YUV2BGRA_UYVY);
+            break;
+        case Format::rgb24:
+        case Format::bgr24:
+            cv::cvtColor(cv::Mat(height, width, CV_8UC3, pixels, std::size_t(stride)), out,
+                         format == Format::rgb24 ? cv::COLOR_RGB2BGRA : cv::COLOR_BGR2BGRA);
+            break;
+        case Format::bgrx:  // the fourth byte is padding or an alpha we do not keep: opaque
+            cv::bitwise_or(cv::Mat(height, width, CV_8UC4, pixels, std::size_t(stride)), cv::Scalar(0, 0, 0, 255), out);
+            break;
+        default: return DeviceError{DeviceErrorCode::formatUnsupported, "unknown format"};
+        }
     } catch (const cv::Exception& e) {
         return DeviceError{DeviceErrorCode::captureFailed, e.what()};
     }
