@@ -130,7 +130,7 @@ ToolBar {
             objectName: "exportButton"
             visible: bar.shell.showsExport
             highlighted: true
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             leftPadding: 14
             rightPadding: 14
             contentItem: Row {

@@ -58,6 +58,10 @@ Item {
                 Accessible.checkable: true
                 Accessible.checked: selected
                 Accessible.onPressAction: root.picked(root.values[index])
+                activeFocusOnTab: true
+                Keys.onSpacePressed: root.picked(root.values[index])
+                Keys.onReturnPressed: root.picked(root.values[index])
+                FocusRing { corner: 6 }
                 MouseArea { anchors.fill: parent; onClicked: root.picked(root.values[index]) }
             }
         }

@@ -37,6 +37,9 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: root.tip
     Accessible.onPressAction: if (root.enabled) root.clicked()
+    Keys.onSpacePressed: if (root.enabled) root.clicked()
+    Keys.onReturnPressed: if (root.enabled) root.clicked()
+    FocusRing { corner: 7 }
     MouseArea {
         id: mouse
         anchors.fill: parent

@@ -120,6 +120,7 @@ Item {
             }
             ToolButton {
                 objectName: "playButton"
+                activeFocusOnTab: true
                 symbol: root.editor && root.editor.isPlaying ? "pause.circle" : "play.circle"
                 symbolSize: 26; implicitWidth: 36; implicitHeight: 36
                 tip: root.editor && root.editor.isPlaying ? "Pause (Space)" : "Play (Space)"
