@@ -20,6 +20,7 @@
 #include <QQmlProperty>
 #include <QSet>
 
+#include <algorithm>
 #include <iostream>
 
 namespace tessary {
@@ -174,6 +175,47 @@ protected:
 
     static void runEventsFor(int ms) { test::runEventsFor(ms); }
 
+    // The items Tab gives the active focus to, once round the window's focus chain from where
+    // the focus is now (at most `limit` presses).
+    QList<QQuickItem*> tabRound(int limit = 120) {
+        QList<QQuickItem*> round;
+        for (int k = 0; k < limit; ++k) {
+            QTest::keyClick(&window(), Qt::Key_Tab);
+            runEventsFor(40);
+            QQuickItem* now = window().activeFocusItem();
+            if (!round.isEmpty() && now == round.front()) break;
+            round << now;
+        }
+        return round;
+    }
+    // Tabs on until `target` has the active focus; false when the chain never reaches it.
+    bool tabTo(QQuickItem* target, int limit = 120) {
+        for (int k = 0; k < limit && target; ++k) {
+            if (target->hasActiveFocus()) return true;
+            QTest::keyClick(&window(), Qt::Key_Tab);
+            runEventsFor(40);
+        }
+        return target && target->hasActiveFocus();
+    }
+    // The focus chain as names, for failure messages: each item's own or its nearest named
+    // ancestor's object name.
+    static std::string names(const QList<QQuickItem*>& round) {
+        QStringList out;
+        for (QQuickItem* i : round) {
+            QQuickItem* named = i;
+            while (named && named->objectName().isEmpty()) named = named->parentItem();
+            out << (named ? named->objectName() : QStringLiteral("?"));
+        }
+        return out.join(", ").toStdString();
+    }
+    // The ring a custom control draws while it holds the keyboard focus.
+    static bool showsFocusRing(QQuickItem* control) {
+        for (QQuickItem* child : control->childItems())
+            if (QString::fromLatin1(child->metaObject()->className()).startsWith("FocusRing") && child->isVisible())
+                return true;
+        return false;
+    }
+
     QString writeRecording(const QString& name) {
         const QString movie = QDir(recordings()).filePath(name);
         tessary::fixtures::FixtureOptions o;
@@ -241,6 +283,153 @@ TEST_F(AccessibilityTest, EveryControlOfEveryPageHasARoleAndAName) {
     ASSERT_TRUE(test::waitUntil([&] { return studio().showingExport(); }, 5000)) << "the export sheet did not open";
     runEventsFor(500);
     audit(window(), "export-sheet");
+}
+
+} // namespace
+} // namespace tessary
+
+namespace tessary {
+namespace {
+
+// A person without a pointer: Tab walks the main controls of each page in reading order, each
+// custom control shows the focus ring while it has the focus, and Space or Return presses it.
+TEST_F(AccessibilityTest, TabReachesTheMainControlsAndSpacePressesThem) {
+    writeRecording("Earlier.mp4");
+    writeRecording("Take.mp4");
+    start();
+    click("tab_dual");
+    runEventsFor(500);
+
+    // The studio: the mode tabs in the toolbar's order, then the record button, then the
+    // inspector's rail from the top.
+    QList<QQuickItem*> round = tabRound();
+    std::cout << "studio: " << names(round) << "\n";
+    QList<QQuickItem*> tabs;
+    for (const QString name : {"tab_desktop", "tab_camera", "tab_dual", "tab_library"})
+        if (QQuickItem* tab = item(name)) tabs << tab;
+    ASSERT_FALSE(tabs.isEmpty());
+    QList<QQuickItem*> rails;
+    collectNamed(root(), "rail_", rails);
+    ASSERT_FALSE(rails.isEmpty()) << "the studio shows no inspector rail";
+    const qsizetype first = round.indexOf(tabs.front());
+    ASSERT_GE(first, 0) << "Tab never reaches the mode tabs: " << names(round);
+    round = round.mid(first) + round.mid(0, first);  // read the round from the toolbar on
+    for (qsizetype k = 0; k < tabs.size(); ++k)
+        EXPECT_EQ(round.indexOf(tabs[k]), k) << tabs[k]->objectName().toStdString() << " out of order: " << names(round);
+    const qsizetype record = round.indexOf(item("recordButton"));
+    EXPECT_GT(record, tabs.size() - 1) << "the record button is not reached after the mode tabs: " << names(round);
+    qsizetype last = record;
+    for (QQuickItem* rail : rails) {
+        const qsizetype at = round.indexOf(rail);
+        EXPECT_GT(at, last) << rail->objectName().toStdString() << " not reached in the rail's order: " << names(round);
+        last = std::max(last, at);
+    }
+
+    // The ring shows on the focused control, in the record button's and a rail button's shape.
+    ASSERT_TRUE(tabTo(item("recordButton")));
+    EXPECT_TRUE(showsFocusRing(item("recordButton")));
+    QQuickItem* pane = rails.size() > 1 ? rails[1] : rails[0];
+    const QString paneId = pane->objectName().mid(5);
+    ASSERT_TRUE(tabTo(pane));
+    EXPECT_TRUE(showsFocusRing(pane));
+    shoot("Accessibility-focus-ring-rail");
+    key(Qt::Key_Return);
+    QQuickItem* rail = pane->parentItem();
+    while (rail && !rail->property("panes").isValid()) rail = rail->parentItem();
+    ASSERT_TRUE(rail);
+    EXPECT_EQ(rail->property("selection").toString(), paneId) << "Return on a rail button did not open its pane";
+
+    // Space on a focused mode tab turns the studio to that mode.
+    QQuickItem* camera = item("tab_camera");
+    ASSERT_TRUE(camera);
+    ASSERT_TRUE(tabTo(camera));
+    EXPECT_TRUE(showsFocusRing(camera));
+    shoot("Accessibility-focus-ring-mode-tab");
+    key(Qt::Key_Space);
+    EXPECT_TRUE(test::waitUntil([&] { return item("modeTabs")->property("selection").toString() == "camera"; }))
+        << "Space on the focused Camera tab did not switch the mode";
+    EXPECT_TRUE(camera->hasActiveFocus());
+
+    // The library: its search field and the recordings' cards.
+    ASSERT_TRUE(tabTo(item("tab_library")));
+    key(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return item("heroCard") != nullptr; })) << "Space on My Recordings did not open the library";
+    runEventsFor(500);
+    round = tabRound();
+    std::cout << "library: " << names(round) << "\n";
+    QQuickItem* search = item("searchField");
+    QQuickItem* hero = item("heroThumbnail");
+    ASSERT_TRUE(search && hero);
+    // A card's thumbnail takes the press on a mouse area: the hero's and a section card's.
+    const auto pressArea = [](QQuickItem* thumbnail) -> QQuickItem* {
+        for (QQuickItem* child : thumbnail ? thumbnail->childItems() : QList<QQuickItem*>{})
+            if (child->inherits("QQuickMouseArea")) return child;
+        return nullptr;
+    };
+    QQuickItem* card = pressArea(hero);
+    QQuickItem* sectionCard = pressArea(item("thumbnail"));
+    ASSERT_TRUE(card && sectionCard);
+    round = round.mid(round.indexOf(item("tab_desktop"))) + round.mid(0, round.indexOf(item("tab_desktop")));
+    EXPECT_GT(round.indexOf(search), 3) << "Tab does not reach the search field after the mode tabs: " << names(round);
+    EXPECT_GT(round.indexOf(card), round.indexOf(search)) << "the hero card not reached after the search field: " << names(round);
+    EXPECT_GT(round.indexOf(sectionCard), round.indexOf(card)) << "the section's card not reached after the hero: " << names(round);
+    ASSERT_TRUE(tabTo(card));
+    EXPECT_TRUE(showsFocusRing(card));
+    shoot("Accessibility-focus-ring-card");
+
+    // Return on the card opens the recording; the editor's play button and Export follow.
+    key(Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return editor() && editor()->isLoaded() && !editor()->isWorking(); }))
+        << "Return on the card did not open the recording";
+    ASSERT_TRUE(test::waitUntil([&] { return item("editorView") && item("editorView")->opacity() == 1; }));
+    round = tabRound();
+    std::cout << "editor: " << names(round) << "\n";
+    QQuickItem* play = item("playButton");
+    QQuickItem* exportButton = item("exportButton");
+    ASSERT_TRUE(play && exportButton);
+    // The toolbar's Export, then the transport's play button, then the inspector's rail.
+    const qsizetype exportAt = round.indexOf(exportButton);
+    ASSERT_GE(exportAt, 0) << "Tab never reaches Export: " << names(round);
+    round = round.mid(exportAt) + round.mid(0, exportAt);
+    EXPECT_GT(round.indexOf(play), 0) << "Tab never reaches the play button: " << names(round);
+    rails.clear();
+    collectNamed(root(), "rail_", rails);
+    for (QQuickItem* r : rails)
+        EXPECT_GT(round.indexOf(r), round.indexOf(play)) << r->objectName().toStdString() << " not after play: " << names(round);
+    ASSERT_TRUE(tabTo(play));
+    EXPECT_TRUE(showsFocusRing(play));
+    shoot("Accessibility-focus-ring-play");
+    key(Qt::Key_Space);
+    EXPECT_TRUE(test::waitUntil([&] { return editor()->isPlaying(); })) << "Space on the focused play button did not play";
+    key(Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil([&] { return !editor()->isPlaying(); })) << "Return on the focused play button did not pause";
+
+    // Space on Export opens the sheet; Tab walks its pickers and buttons, and Space picks.
+    ASSERT_TRUE(tabTo(exportButton));
+    key(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return studio().showingExport(); }, 5000)) << "Space on Export did not open the sheet";
+    EXPECT_FALSE(editor()->isPlaying()) << "Space on the focused Export button also played";
+    runEventsFor(500);
+    round = tabRound();
+    std::cout << "export sheet: " << names(round) << "\n";
+    QQuickItem* cancel = item("cancelExport");
+    ASSERT_TRUE(cancel);
+    QQuickItem* sheetExport = find(cancel->parentItem(), "exportButton");
+    QQuickItem* destination = item("destinationPicker");
+    ASSERT_TRUE(sheetExport && destination);
+    QQuickItem* clipboard = find(destination, "segment_Clipboard");
+    ASSERT_TRUE(clipboard);
+    QQuickItem* sheet = cancel;  // the sheet's content, the toolbar has a format picker too
+    while (sheet && !find(sheet, "segment_MP4")) sheet = sheet->parentItem();
+    ASSERT_TRUE(sheet);
+    for (QQuickItem* control : {find(sheet, "segment_MP4"), find(destination, "segment_File"), clipboard, cancel, sheetExport})
+        EXPECT_TRUE(control && round.contains(control)) << (control ? control->objectName().toStdString() : "a format segment")
+                                                        << " not reached in the export sheet: " << names(round);
+    ASSERT_TRUE(tabTo(clipboard));
+    EXPECT_TRUE(showsFocusRing(clipboard));
+    shoot("Accessibility-focus-ring-export-sheet");
+    key(Qt::Key_Space);
+    EXPECT_EQ(destination->property("current").toString(), "clipboard") << "Space on Clipboard did not pick it";
 }
 
 } // namespace
