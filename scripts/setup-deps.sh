@@ -46,6 +46,8 @@ PACKAGES=(
   libglib2.0-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool
+  # the camera conversion benchmark's comparison with libv4l2's own conversion (libv4lconvert)
+  libv4l-dev
   # a private session bus for the file manager and D-Bus tests; the metadata validator
   dbus-daemon appstream
   # the small window manager the desktop-mode tests run under

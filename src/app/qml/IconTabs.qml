@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tessary.Ui.Chrome as Chrome
 
 // A row of capsule tabs; the selection capsule glides to the chosen tab. Dimmed, and deaf to
 // clicks, while disabled.
@@ -56,6 +57,10 @@ Item {
                 Accessible.role: Accessible.PageTab
                 Accessible.name: modelData.title
                 Accessible.selected: isSelected
+                activeFocusOnTab: true
+                Keys.onSpacePressed: tabs.selected(tab.tabId)
+                Keys.onReturnPressed: tabs.selected(tab.tabId)
+                Chrome.FocusRing { corner: 14 }
 
                 Rectangle {
                     anchors.fill: parent

@@ -30,6 +30,8 @@ ToolBar {
 
         ToolButton {
             objectName: "backButton"
+            Accessible.name: "My Recordings"
+            Accessible.description: "Back to My Recordings"
             visible: bar.shell.showsBack
             focusPolicy: Qt.NoFocus
             contentItem: Row {
@@ -93,6 +95,10 @@ ToolBar {
                     required property var modelData
                     readonly property bool current: bar.studio.canvasFormat === modelData.id
                     objectName: "format_" + modelData.id
+                    Accessible.name: modelData.title
+                    Accessible.description: modelData.tip
+                    Accessible.checkable: true
+                    Accessible.checked: current
                     width: 85
                     height: 26
                     focusPolicy: Qt.NoFocus
@@ -124,7 +130,7 @@ ToolBar {
             objectName: "exportButton"
             visible: bar.shell.showsExport
             highlighted: true
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             leftPadding: 14
             rightPadding: 14
             contentItem: Row {

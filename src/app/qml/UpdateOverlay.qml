@@ -41,6 +41,7 @@ Item {
 
     // Swallows every press, click and wheel so nothing beneath can be started.
     MouseArea {
+        Accessible.ignored: true
         anchors.fill: parent
         enabled: overlay.shown
         hoverEnabled: true

@@ -1,5 +1,6 @@
 #include "platform/devices/CameraBackend.h"
 
+#include "platform/devices/CameraFormatChoice.h"
 #include "platform/devices/CameraFrameConverter.h"
 #include "platform/devices/HostClock.h"
 #include "platform/core/ThreadName.h"
@@ -88,11 +89,6 @@ std::vector<Node> captureNodes() {
     return out;
 }
 
-struct Offer {
-    std::uint32_t fourcc = 0;
-    PixelDimensions size;
-};
-
 class V4l2Camera final : public CameraDevice {
 public:
     V4l2Camera(int fd, CameraDeviceInfo info) : m_fd(fd), m_info(std::move(info)) { readOffers(); }
@@ -105,7 +101,7 @@ public:
 
     std::vector<PixelDimensions> supportedSizes() const override {
         std::vector<PixelDimensions> sizes;
-        for (const Offer& o : m_offers)
+        for (const CameraFormatOffer& o : m_offers)
             if (std::find(sizes.begin(), sizes.end(), o.size) == sizes.end()) sizes.push_back(o.size);
         std::sort(sizes.begin(), sizes.end(), [](auto a, auto b) { return a.width * a.height > b.width * b.height; });
         return sizes;
@@ -113,22 +109,21 @@ public:
 
     Status<DeviceError> startStreaming(PixelDimensions size, FrameHandler handler, std::string queueLabel) override {
         stopStreaming();
-        // Motion-JPEG when offered at that size (raw YUYV is slow at large sizes), else YUYV.
-        std::uint32_t fourcc = 0;
-        for (std::uint32_t want : {std::uint32_t(V4L2_PIX_FMT_MJPEG), std::uint32_t(V4L2_PIX_FMT_YUYV)})
-            for (const Offer& o : m_offers)
-                if (!fourcc && o.fourcc == want && o.size == size) fourcc = want;
-        if (!fourcc) return DeviceError{DeviceErrorCode::formatUnsupported, "size not offered"};
+        const auto offer = chooseCameraFormat(m_offers, size);
+        if (!offer) return DeviceError{DeviceErrorCode::formatUnsupported, "size not offered"};
         v4l2_format fmt{};
         fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         fmt.fmt.pix.width = std::uint32_t(size.width);
         fmt.fmt.pix.height = std::uint32_t(size.height);
-        fmt.fmt.pix.pixelformat = fourcc;
+        fmt.fmt.pix.pixelformat = offer->fourcc;
         fmt.fmt.pix.field = V4L2_FIELD_NONE;
         if (xioctl(m_fd, VIDIOC_S_FMT, &fmt) < 0) return errnoError(errno, "VIDIOC_S_FMT");
+        // The driver may settle on another format than the one asked for.
+        const auto format = CameraFrameConverter::formatOf(fmt.fmt.pix.pixelformat);
+        if (!format) return DeviceError{DeviceErrorCode::formatUnsupported, "the camera changed the pixel format"};
+        m_format = *format;
         m_size = {int(fmt.fmt.pix.width), int(fmt.fmt.pix.height)};
-        m_format = fmt.fmt.pix.pixelformat == V4L2_PIX_FMT_MJPEG ? CameraFrameConverter::Format::mjpeg
-                                                                  : CameraFrameConverter::Format::yuyv;
+        m_stride = *format == CameraFrameConverter::Format::mjpeg ? 0 : int(fmt.fmt.pix.bytesperline);
         setFastestRate(fmt.fmt.pix.pixelformat);
 
         v4l2_requestbuffers req{};
@@ -200,41 +195,59 @@ private:
             desc.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
             desc.index = i;
             if (xioctl(m_fd, VIDIOC_ENUM_FMT, &desc) < 0) break;
-            if (desc.pixelformat != V4L2_PIX_FMT_MJPEG && desc.pixelformat != V4L2_PIX_FMT_YUYV) continue;
+            if (!CameraFrameConverter::formatOf(desc.pixelformat)) continue;
+            const auto offer = [&](PixelDimensions d) {
+                const v4l2_fract f = fastestInterval(desc.pixelformat, d);
+                m_offers.push_back({desc.pixelformat, d, f.numerator ? double(f.denominator) / f.numerator : 0.0});
+            };
             for (std::uint32_t j = 0;; ++j) {
                 v4l2_frmsizeenum fs{};
                 fs.index = j;
                 fs.pixel_format = desc.pixelformat;
                 if (xioctl(m_fd, VIDIOC_ENUM_FRAMESIZES, &fs) < 0) break;
                 if (fs.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
-                    m_offers.push_back({desc.pixelformat, {int(fs.discrete.width), int(fs.discrete.height)}});
+                    offer({int(fs.discrete.width), int(fs.discrete.height)});
                 } else {
                     // Continuous or stepwise ranges: offer the common sizes inside the range.
                     for (PixelDimensions d : {PixelDimensions{3840, 2160}, {1920, 1080}, {1280, 720}, {640, 480}})
                         if (d.width >= int(fs.stepwise.min_width) && d.width <= int(fs.stepwise.max_width) &&
                             d.height >= int(fs.stepwise.min_height) && d.height <= int(fs.stepwise.max_height))
-                            m_offers.push_back({desc.pixelformat, d});
+                            offer(d);
                     break;
                 }
             }
         }
     }
 
-    // The shortest frame interval the format offers at the size, but no faster than 60 a second.
-    void setFastestRate(std::uint32_t fourcc) {
+    // The shortest frame interval the format offers at the size, but no faster than 60 a
+    // second; 0/0 when the driver does not say.
+    v4l2_fract fastestInterval(std::uint32_t fourcc, PixelDimensions size) const {
+        constexpr v4l2_fract cap{1, 60};
+        const auto seconds = [](v4l2_fract f) { return double(f.numerator) / f.denominator; };
         v4l2_fract best{0, 0};
         for (std::uint32_t i = 0;; ++i) {
             v4l2_frmivalenum iv{};
             iv.index = i;
             iv.pixel_format = fourcc;
-            iv.width = std::uint32_t(m_size.width);
-            iv.height = std::uint32_t(m_size.height);
-            if (xioctl(m_fd, VIDIOC_ENUM_FRAMEINTERVALS, &iv) < 0 || iv.type != V4L2_FRMIVAL_TYPE_DISCRETE) break;
+            iv.width = std::uint32_t(size.width);
+            iv.height = std::uint32_t(size.height);
+            if (xioctl(m_fd, VIDIOC_ENUM_FRAMEINTERVALS, &iv) < 0) break;
+            if (iv.type != V4L2_FRMIVAL_TYPE_DISCRETE) {
+                // A range: its shortest interval, or 1/60 when the range reaches below it.
+                const v4l2_fract shortest = iv.stepwise.min;
+                if (shortest.denominator && iv.stepwise.max.denominator && seconds(iv.stepwise.max) >= seconds(cap) - 1e-9)
+                    best = seconds(shortest) < seconds(cap) - 1e-9 ? cap : shortest;
+                break;
+            }
             const v4l2_fract f = iv.discrete;
-            if (!f.denominator || double(f.numerator) / f.denominator < 1.0 / 60 - 1e-9) continue;
-            if (!best.denominator || double(f.numerator) / f.denominator < double(best.numerator) / best.denominator)
-                best = f;
+            if (!f.denominator || seconds(f) < seconds(cap) - 1e-9) continue;
+            if (!best.denominator || seconds(f) < seconds(best)) best = f;
         }
+        return best;
+    }
+
+    void setFastestRate(std::uint32_t fourcc) {
+        const v4l2_fract best = fastestInterval(fourcc, m_size);
         if (!best.denominator) return;
         v4l2_streamparm parm{};
         parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -274,7 +287,7 @@ private:
                         1000000000};
             if (!(newest.flags & V4L2_BUF_FLAG_ERROR) && newest.index < m_buffers.size()) {
                 auto frame = converter.convert(m_format, static_cast<const std::uint8_t*>(m_buffers[newest.index].address),
-                                               newest.bytesused, m_size.width, m_size.height, *pool);
+                                               newest.bytesused, m_size.width, m_size.height, *pool, m_stride);
                 if (frame && m_handler) m_handler(*frame, time);
             }
             xioctl(m_fd, VIDIOC_QBUF, &newest);
@@ -288,10 +301,11 @@ private:
 
     const int m_fd;
     const CameraDeviceInfo m_info;
-    std::vector<Offer> m_offers;
+    std::vector<CameraFormatOffer> m_offers;
     // Set up by startStreaming before the thread starts, released after it stops.
     std::vector<Mapped> m_buffers;
     PixelDimensions m_size;
+    int m_stride = 0;  // the driver's bytes per line of raw pictures
     CameraFrameConverter::Format m_format = CameraFrameConverter::Format::yuyv;
     FrameHandler m_handler;
     int m_wake = -1;

@@ -47,6 +47,8 @@ Popup {
                 color: "transparent"; border.width: 2; border.color: "white"
             }
             MouseArea {
+                Accessible.role: Accessible.Slider
+                Accessible.name: "Saturation and brightness"
                 anchors.fill: parent
                 function pick(mouse) {
                     popup.emitHsv(popup.hue, Math.min(1, Math.max(0, mouse.x / width)),
@@ -75,6 +77,8 @@ Popup {
             }
             Rectangle { x: popup.hue * hueStrip.width - 3; width: 6; height: parent.height; radius: 3; color: "transparent"; border.width: 2; border.color: "white" }
             MouseArea {
+                Accessible.role: Accessible.Slider
+                Accessible.name: "Hue"
                 anchors.fill: parent
                 function pick(mouse) {
                     popup.hue = Math.min(0.999, Math.max(0, mouse.x / width))
@@ -100,6 +104,8 @@ Popup {
             }
             Rectangle { x: popup.color.a * alphaStrip.width - 3; width: 6; height: parent.height; radius: 3; color: "transparent"; border.width: 2; border.color: "white" }
             MouseArea {
+                Accessible.role: Accessible.Slider
+                Accessible.name: "Opacity"
                 anchors.fill: parent
                 function pick(mouse) {
                     const a = Math.min(1, Math.max(0, mouse.x / width))

@@ -30,6 +30,11 @@ Column {
             rotation: fold.expanded ? 90 : 0
             Behavior on rotation { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
         }
+        Accessible.role: Accessible.Button
+        Accessible.name: fold.title
+        Accessible.checkable: true
+        Accessible.checked: fold.expanded
+        Accessible.onPressAction: { fold.expanded = !fold.expanded; fold.toggled(fold.expanded) }
         TapHandler { onTapped: { fold.expanded = !fold.expanded; fold.toggled(fold.expanded) } }
     }
     Column {

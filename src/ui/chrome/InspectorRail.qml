@@ -26,6 +26,9 @@ Item {
                 width: 38; height: 36
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.title
+                activeFocusOnTab: true
+                Keys.onSpacePressed: rail.select(button.modelData.id)
+                Keys.onReturnPressed: rail.select(button.modelData.id)
                 Rectangle {
                     anchors.fill: parent
                     radius: 9
@@ -46,7 +49,9 @@ Item {
                     color: Theme.accent
                 }
                 HoverHandler { id: hover }
+                Accessible.onPressAction: rail.select(button.modelData.id)
                 TapHandler { onTapped: rail.select(button.modelData.id) }
+                FocusRing { corner: 9 }
                 HoverTip { text: button.modelData.title }
             }
         }

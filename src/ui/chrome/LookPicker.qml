@@ -79,6 +79,10 @@ Column {
                     font.weight: tile.selected ? Font.DemiBold : Font.Normal
                     color: tile.selected ? Theme.primary : Theme.secondary
                 }
+                Accessible.role: Accessible.Button
+                Accessible.name: tile.modelData.name
+                Accessible.checked: tile.selected
+                Accessible.onPressAction: picker.changed(looks.lookOf(tile.modelData.id), false)
                 TapHandler {
                     acceptedButtons: Qt.LeftButton
                     onTapped: picker.changed(looks.lookOf(tile.modelData.id), false)
@@ -130,6 +134,8 @@ Column {
                 color: Theme.secondary
             }
             HoverTip { text: "Save the current look as a preset" }
+            Accessible.role: Accessible.Button
+            Accessible.name: "Save the current look as a preset"
             TapHandler {
                 onTapped: {
                     nameField.text = ""

@@ -65,5 +65,10 @@ Item {
         font.pixelSize: 10
     }
     HoverHandler { id: hover }
+    Accessible.role: Accessible.Button
+    Accessible.name: tile.title
+    Accessible.description: tile.detail
+    Accessible.checked: tile.selected
+    Accessible.onPressAction: tile.clicked()
     TapHandler { onTapped: tile.clicked() }
 }

@@ -21,6 +21,9 @@ Item {
             width: 26; height: 26
             anchors.verticalCenter: parent.verticalCenter
             SymbolIcon { anchors.centerIn: parent; symbol: "chevron.left"; width: 13; height: 13; color: Theme.primary }
+            Accessible.role: Accessible.Button
+            Accessible.name: heading.backTitle
+            Accessible.onPressAction: heading.back()
             TapHandler { onTapped: heading.back() }
             HoverTip { text: heading.backTitle }
         }

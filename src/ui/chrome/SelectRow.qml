@@ -43,5 +43,9 @@ Item {
         opacity: row.selected ? 1 : 0
     }
     HoverHandler { id: hover }
+    Accessible.role: Accessible.Button
+    Accessible.name: row.text
+    Accessible.checked: row.selected
+    Accessible.onPressAction: row.clicked()
     TapHandler { onTapped: row.clicked() }
 }

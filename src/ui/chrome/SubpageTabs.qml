@@ -49,6 +49,10 @@ Item {
                     Text { text: tab.modelData.title; color: parent.ink; font.pixelSize: 12; font.weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter }
                 }
                 HoverHandler { id: hover }
+                Accessible.role: Accessible.PageTab
+                Accessible.name: tab.modelData.title
+                Accessible.checked: tab.index === tabs.selection
+                Accessible.onPressAction: tabs.select(tab.index)
                 TapHandler { onTapped: tabs.select(tab.index) }
             }
         }

@@ -33,6 +33,10 @@ Column {
                     border.width: 2
                     border.color: index === root.selectedIndex ? Theme.accent : "transparent"
                 }
+                Accessible.role: Accessible.Button
+                Accessible.name: String(modelData)
+                Accessible.checked: index === root.selectedIndex
+                Accessible.onPressAction: root.changed(Qt.rgba(modelData.r, modelData.g, modelData.b, root.color.a), false)
                 TapHandler { onTapped: root.changed(Qt.rgba(modelData.r, modelData.g, modelData.b, root.color.a), false) }
             }
         }
@@ -40,6 +44,9 @@ Column {
             width: 25; height: 25; radius: 12.5
             color: root.color
             border.width: 2; border.color: Qt.rgba(1, 1, 1, 0.4)
+            Accessible.role: Accessible.Button
+            Accessible.name: "Any color"
+            Accessible.onPressAction: dialog.open()
             TapHandler { onTapped: dialog.open() }
             HoverTip { text: "Any color" }
         }

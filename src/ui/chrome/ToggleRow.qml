@@ -29,6 +29,8 @@ Item {
     Switch {
         id: toggle
         objectName: "switch"
+        Accessible.name: row.text
+        Accessible.description: row.subtitle
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         checked: row.checked

@@ -35,6 +35,9 @@ Column {
                 color: Theme.accent
                 font.pixelSize: 10
                 anchors.verticalCenter: parent.verticalCenter
+                Accessible.role: Accessible.Button
+                Accessible.name: "Reset " + root.title
+                Accessible.onPressAction: root.changed(root.reset, false)
                 TapHandler { onTapped: root.changed(root.reset, false) }
             }
             Text {
@@ -49,6 +52,7 @@ Column {
     Slider {
         id: slider
         objectName: "slider"
+        Accessible.name: root.title
         width: parent.width
         from: root.from; to: root.to
         value: root.value

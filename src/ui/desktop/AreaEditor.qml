@@ -51,6 +51,9 @@ Item {
         border.color: "white"
         Rectangle { anchors.fill: parent; color: "transparent"; border.width: 0.5; border.color: Qt.rgba(0, 0, 0, 0.25) }
         MouseArea {
+            Accessible.role: Accessible.Canvas
+            Accessible.name: "Recording area"
+            Accessible.description: "Drag to move the area"
             anchors.fill: parent
             cursorShape: Qt.OpenHandCursor
             property point pressedAt
@@ -83,6 +86,8 @@ Item {
                 border.color: Qt.rgba(0, 0, 0, 0.3)
             }
             MouseArea {
+                Accessible.role: Accessible.Slider
+                Accessible.name: "Resize the area"
                 anchors.fill: parent
                 cursorShape: modelData.cursor === "sizeVer" ? Qt.SizeVerCursor
                            : modelData.cursor === "sizeHor" ? Qt.SizeHorCursor : Qt.CrossCursor
@@ -131,6 +136,9 @@ Item {
                     Text { text: "Start recording"; color: "white"; font.pixelSize: 14; font.weight: Font.DemiBold }
                 }
                 // A mouse area, not a tap handler: it must take the press from the body beneath.
+                Accessible.role: Accessible.Button
+                Accessible.name: "Start recording"
+                Accessible.onPressAction: editor.start()
                 MouseArea { anchors.fill: parent; onClicked: editor.start() }
             }
             Rectangle {
@@ -139,6 +147,9 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 color: Qt.rgba(0, 0, 0, 0.6)
                 SymbolIcon { anchors.centerIn: parent; width: 12; height: 12; symbol: "xmark"; color: "white" }
+                Accessible.role: Accessible.Button
+                Accessible.name: "Cancel the area"
+                Accessible.onPressAction: editor.clear()
                 MouseArea { anchors.fill: parent; onClicked: editor.clear() }
                 HoverTip { text: "Cancel the area" }
             }

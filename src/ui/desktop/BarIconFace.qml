@@ -26,6 +26,9 @@ Item {
         }
     }
     HoverHandler { id: hover }
+    Accessible.role: Accessible.Button
+    Accessible.name: face.tip
+    Accessible.onPressAction: face.clicked()
     TapHandler { onTapped: face.clicked() }
     HoverTip { text: face.tip; visible: face.tip.length > 0 }
 }

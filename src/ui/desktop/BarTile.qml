@@ -41,6 +41,11 @@ Item {
         }
     }
     HoverHandler { id: hover }
+    Accessible.role: Accessible.Button
+    Accessible.name: tile.title
+    Accessible.description: DesktopRules.tileTip(tile.title, tile.selected)
+    Accessible.checked: tile.selected
+    Accessible.onPressAction: tile.clicked()
     TapHandler { onTapped: tile.clicked() }
     HoverTip { text: DesktopRules.tileTip(tile.title, tile.selected) }
 }

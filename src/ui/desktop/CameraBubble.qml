@@ -41,6 +41,9 @@ Item {
             symbol: "eye"
         }
         MouseArea {
+            Accessible.role: Accessible.Graphic
+            Accessible.name: "Camera preview"
+            Accessible.description: "Drag to move"
             anchors.fill: parent
             property point pressed
             onPressed: (mouse) => pressed = Qt.point(mouse.x, mouse.y)

@@ -35,6 +35,9 @@ Item {
         running: button.armed
         onTriggered: button.armed = false
     }
+    Accessible.role: Accessible.Button
+    Accessible.name: button.armed ? "Sure?" : button.tip
+    Accessible.description: button.armed ? "Click again to confirm" : ""
     TapHandler {
         onTapped: {
             if (!button.armed) {

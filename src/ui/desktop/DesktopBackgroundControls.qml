@@ -52,6 +52,10 @@ Column {
                     width: 70; height: 24; radius: 6
                     color: controls.kind === modelData[0] ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(1, 1, 1, 0.04)
                     Text { anchors.centerIn: parent; text: modelData[1]; color: Theme.primary; font.pixelSize: 11 }
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: modelData[1]
+                    Accessible.checked: controls.kind === modelData[0]
+                    Accessible.onPressAction: controls.report({ backgroundKind: modelData[0] }, false)
                     MouseArea { anchors.fill: parent; onClicked: controls.report({ backgroundKind: modelData[0] }, false) }
                 }
             }
@@ -74,6 +78,9 @@ Column {
                         color: selected ? Qt.rgba(1, 1, 1, 0.14) : "transparent"
                         border.width: 1; border.color: Qt.rgba(1, 1, 1, selected ? 0.25 : 0.1)
                         Text { id: tabText; anchors.centerIn: parent; text: modelData[1]; font.pixelSize: 12; font.weight: Font.DemiBold; color: parent.selected ? Theme.primary : Theme.secondary }
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: modelData[1]
+                        Accessible.checked: selected
                         MouseArea { anchors.fill: parent; onClicked: { controls.collection = modelData[0]; controls.collectionChosen(modelData[0]) } }
                     }
                 }
@@ -95,6 +102,9 @@ Column {
                 Text {
                     text: "Show Folder"; color: Theme.accent; font.pixelSize: 11
                     anchors.verticalCenter: parent.verticalCenter
+                    Accessible.role: Accessible.Link
+                    Accessible.name: text
+                    Accessible.onPressAction: DesktopStyleRules.showWallpaperFolder()
                     MouseArea { anchors.fill: parent; onClicked: DesktopStyleRules.showWallpaperFolder() }
                 }
             }
@@ -144,6 +154,9 @@ Column {
                             border.color: parent.selected ? Theme.accent : Qt.rgba(1, 1, 1, hover.hovered ? 0.4 : 0.12)
                         }
                         HoverHandler { id: hover }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData.title
+                        Accessible.checked: selected
                         MouseArea { anchors.fill: parent; onClicked: controls.report({ backgroundKind: "wallpaper", wallpaper: modelData.id }, false) }
                         HoverTip { text: modelData.title }
                     }
@@ -172,6 +185,10 @@ Column {
                     }
                     border.width: selected ? 2.5 : 1
                     border.color: selected ? Theme.accent : Qt.rgba(1, 1, 1, 0.15)
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.charAt(0).toUpperCase() + modelData.slice(1)
+                    Accessible.checked: selected
+                    Accessible.onPressAction: controls.report({ background: modelData }, false)
                     MouseArea { anchors.fill: parent; onClicked: controls.report({ background: modelData }, false) }
                     HoverTip { text: modelData.charAt(0).toUpperCase() + modelData.slice(1) }
                 }

@@ -90,6 +90,10 @@ Column {
                             }
                             Text { text: modelData[1]; font.pointSize: 8.6; font.weight: Font.DemiBold; color: parent.parent.selected ? Theme.accent : Theme.secondary }
                         }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData[1]
+                        Accessible.checked: selected
+                        Accessible.onPressAction: controls.report("cameraAspect", modelData[0], false)
                         MouseArea { anchors.fill: parent; onClicked: controls.report("cameraAspect", modelData[0], false) }
                     }
                 }
@@ -174,6 +178,10 @@ Column {
                             width: 90; height: 24; radius: 6
                             color: selected ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(1, 1, 1, 0.04)
                             Text { anchors.centerIn: parent; text: modelData[0]; color: Theme.primary; font.pixelSize: 11 }
+                            Accessible.role: Accessible.Button
+                            Accessible.name: modelData[0]
+                            Accessible.checked: selected
+                            Accessible.onPressAction: controls.report("splitPadded", modelData[1], false)
                             MouseArea { anchors.fill: parent; onClicked: controls.report("splitPadded", modelData[1], false) }
                         }
                     }
@@ -199,6 +207,10 @@ Column {
                         x: 14 + index * (parent.width - 28 - 24) / 2; y: 14
                         color: selected ? Theme.accent : Qt.rgba(1, 1, 1, 0.12)
                         Rectangle { anchors.centerIn: parent; width: 6; height: 6; radius: 3; color: parent.selected ? "white" : Qt.rgba(1, 1, 1, 0.7) }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData
+                        Accessible.checked: selected
+                        Accessible.onPressAction: controls.report("corner", modelData, false)
                         MouseArea { anchors.fill: parent; onClicked: controls.report("corner", modelData, false) }
                     }
                 }

@@ -100,6 +100,8 @@ Item {
     }
 
     MouseArea {
+        Accessible.role: Accessible.Canvas
+        Accessible.name: "Drag to choose an area"
         // Drawing a new area; an existing area is moved and resized by the editor instead.
         anchors.fill: parent
         enabled: overlay.areaPick

@@ -46,6 +46,10 @@ Item {
                 color: parent.selected ? Theme.accent : Qt.rgba(1, 1, 1, 0.12)
                 Rectangle { anchors.centerIn: parent; width: 6; height: 6; radius: 3; color: parent.parent.selected ? "white" : Qt.rgba(1, 1, 1, 0.7) }
             }
+            Accessible.role: Accessible.Button
+            Accessible.name: place ? place[1] : ""
+            Accessible.checked: selected
+            Accessible.onPressAction: if (place) grid.select(place[0])
             MouseArea { anchors.fill: parent; onClicked: if (parent.place) grid.select(parent.place[0]) }
             HoverTip { text: parent.place ? parent.place[1] : "" }
         }

@@ -62,6 +62,9 @@ Item {
 
         Glass { anchors.fill: parent; radius: 20 }
         MouseArea {
+            Accessible.role: Accessible.ToolBar
+            Accessible.name: "Recording bar"
+            Accessible.description: "Drag to move"
             // The strip's background moves the panel.
             anchors.fill: parent
             property point pressed
@@ -89,6 +92,10 @@ Item {
                 symbol: bar.launcher.cameraOn ? "video" : "video.slash"
                 title: bar.cameraTitle
                 active: bar.launcher.cameraOn
+                Accessible.role: Accessible.ButtonMenu
+                Accessible.name: "Camera"
+                Accessible.description: bar.cameraTitle
+                Accessible.onPressAction: bar.popupMenu(cameraMenu, cameraFace)
                 TapHandler { onTapped: bar.popupMenu(cameraMenu, cameraFace) }
                 HoverTip { text: "Camera" }
             }
@@ -100,6 +107,10 @@ Item {
                 active: bar.chosenMicrophone !== null
                 hasLevel: bar.chosenMicrophone !== null
                 level: hasLevel && bar.studio ? bar.studio.meter.level : 0
+                Accessible.role: Accessible.ButtonMenu
+                Accessible.name: "Microphone"
+                Accessible.description: title
+                Accessible.onPressAction: bar.popupMenu(microphoneMenu, microphoneFace)
                 TapHandler { onTapped: bar.popupMenu(microphoneMenu, microphoneFace) }
                 HoverTip { text: "Microphone" }
             }
@@ -109,6 +120,11 @@ Item {
                 symbol: on ? "speaker.wave.2" : "speaker.slash"
                 title: on ? "System audio" : "No system audio"
                 active: on
+                Accessible.role: Accessible.CheckBox
+                Accessible.name: "System audio"
+                Accessible.checked: on
+                Accessible.description: on ? "Recording your computer's sound. Click to turn off." : "Click to record your computer's sound too"
+                Accessible.onPressAction: bar.studio.recordsSystemAudio = !bar.studio.recordsSystemAudio
                 TapHandler { onTapped: bar.studio.recordsSystemAudio = !bar.studio.recordsSystemAudio }
                 HoverTip {
                     text: parent.on ? "Recording your computer's sound. Click to turn off."

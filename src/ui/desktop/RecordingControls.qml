@@ -45,6 +45,9 @@ Item {
             }
             SymbolIcon { visible: strip.phase === "countdown"; anchors.centerIn: parent; width: 13; height: 13; symbol: "xmark"; color: "white" }
             Rectangle { visible: strip.phase !== "countdown"; anchors.centerIn: parent; width: 13; height: 13; radius: 3.5; color: "white" }
+            Accessible.role: Accessible.Button
+            Accessible.name: strip.phase === "recording" ? "Stop and edit (Ctrl+R)" : "Cancel"
+            Accessible.onPressAction: strip.studio.toggleRecording()
             MouseArea { anchors.fill: parent; onClicked: strip.studio.toggleRecording() }
             // A tip that never takes the press: a popup tip in this low strip covered the button.
             HoverTip { text: strip.phase === "recording" ? "Stop and edit (Ctrl+R)" : "Cancel" }
@@ -107,6 +110,9 @@ Item {
                     symbol: strip.paused ? "play.fill" : "pause.fill"
                     color: strip.paused ? Theme.accent : Theme.primary
                 }
+                Accessible.role: Accessible.Button
+                Accessible.name: strip.paused ? "Carry on recording" : "Pause"
+                Accessible.onPressAction: strip.studio.togglePause()
                 MouseArea { anchors.fill: parent; onClicked: strip.studio.togglePause() }
                 HoverTip { text: strip.paused ? "Carry on recording" : "Pause" }
             }
@@ -137,6 +143,10 @@ Item {
                 symbol: parent.on ? "person.crop.square.fill" : "person.crop.square"
                 color: parent.on ? Theme.accent : Theme.secondary
             }
+            Accessible.role: Accessible.CheckBox
+            Accessible.name: on ? "Hide camera preview" : "Show camera preview"
+            Accessible.checked: on
+            Accessible.onPressAction: strip.studio.showsCameraBubble = !strip.studio.showsCameraBubble
             MouseArea { anchors.fill: parent; onClicked: strip.studio.showsCameraBubble = !strip.studio.showsCameraBubble }
             HoverTip { text: parent.on ? "Hide camera preview" : "Show camera preview" }
         }

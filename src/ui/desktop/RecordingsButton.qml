@@ -32,6 +32,9 @@ BarIconFace {
                     text: "Show All"
                     color: Theme.accent
                     font.pixelSize: 13
+                    Accessible.role: Accessible.Link
+                    Accessible.name: text
+                    Accessible.onPressAction: { popover.close(); button.launcher.showAllRecordings() }
                     TapHandler { onTapped: { popover.close(); button.launcher.showAllRecordings() } }
                 }
             }
@@ -73,6 +76,10 @@ BarIconFace {
                         Text { text: modelData.date; color: Theme.primary; font.pixelSize: 11; font.weight: Font.Medium; elide: Text.ElideRight; width: parent.width }
                         Text { text: modelData.detail; color: Theme.secondary; font.pixelSize: 10 }
                     }
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: modelData.date
+                    Accessible.description: modelData.detail
+                    Accessible.onPressAction: { popover.close(); button.launcher.openRecording(modelData.path) }
                     TapHandler { onTapped: { popover.close(); button.launcher.openRecording(modelData.path) } }
                 }
             }

@@ -107,6 +107,9 @@ Item {
                 Text { text: "Start recording"; color: "white"; font.pixelSize: 16; font.weight: Font.DemiBold }
             }
             HoverHandler { id: startHover }
+            Accessible.role: Accessible.Button
+            Accessible.name: "Start recording"
+            Accessible.onPressAction: card.launcher.startTarget()
             TapHandler { onTapped: card.launcher.startTarget() }
         }
     }

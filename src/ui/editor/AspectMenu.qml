@@ -37,6 +37,10 @@ Item {
         }
         SymbolIcon { width: 8; height: 8; anchors.verticalCenter: parent.verticalCenter; symbol: "chevron.down"; color: Theme.secondary }
     }
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: "Video shape: " + root.current.title
+    Accessible.description: root.current.hint
+    Accessible.onPressAction: menu.popup(root, 0, root.height)
     MouseArea { anchors.fill: parent; onClicked: menu.popup(root, 0, root.height) }
     HoverTip { text: "Video shape: " + root.current.title + " · " + root.current.hint }
 

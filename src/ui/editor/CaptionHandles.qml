@@ -46,6 +46,9 @@ Item {
             }
         }
         HoverHandler { id: hover; cursorShape: Qt.OpenHandCursor }
+        Accessible.role: Accessible.Canvas
+        Accessible.name: "Caption"
+        Accessible.description: "Drag to move the caption"
         DragHandler {
             id: move
             objectName: "captionMove"
@@ -75,6 +78,9 @@ Item {
             // The hit area is the dot grown by 6 points on every side.
             x: cx - 12; y: cy - 12
             width: 24; height: 24
+            Accessible.role: Accessible.Slider
+            Accessible.name: "Caption size"
+            Accessible.description: "Drag to resize the caption"
             DragHandler {
                 target: null
                 dragThreshold: 1

@@ -103,6 +103,9 @@ Item {
             }
 
             MouseArea {
+                Accessible.role: Accessible.ListItem
+                Accessible.name: tile.entry.removed ? "Cut" : "Clip, " + tile.entry.lengthText
+                Accessible.selected: tile.selected
                 anchors.fill: parent
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                 function timeOf(m) { return root.timeline.timeAt(mapToItem(root.space, m.x, m.y).x) }

@@ -32,6 +32,8 @@ Item {
             Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
         }
         MouseArea {
+            Accessible.role: Accessible.Slider
+            Accessible.name: "Drag to move the cut"
             id: grip
             anchors.fill: parent
             visible: root.live || pressed
@@ -93,6 +95,8 @@ Item {
             }
         }
         MouseArea {
+            Accessible.role: Accessible.Button
+            Accessible.name: "Remove this cut · right-click for a transition"
             id: pin
             anchors.fill: parent
             visible: root.live || pressed

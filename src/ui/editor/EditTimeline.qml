@@ -95,6 +95,9 @@ Item {
                 color: Theme.secondary
             }
             MouseArea {
+                Accessible.role: Accessible.Slider
+                Accessible.name: "Timeline"
+                Accessible.description: "Click or drag to move the playhead"
                 objectName: "ruler"
                 width: content.width
                 height: root.rulerHeight

@@ -19,6 +19,10 @@ Item {
     readonly property var editor: page.editor
     readonly property bool typing: Window.activeFocusItem !== null
                                    && Window.activeFocusItem.hasOwnProperty("cursorPosition")
+    // A control reached with Tab holds the focus: Space presses it instead (a clicked control
+    // has no visual focus, so Space still plays after a click).
+    readonly property bool tabbedTo: Window.activeFocusItem !== null && Window.activeFocusItem.activeFocusOnTab
+                                     && Window.activeFocusItem.visualFocus !== false
     property bool folded: stagePage.preference("timelineFolded", "false") === "true"
     onFoldedChanged: stagePage.setPreference("timelineFolded", folded ? "true" : "false")
     property string pane: stagePage.preference("editorPane", "clip")
@@ -31,7 +35,7 @@ Item {
 
     Shortcut {
         sequence: "Space"
-        enabled: !root.typing && root.editor !== null
+        enabled: !root.typing && !root.tabbedTo && root.editor !== null
         onActivated: root.page.togglePlay()
     }
 

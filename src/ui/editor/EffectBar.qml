@@ -103,6 +103,8 @@ Item {
     }
 
     MouseArea {  // the body: click, move, menu
+        Accessible.role: Accessible.ListItem
+        Accessible.name: (root.kind === "zoom" ? "Zoom" : root.kind === "layout" ? "Fullscreen" : "Layout") + (root.region.title !== undefined && root.kind !== "zoom" ? ": " + root.region.title : "")
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.OpenHandCursor
@@ -144,6 +146,8 @@ Item {
             color: Qt.rgba(1, 1, 1, 0.9)
         }
         MouseArea {
+            Accessible.role: Accessible.Slider
+            Accessible.name: (grip.leading ? "Start of the " : "End of the ") + (root.kind === "zoom" ? "zoom" : root.kind === "layout" ? "fullscreen" : "layout")
             anchors.fill: parent
             cursorShape: Qt.SizeHorCursor
             preventStealing: true

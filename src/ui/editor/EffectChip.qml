@@ -55,6 +55,9 @@ Item {
     }
 
     MouseArea {
+        Accessible.role: Accessible.Button
+        Accessible.name: root.names[root.kind]
+        Accessible.description: "Drag onto the timeline to add a " + root.names[root.kind].toLowerCase()
         id: mouse
         anchors.fill: face
         hoverEnabled: true

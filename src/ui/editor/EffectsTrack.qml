@@ -46,6 +46,9 @@ Item {
     }
 
     MouseArea {
+        Accessible.role: Accessible.List
+        Accessible.name: "Effects"
+        Accessible.description: root.page.canAddScenes ? "Click to add a zoom · right-click to change the layout" : "Click to add a zoom · right-click for fullscreen"
         anchors.fill: parent
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton | Qt.RightButton

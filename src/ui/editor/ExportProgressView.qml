@@ -11,7 +11,7 @@ Rectangle {
     readonly property real shown: isFinite(progress) ? Math.max(0, Math.min(1, progress)) : 0
     color: Qt.rgba(0, 0, 0, 0.35)
 
-    MouseArea { anchors.fill: parent; hoverEnabled: true }  // the player under it takes no input
+    MouseArea { Accessible.ignored: true; anchors.fill: parent; hoverEnabled: true }  // the player under it takes no input
 
     Glass {
         anchors.centerIn: parent

@@ -17,6 +17,8 @@ Item {
         opacity: mouse.containsMouse ? 0.5 : 0.22
     }
     MouseArea {
+        Accessible.role: Accessible.Separator
+        Accessible.name: "Resize the timeline"
         id: mouse
         anchors.fill: parent
         hoverEnabled: true

@@ -52,6 +52,9 @@ Item {
     }
 
     MouseArea {  // the slide
+        Accessible.role: Accessible.ListItem
+        Accessible.name: root.music.title !== undefined ? root.music.title : "Music"
+        Accessible.description: "Drag to slide the song and choose which part plays. Drag an end to choose where the music starts or stops."
         anchors.fill: parent
         cursorShape: Qt.OpenHandCursor
         preventStealing: true
@@ -83,6 +86,8 @@ Item {
         height: root.height
         Rectangle { anchors.centerIn: parent; width: 4; height: parent.height * 0.5; radius: 2; color: Qt.rgba(1, 1, 1, 0.9) }
         MouseArea {
+            Accessible.role: Accessible.Slider
+            Accessible.name: end.leading ? "Drag to choose where the music starts" : "Drag to choose where the music stops"
             anchors.fill: parent
             cursorShape: Qt.SizeHorCursor
             preventStealing: true

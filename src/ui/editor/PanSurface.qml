@@ -50,6 +50,8 @@ Item {
     }
 
     MouseArea {
+        Accessible.role: Accessible.Canvas
+        Accessible.name: root.hint
         id: area
         anchors.fill: parent
         hoverEnabled: true

@@ -40,6 +40,8 @@ Item {
         color: Theme.accent
     }
     MouseArea {
+        Accessible.role: Accessible.Slider
+        Accessible.name: "Playhead"
         width: 25; height: 25
         onPressed: (m) => scrubTo(m)
         onPositionChanged: (m) => scrubTo(m)

@@ -53,6 +53,15 @@ Item {
                     font.pixelSize: 13
                     font.weight: parent.selected ? Font.DemiBold : Font.Medium
                 }
+                Accessible.role: Accessible.Button
+                Accessible.name: root.titles[index]
+                Accessible.checkable: true
+                Accessible.checked: selected
+                Accessible.onPressAction: root.picked(root.values[index])
+                activeFocusOnTab: true
+                Keys.onSpacePressed: root.picked(root.values[index])
+                Keys.onReturnPressed: root.picked(root.values[index])
+                FocusRing { corner: 6 }
                 MouseArea { anchors.fill: parent; onClicked: root.picked(root.values[index]) }
             }
         }

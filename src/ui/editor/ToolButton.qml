@@ -34,6 +34,12 @@ Item {
         color: root.symbolColor
         opacity: root.enabled ? 1 : 0.4
     }
+    Accessible.role: Accessible.Button
+    Accessible.name: root.tip
+    Accessible.onPressAction: if (root.enabled) root.clicked()
+    Keys.onSpacePressed: if (root.enabled) root.clicked()
+    Keys.onReturnPressed: if (root.enabled) root.clicked()
+    FocusRing { corner: 7 }
     MouseArea {
         id: mouse
         anchors.fill: parent

@@ -35,6 +35,8 @@ Item {
         }
     }
     MouseArea {
+        Accessible.role: Accessible.Button
+        Accessible.name: (root.transition.title !== undefined ? root.transition.title : "") + " transition"
         id: mouse
         anchors.fill: parent
         visible: root.live || pressed

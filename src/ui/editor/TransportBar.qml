@@ -120,6 +120,7 @@ Item {
             }
             ToolButton {
                 objectName: "playButton"
+                activeFocusOnTab: true
                 symbol: root.editor && root.editor.isPlaying ? "pause.circle" : "play.circle"
                 symbolSize: 26; implicitWidth: 36; implicitHeight: 36
                 tip: root.editor && root.editor.isPlaying ? "Pause (Space)" : "Play (Space)"
@@ -151,6 +152,7 @@ Item {
             SymbolIcon { width: 13; height: 13; symbol: "minus.magnifyingglass"; color: Theme.secondary }
             Slider {
                 objectName: "zoomSlider"
+                Accessible.name: "Timeline zoom"
                 Layout.preferredWidth: 120
                 from: 1; to: 20
                 value: root.editor ? root.editor.timelineZoom : 1

@@ -60,6 +60,10 @@ Rectangle {
             }
         }
     }
+    Accessible.role: Accessible.Button
+    Accessible.name: pill.title
+    Accessible.checked: pill.selected
+    Accessible.onPressAction: pill.picked()
     MouseArea {
         anchors.fill: parent
         onClicked: pill.picked()

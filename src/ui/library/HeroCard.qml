@@ -50,6 +50,7 @@ Item {
         border.color: Qt.rgba(1, 1, 1, 0.1)
     }
     MouseArea {
+        Accessible.ignored: true
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
         onClicked: (mouse) => { if (hero.menu) hero.menu.openFor(hero.path, hero.facts, hero, mouse.x, mouse.y) }
@@ -137,6 +138,7 @@ Item {
                 }
                 PageButton {
                     objectName: "heroReveal"
+                    Accessible.name: "Show in Folder"
                     symbol: "folder"
                     onClicked: hero.page.reveal(hero.path)
                     HoverTip { text: "Show in Folder" }

@@ -57,6 +57,7 @@ RowLayout {
             TextField {
                 id: searchField
                 objectName: "searchField"
+                Accessible.name: "Search"
                 width: 150
                 placeholderText: "Search"
                 text: header.page.search
@@ -104,6 +105,7 @@ RowLayout {
         SymbolIcon { symbol: "square.grid.3x3"; color: Theme.secondary; width: 12; height: 12; anchors.verticalCenter: parent.verticalCenter }
         Slider {
             objectName: "zoomSlider"
+            Accessible.name: "Thumbnail size"
             width: 90
             from: 0.7; to: 1.6
             value: header.page.zoom
@@ -116,6 +118,7 @@ RowLayout {
 
     PageButton {
         objectName: "folderButton"
+        Accessible.name: "Show in Folder"
         Layout.alignment: Qt.AlignBottom
         symbol: "folder"
         onClicked: header.page.revealFolder()

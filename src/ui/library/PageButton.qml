@@ -44,6 +44,9 @@ Rectangle {
             font.weight: Font.DemiBold
         }
     }
+    Accessible.role: Accessible.Button
+    Accessible.name: button.text
+    Accessible.onPressAction: button.clicked()
     MouseArea {
         id: mouse
         anchors.fill: parent

@@ -105,6 +105,9 @@ Item {
                         color: "white"
                     }
                     MouseArea {
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Move to Trash"
+                        Accessible.onPressAction: card.page.trashCard(card.path)
                         id: trashMouse
                         anchors.fill: parent
                         hoverEnabled: true

@@ -135,6 +135,14 @@ Item {
         onPointChanged: if (hovered) picture.position = picture.skimPosition(point.position.x, thumb.width)
     }
     MouseArea {
+        Accessible.role: Accessible.Button
+        Accessible.name: thumb.facts.tip || thumb.path.substring(thumb.path.lastIndexOf("/") + 1)
+        Accessible.description: "Click to open in the editor"
+        Accessible.onPressAction: thumb.clicked(false)
+        activeFocusOnTab: true
+        Keys.onSpacePressed: thumb.clicked(false)
+        Keys.onReturnPressed: thumb.clicked(false)
+        FocusRing { corner: thumb.corner }
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: (mouse) => {

@@ -24,6 +24,10 @@ Item {
         color: button.on ? Theme.accent : Theme.primary
     }
     HoverHandler { id: hover }
+    Accessible.role: Accessible.Button
+    Accessible.name: button.tip
+    Accessible.checked: button.on
+    Accessible.onPressAction: if (button.enabled) button.clicked()
     TapHandler { id: tap; onTapped: button.clicked() }
     HoverTip { text: button.tip }
 }

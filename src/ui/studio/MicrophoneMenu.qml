@@ -31,6 +31,8 @@ Item {
         }
     }
     HoverHandler { id: hover }
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: root.chosen ? "Microphone" : "No microphone"
     TapHandler { onTapped: { Chrome.menuWillOpen(); menu.popup(root, 0, root.height + 4) } }
     HoverTip { text: root.chosen ? "Microphone" : "No microphone" }
 

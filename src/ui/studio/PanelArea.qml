@@ -21,7 +21,7 @@ Item {
                                    ? "Following your pointer \u00B7 Pinch to zoom"
                                    : "Drag to reposition \u00B7 Pinch to zoom \u00B7 Double-click to reset"
 
-    Accessible.role: Accessible.Pane
+    Accessible.role: Accessible.Graphic
     Accessible.name: title + " panel"
     Accessible.description: "Drag to reposition the " + title.toLowerCase() + ". Pinch to zoom."
 

@@ -48,6 +48,10 @@ Item {
         SymbolIcon { anchors.verticalCenter: parent.verticalCenter; symbol: "chevron.down"; color: Theme.secondary; width: 9; height: 9 }
     }
     HoverHandler { id: hover }
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: bar.page.presetTitle + " presets"
+    Accessible.description: "Save everything you've set up, and load it again in one click"
+    Accessible.onPressAction: bar.openMenu()
     TapHandler { onTapped: bar.openMenu() }
     HoverTip { text: bar.page.presetTitle + " presets: save everything you've set up, and load it again in one click" }
 

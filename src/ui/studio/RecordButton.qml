@@ -13,6 +13,9 @@ Item {
     enabled: page.enabled.record
     Accessible.role: Accessible.Button
     Accessible.name: page.recordLabel
+    activeFocusOnTab: true
+    Keys.onSpacePressed: button.page.studio.toggleRecording()
+    Keys.onReturnPressed: button.page.studio.toggleRecording()
 
     Rectangle {
         anchors.fill: parent
@@ -42,5 +45,6 @@ Item {
         color: "white"
     }
     TapHandler { onTapped: button.page.studio.toggleRecording() }
+    FocusRing { corner: 25 }
     HoverTip { text: button.page.recordTip }
 }

@@ -70,6 +70,9 @@ PageScroll {
                 symbol: "arrow.clockwise"
                 color: Theme.secondary
                 HoverTip { text: "Refresh apps and windows" }
+                Accessible.role: Accessible.Button
+                Accessible.name: "Refresh apps and windows"
+                Accessible.onPressAction: screenPage.studio.refreshScreenSources()
                 TapHandler { onTapped: screenPage.studio.refreshScreenSources() }
             }
         }
@@ -186,6 +189,7 @@ PageScroll {
             Slider {
                 id: share
                 objectName: "screenShare"
+                Accessible.name: "Screen size"
                 x: 80; width: parent.width - 80 - 40
                 anchors.verticalCenter: parent.verticalCenter
                 from: 0.2; to: 0.8

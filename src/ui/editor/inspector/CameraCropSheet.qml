@@ -175,6 +175,9 @@ Popup {
                         }
                     }
                     MouseArea {
+                        Accessible.role: Accessible.Canvas
+                        Accessible.name: "Crop camera"
+                        Accessible.description: "Drag to move the crop"
                         anchors.fill: parent
                         cursorShape: Qt.OpenHandCursor
                         property point origin

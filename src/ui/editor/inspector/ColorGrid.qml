@@ -33,6 +33,10 @@ Item {
                     border.width: parent.marked ? 2.5 : 1
                     border.color: parent.marked ? Theme.accent : Qt.rgba(1, 1, 1, 0.2)
                 }
+                Accessible.role: Accessible.Button
+                Accessible.name: String(modelData)
+                Accessible.checked: marked
+                Accessible.onPressAction: root.pick(modelData)
                 MouseArea { anchors.fill: parent; onClicked: root.pick(modelData) }
             }
         }
@@ -44,6 +48,9 @@ Item {
         width: 28; height: 28; radius: 14
         color: root.selected
         border.width: 2; border.color: Qt.rgba(1, 1, 1, 0.4)
+        Accessible.role: Accessible.Button
+        Accessible.name: "Any color"
+        Accessible.onPressAction: popup.open()
         TapHandler { onTapped: popup.open() }
         HoverTip { text: "Any color" }
         ColorPopup {

@@ -34,6 +34,10 @@ Rectangle {
                             radius: 3
                             color: parent.modelData === grid.corner ? Theme.accent : Qt.rgba(1, 1, 1, 0.14)
                         }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: grid.rules.cornerTitle(modelData)
+                        Accessible.ignored: modelData === ""
+                        Accessible.checked: modelData === grid.corner
                         TapHandler {
                             enabled: parent.modelData !== ""
                             onTapped: grid.pick(parent.modelData)

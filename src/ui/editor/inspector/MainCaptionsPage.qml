@@ -78,6 +78,9 @@ Flickable {
                                 }
                                 SymbolIcon { anchors.verticalCenter: parent.verticalCenter; symbol: "chevron.right"; width: 12; height: 12; color: Theme.tertiary }
                             }
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Styles, fonts and colors"
+                            Accessible.onPressAction: page.openStyles()
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.openStyles() }
                             HoverTip { text: "Styles, fonts and colors" }
                         }
@@ -93,6 +96,7 @@ Flickable {
                             Slider {
                                 id: sizeSlider
                                 objectName: "captionSize"
+                                Accessible.name: "Size"
                                 x: 70
                                 width: parent.width - x - resetSize.width - 8
                                 from: 0.5; to: 2.5
@@ -163,6 +167,9 @@ Flickable {
                             color: Theme.secondary; font.pixelSize: 12
                         }
                         HoverHandler { id: hover }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: page.controls.wordCount + " words"
+                        Accessible.onPressAction: popup.open()
                         MouseArea { anchors.fill: parent; onClicked: popup.open() }
                         TranscriptPopup {
                             id: popup

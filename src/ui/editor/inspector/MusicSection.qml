@@ -89,6 +89,9 @@ Flickable {
                     anchors.verticalCenter: parent.verticalCenter
                     color: Qt.rgba(1, 1, 1, 0.2)
                     SymbolIcon { anchors.centerIn: parent; width: 10; height: 10; symbol: "xmark"; color: "white" }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Remove music"
+                    Accessible.onPressAction: music.removeMusic()
                     TapHandler { onTapped: music.removeMusic() }
                     HoverTip { text: "Remove music" }
                 }
@@ -142,6 +145,9 @@ Flickable {
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: row.playing ? "stop.circle.fill" : "play.circle.fill"
                             color: row.playing ? Theme.accent : Theme.primary
+                            Accessible.role: Accessible.Button
+                            Accessible.name: row.playing ? "Stop preview" : "Preview"
+                            Accessible.onPressAction: music.togglePreview(row.index)
                             TapHandler { onTapped: music.togglePreview(row.index) }
                             HoverTip { text: row.playing ? "Stop preview" : "Preview" }
                         }
@@ -155,6 +161,8 @@ Flickable {
                             }
                         }
                     }
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: row.title
                     TapHandler {
                         acceptedButtons: Qt.RightButton
                         onTapped: songMenu.popup()
@@ -190,6 +198,9 @@ Flickable {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Show Folder"
                 color: Theme.accent; font.pixelSize: 12
+                Accessible.role: Accessible.Link
+                Accessible.name: text
+                Accessible.onPressAction: music.reveal()
                 TapHandler { onTapped: music.reveal() }
             }
         }

@@ -29,6 +29,8 @@ Item {
         style: tile.style
     }
     HoverHandler { id: hover }
+    Accessible.checked: tile.selected
+    Accessible.onPressAction: tile.clicked()
     TapHandler { onTapped: tile.clicked() }
     HoverTip { text: tile.title }
 }

@@ -57,6 +57,9 @@ Item {
                 color: word.reached ? Theme.primary : Theme.secondary
             }
             MouseArea {
+                Accessible.role: Accessible.Button
+                Accessible.name: word.text
+                Accessible.onPressAction: flow.click(word.index)
                 anchors.fill: parent
                 enabled: !word.editing
                 cursorShape: Qt.PointingHandCursor

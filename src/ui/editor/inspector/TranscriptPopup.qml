@@ -32,6 +32,9 @@ Popup {
                 readonly property bool playing: popup.editor !== null && popup.editor.isPlaying
                 SymbolIcon { anchors.centerIn: parent; width: 13; height: 13; color: Theme.primary; symbol: play.playing ? "pause.fill" : "play.fill" }
                 HoverHandler { id: playHover }
+                Accessible.role: Accessible.Button
+                Accessible.name: play.playing ? "Pause" : "Play"
+                Accessible.onPressAction: popup.editor.togglePlay()
                 TapHandler { onTapped: popup.editor.togglePlay() }
                 HoverTip { text: play.playing ? "Pause" : "Play" }
             }

@@ -54,6 +54,7 @@ Flickable {
                 }
                 Slider {
                     objectName: "voiceVolume"
+                    Accessible.name: "Voice volume"
                     width: parent.width
                     from: 0; to: 2
                     value: voice.volume
@@ -87,6 +88,10 @@ Flickable {
                         font.pixelSize: 11; font.weight: Font.DemiBold
                         color: parent.selected ? Theme.accent : Theme.secondary
                     }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.label
+                    Accessible.checked: selected
+                    Accessible.onPressAction: section.editor.setVolume(modelData.value, false)
                     TapHandler { onTapped: section.editor.setVolume(modelData.value, false) }
                 }
             }
