@@ -31,3 +31,30 @@ add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
 function(tessary_compile_alone target)
   set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
+
+# tessary_precompile_libraries(targets...): the Qt, JSON and standard headers that nearly every
+# library source includes are precompiled once a library instead of parsed once a batch (they were
+# more than half of a batch's time). The views' libraries add the Qt Quick headers. OpenCV, FFmpeg
+# and the C headers of the sound and display servers stay out: their macros and typedefs clash
+# with each other in the files that tessary_compile_alone keeps apart.
+option(TESSARY_PRECOMPILED_HEADERS "Precompile the headers every library source includes" ON)
+set(TESSARY_LIBRARY_PCH_HEADERS
+  <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QImage> <QList> <QObject> <QPointF>
+  <QRectF> <QSize> <QString> <QStringList> <QTimer> <QUrl> <QVariant> <QVariantMap>
+  <nlohmann/json.hpp>
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring> <functional> <map> <memory>
+  <mutex> <optional> <span> <string> <string_view> <thread> <utility> <vector>)
+set(TESSARY_VIEW_PCH_HEADERS <QQmlEngine> <QQuickItem> <QQuickWindow>)
+function(tessary_precompile_libraries)
+  if(NOT TESSARY_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  foreach(target ${ARGN})
+    if(TARGET ${target})
+      target_precompile_headers(${target} PRIVATE ${TESSARY_LIBRARY_PCH_HEADERS})
+      if(target MATCHES "^tessary_(ui_|app$)")
+        target_precompile_headers(${target} PRIVATE ${TESSARY_VIEW_PCH_HEADERS})
+      endif()
+    endif()
+  endforeach()
+endfunction()
