@@ -31,3 +31,39 @@ add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
 function(tessary_compile_alone target)
   set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
+
+# tessary_precompile_libraries(OWN targets... SHARED targets... VIEWS targets...): the Qt, JSON and
+# standard headers that nearly every library source includes are precompiled instead of parsed once
+# a batch (they were more than half of a batch's time). Precompiling them costs as much as a batch,
+# so libraries whose flags agree share one: the first of SHARED precompiles them and the others
+# reuse its header, the first of VIEWS does the same with the Qt Quick headers added for the
+# views' libraries, and each of OWN (flags that differ, such as -D_REENTRANT) precompiles its own.
+# OpenCV, FFmpeg and the C headers of the sound and display servers stay out: their macros and
+# typedefs clash with each other in the files that tessary_compile_alone keeps apart.
+option(TESSARY_PRECOMPILED_HEADERS "Precompile the headers every library source includes" ON)
+set(TESSARY_LIBRARY_PCH_HEADERS
+  <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QImage> <QList> <QObject> <QPointF>
+  <QRectF> <QSize> <QString> <QStringList> <QTimer> <QUrl> <QVariant> <QVariantMap>
+  <nlohmann/json.hpp>
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring> <functional> <map> <memory>
+  <mutex> <optional> <span> <string> <string_view> <thread> <utility> <vector>)
+set(TESSARY_VIEW_PCH_HEADERS <QQmlEngine> <QQuickItem> <QQuickWindow>)
+# The first of `targets` precompiles `headers`, the others reuse its precompiled header.
+function(tessary_share_precompiled_headers headers targets)
+  list(POP_FRONT targets first)
+  target_precompile_headers(${first} PRIVATE ${headers})
+  foreach(target ${targets})
+    target_precompile_headers(${target} REUSE_FROM ${first})
+  endforeach()
+endfunction()
+function(tessary_precompile_libraries)
+  if(NOT TESSARY_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "OWN;SHARED;VIEWS" ${ARGN})
+  foreach(target ${ARG_OWN})
+    target_precompile_headers(${target} PRIVATE ${TESSARY_LIBRARY_PCH_HEADERS})
+  endforeach()
+  tessary_share_precompiled_headers("${TESSARY_LIBRARY_PCH_HEADERS}" "${ARG_SHARED}")
+  tessary_share_precompiled_headers("${TESSARY_LIBRARY_PCH_HEADERS};${TESSARY_VIEW_PCH_HEADERS}" "${ARG_VIEWS}")
+endfunction()

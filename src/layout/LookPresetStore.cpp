@@ -18,7 +18,12 @@ Result<std::vector<NamedLook>, JsonError> decodeStored(const Json& stored) {
 
 void keepUnreadable(Settings& settings, const Json& stored) {
     std::string backup(LookPresetStore::backupKey);
-    for (int n = 2; settings.contains(backup); ++n) backup = std::string(LookPresetStore::backupKey) + "." + std::to_string(n);
+    // Appended in steps: gcc 12 takes `key + "." + number` for a copy past the end of a string.
+    for (int n = 2; settings.contains(backup); ++n) {
+        backup.assign(LookPresetStore::backupKey);
+        backup += '.';
+        backup += std::to_string(n);
+    }
     settings.setJson(backup, stored);
     qCWarning(logLayout) << "unreadable look presets kept under" << QString::fromStdString(backup);
 }

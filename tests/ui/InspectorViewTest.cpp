@@ -162,6 +162,7 @@ TEST_F(InspectorPageView, ScreenPageShowsDisplayPicturesAndSharesTheCanvasHeight
 
     // The app and window lists only switch the list; the chosen display stays chosen.
     const QString chosen = model->screenID().value_or(QString());
+    ASSERT_TRUE(quick.waitForTurns());
     quick.click(quick.find("kind_window"));
     EXPECT_TRUE(waitFor([&] { return quick.find((QStringLiteral("display_") + chosen).toLatin1().constData()) == nullptr; }, 1000));
     EXPECT_EQ(model->screenID().value_or(QString()), chosen);
