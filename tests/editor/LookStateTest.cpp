@@ -52,8 +52,9 @@ TEST(LookState, PlayerExportAndPreviewDrawOneDocumentAlike) {
             ASSERT_EQ(e->isDesktop(), desktop);
             ASSERT_EQ(e->document(), document) << "the stored edit is opened";
             const LookState player = e->lookBox()->lookState();
-            if (desktop || !c.desktopOnly)
+            if (desktop || !c.desktopOnly) {
                 EXPECT_NE(player, LookState::of(EditDocument(r->duration), e->sources())) << "the setting shows";
+            }
             EXPECT_EQ(player.desktop.has_value(), desktop);
 
             EXPECT_EQ(e->exportLookBox(e->document())->lookState(), player);

@@ -82,8 +82,9 @@ TEST(StudioEndToEndTest, ADualRecordingWithCountdownLandsInTheRecordingsFolder) 
     m.toggleRecording();
     ASSERT_TRUE(waitUntil([&] { return m.recordingState().isIdle(); })) << "the recording did not finish";
     // Nothing went wrong; a machine too busy to render every frame is told so, and only that.
-    if (m.toast())
+    if (m.toast()) {
         EXPECT_TRUE(m.toastMessage().startsWith("The computer was too busy")) << m.toastMessage().toStdString();
+    }
 
     // The movie went to the library's folder and to the editor.
     ASSERT_EQ(editor.opened.size(), 1u);

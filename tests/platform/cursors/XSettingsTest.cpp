@@ -38,8 +38,9 @@ TEST(XSettingsTest, DamagedDataKeepsWhatCameBefore) {
         const QByteArray cut = whole.left(length);  // a copy: reading past it shows under ASan
         const XSettings settings = parseXSettings(bytesOf(cut));
         EXPECT_LT(settings.size(), 4u) << length;
-        if (settings.contains("Gtk/CursorThemeName"))
+        if (settings.contains("Gtk/CursorThemeName")) {
             EXPECT_EQ(std::get<std::string>(settings.at("Gtk/CursorThemeName")), "Breeze_Snow");
+        }
     }
 
     QByteArray unknownType = whole;

@@ -166,8 +166,9 @@ TEST(CameraFrameConverter, EveryRawFormatShowsItsPictureFrameAfterFrame) {
         EXPECT_FALSE(converter.convert(raw.format, buffer.data(), buffer.size() - 1, w, h, *pool, stride).ok());
         EXPECT_FALSE(converter.convert(raw.format, buffer.data(), buffer.size(), w, h, *pool, w * raw.bytesPerPixel - 1).ok());
         // Chroma shared by pixel pairs cannot cover an odd width: refused, not read past.
-        if (raw.bytesPerPixel < 3)
+        if (raw.bytesPerPixel < 3) {
             EXPECT_FALSE(converter.convert(raw.format, buffer.data(), buffer.size(), w - 1, h, *pool, stride).ok());
+        }
     }
 }
 

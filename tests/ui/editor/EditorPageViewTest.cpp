@@ -379,9 +379,10 @@ TEST_F(EditorPageView, TheCutHintToolsAndPlayButtonsNeverOverlap) {
             EXPECT_GE(pieces[i].second.left(), 0) << c.width << ": " << pieces[i].first.toStdString() << " off the page";
             EXPECT_LE(pieces[i].second.right(), c.width) << c.width << ": " << pieces[i].first.toStdString() << " off the page";
             for (std::size_t j = i + 1; j < pieces.size(); ++j)
-                if (pieces[i].first != pieces[j].first)
+                if (pieces[i].first != pieces[j].first) {
                     EXPECT_FALSE(pieces[i].second.intersects(pieces[j].second))
                         << c.width << ": " << pieces[i].first.toStdString() << " over " << pieces[j].first.toStdString();
+                }
         }
         EXPECT_EQ(bar->contains(bar->mapFromScene(letters.center())), c.hintInBar) << c.width;
         EXPECT_FALSE(letters.intersects(scene(picture))) << c.width << ": the hint lies on the picture";
