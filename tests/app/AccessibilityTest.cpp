@@ -215,19 +215,6 @@ protected:
                 return true;
         return false;
     }
-
-    QString writeRecording(const QString& name) {
-        const QString movie = QDir(recordings()).filePath(name);
-        tessary::fixtures::FixtureOptions o;
-        o.width = 180;
-        o.height = 320;
-        o.seconds = 4;
-        o.keyFrameInterval = 15;
-        o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 64000}};
-        tessary::fixtures::writeFixture(movie, o);
-        EXPECT_TRUE(CameraTrackStore::save({CameraRegion{0, Rect{0, 0.6, 1, 0.4}}}, movie).ok());
-        return movie;
-    }
 };
 
 TEST_F(AccessibilityTest, EveryControlOfEveryPageHasARoleAndAName) {

@@ -6,7 +6,10 @@
 // with QTest mouse and key events on its windows, find items by object name and write a
 // screenshot at every step.
 
+#include "MediaFixtures.h"
+
 #include "app/StudioApplication.h"
+#include "document/CameraTrackStore.h"
 #include "layout/AppFolders.h"
 #include "platform/settings/Settings.h"
 #include "studio/LiveEditorHost.h"
@@ -64,6 +67,21 @@ protected:
 
     // The folder the application's library lists.
     static QString recordings() { return AppFolders::movies(); }
+
+    // A 4-second vertical recording with a voice track and a camera band under the screen, in
+    // the recordings folder, so the editor can cut it and its split pane has a text field.
+    QString writeRecording(const QString& name) {
+        const QString movie = QDir(recordings()).filePath(name);
+        fixtures::FixtureOptions o;
+        o.width = 180;
+        o.height = 320;
+        o.seconds = 4;
+        o.keyFrameInterval = 15;
+        o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 64000}};
+        fixtures::writeFixture(movie, o);
+        EXPECT_TRUE(CameraTrackStore::save({CameraRegion{0, Rect{0, 0.6, 1, 0.4}}}, movie).ok());
+        return movie;
+    }
 
     // Starts the application as main() does and waits for its window to be active.
     QQuickWindow& start() {

@@ -46,20 +46,6 @@ protected:
         settings->setJson("output", toJson(output));
     }
 
-    // A 4-second vertical recording with a voice track and a camera band under the screen, in
-    // the recordings folder, so the editor can cut it and its split pane has a text field.
-    QString writeRecording(const QString& name) {
-        const QString movie = QDir(recordings()).filePath(name);
-        tessary::fixtures::FixtureOptions o;
-        o.width = 180;
-        o.height = 320;
-        o.seconds = 4;
-        o.keyFrameInterval = 15;
-        o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 64000}};
-        tessary::fixtures::writeFixture(movie, o);
-        EXPECT_TRUE(CameraTrackStore::save({CameraRegion{0, Rect{0, 0.6, 1, 0.4}}}, movie).ok());
-        return movie;
-    }
     // The sound pane's Music tab (its pages' right half), once the pane has turned to the front,
     // then Import Music….
     void pressImportMusic() {
