@@ -27,6 +27,7 @@ protected:
         const QString path = library->folder() + "/Brimvo Studio 2025-03-04 at 10.11.12.mp4";
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("movie");  // not empty: the library's scan removes empty movies nothing writes
         return path;
     }
 };
@@ -65,7 +66,11 @@ TEST_F(StudioExportTest, FileExportsAreNamedAfterTheRecordingSavedRevealedAndAnn
     m.completeExportSave(proposed);
     ASSERT_EQ(editor.exports.size(), 1u);
     EXPECT_EQ(editor.codecs[0], OutputSettings::Codec::hevc);
-    QFile(proposed).open(QIODevice::WriteOnly);  // what the export writes
+    {
+        QFile written(proposed);  // what the export writes, not empty so that the scan keeps it
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write("movie");
+    }
     editor.finishExport();
     EXPECT_EQ(revealed, (std::vector<QString>{proposed}));
     EXPECT_EQ(m.toast()->message, "Exported Brimvo Studio 2025-03-04 at 10.11.12 Edited.mp4");
