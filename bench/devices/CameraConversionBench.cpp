@@ -166,16 +166,23 @@ BENCHMARK(BySwscale)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Our own 4:2:0 converter (the decoder's, with interpolated chroma) in BT.601 video range.
-void Yu12ByOurs(benchmark::State& state) {
-    const std::vector<std::uint8_t> data = rawPicture(bytesOf(Format::yu12));
-    Frame out = Frame::allocate(width, height);
+// A whole-frame YU12 buffer (three planes back to back) as the converter's planes, BT.601 as
+// cameras send it.
+YuvPicture yu12Picture(const std::uint8_t* data) {
     YuvPicture p;
-    p.planes = {data.data(), data.data() + width * height, data.data() + width * height * 5 / 4};
+    p.planes = {data, data + width * height, data + width * height * 5 / 4};
     p.strides = {width, width / 2, width / 2};
     p.width = width;
     p.height = height;
     p.matrix = YuvPicture::Matrix::bt601;
+    return p;
+}
+
+// Our own 4:2:0 converter (the decoder's, with interpolated chroma) in BT.601 video range.
+void Yu12ByOurs(benchmark::State& state) {
+    const std::vector<std::uint8_t> data = rawPicture(bytesOf(Format::yu12));
+    Frame out = Frame::allocate(width, height);
+    const YuvPicture p = yu12Picture(data.data());
     timed(state, [&] { benchmark::DoNotOptimize(image::yuv420pToBgra(p, out)); });
 }
 BENCHMARK(Yu12ByOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -264,13 +271,7 @@ void ThroughLibv4l(benchmark::State& state) {
         if (v4lconvert_convert(conv, &src, &dst, data.data(), int(data.size()), middle.data(), int(middle.size())) < 0)
             failed = true;
         if (toYu12) {
-            YuvPicture p;
-            p.planes = {middle.data(), middle.data() + width * height, middle.data() + width * height * 5 / 4};
-            p.strides = {width, width / 2, width / 2};
-            p.width = width;
-            p.height = height;
-            p.matrix = YuvPicture::Matrix::bt601;
-            image::yuv420pToBgra(p, out);
+            image::yuv420pToBgra(yu12Picture(middle.data()), out);
         } else {
             const std::uint8_t* s[4] = {middle.data(), nullptr, nullptr, nullptr};
             const int st[4] = {width * 3, 0, 0, 0};
