@@ -16,7 +16,16 @@
 
 namespace tessary {
 
+// A frame-to-source map as nine numbers; affine when the last row is (0, 0, 1).
+struct SampledMotion::SourceMap {
+    double a, b, c, d, e, f, g, h, i;
+    bool perspective;
+    bool tiled;
+};
+
 namespace {
+
+using SourceMap = SampledMotion::SourceMap;
 
 constexpr int maxMotions = 32;
 constexpr double singleSampleTravel = 0.5;  // frame pixels of travel drawn as one sample
@@ -27,13 +36,6 @@ constexpr double sharpTravel = 48;          // frame pixels of travel under whic
 constexpr double halfSizeShrink = 1.25;     // source pixels per frame pixel beyond which the
                                             // samples read a source averaged down to half size
 constexpr double farAway = 1e8;             // source coordinates are clamped to this
-
-// A frame-to-source map as nine numbers; affine when the last row is (0, 0, 1).
-struct SourceMap {
-    double a, b, c, d, e, f, g, h, i;
-    bool perspective;
-    bool tiled;
-};
 
 std::uint32_t loadPixel(const std::uint8_t* p) {
     std::uint32_t v;
@@ -287,7 +289,7 @@ void addLine(const std::uint8_t* src, std::ptrdiff_t stride, int width, int heig
 } // namespace
 
 // One grid of averages: the source it reads, the maps from grid to source, and where it writes.
-struct SampledPass {
+struct SampledMotion::Pass {
     const std::uint8_t* src;
     std::ptrdiff_t srcStride;
     int srcWidth, srcHeight;
@@ -304,8 +306,8 @@ struct SampledMotion::Job {
     int step;
     int width, height;          // the frame
     int workWidth, workHeight;  // the grid the samples are taken on
-    SampledPass work;           // the whole grid
-    SampledPass sharp;          // the part of the frame redone at full size
+    Pass work;                  // the whole grid
+    Pass sharp;                 // the part of the frame redone at full size
     int sharpRow0, sharpRows;
     const Frame* dst;           // the frame
     const Frame* half;          // the average at half size
@@ -335,7 +337,7 @@ TESSARY_AVX2 int meanRowAvx2(const std::uint16_t* sums, std::uint8_t* o, int cou
 #endif
 
 // Grid rows [from, to) of one pass: sums of every sample, then the mean.
-void averageRows(const SampledMotion::Job& job, const SampledPass& pass, int from, int to, std::uint16_t* sums) {
+void averageRows(const SampledMotion::Job& job, const SampledMotion::Pass& pass, int from, int to, std::uint16_t* sums) {
     const int n = job.samples, w = pass.cols, step = pass.step;
     const double offset = (step - 1) / 2.0, X0 = pass.col0 * step + offset;
     const std::uint32_t reciprocal = (65536 + 2 * n) / std::uint32_t(4 * n);  // sums are in quarter levels
@@ -599,7 +601,7 @@ void averageTask(const SampledMotion::Job& job, int from, int to, int worker) {
 // bytes per 32-bit lane.
 void halveTask(const SampledMotion::Job& job, int from, int to, int) {
     const Frame& src = *job.fullSource;
-    const SampledPass& pass = job.work;
+    const SampledMotion::Pass& pass = job.work;
     constexpr std::uint32_t m = 0x00ff00ff, two = 0x00020002;
     for (int y = from; y < to; ++y) {
         const std::uint8_t* r0 = src.row(2 * y);

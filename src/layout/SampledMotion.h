@@ -56,7 +56,9 @@ public:
     };
     static Plan plan(std::span<const PictureMotion> motions, int width, int height, bool sourceHalves = true);
 
-    struct Job;  // one average's inputs and buffers (the implementation's)
+    struct Job;        // one average's inputs and buffers (the implementation's)
+    struct SourceMap;  // a frame-to-source map (the implementation's)
+    struct Pass;       // one grid of averages (the implementation's)
 
 private:
     void runRows(void (*rowFn)(const Job&, int from, int to, int worker), int rows);

@@ -18,9 +18,7 @@ using namespace ffmpeg;
 
 namespace {
 
-struct GraphDeleter { void operator()(AVFilterGraph* g) const { avfilter_graph_free(&g); } };
 struct InOutDeleter { void operator()(AVFilterInOut* io) const { avfilter_inout_free(&io); } };
-using GraphPtr = std::unique_ptr<AVFilterGraph, GraphDeleter>;
 using InOutPtr = std::unique_ptr<AVFilterInOut, InOutDeleter>;
 
 const char* sampleFormatName(SampleFormat f) { return f == SampleFormat::int16 ? "s16" : "flt"; }
@@ -33,9 +31,11 @@ MediaError settingsError(const QString& chain, const char* what, int rc) {
 } // namespace
 
 struct SoundFilterGraph::Impl {
+    struct GraphDeleter { void operator()(AVFilterGraph* g) const { avfilter_graph_free(&g); } };
+
     PcmFormat format;
     QString chain;
-    GraphPtr graph;
+    std::unique_ptr<AVFilterGraph, GraphDeleter> graph;
     AVFilterContext* source = nullptr;  // owned by the graph
     AVFilterContext* sink = nullptr;    // owned by the graph
     FramePtr in{av_frame_alloc()};
