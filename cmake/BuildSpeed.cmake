@@ -56,11 +56,23 @@ function(tessary_share_precompiled_headers headers targets)
     target_precompile_headers(${target} REUSE_FROM ${first})
   endforeach()
 endfunction()
+# Each source of a library includes the moc output of its header at its end, so that code is
+# compiled in the source's batch, where its headers are parsed already; what AUTOMOC leaves for its
+# own file (nothing) compiles without the precompiled header, whose loading and template
+# instantiations alone take several seconds a file.
+function(tessary_moc_without_pch target)
+  get_target_property(dir ${target} BINARY_DIR)
+  set_source_files_properties(${dir}/${target}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
 function(tessary_precompile_libraries)
   if(NOT TESSARY_PRECOMPILED_HEADERS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "OWN;SHARED;VIEWS" ${ARGN})
+  foreach(target ${ARG_OWN} ${ARG_SHARED} ${ARG_VIEWS})
+    tessary_moc_without_pch(${target})
+  endforeach()
   foreach(target ${ARG_OWN})
     target_precompile_headers(${target} PRIVATE ${TESSARY_LIBRARY_PCH_HEADERS})
   endforeach()

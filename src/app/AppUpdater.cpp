@@ -200,3 +200,5 @@ void AppUpdater::checkNow(std::function<void(const QString&)> report)
 }
 
 } // namespace tessary
+
+#include "moc_AppUpdater.cpp"

@@ -274,3 +274,5 @@ void MainWindowModel::nextCut() {
 }
 
 } // namespace tessary
+
+#include "moc_MainWindowModel.cpp"

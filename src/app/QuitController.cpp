@@ -168,3 +168,5 @@ void QuitController::handleSessionEnd() {
 }
 
 } // namespace tessary
+
+#include "moc_QuitController.cpp"

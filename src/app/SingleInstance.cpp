@@ -60,3 +60,5 @@ bool SingleInstance::claim() {
 }
 
 } // namespace tessary
+
+#include "moc_SingleInstance.cpp"

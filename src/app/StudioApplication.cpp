@@ -190,3 +190,5 @@ void StudioApplication::raiseWindow() {
 }
 
 } // namespace tessary
+
+#include "moc_StudioApplication.cpp"

@@ -64,3 +64,5 @@ void PreviewMailbox::deliverPending() {
 }
 
 } // namespace tessary
+
+#include "moc_PreviewMailbox.cpp"

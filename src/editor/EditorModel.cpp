@@ -290,3 +290,7 @@ Rect EditorModel::screenPanel(double t) const {
 }
 
 } // namespace tessary
+
+#include "moc_EditorModel.cpp"
+#include "moc_PlaybackClock.cpp"
+#include "moc_TimelineHover.cpp"

@@ -229,3 +229,5 @@ void MusicLibrary::setPlaying(const QString& path) {
 }
 
 } // namespace tessary
+
+#include "moc_MusicLibrary.cpp"

@@ -79,3 +79,5 @@ void SongPreview::feed() {
 }
 
 } // namespace tessary
+
+#include "moc_SongPreview.cpp"

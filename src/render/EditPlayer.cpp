@@ -325,3 +325,5 @@ void EditPlayer::show(const AheadFrame& frame) {
 void EditPlayer::setVideoSink(QVideoSink* sink) { m_sink = sink; }
 
 } // namespace tessary
+
+#include "moc_EditPlayer.cpp"

@@ -56,3 +56,5 @@ void LevelMeter::tick() {
 }
 
 } // namespace tessary
+
+#include "moc_LevelMeter.cpp"

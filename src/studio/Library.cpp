@@ -287,3 +287,5 @@ void Library::flushIndex() {
 }
 
 } // namespace tessary
+
+#include "moc_Library.cpp"

@@ -29,3 +29,5 @@ void LibraryPictures::setHero(Hero hero) {
 }
 
 } // namespace tessary
+
+#include "moc_LibraryPictures.cpp"

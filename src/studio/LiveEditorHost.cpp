@@ -84,3 +84,5 @@ void LiveEditorHost::cancelExport(std::function<void()> done) {
 }
 
 } // namespace tessary
+
+#include "moc_LiveEditorHost.cpp"

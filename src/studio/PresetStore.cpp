@@ -115,3 +115,5 @@ void PresetStore::remove(const Uuid& id) {
 }
 
 } // namespace tessary
+
+#include "moc_PresetStore.cpp"

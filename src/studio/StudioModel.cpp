@@ -388,3 +388,5 @@ QVariantList StudioModel::screenOptionList() const {
 }
 
 } // namespace tessary
+
+#include "moc_StudioModel.cpp"

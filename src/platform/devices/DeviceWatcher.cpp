@@ -69,3 +69,5 @@ void DeviceWatcher::checkVideoNodes() {
 }
 
 } // namespace tessary
+
+#include "moc_DeviceWatcher.cpp"

@@ -286,3 +286,5 @@ void ScreenCastPortal::close() {
 }
 
 } // namespace tessary
+
+#include "moc_ScreenCastPortal.cpp"

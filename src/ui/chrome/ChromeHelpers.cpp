@@ -35,3 +35,5 @@ int ChromeHelpers::swatchIndex(const QColor& color)
 }
 
 } // namespace tessary
+
+#include "moc_ChromeHelpers.cpp"

@@ -36,3 +36,5 @@ bool FileDialogs::open(QObject* dialog) {
 }
 
 } // namespace tessary
+
+#include "moc_FileDialogs.cpp"

@@ -208,3 +208,5 @@ CameraLook LookPickerModel::fromMap(const QVariantMap& map)
 }
 
 } // namespace tessary
+
+#include "moc_LookPickerModel.cpp"

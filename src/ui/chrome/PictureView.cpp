@@ -42,3 +42,5 @@ void PictureView::paint(QPainter* painter)
 }
 
 } // namespace tessary
+
+#include "moc_PictureView.cpp"

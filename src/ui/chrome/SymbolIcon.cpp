@@ -114,3 +114,5 @@ void SymbolIcon::paint(QPainter* painter)
 }
 
 } // namespace tessary
+
+#include "moc_SymbolIcon.cpp"

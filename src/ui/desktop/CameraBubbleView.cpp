@@ -61,3 +61,5 @@ void CameraBubbleView::paint(QPainter* painter) {
 }
 
 } // namespace tessary
+
+#include "moc_CameraBubbleView.cpp"

@@ -618,3 +618,5 @@ void DesktopLauncher::updateBubble() {
 }
 
 } // namespace tessary
+
+#include "moc_DesktopLauncher.cpp"

@@ -80,3 +80,5 @@ void DesktopPanel::updateMask() {
 }
 
 } // namespace tessary
+
+#include "moc_DesktopPanel.cpp"

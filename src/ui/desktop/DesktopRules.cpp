@@ -62,3 +62,5 @@ QString DesktopRules::tileTip(const QString& title, bool selected) {
 }
 
 } // namespace tessary
+
+#include "moc_DesktopRules.cpp"

@@ -157,3 +157,5 @@ void DesktopStyleRules::showWallpaperFolder() {
 }
 
 } // namespace tessary
+
+#include "moc_DesktopStyleRules.cpp"

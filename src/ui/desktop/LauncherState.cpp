@@ -52,3 +52,5 @@ std::optional<LauncherState::Pick> LauncherState::pickNamed(const QString& name)
 }
 
 } // namespace tessary
+
+#include "moc_LauncherState.cpp"

@@ -190,3 +190,5 @@ void RecordingHUD::exit() {
 }
 
 } // namespace tessary
+
+#include "moc_RecordingHUD.cpp"

@@ -98,3 +98,5 @@ void CaptionHandleState::finish()
 }
 
 } // namespace tessary
+
+#include "moc_CaptionHandleState.cpp"

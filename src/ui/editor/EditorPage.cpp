@@ -434,3 +434,5 @@ QVariantList EditorPage::aspects() {
 }
 
 } // namespace tessary
+
+#include "moc_EditorPage.cpp"

@@ -12,3 +12,5 @@ void EffectDrag::setCurrent(const QString& kind) {
 }
 
 } // namespace tessary
+
+#include "moc_EffectDrag.cpp"

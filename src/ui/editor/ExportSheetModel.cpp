@@ -267,3 +267,5 @@ void ExportSheetModel::cancel() {
 }
 
 } // namespace tessary
+
+#include "moc_ExportSheetModel.cpp"

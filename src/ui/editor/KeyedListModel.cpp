@@ -46,3 +46,5 @@ QVariant KeyedListModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> KeyedListModel::roleNames() const { return {{EntryRole, "entry"}}; }
 
 } // namespace tessary
+
+#include "moc_KeyedListModel.cpp"

@@ -48,3 +48,5 @@ void PanePreference::reload()
 }
 
 } // namespace tessary
+
+#include "moc_PanePreference.cpp"

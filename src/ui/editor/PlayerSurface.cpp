@@ -73,3 +73,5 @@ QSGNode* PlayerSurface::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
 }
 
 } // namespace tessary
+
+#include "moc_PlayerSurface.cpp"

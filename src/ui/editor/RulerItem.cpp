@@ -69,3 +69,5 @@ void RulerItem::paint(QPainter* painter) {
 }
 
 } // namespace tessary
+
+#include "moc_RulerItem.cpp"

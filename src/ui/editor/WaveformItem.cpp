@@ -99,3 +99,5 @@ QSGNode* WaveformItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
 }
 
 } // namespace tessary
+
+#include "moc_WaveformItem.cpp"

@@ -65,3 +65,5 @@ void CardGridLayout::updatePolish() {
 }
 
 } // namespace tessary
+
+#include "moc_CardGridLayout.cpp"

@@ -15,3 +15,5 @@ LibraryHost::LibraryHost(StudioModel* studio, Library* library, Settings* prefer
 }
 
 } // namespace tessary
+
+#include "moc_LibraryHost.cpp"

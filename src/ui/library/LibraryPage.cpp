@@ -385,3 +385,5 @@ void LibraryPage::exitCommand() {
 }
 
 } // namespace tessary
+
+#include "moc_LibraryPage.cpp"

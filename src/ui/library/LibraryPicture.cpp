@@ -180,3 +180,5 @@ void LibraryPicture::paint(QPainter* painter) {
 }
 
 } // namespace tessary
+
+#include "moc_LibraryPicture.cpp"

@@ -61,3 +61,5 @@ void LibraryRows::replace(std::vector<Row> rows) {
 }
 
 } // namespace tessary
+
+#include "moc_LibraryRows.cpp"

@@ -30,3 +30,5 @@ void LibrarySelection::replace(QSet<QString> paths) {
 }
 
 } // namespace tessary
+
+#include "moc_LibrarySelection.cpp"

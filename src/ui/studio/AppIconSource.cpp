@@ -57,3 +57,5 @@ void AppIconSource::load()
 }
 
 } // namespace tessary
+
+#include "moc_AppIconSource.cpp"

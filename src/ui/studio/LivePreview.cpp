@@ -80,3 +80,5 @@ QSGNode* LivePreview::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 }
 
 } // namespace tessary
+
+#include "moc_LivePreview.cpp"

@@ -18,3 +18,5 @@ void PreviewSource::install(LivePreview* view)
 }
 
 } // namespace tessary
+
+#include "moc_PreviewSource.cpp"

@@ -48,3 +48,5 @@ QVariantMap StageGeometry::card(double width, double height, double aspect)
 int StageGeometry::litBars(double level) { return ControlBarRules::litBars(level); }
 
 } // namespace tessary
+
+#include "moc_StageGeometry.cpp"

@@ -606,3 +606,5 @@ void StudioPage::setLookValue(const QString& key, double value)
 }
 
 } // namespace tessary
+
+#include "moc_StudioPage.cpp"

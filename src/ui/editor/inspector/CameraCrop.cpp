@@ -146,3 +146,5 @@ QVariant CameraCrop::result() const
 }
 
 } // namespace tessary
+
+#include "moc_CameraCrop.cpp"

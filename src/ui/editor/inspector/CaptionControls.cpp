@@ -359,3 +359,5 @@ void CaptionControls::cancel()
 }
 
 } // namespace tessary
+
+#include "moc_CaptionControls.cpp"

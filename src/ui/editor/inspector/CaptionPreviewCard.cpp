@@ -84,3 +84,5 @@ void CaptionPreviewCard::paint(QPainter* painter)
 }
 
 } // namespace tessary
+
+#include "moc_CaptionPreviewCard.cpp"

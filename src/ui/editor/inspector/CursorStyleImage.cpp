@@ -60,3 +60,5 @@ void CursorStyleImage::paint(QPainter* painter)
 }
 
 } // namespace tessary
+
+#include "moc_CursorStyleImage.cpp"

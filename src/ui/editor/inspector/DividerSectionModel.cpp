@@ -139,3 +139,5 @@ void DividerSectionModel::timerFired()
 }
 
 } // namespace tessary
+
+#include "moc_DividerSectionModel.cpp"

@@ -224,3 +224,5 @@ QVariantList EditorInspector::speedEntries(double current) const
 QString EditorInspector::clock(double seconds) { return EditorText::preciseClock(seconds); }
 
 } // namespace tessary
+
+#include "moc_EditorInspector.cpp"

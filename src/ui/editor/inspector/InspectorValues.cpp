@@ -178,3 +178,5 @@ QString InspectorValues::amount(double value) { return InspectorFormat::amount(v
 QString InspectorValues::clock(double seconds) { return EditorText::preciseClock(seconds); }
 
 } // namespace tessary
+
+#include "moc_InspectorValues.cpp"

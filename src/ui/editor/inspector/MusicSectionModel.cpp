@@ -138,3 +138,5 @@ void MusicSectionModel::hidden() { library()->stopPreview(); }
 QString MusicSectionModel::clock(double seconds) { return EditorText::preciseClock(seconds); }
 
 } // namespace tessary
+
+#include "moc_MusicSectionModel.cpp"

@@ -148,3 +148,5 @@ QString SceneSectionModel::clock(double seconds) { return EditorText::preciseClo
 QString SceneSectionModel::secondsText(double seconds) { return TransitionSectionModel::secondsText(seconds); }
 
 } // namespace tessary
+
+#include "moc_SceneSectionModel.cpp"

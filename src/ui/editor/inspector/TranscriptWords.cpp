@@ -258,3 +258,5 @@ void TranscriptWords::commit()
 void TranscriptWords::cancel() { setEditing(std::nullopt); }
 
 } // namespace tessary
+
+#include "moc_TranscriptWords.cpp"

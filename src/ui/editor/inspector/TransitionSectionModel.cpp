@@ -107,3 +107,5 @@ QString TransitionSectionModel::secondsText(double seconds)
 }
 
 } // namespace tessary
+
+#include "moc_TransitionSectionModel.cpp"

@@ -51,3 +51,5 @@ QString VoiceSectionModel::symbol(double volume)
 }
 
 } // namespace tessary
+
+#include "moc_VoiceSectionModel.cpp"
