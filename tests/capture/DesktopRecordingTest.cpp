@@ -48,7 +48,7 @@ int sum(Rgb a) { return a.r + a.g + a.b; }
 TEST(DesktopRecordingTest, ThreeSecondsShowTheScreenCardOnTheWallpaper) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the test display";
     if (!std::getenv("TESSARY_SERIAL_TEST"))
-        GTEST_SKIP() << "fills the whole shared display: runs alone (TESSARY_SERIAL_TEST=1, CTest's serial. copy)";
+        GTEST_SKIP() << "fills the whole display: runs on one of its own (TESSARY_SERIAL_TEST=1, CTest's recording. copy)";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString movie = folder.filePath("Desktop.mp4");

@@ -119,7 +119,7 @@ bool runsAlone() { return std::getenv("TESSARY_SERIAL_TEST") != nullptr; }
 
 TEST(WaylandRecordingTest, ADualRecordingShowsTheWaylandWindowsColoursWithSound) {
     if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "needs the test sound server";
-    if (!runsAlone()) GTEST_SKIP() << "records in real time: runs alone (TESSARY_SERIAL_TEST=1, CTest's serial. copy)";
+    if (!runsAlone()) GTEST_SKIP() << "records in real time: runs apart from the other recordings (TESSARY_SERIAL_TEST=1, CTest's recording. copy)";
     WaylandSession session;
     TESSARY_REQUIRE_WAYLAND_SESSION(session);
     // Red, green and blue in turn, a third of a second each.
@@ -155,7 +155,7 @@ TEST(WaylandRecordingTest, ADualRecordingShowsTheWaylandWindowsColoursWithSound)
 
 TEST(WaylandRecordingTest, AStillScreenKeepsProducingRecordedFrames) {
     if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "needs the test sound server";
-    if (!runsAlone()) GTEST_SKIP() << "records in real time: runs alone (TESSARY_SERIAL_TEST=1, CTest's serial. copy)";
+    if (!runsAlone()) GTEST_SKIP() << "records in real time: runs apart from the other recordings (TESSARY_SERIAL_TEST=1, CTest's recording. copy)";
     WaylandSession session;
     TESSARY_REQUIRE_WAYLAND_SESSION(session);
     // Drawn once: the compositor sends the screen when the cast starts and then nothing.

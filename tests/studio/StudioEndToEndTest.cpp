@@ -47,7 +47,7 @@ public:
 TEST(StudioEndToEndTest, ADualRecordingWithCountdownLandsInTheRecordingsFolder) {
     if (!std::getenv("DISPLAY") || !std::getenv("PULSE_SERVER")) GTEST_SKIP() << "needs the test display and sound server";
     if (!std::getenv("TESSARY_SERIAL_TEST"))
-        GTEST_SKIP() << "records in real time: runs alone (TESSARY_SERIAL_TEST=1, CTest's serial. copy)";
+        GTEST_SKIP() << "records in real time: runs apart from the other recordings (TESSARY_SERIAL_TEST=1, CTest's recording. copy)";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     Settings settings(dir.filePath("settings.json"));

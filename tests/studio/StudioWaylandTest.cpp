@@ -64,7 +64,7 @@ int framesMostly(const QString& movie, int r, int g, int b, double share) {
 TEST(StudioWaylandTest, ADualTakeRecordsTheWaylandWindowWithSoundAndEndsWhenSharingStops) {
     if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "needs the test sound server";
     if (!std::getenv("TESSARY_SERIAL_TEST"))
-        GTEST_SKIP() << "records in real time: runs alone (TESSARY_SERIAL_TEST=1, CTest's serial. copy)";
+        GTEST_SKIP() << "records in real time: runs apart from the other recordings (TESSARY_SERIAL_TEST=1, CTest's recording. copy)";
     test::WaylandSession session;
     TESSARY_REQUIRE_WAYLAND_SESSION(session);
     ASSERT_TRUE(session.showWindow({"--colours", "e02020,20c040", "--period", "400"}));
