@@ -197,6 +197,8 @@ SwrPtr makeResampler(const AVChannelLayout& in, AVSampleFormat inFormat, int inR
     return swr;
 }
 
+AVSampleFormat avSampleFormat(SampleFormat f) { return f == SampleFormat::int16 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLT; }
+
 void setYuvToRgbDetails(SwsContext* sws, AVColorSpace space, AVColorRange range, int height) {
     const int* src = sws_getCoefficients(swsColorspace(space, height));
     const int* dst = sws_getCoefficients(SWS_CS_DEFAULT);

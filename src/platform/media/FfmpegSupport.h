@@ -6,6 +6,7 @@
 #include "platform/image/Frame.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaTime.h"
+#include "platform/media/Pcm.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -88,6 +89,9 @@ SwsPtr makeScaler(int srcWidth, int srcHeight, AVPixelFormat srcFormat, int dstW
 // sound that is the same on both sides keeps its level; other layouts use FFmpeg's downmix.
 SwrPtr makeResampler(const AVChannelLayout& in, AVSampleFormat inFormat, int inRate, const AVChannelLayout& out,
                      AVSampleFormat outFormat, int outRate, MediaError& error, const QString& path);
+
+// FFmpeg's interleaved sample format for ours.
+AVSampleFormat avSampleFormat(SampleFormat f);
 
 // Sets BT.709 (or the source's) YUV -> full-range RGB conversion on a scaler.
 void setYuvToRgbDetails(SwsContext* sws, AVColorSpace space, AVColorRange range, int height);

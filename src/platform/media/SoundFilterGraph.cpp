@@ -22,7 +22,6 @@ struct InOutDeleter { void operator()(AVFilterInOut* io) const { avfilter_inout_
 using InOutPtr = std::unique_ptr<AVFilterInOut, InOutDeleter>;
 
 const char* sampleFormatName(SampleFormat f) { return f == SampleFormat::int16 ? "s16" : "flt"; }
-AVSampleFormat avSampleFormat(SampleFormat f) { return f == SampleFormat::int16 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLT; }
 
 MediaError settingsError(const QString& chain, const char* what, int rc) {
     return mediaError(MediaError::Code::invalidSettings, chain, what, rc);

@@ -1,5 +1,6 @@
 #include "platform/media/SoundTrackEncoder.h"
 
+#include "platform/media/FfmpegSupport.h"
 #include "platform/media/MovieMuxer.h"
 
 #include <algorithm>
@@ -14,10 +15,6 @@ namespace {
 // Sound whose time differs from where the track has got to by less than this is taken as
 // following on directly (clock jitter); a larger hole is filled with silence.
 constexpr double soundJitterSeconds = 0.02;
-
-AVSampleFormat avSampleFormat(SampleFormat f) {
-    return f == SampleFormat::int16 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLT;
-}
 
 } // namespace
 
