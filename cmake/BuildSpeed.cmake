@@ -3,8 +3,11 @@
 
 # Sources of a target are compiled in batches: the Qt, FFmpeg, OpenCV and JSON headers that every
 # file includes are parsed, and their templates instantiated, once a batch instead of once a file.
+# Even with those headers precompiled a batch costs several seconds before its first line (gcc
+# loads the header and instantiates the templates it left pending), so a target is one batch:
+# a library's sources in one batch took half the processor time of the same in batches of eight.
 option(TESSARY_UNITY_BUILD "Compile each target's sources in batches" ON)
-set(TESSARY_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch when TESSARY_UNITY_BUILD is on")
+set(TESSARY_UNITY_BATCH_SIZE 64 CACHE STRING "Sources per batch when TESSARY_UNITY_BUILD is on")
 if(TESSARY_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${TESSARY_UNITY_BATCH_SIZE})
