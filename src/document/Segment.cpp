@@ -4,11 +4,6 @@ namespace tessary {
 
 namespace {
 constexpr double allSpeeds[] = {1, 1.2, 1.4, 1.6, 1.8, 2, 3, 4, 8, 16, 24, 0.5, 0.75};
-constexpr std::span<const double> groups[] = {
-    std::span<const double>(allSpeeds, 6),
-    std::span<const double>(allSpeeds + 6, 5),
-    std::span<const double>(allSpeeds + 11, 2),
-};
 
 // The editor offers 0.5 to 24; far beyond, a clip lasts for ever (its output length overflows
 // or needs more frames than any export could make) or for less than one frame.
@@ -24,7 +19,14 @@ void checkTimes(double start, double end) {
 }
 } // namespace
 
-std::span<const std::span<const double>> Segment::speedGroups() { return groups; }
+std::span<const std::span<const double>> Segment::speedGroups() {
+    static constexpr std::span<const double> groups[] = {
+        std::span<const double>(allSpeeds, 6),
+        std::span<const double>(allSpeeds + 6, 5),
+        std::span<const double>(allSpeeds + 11, 2),
+    };
+    return groups;
+}
 std::span<const double> Segment::speeds() { return allSpeeds; }
 
 Json toJson(const Segment& segment) {
