@@ -3,7 +3,10 @@
 // that no test touches the user's files and tests running in parallel never share a folder.
 // With TESSARY_OWN_DISPLAY=1 (CTest sets it for the view tests) the process also gets an X
 // server of its own: windows that take the keyboard focus, a window manager, the pointer moved by
-// xdotool then never meet those of a test running beside it on the run's shared display.
+// xdotool then never meet those of a test running beside it on the run's shared display. With
+// TESSARY_OWN_SOUND_SERVER=1 (the tests that record in real time) it gets a sound server of its
+// own as well: the sources it adds, the default it sets and the sound it plays never reach the
+// tests running beside it.
 #include <QDir>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -15,7 +18,11 @@
 #include <cstdlib>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +61,60 @@ pid_t startOwnDisplay() {
     return pid;
 }
 
+// Whether a program accepts connections on the Unix socket at `path`.
+bool accepts(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    path.copy(address.sun_path, path.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return connected;
+}
+
+// Starts PulseAudio with the null sink of the run's shared server (scripts/test-services.sh), its
+// socket and runtime folder in `folder`, and points PULSE_SERVER at it; its process id, or -1
+// when it could not start (the shared server stays).
+pid_t startOwnSoundServer(const std::string& folder) {
+    const std::string runtime = folder + "/pulse-runtime";
+    const std::string socketPath = runtime + "/native";
+    if (mkdir(runtime.c_str(), 0700) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        const std::string native = "--load=module-native-protocol-unix socket=" + socketPath + " auth-anonymous=1";
+        execlp("pulseaudio", "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
+               "-n", native.c_str(), "--load=module-null-sink sink_name=tessary_null sink_properties=device.description=TestSink",
+               "--load=module-always-sink", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 400; ++i) {
+        if (accepts(socketPath)) {
+            setenv("PULSE_SERVER", ("unix:" + socketPath).c_str(), 1);
+            return pid;
+        }
+        if (waitpid(pid, nullptr, WNOHANG) == pid) break;
+        usleep(25000);
+    }
+    std::fprintf(stderr, "TestMain: PulseAudio did not start; the tests use the shared sound server\n");
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+void stop(pid_t server) {
+    if (server <= 0) return;
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +126,8 @@ int main(int argc, char** argv) {
     }
     const char* ownDisplay = std::getenv("TESSARY_OWN_DISPLAY");
     const pid_t display = ownDisplay && std::string(ownDisplay) == "1" ? startOwnDisplay() : -1;
+    const char* ownSound = std::getenv("TESSARY_OWN_SOUND_SERVER");
+    const pid_t sound = home && ownSound && std::string(ownSound) == "1" ? startOwnSoundServer(home) : -1;
     // Without a display (a plain build run), Qt draws off screen.
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QStandardPaths::setTestModeEnabled(true);
@@ -75,10 +138,8 @@ int main(int argc, char** argv) {
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }
-    if (display > 0) {
-        kill(display, SIGTERM);
-        waitpid(display, nullptr, 0);
-    }
+    stop(sound);
+    stop(display);
     if (home) QDir(QString::fromLocal8Bit(home)).removeRecursively();
     return result;
 }
