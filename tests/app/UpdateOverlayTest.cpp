@@ -1,5 +1,7 @@
 #include "UpdateFixture.h"
 
+// The application's QML modules, imported once for the executable with its other window tests.
+#include "app/QmlModules.h"
 #include "support/Screenshot.h"
 
 #include <QQmlContext>
@@ -7,9 +9,6 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Tessary_AppPlugin)
 
 namespace tessary::test {
 namespace {
