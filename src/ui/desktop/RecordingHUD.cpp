@@ -6,6 +6,7 @@
 #include "ui/desktop/WindowPlace.h"
 #include "ui/studio/PreviewSource.h"
 
+#include "platform/core/QtGeometry.h"
 #include "studio/StudioModel.h"
 
 #include <QGuiApplication>
@@ -17,11 +18,6 @@
 #include <QWindow>
 
 namespace tessary {
-namespace {
-
-Rect rectOf(const QRect& r) { return {double(r.x()), double(r.y()), double(r.width()), double(r.height())}; }
-
-} // namespace
 
 RecordingHUD::RecordingHUD(Services services, QObject* parent)
     : QObject(parent), m_model(&services.model), m_engine(services.engine), m_preview(services.preview) {
