@@ -21,7 +21,6 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,12 +74,11 @@ bool accepts(const std::string& path) {
 }
 
 // Starts PulseAudio with the null sink of the run's shared server (scripts/test-services.sh), its
-// socket and runtime folder in `folder`, and points PULSE_SERVER at it; its process id, or -1
-// when it could not start (the shared server stays).
-pid_t startOwnSoundServer(const std::string& folder) {
-    const std::string runtime = folder + "/pulse-runtime";
+// socket and runtime folder in `runtime` (apart from the home folder, which tests empty), and
+// points PULSE_SERVER at it; its process id, or -1 when it could not start (the shared server
+// stays).
+pid_t startOwnSoundServer(const std::string& runtime) {
     const std::string socketPath = runtime + "/native";
-    if (mkdir(runtime.c_str(), 0700) != 0) return -1;
     const pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
@@ -127,7 +125,9 @@ int main(int argc, char** argv) {
     const char* ownDisplay = std::getenv("TESSARY_OWN_DISPLAY");
     const pid_t display = ownDisplay && std::string(ownDisplay) == "1" ? startOwnDisplay() : -1;
     const char* ownSound = std::getenv("TESSARY_OWN_SOUND_SERVER");
-    const pid_t sound = home && ownSound && std::string(ownSound) == "1" ? startOwnSoundServer(home) : -1;
+    char soundTemplate[] = "/tmp/brimvo-test-sound-XXXXXX";
+    const char* soundFolder = ownSound && std::string(ownSound) == "1" ? mkdtemp(soundTemplate) : nullptr;
+    const pid_t sound = soundFolder ? startOwnSoundServer(soundFolder) : -1;
     // Without a display (a plain build run), Qt draws off screen.
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QStandardPaths::setTestModeEnabled(true);
@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
     }
     stop(sound);
     stop(display);
+    if (soundFolder) QDir(QString::fromLocal8Bit(soundFolder)).removeRecursively();
     if (home) QDir(QString::fromLocal8Bit(home)).removeRecursively();
     return result;
 }
