@@ -80,18 +80,4 @@ QVariant EditorModel::transitionSpot(double t) const {
                        {QStringLiteral("time"), spot->time}};
 }
 
-void EditorModel::addTransition(const QString& place, const QString& into, const QString& kind) {
-    const auto p = qml::enumValue<CutTransition::Place>(place);
-    if (!p) return;
-    addTransition(*p, qml::id(into), qml::enumValue<TransitionKind>(kind));
-}
-
-void EditorModel::setTransition(const QVariantMap& transition, bool editing) {
-    if (auto x = qml::fromVariant<CutTransition>(transition)) setTransition(*x, editing);
-}
-
-void EditorModel::removeTransition(const QString& id) {
-    if (auto u = qml::id(id)) removeTransition(*u);
-}
-
 } // namespace tessary

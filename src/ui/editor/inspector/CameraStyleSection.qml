@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tessary.Ui.Chrome
+import Tessary.Ui.Editor
 import Tessary.Ui.Studio
 import Tessary.Ui.Inspector
 
@@ -10,7 +11,7 @@ import Tessary.Ui.Inspector
 // in force and hands the whole style to the editor.
 Flickable {
     id: page
-    required property var editor
+    required property EditorModel editor
     readonly property var style: paneValues.desktopStyle
     readonly property bool hasCrop: style.cameraCrop !== undefined && style.cameraCrop !== null
     contentHeight: body.height + 24
