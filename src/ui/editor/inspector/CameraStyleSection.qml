@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import Tessary.Ui.Chrome
 import Tessary.Ui.Editor
-import Tessary.Ui.Studio
 import Tessary.Ui.Inspector
 
 // The camera pane's "Style" page of a desktop recording: sharpening, the crop (chosen in the

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Tessary.Ui.Chrome
-import Tessary.Ui.Studio
 import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
 

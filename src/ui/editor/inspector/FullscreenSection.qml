@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import Tessary.Ui.Chrome
 import Tessary.Ui.Editor
-import Tessary.Ui.Studio
 import Tessary.Ui.Inspector
 
 // The selected fullscreen stretch: what fills the frame, how far it is enlarged, whether it

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import Tessary.Ui.Chrome
 import Tessary.Ui.Editor
-import Tessary.Ui.Studio
 import Tessary.Ui.Inspector
 
 // The background pane's "Privacy" page: blurring sensitive text and faces found on the
