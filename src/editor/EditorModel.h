@@ -323,8 +323,11 @@ public:
     using Beeper = std::function<void()>;
     // Replaces the system beep (tests count beeps through it).
     void setBeeper(Beeper beeper) { m_beeper = std::move(beeper); }
-    // The settings store that remembers the last transition kind; the user's store unless set.
+    // The settings store that remembers the last transition kind and the desktop style new
+    // recordings start from, and that the inspector's views keep their choices in. Not owned;
+    // without one nothing is remembered.
     void setSettings(Settings* settings) { m_settings = settings; }
+    Settings* settings() const { return m_settings; }
 
     // Segments and cuts.
     Q_INVOKABLE double snappedCutTime(double sourceSeconds, double tolerance) const;

@@ -27,8 +27,8 @@ std::optional<TransitionSpot> EditorModel::nearestTransitionSpot(double t) const
 }
 
 TransitionKind EditorModel::lastTransitionKind() const {
-    const Settings& settings = m_settings ? *m_settings : Settings::standard();
-    if (auto name = settings.string(lastKindKey))
+    if (!m_settings) return TransitionKind::whip;
+    if (auto name = m_settings->string(lastKindKey))
         if (auto kind = transitionKind(*name)) return *kind;
     return TransitionKind::whip;
 }
@@ -56,7 +56,7 @@ void EditorModel::addTransition(CutTransition::Place place, std::optional<Uuid> 
 void EditorModel::setTransition(const CutTransition& x, bool editing) {
     auto next = TransitionEdits::change(m_storedDocument, x);
     if (!next) return;
-    (m_settings ? *m_settings : Settings::standard()).setString(lastKindKey, rawValue(x.kind));
+    if (m_settings) m_settings->setString(lastKindKey, rawValue(x.kind));
     if (editing) {
         liveEdit(*next, QStringLiteral("Change Transition"));
         redrawFrame();
