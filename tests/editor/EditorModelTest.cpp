@@ -6,6 +6,7 @@
 #include "layout/DesktopStyle.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieInfo.h"
+#include "platform/settings/Settings.h"
 #include "support/EventWait.h"
 
 #include <QCoreApplication>
@@ -56,16 +57,20 @@ struct Recording {
     void store(const EditDocument& document) const { ASSERT_TRUE(EditStore::save(document, movie).ok()); }
 };
 
-// A loaded model whose frame function builds are counted through the builder seam.
+// A loaded model, with a settings store of its own, whose frame function builds are counted
+// through the builder seam.
 struct Editor {
     Recording& recording;
     QUndoStack undo;
+    Settings settings;
     std::shared_ptr<std::atomic<int>> builds = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<EditorModel> model;
 
-    explicit Editor(Recording& r, bool load = true, bool countBuilds = true) : recording(r) {
+    explicit Editor(Recording& r, bool load = true, bool countBuilds = true)
+        : recording(r), settings(r.dir.filePath(QStringLiteral("settings.json"))) {
         model = std::make_unique<EditorModel>(r.movie);
         model->setUndoStack(&undo);
+        model->setSettings(&settings);
         if (countBuilds)
             model->setFrameFunctionBuilder([builds = builds](const EditorModel::FrameInputs&) {
                 ++*builds;
