@@ -166,14 +166,18 @@ void InspectorValues::setWallpaperCollection(const QString& collection)
 
 void InspectorValues::setDesktopField(const QString& key, const QVariant& value, bool editing)
 {
-    if (m_editor)
-        m_editor->setDesktop(withField(desktopStyle(), key, value), editing);
+    if (!m_editor)
+        return;
+    if (const auto style = qml::fromVariant<DesktopStyle>(withField(desktopStyle(), key, value)))
+        m_editor->setDesktop(*style, editing);
 }
 
 void InspectorValues::setCursorField(const QString& key, const QVariant& value, bool editing)
 {
-    if (m_editor)
-        m_editor->setCursor(withField(cursor(), key, value), editing);
+    if (!m_editor)
+        return;
+    if (const auto settings = qml::fromVariant<CursorSettings>(withField(cursor(), key, value)))
+        m_editor->setCursor(*settings, editing);
 }
 
 QString InspectorValues::amount(double value) { return InspectorFormat::amount(value); }
