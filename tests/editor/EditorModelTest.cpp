@@ -6,6 +6,7 @@
 #include "layout/DesktopStyle.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieInfo.h"
+#include "platform/settings/Settings.h"
 #include "support/EventWait.h"
 
 #include <QCoreApplication>
@@ -56,16 +57,20 @@ struct Recording {
     void store(const EditDocument& document) const { ASSERT_TRUE(EditStore::save(document, movie).ok()); }
 };
 
-// A loaded model whose frame function builds are counted through the builder seam.
+// A loaded model, with a settings store of its own, whose frame function builds are counted
+// through the builder seam.
 struct Editor {
     Recording& recording;
     QUndoStack undo;
+    Settings settings;
     std::shared_ptr<std::atomic<int>> builds = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<EditorModel> model;
 
-    explicit Editor(Recording& r, bool load = true, bool countBuilds = true) : recording(r) {
+    explicit Editor(Recording& r, bool load = true, bool countBuilds = true)
+        : recording(r), settings(r.dir.filePath(QStringLiteral("settings.json"))) {
         model = std::make_unique<EditorModel>(r.movie);
         model->setUndoStack(&undo);
+        model->setSettings(&settings);
         if (countBuilds)
             model->setFrameFunctionBuilder([builds = builds](const EditorModel::FrameInputs&) {
                 ++*builds;
@@ -436,7 +441,7 @@ TEST(EditorModelCommit, ADesktopRecordingRemembersItsChosenStyleWithoutTheCrop) 
     edit.desktop = DesktopStyle{};
     edit.desktop->padding = 0.21;
     plain.model->apply(edit, QStringLiteral("Padding"));
-    EXPECT_FALSE(DesktopStyle::remembered()) << "only desktop recordings remember their style";
+    EXPECT_FALSE(DesktopStyle::remembered(plain.settings)) << "only desktop recordings remember their style";
 
     Recording desktop(1.0);
     makeDesktop(desktop);
@@ -447,7 +452,7 @@ TEST(EditorModelCommit, ADesktopRecordingRemembersItsChosenStyleWithoutTheCrop) 
     edit.desktop->padding = 0.3;
     edit.desktop->cameraCrop = Rect{0.1, 0.1, 0.5, 0.5};
     e.model->apply(edit, QStringLiteral("Padding"));
-    auto remembered = DesktopStyle::remembered();
+    auto remembered = DesktopStyle::remembered(e.settings);
     ASSERT_TRUE(remembered);
     EXPECT_DOUBLE_EQ(remembered->padding, 0.3);
     EXPECT_FALSE(remembered->cameraCrop);
@@ -455,8 +460,8 @@ TEST(EditorModelCommit, ADesktopRecordingRemembersItsChosenStyleWithoutTheCrop) 
     // Clearing the style keeps the one remembered.
     edit.desktop.reset();
     e.model->apply(edit, QStringLiteral("Reset"));
-    ASSERT_TRUE(DesktopStyle::remembered());
-    EXPECT_DOUBLE_EQ(DesktopStyle::remembered()->padding, 0.3);
+    ASSERT_TRUE(DesktopStyle::remembered(e.settings));
+    EXPECT_DOUBLE_EQ(DesktopStyle::remembered(e.settings)->padding, 0.3);
 }
 
 TEST(EditorModelCommit, AnEditOfARecordingWhoseLengthCannotBeReadIsNeverSaved) {

@@ -64,6 +64,7 @@ void InspectorValues::setEditor(EditorModel* editor)
             connect(editor, signal, this, &InspectorValues::changed);
     }
     emit changed();
+    emit wallpaperCollectionChanged();
 }
 
 QVariantMap InspectorValues::desktopStyle() const
@@ -150,27 +151,33 @@ double InspectorValues::faceFraction() const { return m_editor ? m_editor->faceS
 
 QString InspectorValues::wallpaperCollection() const
 {
-    return QString::fromStdString(Settings::standard().string(kCollectionKey).value_or("tessary"));
+    const Settings* settings = m_editor ? m_editor->settings() : nullptr;
+    return QString::fromStdString((settings ? settings->string(kCollectionKey) : std::nullopt).value_or("tessary"));
 }
 
 void InspectorValues::setWallpaperCollection(const QString& collection)
 {
-    if (collection == wallpaperCollection())
+    Settings* settings = m_editor ? m_editor->settings() : nullptr;
+    if (!settings || collection == wallpaperCollection())
         return;
-    Settings::standard().setString(kCollectionKey, collection.toStdString());
+    settings->setString(kCollectionKey, collection.toStdString());
     emit wallpaperCollectionChanged();
 }
 
 void InspectorValues::setDesktopField(const QString& key, const QVariant& value, bool editing)
 {
-    if (m_editor)
-        m_editor->setDesktop(withField(desktopStyle(), key, value), editing);
+    if (!m_editor)
+        return;
+    if (const auto style = qml::fromVariant<DesktopStyle>(withField(desktopStyle(), key, value)))
+        m_editor->setDesktop(*style, editing);
 }
 
 void InspectorValues::setCursorField(const QString& key, const QVariant& value, bool editing)
 {
-    if (m_editor)
-        m_editor->setCursor(withField(cursor(), key, value), editing);
+    if (!m_editor)
+        return;
+    if (const auto settings = qml::fromVariant<CursorSettings>(withField(cursor(), key, value)))
+        m_editor->setCursor(*settings, editing);
 }
 
 QString InspectorValues::amount(double value) { return InspectorFormat::amount(value); }

@@ -71,7 +71,8 @@ void SceneSectionModel::set(const QString& field, const QVariant& value, bool ed
         return;
     QVariantMap map = qml::toVariant(*region).toMap();
     map.insert(field, value);
-    editor()->setScene(map, editing);
+    if (const auto changed = qml::fromVariant<SceneRegion>(map))
+        editor()->setScene(*changed, editing);
 }
 
 void SceneSectionModel::remove()
