@@ -12,6 +12,7 @@
 #include "document/FaceTrack.h"
 #include "document/PrivacyTrack.h"
 #include "document/SidecarFile.h"
+#include "editor/CaptionEdits.h"
 #include "editor/EditorLog.h"
 #include "effects/FaceScanner.h"
 #include "effects/PrivacyScan.h"
@@ -95,7 +96,6 @@ void EditorModel::startBackgroundWork() {
     // After the first composition: the pictures and sizes the views need, then the jobs.
     loadMusicWaveform();
     loadCameraStill();
-    loadSourceSizes();
     ensurePrivacyScan();
     ensureFaceScan();
     loadWaveform();
@@ -109,7 +109,7 @@ void EditorModel::ensurePrivacyScan() {
     const DesktopStyle style = desktopStyle(m_storedDocument);
     if (!style.hideSensitive && !style.hideFaces) return;
     if (m_lookBox->privacyValue() || m_privacyTask) return;
-    if (auto stored = PrivacyStore::load(m_url)) {
+    if (auto stored = PrivacyStore::load(m_recording->moviePath)) {
         m_lookBox->setPrivacyValue(std::move(*stored));
         return redrawFrame();
     }
@@ -122,7 +122,7 @@ void EditorModel::ensurePrivacyScan() {
         [this, job](double fraction) {
             if (m_privacyTask == job) setPrivacyScan(std::min(fraction, 1.0));
         },
-        [screen = sidecar::sidecarPath(m_url, ".screen.mov"), stop = job->stop.get_token()](auto post) {
+        [screen = sidecar::sidecarPath(m_recording->moviePath, ".screen.mov"), stop = job->stop.get_token()](auto post) {
             PrivacyScan::Options options;
             options.step = 0.5;
             options.maximumSide = 2560;
@@ -133,7 +133,7 @@ void EditorModel::ensurePrivacyScan() {
             setPrivacyScan(std::nullopt);
             const bool stopped = job->stop.stop_requested() || m_closed;
             if (track && !stopped) {
-                if (auto saved = PrivacyStore::save(*track, m_url); !saved)
+                if (auto saved = PrivacyStore::save(*track, m_recording->moviePath); !saved)
                     qCWarning(logEditor) << "cannot save the privacy scan:" << saved.error().message();
                 m_lookBox->setPrivacyValue(std::move(*track));
                 redrawFrame();
@@ -153,7 +153,7 @@ void EditorModel::ensureFaceScan() {
     if (m_closed || !isDesktop()) return;
     if (!desktopStyle(m_storedDocument).faceTracking) return;
     if (m_lookBox->faceValue() || m_faceTask) return;
-    if (auto stored = FaceTrackStore::load(m_url)) {
+    if (auto stored = FaceTrackStore::load(m_recording->moviePath)) {
         m_lookBox->setFaceValue(std::move(*stored));
         return redrawFrame();
     }
@@ -166,7 +166,7 @@ void EditorModel::ensureFaceScan() {
         [this, job](double fraction) {
             if (m_faceTask == job) setFaceScan(std::min(fraction, 1.0));
         },
-        [camera = sidecar::sidecarPath(m_url, ".camera.mov"), stop = job->stop.get_token()](auto post) {
+        [camera = sidecar::sidecarPath(m_recording->moviePath, ".camera.mov"), stop = job->stop.get_token()](auto post) {
             return FaceScanner::scan(camera, [&](double f) { post(f); }, stop);
         },
         [this, job](Result<FaceTrack, ScanError> track) {
@@ -174,7 +174,7 @@ void EditorModel::ensureFaceScan() {
             setFaceScan(std::nullopt);
             const bool stopped = job->stop.stop_requested() || m_closed;
             if (track && !stopped) {
-                if (auto saved = FaceTrackStore::save(*track, m_url); !saved)
+                if (auto saved = FaceTrackStore::save(*track, m_recording->moviePath); !saved)
                     qCWarning(logEditor) << "cannot save the face scan:" << saved.error().message();
                 m_lookBox->setFaceValue(std::move(*track));
                 redrawFrame();
@@ -190,8 +190,8 @@ void EditorModel::ensureFaceScan() {
 // --- Voice isolation: the cleaned-up voice written beside the recording.
 
 void EditorModel::ensureVoiceIsolation() {
-    if (!m_storedDocument.voiceIsolation.value_or(false) || m_closed || m_voiceTask || VoiceIsolation::isReady(m_url) ||
-        !m_hasVoice || !VoiceIsolation::isAvailable())
+    if (!m_storedDocument.voiceIsolation.value_or(false) || m_closed || m_voiceTask || VoiceIsolation::isReady(m_recording->moviePath) ||
+        !hasVoice() || !VoiceIsolation::isAvailable())
         return;
     auto job = startJob();
     m_voiceTask = job;
@@ -203,7 +203,7 @@ void EditorModel::ensureVoiceIsolation() {
             // A late report never brings a finished job's progress back.
             if (m_voiceIsolationProgress) setVoiceIsolationProgress(fraction);
         },
-        [url = m_url, stop = job->stop.get_token()](auto post) {
+        [url = m_recording->moviePath, stop = job->stop.get_token()](auto post) {
             return VoiceIsolation::process(url, std::nullopt, 1.0f, [&](double f) { post(f); }, stop);
         },
         [this, job](Status<VoiceIsolationError> done) {
@@ -239,7 +239,7 @@ void EditorModel::generateTranscript(const QString& locale) {
         [this, job](QString status, std::optional<double> progress) {
             if (m_transcribing && m_transcriptTask == job) setTranscribing(Transcribing{status, progress});
         },
-        [url = m_url, language = locale.toStdString(), stop = job->stop.get_token()](auto post) {
+        [url = m_recording->moviePath, language = locale.toStdString(), stop = job->stop.get_token()](auto post) {
             return Transcriber().transcribe(
                 url, language, [&](const QString& text, std::optional<double> p) { post(text, p); }, stop);
         },
@@ -258,15 +258,8 @@ void EditorModel::generateTranscript(const QString& locale) {
                 qCDebug(logEditor) << "transcript failure detail:" << words.error().detail();
                 return;
             }
-            Captions captions;
-            captions.words = std::move(*words);
-            captions.language = locale.toStdString();
-            // A new transcript keeps the look the captions had, and shows.
-            if (m_storedDocument.captions) captions.style = m_storedDocument.captions->style;
-            captions.enabled = true;
-            EditDocument next = m_storedDocument;
-            next.captions = std::move(captions);
-            apply(next, QStringLiteral("Generate Transcript"));
+            apply(CaptionEdits::withTranscript(m_storedDocument, std::move(*words), locale.toStdString()),
+                  QStringLiteral("Generate Transcript"));
         });
 }
 
