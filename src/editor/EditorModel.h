@@ -317,30 +317,29 @@ public:
     // ===== Editing commands (EditorModelSegments/Transitions/Regions/Settings/Playhead.cpp).
     // GUI thread only; none reports an error. A request naming nothing that exists does
     // nothing; one without room or sense at its place sounds the beeper and changes nothing.
-    // Ids reach QML as the 36-character UUID text (empty for none), enumerations by case name,
-    // document values (regions, transitions, settings) as maps of their stored JSON form.
+    // The views call the typed commands marked Q_INVOKABLE directly: an id as its 36-character
+    // UUID text, a document value (region, transition, setting) as an object of its stored JSON
+    // form, both read through qml::registerConverters().
     // Non-finite or non-positive speeds, non-finite or negative volumes and non-finite times
     // are ignored: the edit file could not hold them.
     using Beeper = std::function<void()>;
     // Replaces the system beep (tests count beeps through it).
     void setBeeper(Beeper beeper) { m_beeper = std::move(beeper); }
-    // The settings store that remembers the last transition kind; the user's store unless set.
+    // The settings store that remembers the last transition kind and the desktop style new
+    // recordings start from, and that the inspector's views keep their choices in. Not owned;
+    // without one nothing is remembered.
     void setSettings(Settings* settings) { m_settings = settings; }
+    Settings* settings() const { return m_settings; }
 
     // Segments and cuts.
     Q_INVOKABLE double snappedCutTime(double sourceSeconds, double tolerance) const;
     Q_INVOKABLE void split(double sourceSeconds);
-    void mergeWithPrevious(const Uuid& clip);
-    Q_INVOKABLE void mergeWithPrevious(const QString& clip);
-    void removeCut(const Uuid& after);
-    Q_INVOKABLE void removeCut(const QString& after);
-    void moveCut(const Uuid& after, double sourceSeconds, bool editing);
-    Q_INVOKABLE void moveCut(const QString& after, double sourceSeconds, bool editing);
-    void toggleRemoved(std::optional<Uuid> clip);
-    Q_INVOKABLE void toggleRemoved(const QString& clip);
+    Q_INVOKABLE void mergeWithPrevious(const Uuid& clip);
+    Q_INVOKABLE void removeCut(const Uuid& after);
+    Q_INVOKABLE void moveCut(const Uuid& after, double sourceSeconds, bool editing);
+    Q_INVOKABLE void toggleRemoved(std::optional<Uuid> clip);
     Q_INVOKABLE void removeAllCuts();
-    void setSpeed(double speed, const Uuid& clip);
-    Q_INVOKABLE void setSpeed(double speed, const QString& clip);
+    Q_INVOKABLE void setSpeed(double speed, const Uuid& clip);
     Q_INVOKABLE void setSpeedForAll(double speed);
     std::optional<double> commonSpeed() const;
     Q_INVOKABLE void setVolume(double volume, bool editing);
@@ -350,11 +349,8 @@ public:
     // {place, into, time} of the nearest spot, or null without a kept clip.
     Q_INVOKABLE QVariant transitionSpot(double sourceSeconds) const;
     void addTransition(CutTransition::Place place, std::optional<Uuid> into, std::optional<TransitionKind> kind);
-    Q_INVOKABLE void addTransition(const QString& place, const QString& into, const QString& kind);
-    void setTransition(const CutTransition& transition, bool editing);
-    Q_INVOKABLE void setTransition(const QVariantMap& transition, bool editing);
-    void removeTransition(const Uuid& id);
-    Q_INVOKABLE void removeTransition(const QString& id);
+    Q_INVOKABLE void setTransition(const CutTransition& transition, bool editing);
+    Q_INVOKABLE void removeTransition(const Uuid& id);
     // The kind stored under "lastTransitionKind", `whip` when missing or unknown.
     TransitionKind lastTransitionKind() const;
 
@@ -362,60 +358,39 @@ public:
     std::vector<SceneKind> sceneKinds() const;
     Q_INVOKABLE void addZoom(double sourceSeconds);
     void addLayout(double sourceSeconds, FullscreenTarget target);
-    Q_INVOKABLE void addLayout(double sourceSeconds, const QString& target);
     void addScene(double sourceSeconds, std::optional<SceneKind> kind);
-    Q_INVOKABLE void addScene(double sourceSeconds, const QString& kind);
-    void setZoom(const ZoomRegion& zoom, bool editing);
-    Q_INVOKABLE void setZoom(const QVariantMap& zoom, bool editing);
-    void setLayout(const LayoutRegion& region, bool editing);
-    Q_INVOKABLE void setLayout(const QVariantMap& region, bool editing);
-    void setScene(const SceneRegion& region, bool editing);
-    Q_INVOKABLE void setScene(const QVariantMap& region, bool editing);
-    void removeZoom(const Uuid& id);
-    Q_INVOKABLE void removeZoom(const QString& id);
-    void removeLayout(const Uuid& id);
-    Q_INVOKABLE void removeLayout(const QString& id);
-    void removeScene(const Uuid& id);
-    Q_INVOKABLE void removeScene(const QString& id);
+    Q_INVOKABLE void setZoom(const ZoomRegion& zoom, bool editing);
+    Q_INVOKABLE void setLayout(const LayoutRegion& region, bool editing);
+    Q_INVOKABLE void setScene(const SceneRegion& region, bool editing);
+    Q_INVOKABLE void removeZoom(const Uuid& id);
+    Q_INVOKABLE void removeLayout(const Uuid& id);
+    Q_INVOKABLE void removeScene(const Uuid& id);
 
     // Settings of the picture and the sound. Neutral values are stored as absent: a neutral
     // look, a divider of style none, pointer settings equal to the defaults.
     void setCaptions(std::optional<Captions> captions, bool editing);
-    Q_INVOKABLE void setCaptions(const QVariant& captions, bool editing);
-    void setCursor(const CursorSettings& cursor, bool editing);
-    Q_INVOKABLE void setCursor(const QVariantMap& cursor, bool editing);
+    Q_INVOKABLE void setCursor(const CursorSettings& cursor, bool editing);
     void setMusic(std::optional<MusicSettings> music, bool editing);
-    Q_INVOKABLE void setMusic(const QVariant& music, bool editing);
-    void setDesktop(const DesktopStyle& desktop, bool editing);
-    Q_INVOKABLE void setDesktop(const QVariantMap& desktop, bool editing);
-    void setLook(const CameraLook& look, bool editing);
-    Q_INVOKABLE void setLook(const QVariantMap& look, bool editing);
-    void setDivider(const DividerSettings& divider, bool editing);
-    Q_INVOKABLE void setDivider(const QVariantMap& divider, bool editing);
-    void setWord(const Uuid& word, const QString& text);
-    Q_INVOKABLE void setWord(const QString& word, const QString& text);
+    Q_INVOKABLE void setDesktop(const DesktopStyle& desktop, bool editing);
+    Q_INVOKABLE void setLook(const CameraLook& look, bool editing);
+    Q_INVOKABLE void setDivider(const DividerSettings& divider, bool editing);
+    Q_INVOKABLE void setWord(const Uuid& word, const QString& text);
     // The pixel size of the edited video.
     Size videoSize() const;
 
     // At the playhead, and the selection.
     Q_INVOKABLE void addZoomAtPlayhead();
     void addLayoutAtPlayhead(FullscreenTarget target);
-    Q_INVOKABLE void addLayoutAtPlayhead(const QString& target);
     void addSceneAtPlayhead(std::optional<SceneKind> kind);
-    Q_INVOKABLE void addSceneAtPlayhead(const QString& kind);
     Q_INVOKABLE void deleteSelection();
     void setAspect(OutputAspect aspect);
-    Q_INVOKABLE void setAspect(const QString& aspect);
     // The size of the target's picture (the separate movie's, else its panel on the vertical
     // canvas), and the focus a fullscreen region shows when it has none of its own.
     Size fullscreenContentSize(FullscreenTarget target, double sourceSeconds) const;
-    Q_INVOKABLE QSizeF fullscreenContentSize(const QString& target, double sourceSeconds) const;
     Point fullscreenFocus(const LayoutRegion& region, double sourceSeconds) const;
-    Q_INVOKABLE QPointF fullscreenFocus(const QVariantMap& region, double sourceSeconds) const;
 
     // Playback commands (togglePlay and scrub are above).
-    void previewTransition(const Uuid& id);
-    Q_INVOKABLE void previewTransition(const QString& id);
+    Q_INVOKABLE void previewTransition(const Uuid& id);
     Q_INVOKABLE void jumpToPreviousCut();
     Q_INVOKABLE void jumpToNextCut();
     bool isPreviewingTransition() const { return m_transitionPreview != nullptr; }

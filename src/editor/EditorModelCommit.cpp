@@ -126,8 +126,8 @@ void EditorModel::commit(EditDocument next, const QString& action, bool register
     if (old.music.has_value() != next.music.has_value() || (old.music && next.music && old.music->file != next.music->file))
         loadMusicWaveform();
     // A desktop style the user chose becomes the one new recordings start from.
-    if (isDesktop() && next.desktop && (!old.desktop || !(*old.desktop == *next.desktop)))
-        DesktopStyle::remember(*next.desktop);
+    if (m_settings && isDesktop() && next.desktop && (!old.desktop || !(*old.desktop == *next.desktop)))
+        DesktopStyle::remember(*next.desktop, *m_settings);
     // Voice isolation switched on without its sound starts the job, which rebuilds when done; any
     // other change of the setting rebuilds at once.
     const bool voiceSwitched = next.voiceIsolation != old.voiceIsolation;

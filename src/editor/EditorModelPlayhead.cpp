@@ -3,7 +3,6 @@
 // a moment (transition preview, jumps between cuts).
 #include "editor/EditorModel.h"
 
-#include "editor/QmlValue.h"
 #include "editor/SettingEdits.h"
 
 #include <QTimer>
@@ -178,31 +177,6 @@ void EditorModel::jumpToNextCut() {
             break;
         }
     seek(target);
-}
-
-// --- QML forms.
-
-void EditorModel::addLayoutAtPlayhead(const QString& target) {
-    if (auto value = qml::enumValue<FullscreenTarget>(target)) addLayoutAtPlayhead(*value);
-}
-void EditorModel::addSceneAtPlayhead(const QString& kind) { addSceneAtPlayhead(qml::enumValue<SceneKind>(kind)); }
-void EditorModel::setAspect(const QString& aspect) {
-    if (auto value = qml::enumValue<OutputAspect>(aspect)) setAspect(*value);
-}
-QSizeF EditorModel::fullscreenContentSize(const QString& target, double t) const {
-    const auto value = qml::enumValue<FullscreenTarget>(target);
-    if (!value) return {};
-    const Size s = fullscreenContentSize(*value, t);
-    return {s.width, s.height};
-}
-QPointF EditorModel::fullscreenFocus(const QVariantMap& region, double t) const {
-    const auto r = qml::fromVariant<LayoutRegion>(region);
-    if (!r) return {0.5, 0.5};
-    const Point p = fullscreenFocus(*r, t);
-    return {p.x, p.y};
-}
-void EditorModel::previewTransition(const QString& id) {
-    if (auto u = qml::id(id)) previewTransition(*u);
 }
 
 } // namespace tessary

@@ -110,27 +110,5 @@ QStringList EditorModel::sceneKindNames() const {
     for (SceneKind kind : sceneKinds()) names << qml::name(kind);
     return names;
 }
-void EditorModel::addLayout(double t, const QString& target) {
-    if (auto value = qml::enumValue<FullscreenTarget>(target)) addLayout(t, *value);
-}
-void EditorModel::addScene(double t, const QString& kind) { addScene(t, qml::enumValue<SceneKind>(kind)); }
-void EditorModel::setZoom(const QVariantMap& zoom, bool editing) {
-    if (auto z = qml::fromVariant<ZoomRegion>(zoom)) setZoom(*z, editing);
-}
-void EditorModel::setLayout(const QVariantMap& region, bool editing) {
-    if (auto r = qml::fromVariant<LayoutRegion>(region)) setLayout(*r, editing);
-}
-void EditorModel::setScene(const QVariantMap& region, bool editing) {
-    if (auto r = qml::fromVariant<SceneRegion>(region)) setScene(*r, editing);
-}
-void EditorModel::removeZoom(const QString& id) {
-    if (auto u = qml::id(id)) removeZoom(*u);
-}
-void EditorModel::removeLayout(const QString& id) {
-    if (auto u = qml::id(id)) removeLayout(*u);
-}
-void EditorModel::removeScene(const QString& id) {
-    if (auto u = qml::id(id)) removeScene(*u);
-}
 
 } // namespace tessary

@@ -139,19 +139,6 @@ void EditorModel::setVolume(double volume, bool editing) {
 
 // --- QML forms.
 
-void EditorModel::mergeWithPrevious(const QString& clip) {
-    if (auto id = qml::id(clip)) mergeWithPrevious(*id);
-}
-void EditorModel::removeCut(const QString& after) {
-    if (auto id = qml::id(after)) removeCut(*id);
-}
-void EditorModel::moveCut(const QString& after, double t, bool editing) {
-    if (auto id = qml::id(after)) moveCut(*id, t, editing);
-}
-void EditorModel::toggleRemoved(const QString& clip) { toggleRemoved(qml::id(clip)); }
-void EditorModel::setSpeed(double speed, const QString& clip) {
-    if (auto id = qml::id(clip)) setSpeed(speed, *id);
-}
 QVariant EditorModel::commonSpeedValue() const {
     const auto speed = commonSpeed();
     return speed ? QVariant(*speed) : QVariant();

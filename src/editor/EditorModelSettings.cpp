@@ -90,6 +90,8 @@ Size EditorModel::videoSize() const {
 }
 
 void EditorModel::connectCommands() {
+    // The views hand the typed commands ids and document values as QML holds them.
+    qml::registerConverters();
     // Jobs: a few at once (a scan, the isolation, a transcript, a waveform), at low priority.
     m_jobPool.setMaxThreadCount(4);
     m_jobPool.setThreadPriority(QThread::LowPriority);
@@ -101,29 +103,6 @@ void EditorModel::connectCommands() {
 
 // --- QML forms.
 
-void EditorModel::setCaptions(const QVariant& captions, bool editing) {
-    if (captions.isNull() || !captions.isValid()) return setCaptions(std::optional<Captions>(), editing);
-    if (auto c = qml::fromVariant<Captions>(captions)) setCaptions(std::optional<Captions>(*c), editing);
-}
-void EditorModel::setCursor(const QVariantMap& cursor, bool editing) {
-    if (auto c = qml::fromVariant<CursorSettings>(cursor)) setCursor(*c, editing);
-}
-void EditorModel::setMusic(const QVariant& music, bool editing) {
-    if (music.isNull() || !music.isValid()) return setMusic(std::optional<MusicSettings>(), editing);
-    if (auto m = qml::fromVariant<MusicSettings>(music)) setMusic(std::optional<MusicSettings>(*m), editing);
-}
-void EditorModel::setDesktop(const QVariantMap& desktop, bool editing) {
-    if (auto d = qml::fromVariant<DesktopStyle>(desktop)) setDesktop(*d, editing);
-}
-void EditorModel::setLook(const QVariantMap& look, bool editing) {
-    if (auto l = qml::fromVariant<CameraLook>(look)) setLook(*l, editing);
-}
-void EditorModel::setDivider(const QVariantMap& divider, bool editing) {
-    if (auto d = qml::fromVariant<DividerSettings>(divider)) setDivider(*d, editing);
-}
-void EditorModel::setWord(const QString& word, const QString& text) {
-    if (auto id = qml::id(word)) setWord(*id, text);
-}
 QSizeF EditorModel::videoSizeValue() const {
     const Size s = videoSize();
     return {s.width, s.height};

@@ -27,8 +27,8 @@ std::optional<TransitionSpot> EditorModel::nearestTransitionSpot(double t) const
 }
 
 TransitionKind EditorModel::lastTransitionKind() const {
-    const Settings& settings = m_settings ? *m_settings : Settings::standard();
-    if (auto name = settings.string(lastKindKey))
+    if (!m_settings) return TransitionKind::whip;
+    if (auto name = m_settings->string(lastKindKey))
         if (auto kind = transitionKind(*name)) return *kind;
     return TransitionKind::whip;
 }
@@ -56,7 +56,7 @@ void EditorModel::addTransition(CutTransition::Place place, std::optional<Uuid> 
 void EditorModel::setTransition(const CutTransition& x, bool editing) {
     auto next = TransitionEdits::change(m_storedDocument, x);
     if (!next) return;
-    (m_settings ? *m_settings : Settings::standard()).setString(lastKindKey, rawValue(x.kind));
+    if (m_settings) m_settings->setString(lastKindKey, rawValue(x.kind));
     if (editing) {
         liveEdit(*next, QStringLiteral("Change Transition"));
         redrawFrame();
@@ -78,20 +78,6 @@ QVariant EditorModel::transitionSpot(double t) const {
     return QVariantMap{{QStringLiteral("place"), qml::name(spot->place)},
                        {QStringLiteral("into"), spot->into ? qml::idText(*spot->into) : QString()},
                        {QStringLiteral("time"), spot->time}};
-}
-
-void EditorModel::addTransition(const QString& place, const QString& into, const QString& kind) {
-    const auto p = qml::enumValue<CutTransition::Place>(place);
-    if (!p) return;
-    addTransition(*p, qml::id(into), qml::enumValue<TransitionKind>(kind));
-}
-
-void EditorModel::setTransition(const QVariantMap& transition, bool editing) {
-    if (auto x = qml::fromVariant<CutTransition>(transition)) setTransition(*x, editing);
-}
-
-void EditorModel::removeTransition(const QString& id) {
-    if (auto u = qml::id(id)) removeTransition(*u);
 }
 
 } // namespace tessary

@@ -41,6 +41,13 @@ inline std::optional<Uuid> id(const QString& text) {
 
 inline QString idText(const Uuid& id) { return QString::fromStdString(id.toString()); }
 
+// Lets QML call the editor's typed commands with values as it holds them: an id as its UUID text
+// (unreadable text is the nil id, which names nothing, or none for an optional id) and a region,
+// transition or setting as an object of its stored JSON form, read with the checks a file gets.
+// An object that is not a valid value arrives as the type's default value. Idempotent; the
+// editor model registers them when it is made.
+void registerConverters();
+
 // An enumeration's case name for QML.
 template <class E>
 QString name(E value) {

@@ -111,10 +111,6 @@ double DesktopStyle::cameraRoundness() const {
     return 0.5;
 }
 
-void DesktopStyle::remember(const DesktopStyle& style) { remember(style, Settings::standard()); }
-
-std::optional<DesktopStyle> DesktopStyle::remembered() { return remembered(Settings::standard()); }
-
 void DesktopStyle::remember(const DesktopStyle& style, Settings& settings) {
     DesktopStyle copy = style;
     copy.cameraCrop.reset();

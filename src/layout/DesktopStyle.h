@@ -124,12 +124,10 @@ struct DesktopStyle {
     // Bubble corner radius as a fraction of its shorter side.
     double cameraRoundness() const;
 
-    // The remembered desktop look (user default "desktopLook"): the editor remembers each
-    // committed style (without its camera crop); the next desktop recording starts from it.
-    // Both swallow every error: nothing is stored when encoding fails, none is returned when
-    // nothing readable is stored.
-    static void remember(const DesktopStyle& style);
-    static std::optional<DesktopStyle> remembered();
+    // The remembered desktop look (user default "desktopLook" in `settings`): the editor
+    // remembers each committed style (without its camera crop); the next desktop recording
+    // starts from it. Both swallow every error: nothing is stored when encoding fails, none is
+    // returned when nothing readable is stored.
     static void remember(const DesktopStyle& style, Settings& settings);
     static std::optional<DesktopStyle> remembered(const Settings& settings);
 };

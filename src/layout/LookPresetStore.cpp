@@ -30,8 +30,6 @@ void keepUnreadable(Settings& settings, const Json& stored) {
 
 } // namespace
 
-std::vector<NamedLook> LookPresetStore::load() { return load(Settings::standard()); }
-
 std::vector<NamedLook> LookPresetStore::load(const Settings& settings) {
     auto stored = settings.json(key);
     if (!stored) return {};
@@ -42,8 +40,6 @@ std::vector<NamedLook> LookPresetStore::load(const Settings& settings) {
     }
     return std::move(*presets);
 }
-
-bool LookPresetStore::save(const std::vector<NamedLook>& presets) { return save(presets, Settings::standard()); }
 
 bool LookPresetStore::save(const std::vector<NamedLook>& presets, Settings& settings) {
     auto encoded = encodeJson(presets);

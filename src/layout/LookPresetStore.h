@@ -19,14 +19,12 @@ struct LookPresetStore {
 
     // The presets in stored order; empty when nothing is stored or the stored value does not
     // decode as a whole (the stored value is left as it is).
-    static std::vector<NamedLook> load();
     static std::vector<NamedLook> load(const Settings& settings);
 
     // Replaces the stored list with `presets` (an empty list stores an empty array). A stored
     // value that does not decode is first copied to a backup key, so a save never destroys
     // presets that an older or newer version wrote. When the list cannot be encoded (a
     // non-finite number) nothing is changed and false is returned.
-    static bool save(const std::vector<NamedLook>& presets);
     static bool save(const std::vector<NamedLook>& presets, Settings& settings);
 };
 

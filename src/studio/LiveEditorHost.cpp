@@ -21,6 +21,7 @@ void LiveEditorHost::open(const QString& moviePath) {
     if (m_editor) close();
     m_editor = std::make_unique<EditorModel>(moviePath);
     m_editor->setUndoStack(&m_undo);
+    m_editor->setSettings(&m_settings);
     connect(m_editor.get(), &EditorModel::exportProgressChanged, this, &LiveEditorHost::exportProgressChanged);
     connect(m_editor.get(), &EditorModel::notice, this, &LiveEditorHost::notice);
     emit editorChanged();

@@ -18,8 +18,6 @@ Result<T, JsonError> decodeStored(const Json& stored) {
 
 } // namespace
 
-PresetStore::PresetStore(QObject* parent) : PresetStore(Settings::standard(), parent) {}
-
 PresetStore::PresetStore(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings) { load(); }
 
 void PresetStore::load() {

@@ -33,7 +33,6 @@ public:
     static constexpr std::string_view currentKey = "recordingPresetCurrent";
     static constexpr std::string_view backupKey = "recordingPresets.unreadable";
 
-    explicit PresetStore(QObject* parent = nullptr);  // the user's settings store
     explicit PresetStore(Settings& settings, QObject* parent = nullptr);
 
     const std::vector<RecordingPreset>& presets() const { return m_presets; }

@@ -436,7 +436,7 @@ TEST(EditorModelCommit, ADesktopRecordingRemembersItsChosenStyleWithoutTheCrop) 
     edit.desktop = DesktopStyle{};
     edit.desktop->padding = 0.21;
     plain.model->apply(edit, QStringLiteral("Padding"));
-    EXPECT_FALSE(DesktopStyle::remembered()) << "only desktop recordings remember their style";
+    EXPECT_FALSE(DesktopStyle::remembered(plain.settings)) << "only desktop recordings remember their style";
 
     Recording desktop(1.0);
     makeDesktop(desktop);
@@ -447,7 +447,7 @@ TEST(EditorModelCommit, ADesktopRecordingRemembersItsChosenStyleWithoutTheCrop) 
     edit.desktop->padding = 0.3;
     edit.desktop->cameraCrop = Rect{0.1, 0.1, 0.5, 0.5};
     e.model->apply(edit, QStringLiteral("Padding"));
-    auto remembered = DesktopStyle::remembered();
+    auto remembered = DesktopStyle::remembered(e.settings);
     ASSERT_TRUE(remembered);
     EXPECT_DOUBLE_EQ(remembered->padding, 0.3);
     EXPECT_FALSE(remembered->cameraCrop);
@@ -455,8 +455,8 @@ TEST(EditorModelCommit, ADesktopRecordingRemembersItsChosenStyleWithoutTheCrop) 
     // Clearing the style keeps the one remembered.
     edit.desktop.reset();
     e.model->apply(edit, QStringLiteral("Reset"));
-    ASSERT_TRUE(DesktopStyle::remembered());
-    EXPECT_DOUBLE_EQ(DesktopStyle::remembered()->padding, 0.3);
+    ASSERT_TRUE(DesktopStyle::remembered(e.settings));
+    EXPECT_DOUBLE_EQ(DesktopStyle::remembered(e.settings)->padding, 0.3);
 }
 
 TEST(EditorModelCommit, AnEditOfARecordingWhoseLengthCannotBeReadIsNeverSaved) {

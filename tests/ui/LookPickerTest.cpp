@@ -78,7 +78,7 @@ TEST(LookPicker, TitlesValueTextsAndWhatTheControlsOffer)
         {lookWith(0.71), "Custom"},
     };
     for (const auto& t : titles)
-        EXPECT_EQ(LookPickerModel::title(t.look, settings), QString::fromLatin1(t.title)) << t.title;
+        EXPECT_EQ(LookPickerModel::title(t.look, &settings), QString::fromLatin1(t.title)) << t.title;
 
     const struct { double value; bool isSigned; const char* text; } texts[] = {
         {0.004, true, "0"}, {0.005, true, "+1"}, {-0.5, true, "-50"}, {0.25, true, "+25"},

@@ -5,7 +5,7 @@ import Tessary.Ui.Editor
 // Another recording builds a fresh page, so no view state carries over from the last one.
 Item {
     id: host
-    readonly property var editor: appEditor ? appEditor.editor : null
+    readonly property EditorModel editor: appEditor ? appEditor.editor : null
     onEditorChanged: {
         loader.active = false
         loader.active = editor !== null

@@ -159,16 +159,14 @@ void LookPickerModel::renderThumbnails()
     emit thumbnailsChanged();
 }
 
-QString LookPickerModel::title(const CameraLook& look) { return title(look, Settings::standard()); }
-
-QString LookPickerModel::title(const CameraLook& look, const Settings& settings)
+QString LookPickerModel::title(const CameraLook& look, const Settings* settings)
 {
     if (look.isNeutral())
         return QStringLiteral("Off");
     for (const NamedLook& named : NamedLook::builtIns())
         if (named.look.sameStyle(look))
             return QString::fromStdString(named.name);
-    for (const NamedLook& named : LookPresetStore::load(settings))
+    for (const NamedLook& named : settings ? LookPresetStore::load(*settings) : std::vector<NamedLook>{})
         if (named.look.sameStyle(look))
             return QString::fromStdString(named.name);
     return QStringLiteral("Custom");

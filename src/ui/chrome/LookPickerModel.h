@@ -78,9 +78,8 @@ public:
     Q_INVOKABLE void remove(const QString& id);
 
     // "Off" for a neutral look, the name of the first named look of the same style (built-in
-    // first, then the stored ones), else "Custom".
-    static QString title(const CameraLook& look);
-    static QString title(const CameraLook& look, const Settings& settings);
+    // first, then the ones stored in `settings`, if given), else "Custom".
+    static QString title(const CameraLook& look, const Settings* settings);
     // A slider's value as text: the nearest whole percent, halves away from zero; signed
     // values get a "+" from 1 up.
     Q_INVOKABLE static QString valueText(double value, bool isSigned);

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import Tessary.Ui.Chrome
-import Tessary.Ui.Studio
 import Tessary.Ui.Desktop
 
 // What lies behind the recorded screen (wallpaper, gradient, colour or picture, and blur) and

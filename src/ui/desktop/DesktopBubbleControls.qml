@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Tessary.Ui.Chrome
-import Tessary.Ui.Studio
 import Tessary.Ui.Desktop
 
 // The camera of a desktop style: shown or not, its layout (overlay bubble, split, cut-out) and

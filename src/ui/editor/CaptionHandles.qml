@@ -9,7 +9,7 @@ import Tessary.Ui.Editor
 Item {
     id: overlay
     objectName: "captionHandles"
-    required property var editor
+    required property EditorModel editor
     readonly property bool shown: PanePreference.pane === "captions" && handles.available
     readonly property rect box: Qt.rect(handles.box.x * width, handles.box.y * height,
                                         handles.box.width * width, handles.box.height * height)

@@ -10,7 +10,7 @@ Item {
     required property EditorPage page
     required property Item timeline
     required property Item space
-    readonly property var editor: page.editor
+    readonly property EditorModel editor: page.editor
     readonly property bool cutting: editor !== null && editor.isCutting
 
     Repeater {

@@ -12,7 +12,7 @@ Item {
     id: root
     required property EditorPage page
     required property Item view
-    readonly property var editor: page.editor
+    readonly property EditorModel editor: page.editor
     readonly property real inset: 22
     readonly property real rulerHeight: 40
     readonly property real trackHeight: 40

@@ -5,6 +5,7 @@
 #include "ui/editor/EditorText.h"
 #include "ui/editor/EffectKind.h"
 #include "ui/editor/EffectPacking.h"
+#include "ui/editor/PanePreference.h"
 #include "ui/editor/TimelineGestures.h"
 #include "ui/editor/TimelineMetrics.h"
 
@@ -104,6 +105,7 @@ void EditorPage::setEditor(EditorModel* editor) {
     m_editor = editor;
     m_musicOrigin.reset();
     if (m_editor) m_editor->setUndoStack(undoStack());
+    if (m_editor) PanePreference::shared().setEditor(m_editor);
     connectEditor();
     emit editorChanged();
     emit segmentsChanged();

@@ -16,7 +16,7 @@ Item {
     // The studio's page object: the device-frame settings and the view preferences.
     required property StudioPage stagePage
 
-    readonly property var editor: page.editor
+    readonly property EditorModel editor: page.editor
     readonly property bool typing: Window.activeFocusItem !== null
                                    && Window.activeFocusItem.hasOwnProperty("cursorPosition")
     // A control reached with Tab holds the focus: Space presses it instead (a clicked control

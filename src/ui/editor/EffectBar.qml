@@ -14,7 +14,7 @@ Item {
     required property EditorPage page
     required property Item timeline
     required property Item space
-    readonly property var editor: page.editor
+    readonly property EditorModel editor: page.editor
     readonly property string kind: region.kind
     readonly property real span: (region.end - region.start) * timeline.metrics.scale
     readonly property bool selected: editor !== null && (kind === "zoom" ? editor.selectedZoom

@@ -8,7 +8,7 @@ Item {
     id: root
     required property EditorPage page
     required property Item timeline
-    readonly property var editor: page.editor
+    readonly property EditorModel editor: page.editor
     readonly property var hoverTime: editor ? editor.hover.time : undefined
     readonly property real cutTime: hoverTime !== undefined
                                     ? page.snappedCutTime(hoverTime, timeline.metrics.snapTolerance) : 0

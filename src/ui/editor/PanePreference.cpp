@@ -1,5 +1,6 @@
 #include "ui/editor/PanePreference.h"
 
+#include "editor/EditorModel.h"
 #include "platform/settings/Settings.h"
 
 #include <QQmlEngine>
@@ -26,15 +27,25 @@ PanePreference* PanePreference::create(QQmlEngine*, QJSEngine*)
     return &shared();
 }
 
+void PanePreference::setEditor(EditorModel* editor)
+{
+    m_editor = editor;
+    reload();
+}
+
+Settings* PanePreference::store() const { return m_editor ? m_editor->settings() : nullptr; }
+
 QString PanePreference::pane() const
 {
-    return QString::fromStdString(Settings::standard().string(kKey).value_or("clip"));
+    const Settings* settings = store();
+    return QString::fromStdString((settings ? settings->string(kKey) : std::nullopt).value_or("clip"));
 }
 
 void PanePreference::setPane(const QString& pane)
 {
-    if (pane != this->pane())
-        Settings::standard().setString(kKey, pane.toStdString());
+    Settings* settings = store();
+    if (settings && pane != this->pane())
+        settings->setString(kKey, pane.toStdString());
     reload();
 }
 

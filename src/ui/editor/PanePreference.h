@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -9,9 +10,13 @@ class QJSEngine;
 
 namespace tessary {
 
-// The editor inspector's shown pane as the view preference "editorPane" (in the user's settings),
-// observed: the inspector's rail, the add menu and the caption handles read and write it through
-// this one object, so each follows a choice made by another at once. GUI thread only.
+class EditorModel;
+class Settings;
+
+// The editor inspector's shown pane as the view preference "editorPane" (in the open editor's
+// settings store), observed: the inspector's rail, the add menu and the caption handles read and
+// write it through this one object, so each follows a choice made by another at once. GUI thread
+// only.
 class PanePreference : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -22,6 +27,9 @@ public:
     static PanePreference& shared();
     static PanePreference* create(QQmlEngine*, QJSEngine*);
 
+    // The open editor, whose settings store keeps the preference; set by the views that show
+    // it. Without an editor or a store the pane is "clip" and nothing is kept.
+    void setEditor(EditorModel* editor);
     // The stored raw value, "clip" when nothing is stored.
     QString pane() const;
     void setPane(const QString& pane);
@@ -33,6 +41,9 @@ signals:
 
 private:
     PanePreference() = default;
+    Settings* store() const;
+
+    QPointer<EditorModel> m_editor;
     QString m_last;
 };
 

@@ -11,7 +11,7 @@ Item {
     required property Item timeline
     required property Item space
     required property int lanes
-    readonly property var editor: page.editor
+    readonly property EditorModel editor: page.editor
     property real time: editor ? editor.clock.sourceTime : 0
 
     Connections {

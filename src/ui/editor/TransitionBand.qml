@@ -7,7 +7,7 @@ Item {
     id: root
     required property var transition
     required property Item timeline
-    readonly property var editor: timeline.page.editor
+    readonly property EditorModel editor: timeline.page.editor
     readonly property bool selected: editor !== null && editor.selectedTransition === transition.id
     readonly property var band: timeline.page.band(transition.place, transition.duration, timeline.metrics.scale)
     readonly property real alpha: selected ? 0.75 : 0.55

@@ -12,7 +12,7 @@ Item {
     objectName: "transportBar"
     required property EditorPage page
     required property Item view   // the editor page: fold state, pane, typing
-    readonly property var editor: page.editor
+    readonly property EditorModel editor: page.editor
     readonly property bool cutting: editor !== null && editor.isCutting
     readonly property color amber: Qt.rgba(0.93, 0.62, 0.22, 1)
 

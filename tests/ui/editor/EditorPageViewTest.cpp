@@ -7,6 +7,7 @@
 
 #include "document/CameraTrackStore.h"
 #include "editor/EditorModel.h"
+#include "platform/settings/Settings.h"
 #include "render/EditPlayer.h"
 #include "ui/editor/EditorPage.h"
 #include "ui/editor/PlayerSurface.h"
@@ -76,6 +77,7 @@ protected:
             ASSERT_TRUE(file.resize(media + (file.size() - media) / 2));
         }
         model = std::make_unique<EditorModel>(recording.movie);
+        model->setSettings(&settings);
         ASSERT_TRUE(waitFor([&] { return model->isLoaded() && !model->isWorking(); }, 15000));
         page.setEditor(model.get());
         quick.context()->setContextProperty(QStringLiteral("editorPage"), &page);
@@ -109,6 +111,7 @@ protected:
     }
 
     DualRecording recording;
+    Settings settings{recording.dir.filePath(QStringLiteral("settings.json"))};
     std::unique_ptr<EditorModel> model;
     EditorPage page;
     StudioPage stage;

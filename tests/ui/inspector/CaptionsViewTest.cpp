@@ -58,10 +58,12 @@ protected:
     void open(bool speech)
     {
         recording = std::make_unique<SpokenRecording>(speech);
+        settings = std::make_unique<Settings>(recording->dir.filePath(QStringLiteral("settings.json")));
         model = std::make_unique<EditorModel>(recording->movie);
+        model->setSettings(settings.get());
         ASSERT_TRUE(waitFor([&] { return model->isLoaded() && !model->isWorking(); }, 20000));
         page.setEditor(model.get());
-        Settings::standard().setString("editorPane", "cursor");
+        settings->setString("editorPane", "cursor");
         PanePreference::shared().reload();
         quick.context()->setContextProperty(QStringLiteral("editorPage"), &page);
         quick.context()->setContextProperty(QStringLiteral("studioStage"), &stage);
@@ -103,6 +105,7 @@ protected:
     }
 
     std::unique_ptr<SpokenRecording> recording;
+    std::unique_ptr<Settings> settings;
     std::unique_ptr<EditorModel> model;
     EditorPage page;
     StudioPage stage;

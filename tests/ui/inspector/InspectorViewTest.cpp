@@ -24,6 +24,7 @@ struct OpenEditor {
     QTemporaryDir dir;
     QString movie = dir.filePath(QStringLiteral("Clip.mp4"));
     QUndoStack undo;
+    Settings settings{dir.filePath(QStringLiteral("settings.json"))};
     std::unique_ptr<EditorModel> model;
 
     OpenEditor()
@@ -36,6 +37,7 @@ struct OpenEditor {
         tessary::fixtures::writeFixture(movie, o);
         model = std::make_unique<EditorModel>(movie);
         model->setUndoStack(&undo);
+        model->setSettings(&settings);
         EXPECT_TRUE(waitFor([&] { return model->isLoaded() && !model->isWorking(); }, 10000));
     }
     ~OpenEditor() { model->close(); }
@@ -65,7 +67,7 @@ TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn)
     q.click(q.find("rail_audio"));
     EXPECT_TRUE(q.waitForTurns());
     EXPECT_EQ(text(q, "paneTitle"), "Audio & Music");
-    EXPECT_EQ(Settings::standard().string("editorPane"), "audio");
+    EXPECT_EQ(open.settings.string("editorPane"), "audio");
     auto* tabs = q.find("paneTabs");
     ASSERT_TRUE(tabs && tabs->isVisible());
     QTest::mouseClick(&q.view(), Qt::LeftButton, {}, tabs->mapToScene(QPointF(tabs->width() * 0.75, tabs->height() / 2)).toPoint());
@@ -104,7 +106,7 @@ TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn)
     QTest::qWait(100);  // the rail lays out its returning "Clip & Zoom" button
     q.click(q.find("rail_cursor"));
     EXPECT_FALSE(open.model->selectedZoom());
-    EXPECT_EQ(Settings::standard().string("editorPane"), "cursor");
+    EXPECT_EQ(open.settings.string("editorPane"), "cursor");
     EXPECT_EQ(text(q, "paneTitle"), "Cursor");
 }
 

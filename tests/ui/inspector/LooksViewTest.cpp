@@ -36,6 +36,7 @@ struct OpenDesktop {
     QTemporaryDir dir;
     QString movie = dir.filePath(QStringLiteral("Desk.mp4"));
     QUndoStack undo;
+    Settings settings{dir.filePath(QStringLiteral("settings.json"))};
     std::unique_ptr<EditorModel> model;
     DesktopStyle recorded;
 
@@ -78,6 +79,7 @@ struct OpenDesktop {
 
         model = std::make_unique<EditorModel>(movie);
         model->setUndoStack(&undo);
+        model->setSettings(&settings);
         EXPECT_TRUE(waitFor([&] { return model->isLoaded() && !model->isWorking(); }, 20000));
     }
     ~OpenDesktop() { model->close(); }
@@ -91,7 +93,7 @@ struct DesktopColumn {
     {
         if (!open.model->isDesktop() || !open.model->hasCursorTimeline())
             return "the fixture is no desktop recording with a pointer track";
-        Settings::standard().setString("editorPane", "clip");  // the default preference
+        open.settings.setString("editorPane", "clip");  // the default preference
         q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
         if (auto error = q.show(kLooksColumn, {960, 720}); !error.empty())
             return error;

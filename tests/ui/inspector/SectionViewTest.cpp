@@ -32,6 +32,7 @@ struct SplitRecording {
     QTemporaryDir dir;
     QString movie = dir.filePath(QStringLiteral("Split.mp4"));
     QUndoStack undo;
+    Settings settings{dir.filePath(QStringLiteral("settings.json"))};
     std::unique_ptr<EditorModel> model;
 
     explicit SplitRecording(double seconds = 3)
@@ -46,6 +47,7 @@ struct SplitRecording {
         EXPECT_TRUE(CameraTrackStore::save({{0.0, Rect(0, 0.5, 1, 0.5)}}, movie));
         model = std::make_unique<EditorModel>(movie);
         model->setUndoStack(&undo);
+        model->setSettings(&settings);
         EXPECT_TRUE(waitFor([&] { return model->isLoaded() && !model->isWorking(); }, 20000));
     }
     ~SplitRecording() { model->close(); }
@@ -94,8 +96,8 @@ void writeSong(const QString& path, double seconds)
 
 TEST(InspectorColumnView, TheSplitPaneChangesTheDividerInOneStepAndKeepsTypingWhenLeft)
 {
-    Settings::standard().setString("editorPane", "split");
     SplitRecording rec;
+    rec.settings.setString("editorPane", "split");
     ASSERT_TRUE(rec.model->hasSplit());
     Column c(*rec.model);
     ASSERT_TRUE(c.shown("dividerStyles"));
@@ -141,8 +143,8 @@ TEST(InspectorColumnView, TheSplitPaneChangesTheDividerInOneStepAndKeepsTypingWh
 
 TEST(InspectorColumnView, TheVoicePageSetsTheVolumeAndShowsTheCleanupRunning)
 {
-    Settings::standard().setString("editorPane", "audio");
     SplitRecording rec(8);
+    rec.settings.setString("editorPane", "audio");
     ASSERT_TRUE(rec.model->hasVoice());
     Column c(*rec.model);
     ASSERT_TRUE(c.shown("voicePresets"));
@@ -181,7 +183,6 @@ TEST(InspectorColumnView, TheVoicePageSetsTheVolumeAndShowsTheCleanupRunning)
 
 TEST(InspectorColumnView, TheMusicPageImportsChoosesAndTrashesSongs)
 {
-    Settings::standard().setString("editorPane", "audio");
     QTemporaryDir elsewhere;
     const QString first = elsewhere.filePath(QStringLiteral("Morning.m4a"));
     const QString second = elsewhere.filePath(QStringLiteral("Theme.m4a"));
@@ -192,6 +193,7 @@ TEST(InspectorColumnView, TheMusicPageImportsChoosesAndTrashesSongs)
     notes.close();
 
     SplitRecording rec;
+    rec.settings.setString("editorPane", "audio");
     Column c(*rec.model);
     auto* tabs = c.shown("paneTabs");
     ASSERT_TRUE(tabs);
@@ -315,8 +317,8 @@ TEST(InspectorColumnView, TheClipPaneEditsTheSelectedTransitionAndLayoutInOneSte
 
 TEST(InspectorColumnView, PanesAndPagesTurnLikeTheFacesOfACube)
 {
-    Settings::standard().setString("editorPane", "cursor");
     SplitRecording rec;
+    rec.settings.setString("editorPane", "cursor");
     Column c(*rec.model);
     auto* paneCube = c.q.find("paneCube");
     auto* pageCube = c.q.find("pageCube");
@@ -359,12 +361,12 @@ TEST(InspectorColumnView, PanesAndPagesTurnLikeTheFacesOfACube)
 
 TEST(InspectorColumnView, TheMusicDropZoneHasADashedEdge)
 {
-    Settings::standard().setString("editorPane", "audio");
     // The zone shows while the music folder is empty: songs an earlier case imported go.
     QDir(MusicLibrary::musicFolder()).removeRecursively();
     MusicLibrary::shared()->reload();
     ASSERT_TRUE(waitFor([] { return MusicLibrary::shared()->count() == 0; }, 3000));
     SplitRecording rec;
+    rec.settings.setString("editorPane", "audio");
     Column c(*rec.model);
     auto* tabs = c.shown("paneTabs");
     ASSERT_TRUE(tabs);
@@ -392,8 +394,8 @@ TEST(InspectorColumnView, TheMusicDropZoneHasADashedEdge)
 
 TEST(InspectorColumnView, AStyleChoiceOfTheDividerEasesItsControlsIn)
 {
-    Settings::standard().setString("editorPane", "split");
     SplitRecording rec;
+    rec.settings.setString("editorPane", "split");
     Column c(*rec.model);
     ASSERT_TRUE(c.shown("dividerStyles"));
     auto* body = c.q.find("dividerStyleBody");

@@ -1,5 +1,6 @@
 import QtQuick
 import Tessary.Ui.Desktop
+import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
 
 // The background pane's "Wallpaper" and "Frame" pages: the desktop controls for what lies
@@ -7,7 +8,7 @@ import Tessary.Ui.Inspector
 // Every reported style goes to the editor whole, with its still-dragging flag.
 Flickable {
     id: page
-    required property var editor
+    required property EditorModel editor
     property string part: "backdrop"
     contentHeight: controls.height + 24
     clip: true

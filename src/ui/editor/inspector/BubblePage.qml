@@ -1,12 +1,13 @@
 import QtQuick
 import Tessary.Ui.Desktop
+import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
 
 // The camera pane's "Layout" page of a desktop recording: how the camera is placed on the
 // edit's desktop style. Every reported style goes to the editor whole.
 Flickable {
     id: page
-    required property var editor
+    required property EditorModel editor
     contentHeight: controls.height + 24
     clip: true
 

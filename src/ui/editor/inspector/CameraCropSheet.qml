@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tessary.Ui.Chrome
+import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
 
 // The "Crop camera" sheet: a still of the separately recorded camera with the crop rectangle,
@@ -10,7 +11,7 @@ import Tessary.Ui.Inspector
 Popup {
     id: sheet
     objectName: "cropSheet"
-    property var editor
+    property EditorModel editor
     property bool mirror: true
     // The stored crop in its stored form, or null for the whole picture.
     property var initial: null

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tessary.Ui.Chrome
-import Tessary.Ui.Studio
+import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
 
 // The camera pane's "Style" page of a desktop recording: sharpening, the crop (chosen in the
@@ -10,7 +10,7 @@ import Tessary.Ui.Inspector
 // in force and hands the whole style to the editor.
 Flickable {
     id: page
-    required property var editor
+    required property EditorModel editor
     readonly property var style: paneValues.desktopStyle
     readonly property bool hasCrop: style.cameraCrop !== undefined && style.cameraCrop !== null
     contentHeight: body.height + 24

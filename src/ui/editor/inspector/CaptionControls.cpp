@@ -40,12 +40,7 @@ constexpr std::array<RGBA, 12> kSwatches{{
 
 } // namespace
 
-CaptionControls::CaptionControls(QObject* parent) : CaptionControls(Settings::standard(), parent) {}
-
-CaptionControls::CaptionControls(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings)
-{
-    loadLanguages();
-}
+CaptionControls::CaptionControls(QObject* parent) : QObject(parent) { loadLanguages(); }
 
 void CaptionControls::setEditor(EditorModel* editor)
 {
@@ -59,6 +54,9 @@ void CaptionControls::setEditor(EditorModel* editor)
         connect(editor, &EditorModel::transcribingChanged, this, &CaptionControls::transcriptChanged);
         connect(editor, &EditorModel::transcriptErrorChanged, this, &CaptionControls::transcriptChanged);
     }
+    settleLanguage();
+    emit languagesChanged();
+    emit stylesTabChanged();
     emit editorChanged();
     emit captionsChanged();
     emit transcriptChanged();
@@ -122,7 +120,8 @@ QVariantMap CaptionControls::style() const
 
 QString CaptionControls::stylesTab() const
 {
-    const QString stored = QString::fromStdString(m_settings.string(kStylesTab).value_or("Styles"));
+    const Settings* settings = store();
+    const QString stored = QString::fromStdString((settings ? settings->string(kStylesTab) : std::nullopt).value_or("Styles"));
     for (const char* tab : {"Styles", "Fonts", "Colors"})
         if (stored == QLatin1String(tab))
             return stored;
@@ -131,9 +130,10 @@ QString CaptionControls::stylesTab() const
 
 void CaptionControls::setStylesTab(const QString& tab)
 {
-    if (tab == stylesTab() && m_settings.contains(kStylesTab))
+    Settings* settings = store();
+    if (!settings || (tab == stylesTab() && settings->contains(kStylesTab)))
         return;
-    m_settings.setString(kStylesTab, tab.toStdString());
+    settings->setString(kStylesTab, tab.toStdString());
     emit stylesTabChanged();
 }
 
@@ -310,12 +310,17 @@ void CaptionControls::loadLanguages()
     if (SpeechRecognizer::supportedLocale("en_US"))
         offered.push_back(QStringLiteral("en_US"));
     m_languages = sortedByTitle(std::move(offered));
-    if (m_languages.empty())
+}
+
+void CaptionControls::settleLanguage()
+{
+    Settings* settings = store();
+    if (m_languages.empty() || !settings)
         return;
-    const QString stored = QString::fromStdString(m_settings.string(kLanguage).value_or(""));
+    const QString stored = QString::fromStdString(settings->string(kLanguage).value_or(""));
     const QString chosen = chooseLanguage(stored, m_languages, QLocale::system().name());
     if (chosen != stored)
-        m_settings.setString(kLanguage, chosen.toStdString());
+        settings->setString(kLanguage, chosen.toStdString());
 }
 
 QVariantList CaptionControls::languages() const
@@ -334,13 +339,18 @@ QVariantList CaptionControls::languages() const
     return out;
 }
 
-QString CaptionControls::language() const { return QString::fromStdString(m_settings.string(kLanguage).value_or("")); }
+QString CaptionControls::language() const
+{
+    const Settings* settings = store();
+    return QString::fromStdString((settings ? settings->string(kLanguage) : std::nullopt).value_or(""));
+}
 
 void CaptionControls::setLanguage(const QString& id)
 {
-    if (id == language())
+    Settings* settings = store();
+    if (!settings || id == language())
         return;
-    m_settings.setString(kLanguage, id.toStdString());
+    settings->setString(kLanguage, id.toStdString());
     emit languagesChanged();
 }
 

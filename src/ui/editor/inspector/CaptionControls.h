@@ -24,7 +24,7 @@ class Settings;
 // makes. Every change takes the captions as they are now, replaces one field and hands the whole
 // value to the editor's setCaptions: at once as one undo step ("Change Captions"), except the
 // size slider, which shows each step live and commits once when the drag ends. The pane's own
-// preferences ("captionStylesTab", "captionLanguage") are kept in the settings.
+// preferences ("captionStylesTab", "captionLanguage") are kept in the editor's settings store.
 //
 // GUI thread only. Everything reads empty without an editor or without captions.
 class CaptionControls : public QObject {
@@ -62,8 +62,6 @@ class CaptionControls : public QObject {
 
 public:
     explicit CaptionControls(QObject* parent = nullptr);
-    // For tests: where the pane's preferences are kept.
-    explicit CaptionControls(Settings& settings, QObject* parent = nullptr);
 
     EditorModel* editor() const { return m_editor; }
     void setEditor(EditorModel* editor);
@@ -155,8 +153,12 @@ private:
     template <class Change>
     void change(Change change);
     void loadLanguages();
+    // Stores the language chosen for this computer when the stored one is not offered.
+    void settleLanguage();
+    // Where the pane's preferences are kept: the editor's settings store; without one nothing
+    // is kept.
+    Settings* store() const { return m_editor ? m_editor->settings() : nullptr; }
 
-    Settings& m_settings;
     QPointer<EditorModel> m_editor;
     std::vector<QString> m_languages;  // sorted by title
 };

@@ -1,5 +1,6 @@
 import QtQuick
 import Tessary.Ui.Chrome
+import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
 
 // The captions pane: the main page (switch, style, size, words at a time, case, transcript and
@@ -9,7 +10,7 @@ import Tessary.Ui.Inspector
 Item {
     id: pane
     objectName: "captionsPane"
-    required property var editor
+    required property EditorModel editor
     property string page: "main"
     property bool forward: true
     clip: true

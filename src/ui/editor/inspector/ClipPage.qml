@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tessary.Ui.Chrome
+import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
 
 // The "Clip & Zoom" pane: the selected zoom's level, length, pointer following and delete, and
@@ -8,7 +9,7 @@ import Tessary.Ui.Inspector
 // selected). Every change goes through the editor's commands.
 Flickable {
     id: page
-    required property var editor
+    required property EditorModel editor
     required property EditorInspector shell
     readonly property var zoom: shell.selectedZoom
     readonly property var segment: shell.selectedClip

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Tessary.Ui.Chrome
-import Tessary.Ui.Studio
 import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
 
@@ -11,7 +10,7 @@ import Tessary.Ui.Inspector
 // every other control is one undoable step.
 Flickable {
     id: pane
-    required property var editor
+    required property EditorModel editor
     property int page: 0
     readonly property var cursor: paneValues.cursor
     contentHeight: body.height + 24

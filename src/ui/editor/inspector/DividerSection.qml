@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tessary.Ui.Chrome
+import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
 
 // The split pane: how the seam between the screen half and the camera half is marked (none,
@@ -9,7 +10,7 @@ import Tessary.Ui.Inspector
 // the last keystroke, on Return, or when the label controls go away.
 Flickable {
     id: section
-    required property var editor
+    required property EditorModel editor
     contentHeight: body.height + 24
     clip: true
 

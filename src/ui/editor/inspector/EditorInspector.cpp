@@ -25,13 +25,12 @@ int indexIn(const std::vector<EditorPane>& rail, EditorPane pane)
 
 } // namespace
 
-EditorInspector::EditorInspector(QObject* parent) : EditorInspector(Settings::standard(), parent) {}
-
-EditorInspector::EditorInspector(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings)
+EditorInspector::EditorInspector(QObject* parent) : QObject(parent)
 {
     // The add menu and other views choose panes too.
     connect(&PanePreference::shared(), &PanePreference::paneChanged, this, &EditorInspector::changed);
 }
+
 
 void EditorInspector::setEditor(EditorModel* editor)
 {
@@ -40,6 +39,7 @@ void EditorInspector::setEditor(EditorModel* editor)
     if (m_editor)
         disconnect(m_editor, nullptr, this, nullptr);
     m_editor = editor;
+    PanePreference::shared().setEditor(editor);
     if (editor) {
         for (auto signal : {&EditorModel::selectionChanged, &EditorModel::selectedZoomChanged,
                             &EditorModel::selectedLayoutChanged, &EditorModel::selectedSceneChanged,
@@ -66,7 +66,8 @@ std::vector<EditorPane> EditorInspector::rail() const
 
 std::optional<EditorPane> EditorInspector::stored() const
 {
-    const auto text = m_settings.string(kStoredKey);
+    const Settings* settings = store();
+    const auto text = settings ? settings->string(kStoredKey) : std::nullopt;
     const auto pane = text ? InspectorShell::paneNamed(QString::fromStdString(*text)) : std::nullopt;
     return pane.value_or(EditorPane::clip);
 }
@@ -136,7 +137,8 @@ void EditorInspector::selectPane(const QString& name)
     if (*chosen != EditorPane::clip) {
         if (somethingSelected())
             deselect();
-        m_settings.setString(kStoredKey, InspectorShell::name(*chosen).toStdString());
+        if (Settings* settings = store())
+            settings->setString(kStoredKey, InspectorShell::name(*chosen).toStdString());
         PanePreference::shared().reload();
     }
     emit changed();
@@ -186,7 +188,7 @@ QVariantMap EditorInspector::look() const
 
 QString EditorInspector::lookTitle() const
 {
-    return LookPickerModel::title(m_editor ? m_editor->document().look.value_or(CameraLook{}) : CameraLook{});
+    return LookPickerModel::title(m_editor ? m_editor->document().look.value_or(CameraLook{}) : CameraLook{}, store());
 }
 
 QVariantMap EditorInspector::zoomAtScale(const QVariantMap& map, double scale) const

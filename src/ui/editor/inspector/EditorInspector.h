@@ -20,7 +20,7 @@ class Settings;
 // with its heading and page tabs, the page shown in each pane, the edited marks and the
 // directions of the last pane and page turns. It writes nothing into the edit; its only writes
 // to the model clear the five timeline selections. The pane last chosen in the rail is kept in
-// the settings under "editorPane". GUI thread only.
+// the editor's settings store under "editorPane". GUI thread only.
 class EditorInspector : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -47,8 +47,6 @@ class EditorInspector : public QObject {
 
 public:
     explicit EditorInspector(QObject* parent = nullptr);
-    // For tests: where "editorPane" is kept.
-    explicit EditorInspector(Settings& settings, QObject* parent = nullptr);
 
     EditorModel* editor() const { return m_editor; }
     void setEditor(EditorModel* editor);
@@ -95,7 +93,9 @@ private:
     std::vector<EditorPane> rail() const;
     std::optional<EditorPane> stored() const;
 
-    Settings& m_settings;
+    // Where the chosen pane is kept: the editor's settings store; without one nothing is kept.
+    Settings* store() const { return m_editor ? m_editor->settings() : nullptr; }
+
     QPointer<EditorModel> m_editor;
     std::map<EditorPane, int> m_pages;
     bool m_forward = true;

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tessary.Ui.Chrome
+import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
 
 // The editor's inspector column: the rail of panes, the shown pane's heading and page tabs, and
@@ -8,7 +9,7 @@ import Tessary.Ui.Inspector
 // (except while cutting, where Esc stops the cut tool).
 Item {
     id: view
-    required property var editor
+    required property EditorModel editor
     readonly property EditorInspector shell: inspector
     // The body of a pane's page; null for pages this column does not draw yet.
     function pageFor(pane, index) {

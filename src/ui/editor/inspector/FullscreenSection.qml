@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tessary.Ui.Chrome
-import Tessary.Ui.Studio
+import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
 
 // The selected fullscreen stretch: what fills the frame, how far it is enlarged, whether it
@@ -10,7 +10,7 @@ import Tessary.Ui.Inspector
 // editor. Sliders preview while dragged and commit once on release.
 Column {
     id: section
-    required property var editor
+    required property EditorModel editor
     required property var region
     readonly property bool follows: region.follow === undefined || region.follow === null || region.follow === true
     readonly property bool positioned: (region.focus !== undefined && region.focus !== null)

@@ -64,6 +64,7 @@ void InspectorValues::setEditor(EditorModel* editor)
             connect(editor, signal, this, &InspectorValues::changed);
     }
     emit changed();
+    emit wallpaperCollectionChanged();
 }
 
 QVariantMap InspectorValues::desktopStyle() const
@@ -150,14 +151,16 @@ double InspectorValues::faceFraction() const { return m_editor ? m_editor->faceS
 
 QString InspectorValues::wallpaperCollection() const
 {
-    return QString::fromStdString(Settings::standard().string(kCollectionKey).value_or("tessary"));
+    const Settings* settings = m_editor ? m_editor->settings() : nullptr;
+    return QString::fromStdString((settings ? settings->string(kCollectionKey) : std::nullopt).value_or("tessary"));
 }
 
 void InspectorValues::setWallpaperCollection(const QString& collection)
 {
-    if (collection == wallpaperCollection())
+    Settings* settings = m_editor ? m_editor->settings() : nullptr;
+    if (!settings || collection == wallpaperCollection())
         return;
-    Settings::standard().setString(kCollectionKey, collection.toStdString());
+    settings->setString(kCollectionKey, collection.toStdString());
     emit wallpaperCollectionChanged();
 }
 

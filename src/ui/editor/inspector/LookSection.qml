@@ -1,12 +1,13 @@
 import QtQuick
 import Tessary.Ui.Chrome
+import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
 
 // The camera pane's look: the look picker on the edit's camera look, with a still of the
 // recording's camera for its thumbnails.
 Flickable {
     id: section
-    required property var editor
+    required property EditorModel editor
     required property EditorInspector shell
     contentHeight: body.height + 24
     clip: true

@@ -10,7 +10,7 @@ import Tessary.Ui.Inspector
 Flickable {
     id: page
     objectName: "mainCaptionsPage"
-    required property var editor
+    required property EditorModel editor
     required property CaptionControls controls
     signal openStyles()
     contentHeight: body.height + 24

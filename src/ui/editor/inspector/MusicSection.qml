@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import Tessary.Ui.Chrome
+import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
 
 // The audio pane's music page: the song under the video as a card with its volume and where in
@@ -9,7 +10,7 @@ import Tessary.Ui.Inspector
 // from, with import by the file dialog or by dropping files, and "Show in Folder".
 Flickable {
     id: section
-    required property var editor
+    required property EditorModel editor
     contentHeight: body.height + 24
     clip: true
 

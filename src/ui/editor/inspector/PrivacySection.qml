@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tessary.Ui.Chrome
-import Tessary.Ui.Studio
+import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
 
 // The background pane's "Privacy" page: blurring sensitive text and faces found on the
@@ -9,7 +9,7 @@ import Tessary.Ui.Inspector
 // undoable change of the edit's desktop style; the editor starts the scan when it needs one.
 Flickable {
     id: page
-    required property var editor
+    required property EditorModel editor
     contentHeight: body.height + 24
     clip: true
 

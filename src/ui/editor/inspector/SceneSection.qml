@@ -8,7 +8,7 @@ import Tessary.Ui.Inspector
 // arrangement's few values, the length of the morph in and out, delete and Done.
 Column {
     id: section
-    required property var editor
+    required property EditorModel editor
     spacing: 10
 
     SceneSectionModel { id: scene; editor: section.editor }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tessary.Ui.Chrome
+import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
 
 // The transcript as running text: words laid out in C++ at this width, the word under the
@@ -10,7 +11,7 @@ import Tessary.Ui.Inspector
 Item {
     id: root
     objectName: "transcriptEditor"
-    required property var editor
+    required property EditorModel editor
     property real fontSize: 16
     readonly property TranscriptWords words: flow
     implicitHeight: flow.contentHeight + 8

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tessary.Ui.Chrome
+import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
 
 // The transcript pop-up: a play button, the hint and the transcript editor, scrolling when the
@@ -8,7 +9,7 @@ import Tessary.Ui.Inspector
 Popup {
     id: popup
     objectName: "transcriptPopup"
-    required property var editor
+    required property EditorModel editor
     width: 460
     height: 440
     padding: 18

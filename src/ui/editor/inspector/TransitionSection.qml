@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import Tessary.Ui.Chrome
+import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
 
 // The selected transition: its sixteen kinds as tiles (choosing one plays it at once), its
 // length, a preview button, delete and Done.
 Column {
     id: section
-    required property var editor
+    required property EditorModel editor
     spacing: 10
 
     TransitionSectionModel { id: transition; editor: section.editor }

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import Tessary.Ui.Chrome
+import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
 
 // The audio pane's voice page: how loud the recorded voice plays (muted to twice its level)
 // with presets, and voice isolation with the cleanup's progress and its error.
 Flickable {
     id: section
-    required property var editor
+    required property EditorModel editor
     contentHeight: body.height + 24
     clip: true
 
