@@ -37,7 +37,9 @@ bool isBand(const Rect& r) { return r.height() < 0.999 && r.width() > 0.999; }
 } // namespace
 
 EditorModel::EditorModel(const QString& moviePath, QObject* parent)
-    : QObject(parent), m_recording(std::make_shared<const OpenedRecording>(OpenedRecording::readSidecars(moviePath))) {
+    : QObject(parent),
+      m_recording(std::make_shared<const OpenedRecording>(OpenedRecording::readSidecars(moviePath))),
+      m_jobs(moviePath) {
     m_hostClock.start();
     m_scrubAudio = std::make_unique<ScrubAudio>();
     m_pool.setMaxThreadCount(2);
@@ -97,34 +99,20 @@ void EditorModel::setMusicWaveform(QList<float> peaks) {
     assign(m_musicWaveform, peaks, &EditorModel::musicWaveformChanged);
 }
 void EditorModel::setIsCutting(bool cutting) { assign(m_isCutting, cutting, &EditorModel::isCuttingChanged); }
-void EditorModel::setVoiceIsolationProgress(std::optional<double> p) {
-    setOptional(m_voiceIsolationProgress, p, &EditorModel::voiceIsolationProgressChanged);
-}
-void EditorModel::setVoiceIsolationError(std::optional<QString> e) {
-    setOptional(m_voiceIsolationError, e, &EditorModel::voiceIsolationErrorChanged);
-}
 void EditorModel::setIsMovingCut(bool moving) { assign(m_isMovingCut, moving, &EditorModel::isMovingCutChanged); }
-void EditorModel::setTranscribing(std::optional<Transcribing> t) {
-    setOptional(m_transcribing, t, &EditorModel::transcribingChanged);
-}
-void EditorModel::setTranscriptError(std::optional<QString> e) {
-    setOptional(m_transcriptError, e, &EditorModel::transcriptErrorChanged);
-}
-void EditorModel::setPrivacyScan(std::optional<double> p) { setOptional(m_privacyScan, p, &EditorModel::privacyScanChanged); }
-void EditorModel::setFaceScan(std::optional<double> p) { setOptional(m_faceScan, p, &EditorModel::faceScanChanged); }
 
 QVariant EditorModel::screenSizeValue() const {
     const auto size = screenSize();
     return size ? QVariant(QSizeF(size->width, size->height)) : QVariant();
 }
 QVariant EditorModel::voiceIsolationProgressValue() const {
-    return m_voiceIsolationProgress ? QVariant(*m_voiceIsolationProgress) : QVariant();
+    return voiceIsolationProgress() ? QVariant(*voiceIsolationProgress()) : QVariant();
 }
 QVariant EditorModel::voiceIsolationErrorValue() const {
-    return m_voiceIsolationError ? QVariant(*m_voiceIsolationError) : QVariant();
+    return voiceIsolationError() ? QVariant(*voiceIsolationError()) : QVariant();
 }
 QVariant EditorModel::transcriptErrorValue() const {
-    return m_transcriptError ? QVariant(*m_transcriptError) : QVariant();
+    return transcriptError() ? QVariant(*transcriptError()) : QVariant();
 }
 QString EditorModel::selectionText() const { return idText(m_selection); }
 void EditorModel::setSelectionText(const QString& id) { setSelection(parseId(id)); }

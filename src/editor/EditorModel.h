@@ -4,6 +4,7 @@
 #include "document/EditDocument.h"
 #include "document/GainBox.h"
 #include "document/SourceInfo.h"
+#include "editor/BackgroundJobs.h"
 #include "editor/EditExport.h"
 #include "editor/ExportOptions.h"
 #include "editor/ExportPlan.h"
@@ -105,11 +106,7 @@ class EditorModel : public QObject {
     Q_PROPERTY(QVariant faceScanError READ faceScanErrorValue NOTIFY faceScanErrorChanged)
 
 public:
-    struct Transcribing {
-        QString status;
-        std::optional<double> progress;
-        friend bool operator==(const Transcribing&, const Transcribing&) = default;
-    };
+    using Transcribing = BackgroundJobs::Transcribing;
     struct RenderFormat {
         Size size;
         float rate = 30;
@@ -212,21 +209,21 @@ public:
     bool isCutting() const { return m_isCutting; }
     void setIsCutting(bool cutting);
     bool hasVoice() const { return m_recording->voiceTrack().has_value(); }
-    std::optional<double> voiceIsolationProgress() const { return m_voiceIsolationProgress; }
-    void setVoiceIsolationProgress(std::optional<double> progress);
-    std::optional<QString> voiceIsolationError() const { return m_voiceIsolationError; }
-    void setVoiceIsolationError(std::optional<QString> error);
+    std::optional<double> voiceIsolationProgress() const { return m_jobs.voiceIsolationProgress(); }
+    void setVoiceIsolationProgress(std::optional<double> progress) { m_jobs.setVoiceIsolationProgress(progress); }
+    std::optional<QString> voiceIsolationError() const { return m_jobs.voiceIsolationError(); }
+    void setVoiceIsolationError(std::optional<QString> error) { m_jobs.setVoiceIsolationError(std::move(error)); }
     bool isMovingCut() const { return m_isMovingCut; }
     void setIsMovingCut(bool moving);
-    std::optional<Transcribing> transcribing() const { return m_transcribing; }
-    void setTranscribing(std::optional<Transcribing> transcribing);
-    std::optional<QString> transcriptError() const { return m_transcriptError; }
-    void setTranscriptError(std::optional<QString> error);
+    std::optional<Transcribing> transcribing() const { return m_jobs.transcribing(); }
+    void setTranscribing(std::optional<Transcribing> transcribing) { m_jobs.setTranscribing(std::move(transcribing)); }
+    std::optional<QString> transcriptError() const { return m_jobs.transcriptError(); }
+    void setTranscriptError(std::optional<QString> error) { m_jobs.setTranscriptError(std::move(error)); }
     const std::map<FullscreenTarget, Size>& sourceSizes() const { return m_recording->sourceSizes; }
-    std::optional<double> privacyScan() const { return m_privacyScan; }
-    void setPrivacyScan(std::optional<double> progress);
-    std::optional<double> faceScan() const { return m_faceScan; }
-    void setFaceScan(std::optional<double> progress);
+    std::optional<double> privacyScan() const { return m_jobs.privacyScan(); }
+    void setPrivacyScan(std::optional<double> progress) { m_jobs.setPrivacyScan(progress); }
+    std::optional<double> faceScan() const { return m_jobs.faceScan(); }
+    void setFaceScan(std::optional<double> progress) { m_jobs.setFaceScan(progress); }
     // The last failed save of the edit, shown once by the page and then cleared by it.
     std::optional<QString> saveError() const { return m_saveError; }
     Q_INVOKABLE void clearSaveError() { setOptional(m_saveError, std::nullopt, &EditorModel::saveErrorChanged); }
@@ -426,13 +423,13 @@ public:
     // and the voice isolation running now have ended; at once when none runs. Jobs started later
     // are not waited for. Dropped without a call when the model is destroyed first.
     void whenJobsEnd(bool includeScans, std::function<void()> then);
-    bool isPrivacyScanning() const { return m_privacyTask != nullptr; }
-    bool isFaceScanning() const { return m_faceTask != nullptr; }
-    bool isIsolatingVoice() const { return m_voiceTask != nullptr; }
+    bool isPrivacyScanning() const { return m_jobs.isPrivacyScanning(); }
+    bool isFaceScanning() const { return m_jobs.isFaceScanning(); }
+    bool isIsolatingVoice() const { return m_jobs.isIsolatingVoice(); }
     // The last failure of a scan, for the page and the export to warn about; cleared when the
     // scan runs again.
-    std::optional<QString> privacyScanError() const { return m_privacyScanError; }
-    std::optional<QString> faceScanError() const { return m_faceScanError; }
+    std::optional<QString> privacyScanError() const { return m_jobs.privacyScanError(); }
+    std::optional<QString> faceScanError() const { return m_jobs.faceScanError(); }
 
 signals:
     void sourceDurationChanged();
@@ -529,7 +526,6 @@ private:
     void seekInto(double start, double end, double ramp, double cap);
 
     // Commands, stills and jobs.
-    struct Job;
     void beep();
     void connectCommands();
     void startBackgroundWork();
@@ -545,15 +541,13 @@ private:
     template <class Region>
     void removeRegion(const Uuid& id, RegionEdits::List<Region> list, const QString& action);
     Layout recordedLayout(double sourceSeconds) const;
-    std::shared_ptr<Job> startJob();
-    void endJob(const std::shared_ptr<Job>& job);
     void loadCameraStill();
     QVariant commonSpeedValue() const;
     QStringList sceneKindNames() const;
     QSizeF videoSizeValue() const;
     QVariant transcribingValue() const;
-    QVariant privacyScanErrorValue() const { return m_privacyScanError ? QVariant(*m_privacyScanError) : QVariant(); }
-    QVariant faceScanErrorValue() const { return m_faceScanError ? QVariant(*m_faceScanError) : QVariant(); }
+    QVariant privacyScanErrorValue() const { return privacyScanError() ? QVariant(*privacyScanError()) : QVariant(); }
+    QVariant faceScanErrorValue() const { return faceScanError() ? QVariant(*faceScanError()) : QVariant(); }
 
     // QML adapters.
     QVariant exportProgressValue() const { return exportProgress() ? QVariant(*exportProgress()) : QVariant(); }
@@ -561,8 +555,8 @@ private:
     QVariant voiceIsolationProgressValue() const;
     QVariant voiceIsolationErrorValue() const;
     QVariant transcriptErrorValue() const;
-    QVariant privacyScanValue() const { return m_privacyScan ? QVariant(*m_privacyScan) : QVariant(); }
-    QVariant faceScanValue() const { return m_faceScan ? QVariant(*m_faceScan) : QVariant(); }
+    QVariant privacyScanValue() const { return privacyScan() ? QVariant(*privacyScan()) : QVariant(); }
+    QVariant faceScanValue() const { return faceScan() ? QVariant(*faceScan()) : QVariant(); }
     QVariant saveErrorValue() const { return m_saveError ? QVariant(*m_saveError) : QVariant(); }
     QVariant rebuildErrorValue() const { return m_rebuildError ? QVariant(*m_rebuildError) : QVariant(); }
     QString selectionText() const;
@@ -601,24 +595,18 @@ private:
     float m_soundThreshold = 0.2f;
     bool m_closed = false;
     bool m_loaded = false;
-    std::optional<double> m_voiceIsolationProgress;
-    std::optional<QString> m_voiceIsolationError;
     bool m_isMovingCut = false;
     bool m_redrawScheduled = false;
     QElapsedTimer m_hostClock;
     double m_lastRedraw = -1;  // host seconds of the last redraw; none yet
     std::optional<RenderFormat> m_renderFormat;
     bool m_drawsPerFrame = false;  // the player's composition has the edit's frame function
-    std::optional<Transcribing> m_transcribing;
-    std::optional<QString> m_transcriptError;
     std::optional<Uuid> m_selectedZoom;
     std::optional<Uuid> m_selectedLayout;
     std::optional<Uuid> m_selectedScene;
     std::optional<Uuid> m_selectedTransition;
     bool m_peeking = false;
     std::unique_ptr<ScrubAudio> m_scrubAudio;
-    std::optional<double> m_privacyScan;
-    std::optional<double> m_faceScan;
     std::optional<QString> m_saveError;
     std::optional<QString> m_rebuildError;
     bool m_rebuildFailed = false;       // the last build failed: the next change tries again
@@ -629,25 +617,14 @@ private:
     std::shared_ptr<Relayout> m_relayout = std::make_shared<Relayout>();
     std::shared_ptr<DesktopEditCompositor> m_desktopCompositor = std::make_shared<DesktopEditCompositor>();
     QThreadPool m_pool;
-    // Commands, stills and jobs. The job handles are set exactly while their job runs.
+    // Commands, stills and jobs.
     Beeper m_beeper;
     Settings* m_settings = nullptr;
     std::shared_ptr<bool> m_transitionPreview;  // the running preview's cancel flag
-    std::shared_ptr<Job> m_privacyTask;
-    std::shared_ptr<Job> m_faceTask;
-    std::shared_ptr<Job> m_voiceTask;
-    std::shared_ptr<Job> m_transcriptTask;
-    std::optional<QString> m_privacyScanError;
-    std::optional<QString> m_faceScanError;
     std::uint64_t m_waveformGeneration = 0;
     std::uint64_t m_musicWaveformGeneration = 0;
-    struct JobWaiter {
-        std::vector<std::shared_ptr<Job>> jobs;
-        std::function<void()> then;
-    };
-    std::vector<JobWaiter> m_jobWaiters;
     // Last: destroyed first, so its threads end while the members they report to still exist.
-    QThreadPool m_jobPool;
+    BackgroundJobs m_jobs;
 };
 
 } // namespace tessary

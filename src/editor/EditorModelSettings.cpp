@@ -92,9 +92,25 @@ Size EditorModel::videoSize() const {
 void EditorModel::connectCommands() {
     // The views hand the typed commands ids and document values as QML holds them.
     qml::registerConverters();
-    // Jobs: a few at once (a scan, the isolation, a transcript, a waveform), at low priority.
-    m_jobPool.setMaxThreadCount(4);
-    m_jobPool.setThreadPriority(QThread::LowPriority);
+    // The jobs' observed fields are the model's.
+    connect(&m_jobs, &BackgroundJobs::privacyScanChanged, this, &EditorModel::privacyScanChanged);
+    connect(&m_jobs, &BackgroundJobs::faceScanChanged, this, &EditorModel::faceScanChanged);
+    connect(&m_jobs, &BackgroundJobs::privacyScanErrorChanged, this, &EditorModel::privacyScanErrorChanged);
+    connect(&m_jobs, &BackgroundJobs::faceScanErrorChanged, this, &EditorModel::faceScanErrorChanged);
+    connect(&m_jobs, &BackgroundJobs::voiceIsolationProgressChanged, this, &EditorModel::voiceIsolationProgressChanged);
+    connect(&m_jobs, &BackgroundJobs::voiceIsolationErrorChanged, this, &EditorModel::voiceIsolationErrorChanged);
+    connect(&m_jobs, &BackgroundJobs::transcribingChanged, this, &EditorModel::transcribingChanged);
+    connect(&m_jobs, &BackgroundJobs::transcriptErrorChanged, this, &EditorModel::transcriptErrorChanged);
+    connect(&m_jobs, &BackgroundJobs::lookChanged, this, &EditorModel::redrawFrame);
+    connect(&m_jobs, &BackgroundJobs::voiceReady, this, [this] {
+        // The mix and the waveform now use the isolated voice.
+        if (m_storedDocument.voiceIsolation.value_or(false)) voiceChanged();
+    });
+    connect(&m_jobs, &BackgroundJobs::transcriptReady, this,
+            [this](const std::vector<CaptionWord>& words, const QString& locale) {
+                apply(CaptionEdits::withTranscript(m_storedDocument, words, locale.toStdString()),
+                      QStringLiteral("Generate Transcript"));
+            });
     // The video's size follows the document's shape, the screen size and the orientation.
     connect(this, &EditorModel::aspectChanged, this, &EditorModel::videoSizeChanged);
     connect(this, &EditorModel::screenSizeChanged, this, &EditorModel::videoSizeChanged);

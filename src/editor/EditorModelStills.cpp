@@ -52,7 +52,7 @@ void EditorModel::loadCameraStill() {
     if (m_recording->cameraTrack && !m_recording->cameraTrack->empty())
         if (auto r = cameraRect(*m_recording->cameraTrack, t)) region = *r;
     runThenLand(
-        m_jobPool, this,
+        m_jobs.pool(), this,
         [url = m_recording->moviePath, t, region] {
             QImage image = still(url, t, Size{540, 960});
             if (image.isNull()) return image;
@@ -69,7 +69,7 @@ void EditorModel::loadCameraStill() {
 
 void EditorModel::cameraFrame(std::function<void(QImage)> done) {
     runThenLand(
-        m_jobPool, this,
+        m_jobs.pool(), this,
         [path = sidecar::sidecarPath(m_recording->moviePath, ".camera.mov"), t = m_clock.sourceTime()] {
             return still(path, t, Size{1920, 1920});
         },
@@ -93,7 +93,7 @@ void EditorModel::loadWaveform() {
     // user no longer hears.
     const std::uint64_t generation = ++m_waveformGeneration;
     runThenLand(
-        m_jobPool, this, [path = heardPath()] { return Waveform::load(path); },
+        m_jobs.pool(), this, [path = heardPath()] { return Waveform::load(path); },
         [this, generation](std::vector<float> peaks) {
             if (m_closed || generation != m_waveformGeneration) return;
             setWaveform(QList<float>(peaks.begin(), peaks.end()));
@@ -110,7 +110,7 @@ void EditorModel::loadMusicWaveform() {
     const auto path = music->songPath(MusicLibrary::musicFolder());
     if (!path) return setMusicWaveform({});
     runThenLand(
-        m_jobPool, this, [path = *path] { return Waveform::load(path); },
+        m_jobs.pool(), this, [path = *path] { return Waveform::load(path); },
         [this, generation](std::vector<float> peaks) {
             if (m_closed || generation != m_musicWaveformGeneration) return;
             setMusicWaveform(QList<float>(peaks.begin(), peaks.end()));

@@ -6,6 +6,7 @@
 #include "layout/DesktopStyle.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieInfo.h"
+#include "platform/settings/Settings.h"
 #include "support/EventWait.h"
 
 #include <QCoreApplication>
@@ -60,12 +61,15 @@ struct Recording {
 struct Editor {
     Recording& recording;
     QUndoStack undo;
+    Settings settings;
     std::shared_ptr<std::atomic<int>> builds = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<EditorModel> model;
 
-    explicit Editor(Recording& r, bool load = true, bool countBuilds = true) : recording(r) {
+    explicit Editor(Recording& r, bool load = true, bool countBuilds = true)
+        : recording(r), settings(r.dir.filePath(QStringLiteral("settings.json"))) {
         model = std::make_unique<EditorModel>(r.movie);
         model->setUndoStack(&undo);
+        model->setSettings(&settings);
         if (countBuilds)
             model->setFrameFunctionBuilder([builds = builds](const EditorModel::FrameInputs&) {
                 ++*builds;
