@@ -36,7 +36,10 @@ bool isBand(const Rect& r) { return r.height() < 0.999 && r.width() > 0.999; }
 
 } // namespace
 
-EditorModel::EditorModel(const QString& moviePath, QObject* parent) : QObject(parent), m_url(moviePath) {
+EditorModel::EditorModel(const QString& moviePath, QObject* parent)
+    : QObject(parent),
+      m_recording(std::make_shared<const OpenedRecording>(OpenedRecording::readSidecars(moviePath))),
+      m_jobs(moviePath) {
     m_hostClock.start();
     m_scrubAudio = std::make_unique<ScrubAudio>();
     m_pool.setMaxThreadCount(2);
@@ -45,9 +48,7 @@ EditorModel::EditorModel(const QString& moviePath, QObject* parent) : QObject(pa
                                in.renderSize, in.frameRate, in.relayout, in.desktopCompositor)
             .renderer;
     };
-    if (auto regions = sidecar::load<std::vector<CameraRegion>>(m_url, ".camera.json"); regions && !regions->empty())
-        m_cameraTrack = std::move(*regions);
-    if (auto sources = SourceStore::load(m_url)) m_sources = std::move(*sources);
+    connect(&m_export, &EditExport::progressChanged, this, &EditorModel::exportProgressChanged);
     connect(&m_player, &EditPlayer::statusChanged, this, [this] {
         assign(m_isPlaying, m_player.status() != PlaybackStatus::paused, &EditorModel::isPlayingChanged);
     });
@@ -75,7 +76,7 @@ void EditorModel::close() {
     ++m_rebuildGeneration;  // a rebuild still rendering lands nowhere
     m_pool.clear();
     cancelJobs();
-    if (m_rateCancel) m_rateCancel->store(true);  // a size sample for the export sheet
+    m_export.stopSample();  // a size sample for the export sheet
     m_scrubAudio->shutDown();
     m_player.clear();
     if (m_undoStack) m_undoStack->clear();
@@ -86,14 +87,7 @@ void EditorModel::setUndoStack(QUndoStack* stack) { m_undoStack = stack; }
 
 // --- Fields.
 
-void EditorModel::setCursorTimeline(std::shared_ptr<const CursorTimeline> timeline) {
-    m_cursorTimeline = std::move(timeline);
-    emit cursorTimelineChanged();
-}
 void EditorModel::setWaveform(QList<float> peaks) { assign(m_waveform, peaks, &EditorModel::waveformChanged); }
-void EditorModel::setExportProgress(std::optional<double> p) {
-    setOptional(m_exportProgress, p, &EditorModel::exportProgressChanged);
-}
 void EditorModel::setTimelineZoom(double zoom) { assign(m_timelineZoom, zoom, &EditorModel::timelineZoomChanged); }
 void EditorModel::setLookPicture(const QImage& picture) {
     // Pictures compare by identity: comparing pixels would cost more than the refresh it saves.
@@ -105,36 +99,20 @@ void EditorModel::setMusicWaveform(QList<float> peaks) {
     assign(m_musicWaveform, peaks, &EditorModel::musicWaveformChanged);
 }
 void EditorModel::setIsCutting(bool cutting) { assign(m_isCutting, cutting, &EditorModel::isCuttingChanged); }
-void EditorModel::setVoiceIsolationProgress(std::optional<double> p) {
-    setOptional(m_voiceIsolationProgress, p, &EditorModel::voiceIsolationProgressChanged);
-}
-void EditorModel::setVoiceIsolationError(std::optional<QString> e) {
-    setOptional(m_voiceIsolationError, e, &EditorModel::voiceIsolationErrorChanged);
-}
 void EditorModel::setIsMovingCut(bool moving) { assign(m_isMovingCut, moving, &EditorModel::isMovingCutChanged); }
-void EditorModel::setTranscribing(std::optional<Transcribing> t) {
-    setOptional(m_transcribing, t, &EditorModel::transcribingChanged);
-}
-void EditorModel::setTranscriptError(std::optional<QString> e) {
-    setOptional(m_transcriptError, e, &EditorModel::transcriptErrorChanged);
-}
-void EditorModel::setSourceSizes(std::map<FullscreenTarget, Size> sizes) {
-    assign(m_sourceSizes, sizes, &EditorModel::sourceSizesChanged);
-}
-void EditorModel::setPrivacyScan(std::optional<double> p) { setOptional(m_privacyScan, p, &EditorModel::privacyScanChanged); }
-void EditorModel::setFaceScan(std::optional<double> p) { setOptional(m_faceScan, p, &EditorModel::faceScanChanged); }
 
 QVariant EditorModel::screenSizeValue() const {
-    return m_screenSize ? QVariant(QSizeF(m_screenSize->width, m_screenSize->height)) : QVariant();
+    const auto size = screenSize();
+    return size ? QVariant(QSizeF(size->width, size->height)) : QVariant();
 }
 QVariant EditorModel::voiceIsolationProgressValue() const {
-    return m_voiceIsolationProgress ? QVariant(*m_voiceIsolationProgress) : QVariant();
+    return voiceIsolationProgress() ? QVariant(*voiceIsolationProgress()) : QVariant();
 }
 QVariant EditorModel::voiceIsolationErrorValue() const {
-    return m_voiceIsolationError ? QVariant(*m_voiceIsolationError) : QVariant();
+    return voiceIsolationError() ? QVariant(*voiceIsolationError()) : QVariant();
 }
 QVariant EditorModel::transcriptErrorValue() const {
-    return m_transcriptError ? QVariant(*m_transcriptError) : QVariant();
+    return transcriptError() ? QVariant(*transcriptError()) : QVariant();
 }
 QString EditorModel::selectionText() const { return idText(m_selection); }
 void EditorModel::setSelectionText(const QString& id) { setSelection(parseId(id)); }
@@ -174,21 +152,18 @@ void EditorModel::setDocument(const EditDocument& document) {
     emit documentChanged();
 }
 
-bool EditorModel::isDesktop() const { return m_sources && m_sources->isDesktop(); }
+bool EditorModel::isDesktop() const { return m_recording->isDesktop(); }
 
-bool EditorModel::hasSplit() const {
-    if (!m_cameraTrack) return false;
-    return std::any_of(m_cameraTrack->begin(), m_cameraTrack->end(), [](const CameraRegion& r) { return isBand(r.rect); });
-}
+bool EditorModel::hasSplit() const { return m_recording->hasSplit(); }
 
 QString EditorModel::heardPath() const {
-    if (m_storedDocument.voiceIsolation.value_or(false) && VoiceIsolation::isReady(m_url))
-        return VoiceIsolation::sidecarPath(m_url);
-    return m_url;
+    if (m_storedDocument.voiceIsolation.value_or(false) && VoiceIsolation::isReady(m_recording->moviePath))
+        return VoiceIsolation::sidecarPath(m_recording->moviePath);
+    return m_recording->moviePath;
 }
 
 DesktopStyle EditorModel::desktopStyle(const EditDocument& document) const {
-    return editedDesktopStyle(document, m_sources);
+    return editedDesktopStyle(document, m_recording->sources);
 }
 
 // --- Selection.
@@ -282,8 +257,8 @@ void EditorModel::setSelectedTransition(std::optional<Uuid> id) {
 
 Rect EditorModel::screenPanel(double t) const {
     const Rect whole{0, 0, 1, 1};
-    if (!m_cameraTrack || m_cameraTrack->empty()) return whole;
-    const auto r = cameraRect(*m_cameraTrack, t);
+    if (!m_recording->cameraTrack || m_recording->cameraTrack->empty()) return whole;
+    const auto r = cameraRect(*m_recording->cameraTrack, t);
     if (!r || !isBand(*r)) return whole;
     if (r->minY() > 0.001) return Rect{0, 0, 1, r->minY()};
     return Rect{0, r->maxY(), 1, 1 - r->maxY()};

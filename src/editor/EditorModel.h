@@ -4,6 +4,8 @@
 #include "document/EditDocument.h"
 #include "document/GainBox.h"
 #include "document/SourceInfo.h"
+#include "editor/BackgroundJobs.h"
+#include "editor/EditExport.h"
 #include "editor/ExportOptions.h"
 #include "editor/ExportPlan.h"
 #include "editor/PlaybackClock.h"
@@ -16,6 +18,7 @@
 #include "render/DesktopEditCompositor.h"
 #include "render/EditPlayer.h"
 #include "render/FrameFunction.h"
+#include "render/OpenedRecording.h"
 #include "render/LookBox.h"
 #include "render/Relayout.h"
 #include "render/RenderedEdit.h"
@@ -103,11 +106,7 @@ class EditorModel : public QObject {
     Q_PROPERTY(QVariant faceScanError READ faceScanErrorValue NOTIFY faceScanErrorChanged)
 
 public:
-    struct Transcribing {
-        QString status;
-        std::optional<double> progress;
-        friend bool operator==(const Transcribing&, const Transcribing&) = default;
-    };
+    using Transcribing = BackgroundJobs::Transcribing;
     struct RenderFormat {
         Size size;
         float rate = 30;
@@ -151,27 +150,28 @@ public:
     QUndoStack* undoStack() const { return m_undoStack; }
 
     // --- Fields.
-    QString moviePath() const { return m_url; }
+    QString moviePath() const { return m_recording->moviePath; }
+    // The recording as read when it was opened: its sidecars at once, its movies once loaded.
+    const std::shared_ptr<const OpenedRecording>& recording() const { return m_recording; }
     EditPlayer* player() { return &m_player; }
     PlaybackClock* clock() { return &m_clock; }
     TimelineHover* hover() { return &m_hover; }
     const std::shared_ptr<GainBox>& gain() const { return m_gain; }
     const std::shared_ptr<GainBox>& musicGain() const { return m_musicGain; }
     const std::shared_ptr<LookBox>& lookBox() const { return m_lookBox; }
-    const std::optional<std::vector<CameraRegion>>& cameraTrack() const { return m_cameraTrack; }
-    const std::optional<SourceInfo>& sources() const { return m_sources; }
-    std::shared_ptr<const CursorTimeline> cursorTimeline() const { return m_cursorTimeline; }
-    bool hasCursorTimeline() const { return m_cursorTimeline != nullptr; }
-    void setCursorTimeline(std::shared_ptr<const CursorTimeline> timeline);
-    double sourceDuration() const { return m_sourceDuration; }
+    const std::optional<std::vector<CameraRegion>>& cameraTrack() const { return m_recording->cameraTrack; }
+    const std::optional<SourceInfo>& sources() const { return m_recording->sources; }
+    std::shared_ptr<const CursorTimeline> cursorTimeline() const { return m_recording->cursorTimeline; }
+    bool hasCursorTimeline() const { return m_recording->cursorTimeline != nullptr; }
+    double sourceDuration() const { return m_recording->duration().value_or(0.0); }
     // The recording's file ends before the media its header describes (a copy cut short, a
     // disk that filled): `sourceDuration`, the player and the export take only what decodes.
-    bool sourceDamaged() const { return m_sourceDamaged; }
+    bool sourceDamaged() const { return m_recording->truncated(); }
     QList<float> waveform() const { return m_waveform; }
     void setWaveform(QList<float> peaks);
     bool isPlaying() const { return m_isPlaying; }
-    std::optional<double> exportProgress() const { return m_exportProgress; }
-    void setExportProgress(std::optional<double> progress);
+    std::optional<double> exportProgress() const { return m_export.progress(); }
+    void setExportProgress(std::optional<double> progress) { m_export.setProgress(progress); }
     // Exports the committed edit to `path` (EditorModelExport.cpp): pauses playback, waits for
     // the scans and the voice isolation, then renders, encodes and writes off the GUI thread
     // into a temporary file beside the target, which replaces the target only when complete.
@@ -201,30 +201,29 @@ public:
     void setTimelineZoom(double zoom);
     QImage lookPicture() const { return m_lookPicture; }
     void setLookPicture(const QImage& picture);
-    bool isLandscape() const { return m_isLandscape; }
-    std::optional<Size> screenSize() const { return m_screenSize; }
-    int recordedFPS() const { return m_recordedFPS; }
+    bool isLandscape() const { return m_recording->isLandscape(); }
+    std::optional<Size> screenSize() const { return m_recording->screenSize(); }
+    int recordedFPS() const { return m_recording->recordedFPS(); }
     QList<float> musicWaveform() const { return m_musicWaveform; }
     void setMusicWaveform(QList<float> peaks);
     bool isCutting() const { return m_isCutting; }
     void setIsCutting(bool cutting);
-    bool hasVoice() const { return m_hasVoice; }
-    std::optional<double> voiceIsolationProgress() const { return m_voiceIsolationProgress; }
-    void setVoiceIsolationProgress(std::optional<double> progress);
-    std::optional<QString> voiceIsolationError() const { return m_voiceIsolationError; }
-    void setVoiceIsolationError(std::optional<QString> error);
+    bool hasVoice() const { return m_recording->voiceTrack().has_value(); }
+    std::optional<double> voiceIsolationProgress() const { return m_jobs.voiceIsolationProgress(); }
+    void setVoiceIsolationProgress(std::optional<double> progress) { m_jobs.setVoiceIsolationProgress(progress); }
+    std::optional<QString> voiceIsolationError() const { return m_jobs.voiceIsolationError(); }
+    void setVoiceIsolationError(std::optional<QString> error) { m_jobs.setVoiceIsolationError(std::move(error)); }
     bool isMovingCut() const { return m_isMovingCut; }
     void setIsMovingCut(bool moving);
-    std::optional<Transcribing> transcribing() const { return m_transcribing; }
-    void setTranscribing(std::optional<Transcribing> transcribing);
-    std::optional<QString> transcriptError() const { return m_transcriptError; }
-    void setTranscriptError(std::optional<QString> error);
-    const std::map<FullscreenTarget, Size>& sourceSizes() const { return m_sourceSizes; }
-    void setSourceSizes(std::map<FullscreenTarget, Size> sizes);
-    std::optional<double> privacyScan() const { return m_privacyScan; }
-    void setPrivacyScan(std::optional<double> progress);
-    std::optional<double> faceScan() const { return m_faceScan; }
-    void setFaceScan(std::optional<double> progress);
+    std::optional<Transcribing> transcribing() const { return m_jobs.transcribing(); }
+    void setTranscribing(std::optional<Transcribing> transcribing) { m_jobs.setTranscribing(std::move(transcribing)); }
+    std::optional<QString> transcriptError() const { return m_jobs.transcriptError(); }
+    void setTranscriptError(std::optional<QString> error) { m_jobs.setTranscriptError(std::move(error)); }
+    const std::map<FullscreenTarget, Size>& sourceSizes() const { return m_recording->sourceSizes; }
+    std::optional<double> privacyScan() const { return m_jobs.privacyScan(); }
+    void setPrivacyScan(std::optional<double> progress) { m_jobs.setPrivacyScan(progress); }
+    std::optional<double> faceScan() const { return m_jobs.faceScan(); }
+    void setFaceScan(std::optional<double> progress) { m_jobs.setFaceScan(progress); }
     // The last failed save of the edit, shown once by the page and then cleared by it.
     std::optional<QString> saveError() const { return m_saveError; }
     Q_INVOKABLE void clearSaveError() { setOptional(m_saveError, std::nullopt, &EditorModel::saveErrorChanged); }
@@ -424,13 +423,13 @@ public:
     // and the voice isolation running now have ended; at once when none runs. Jobs started later
     // are not waited for. Dropped without a call when the model is destroyed first.
     void whenJobsEnd(bool includeScans, std::function<void()> then);
-    bool isPrivacyScanning() const { return m_privacyTask != nullptr; }
-    bool isFaceScanning() const { return m_faceTask != nullptr; }
-    bool isIsolatingVoice() const { return m_voiceTask != nullptr; }
+    bool isPrivacyScanning() const { return m_jobs.isPrivacyScanning(); }
+    bool isFaceScanning() const { return m_jobs.isFaceScanning(); }
+    bool isIsolatingVoice() const { return m_jobs.isIsolatingVoice(); }
     // The last failure of a scan, for the page and the export to warn about; cleared when the
     // scan runs again.
-    std::optional<QString> privacyScanError() const { return m_privacyScanError; }
-    std::optional<QString> faceScanError() const { return m_faceScanError; }
+    std::optional<QString> privacyScanError() const { return m_jobs.privacyScanError(); }
+    std::optional<QString> faceScanError() const { return m_jobs.faceScanError(); }
 
 signals:
     void sourceDurationChanged();
@@ -486,13 +485,9 @@ signals:
     void faceScanErrorChanged();
 
 private:
-    // Renders and writes `document` as `options` ask, to `path`, on a worker (EditorModelExport.cpp);
-    // `finish` runs on that worker. Progress reaches `exportProgress` only when `reportsProgress`.
-    void startExportJob(const EditDocument& document, const ExportOptions& options, OutputSettings::Codec codec,
-                        const QString& path, std::shared_ptr<GainBox> gain, std::shared_ptr<GainBox> musicGain,
-                        std::shared_ptr<std::atomic<bool>> cancel, bool reportsProgress,
-                        std::function<void(Status<ExportError>)> finish);
-    friend class EditCommit;
+    // What an export of `document` reads, taken now (EditorModelExport.cpp).
+    EditExport::Job exportJob(const EditDocument& document, const ExportOptions& options,
+                              OutputSettings::Codec codec) const;
     struct LoadResult;
 
     template <class T, class Signal>
@@ -531,7 +526,6 @@ private:
     void seekInto(double start, double end, double ramp, double cap);
 
     // Commands, stills and jobs.
-    struct Job;
     void beep();
     void connectCommands();
     void startBackgroundWork();
@@ -547,25 +541,22 @@ private:
     template <class Region>
     void removeRegion(const Uuid& id, RegionEdits::List<Region> list, const QString& action);
     Layout recordedLayout(double sourceSeconds) const;
-    std::shared_ptr<Job> startJob();
-    void endJob(const std::shared_ptr<Job>& job);
     void loadCameraStill();
-    void loadSourceSizes();
     QVariant commonSpeedValue() const;
     QStringList sceneKindNames() const;
     QSizeF videoSizeValue() const;
     QVariant transcribingValue() const;
-    QVariant privacyScanErrorValue() const { return m_privacyScanError ? QVariant(*m_privacyScanError) : QVariant(); }
-    QVariant faceScanErrorValue() const { return m_faceScanError ? QVariant(*m_faceScanError) : QVariant(); }
+    QVariant privacyScanErrorValue() const { return privacyScanError() ? QVariant(*privacyScanError()) : QVariant(); }
+    QVariant faceScanErrorValue() const { return faceScanError() ? QVariant(*faceScanError()) : QVariant(); }
 
     // QML adapters.
-    QVariant exportProgressValue() const { return m_exportProgress ? QVariant(*m_exportProgress) : QVariant(); }
+    QVariant exportProgressValue() const { return exportProgress() ? QVariant(*exportProgress()) : QVariant(); }
     QVariant screenSizeValue() const;
     QVariant voiceIsolationProgressValue() const;
     QVariant voiceIsolationErrorValue() const;
     QVariant transcriptErrorValue() const;
-    QVariant privacyScanValue() const { return m_privacyScan ? QVariant(*m_privacyScan) : QVariant(); }
-    QVariant faceScanValue() const { return m_faceScan ? QVariant(*m_faceScan) : QVariant(); }
+    QVariant privacyScanValue() const { return privacyScan() ? QVariant(*privacyScan()) : QVariant(); }
+    QVariant faceScanValue() const { return faceScan() ? QVariant(*faceScan()) : QVariant(); }
     QVariant saveErrorValue() const { return m_saveError ? QVariant(*m_saveError) : QVariant(); }
     QVariant rebuildErrorValue() const { return m_rebuildError ? QVariant(*m_rebuildError) : QVariant(); }
     QString selectionText() const;
@@ -579,31 +570,20 @@ private:
     QString selectedTransitionText() const;
     void setSelectedTransitionText(const QString& id);
 
-    QString m_url;
+    std::shared_ptr<const OpenedRecording> m_recording;
     EditPlayer m_player;
     PlaybackClock m_clock;
     TimelineHover m_hover;
     std::shared_ptr<GainBox> m_gain = std::make_shared<GainBox>(1.0f);
     std::shared_ptr<LookBox> m_lookBox = std::make_shared<LookBox>();
     std::shared_ptr<GainBox> m_musicGain = std::make_shared<GainBox>(1.0f);
-    std::optional<std::vector<CameraRegion>> m_cameraTrack;
-    std::shared_ptr<const CursorTimeline> m_cursorTimeline;
-    std::optional<SourceInfo> m_sources;
     EditDocument m_storedDocument{0.0};
-    double m_sourceDuration = 0;
-    bool m_sourceDamaged = false;
     QList<float> m_waveform;
     bool m_isPlaying = false;
-    std::optional<double> m_exportProgress;
-    std::shared_ptr<std::atomic<bool>> m_exportCancel;  // the running export's cancel flag
-    std::shared_ptr<std::atomic<bool>> m_rateCancel;    // the running size sample's cancel flag
-    int m_rateRun = 0;                                  // the latest size sample; older ones are dropped
+    EditExport m_export;
     std::optional<Uuid> m_selection;
     double m_timelineZoom = 1;
     QImage m_lookPicture;
-    bool m_isLandscape = false;
-    std::optional<Size> m_screenSize;
-    int m_recordedFPS = 30;
     QList<float> m_musicWaveform;
     bool m_isCutting = false;
     QPointer<QUndoStack> m_undoStack;
@@ -615,30 +595,21 @@ private:
     float m_soundThreshold = 0.2f;
     bool m_closed = false;
     bool m_loaded = false;
-    bool m_hasVoice = false;
-    std::optional<double> m_voiceIsolationProgress;
-    std::optional<QString> m_voiceIsolationError;
     bool m_isMovingCut = false;
     bool m_redrawScheduled = false;
     QElapsedTimer m_hostClock;
     double m_lastRedraw = -1;  // host seconds of the last redraw; none yet
     std::optional<RenderFormat> m_renderFormat;
     bool m_drawsPerFrame = false;  // the player's composition has the edit's frame function
-    std::optional<Transcribing> m_transcribing;
-    std::optional<QString> m_transcriptError;
     std::optional<Uuid> m_selectedZoom;
     std::optional<Uuid> m_selectedLayout;
-    std::map<FullscreenTarget, Size> m_sourceSizes;
     std::optional<Uuid> m_selectedScene;
     std::optional<Uuid> m_selectedTransition;
     bool m_peeking = false;
     std::unique_ptr<ScrubAudio> m_scrubAudio;
-    std::optional<double> m_privacyScan;
-    std::optional<double> m_faceScan;
     std::optional<QString> m_saveError;
     std::optional<QString> m_rebuildError;
     bool m_rebuildFailed = false;       // the last build failed: the next change tries again
-    bool m_durationKnown = false;       // the recording's length was read
     bool m_storedEditUnfit = false;     // a stored edit did not fit: keep it aside before saving
     QByteArray m_storedVersion;         // the edit file as last read or written (EditStore::StoredVersion)
     FrameFunctionBuilder m_frameBuilder;
@@ -646,25 +617,14 @@ private:
     std::shared_ptr<Relayout> m_relayout = std::make_shared<Relayout>();
     std::shared_ptr<DesktopEditCompositor> m_desktopCompositor = std::make_shared<DesktopEditCompositor>();
     QThreadPool m_pool;
-    // Commands, stills and jobs. The job handles are set exactly while their job runs.
+    // Commands, stills and jobs.
     Beeper m_beeper;
     Settings* m_settings = nullptr;
     std::shared_ptr<bool> m_transitionPreview;  // the running preview's cancel flag
-    std::shared_ptr<Job> m_privacyTask;
-    std::shared_ptr<Job> m_faceTask;
-    std::shared_ptr<Job> m_voiceTask;
-    std::shared_ptr<Job> m_transcriptTask;
-    std::optional<QString> m_privacyScanError;
-    std::optional<QString> m_faceScanError;
     std::uint64_t m_waveformGeneration = 0;
     std::uint64_t m_musicWaveformGeneration = 0;
-    struct JobWaiter {
-        std::vector<std::shared_ptr<Job>> jobs;
-        std::function<void()> then;
-    };
-    std::vector<JobWaiter> m_jobWaiters;
     // Last: destroyed first, so its threads end while the members they report to still exist.
-    QThreadPool m_jobPool;
+    BackgroundJobs m_jobs;
 };
 
 } // namespace tessary

@@ -17,22 +17,22 @@
 namespace tessary {
 
 // One committed change. The change is already in place when it is pushed, so the first redo
-// does nothing; undo and redo commit the other document again without registering anew.
+// does nothing; undo and redo commit the other document again without registering anew, through
+// `restore`, which does nothing once the model is gone.
 class EditCommit final : public QUndoCommand {
 public:
-    EditCommit(EditorModel* model, EditDocument before, EditDocument after, const QString& action)
-        : QUndoCommand(action), m_model(model), m_before(std::move(before)), m_after(std::move(after)) {}
+    using Restore = std::function<void(const EditDocument&, const QString& action)>;
+    EditCommit(Restore restore, EditDocument before, EditDocument after, const QString& action)
+        : QUndoCommand(action), m_restore(std::move(restore)), m_before(std::move(before)), m_after(std::move(after)) {}
 
-    void undo() override {
-        if (m_model) m_model->commit(m_before, text(), false);
-    }
+    void undo() override { m_restore(m_before, text()); }
     void redo() override {
         if (std::exchange(m_first, false)) return;
-        if (m_model) m_model->commit(m_after, text(), false);
+        m_restore(m_after, text());
     }
 
 private:
-    QPointer<EditorModel> m_model;
+    Restore m_restore;
     EditDocument m_before;
     EditDocument m_after;
     bool m_first = true;
@@ -74,7 +74,7 @@ void EditorModel::dragUpdate(const EditDocument& document, const QString& action
     m_gain->setGain(float(document.volume));
     m_musicGain->setGain(document.music ? float(document.music->volume) : 0.0f);
     // The live value shows at once through the render state; the commit pushes it again.
-    m_lookBox->store(LookState::of(document, m_sources));
+    m_lookBox->store(LookState::of(document, m_recording->sources));
     redrawFrame();
 }
 
@@ -97,7 +97,7 @@ void EditorModel::commit(EditDocument next, const QString& action, bool register
     // The live render state, pushed only when it differs from the new edit's; the selections of
     // regions and transitions that are gone are cleared.
     const LookState shown = m_lookBox->lookState();
-    LookState state = LookState::of(next, m_sources);
+    LookState state = LookState::of(next, m_recording->sources);
     if (state != shown) {
         if (state.transitions != shown.transitions && m_selectedTransition &&
             !contains(next.transitions, *m_selectedTransition))
@@ -113,7 +113,12 @@ void EditorModel::commit(EditDocument next, const QString& action, bool register
         redrawFrame();
     }
 
-    if (registerUndo && m_undoStack) m_undoStack->push(new EditCommit(this, old, next, action));
+    if (registerUndo && m_undoStack) {
+        auto restore = [self = QPointer<EditorModel>(this)](const EditDocument& document, const QString& name) {
+            if (self) self->commit(document, name, false);
+        };
+        m_undoStack->push(new EditCommit(std::move(restore), old, next, action));
+    }
     save(next);
     m_musicGain->setGain(next.music ? float(next.music->volume) : 0.0f);
 
@@ -126,7 +131,7 @@ void EditorModel::commit(EditDocument next, const QString& action, bool register
     // Voice isolation switched on without its sound starts the job, which rebuilds when done; any
     // other change of the setting rebuilds at once.
     const bool voiceSwitched = next.voiceIsolation != old.voiceIsolation;
-    const bool voiceNeedsJob = next.voiceIsolation.value_or(false) && !VoiceIsolation::isReady(m_url);
+    const bool voiceNeedsJob = next.voiceIsolation.value_or(false) && !VoiceIsolation::isReady(m_recording->moviePath);
     const bool voiceChange = voiceSwitched && !voiceNeedsJob;
     if (voiceChange) voiceChanged();
     if (voiceSwitched && voiceNeedsJob) ensureVoiceIsolation();
@@ -150,27 +155,27 @@ void EditorModel::commit(EditDocument next, const QString& action, bool register
 }
 
 void EditorModel::save(const EditDocument& document) {
-    const QString movieName = files::fileName(m_url);
+    const QString movieName = files::fileName(m_recording->moviePath);
     const auto failed = [&](const QString& text) {
         const bool fresh = m_saveError != text;
         setOptional(m_saveError, std::optional<QString>(text), &EditorModel::saveErrorChanged);
         if (fresh) emit notice(text);
     };
-    if (!m_durationKnown) {
+    if (!m_recording->duration().has_value()) {
         // Without the recording's length the fresh edit may be wrong; never let it replace the
         // stored one.
-        qCWarning(logEditor) << "not saving the edit: the recording's length is unknown" << m_url;
+        qCWarning(logEditor) << "not saving the edit: the recording's length is unknown" << m_recording->moviePath;
         failed(tr("The edit of “%1” cannot be saved because the recording cannot be read.").arg(movieName));
         return;
     }
     if (std::exchange(m_storedEditUnfit, false)) {
-        if (auto kept = EditStore::keepAside(m_url, QStringLiteral("earlier edit")); !kept) {
+        if (auto kept = EditStore::keepAside(m_recording->moviePath, QStringLiteral("earlier edit")); !kept) {
             m_storedEditUnfit = true;
             failed(sidecar::noticeText(kept.error()));
             return;
         }
     }
-    auto saved = EditStore::save(document, m_url, m_storedVersion);
+    auto saved = EditStore::save(document, m_recording->moviePath, m_storedVersion);
     if (!saved) {
         qCWarning(logEditor) << "cannot save the edit:" << saved.error().message() << saved.error().detail;
         failed(sidecar::noticeText(saved.error()));

@@ -8,7 +8,6 @@
 #include "document/PrivacyTrack.h"
 #include "editor/EditorLog.h"
 #include "effects/VoiceIsolation.h"
-#include "platform/media/MovieInfo.h"
 
 #include <cmath>
 #include <utility>
@@ -16,17 +15,9 @@
 namespace tessary {
 
 struct EditorModel::LoadResult {
-    std::shared_ptr<const CursorTimeline> cursor;
-    std::optional<double> duration;
-    bool damaged = false;
-    bool landscape = false;
-    int fps = 30;
-    std::optional<Size> screenSize;
+    OpenedRecording recording;
     std::optional<EditDocument> stored;
     EditStore::StoredVersion storedVersion;
-    std::optional<PrivacyTrack> privacy;
-    std::optional<FaceTrack> face;
-    bool hasVoice = false;
 };
 
 namespace {
@@ -40,32 +31,11 @@ bool fits(const EditDocument& document, double duration) {
 } // namespace
 
 void EditorModel::startLoad() {
-    const QString url = m_url;
-    const bool desktop = isDesktop();
-    const std::optional<SourceInfo> sources = m_sources;
     QPointer<EditorModel> self(this);
-    m_pool.start([self, url, desktop, sources] {
-        LoadResult r;
-        if (auto track = CursorTrackStore::load(url); track && !track->t.empty())
-            if (auto timeline = CursorTimeline::make(std::move(*track)))
-                r.cursor = std::make_shared<const CursorTimeline>(std::move(*timeline));
-        if (auto info = MovieInfo::probe(url)) {
-            if (info->duration.isValid()) r.duration = info->duration.seconds();
-            r.damaged = info->truncated;
-            if (const TrackInfo* video = info->firstVideoTrack(); video && video->width > 0 && video->height > 0) {
-                r.landscape = video->height < video->width;
-                r.fps = video->frameRate > 45 ? 60 : 30;
-            }
-        }
-        if (desktop && sources) {
-            if (auto screen = MovieInfo::probe(sidecar::sidecarPath(url, ".screen.mov")))
-                if (const TrackInfo* video = screen->firstVideoTrack(); video && video->width > 0)
-                    r.screenSize = sources->screenSize(Size{double(video->width), double(video->height)});
-            if (auto privacy = PrivacyStore::load(url)) r.privacy = std::move(*privacy);
-            if (auto face = FaceTrackStore::load(url)) r.face = std::move(*face);
-        }
-        r.hasVoice = VoiceIsolation::voiceTrack(url).has_value();
-        if (auto stored = EditStore::load(url, r.storedVersion)) r.stored = std::move(*stored);
+    m_pool.start([self, recording = *m_recording]() mutable {
+        LoadResult r{std::move(recording), std::nullopt, {}};
+        r.recording.readRest();
+        if (auto stored = EditStore::load(r.recording.moviePath, r.storedVersion)) r.stored = std::move(*stored);
         QMetaObject::invokeMethod(
             self.data(), [self, r = std::move(r)]() mutable {
                 if (self) self->finishLoad(std::move(r));
@@ -75,45 +45,53 @@ void EditorModel::startLoad() {
 }
 
 void EditorModel::finishLoad(LoadResult r) {
-    setCursorTimeline(r.cursor);
+    const OpenedRecording before = *m_recording;
+    auto opened = std::make_shared<OpenedRecording>(std::move(r.recording));
+    std::optional<PrivacyTrack> privacy = std::exchange(opened->privacy, std::nullopt);
+    std::optional<FaceTrack> face = std::exchange(opened->face, std::nullopt);
+    m_recording = std::move(opened);
+    emit cursorTimelineChanged();
     if (m_closed) {
         m_loaded = true;
         emit loaded();
         return;
     }
-    m_durationKnown = r.duration.has_value();
     m_storedVersion = std::move(r.storedVersion);
-    assign(m_sourceDuration, r.duration.value_or(0.0), &EditorModel::sourceDurationChanged);
-    assign(m_sourceDamaged, r.damaged, &EditorModel::sourceDamagedChanged);
-    if (r.damaged)
-        qCWarning(logEditor) << "the recording is damaged: only its first" << m_sourceDuration << "s decode"
-                             << m_url;
-    assign(m_isLandscape, r.landscape, &EditorModel::isLandscapeChanged);
-    assign(m_recordedFPS, r.fps, &EditorModel::recordedFPSChanged);
-    setOptional(m_screenSize, r.screenSize, &EditorModel::screenSizeChanged);
-    assign(m_hasVoice, r.hasVoice, &EditorModel::hasVoiceChanged);
+    const auto changed = [this](auto was, auto now, auto signal) {
+        if (was != now) emit(this->*signal)();
+    };
+    changed(before.duration().value_or(0.0), sourceDuration(), &EditorModel::sourceDurationChanged);
+    changed(before.truncated(), sourceDamaged(), &EditorModel::sourceDamagedChanged);
+    if (sourceDamaged())
+        qCWarning(logEditor) << "the recording is damaged: only its first" << sourceDuration() << "s decode"
+                             << moviePath();
+    changed(before.isLandscape(), isLandscape(), &EditorModel::isLandscapeChanged);
+    changed(before.recordedFPS(), recordedFPS(), &EditorModel::recordedFPSChanged);
+    changed(before.screenSize(), screenSize(), &EditorModel::screenSizeChanged);
+    changed(before.voiceTrack().has_value(), hasVoice(), &EditorModel::hasVoiceChanged);
+    changed(before.sourceSizes, sourceSizes(), &EditorModel::sourceSizesChanged);
 
-    if (r.stored && fits(*r.stored, m_sourceDuration)) {
+    if (r.stored && fits(*r.stored, sourceDuration())) {
         setDocument(*r.stored);
     } else {
         // A stored edit that does not fit is kept aside before the first save replaces it; an
         // unreadable one the store keeps aside itself.
         m_storedEditUnfit = r.stored.has_value();
-        if (r.stored) qCWarning(logEditor) << "the stored edit does not fit the recording; starting afresh" << m_url;
-        EditDocument fresh(m_sourceDuration);
-        if (m_cursorTimeline && !m_cursorTimeline->track().showsCursor) {
+        if (r.stored) qCWarning(logEditor) << "the stored edit does not fit the recording; starting afresh" << moviePath();
+        EditDocument fresh(sourceDuration());
+        if (cursorTimeline() && !cursorTimeline()->track().showsCursor) {
             CursorSettings hidden;
             hidden.hidden = true;
             fresh.cursor = hidden;
         }
         setDocument(fresh);
     }
-    if (!m_durationKnown)
-        qCWarning(logEditor) << "cannot read the recording's length; the edit will not be saved" << m_url;
+    if (!m_recording->duration())
+        qCWarning(logEditor) << "cannot read the recording's length; the edit will not be saved" << moviePath();
 
     fillLiveState();
-    if (r.privacy) m_lookBox->setPrivacyValue(std::move(r.privacy));
-    if (r.face) m_lookBox->setFaceValue(std::move(r.face));
+    if (privacy) m_lookBox->setPrivacyValue(std::move(privacy));
+    if (face) m_lookBox->setFaceValue(std::move(face));
 
     m_afterFirstBuild = [this] {
         if (!m_closed) {
@@ -128,7 +106,7 @@ void EditorModel::finishLoad(LoadResult r) {
 
 void EditorModel::fillLiveState() {
     const EditDocument& d = m_storedDocument;
-    m_lookBox->store(LookState::of(d, m_sources));
+    m_lookBox->store(LookState::of(d, m_recording->sources));
     m_gain->setGain(float(d.volume));
     m_musicGain->setGain(d.music ? float(d.music->volume) : 0.0f);
 }
@@ -136,15 +114,15 @@ void EditorModel::fillLiveState() {
 std::vector<double> EditorModel::clickTimes(const EditDocument& document) const {
     if (!document.cursor) return {};
     const CursorSettings c = document.cursorSettings();
-    if (!c.clickSound || c.hidden || !m_cursorTimeline) return {};
-    return m_cursorTimeline->track().clicks;
+    if (!c.clickSound || c.hidden || !m_recording->cursorTimeline) return {};
+    return m_recording->cursorTimeline->track().clicks;
 }
 
 bool EditorModel::needsComposition() const {
     if (!m_lookBox->value().isNeutral()) return true;
     if (m_lookBox->dividerValue()->isActive() && hasSplit()) return true;
     if (!m_lookBox->zoomsValue()->empty()) return true;
-    if (m_cursorTimeline && !m_lookBox->cursorValue().hidden) return true;
+    if (m_recording->cursorTimeline && !m_lookBox->cursorValue().hidden) return true;
     if (auto captions = m_lookBox->captionsValue(); captions && captions->enabled && !captions->words.empty())
         return true;
     if (!m_lookBox->layoutsValue()->empty()) return true;
@@ -156,8 +134,8 @@ std::shared_ptr<FrameFunction> EditorModel::frameFunctionFor(const EditDocument&
                                                              std::shared_ptr<const Composition> composition,
                                                              Size size, float rate) const {
     if (!needsComposition() || !m_frameBuilder) return nullptr;
-    return m_frameBuilder(FrameInputs{document, std::move(composition), m_lookBox, m_cameraTrack, m_cursorTimeline,
-                                      m_sources, size, rate, m_relayout, m_desktopCompositor});
+    return m_frameBuilder(FrameInputs{document, std::move(composition), m_lookBox, m_recording->cameraTrack, m_recording->cursorTimeline,
+                                      m_recording->sources, size, rate, m_relayout, m_desktopCompositor});
 }
 
 void EditorModel::finishFirstBuild() {
@@ -171,8 +149,9 @@ void EditorModel::scheduleRebuild() {
     const EditDocument document = m_storedDocument;
     const auto clicks = clickTimes(document);
     QPointer<EditorModel> self(this);
-    m_pool.start([self, generation, keep, document, clicks, url = m_url, gain = m_gain, musicGain = m_musicGain]() mutable {
-        auto rendered = render(document, url, gain, musicGain, clicks);
+    m_pool.start([self, generation, keep, document, clicks, recording = m_recording, gain = m_gain,
+                  musicGain = m_musicGain]() mutable {
+        auto rendered = render(document, *recording, gain, musicGain, clicks);
         QMetaObject::invokeMethod(
             self.data(),
             [self, generation, keep, document = std::move(document), rendered = std::move(rendered)]() mutable {

@@ -35,7 +35,7 @@ void EditorModel::togglePlay() {
 void EditorModel::seek(double s, std::function<void()> done) {
     if (m_peeking) m_scrubAudio->stop();
     m_peeking = false;
-    const double c = std::clamp(s, 0.0, std::max(0.0, m_sourceDuration));
+    const double c = std::clamp(s, 0.0, std::max(0.0, sourceDuration()));
     const double t = m_storedDocument.outputTime(c);
     m_clock.setSourceTime(m_storedDocument.sourceTime(t));
     qCDebug(logEditor, "seek to %.*fs, player status %ld", 2, s,
@@ -53,7 +53,7 @@ void EditorModel::seek(double s, std::function<void()> done) {
 void EditorModel::scrub(double s) {
     if (m_peeking) m_scrubAudio->stop();
     m_peeking = false;
-    const double c = std::clamp(s, 0.0, std::max(0.0, m_sourceDuration));
+    const double c = std::clamp(s, 0.0, std::max(0.0, sourceDuration()));
     // The playhead follows the pointer smoothly, also across removed clips.
     m_clock.setSourceTime(c);
     ++m_seeksInFlight;
@@ -68,7 +68,7 @@ void EditorModel::peek(double s) {
     m_peeking = true;
     m_scrubAudio->setGain(float(m_storedDocument.volume));
     m_scrubAudio->prepare(heardPath());
-    const double c = std::clamp(s, 0.0, std::max(0.0, m_sourceDuration));
+    const double c = std::clamp(s, 0.0, std::max(0.0, sourceDuration()));
     m_scrubAudio->move(c);
     m_player.seek(at(m_storedDocument.outputTime(c)), SeekTolerance::frame);
 }

@@ -3,6 +3,7 @@
 // a moment (transition preview, jumps between cuts).
 #include "editor/EditorModel.h"
 
+#include "editor/SettingEdits.h"
 
 #include <QTimer>
 
@@ -63,18 +64,16 @@ void EditorModel::deleteSelection() {
 }
 
 void EditorModel::setAspect(OutputAspect aspect) {
-    EditDocument next = m_storedDocument;
-    next.aspect = aspect == OutputAspect::automatic ? std::nullopt : std::optional(aspect);
-    apply(next, QStringLiteral("Change Shape"));
+    apply(SettingEdits::withAspect(m_storedDocument, aspect), QStringLiteral("Change Shape"));
 }
 
 Layout EditorModel::recordedLayout(double t) const {
-    if (m_sources && m_sources->hasScreen && m_sources->hasCamera)
-        if (const SourceInfo::Frame* frame = m_sources->frame(t)) return frame->layout;
+    if (m_recording->sources && m_recording->sources->hasScreen && m_recording->sources->hasCamera)
+        if (const SourceInfo::Frame* frame = m_recording->sources->frame(t)) return frame->layout;
     // Rebuilt from the camera track: a dual layout split where the camera band begins or ends.
     Rect camera{0, 0, 1, 1};
-    if (m_cameraTrack && !m_cameraTrack->empty())
-        if (auto r = cameraRect(*m_cameraTrack, t)) camera = *r;
+    if (m_recording->cameraTrack && !m_recording->cameraTrack->empty())
+        if (auto r = cameraRect(*m_recording->cameraTrack, t)) camera = *r;
     Layout layout;
     layout.mode = CaptureMode::dual;
     layout.mirrorCamera = false;
@@ -94,8 +93,8 @@ Layout EditorModel::recordedLayout(double t) const {
 }
 
 Size EditorModel::fullscreenContentSize(FullscreenTarget target, double t) const {
-    if (m_sources && m_sources->hasScreen && m_sources->hasCamera)
-        if (auto it = m_sourceSizes.find(target); it != m_sourceSizes.end()) return it->second;
+    if (m_recording->sources && m_recording->sources->hasScreen && m_recording->sources->hasCamera)
+        if (auto it = sourceSizes().find(target); it != sourceSizes().end()) return it->second;
     const auto unit = recordedLayout(t).normalizedRect(panelOf(target));
     if (!unit) return {canvasWidth, canvasHeight};
     return {unit->width() * canvasWidth, unit->height() * canvasHeight};
@@ -110,8 +109,8 @@ Point EditorModel::fullscreenFocus(const LayoutRegion& region, double t) const {
     const bool camera = region.target == FullscreenTarget::camera;
     const Placement placement = Framer::place(content, panel, camera ? layout.camera : layout.screen);
     if (camera) return placement.focus;
-    if (m_cursorTimeline)
-        if (auto p = m_cursorTimeline->cameraPoint(t)) {
+    if (m_recording->cursorTimeline)
+        if (auto p = m_recording->cursorTimeline->cameraPoint(t)) {
             // The pointer's place inside the placed screen picture.
             const double x = (p->x * canvasWidth - placement.origin.x) / placement.size.width;
             const double y = (p->y * canvasHeight - placement.origin.y) / placement.size.height;
@@ -171,7 +170,7 @@ void EditorModel::jumpToPreviousCut() {
 
 void EditorModel::jumpToNextCut() {
     const double t = m_clock.sourceTime();
-    double target = m_sourceDuration;
+    double target = sourceDuration();
     for (const Segment& s : segments())
         if (s.end > t + 0.05) {
             target = s.end;

@@ -13,7 +13,7 @@
 namespace tessary {
 
 std::vector<SceneKind> EditorModel::sceneKinds() const {
-    if (m_sources && m_sources->hasCamera) {
+    if (m_recording->sources && m_recording->sources->hasCamera) {
         const auto all = allSceneKinds();
         return {all.begin(), all.end()};
     }
@@ -23,7 +23,7 @@ std::vector<SceneKind> EditorModel::sceneKinds() const {
 template <class Region>
 void EditorModel::addRegion(double t, RegionEdits::List<Region> list, RegionEdits::Room room, Region region,
                             const QString& action, void (EditorModel::*select)(std::optional<Uuid>)) {
-    auto added = RegionEdits::add(m_storedDocument, list, std::move(region), t, m_sourceDuration, room);
+    auto added = RegionEdits::add(m_storedDocument, list, std::move(region), t, sourceDuration(), room);
     switch (added.outcome) {
     case RegionEdits::Added::Outcome::occupied: return;
     case RegionEdits::Added::Outcome::noRoom: return beep();
@@ -37,9 +37,9 @@ void EditorModel::addZoom(double t) {
     if (!std::isfinite(t)) return;
     ZoomRegion zoom;
     zoom.scale = 1.6;
-    if (m_cursorTimeline) {
+    if (m_recording->cursorTimeline) {
         // Aim at the recorded pointer inside the part of the picture that shows the screen.
-        if (auto p = m_cursorTimeline->cameraPoint(t)) {
+        if (auto p = m_recording->cursorTimeline->cameraPoint(t)) {
             const Rect panel = screenPanel(t);
             const Point inPanel{(p->x - panel.minX()) / std::max(panel.width(), 0.001),
                                 (p->y - panel.minY()) / std::max(panel.height(), 0.001)};
@@ -61,7 +61,7 @@ void EditorModel::addScene(double t, std::optional<SceneKind> kind) {
     if (!std::isfinite(t)) return;
     if (!isDesktop()) return beep();
     SceneRegion region;
-    region.kind = kind.value_or(m_sources && m_sources->hasCamera ? SceneKind::split : SceneKind::tilt);
+    region.kind = kind.value_or(m_recording->sources && m_recording->sources->hasCamera ? SceneKind::split : SceneKind::tilt);
     addRegion(t, &EditDocument::scenes, RegionEdits::sceneRoom, region, QStringLiteral("Add Layout"),
               &EditorModel::setSelectedScene);
 }

@@ -2,12 +2,12 @@
 // voice volume; and snapping a cut onto the start or end of speech.
 #include "editor/EditorModel.h"
 
+#include "editor/ClipEdits.h"
 #include "editor/QmlValue.h"
 #include "platform/devices/SystemBeep.h"
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace tessary {
 
@@ -54,53 +54,40 @@ double EditorModel::snappedCutTime(double t, double tolerance) const {
 }
 
 void EditorModel::split(double t) {
-    if (!std::isfinite(t)) return;
-    EditDocument next = m_storedDocument;
-    if (!next.split(t)) return beep();
-    apply(next, QStringLiteral("Split"));
-    if (auto right = next.segment(t)) setSelection(right->id);
+    auto edited = ClipEdits::split(m_storedDocument, t);
+    if (!edited) return;
+    if (edited->outcome == ClipEdits::Edited::Outcome::refused) return beep();
+    apply(edited->document, edited->action);
+    if (edited->selection) setSelection(edited->selection);
 }
 
 void EditorModel::removeCut(const Uuid& after) {
-    const auto i = indexOf(segments(), after);
-    if (!i) return;
-    EditDocument next = m_storedDocument;
-    const std::size_t at = std::size_t(*i);
-    if (at + 1 >= next.segments.size()) return;
-    const Segment absorbed = next.segments[at + 1];
-    if (!next.removeCut(*i)) return;
-    // The joined clip keeps the first clip's speed; but when that clip plays at normal speed and
-    // the absorbed one was sped up or slowed down, the speed the user chose is the one kept, so
-    // a single click on the scissors never drops it.
-    Segment& joined = next.segments[at];
-    if (joined.speed == 1.0 && !absorbed.removed && absorbed.speed != 1.0 && absorbed.speed > 0) joined.speed = absorbed.speed;
+    auto edited = ClipEdits::removeCut(m_storedDocument, after, m_selection);
+    if (!edited) return;
     // The selection follows the clip that absorbed the selected one.
-    if (m_selection && *m_selection == segments()[std::size_t(*i + 1)].id) setSelection(after);
-    apply(next, QStringLiteral("Remove Cut"));
+    if (edited->selection) setSelection(edited->selection);
+    apply(std::move(edited->document), edited->action);
 }
 
 void EditorModel::mergeWithPrevious(const Uuid& clip) {
-    const auto i = indexOf(segments(), clip);
-    if (!i || *i == 0) return;
-    removeCut(segments()[std::size_t(*i - 1)].id);
+    if (auto previous = ClipEdits::previousClip(m_storedDocument, clip)) removeCut(*previous);
 }
 
 void EditorModel::moveCut(const Uuid& after, double t, bool editing) {
     const auto i = indexOf(segments(), after);
     if (!i) return;
     if (editing) {
-        if (!std::isfinite(t)) return;
+        auto next = ClipEdits::moveCut(m_storedDocument, after, t);
+        if (!next) return;
         setIsMovingCut(true);
         beginDrag(QStringLiteral("Move Cut"));
-        EditDocument next = m_storedDocument;
-        next.moveCut(*i, t);
-        setDocument(next);
-        if (!m_isPlaying && std::size_t(*i) < next.segments.size()) {
+        setDocument(*next);
+        if (!m_isPlaying && std::size_t(*i) < next->segments.size()) {
             // The player still plays the composition built before the drag: find the cut's frame
             // on that edit's output timeline.
-            EditDocument playing = next;
+            EditDocument playing = *next;
             playing.segments = m_documentAtDragStart->segments;
-            const double cut = next.segments[std::size_t(*i)].end;
+            const double cut = next->segments[std::size_t(*i)].end;
             m_player.seek(MediaTime::fromSeconds(playing.outputTime(cut), 6000), SeekTolerance::frame);
         }
         return;
@@ -116,64 +103,38 @@ void EditorModel::moveCut(const Uuid& after, double t, bool editing) {
 void EditorModel::toggleRemoved(std::optional<Uuid> clip) {
     const auto id = clip ? clip : m_selection;
     if (!id) return;
-    const auto i = indexOf(segments(), *id);
-    if (!i) return;
-    EditDocument next = m_storedDocument;
-    Segment& segment = next.segments[std::size_t(*i)];
-    if (segment.removed) {
-        segment.removed = false;
-        return apply(next, QStringLiteral("Restore Clip"));
-    }
-    if (m_storedDocument.keptCount() < 2) return beep();  // the edit keeps at least one clip
-    segment.removed = true;
-    apply(next, QStringLiteral("Delete Clip"));
+    auto edited = ClipEdits::toggleRemoved(m_storedDocument, *id);
+    if (!edited) return;
+    if (edited->outcome == ClipEdits::Edited::Outcome::refused) return beep();
+    apply(std::move(edited->document), edited->action);
 }
 
 void EditorModel::removeAllCuts() {
-    EditDocument next = m_storedDocument;
-    Segment whole;
-    whole.id = Uuid::create();
-    whole.start = 0;
-    whole.end = next.segments.empty() ? m_sourceDuration : next.segments.back().end;
-    next.segments = {whole};
-    apply(next, QStringLiteral("Remove All Cuts"));
+    apply(ClipEdits::removeAllCuts(m_storedDocument, sourceDuration()), QStringLiteral("Remove All Cuts"));
 }
 
 void EditorModel::setSpeed(double speed, const Uuid& clip) {
-    if (!std::isfinite(speed) || speed <= 0) return;
-    const auto i = indexOf(segments(), clip);
-    if (!i) return;
-    EditDocument next = m_storedDocument;
-    next.segments[std::size_t(*i)].speed = speed;
-    apply(next, QStringLiteral("Change Speed"));
+    if (auto next = ClipEdits::setSpeed(m_storedDocument, speed, clip)) apply(std::move(*next), QStringLiteral("Change Speed"));
 }
 
 void EditorModel::setSpeedForAll(double speed) {
-    if (!std::isfinite(speed) || speed <= 0) return;
-    EditDocument next = m_storedDocument;
-    for (Segment& s : next.segments) s.speed = speed;
-    apply(next, QStringLiteral("Change Speed of All Clips"));
+    if (auto next = ClipEdits::setSpeedForAll(m_storedDocument, speed))
+        apply(std::move(*next), QStringLiteral("Change Speed of All Clips"));
 }
 
-std::optional<double> EditorModel::commonSpeed() const {
-    std::set<double> speeds;
-    for (const Segment& s : segments()) speeds.insert(s.speed);
-    if (speeds.size() != 1) return std::nullopt;
-    return *speeds.begin();
-}
+std::optional<double> EditorModel::commonSpeed() const { return ClipEdits::commonSpeed(m_storedDocument); }
 
 void EditorModel::setVolume(double volume, bool editing) {
-    if (!std::isfinite(volume) || volume < 0) return;
-    EditDocument next = m_storedDocument;
-    next.volume = volume;
+    auto next = ClipEdits::setVolume(m_storedDocument, volume);
+    if (!next) return;
     if (editing) {
         // The playing sound follows at once through the gain box; no rebuild, no redraw.
         beginDrag(QStringLiteral("Change Volume"));
-        setDocument(next);
+        setDocument(*next);
         m_gain->setGain(float(volume));
         return;
     }
-    commitDrag(next, QStringLiteral("Change Volume"));
+    commitDrag(std::move(*next), QStringLiteral("Change Volume"));
 }
 
 // --- QML forms.

@@ -3,42 +3,23 @@
 // word editor; the edited video's size.
 #include "editor/EditorModel.h"
 
+#include "editor/CaptionEdits.h"
 #include "editor/QmlValue.h"
+#include "editor/SettingEdits.h"
 
 #include <QThread>
 
-#include <algorithm>
-#include <cmath>
 
 namespace tessary {
-
-namespace {
-
-// Neutral values are stored as absent, so an edit that sets nothing stays empty on disk.
-std::optional<CursorSettings> storedCursor(const CursorSettings& c) {
-    if (c == CursorSettings{}) return std::nullopt;
-    return c;
-}
-std::optional<CameraLook> storedLook(const CameraLook& look) {
-    if (look.isNeutral()) return std::nullopt;
-    return look;
-}
-std::optional<DividerSettings> storedDivider(const DividerSettings& d) {
-    if (d.style == DividerStyle::none) return std::nullopt;
-    return d;
-}
-
-} // namespace
 
 void EditorModel::liveEdit(const EditDocument& document, const QString& action) {
     beginDrag(action);
     setDocument(document);
-    m_lookBox->store(LookState::of(document, m_sources));
+    m_lookBox->store(LookState::of(document, m_recording->sources));
 }
 
 void EditorModel::setCaptions(std::optional<Captions> captions, bool editing) {
-    EditDocument next = m_storedDocument;
-    next.captions = captions;
+    const EditDocument next = SettingEdits::withCaptions(m_storedDocument, std::move(captions));
     if (editing) {
         liveEdit(next, QStringLiteral("Change Captions"));
         return redrawFrame();
@@ -47,8 +28,7 @@ void EditorModel::setCaptions(std::optional<Captions> captions, bool editing) {
 }
 
 void EditorModel::setCursor(const CursorSettings& cursor, bool editing) {
-    EditDocument next = m_storedDocument;
-    next.cursor = storedCursor(cursor);
+    const EditDocument next = SettingEdits::withCursor(m_storedDocument, cursor);
     if (editing) {
         liveEdit(next, QStringLiteral("Change Cursor"));
         return redrawFrame();
@@ -57,21 +37,19 @@ void EditorModel::setCursor(const CursorSettings& cursor, bool editing) {
 }
 
 void EditorModel::setMusic(std::optional<MusicSettings> music, bool editing) {
-    if (music && (!std::isfinite(music->volume) || music->volume < 0)) return;
-    EditDocument next = m_storedDocument;
-    next.music = music;
+    const auto next = SettingEdits::withMusic(m_storedDocument, music);
+    if (!next) return;
     if (editing) {
         // The song's volume is heard at once through its gain box; nothing to redraw.
-        liveEdit(next, QStringLiteral("Change Music"));
+        liveEdit(*next, QStringLiteral("Change Music"));
         m_musicGain->setGain(music ? float(music->volume) : 0.0f);
         return;
     }
-    commitDrag(next, QStringLiteral("Change Music"));
+    commitDrag(*next, QStringLiteral("Change Music"));
 }
 
 void EditorModel::setDesktop(const DesktopStyle& desktop, bool editing) {
-    EditDocument next = m_storedDocument;
-    next.desktop = desktop;  // never stored as absent: undo keeps the style it started from
+    const EditDocument next = SettingEdits::withDesktop(m_storedDocument, desktop);
     if (editing) {
         liveEdit(next, QStringLiteral("Change Look"));
         return redrawFrame();
@@ -83,8 +61,7 @@ void EditorModel::setDesktop(const DesktopStyle& desktop, bool editing) {
 }
 
 void EditorModel::setLook(const CameraLook& look, bool editing) {
-    EditDocument next = m_storedDocument;
-    next.look = storedLook(look);
+    const EditDocument next = SettingEdits::withLook(m_storedDocument, look);
     if (editing) {
         liveEdit(next, QStringLiteral("Change Camera Look"));
         m_lookBox->setValue(look);  // as given: a look too faint to store still shows
@@ -94,8 +71,7 @@ void EditorModel::setLook(const CameraLook& look, bool editing) {
 }
 
 void EditorModel::setDivider(const DividerSettings& divider, bool editing) {
-    EditDocument next = m_storedDocument;
-    next.divider = storedDivider(divider);
+    const EditDocument next = SettingEdits::withDivider(m_storedDocument, divider);
     if (editing) {
         liveEdit(next, QStringLiteral("Change Divider"));
         m_lookBox->setDividerValue(divider);  // as given, also while its style is none
@@ -105,35 +81,36 @@ void EditorModel::setDivider(const DividerSettings& divider, bool editing) {
 }
 
 void EditorModel::setWord(const Uuid& id, const QString& text) {
-    if (!m_storedDocument.captions) return;
-    EditDocument next = m_storedDocument;
-    auto& words = next.captions->words;
-    auto it = std::find_if(words.begin(), words.end(), [&](const CaptionWord& w) { return w.id == id; });
-    if (it == words.end()) return;
-    const std::string trimmed = text.trimmed().toStdString();
-    QString action;
-    if (trimmed.empty()) {
-        words.erase(it);
-        action = QStringLiteral("Delete Word");
-    } else {
-        if (it->text == trimmed) return;
-        it->text = trimmed;
-        action = QStringLiteral("Edit Word");
-    }
-    apply(next, action);
+    if (auto edit = CaptionEdits::setWord(m_storedDocument, id, text)) apply(std::move(edit->document), edit->action);
 }
 
 Size EditorModel::videoSize() const {
-    if (isDesktop()) return outputSize(m_storedDocument.aspect.value_or(OutputAspect::automatic), m_screenSize);
-    return m_isLandscape ? Size{1920, 1080} : Size{1080, 1920};
+    if (isDesktop()) return outputSize(m_storedDocument.aspect.value_or(OutputAspect::automatic), screenSize());
+    return isLandscape() ? Size{1920, 1080} : Size{1080, 1920};
 }
 
 void EditorModel::connectCommands() {
     // The views hand the typed commands ids and document values as QML holds them.
     qml::registerConverters();
-    // Jobs: a few at once (a scan, the isolation, a transcript, a waveform), at low priority.
-    m_jobPool.setMaxThreadCount(4);
-    m_jobPool.setThreadPriority(QThread::LowPriority);
+    // The jobs' observed fields are the model's.
+    connect(&m_jobs, &BackgroundJobs::privacyScanChanged, this, &EditorModel::privacyScanChanged);
+    connect(&m_jobs, &BackgroundJobs::faceScanChanged, this, &EditorModel::faceScanChanged);
+    connect(&m_jobs, &BackgroundJobs::privacyScanErrorChanged, this, &EditorModel::privacyScanErrorChanged);
+    connect(&m_jobs, &BackgroundJobs::faceScanErrorChanged, this, &EditorModel::faceScanErrorChanged);
+    connect(&m_jobs, &BackgroundJobs::voiceIsolationProgressChanged, this, &EditorModel::voiceIsolationProgressChanged);
+    connect(&m_jobs, &BackgroundJobs::voiceIsolationErrorChanged, this, &EditorModel::voiceIsolationErrorChanged);
+    connect(&m_jobs, &BackgroundJobs::transcribingChanged, this, &EditorModel::transcribingChanged);
+    connect(&m_jobs, &BackgroundJobs::transcriptErrorChanged, this, &EditorModel::transcriptErrorChanged);
+    connect(&m_jobs, &BackgroundJobs::lookChanged, this, &EditorModel::redrawFrame);
+    connect(&m_jobs, &BackgroundJobs::voiceReady, this, [this] {
+        // The mix and the waveform now use the isolated voice.
+        if (m_storedDocument.voiceIsolation.value_or(false)) voiceChanged();
+    });
+    connect(&m_jobs, &BackgroundJobs::transcriptReady, this,
+            [this](const std::vector<CaptionWord>& words, const QString& locale) {
+                apply(CaptionEdits::withTranscript(m_storedDocument, words, locale.toStdString()),
+                      QStringLiteral("Generate Transcript"));
+            });
     // The video's size follows the document's shape, the screen size and the orientation.
     connect(this, &EditorModel::aspectChanged, this, &EditorModel::videoSizeChanged);
     connect(this, &EditorModel::screenSizeChanged, this, &EditorModel::videoSizeChanged);

@@ -10,7 +10,6 @@
 #include "effects/Waveform.h"
 #include "platform/core/ThreadName.h"
 #include "platform/media/FrameGrabber.h"
-#include "platform/media/MovieInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,13 +47,13 @@ void runThenLand(QThreadPool& pool, QPointer<EditorModel> self, Work work, Land 
 
 void EditorModel::loadCameraStill() {
     // Half-way into the recording, at most 1 s in, cropped to where the camera picture sat.
-    const double t = std::min(m_sourceDuration / 2, 1.0);
+    const double t = std::min(sourceDuration() / 2, 1.0);
     Rect region{0, 0, 1, 1};
-    if (m_cameraTrack && !m_cameraTrack->empty())
-        if (auto r = cameraRect(*m_cameraTrack, t)) region = *r;
+    if (m_recording->cameraTrack && !m_recording->cameraTrack->empty())
+        if (auto r = cameraRect(*m_recording->cameraTrack, t)) region = *r;
     runThenLand(
-        m_jobPool, this,
-        [url = m_url, t, region] {
+        m_jobs.pool(), this,
+        [url = m_recording->moviePath, t, region] {
             QImage image = still(url, t, Size{540, 960});
             if (image.isNull()) return image;
             const QRect crop(int(std::lround(region.minX() * image.width())),
@@ -70,31 +69,12 @@ void EditorModel::loadCameraStill() {
 
 void EditorModel::cameraFrame(std::function<void(QImage)> done) {
     runThenLand(
-        m_jobPool, this,
-        [path = sidecar::sidecarPath(m_url, ".camera.mov"), t = m_clock.sourceTime()] {
+        m_jobs.pool(), this,
+        [path = sidecar::sidecarPath(m_recording->moviePath, ".camera.mov"), t = m_clock.sourceTime()] {
             return still(path, t, Size{1920, 1920});
         },
         [done = std::move(done)](QImage image) {
             if (done) done(std::move(image));
-        });
-}
-
-void EditorModel::loadSourceSizes() {
-    if (!m_sources || !m_sources->hasScreen || !m_sources->hasCamera) return;
-    runThenLand(
-        m_jobPool, this,
-        [url = m_url] {
-            std::map<FullscreenTarget, Size> sizes;
-            const std::pair<FullscreenTarget, const char*> movies[] = {{FullscreenTarget::screen, ".screen.mov"},
-                                                                       {FullscreenTarget::camera, ".camera.mov"}};
-            for (const auto& [target, suffix] : movies)
-                if (auto info = MovieInfo::probe(sidecar::sidecarPath(url, suffix)))
-                    if (const TrackInfo* video = info->firstVideoTrack(); video && video->width > 0 && video->height > 0)
-                        sizes[target] = Size{double(video->width), double(video->height)};
-            return sizes;
-        },
-        [this](std::map<FullscreenTarget, Size> sizes) {
-            if (!m_closed) setSourceSizes(std::move(sizes));
         });
 }
 
@@ -113,7 +93,7 @@ void EditorModel::loadWaveform() {
     // user no longer hears.
     const std::uint64_t generation = ++m_waveformGeneration;
     runThenLand(
-        m_jobPool, this, [path = heardPath()] { return Waveform::load(path); },
+        m_jobs.pool(), this, [path = heardPath()] { return Waveform::load(path); },
         [this, generation](std::vector<float> peaks) {
             if (m_closed || generation != m_waveformGeneration) return;
             setWaveform(QList<float>(peaks.begin(), peaks.end()));
@@ -130,7 +110,7 @@ void EditorModel::loadMusicWaveform() {
     const auto path = music->songPath(MusicLibrary::musicFolder());
     if (!path) return setMusicWaveform({});
     runThenLand(
-        m_jobPool, this, [path = *path] { return Waveform::load(path); },
+        m_jobs.pool(), this, [path = *path] { return Waveform::load(path); },
         [this, generation](std::vector<float> peaks) {
             if (m_closed || generation != m_musicWaveformGeneration) return;
             setMusicWaveform(QList<float>(peaks.begin(), peaks.end()));

@@ -1,12 +1,6 @@
 #include "render/EditPreview.h"
 
-#include "document/CursorTrack.h"
 #include "document/EditStore.h"
-#include "document/FaceTrack.h"
-#include "document/PrivacyTrack.h"
-#include "document/SourceInfo.h"
-#include "document/CameraTrackStore.h"
-#include "platform/media/MovieInfo.h"
 #include "render/RenderedEdit.h"
 
 #include <cmath>
@@ -32,48 +26,41 @@ std::optional<Preview> make(const QString& moviePath) {
     // 1–2.
     auto loaded = EditStore::load(moviePath);
     if (!loaded) return std::nullopt;
-    EditDocument document = std::move(*loaded);
+    if (!changesPicture(*loaded)) return std::nullopt;
+    return make(std::move(*loaded), OpenedRecording::read(moviePath));
+}
+
+std::optional<Preview> make(EditDocument document, const OpenedRecording& recording) {
     if (!changesPicture(document)) return std::nullopt;
 
     // 3–4. The edit must belong to this version of the recording.
-    auto info = MovieInfo::probe(moviePath);
-    if (!info || !info->duration.isValid()) return std::nullopt;
+    const auto duration = recording.duration();
+    if (!duration) return std::nullopt;
     const double last = document.segments.empty() ? 0 : document.segments.back().end;
-    if (!(std::abs(last - info->duration.seconds()) < sameRecordingTolerance)) return std::nullopt;
+    if (!(std::abs(last - *duration) < sameRecordingTolerance)) return std::nullopt;
 
     // 5.
-    auto rendered = render(document, moviePath, std::make_shared<GainBox>(), nullptr, {});
+    auto rendered = render(document, recording, std::make_shared<GainBox>(), nullptr, {});
     if (!rendered) return std::nullopt;
 
-    // 6.
-    std::optional<SourceInfo> sources;
-    if (auto s = SourceStore::load(moviePath)) sources = std::move(*s);
-
-    // 7. The live state, as the editor fills it, but without transitions and without the silence
-    // fade: a preview shows single frames of the edit.
-    LookState state = LookState::of(document, sources);
+    // 6–7. The live state, as the editor fills it, but without transitions and without the
+    // silence fade: a preview shows single frames of the edit.
+    LookState state = LookState::of(document, recording.sources);
     state.transitions.clear();
     auto box = std::make_shared<LookBox>();
     box->store(state);
-    if (sources && sources->isDesktop()) {
-        if (auto privacy = PrivacyStore::load(moviePath)) box->setPrivacyValue(std::move(*privacy));
-        if (auto face = FaceTrackStore::load(moviePath)) box->setFaceValue(std::move(*face));
+    if (recording.isDesktop()) {
+        if (recording.privacy) box->setPrivacyValue(*recording.privacy);
+        if (recording.face) box->setFaceValue(*recording.face);
     }
 
-    // 8–9.
-    std::optional<std::vector<CameraRegion>> regions;
-    if (auto stored = CameraTrackStore::load(moviePath); stored && !stored->empty()) regions = std::move(*stored);
-    std::shared_ptr<const CursorTimeline> cursor;
-    if (auto track = CursorTrackStore::load(moviePath); track && !track->t.empty())
-        if (auto timeline = CursorTimeline::make(std::move(*track)))
-            cursor = std::make_shared<const CursorTimeline>(std::move(*timeline));
-
-    // 10–12.
+    // 8–12.
     Preview preview;
     preview.asset = rendered->composition;
-    preview.composition = lookComposition(document, *rendered->composition, box, std::move(regions), std::move(cursor),
-                                          std::move(sources), rendered->renderSize, rendered->frameRate,
-                                          std::make_shared<Relayout>(), std::make_shared<DesktopEditCompositor>());
+    preview.composition = lookComposition(document, *rendered->composition, box, recording.cameraTrack,
+                                          recording.cursorTimeline, recording.sources, rendered->renderSize,
+                                          rendered->frameRate, std::make_shared<Relayout>(),
+                                          std::make_shared<DesktopEditCompositor>());
     preview.document = std::move(document);
     preview.state = std::move(box);
     return preview;

@@ -5,6 +5,7 @@
 #include "platform/image/Frame.h"
 #include "platform/media/FrameGrabber.h"
 #include "render/EditRenderer.h"
+#include "render/OpenedRecording.h"
 
 #include <QString>
 
@@ -37,6 +38,9 @@ struct Preview {
 // (its last segment ends 0.25 s or more from the duration) or the composition cannot be built.
 // Missing or damaged scan and pointer sidecars only leave their part out. Any thread.
 std::optional<Preview> make(const QString& moviePath);
+// The same for an edit of a recording opened before: nothing is read again but the headers of a
+// song and of the voice-isolated sound the edit uses.
+std::optional<Preview> make(EditDocument document, const OpenedRecording& recording);
 
 // Draws frames of a preview on the calling thread: decodes each needed track's picture at the
 // source time of an output time and runs the frame function over them. One thread at a time.

@@ -1,7 +1,6 @@
 #include "render/RenderedEdit.h"
 
 #include "capture/ClickSound.h"
-#include "document/SourceInfo.h"
 #include "effects/VoiceIsolation.h"
 #include "layout/AppFolders.h"
 #include "platform/files/Files.h"
@@ -42,9 +41,10 @@ struct VoiceSubstitution {
     QString path;
 };
 
-std::optional<VoiceSubstitution> voiceSubstitution(const EditDocument& document, const QString& moviePath) {
+std::optional<VoiceSubstitution> voiceSubstitution(const EditDocument& document, const OpenedRecording& recording) {
+    const QString& moviePath = recording.moviePath;
     if (!document.voiceIsolation.value_or(false) || !VoiceIsolation::isReady(moviePath)) return std::nullopt;
-    const std::optional<int> microphone = VoiceIsolation::voiceTrack(moviePath);
+    const std::optional<int> microphone = recording.voiceTrack();
     if (!microphone) return std::nullopt;
     const QString voicePath = VoiceIsolation::sidecarPath(moviePath);
     auto voice = MovieInfo::probe(voicePath);
@@ -105,6 +105,16 @@ Result<std::optional<AudioMixInput>, MediaError> addClicks(const EditDocument& d
 Result<RenderedEdit, MediaError> render(const EditDocument& document, const QString& moviePath,
                                         const std::shared_ptr<GainBox>& gain,
                                         const std::shared_ptr<GainBox>& musicGain, std::span<const double> clicks) {
+    // The separate movies are read below only when this edit needs them.
+    OpenedRecording recording = OpenedRecording::readSidecars(moviePath);
+    recording.movie = MovieInfo::probe(moviePath);
+    return render(document, recording, gain, musicGain, clicks);
+}
+
+Result<RenderedEdit, MediaError> render(const EditDocument& document, const OpenedRecording& recording,
+                                        const std::shared_ptr<GainBox>& gain,
+                                        const std::shared_ptr<GainBox>& musicGain, std::span<const double> clicks) {
+    const QString& moviePath = recording.moviePath;
     // The document's file form refuses these already; a value built in memory is checked again
     // so that a stretch of infinite or negative length never reaches the timeline.
     for (const Segment& s : document.segments) {
@@ -113,7 +123,7 @@ Result<RenderedEdit, MediaError> render(const EditDocument& document, const QStr
     }
 
     auto composition = std::make_shared<Composition>();
-    auto movie = MovieInfo::probe(moviePath);
+    const auto& movie = recording.movie;
     if (!movie) return movie.error();
     const TrackInfo* recordedVideo = movie->firstVideoTrack();
     const std::vector<TrackInfo> audioTracks = movie->audioTracks();
@@ -125,19 +135,19 @@ Result<RenderedEdit, MediaError> render(const EditDocument& document, const QStr
     std::vector<Entry> sidecars;
     std::optional<Size> screenContent;
     bool desktop = false;
-    if (auto sources = SourceStore::load(moviePath)) {
-        desktop = !sources->frames.empty() && sources->frames.front().layout.mode == CaptureMode::desktop &&
-                  sources->hasScreen;
+    if (const auto& sources = recording.sources) {
+        desktop = sources->isDesktop();
         const bool relayout = (document.fullscreens && !document.fullscreens->empty()) || desktop;
         if (relayout) {
-            struct Row { const char* suffix; int trackId; bool used; } rows[] = {
-                {".screen.mov", EditTrack::screen, sources->hasScreen},
-                {".camera.mov", EditTrack::camera, sources->hasCamera},
+            struct Row { const char* suffix; int trackId; bool used; const std::optional<Result<MovieInfo, MediaError>>* read; } rows[] = {
+                {".screen.mov", EditTrack::screen, sources->hasScreen, &recording.screenMovie},
+                {".camera.mov", EditTrack::camera, sources->hasCamera, &recording.cameraMovie},
             };
             for (const Row& row : rows) {
                 if (!row.used) continue;
                 const QString path = files::sidecarPath(moviePath, row.suffix);
-                auto info = MovieInfo::probe(path);
+                // Read when the recording was opened, else now.
+                const Result<MovieInfo, MediaError> info = *row.read ? **row.read : MovieInfo::probe(path);
                 if (!info) return info.error();
                 const TrackInfo* video = info->firstVideoTrack();
                 if (!video) continue;
@@ -150,7 +160,7 @@ Result<RenderedEdit, MediaError> render(const EditDocument& document, const QStr
         }
     }
 
-    const std::optional<VoiceSubstitution> voice = voiceSubstitution(document, moviePath);
+    const std::optional<VoiceSubstitution> voice = voiceSubstitution(document, recording);
     std::vector<Entry> audio;
     for (const TrackInfo& track : audioTracks) {
         const bool substituted = voice && voice->replaces == track.trackId;

@@ -6,6 +6,7 @@
 #include "platform/core/Geometry.h"
 #include "platform/core/Result.h"
 #include "platform/media/MediaError.h"
+#include "render/OpenedRecording.h"
 
 #include <QString>
 
@@ -46,6 +47,11 @@ inline constexpr int camera = 102;  // the separately recorded camera movie
 // its speed is not positive (such a stretch never reaches the timeline). Returns a complete
 // result or nothing.
 Result<RenderedEdit, MediaError> render(const EditDocument& document, const QString& moviePath,
+                                        const std::shared_ptr<GainBox>& gain,
+                                        const std::shared_ptr<GainBox>& musicGain, std::span<const double> clicks);
+// The same over a recording opened before: its movie facts, sources and separate movies as read
+// then (a separate movie it did not read is read now).
+Result<RenderedEdit, MediaError> render(const EditDocument& document, const OpenedRecording& recording,
                                         const std::shared_ptr<GainBox>& gain,
                                         const std::shared_ptr<GainBox>& musicGain, std::span<const double> clicks);
 

@@ -239,3 +239,60 @@ TEST(RenderedEdit, ClicksPlacedOnlyInKeptFootage) {
         }
     }
 }
+
+// What a recording is found with when it is opened, read once, and a build over it that equals a
+// build that reads the files itself.
+TEST(OpenedRecording, FactsReadOnceAndABuildOverThemEqualsOneByPath) {
+    struct Case {
+        const char* what;
+        int width, height, fps;
+        std::optional<CaptureMode> mode;  // sources written with this mode
+        bool screen, camera;              // separate movies named and written
+        bool landscape;
+        int recordedFPS;
+        std::size_t sourceSizes;
+        bool desktop;
+    };
+    const Case cases[] = {
+        {"landscape, no sidecars", 160, 120, 10, std::nullopt, false, false, true, 30, 0, false},
+        {"portrait at 60 fps", 120, 160, 60, std::nullopt, false, false, false, 60, 0, false},
+        {"dual with both movies", 120, 160, 10, CaptureMode::dual, true, true, false, 30, 2, false},
+        {"desktop with its screen", 160, 120, 10, CaptureMode::desktop, true, false, true, 30, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recording r;
+        FixtureOptions o = small(1.0, c.fps);
+        o.width = c.width;
+        o.height = c.height;
+        r.write(o);
+        if (c.mode) r.writeSources(*c.mode, c.screen, c.camera);
+        if (c.screen) r.writeSidecarMovie(".screen.mov", sidecarMovie(320, 200));
+        if (c.camera) r.writeSidecarMovie(".camera.mov", sidecarMovie(200, 150));
+
+        const OpenedRecording opened = OpenedRecording::read(r.movie);
+        ASSERT_TRUE(opened.duration());
+        EXPECT_NEAR(*opened.duration(), 1.0, 0.05);
+        EXPECT_EQ(opened.isLandscape(), c.landscape);
+        EXPECT_EQ(opened.recordedFPS(), c.recordedFPS);
+        EXPECT_EQ(opened.sourceSizes.size(), c.sourceSizes);
+        if (c.sourceSizes) {
+            EXPECT_EQ(opened.sourceSizes.at(FullscreenTarget::screen), (Size{320, 200}));
+            EXPECT_EQ(opened.sourceSizes.at(FullscreenTarget::camera), (Size{200, 150}));
+        }
+        EXPECT_EQ(opened.isDesktop(), c.desktop);
+        EXPECT_EQ(opened.screenSize().has_value(), c.desktop);
+
+        const EditDocument d = document({seg(0, 0.4), seg(0.4, 1.0, 2.0)});
+        auto byPath = render(d, r.movie, nullptr, nullptr, {});
+        auto overOpened = render(d, opened, nullptr, nullptr, {});
+        ASSERT_TRUE(byPath);
+        ASSERT_TRUE(overOpened);
+        EXPECT_EQ(videoTrackIds(*overOpened), videoTrackIds(*byPath));
+        EXPECT_EQ(overOpened->composition->duration(), byPath->composition->duration());
+        EXPECT_EQ(overOpened->renderSize, byPath->renderSize);
+    }
+    const OpenedRecording missing = OpenedRecording::read(QStringLiteral("/nonexistent/Clip.mp4"));
+    EXPECT_FALSE(missing.duration());
+    EXPECT_FALSE(render(EditDocument(1.0), missing, nullptr, nullptr, {})) << "the movie's error, not a build";
+}

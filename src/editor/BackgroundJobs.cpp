@@ -1,0 +1,282 @@
+#include "editor/BackgroundJobs.h"
+
+#include "document/FaceTrack.h"
+#include "document/PrivacyTrack.h"
+#include "document/SidecarFile.h"
+#include "editor/EditorLog.h"
+#include "effects/FaceScanner.h"
+#include "effects/PrivacyScan.h"
+#include "effects/Transcriber.h"
+#include "effects/VoiceIsolation.h"
+#include "platform/core/ThreadName.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace tessary {
+
+namespace {
+
+// Runs `work` on the job pool at background priority, handing it a progress sink that posts
+// to the GUI thread, then `land` with its result on the GUI thread.
+template <class Progress, class Work, class Land>
+void runJob(QThreadPool& pool, QPointer<BackgroundJobs> self, Progress progress, Work work, Land land) {
+    pool.start([self, progress = std::move(progress), work = std::move(work), land = std::move(land)]() mutable {
+        setCurrentThreadName("app.tessary.editor.jobs");
+        lowerCurrentThreadPriority();
+        auto post = [self, progress](auto... value) {
+            QMetaObject::invokeMethod(
+                self.data(), [self, progress, value...] {
+                    if (self) progress(value...);
+                },
+                Qt::QueuedConnection);
+        };
+        auto result = work(post);
+        QMetaObject::invokeMethod(
+            self.data(), [self, land = std::move(land), result = std::move(result)]() mutable {
+                if (self) land(std::move(result));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
+BackgroundJobs::BackgroundJobs(QString moviePath, QObject* parent) : QObject(parent), m_moviePath(std::move(moviePath)) {
+    // A few at once (a scan, the isolation, a transcript, a waveform), at low priority.
+    m_pool.setMaxThreadCount(4);
+    m_pool.setThreadPriority(QThread::LowPriority);
+}
+
+BackgroundJobs::~BackgroundJobs() { m_pool.waitForDone(); }
+
+void BackgroundJobs::setPrivacyScan(std::optional<double> p) {
+    if (m_privacy.progress == p) return;
+    m_privacy.progress = p;
+    emit privacyScanChanged();
+}
+void BackgroundJobs::setFaceScan(std::optional<double> p) {
+    if (m_face.progress == p) return;
+    m_face.progress = p;
+    emit faceScanChanged();
+}
+void BackgroundJobs::setScanError(Scan& scan, std::optional<QString> error, void (BackgroundJobs::*signal)()) {
+    if (scan.error == error) return;
+    scan.error = std::move(error);
+    emit(this->*signal)();
+}
+void BackgroundJobs::setVoiceIsolationProgress(std::optional<double> p) {
+    if (m_voiceProgress == p) return;
+    m_voiceProgress = p;
+    emit voiceIsolationProgressChanged();
+}
+void BackgroundJobs::setVoiceIsolationError(std::optional<QString> e) {
+    if (m_voiceError == e) return;
+    m_voiceError = std::move(e);
+    emit voiceIsolationErrorChanged();
+}
+void BackgroundJobs::setTranscribing(std::optional<Transcribing> t) {
+    if (m_transcribing == t) return;
+    m_transcribing = std::move(t);
+    emit transcribingChanged();
+}
+void BackgroundJobs::setTranscriptError(std::optional<QString> e) {
+    if (m_transcriptError == e) return;
+    m_transcriptError = std::move(e);
+    emit transcriptErrorChanged();
+}
+
+void BackgroundJobs::endJob(const std::shared_ptr<Job>& job) {
+    // Waiters whose last awaited job this was are called now, in the order they asked.
+    std::vector<std::function<void()>> ready;
+    for (auto it = m_waiters.begin(); it != m_waiters.end();) {
+        std::erase(it->jobs, job);
+        if (it->jobs.empty()) {
+            ready.push_back(std::move(it->then));
+            it = m_waiters.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& then : ready) then();
+}
+
+void BackgroundJobs::whenJobsEnd(bool includeScans, std::function<void()> then) {
+    Waiter waiter;
+    if (m_voiceTask) waiter.jobs.push_back(m_voiceTask);
+    if (includeScans && m_privacy.task) waiter.jobs.push_back(m_privacy.task);
+    if (includeScans && m_face.task) waiter.jobs.push_back(m_face.task);
+    if (waiter.jobs.empty()) {
+        if (then) then();
+        return;
+    }
+    waiter.then = std::move(then);
+    m_waiters.push_back(std::move(waiter));
+}
+
+void BackgroundJobs::cancel() {
+    m_cancelled = true;
+    for (const auto& job : {m_privacy.task, m_face.task, m_voiceTask, m_transcriptTask})
+        if (job) job->stop.request_stop();
+}
+
+// --- The privacy scan: stills of the screen movie every 0.5 s searched for text and faces.
+
+void BackgroundJobs::ensurePrivacyScan(const std::shared_ptr<LookBox>& box) {
+    if (m_cancelled || box->privacyValue() || m_privacy.task) return;
+    if (auto stored = PrivacyStore::load(m_moviePath)) {
+        box->setPrivacyValue(std::move(*stored));
+        emit lookChanged();
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    m_privacy.task = job;
+    setScanError(m_privacy, std::nullopt, &BackgroundJobs::privacyScanErrorChanged);
+    setPrivacyScan(0.0);
+    runJob(
+        m_pool, this,
+        [this, job](double fraction) {
+            if (m_privacy.task == job) setPrivacyScan(std::min(fraction, 1.0));
+        },
+        [screen = sidecar::sidecarPath(m_moviePath, ".screen.mov"), stop = job->stop.get_token()](auto post) {
+            PrivacyScan::Options options;
+            options.step = 0.5;
+            options.maximumSide = 2560;
+            return PrivacyScan::run(screen, options, [&](double f) { post(f); }, stop);
+        },
+        [this, job, box](Result<PrivacyTrack, ScanError> track) {
+            m_privacy.task.reset();
+            setPrivacyScan(std::nullopt);
+            const bool stopped = job->stop.stop_requested() || m_cancelled;
+            if (track && !stopped) {
+                if (auto saved = PrivacyStore::save(*track, m_moviePath); !saved)
+                    qCWarning(logEditor) << "cannot save the privacy scan:" << saved.error().message();
+                box->setPrivacyValue(std::move(*track));
+                emit lookChanged();
+            } else if (!track && !stopped && track.error().code != ScanError::Code::cancelled) {
+                // Reported so the page and the export can say that nothing is hidden.
+                qCWarning(logEditor) << "privacy scan failed:" << track.error().message() << track.error().detail();
+                setScanError(m_privacy, track.error().message(), &BackgroundJobs::privacyScanErrorChanged);
+            }
+            endJob(job);
+        });
+}
+
+// --- The face scan: the speaker's face followed through the camera movie.
+
+void BackgroundJobs::ensureFaceScan(const std::shared_ptr<LookBox>& box) {
+    if (m_cancelled || box->faceValue() || m_face.task) return;
+    if (auto stored = FaceTrackStore::load(m_moviePath)) {
+        box->setFaceValue(std::move(*stored));
+        emit lookChanged();
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    m_face.task = job;
+    setScanError(m_face, std::nullopt, &BackgroundJobs::faceScanErrorChanged);
+    setFaceScan(0.0);
+    runJob(
+        m_pool, this,
+        [this, job](double fraction) {
+            if (m_face.task == job) setFaceScan(std::min(fraction, 1.0));
+        },
+        [camera = sidecar::sidecarPath(m_moviePath, ".camera.mov"), stop = job->stop.get_token()](auto post) {
+            return FaceScanner::scan(camera, [&](double f) { post(f); }, stop);
+        },
+        [this, job, box](Result<FaceTrack, ScanError> track) {
+            m_face.task.reset();
+            setFaceScan(std::nullopt);
+            const bool stopped = job->stop.stop_requested() || m_cancelled;
+            if (track && !stopped) {
+                if (auto saved = FaceTrackStore::save(*track, m_moviePath); !saved)
+                    qCWarning(logEditor) << "cannot save the face scan:" << saved.error().message();
+                box->setFaceValue(std::move(*track));
+                emit lookChanged();
+            } else if (!track && !stopped && track.error().code != ScanError::Code::cancelled) {
+                qCWarning(logEditor) << "face scan failed:" << track.error().message() << track.error().detail();
+                setScanError(m_face, track.error().message(), &BackgroundJobs::faceScanErrorChanged);
+            }
+            endJob(job);
+        });
+}
+
+// --- Voice isolation: the cleaned-up voice written beside the recording.
+
+void BackgroundJobs::ensureVoiceIsolation() {
+    if (m_cancelled || m_voiceTask || VoiceIsolation::isReady(m_moviePath) || !VoiceIsolation::isAvailable()) return;
+    auto job = std::make_shared<Job>();
+    m_voiceTask = job;
+    setVoiceIsolationError(std::nullopt);
+    setVoiceIsolationProgress(0.0);
+    runJob(
+        m_pool, this,
+        [this](double fraction) {
+            // A late report never brings a finished job's progress back.
+            if (m_voiceProgress) setVoiceIsolationProgress(fraction);
+        },
+        [url = m_moviePath, stop = job->stop.get_token()](auto post) {
+            return VoiceIsolation::process(url, std::nullopt, 1.0f, [&](double f) { post(f); }, stop);
+        },
+        [this, job](Status<VoiceIsolationError> done) {
+            m_voiceTask.reset();
+            setVoiceIsolationProgress(std::nullopt);
+            if (!m_cancelled) {
+                if (done || done.error().code == VoiceIsolationError::Code::cancelled) {
+                    emit voiceReady();
+                } else {
+                    const QString message = done.error().message();
+                    setVoiceIsolationError(message);
+                    qCCritical(logEditor, "voice isolation failed: %s", qUtf8Printable(message));
+                }
+            }
+            endJob(job);
+        });
+}
+
+// --- The transcript.
+
+void BackgroundJobs::generateTranscript(const QString& locale) {
+    if (m_transcribing || m_cancelled) return;
+    setTranscriptError(std::nullopt);
+    setTranscribing(Transcribing{tr("Getting ready…"), std::nullopt});
+    // A run whose status a view cleared without cancelling it is stopped: only the newest run
+    // may write.
+    if (m_transcriptTask) m_transcriptTask->stop.request_stop();
+    auto job = std::make_shared<Job>();
+    m_transcriptTask = job;
+    runJob(
+        m_pool, this,
+        [this, job](QString status, std::optional<double> progress) {
+            if (m_transcribing && m_transcriptTask == job) setTranscribing(Transcribing{status, progress});
+        },
+        [url = m_moviePath, language = locale.toStdString(), stop = job->stop.get_token()](auto post) {
+            return Transcriber().transcribe(
+                url, language, [&](const QString& text, std::optional<double> p) { post(text, p); }, stop);
+        },
+        [this, job, locale](Result<std::vector<CaptionWord>, TranscriptError> words) {
+            // A run that is no longer the current one (cancelled, maybe followed by a newer run)
+            // writes nothing: the status, error and captions belong to the newer run.
+            if (m_transcriptTask != job) return;
+            m_transcriptTask.reset();
+            setTranscribing(std::nullopt);
+            if (m_cancelled || job->stop.stop_requested()) return;
+            if (!words) {
+                if (words.error().code == TranscriptError::Code::cancelled) return;
+                const QString message = words.error().message();
+                setTranscriptError(message);
+                qCCritical(logEditor, "transcript failed: %s", qUtf8Printable(message));
+                qCDebug(logEditor) << "transcript failure detail:" << words.error().detail();
+                return;
+            }
+            emit transcriptReady(*words, locale);
+        });
+}
+
+void BackgroundJobs::cancelTranscript() {
+    if (m_transcriptTask) m_transcriptTask->stop.request_stop();
+    m_transcriptTask.reset();
+    setTranscribing(std::nullopt);
+}
+
+} // namespace tessary

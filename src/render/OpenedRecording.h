@@ -1,0 +1,77 @@
+#pragma once
+
+#include "capture/CursorTimeline.h"
+#include "document/FaceTrack.h"
+#include "document/PrivacyTrack.h"
+#include "document/LayoutRegion.h"
+#include "document/SourceInfo.h"
+#include "layout/CameraRegion.h"
+#include "platform/core/Geometry.h"
+#include "platform/core/Result.h"
+#include "platform/media/MediaError.h"
+#include "platform/media/MovieInfo.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// A recording as it was found when it was opened: the facts of its movie and of the separately
+// recorded screen and camera movies, and the sidecars that the recording session wrote once and
+// nothing changes later (sources, camera track, pointer track, the scans of a desktop
+// recording). Read once and shared, read-only, by the editor, its rebuilds and exports, and the
+// library's edited pictures, so that none of them reads the same headers again.
+//
+// Usage:
+//     OpenedRecording r = OpenedRecording::read(path);   // any thread; never fails
+//     if (auto d = r.duration()) ...
+//
+// What changes while a recording is open is not held here: the edit document, the voice-isolated
+// sound (written by a job), and scans made after opening.
+struct OpenedRecording {
+    QString moviePath;
+    // The movie's facts, or why they cannot be read.
+    Result<MovieInfo, MediaError> movie = MediaError{MediaError::Code::cannotOpen, {}, {}};
+    // The separately recorded movies the sources name (".screen.mov", ".camera.mov"); absent when
+    // the sources do not name them, an error when named but unreadable.
+    std::optional<Result<MovieInfo, MediaError>> screenMovie;
+    std::optional<Result<MovieInfo, MediaError>> cameraMovie;
+    std::optional<SourceInfo> sources;
+    std::optional<std::vector<CameraRegion>> cameraTrack;  // none when absent, damaged or empty
+    std::shared_ptr<const CursorTimeline> cursorTimeline;  // none when the pointer is in the picture
+    std::optional<PrivacyTrack> privacy;                   // desktop recordings only
+    std::optional<FaceTrack> face;                         // desktop recordings only
+    // The natural sizes of the separate screen and camera movies of a recording that has both.
+    std::map<FullscreenTarget, Size> sourceSizes;
+
+    // Everything of the recording at `moviePath`; any thread. Unreadable parts are left out.
+    static OpenedRecording read(const QString& moviePath);
+    // Only the small sidecars the editor needs at once (sources, camera track); `readRest` adds
+    // the movies, the pointer track and the scans.
+    static OpenedRecording readSidecars(const QString& moviePath);
+    void readRest();
+
+    // The movie's duration in seconds, when it can be read.
+    std::optional<double> duration() const;
+    // The movie ends before the media its header describes; only what decodes is used.
+    bool truncated() const { return movie && movie->truncated; }
+    const TrackInfo* video() const { return movie ? movie->firstVideoTrack() : nullptr; }
+    // The container track ID of the microphone (the first sound track with one channel).
+    std::optional<int> voiceTrack() const;
+    bool isDesktop() const { return sources && sources->isDesktop(); }
+    // The recording is wider than high.
+    bool isLandscape() const;
+    // The rate the recording was made at: 60 above 45 frames a second, else 30.
+    int recordedFPS() const;
+    // The camera once filled a full-width band (a region less than 0.999 high and more than
+    // 0.999 wide): a fullscreen region has a camera picture to show.
+    bool hasSplit() const;
+    // The recorded screen's size in the edit, for a desktop recording with a readable screen movie.
+    std::optional<Size> screenSize() const;
+};
+
+} // namespace tessary
