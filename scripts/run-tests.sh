@@ -8,6 +8,13 @@ cd "$here"
 
 bash scripts/setup-deps.sh
 
+# The sources keep the one format of .clang-format from the commit that applied it to the whole
+# tree on; that commit is listed in .git-blame-ignore-revs, and until it is, nothing is checked.
+# Fails before the build, naming the files to format with scripts/format.sh.
+if grep -qE '^[0-9a-f]{40}' .git-blame-ignore-revs 2>/dev/null; then
+  bash scripts/format.sh --check
+fi
+
 build=${TESSARY_BUILD_DIR:-build}
 jobs=${TESSARY_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TESSARY_CMAKE_ARGS:-}

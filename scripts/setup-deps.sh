@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config git ccache mold
+  # the one format of the sources (scripts/format.sh; version 14)
+  clang-format
   # Qt 6: widgets-free GUI, Quick/Controls, Multimedia, Network, SVG icons
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-declarative-dev qt6-declarative-dev-tools
   qt6-multimedia-dev qt6-svg-dev qt6-5compat-dev libqt6opengl6-dev qt6-image-formats-plugins
