@@ -270,7 +270,7 @@ Frame DesktopEditCompositor::frame(const Input& in) {
             const int count = MotionBlur::times(in.time, reach, n, times);
             std::array<std::optional<ZoomView>, MotionBlur::maxSamples> views;
             for (int k = 0; k < count; ++k) views[std::size_t(k)] = view(pass, times[std::size_t(k)]);
-            FrameDrawing::averageZoomViews(base, frame, panel, std::span(views.data(), std::size_t(count)), *m_pool);
+            FrameDrawing::averageZoomViews(base, frame, panel, std::span(views.data(), std::size_t(count)));
         } else if (const auto v = view(pass, in.time); v && v->scale > noZoom) {
             const Frame base = m_pool->acquire(canvas);
             image::copy(frame.view(panel), base.view(panel));
