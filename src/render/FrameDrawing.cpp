@@ -78,8 +78,12 @@ void averageZoomViews(const Frame& base, const Frame& dst, const Rect& panel,
         else image::copy(from, to);
         return;
     }
+    averageMotions(from, to, used);
+}
+
+void averageMotions(const Frame& src, const Frame& dst, std::span<const PictureMotion> motions) {
     std::unique_ptr<SampledMotion> motion = borrowMotion();
-    motion->average(from, to, used);
+    motion->average(src, dst, motions);
     giveBackMotion(std::move(motion));
 }
 

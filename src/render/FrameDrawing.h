@@ -50,6 +50,11 @@ inline constexpr std::size_t maxZoomViews = 32;
 void averageZoomViews(const Frame& base, const Frame& dst, const Rect& panel,
                       std::span<const std::optional<ZoomView>> views);
 
+// dst = the average of src moved by each motion (SampledMotion::average), with an averager
+// borrowed for the call: frames drawn at once each use one of their own, and each keeps its
+// buffers for the next frame.
+void averageMotions(const Frame& src, const Frame& dst, std::span<const PictureMotion> motions);
+
 // Luminance sharpening: the detail of the luma (the picture minus its Gaussian blur of
 // `radius`) times `amount`, added equally to the three colours. src and dst have one size and
 // may be the same frame.

@@ -1,6 +1,7 @@
 #include "render/EditRenderer.h"
 
 #include "MediaFixtures.h"
+#include "capture/DesktopCompositor.h"
 #include "platform/image/FramePool.h"
 #include "platform/image/ImageOps.h"
 #include "layout/SceneMath.h"
@@ -286,6 +287,37 @@ TEST(DesktopEditCompositor, ZoomsLeaveTheCameraLayerUnchanged) {
     }
 }
 
+// The turned card is drawn by the motion-blur averager through cardMotion: one sample of it
+// against the compositor's own perspective draw of the same layer, within a level on average
+// (bilinear arithmetic of its own) and a few levels where the card's edges cross pixels.
+TEST(DesktopEditCompositor, TurnedCardMatchesTheCompositorsTurn) {
+    const Size canvas{960, 540};
+    DesktopCompositor compositor;
+    DesktopStyle style;
+    style.shadowAmount = 0.6;
+    const Frame screen = numbered(960, 540, 0x4C);
+    DesktopGeometry g = DesktopGeometry::base(style, canvas, screen.size(), 16.0 / 9.0);
+    const DesktopLayers layers = compositor.desktopLayers(style, canvas, screen, {}, {}, {}, false, g, 1, true);
+    ASSERT_TRUE(layers.card.has_value());
+    for (const Tilt tilt : {Tilt{20, 0, 0, 1}, Tilt{-12, 8, 3, 0.9}, Tilt{0, 0, 0, 1}}) {
+        g.tilt = tilt;
+        const PlacedLayer want = DesktopCompositor::turned(*layers.card, g, canvas);
+        Frame expected = Frame::allocate(int(canvas.width), int(canvas.height));
+        image::composite(want.frame, expected, want.origin);
+        ASSERT_EQ(expected.pixel(480, 270)[3], 255);  // the card covers the middle
+        const Frame got = Frame::allocate(int(canvas.width), int(canvas.height));
+        const PictureMotion m =
+            DesktopEditCompositor::cardMotion(Rect(layers.card->origin, layers.card->frame.size()), g, canvas);
+        SampledMotion motion;
+        motion.average(layers.card->frame, got, std::span(&m, 1));
+        double difference[4] = {0, 0, 0, 0};
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width() * 4; ++x) difference[x % 4] += std::abs(got.row(y)[x] - expected.row(y)[x]);
+        for (int ch = 0; ch < 4; ++ch)
+            EXPECT_LE(difference[ch] / (canvas.width * canvas.height), 1.0) << "yaw " << tilt.yaw << " channel " << ch;
+    }
+}
+
 TEST(FrameDrawing, AveragedZoomViewsOfOneViewAreThatView) {
     const Frame base = numbered(216, 384, 0x5A);
     const Rect panel{0, 0, 216, 192};
@@ -312,7 +344,7 @@ TEST(FrameDrawing, AveragedZoomViewsOfOneViewAreThatView) {
 // warp (the panel's edge continued) and averaged in floating point. It may take fewer views and
 // work at half size where the movement hides it: within 3 levels on average on a picture of
 // hard 24-pixel squares with grain (the half size loses some grain where the zoom barely moves).
-TEST(FrameDrawing, AveragedZoomViewsWithinTwoLevelsOfEveryViewDrawnAtFullSize) {
+TEST(FrameDrawing, AveragedZoomViewsWithinThreeLevelsOfEveryViewDrawnAtFullSize) {
     constexpr int W = 540, H = 960;
     Frame base = Frame::allocate(W, H);
     std::uint32_t seed = 7;
