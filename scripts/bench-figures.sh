@@ -15,8 +15,12 @@ exec flock /tmp/pinned-cores.lock sh -c '
   echo "load before: $(uptime)"
   echo "== transitions and per-frame effects, 1080 x 1920"
   pin "$b/layout/bench_frame_effects"
-  echo "== edited frames: dual (one core: Threads 1) and desktop (two frames in flight: Threads 2)"
+  echo "== edited frames: dual on one core (taskset -c 0, Threads 1)"
+  taskset -c 0 "$b/render/bench_render_frames" --benchmark_filter="BM_Dual.*threads:1\$" 2>&1 | grep -v "XDG_RUNTIME_DIR"
+  echo "== edited frames on two cores: dual and desktop (two frames in flight: Threads 2)"
   pin "$b/render/bench_render_frames"
+  echo "== the player through every transition (frames shown, late, dropped per kind)"
+  pin "$b/render/bench_render" --benchmark_filter=PlayTransitions
   echo "== edit rebuild"
   pin "$b/render/bench_render" --benchmark_filter=RebuildComposition
   echo "== export (H.264, ProRes against ffmpeg; edited export; GIF against palettegen/paletteuse)"

@@ -9,13 +9,21 @@
 //   2x, [40, 60] at 1x, played through the edit player (sound into the default output) from
 //   start to end: late (dropped) frames (target 0), frames shown, and processor seconds used
 //   per second of playback (all threads of the process).
+// - PlayTransitions: 20.4 s of the same recording with a 0.7 s transition of every kind, one
+//   every 1.2 s, played through the edit player with the edit's own frame function (the
+//   preview's path: decoding, the per-frame renderer, the transitions) from start to end. Per
+//   kind, of the 21 frames its window holds at 30 fps: those shown, those shown more than a
+//   frame period after their time (late) and those never shown (dropped); target 21 shown on
+//   time.
 // Run pinned to two cores (`taskset -c 0,1`), with a sound server for PlayEdit (without one the
 // player keeps time on the steady clock). The 60 s movie is written first with our own writer.
 
 #include "document/EditDocument.h"
 #include "platform/image/Frame.h"
 #include "platform/media/MovieWriter.h"
+#include "layout/TransitionKind.h"
 #include "render/EditPlayer.h"
+#include "render/EditRenderer.h"
 #include "render/RenderedEdit.h"
 #include "render/SoundMixer.h"
 #include "support/GuiBench.h"
@@ -30,8 +38,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 using namespace tessary;
@@ -216,6 +227,96 @@ void PlayEdit(benchmark::State& state) {
     }
 }
 BENCHMARK(PlayEdit)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void PlayTransitions(benchmark::State& state) {
+    const QString movie = recording(QStringLiteral("portrait.mp4"), 1080, 1920, 30, 60);
+    if (movie.isEmpty()) {
+        state.SkipWithError("fixture not written");
+        return;
+    }
+    constexpr double spacing = 1.2, length = 0.7;
+    const auto kinds = allTransitionKinds();
+    const double kept = spacing * double(kinds.size() + 1);
+    const EditDocument doc = segmentsOf({{0, kept, 1, false}, {kept, 60, 1, true}});
+    auto edit = render(doc, movie, std::make_shared<GainBox>(), nullptr, {});
+    if (!edit) {
+        state.SkipWithError("build failed");
+        return;
+    }
+    auto box = std::make_shared<LookBox>();
+    std::vector<PlacedTransition> placed;
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        placed.push_back(PlacedTransition{kinds[i], CutTransition::Place::cut, spacing * double(i + 1), length});
+    box->setTransitionsValue(placed);
+    const VideoComposition video =
+        lookComposition(doc, *edit->composition, box, std::nullopt, nullptr, std::nullopt, edit->renderSize,
+                        edit->frameRate, std::make_shared<Relayout>(), std::make_shared<DesktopEditCompositor>());
+    const double fps = edit->frameRate;
+    for (auto _ : state) {
+        EditPlayer player;
+        if (!player.replaceComposition(edit->composition, edit->audioMix, edit->renderSize, edit->frameRate,
+                                       video.renderer)) {
+            state.SkipWithError("player refused the composition");
+            return;
+        }
+        QEventLoop loop;
+        bool ended = false;
+        struct Shown {
+            double time, at;  // the frame's output time; the player's clock when it was shown
+        };
+        std::vector<Shown> shownTimes;
+        QObject::connect(&player, &EditPlayer::frameChanged, [&] {
+            shownTimes.push_back({player.currentFrameTime().seconds(), player.currentTime().seconds()});
+        });
+        QObject::connect(&player, &EditPlayer::statusChanged, [&] {
+            if (player.status() != PlaybackStatus::paused || ended) return;
+            ended = player.currentFrameTime() >= edit->composition->duration() - MediaTime::fromSeconds(0.1, 6000);
+            if (ended) loop.quit();
+        });
+        bool seeked = false;
+        player.seek(MediaTime::zero(6000), SeekTolerance::exact, [&](bool) {
+            seeked = true;
+            loop.quit();
+        });
+        if (!seeked) loop.exec();
+        shownTimes.clear();
+        const double cpu0 = bench::processCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        player.play();
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        if (!ended) loop.exec();
+        const double seconds = wall.elapsed() / 1000.0;
+        state.SetIterationTime(seconds);
+        // Per kind: the grid frames of its window, and those of them that were shown.
+        int missedAll = 0, worst = 0;
+        std::printf("  %-8s %6s %5s %7s\n", "kind", "shown", "late", "dropped");
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            const double from = placed[i].time - length / 2, to = placed[i].time + length / 2;
+            int due = 0, shown = 0, late = 0;
+            for (long k = long(std::ceil(from * fps - 1e-6)); double(k) / fps < to - 1e-6; ++k) {
+                ++due;
+                const double t = double(k) / fps;
+                const auto s = std::find_if(shownTimes.begin(), shownTimes.end(),
+                                            [&](const Shown& s) { return std::abs(s.time - t) < 0.25 / fps; });
+                if (s == shownTimes.end()) continue;
+                ++shown;
+                if (s->at - s->time > 1 / fps) ++late;
+            }
+            std::printf("  %-8s %3d/%-2d %5d %7d\n", std::string(rawValue(kinds[i])).c_str(), shown, due, late, due - shown);
+            missedAll += due - shown + late;
+            worst = std::max(worst, due - shown + late);
+        }
+        std::fflush(stdout);
+        state.counters["late_or_dropped_in_windows"] = missedAll;
+        state.counters["worst_kind"] = worst;
+        state.counters["late_frames"] = double(player.droppedFrames());
+        state.counters["shown_frames"] = double(player.shownFrames());
+        state.counters["cpu_s_per_s"] = (bench::processCpuSeconds() - cpu0) / seconds;
+        state.counters["output_s"] = edit->composition->duration().seconds();
+    }
+}
+BENCHMARK(PlayTransitions)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

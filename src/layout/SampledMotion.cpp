@@ -21,6 +21,7 @@ struct SampledMotion::SourceMap {
     double a, b, c, d, e, f, g, h, i;
     bool perspective;
     bool tiled;
+    bool clamped;  // outside the picture its nearest edge pixel (when not tiled)
 };
 
 namespace {
@@ -63,9 +64,9 @@ int wrappedIndex(int v, int size) {
 }
 
 // The bilinear sample of src at (x, y), pixel centres at integers; outside the picture it
-// repeats (tiled) or is transparent.
+// repeats (tiled), continues its edge (clamped) or is transparent.
 std::uint32_t bilinear(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, double x, double y,
-                       bool tiled) {
+                       bool tiled, bool clamped) {
     x = std::clamp(x, -farAway, farAway);
     y = std::clamp(y, -farAway, farAway);
     const int ix = floorToInt(x), iy = floorToInt(y);
@@ -79,6 +80,9 @@ std::uint32_t bilinear(const std::uint8_t* src, std::ptrdiff_t stride, int width
             if (tiled) {
                 tx = wrappedIndex(tx, width);
                 ty = wrappedIndex(ty, height);
+            } else if (clamped) {
+                tx = std::clamp(tx, 0, width - 1);
+                ty = std::clamp(ty, 0, height - 1);
             } else if (tx < 0 || ty < 0 || tx >= width || ty >= height) {
                 return 0;
             }
@@ -123,7 +127,7 @@ void clipSteps(std::int64_t v, std::int64_t d, std::int64_t lo, std::int64_t hi,
 // The bilinear sample at fixed-point (x, y) with the taps and weights of bilinear(); a tiled
 // picture's coordinates are already wrapped into it.
 [[gnu::always_inline]] inline std::uint32_t sampleFixed(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, bool tiled,
-                                 std::int64_t x, std::int64_t y) {
+                                 bool clamped, std::int64_t x, std::int64_t y) {
     const int ix = int(x >> fixedShift), iy = int(y >> fixedShift);
     const std::uint32_t fx = std::uint32_t(((x & (fixedOne - 1)) + 128) >> 8);
     const std::uint32_t fy = std::uint32_t(((y & (fixedOne - 1)) + 128) >> 8);
@@ -132,11 +136,14 @@ void clipSteps(std::int64_t v, std::int64_t d, std::int64_t lo, std::int64_t hi,
         return mixPixels(mixPixels(loadPixel(q), loadPixel(q + 4), fx), mixPixels(loadPixel(q + stride), loadPixel(q + stride + 4), fx),
                          fy);
     }
-    if (!tiled && (ix < -1 || iy < -1 || ix >= width || iy >= height)) return 0;
+    if (!tiled && !clamped && (ix < -1 || iy < -1 || ix >= width || iy >= height)) return 0;
     auto tap = [&](int tx, int ty) -> std::uint32_t {
         if (tiled) {
             tx = tx >= width ? tx - width : tx;
             ty = ty >= height ? ty - height : ty;
+        } else if (clamped) {
+            tx = std::clamp(tx, 0, width - 1);
+            ty = std::clamp(ty, 0, height - 1);
         } else if (tx < 0 || ty < 0 || tx >= width || ty >= height) {
             return 0;
         }
@@ -234,8 +241,8 @@ TESSARY_AVX2 int addInsideRunAvx2(const std::uint8_t* src, std::ptrdiff_t stride
 // a floating-point operation per pixel. A tiled picture keeps its coordinates wrapped as they
 // go, so nearly every tap reads four neighbours directly, four at a time where the processor
 // has AVX2.
-void addLine(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, bool tiled, std::int64_t x,
-             std::int64_t y, std::int64_t dx, std::int64_t dy, int count, std::uint16_t* sum) {
+void addLine(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, bool tiled, bool clamped,
+             std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy, int count, std::uint16_t* sum) {
     const std::int64_t wf = std::int64_t(width) << fixedShift, hf = std::int64_t(height) << fixedShift;
     if (tiled) {
         x %= wf;
@@ -244,7 +251,7 @@ void addLine(const std::uint8_t* src, std::ptrdiff_t stride, int width, int heig
         if (y < 0) y += hf;
         dx %= wf;
         dy %= hf;
-    } else {
+    } else if (!clamped) {
         // Only the pixels whose taps may reach the picture; the rest add nothing. A short run
         // (a perspective's span) is only checked at its ends.
         const std::int64_t xe = x + (count - 1) * dx, ye = y + (count - 1) * dy;
@@ -273,7 +280,7 @@ void addLine(const std::uint8_t* src, std::ptrdiff_t stride, int width, int heig
             sum += 4 * done;
             // Past the picture's edge: a group of four the scalar way, then inside again.
             for (int k = 0; k < 4 && i < count; ++k, ++i, sum += 4) {
-                addPixel(sum, sampleFixed(src, stride, width, height, tiled, x, y));
+                addPixel(sum, sampleFixed(src, stride, width, height, tiled, clamped, x, y));
                 stepFixed(x, y, dx, dy, wf, hf, tiled);
             }
         }
@@ -281,7 +288,7 @@ void addLine(const std::uint8_t* src, std::ptrdiff_t stride, int width, int heig
     }
 #endif
     for (int i = 0; i < count; ++i, sum += 4) {
-        addPixel(sum, sampleFixed(src, stride, width, height, tiled, x, y));
+        addPixel(sum, sampleFixed(src, stride, width, height, tiled, clamped, x, y));
         stepFixed(x, y, dx, dy, wf, hf, tiled);
     }
 }
@@ -349,7 +356,7 @@ void averageRows(const SampledMotion::Job& job, const SampledMotion::Pass& pass,
             double x = m.a * X0 + m.b * Y + m.c, y = m.d * X0 + m.e * Y + m.f, z = m.g * X0 + m.h * Y + m.i;
             const double dx = m.a * step, dy = m.d * step, dz = m.g * step;
             if (!m.perspective) {
-                addLine(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, m.tiled, toFixed(x), toFixed(y), toFixed(dx),
+                addLine(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, m.tiled, m.clamped, toFixed(x), toFixed(y), toFixed(dx),
                         toFixed(dy), w, sums);
                 continue;
             }
@@ -361,14 +368,14 @@ void averageRows(const SampledMotion::Job& job, const SampledMotion::Pass& pass,
                 std::uint16_t* sum = sums + 4 * i;
                 if (z > 1e-9 && z1 > 1e-9) {
                     const double sx = x / z, sy = y / z;
-                    addLine(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, m.tiled, toFixed(sx), toFixed(sy),
+                    addLine(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, m.tiled, m.clamped, toFixed(sx), toFixed(sy),
                             toFixed((x1 / z1 - sx) / count), toFixed((y1 / z1 - sy) / count), count, sum);
                 } else {
                     // A point behind the eye is not on the card.
                     double px = x, py = y, pz = z;
                     for (int k = 0; k < count; ++k, px += dx, py += dy, pz += dz, sum += 4)
                         if (pz > 1e-9)
-                            addPixel(sum, bilinear(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, px / pz, py / pz, m.tiled));
+                            addPixel(sum, bilinear(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, px / pz, py / pz, m.tiled, m.clamped));
                 }
                 x = x1, y = y1, z = z1;
             }
@@ -512,7 +519,7 @@ void SampledMotion::average(const Frame& src, const Frame& dst, std::span<const 
         const cv::Matx33d inv = motions[std::size_t(index)].map.inv();
         SourceMap& m = job.maps[std::size_t(k)];
         m = {inv(0, 0), inv(0, 1), inv(0, 2), inv(1, 0), inv(1, 1), inv(1, 2), inv(2, 0), inv(2, 1), inv(2, 2),
-             false, motions[std::size_t(index)].tiled};
+             false, motions[std::size_t(index)].tiled, motions[std::size_t(index)].clamped};
         m.perspective = std::abs(m.g) > 1e-12 || std::abs(m.h) > 1e-12 || std::abs(m.i - 1) > 1e-12;
         job.fullMaps[std::size_t(k)] = m;
         if (p.halfSource) {

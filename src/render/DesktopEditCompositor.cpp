@@ -10,6 +10,8 @@
 #include "platform/image/ImageOps.h"
 #include "render/FrameDrawing.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -38,6 +40,28 @@ struct DesktopEditCompositor::Pass {
     std::optional<PointMap> map;
     Rect clip{0, 0, 1, 1};  // the whole-frame zoom's panel, unit
 };
+
+PictureMotion DesktopEditCompositor::cardMotion(const Rect& placed, const DesktopGeometry& geometry, Size canvas) {
+    const Tilt& tilt = geometry.tilt;
+    const Point centre = geometry.screen.center();
+    const double distance = 1.5 * std::max(canvas.width, canvas.height);
+    const double w = placed.width(), h = placed.height();
+    const cv::Point2f from[4] = {{0, 0}, {float(w), 0}, {float(w), float(h)}, {0, float(h)}};
+    cv::Point2f to[4];
+    const Point corners[4] = {{placed.minX(), placed.minY()}, {placed.maxX(), placed.minY()},
+                              {placed.maxX(), placed.maxY()}, {placed.minX(), placed.maxY()}};
+    for (int i = 0; i < 4; ++i) {
+        const Point p = tilt.isNone() ? corners[i] : tilt.project(corners[i], centre, distance);
+        to[i] = {float(p.x), float(p.y)};
+    }
+    // The corners are pixel edges; the motion maps pixel centres, half a pixel further in.
+    const cv::Matx33d edges(cv::getPerspectiveTransform(from, to));
+    const cv::Matx33d in{1, 0, 0.5, 0, 1, 0.5, 0, 0, 1}, out{1, 0, -0.5, 0, 1, -0.5, 0, 0, 1};
+    PictureMotion m;
+    m.map = out * edges * in;
+    return m;
+}
+
 
 DesktopEditCompositor::DesktopEditCompositor()
     : m_compositor(kLandscapeCanvas), m_pool(FramePool::create("edit.desktop", 4)) {}
@@ -234,23 +258,28 @@ Frame DesktopEditCompositor::frame(const Input& in) {
             }
             n = MotionBlur::samples(movement / pixelScale);
         }
-        if (n < 2) {
-            const PlacedLayer turned = DesktopCompositor::turned(*layers.card, g, canvas);
-            image::composite(turned.frame, frame, turned.origin);
-        } else {
-            const int count = MotionBlur::times(in.time, reach, n, times);
-            thread_local FrameDrawing::SampleAverage average;
-            average.begin(int(canvas.width), int(canvas.height));
-            Frame sample = m_pool->acquire(canvas);
-            for (int k = 0; k < count; ++k) {
-                DesktopGeometry at = SceneMath::geometry(times[std::size_t(k)], in.scenes, style, canvas, content, aspect);
-                const PlacedLayer turned = DesktopCompositor::turned(*layers.card, at, canvas);
-                sample.clear();
-                image::composite(turned.frame, sample, turned.origin);
-                average.add(sample);
+        // The card is drawn straight from its layer through each sample's perspective into one
+        // canvas-sized picture (the sampled transitions' averager: one sample when n < 2), which
+        // goes over the base.
+        const Rect area = Rect(0, 0, canvas.width, canvas.height).insetBy(-0.3 * canvas.width, -0.3 * canvas.height);
+        const Rect own(layers.card->origin, layers.card->frame.size());
+        const Rect source = own.intersection(area).integral().intersection(own);
+        if (!source.isEmpty()) {
+            const Frame card = layers.card->frame.view(source.offsetBy(-own.x(), -own.y()));
+            const Rect placed(source.origin, card.size());
+            std::array<PictureMotion, MotionBlur::maxSamples> motions;
+            int count = 1;
+            if (n < 2) {
+                motions[0] = cardMotion(placed, g, canvas);
+            } else {
+                count = MotionBlur::times(in.time, reach, n, times);
+                for (int k = 0; k < count; ++k)
+                    motions[std::size_t(k)] = cardMotion(
+                        placed, SceneMath::geometry(times[std::size_t(k)], in.scenes, style, canvas, content, aspect), canvas);
             }
-            average.finish(sample);
-            image::composite(sample, frame, {0, 0});
+            const Frame turned = m_pool->acquire(canvas);
+            FrameDrawing::averageMotions(card, turned, std::span(motions.data(), std::size_t(count)));
+            image::composite(turned, frame, {0, 0});
         }
     }
 
@@ -270,7 +299,7 @@ Frame DesktopEditCompositor::frame(const Input& in) {
             const int count = MotionBlur::times(in.time, reach, n, times);
             std::array<std::optional<ZoomView>, MotionBlur::maxSamples> views;
             for (int k = 0; k < count; ++k) views[std::size_t(k)] = view(pass, times[std::size_t(k)]);
-            FrameDrawing::averageZoomViews(base, frame, panel, std::span(views.data(), std::size_t(count)), *m_pool);
+            FrameDrawing::averageZoomViews(base, frame, panel, std::span(views.data(), std::size_t(count)));
         } else if (const auto v = view(pass, in.time); v && v->scale > noZoom) {
             const Frame base = m_pool->acquire(canvas);
             image::copy(frame.view(panel), base.view(panel));

@@ -6,8 +6,10 @@
 #include "document/CursorSettings.h"
 #include "effects/CaptionRenderer.h"
 #include "layout/CameraLook.h"
+#include "layout/DesktopGeometry.h"
 #include "layout/DesktopStyle.h"
 #include "layout/Layout.h"
+#include "layout/SampledMotion.h"
 #include "layout/SceneRegion.h"
 #include "layout/ZoomMath.h"
 #include "layout/ZoomRegion.h"
@@ -64,6 +66,11 @@ public:
     // The edited frame, exactly the canvas size, in a frame of this compositor's pool (the
     // caller's to write). Never fails; a null frame only for an empty canvas.
     Frame frame(const Input& in);
+
+    // How a card layer placed at `placed` (canvas pixels) lands on the canvas turned by the
+    // geometry's tilt around its screen's centre, as DesktopCompositor::turned draws it: layer
+    // pixels to canvas pixels, for the motion-blur averager.
+    static PictureMotion cardMotion(const Rect& placed, const DesktopGeometry& geometry, Size canvas);
 
 private:
     struct Pass;

@@ -295,7 +295,7 @@ void EditFrameRenderer::zoom(Work& work) {
         const int count = MotionBlur::times(work.t, reach, n, times);
         std::array<std::optional<ZoomView>, MotionBlur::maxSamples> views;
         for (int k = 0; k < count; ++k) views[std::size_t(k)] = view(work, times[std::size_t(k)]);
-        FrameDrawing::averageZoomViews(base, work.image, panel, std::span(views.data(), std::size_t(count)), *m_pool);
+        FrameDrawing::averageZoomViews(base, work.image, panel, std::span(views.data(), std::size_t(count)));
         return;
     }
     const auto v = view(work, work.t);

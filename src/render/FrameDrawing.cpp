@@ -1,7 +1,6 @@
 #include "render/FrameDrawing.h"
 
 #include "platform/image/FrameMat.h"
-#include "platform/image/FramePool.h"
 #include "platform/image/ImageOps.h"
 
 #include <opencv2/imgproc.hpp>
@@ -25,88 +24,67 @@ void drawZoomed(const Frame& src, const Frame& dst, const Rect& panel, const Zoo
 
 namespace {
 
-constexpr std::size_t halfSizeFrom = 8;
-constexpr int parts = 2;
+std::mutex motionsLock;  // guards freeMotions
+std::vector<std::unique_ptr<SampledMotion>> freeMotions;
 
-struct Part {
-    cv::Mat sum;
-    Frame sample;
-};
-using Sums = std::array<Part, parts>;
-
-std::mutex sumsLock;  // guards freeSums
-std::vector<std::unique_ptr<Sums>> freeSums;
-
-std::unique_ptr<Sums> borrowSums() {
+// The averagers of the frames drawn at once: each keeps its buffers (and its helper thread) for
+// the next frame, so a steady blur allocates nothing.
+std::unique_ptr<SampledMotion> borrowMotion() {
     {
-        std::lock_guard lock(sumsLock);
-        if (!freeSums.empty()) {
-            auto sums = std::move(freeSums.back());
-            freeSums.pop_back();
-            return sums;
+        std::lock_guard lock(motionsLock);
+        if (!freeMotions.empty()) {
+            auto motion = std::move(freeMotions.back());
+            freeMotions.pop_back();
+            return motion;
         }
     }
-    return std::make_unique<Sums>();
+    return std::make_unique<SampledMotion>();
 }
 
-void giveBackSums(std::unique_ptr<Sums> sums) {
-    std::lock_guard lock(sumsLock);
-    freeSums.push_back(std::move(sums));
+void giveBackMotion(std::unique_ptr<SampledMotion> motion) {
+    std::lock_guard lock(motionsLock);
+    freeMotions.push_back(std::move(motion));
 }
 
 } // namespace
 
+PictureMotion zoomMotion(const std::optional<ZoomView>& view, Size panel) {
+    PictureMotion m;
+    m.clamped = true;
+    if (!view || view->scale <= noZoom) return m;
+    // The zoomed area fills the panel: x' = (x - a.x) × k on pixel edges, so on pixel centres
+    // (edges + 0.5) x' = k × x + k × (0.5 - a.x) - 0.5.
+    const Rect a = ZoomMath::zoomedArea(view->focus, view->scale);
+    const double sx = a.minX() * panel.width, sy = a.minY() * panel.height;
+    const double kx = panel.width / std::max(a.width() * panel.width, 1e-9);
+    const double ky = panel.height / std::max(a.height() * panel.height, 1e-9);
+    m.map = cv::Matx33d{kx, 0, kx * (0.5 - sx) - 0.5, 0, ky, ky * (0.5 - sy) - 0.5, 0, 0, 1};
+    return m;
+}
+
 void averageZoomViews(const Frame& base, const Frame& dst, const Rect& panel,
-                      std::span<const std::optional<ZoomView>> views, FramePool& pool) {
+                      std::span<const std::optional<ZoomView>> views) {
     const Rect p = panel.integral().intersection(dst.bounds());
     if (views.empty() || p.width() < 2 || p.height() < 2 || base.size() != dst.size()) return;
-    const double f = views.size() >= halfSizeFrom ? 0.5 : 1;
-    const int w = std::max(1, int(std::lround(p.width() * f))), h = std::max(1, int(std::lround(p.height() * f)));
-    const Rect small{0, 0, double(w), double(h)};
-    const Frame still = base.view(p);
-    // The panel as it is, at the sample size, for the samples without a zoom.
-    Frame unzoomed;
-    if (std::any_of(views.begin(), views.end(), [](const auto& v) { return !v || v->scale <= noZoom; })) {
-        unzoomed = pool.acquire(w, h);
-        if (f < 1) image::drawScaled(still, unzoomed, small, 1, BlendMode::copy);
-        else image::copy(still, unzoomed);
+    const std::size_t count = std::min(views.size(), maxZoomViews);
+    std::array<PictureMotion, maxZoomViews> motions;
+    for (std::size_t k = 0; k < count; ++k) motions[k] = zoomMotion(views[k], p.size);
+    const std::span<const PictureMotion> used(motions.data(), count);
+    const Frame from = base.view(p), to = dst.view(p);
+    if (SampledMotion::plan(used, to.width(), to.height()).samples < 2) {
+        // Too little movement to show: the middle view drawn as an unblurred zoom draws it.
+        const auto& v = views[count / 2];
+        if (v && v->scale > noZoom) drawZoomed(base, dst, p, *v);
+        else image::copy(from, to);
+        return;
     }
-    // Each part sums its share of the samples into a sum of its own. The sums of one frame are
-    // borrowed from a free list for the whole call, so frames drawn at once never share them.
-    std::unique_ptr<Sums> sums = borrowSums();
-    cv::parallel_for_(cv::Range(0, parts), [&](const cv::Range& range) {
-        for (int i = range.start; i < range.end; ++i) {
-            Part& part = (*sums)[std::size_t(i)];
-            part.sum.create(h, w, CV_16UC4);
-            part.sum.setTo(cv::Scalar::all(0));
-            if (part.sample.width() != w || part.sample.height() != h) part.sample = pool.acquire(w, h);
-            for (std::size_t k = std::size_t(i); k < views.size(); k += parts) {
-                const auto& v = views[k];
-                if (!v || v->scale <= noZoom) {
-                    cv::add(part.sum, frameMat(unzoomed), part.sum, cv::noArray(), CV_16U);
-                    continue;
-                }
-                const Rect a = ZoomMath::zoomedArea(v->focus, v->scale);
-                const Rect s{p.minX() + a.minX() * p.width(), p.minY() + a.minY() * p.height(), a.width() * p.width(),
-                             a.height() * p.height()};
-                image::drawScaled(base, s, part.sample, small, 1, BlendMode::copy);
-                cv::add(part.sum, frameMat(part.sample), part.sum, cv::noArray(), CV_16U);
-            }
-        }
-    });
-    cv::Mat& total = (*sums)[0].sum;
-    for (int i = 1; i < parts; ++i) cv::add(total, (*sums)[std::size_t(i)].sum, total);
-    const double scale = 1.0 / double(views.size());
-    if (f < 1) {
-        Frame average = pool.acquire(w, h);
-        cv::Mat out = frameMat(average);
-        total.convertTo(out, CV_8U, scale);
-        image::drawScaled(average, dst, p, 1, BlendMode::copy);
-    } else {
-        cv::Mat out = frameMat(dst.view(p));
-        total.convertTo(out, CV_8U, scale);
-    }
-    giveBackSums(std::move(sums));
+    averageMotions(from, to, used);
+}
+
+void averageMotions(const Frame& src, const Frame& dst, std::span<const PictureMotion> motions) {
+    std::unique_ptr<SampledMotion> motion = borrowMotion();
+    motion->average(src, dst, motions);
+    giveBackMotion(std::move(motion));
 }
 
 void sharpenLuma(const Frame& src, const Frame& dst, double amount, double radius) {

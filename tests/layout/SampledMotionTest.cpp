@@ -57,7 +57,7 @@ cv::Matx33d turnedCard(double depth) {
 cv::Mat reference(const cv::Mat& src, const std::vector<PictureMotion>& motions) {
     cv::Mat sum = cv::Mat::zeros(H, W, CV_32FC4), moved, movedF;
     for (const PictureMotion& m : motions) {
-        const int border = m.tiled ? cv::BORDER_WRAP : cv::BORDER_CONSTANT;
+        const int border = m.tiled ? cv::BORDER_WRAP : m.clamped ? cv::BORDER_REPLICATE : cv::BORDER_CONSTANT;
         if (m.map(2, 0) != 0 || m.map(2, 1) != 0)
             cv::warpPerspective(src, moved, m.map, src.size(), cv::INTER_LINEAR, border, cv::Scalar::all(0));
         else
@@ -150,6 +150,7 @@ TEST(SampledMotion, OneSampleWithinAFewLevelsOfOpenCVsWarpAtEveryPixel) {
         const char* name;
         cv::Matx33d map;
         bool tiled;
+        bool clamped = false;
     };
     const std::vector<Case> cases{
         {"a third of a pixel across and down", {1, 0, 0.33, 0, 1, 0.71, 0, 0, 1}, false},
@@ -160,6 +161,9 @@ TEST(SampledMotion, OneSampleWithinAFewLevelsOfOpenCVsWarpAtEveryPixel) {
         {"turned the other way, shrunk", turnedAndScaled(-2.5, 0.8), true},
         {"moved past the left edge, tiled", {1, 0, -700.4, 0, 1, 1300.6, 0, 0, 1}, true},
         {"card turning", turnedCard(80), false},
+        {"moved past the top left, edge continued", {1.2, 0, 40.3, 0, 1.2, 25.8, 0, 0, 1}, false, true},
+        {"shrunk, edge continued", scaled(0.61), false, true},
+        {"card turning, edge continued", turnedCard(80), false, true},
     };
     const Frame src = testPicture();
     const cv::Mat srcMat(H, W, CV_8UC4, src.data(), std::size_t(src.stride()));
@@ -167,7 +171,7 @@ TEST(SampledMotion, OneSampleWithinAFewLevelsOfOpenCVsWarpAtEveryPixel) {
     const Frame out = Frame::allocate(W, H);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<PictureMotion> one{{c.map, c.tiled}};
+        const std::vector<PictureMotion> one{{c.map, c.tiled, c.clamped}};
         motion.average(src, out, one);
         cv::Mat want;
         reference(srcMat, one).convertTo(want, CV_8UC4);

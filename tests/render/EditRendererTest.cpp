@@ -1,14 +1,19 @@
 #include "render/EditRenderer.h"
 
 #include "MediaFixtures.h"
+#include "capture/DesktopCompositor.h"
 #include "platform/image/FramePool.h"
 #include "platform/image/ImageOps.h"
 #include "layout/SceneMath.h"
 #include "render/FrameDrawing.h"
 #include "support/PixelCompare.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace tessary;
@@ -282,18 +287,48 @@ TEST(DesktopEditCompositor, ZoomsLeaveTheCameraLayerUnchanged) {
     }
 }
 
+// The turned card is drawn by the motion-blur averager through cardMotion: one sample of it
+// against the compositor's own perspective draw of the same layer, within a level on average
+// (bilinear arithmetic of its own) and a few levels where the card's edges cross pixels.
+TEST(DesktopEditCompositor, TurnedCardMatchesTheCompositorsTurn) {
+    const Size canvas{960, 540};
+    DesktopCompositor compositor;
+    DesktopStyle style;
+    style.shadowAmount = 0.6;
+    const Frame screen = numbered(960, 540, 0x4C);
+    DesktopGeometry g = DesktopGeometry::base(style, canvas, screen.size(), 16.0 / 9.0);
+    const DesktopLayers layers = compositor.desktopLayers(style, canvas, screen, {}, {}, {}, false, g, 1, true);
+    ASSERT_TRUE(layers.card.has_value());
+    for (const Tilt tilt : {Tilt{20, 0, 0, 1}, Tilt{-12, 8, 3, 0.9}, Tilt{0, 0, 0, 1}}) {
+        g.tilt = tilt;
+        const PlacedLayer want = DesktopCompositor::turned(*layers.card, g, canvas);
+        Frame expected = Frame::allocate(int(canvas.width), int(canvas.height));
+        image::composite(want.frame, expected, want.origin);
+        ASSERT_EQ(expected.pixel(480, 270)[3], 255);  // the card covers the middle
+        const Frame got = Frame::allocate(int(canvas.width), int(canvas.height));
+        const PictureMotion m =
+            DesktopEditCompositor::cardMotion(Rect(layers.card->origin, layers.card->frame.size()), g, canvas);
+        SampledMotion motion;
+        motion.average(layers.card->frame, got, std::span(&m, 1));
+        double difference[4] = {0, 0, 0, 0};
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width() * 4; ++x) difference[x % 4] += std::abs(got.row(y)[x] - expected.row(y)[x]);
+        for (int ch = 0; ch < 4; ++ch)
+            EXPECT_LE(difference[ch] / (canvas.width * canvas.height), 1.0) << "yaw " << tilt.yaw << " channel " << ch;
+    }
+}
+
 TEST(FrameDrawing, AveragedZoomViewsOfOneViewAreThatView) {
     const Frame base = numbered(216, 384, 0x5A);
     const Rect panel{0, 0, 216, 192};
     const ZoomView v{1.7, {0.4, 0.6}};
     const Frame single = base.clone();
     FrameDrawing::drawZoomed(base, single, panel, v);
-    auto pool = FramePool::create("test", 4);
     struct Case { std::size_t count; int tolerance; };  // many views are drawn at half size
     for (const Case c : {Case{3, 0}, Case{12, 3}}) {
         const Frame averaged = base.clone();
         const std::vector<std::optional<ZoomView>> views(c.count, v);
-        FrameDrawing::averageZoomViews(base, averaged, panel, views, *pool);
+        FrameDrawing::averageZoomViews(base, averaged, panel, views);
         long total = 0;
         for (int y = 0; y < 192; ++y)
             for (int x = 0; x < 216 * 4; ++x) total += std::abs(int(averaged.row(y)[x]) - int(single.row(y)[x]));
@@ -302,6 +337,70 @@ TEST(FrameDrawing, AveragedZoomViewsOfOneViewAreThatView) {
             EXPECT_TRUE(samePixels(averaged, single));
         }
         EXPECT_TRUE(samePixels(averaged, base, {0, 192, 216, 192}));  // nothing outside the panel
+    }
+}
+
+// The blurred zoom against the simple way: every view drawn at full size with OpenCV's bilinear
+// warp (the panel's edge continued) and averaged in floating point. It may take fewer views and
+// work at half size where the movement hides it: within 3 levels on average on a picture of
+// hard 24-pixel squares with grain (the half size loses some grain where the zoom barely moves).
+TEST(FrameDrawing, AveragedZoomViewsWithinThreeLevelsOfEveryViewDrawnAtFullSize) {
+    constexpr int W = 540, H = 960;
+    Frame base = Frame::allocate(W, H);
+    std::uint32_t seed = 7;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            std::uint8_t* p = base.pixel(x, y);
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = int(seed >> 29) - 4;
+            const bool check = ((x / 24) + (y / 24)) % 2 == 0;
+            p[0] = std::uint8_t(std::clamp((check ? 210 : 30) + noise, 0, 255));
+            p[1] = std::uint8_t(std::clamp(255 * y / H + noise, 0, 255));
+            p[2] = std::uint8_t(std::clamp(int(128 + 100 * std::sin(x * 0.07 + y * 0.03)), 0, 255));
+            p[3] = 255;
+        }
+    const Rect panel{0, 0, W, 480};
+    struct Case {
+        const char* name;
+        double scale0, scale1;  // across the views
+        Point focus0, focus1;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"easing in from no zoom", 0.98, 1.25, {0.4, 0.4}, {0.42, 0.41}, 28},
+        {"zooming in fast", 1.6, 1.85, {0.3, 0.6}, {0.35, 0.62}, 28},
+        {"zooming in slowly", 1.5, 1.505, {0.5, 0.5}, {0.5, 0.5}, 10},
+        {"panning at a steady scale", 2, 2, {0.2, 0.3}, {0.26, 0.3}, 16},
+        {"at the panel's edge", 1.3, 1.4, {0, 1}, {0, 1}, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::optional<ZoomView>> views;
+        for (std::size_t k = 0; k < c.count; ++k) {
+            const double s = double(k) / double(c.count - 1);
+            views.push_back(ZoomView{c.scale0 + (c.scale1 - c.scale0) * s,
+                                     {c.focus0.x + (c.focus1.x - c.focus0.x) * s, c.focus0.y + (c.focus1.y - c.focus0.y) * s}});
+        }
+        std::vector<double> sum(std::size_t(W) * 480 * 4, 0.0);
+        const cv::Mat panelMat(480, W, CV_8UC4, base.data(), std::size_t(base.stride()));
+        cv::Mat drawn;
+        for (const auto& v : views) {
+            // The visible area of the panel stretched over it (pixel centres at half pixels).
+            const Rect a = v->scale > noZoom ? ZoomMath::zoomedArea(v->focus, v->scale) : Rect{0, 0, 1, 1};
+            const double kx = 1 / a.width(), ky = 1 / a.height();
+            const cv::Matx23d map{kx, 0, kx * (0.5 - a.minX() * W) - 0.5, 0, ky, ky * (0.5 - a.minY() * 480) - 0.5};
+            cv::warpAffine(panelMat, drawn, map, panelMat.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < W * 4; ++x) sum[std::size_t(y) * W * 4 + std::size_t(x)] += drawn.ptr<std::uint8_t>(y)[x];
+        }
+        const Frame averaged = base.clone();
+        FrameDrawing::averageZoomViews(base, averaged, panel, views);
+        double difference[4] = {0, 0, 0, 0};
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < W * 4; ++x)
+                difference[x % 4] += std::abs(averaged.row(y)[x] - sum[std::size_t(y) * W * 4 + std::size_t(x)] / double(c.count));
+        for (int ch = 0; ch < 4; ++ch) EXPECT_LE(difference[ch] / (W * 480), 3.0) << "channel " << ch;
+        EXPECT_TRUE(samePixels(averaged, base, {0, 480, W, 480}));  // nothing outside the panel
     }
 }
 
