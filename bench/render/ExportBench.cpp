@@ -4,13 +4,14 @@
 //   against `ffmpeg -c:v libx264 -preset fast -b:v 12M` (High, CABAC, key frame every 60, AAC
 //   192 kbit/s, index in front): seconds, bytes, and PSNR of Y, U and V against the recording.
 // - ExportProRes: its first 10 s as ProRes 422 HQ against ffmpeg's prores_ks (profile hq), the
-//   same figures (PSNR after both are brought to 8-bit 4:2:0 the same way).
+//   same figures (PSNR after both are brought to 8-bit 4:2:0 the same way), once each.
 // - ExportEdited: the same recording with captions on every frame, reported on its own:
 //   seconds, and PSNR over the top half of the frame (above the captions, which sit at two
 //   thirds of the height), beside the plain export's PSNR over that same half: what drawing on
 //   a frame costs the parts it does not touch.
 // - ExportGif: the first 10 s as a 480-wide GIF at 20 fps: ms per frame, bytes and PSNR (RGB)
-//   against ffmpeg's Lanczos scaling of the source, beside ffmpeg's palettegen/paletteuse.
+//   against ffmpeg's Lanczos scaling of the source frames each GIF shows, beside ffmpeg's
+//   palettegen/paletteuse.
 // Run pinned to two cores: `taskset -c 0,1 bench_export` (ffmpeg inherits the pinning). The
 // recording is written first with our own writer, outside the timed part.
 
@@ -151,15 +152,15 @@ std::optional<RenderedEdit> firstSeconds(const QString& movie, double keep) {
     return *edit;
 }
 
-// Our plain export and ffmpeg's transcode, twice each, alternated.
-void compare(benchmark::State& state, VideoCodec codec, double keep, const QStringList& ffmpegCodec, const char* ext) {
+// Our plain export and ffmpeg's transcode, `rounds` times each, alternated.
+void compare(benchmark::State& state, VideoCodec codec, double keep, const QStringList& ffmpegCodec, const char* ext,
+             int rounds) {
     const QString movie = recording();
     if (movie.isEmpty()) return state.SkipWithError("the recording could not be written");
     const auto edit = firstSeconds(movie, keep);
     if (!edit) return state.SkipWithError("the composition could not be built");
     const QString ours = bench::scratchPath(QStringLiteral("ours.") + ext), theirs = bench::scratchPath(QStringLiteral("ffmpeg.") + ext);
     double oursSeconds = 0, theirSeconds = 0;
-    const int rounds = 2;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             QFile::remove(ours);
@@ -193,7 +194,7 @@ void ExportH264(benchmark::State& state) {
     compare(state, VideoCodec::h264, seconds,
             {"-c:v", "libx264", "-preset", "fast", "-profile:v", "high", "-coder", "cabac", "-b:v", "12M", "-g", "60",
              "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-ac", "2", "-movflags", "+faststart"},
-            "mp4");
+            "mp4", 2);
 }
 BENCHMARK(ExportH264)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -201,7 +202,7 @@ void ExportProRes(benchmark::State& state) {
     compare(state, VideoCodec::proRes422HQ, 10,
             {"-c:v", "prores_ks", "-profile:v", "hq", "-vendor", "apl0", "-pix_fmt", "yuv422p10le", "-c:a", "pcm_s24le",
              "-ar", "48000", "-ac", "2"},
-            "mov");
+            "mov", 1);  // one round each: a ProRes pass takes most of a minute
 }
 BENCHMARK(ExportProRes)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -280,10 +281,17 @@ void ExportGif(benchmark::State& state) {
     state.counters["ffmpeg_ms_per_frame"] = theirSeconds / n / frames * 1000;
     state.counters["ours_bytes"] = double(QFileInfo(ours).size());
     state.counters["ffmpeg_bytes"] = double(QFileInfo(theirs).size());
-    // Both against the source scaled the same way, compared as RGB at the GIF's rate.
+    // Each against the source pictures it shows, scaled the same way, compared as RGB at the
+    // GIF's rate. A GIF time half way between two source frames (every other one at 20 fps
+    // from 30) shows the earlier frame in ours, which is what is on screen then, and the later
+    // one in ffmpeg's fps filter (rounding to the nearest, halves up); round=up picks the
+    // earlier one. Against one common reference, half of either GIF's frames would be scored
+    // against the neighbouring source frame.
     const QString gifSide = QStringLiteral("fps=%1,format=rgb24").arg(rate);
-    const QString refSide = QStringLiteral("trim=duration=10,%1,format=rgb24").arg(scale);
-    const auto a = psnr(ours, movie, gifSide, refSide), b = psnr(theirs, movie, gifSide, refSide);
+    const QString oursShown = QStringLiteral("trim=duration=10,fps=%1:round=up,scale=%2:%3:flags=lanczos,format=rgb24")
+                                  .arg(rate).arg(gifW).arg(gifH);
+    const QString ffmpegShown = QStringLiteral("trim=duration=10,%1,format=rgb24").arg(scale);
+    const auto a = psnr(ours, movie, gifSide, oursShown), b = psnr(theirs, movie, gifSide, ffmpegShown);
     const char* names[] = {"R", "G", "B"};
     for (int k = 0; k < 3; ++k) {
         state.counters[std::string("ours_psnr_") + names[k]] = a[std::size_t(k)];

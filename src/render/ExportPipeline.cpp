@@ -142,6 +142,10 @@ ExportFrame ExportPipeline::rendered(Job& job) {
     const YuvPicture* recorded = nullptr;
     for (std::size_t i = 0; i < job.planes.size(); ++i)
         if (job.sources[i].trackId == EditTrack::recorded && job.planes[i]) recorded = &job.planes[i];
+    if (recorded && m_recordedAsIs && m_settings.finishPlanes) {
+        out.frame = m_settings.finishPlanes(*recorded);
+        return out;
+    }
     if (recorded && m_recordedAsIs && !m_settings.finish) {
         out.planes = *recorded;
         return out;

@@ -56,6 +56,10 @@ public:
         double frameRate = 30;
         // Runs on the render worker after the frame function; may be empty.
         std::function<Frame(const Frame& rendered)> finish;
+        // With no frame function: runs on the render worker instead of the conversion to BGRA
+        // and `finish`, on the recorded picture's decoded planes (say, scaling them straight to
+        // a GIF's size); may be empty.
+        std::function<Frame(const YuvPicture& recorded)> finishPlanes;
         int workers = 0;  // 0: one per core this process may use
         // Keep the decoded planes of pictures that reach the output untouched (see ExportFrame);
         // the others are converted to BGRA on the render workers.

@@ -3,7 +3,9 @@
 #include "platform/core/ThreadName.h"
 #include "platform/image/FrameMat.h"
 #include "platform/image/FramePool.h"
+#include "platform/image/YuvConversion.h"
 #include "platform/media/GifWriter.h"
+#include "platform/media/PictureScaler.h"
 #include "render/ExportPipeline.h"
 #include "render/RenderLog.h"
 #include "render/SoundMixer.h"
@@ -249,24 +251,38 @@ Status<RecorderError> Exporter::exportGIF(const RenderedEdit& edit, const std::o
                                                     QStringLiteral("GIF %1 x %2 at %3 fps").arg(W).arg(H).arg(frameRate)});
     const double duration = std::max(edit.composition->duration().seconds(), 0.001);
 
-    // Scaling runs on the render workers, each frame into a pooled W × H picture.
+    // Scaling runs on the render workers, each frame into a pooled W × H picture; a recorded
+    // picture that nothing draws on is scaled from its decoded planes.
     auto pool = FramePool::create("export.gif", 24);
+    auto converted = FramePool::create("export.gif.converted", 4);
     ExportPipeline::Settings p = pipelineSettings(edit, look, frameRate, cancel);
-    p.finish = [pool, W, H](const Frame& rendered) -> Frame {
-        if (!rendered) return rendered;
-        const double s = rendered.width() <= 1 ? double(W) : double(W) / rendered.width();
+    auto fit = [pool, W, H](const Frame& rendered, const YuvPicture* planes) -> Frame {
+        const int width = planes ? planes->width : rendered.width(), height = planes ? planes->height : rendered.height();
+        const double s = width <= 1 ? double(W) : double(W) / width;
         Frame out = pool->acquire(W, H);
         if (!out) return out;
+        thread_local PictureScaler scaler;
         cv::Mat dst = frameMat(out);
         if (s < 0.999) {
-            cv::resize(frameMat(rendered), dst, dst.size(), 0, 0, cv::INTER_LANCZOS4);
-        } else {
-            // Used as it is: what fits is copied, the rest stays black.
-            dst.setTo(cv::Scalar(0, 0, 0, 255));
-            const int cw = std::min(W, rendered.width()), ch = std::min(H, rendered.height());
-            frameMat(rendered)(cv::Rect(0, 0, cw, ch)).copyTo(dst(cv::Rect(0, 0, cw, ch)));
+            if (planes ? scaler.scale(*planes, out) : scaler.scale(rendered, out)) return out;
+            if (planes) return {};
+            cv::resize(frameMat(rendered), dst, dst.size(), 0, 0, cv::INTER_AREA);  // swscale refused the sizes
+            return out;
         }
+        // Used as it is: what fits is copied, the rest stays black.
+        dst.setTo(cv::Scalar(0, 0, 0, 255));
+        const int cw = std::min(W, width), ch = std::min(H, height);
+        frameMat(rendered)(cv::Rect(0, 0, cw, ch)).copyTo(dst(cv::Rect(0, 0, cw, ch)));
         return out;
+    };
+    p.keepPlanes = true;
+    p.finish = [fit](const Frame& rendered) -> Frame { return rendered ? fit(rendered, nullptr) : rendered; };
+    p.finishPlanes = [fit, converted, W](const YuvPicture& planes) -> Frame {
+        if (planes.width > 1 && double(W) / planes.width < 0.999)
+            if (Frame scaled = fit({}, &planes)) return scaled;
+        Frame full = converted->acquire(planes.width, planes.height);
+        if (!full || !image::yuv420pToBgra(planes, full)) return {};
+        return fit(full, nullptr);
     };
     ExportPipeline pictures(std::move(p));
 

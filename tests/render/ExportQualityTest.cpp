@@ -5,10 +5,14 @@
 #include "render/Exporter.h"
 
 #include "MediaFixtures.h"
+#include "platform/image/FrameMat.h"
 #include "platform/image/ImageOps.h"
 #include "platform/media/FrameReader.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <opencv2/imgproc.hpp>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,23 @@ constexpr double kSourceSeconds = 1;
 
 // Textured luma and detailed, saturated chroma that moves: what a camera gives, and what a
 // round trip through BGRA with repeated or blurred chroma would show.
+// A diagonal colour gradient under a moving wave of light and shade, and a ball that crosses
+// it: what a GIF of a recording shows once it is made smaller.
+void paintSoftTexture(const Frame& f, int i) {
+    const double ballX = 40 + 8 * i, ballY = 120;
+    for (int row = 0; row < f.height(); ++row)
+        for (int x = 0; x < f.width(); ++x) {
+            std::uint8_t* p = f.pixel(x, row);
+            const double t = double(x + row) / (f.width() + f.height());
+            const double wave = 22 * std::sin((x + 3 * i) * 0.15) * std::cos(row * 0.11);
+            const bool ball = std::hypot(x - ballX, row - ballY) < 30;
+            p[0] = std::uint8_t(ball ? 40 : std::clamp(120 - 40 * t - 0.6 * wave, 0.0, 255.0));
+            p[1] = std::uint8_t(ball ? 200 : std::clamp(60 + 110 * t + wave, 0.0, 255.0));
+            p[2] = std::uint8_t(ball ? 230 : std::clamp(30 + 190 * t - 0.6 * wave, 0.0, 255.0));
+            p[3] = 255;
+        }
+}
+
 void paintTexture(const Frame& f, int i) {
     for (int row = 0; row < f.height(); ++row)
         for (int x = 0; x < f.width(); ++x) {
@@ -37,7 +58,7 @@ void paintTexture(const Frame& f, int i) {
         }
 }
 
-QString writeSource(const QString& path) {
+QString writeSource(const QString& path, void (*paint)(const Frame&, int) = paintTexture) {
     MovieWriterSettings s;
     s.path = path;
     s.video = VideoSettings{VideoCodec::h264, kSourceWidth, kSourceHeight, kSourceFps, 6'000'000, 0, kSourceFps};
@@ -47,7 +68,7 @@ QString writeSource(const QString& path) {
     writer.startSession(MediaTime::zero(kSourceFps));
     for (int i = 0; i < int(kSourceSeconds * kSourceFps); ++i) {
         Frame f = Frame::allocate(kSourceWidth, kSourceHeight);
-        paintTexture(f, i);
+        paint(f, i);
         writer.appendVideo(f, MediaTime{i, kSourceFps});
     }
     writer.endSession(MediaTime{std::int64_t(kSourceSeconds * kSourceFps), kSourceFps});
@@ -146,4 +167,70 @@ TEST(ExportQuality, UntouchedFramesKeepTheSourcePictureAndDrawnOnesLittleLess) {
         EXPECT_NEAR(b[k], a[k], 0.05) << "handed back untouched";
         EXPECT_GE(c[k], a[k] - 1.0) << "drawn on, outside what was drawn";
     }
+}
+
+// A GIF made smaller than the source keeps the source's picture within its palette's error:
+// the frames are scaled with a filter that averages what it drops (a filter that only samples
+// turns the fine texture into noise) and every pixel takes its nearest palette colour, so the
+// error does not build up as the texture moves. Each frame plays from its own time on.
+TEST(ExportQuality, GifKeepsTheSourcePictureAndItsFrameTimes) {
+    QTemporaryDir dir;
+    const QString source = writeSource(dir.filePath("source.mp4"), paintSoftTexture);
+    ASSERT_FALSE(source.isEmpty());
+    EditDocument d;
+    d.segments = {Segment{Uuid::create(), 0, kSourceSeconds, 1, false}};
+    auto edit = render(d, source, std::make_shared<GainBox>(1.0f), nullptr, {});
+    ASSERT_TRUE(edit.ok());
+    constexpr int gifWidth = 128, gifHeight = 96, gifFps = 10;  // 2.5 times smaller
+    const QString gif = dir.filePath("clip.gif");
+    ASSERT_TRUE(Exporter::exportGIF(*edit, std::nullopt, gif, Size{gifWidth, gifHeight}, gifFps, true, true, {}).ok());
+
+    // Every frame shown for a tenth of a second, from its own time on.
+    const auto report = probe::ffprobe(gif, {"-show_frames", "-select_streams", "v"});
+    ASSERT_TRUE(report);
+    const Json& shown = (*report)["frames"];
+    ASSERT_EQ(shown.size(), std::size_t(kSourceSeconds * gifFps));
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const Json& f = shown[i];
+        const std::string start = f.value("best_effort_timestamp_time", f.value("pts_time", std::string("-1")));
+        const std::string length = f.value("duration_time", f.value("pkt_duration_time", std::string("-1")));
+        EXPECT_NEAR(std::stod(start), double(i) / gifFps, 1e-3) << "frame " << i;
+        EXPECT_NEAR(std::stod(length), 1.0 / gifFps, 1e-3) << "frame " << i;
+    }
+
+    // Against the source frame on screen at each GIF frame's time, scaled down by averaging.
+    QProcess decoder;
+    decoder.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", gif, "-fps_mode", "passthrough", "-f", "rawvideo",
+                                             "-pix_fmt", "bgra", "-"});
+    ASSERT_TRUE(decoder.waitForFinished(60000));
+    const QByteArray decoded = decoder.readAllStandardOutput();
+    const std::size_t frameBytes = std::size_t(gifWidth) * gifHeight * 4;
+    ASSERT_EQ(std::size_t(decoded.size()), frameBytes * shown.size());
+    auto reader = FrameReader::open(source, {});
+    ASSERT_TRUE(reader);
+    double error = 0, count = 0;
+    Frame small = Frame::allocate(gifWidth, gifHeight);
+    for (int i = 0, sourceIndex = 0; i < int(shown.size()); ++i) {
+        const int wanted = i * kSourceFps / gifFps;
+        Frame picture;
+        for (; sourceIndex <= wanted; ++sourceIndex) {
+            auto next = reader->next();
+            ASSERT_TRUE(next && *next);
+            picture = (*next)->frame;
+        }
+        cv::Mat to = frameMat(small);
+        cv::resize(frameMat(picture), to, to.size(), 0, 0, cv::INTER_AREA);
+        const auto* g = reinterpret_cast<const std::uint8_t*>(decoded.constData()) + frameBytes * std::size_t(i);
+        for (int y = 0; y < gifHeight; ++y)
+            for (int x = 0; x < gifWidth; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const double e = double(g[(y * gifWidth + x) * 4 + c]) - small.pixel(x, y)[c];
+                    error += e * e;
+                    count += 1;
+                }
+    }
+    const double psnr = 10 * std::log10(255.0 * 255.0 / std::max(error / count, 1e-6));
+    // About 38 dB: the palette's error on this picture plus the difference between two sound
+    // scaling filters.
+    EXPECT_GE(psnr, 36.0);
 }

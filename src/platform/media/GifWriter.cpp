@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <unordered_map>
+#include <cstring>
+#include <utility>
 
 namespace tessary {
 
 namespace {
+
+constexpr int kRefinements = 3;  // rounds of moving the palette entries to their colours' means
 
 constexpr std::uint32_t red(std::uint32_t c) { return (c >> 16) & 255; }
 constexpr std::uint32_t green(std::uint32_t c) { return (c >> 8) & 255; }
@@ -145,6 +149,96 @@ void measure(Box& box, const std::vector<Item>& items) {
     box.spread = std::max({r, g, b});
 }
 
+// The nearest palette entry by squared distance in RGB (the error PSNR counts), found by
+// walking out from the colour's green value through the entries sorted by green: an entry
+// whose green alone is farther than the best so far ends that direction. On ties the entry
+// first in palette order wins, as a full search would give.
+class NearestColor {
+public:
+    void reset(const std::vector<std::uint32_t>& palette) {
+        const int n = int(palette.size());
+        m_entries.resize(std::size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t c = palette[std::size_t(i)];
+            m_entries[std::size_t(i)] = {int(red(c)), int(green(c)), int(blue(c)), i};
+        }
+        std::sort(m_entries.begin(), m_entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.g != b.g ? a.g < b.g : a.index < b.index; });
+    }
+
+    // The index of the nearest entry and its squared distance.
+    std::pair<int, int> find(int r, int g, int b) const {
+        const int n = int(m_entries.size());
+        const auto start = std::lower_bound(m_entries.begin(), m_entries.end(), g,
+                                            [](const Entry& e, int v) { return e.g < v; });
+        int up = int(start - m_entries.begin()), down = up - 1;
+        int best = INT32_MAX, bestIndex = 0;
+        auto consider = [&](const Entry& e) {
+            const int dr = r - e.r, dg = g - e.g, db = b - e.b;
+            const int d = dr * dr + dg * dg + db * db;
+            if (d < best || (d == best && e.index < bestIndex)) {
+                best = d;
+                bestIndex = e.index;
+            }
+        };
+        while (up < n || down >= 0) {
+            if (up < n) {
+                const int dg = m_entries[std::size_t(up)].g - g;
+                if (dg * dg > best) up = n;
+                else consider(m_entries[std::size_t(up++)]);
+            }
+            if (down >= 0) {
+                const int dg = g - m_entries[std::size_t(down)].g;
+                if (dg * dg > best) down = -1;
+                else consider(m_entries[std::size_t(down--)]);
+            }
+        }
+        return {bestIndex, best};
+    }
+
+private:
+    struct Entry {
+        int r, g, b, index;
+    };
+    std::vector<Entry> m_entries;
+};
+
+// Moves each palette entry to the mean of the sampled colours nearest to it (Lloyd's
+// refinement of the median cut's boxes, whose edges are straight cuts and need not lie where
+// the colours are nearest to one entry). `sorted` holds the samples sorted, equal colours
+// together. An entry nearest to no sample keeps its colour.
+void refine(std::vector<std::uint32_t>& palette, const std::vector<std::uint32_t>& sorted, NearestColor& nearest,
+            int rounds) {
+    std::vector<std::int64_t> sums(palette.size() * 4);
+    for (int round = 0; round < rounds; ++round) {
+        nearest.reset(palette);
+        std::fill(sums.begin(), sums.end(), 0);
+        bool moved = false;
+        for (std::size_t i = 0; i < sorted.size();) {
+            std::size_t j = i;
+            while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+            const std::uint32_t c = sorted[i];
+            const auto weight = std::int64_t(j - i);
+            std::int64_t* s = &sums[std::size_t(nearest.find(int(red(c)), int(green(c)), int(blue(c))).first) * 4];
+            s[0] += red(c) * weight;
+            s[1] += green(c) * weight;
+            s[2] += blue(c) * weight;
+            s[3] += weight;
+            i = j;
+        }
+        for (std::size_t k = 0; k < palette.size(); ++k) {
+            const std::int64_t* s = &sums[k * 4];
+            if (s[3] == 0) continue;
+            const auto mean = [&](int channel) { return std::uint32_t((s[channel] + s[3] / 2) / s[3]); };
+            const std::uint32_t c = mean(0) << 16 | mean(1) << 8 | mean(2);
+            moved = moved || c != palette[k];
+            palette[k] = c;
+        }
+        if (!moved) break;
+    }
+    nearest.reset(palette);
+}
+
 } // namespace
 
 Result<std::unique_ptr<GifWriter>, MediaError> GifWriter::create(const QString& path, int width, int height,
@@ -160,7 +254,8 @@ Result<std::unique_ptr<GifWriter>, MediaError> GifWriter::create(const QString& 
     w->m_height = height;
     w->m_colors = highQuality ? 255 : 127;
     w->m_tolerance = highQuality ? 3 : 9;
-    w->m_shown.assign(std::size_t(width) * std::size_t(height) * 3, 0);
+    w->m_encoded.assign(std::size_t(width) * std::size_t(height) * 3, 0);
+    w->m_onScreen.assign(std::size_t(width) * std::size_t(height) * 3, 0);
 
     std::vector<std::uint8_t> head{'G', 'I', 'F', '8', '9', 'a'};
     put16(head, width);
@@ -209,9 +304,13 @@ Status<MediaError> GifWriter::add(const std::uint8_t* bgra, int rowBytes, double
     const auto h = std::max<std::int64_t>(std::llround(t), 2);
     m_owed = t - double(h);
 
-    // 2. The changed pixels and their bounds.
+    // 2. The changed pixels and their bounds: those whose source moved by more than the
+    // tolerance since it was last coded (2). Also marked, without counting as a change, are
+    // those that what is shown misses by more than the tolerance (1): inside the rectangle
+    // they take the new palette where it serves them better, so what a palette missed is made
+    // good on the frames that follow.
     const int w = m_width, hgt = m_height;
-    m_mask.assign(std::size_t(w) * std::size_t(hgt), m_hasShown ? 0 : 1);
+    m_mask.assign(std::size_t(w) * std::size_t(hgt), m_hasShown ? 0 : 2);
     int left = 0, top = 0, right = w - 1, bottom = hgt - 1;
     if (m_hasShown) {
         left = w;
@@ -219,17 +318,23 @@ Status<MediaError> GifWriter::add(const std::uint8_t* bgra, int rowBytes, double
         right = -1;
         bottom = -1;
         const int tol = m_tolerance;
+        auto differs = [tol](const std::uint8_t* p, const std::uint8_t* s) {
+            return std::abs(int(p[2]) - int(s[0])) > tol || std::abs(int(p[1]) - int(s[1])) > tol ||
+                   std::abs(int(p[0]) - int(s[2])) > tol;
+        };
         for (int y = 0; y < hgt; ++y) {
             const std::uint8_t* p = bgra + std::ptrdiff_t(y) * rowBytes;
-            const std::uint8_t* s = m_shown.data() + std::size_t(y) * std::size_t(w) * 3;
+            const std::uint8_t* e = m_encoded.data() + std::size_t(y) * std::size_t(w) * 3;
+            const std::uint8_t* o = m_onScreen.data() + std::size_t(y) * std::size_t(w) * 3;
             std::uint8_t* mask = m_mask.data() + std::size_t(y) * std::size_t(w);
             int rowMin = -1, rowMax = -1;
-            for (int x = 0; x < w; ++x, p += 4, s += 3) {
-                if (std::abs(int(p[2]) - int(s[0])) > tol || std::abs(int(p[1]) - int(s[1])) > tol ||
-                    std::abs(int(p[0]) - int(s[2])) > tol) {
-                    mask[x] = 1;
+            for (int x = 0; x < w; ++x, p += 4, e += 3, o += 3) {
+                if (differs(p, e)) {
+                    mask[x] = 2;
                     if (rowMin < 0) rowMin = x;
                     rowMax = x;
+                } else if (differs(p, o)) {
+                    mask[x] = 1;
                 }
             }
             if (rowMin >= 0) {
@@ -245,17 +350,24 @@ Status<MediaError> GifWriter::add(const std::uint8_t* bgra, int rowBytes, double
             return {};
         }
     }
+    std::optional<Pending> frame = encodeFrame(bgra, rowBytes, left, top, right, bottom);
+    if (!frame) {
+        // What is shown is already as close as the frame's palette would bring it.
+        if (m_pending) m_pending->hundredths += h;
+        return {};
+    }
     // 5. The frame before is complete now.
     if (auto s = flush(); !s) return s;
-    encodeFrame(bgra, rowBytes, left, top, right, bottom);
+    m_pending = std::move(frame);
     m_pending->hundredths = h;
     m_hasShown = true;
     return {};
 }
 
-void GifWriter::encodeFrame(const std::uint8_t* bgra, int rowBytes, int left, int top, int right, int bottom) {
-    const int rw = std::max(0, right - left + 1), rh = std::max(0, bottom - top + 1);
-    const std::int64_t area = std::int64_t(rw) * rh;
+std::optional<GifWriter::Pending> GifWriter::encodeFrame(const std::uint8_t* bgra, int rowBytes, int left, int top,
+                                                         int right, int bottom) {
+    int rw = std::max(0, right - left + 1), rh = std::max(0, bottom - top + 1);
+    std::int64_t area = std::int64_t(rw) * rh;
     const std::size_t W = std::size_t(m_width);
     auto colorAt = [&](int x, int y) {
         const std::uint8_t* p = bgra + std::ptrdiff_t(y) * rowBytes + x * 4;
@@ -268,70 +380,76 @@ void GifWriter::encodeFrame(const std::uint8_t* bgra, int rowBytes, int left, in
     m_samples.reserve(40000);
     for (int y = top; rh > 0 && y <= bottom; y += step)
         for (int x = left; x <= right; x += step)
-            if (m_mask[std::size_t(y) * W + std::size_t(x)]) m_samples.push_back(colorAt(x, y));
+            if (m_mask[std::size_t(y) * W + std::size_t(x)] == 2) m_samples.push_back(colorAt(x, y));
     // Sparse changes can fall between the grid points; then every changed pixel is sampled, so
     // the palette still represents them instead of coding them all as black.
     if (m_samples.empty() && area > 0)
         for (int y = top; y <= bottom; ++y)
             for (int x = left; x <= right; ++x)
-                if (m_mask[std::size_t(y) * W + std::size_t(x)]) m_samples.push_back(colorAt(x, y));
+                if (m_mask[std::size_t(y) * W + std::size_t(x)] == 2) m_samples.push_back(colorAt(x, y));
 
-    // 8-9. The palette and the exact map (a later duplicate wins).
-    const std::vector<std::uint32_t> pal = palette(m_samples, m_colors);
+    // 8-9. The palette: a median cut of the samples, refined towards the colours nearest each
+    // entry unless it holds every sampled colour exactly.
+    std::vector<std::uint32_t> pal = palette(m_samples, m_colors);
+    const bool exactColors = !m_samples.empty() && int(pal.size()) < m_colors;
+    thread_local NearestColor nearest;
+    if (exactColors || m_samples.empty()) nearest.reset(pal);
+    else refine(pal, m_samples, nearest, kRefinements);
     const int n = int(pal.size());
-    std::unordered_map<std::uint32_t, std::uint8_t> exact;
-    exact.reserve(std::size_t(n) * 2);
-    for (int i = 0; i < n; ++i) exact[pal[std::size_t(i)]] = std::uint8_t(i);
 
-    // 10-11. Indices through a one-entry memo, the exact map and a cache of 64^3 cells.
-    m_cache.assign(64 * 64 * 64, -1);
+    // 10-11. Indices. A pixel that what is shown already matches as closely as its nearest
+    // palette entry would stays transparent; the others take that entry, which is what is
+    // shown from now on. A one-entry memo serves runs of one colour.
     m_indices.assign(std::size_t(area), std::uint8_t(n));
-    bool haveMemo = false;
-    std::uint32_t memoColor = 0;
-    std::uint8_t memoIndex = 0;
+    std::uint32_t memoColor = 0xFFFFFFFF;
+    std::pair<int, int> memo{0, 0};
+    int codedLeft = right + 1, codedTop = -1, codedRight = -1, codedBottom = -1;
     for (int y = top; rh > 0 && y <= bottom; ++y) {
         const std::uint8_t* mask = m_mask.data() + std::size_t(y) * W;
         const std::uint8_t* p = bgra + std::ptrdiff_t(y) * rowBytes;
-        std::uint8_t* shown = m_shown.data() + std::size_t(y) * W * 3;
+        std::uint8_t* shown = m_onScreen.data() + std::size_t(y) * W * 3;
+        std::uint8_t* encoded = m_encoded.data() + std::size_t(y) * W * 3;
         std::uint8_t* out = m_indices.data() + std::size_t(y - top) * std::size_t(rw);
         for (int x = left; x <= right; ++x) {
             if (!mask[x]) continue;
             const std::uint8_t* px = p + x * 4;
-            const std::uint32_t c = (std::uint32_t(px[2]) << 16) | (std::uint32_t(px[1]) << 8) | px[0];
-            std::uint8_t index;
-            if (haveMemo && c == memoColor) {
-                index = memoIndex;
-            } else if (auto it = exact.find(c); it != exact.end()) {
-                index = it->second;
-            } else {
-                const std::size_t cell = (red(c) / 4) * 4096 + (green(c) / 4) * 64 + blue(c) / 4;
-                if (m_cache[cell] >= 0) {
-                    index = std::uint8_t(m_cache[cell]);
-                } else {
-                    int best = 0;
-                    std::int64_t bestDistance = INT64_MAX;
-                    for (int i = 0; i < n; ++i) {
-                        const std::uint32_t e = pal[std::size_t(i)];
-                        const std::int64_t dr = std::int64_t(red(c)) - red(e), dg = std::int64_t(green(c)) - green(e),
-                                           db = std::int64_t(blue(c)) - blue(e);
-                        const std::int64_t d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
-                        if (d < bestDistance) {
-                            bestDistance = d;
-                            best = i;
-                        }
-                    }
-                    m_cache[cell] = std::int16_t(best);
-                    index = std::uint8_t(best);
-                }
+            const int r = px[2], g = px[1], b = px[0];
+            const std::uint32_t c = std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
+            if (c != memoColor) {
+                memo = nearest.find(r, g, b);
+                memoColor = c;
             }
-            haveMemo = true;
-            memoColor = c;
-            memoIndex = index;
-            out[x - left] = index;
-            shown[x * 3] = px[2];
-            shown[x * 3 + 1] = px[1];
-            shown[x * 3 + 2] = px[0];
+            std::uint8_t* s = shown + x * 3;
+            std::uint8_t* source = encoded + x * 3;
+            if (mask[x] == 2) source[0] = std::uint8_t(r), source[1] = std::uint8_t(g), source[2] = std::uint8_t(b);
+            if (m_hasShown) {
+                const int dr = r - s[0], dg = g - s[1], db = b - s[2];
+                if (dr * dr + dg * dg + db * db <= memo.second) continue;
+            }
+            source[0] = std::uint8_t(r), source[1] = std::uint8_t(g), source[2] = std::uint8_t(b);
+            const std::uint32_t e = pal[std::size_t(memo.first)];
+            out[x - left] = std::uint8_t(memo.first);
+            s[0] = std::uint8_t(red(e));
+            s[1] = std::uint8_t(green(e));
+            s[2] = std::uint8_t(blue(e));
+            if (codedTop < 0) codedTop = y;
+            codedBottom = y;
+            codedLeft = std::min(codedLeft, x);
+            codedRight = std::max(codedRight, x);
         }
+    }
+    if (m_hasShown) {
+        if (codedTop < 0) return std::nullopt;
+        // The rectangle shrinks to the pixels coded; its rows move towards the start, so each
+        // is copied before the rows after it are overwritten.
+        const int cw = codedRight - codedLeft + 1, ch = codedBottom - codedTop + 1;
+        for (int row = 0; row < ch; ++row)
+            std::memmove(m_indices.data() + std::size_t(row) * std::size_t(cw),
+                         m_indices.data() + std::size_t(codedTop - top + row) * std::size_t(rw) + std::size_t(codedLeft - left),
+                         std::size_t(cw));
+        left = codedLeft, top = codedTop, rw = cw, rh = ch;
+        area = std::int64_t(cw) * ch;
+        m_indices.resize(std::size_t(area));
     }
 
     // 12-13. The frame's bytes: control extension (delay filled in when written), descriptor,
@@ -355,7 +473,7 @@ void GifWriter::encodeFrame(const std::uint8_t* bgra, int rowBytes, int left, in
     }
     thread_local LzwCoder coder;
     coder.compress(m_indices.data(), m_indices.size(), minCode, d);
-    m_pending = std::move(frame);
+    return frame;
 }
 
 std::vector<std::uint32_t> GifWriter::palette(std::vector<std::uint32_t>& samples, int count) {

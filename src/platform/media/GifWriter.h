@@ -17,9 +17,12 @@ namespace tessary {
 // palette (no GIF library).
 //
 // After the first frame, each frame carries only the bounding rectangle of the pixels that
-// changed since what is shown, with a median-cut palette of its own; unchanged pixels inside
-// the rectangle are transparent and the previous picture stays beneath (disposal "do not
-// dispose"). A frame that changes nothing is not written: its time lengthens the frame before.
+// differ from what is shown by more than the tolerance, with a palette of its own (a median
+// cut refined towards the colours nearest each entry); pixels that what is shown already
+// matches as closely as the new palette would stay transparent, and the previous picture
+// stays beneath (disposal "do not dispose"). Every pixel takes its nearest palette colour, so
+// the error never builds up from frame to frame beyond the tolerance. A frame that changes
+// nothing is not written: its time lengthens the frame before.
 // Delays are whole hundredths of a second with the remainder carried to the next frame, so
 // 1/30 s frames get 3, 4, 3, 3, 4, 3, ... and the total follows the real duration. Each frame is
 // held in memory until its delay is final, then written in one piece.
@@ -36,8 +39,8 @@ class GifWriter {
 public:
     // Creates (or empties) the file at `path` and writes the header, the screen descriptor and,
     // when `loops`, the endless-loop block. `width` and `height` lie in 0...65535.
-    // `highQuality`: 255 colours per frame and a change tolerance of 3 per channel, else 127
-    // and 9.
+    // `highQuality`: 255 colours per frame and a change tolerance of 3 per channel against what
+    // is shown, else 127 and 9.
     static Result<std::unique_ptr<GifWriter>, MediaError> create(const QString& path, int width, int height, bool loops,
                                                                  bool highQuality);
     ~GifWriter();
@@ -57,7 +60,6 @@ private:
     GifWriter() = default;
     Status<MediaError> flush();
     Status<MediaError> write(const std::vector<std::uint8_t>& bytes);
-    void encodeFrame(const std::uint8_t* bgra, int rowBytes, int left, int top, int right, int bottom);
 
     // Median cut of `samples` (24-bit colours, reordered) into at most `count` colours.
     static std::vector<std::uint32_t> palette(std::vector<std::uint32_t>& samples, int count);
@@ -66,6 +68,9 @@ private:
         std::vector<std::uint8_t> data;
         std::int64_t hundredths = 0;
     };
+    // The frame of the pixels inside the rectangle that need coding; none when what is shown
+    // already serves every one of them as well as the frame's palette would.
+    std::optional<Pending> encodeFrame(const std::uint8_t* bgra, int rowBytes, int left, int top, int right, int bottom);
 
     QFile m_file;
     QString m_path;
@@ -73,7 +78,8 @@ private:
     int m_height = 0;
     int m_colors = 255;
     int m_tolerance = 3;
-    std::vector<std::uint8_t> m_shown;  // RGB last encoded per pixel
+    std::vector<std::uint8_t> m_encoded;   // per pixel, the RGB source colour last coded
+    std::vector<std::uint8_t> m_onScreen;  // per pixel, the RGB palette colour shown
     bool m_hasShown = false;
     std::optional<Pending> m_pending;
     double m_owed = 0;  // hundredths carried to the next delay (may be negative)
@@ -81,7 +87,6 @@ private:
     // Per-frame scratch, kept between frames so encoding allocates only when sizes grow.
     std::vector<std::uint8_t> m_mask;
     std::vector<std::uint32_t> m_samples;
-    std::vector<std::int16_t> m_cache;
     std::vector<std::uint8_t> m_indices;
 };
 
