@@ -327,6 +327,8 @@ void Recorder::writeVideo(VideoJob& job) {
     if (!m_lastOfferedTime.isValid() || t > m_lastOfferedTime) m_lastOfferedTime = t;
     if (!m_writer->isReadyForMoreMediaData() || (m_lastVideoTime.isValid() && presentation <= m_lastVideoTime)) {
         ++m_droppedFrames;
+        qCDebug(logCapture) << "recording frame dropped at" << (presentation - *m_startTime).seconds()
+                            << "s: the movie's queue is full or the frame is not later than the last";
         return;
     }
     if (!m_writer->appendVideo(job.frame, presentation)) return;  // counted by the writer
