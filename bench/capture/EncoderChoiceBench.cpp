@@ -75,6 +75,16 @@ const Candidate candidates[] = {
     {"superfast-t1-noaq-badapt0-subme0", "superfast", "", 1, true, "aq-mode=0:b-adapt=0:subme=0"},
     {"superfast-t2-noaq-badapt0-subme0", "superfast", "", 2, true, "aq-mode=0:b-adapt=0:subme=0"},
     {"superfast-t1-noaq-subme0", "superfast", "", 1, true, "aq-mode=0:subme=0"},
+    {"ultrafast-high-t1-nodeblock", "ultrafast", "", 1, true, "cabac=1:8x8dct=1:partitions=i8x8:no-deblock=1"},
+    {"ultrafast-high-t1-no8x8", "ultrafast", "", 1, true, "cabac=1:deblock=0,0"},
+    {"ultrafast-cabac-t1", "ultrafast", "", 1, true, "cabac=1"},
+    {"ultrafast-t1-crf20", "ultrafast", "", 1, false, "crf=20"},
+    {"ultrafast-t1-qp20", "ultrafast", "", 1, false, "qp=20"},
+    {"ultrafast-t1-qp16", "ultrafast", "", 1, false, "qp=16"},
+    {"ultrafast-t1-qp18", "ultrafast", "", 1, false, "qp=18"},
+    {"ultrafast-t1-qp23", "ultrafast", "", 1, false, "qp=23"},
+    {"ultrafast-t1-qp14", "ultrafast", "", 1, false, "qp=14"},
+    {"ultrafast-t1-qp12", "ultrafast", "", 1, false, "qp=12"},
 };
 
 // Sum of squared differences of two planes.

@@ -25,20 +25,23 @@ constexpr int systemRate = 48000, systemChannels = 2, systemBitrate = 192000;
 // can lose of them.
 constexpr double sidecarCheckpointSeconds = 2;
 
-// Source movie bit rates: the screen and the camera, below and above 30 frames a second. The
-// source movies take the encoder's fastest settings, which need half as much again as the
-// usual 16 and 8 Mbit/s (24 and 12 above 30 frames a second) for as sharp a picture.
+// Source movie bit rates of a hardware encoder: the screen and the camera, below and above 30
+// frames a second, half as much again as the usual 16 and 8 Mbit/s (24 and 12 above 30 frames
+// a second), as the fastest settings need for as sharp a picture.
 int screenBitrate(int fps) { return fps < 31 ? 24'000'000 : 36'000'000; }
 int cameraBitrate(int fps) { return fps < 31 ? 12'000'000 : 18'000'000; }
+// The software encoder's constant quantizers instead: without rate control, which looks at
+// every picture at a lower resolution first, x264's fastest settings cost far less per frame,
+// and the size follows the picture. Measured against the bit rates above (bench_encoder_choice,
+// pinned to two cores): text on a screen at 12 takes 45 % less CPU at a PSNR 1.1 dB lower in
+// 30 % fewer bytes; a camera's shading and noise at 20 takes 20-30 % less CPU at a PSNR 0.4 dB
+// higher in 30 % more bytes.
+constexpr int kScreenQuantizer = 12;
+constexpr int kCameraQuantizer = 20;
 
-// Frames the recording's own movie may have waiting for its encoder (a quarter of a second at
-// 30 frames a second) before a frame of it is dropped; sound buffers likewise, over both
-// tracks (several seconds: sound is never what gives way).
-constexpr int kCanvasQueueFrames = 8;
+// Sound buffers waiting for the recording's movie, over both tracks (several seconds: sound is
+// never what gives way).
 constexpr int kSoundQueueBuffers = 1024;
-// Waiting canvas frames from which the source movies give way: their frames are dropped, so
-// the cores go to the recording's own movie until it has caught up.
-constexpr int kCanvasBacklogForSources = 2;
 
 int usableCores() {
     int cores = int(std::thread::hardware_concurrency());
@@ -69,7 +72,7 @@ MovieWriterSettings movieSettings(const Recorder::Configuration& c, bool withSou
     s.realTime = true;
     s.crashSafe = true;  // a killed process leaves a playable movie
     s.optimizeForNetworkUse = true;
-    s.videoQueueCapacity = kCanvasQueueFrames;
+    s.videoQueueCapacity = Recorder::canvasQueueFrames;
     s.audioQueueCapacity = kSoundQueueBuffers;
     return s;
 }
@@ -201,18 +204,20 @@ Status<RecorderError> Recorder::start(const Configuration& asked) {
             m_cursorTrack->showsCursor = configuration.showsCursor;
         }
         m_droppedFrames = 0;
+        m_handOffDrops = 0;
         m_droppedSound = 0;
         m_droppedSourceFrames = 0;
+        m_sourceFramesGivenWay = 0;
 
         m_screenWriter.reset();
         m_cameraWriter.reset();
         m_sourceInfo.reset();
         if (configuration.recordsSources) {
             const int fps = configuration.fps;
-            m_screenWriter = std::make_unique<SourceWriter>(files::sidecarPath(m_url, ".screen.mov"),
-                                                            screenBitrate(fps), fps, sourceEncoderThreads());
-            m_cameraWriter = std::make_unique<SourceWriter>(files::sidecarPath(m_url, ".camera.mov"),
-                                                            cameraBitrate(fps), fps, sourceEncoderThreads());
+            m_screenWriter = std::make_unique<SourceWriter>(files::sidecarPath(m_url, ".screen.mov"), screenBitrate(fps),
+                                                            fps, sourceEncoderThreads(), kScreenQuantizer);
+            m_cameraWriter = std::make_unique<SourceWriter>(files::sidecarPath(m_url, ".camera.mov"), cameraBitrate(fps),
+                                                            fps, sourceEncoderThreads(), kCameraQuantizer);
             m_sourceInfo.emplace();
             if (configuration.cameraLook && !configuration.cameraLook->isNeutral())
                 m_sourceInfo->look = configuration.cameraLook;
@@ -259,6 +264,7 @@ void Recorder::appendVideo(const Frame& frame, MediaTime time, const std::option
         });
     if (!handedOver) {
         ++m_droppedFrames;
+        ++m_handOffDrops;
         std::lock_guard guard(m_handOffDropLock);
         m_lastHandOffDrop = time;
     }
@@ -321,6 +327,8 @@ void Recorder::writeVideo(VideoJob& job) {
     if (!m_lastOfferedTime.isValid() || t > m_lastOfferedTime) m_lastOfferedTime = t;
     if (!m_writer->isReadyForMoreMediaData() || (m_lastVideoTime.isValid() && presentation <= m_lastVideoTime)) {
         ++m_droppedFrames;
+        qCDebug(logCapture) << "recording frame dropped at" << (presentation - *m_startTime).seconds()
+                            << "s: the movie's queue is full or the frame is not later than the last";
         return;
     }
     if (!m_writer->appendVideo(job.frame, presentation)) return;  // counted by the writer
@@ -339,10 +347,15 @@ void Recorder::writeVideo(VideoJob& job) {
     if (job.sources && m_sourceInfo) {
         const Sources& r = *job.sources;
         // The recording's own movie comes first: while it is behind, the source movies give way.
-        const bool canvasBehind = m_writer->queuedVideoFrames() >= kCanvasBacklogForSources;
+        const bool canvasBehind = m_writer->queuedVideoFrames() >= canvasBacklogForSources;
         const auto writeSource = [&](const Frame& frame, SourceWriter* writer) {
             if (!frame || !writer) return;
-            if (canvasBehind || !writer->append(frame, presentation, *m_startTime)) ++m_droppedSourceFrames;
+            if (canvasBehind) {
+                ++m_droppedSourceFrames;
+                ++m_sourceFramesGivenWay;
+            } else if (!writer->append(frame, presentation, *m_startTime)) {
+                ++m_droppedSourceFrames;
+            }
         };
         writeSource(r.screen, m_screenWriter.get());
         writeSource(r.camera, m_cameraWriter.get());
@@ -490,7 +503,9 @@ void Recorder::beginFinish(FinishCompletion completion) {
     qCInfo(logCapture) << "recording finishing:" << m_framesAppended << "of" << f->framesExpected << "frames kept, with"
                        << stats.videoEncoder << "," << (stats.droppedFrames + m_droppedFrames) << "frames,"
                        << m_droppedSourceFrames.load() << "source frames and"
-                       << (stats.droppedAudioBuffers + m_droppedSound) << "sound buffers dropped";
+                       << (stats.droppedAudioBuffers + m_droppedSound) << "sound buffers dropped;"
+                       << m_sourceFramesGivenWay << "source frames gave way to the recording's own,"
+                       << m_handOffDrops.load() << "frames found the hand-off full";
 
     if (!startTime) {
         // Nothing was recorded: no movie, no source movies, no sidecars.

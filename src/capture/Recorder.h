@@ -59,9 +59,9 @@ class SourceWriter;
 // full hand-off ring drops the frame or buffer and counts it; no producer ever waits.
 //
 // When the cores are short: the source movies give way first (their encoders run at a lower
-// priority, and while the recording's own movie has frames waiting their frames are dropped
-// and counted apart); the recording's own frames are dropped only when its queue is full;
-// sound waits in queues sized in seconds and is not dropped.
+// priority, and while the recording's own movie has canvasBacklogForSources frames waiting
+// their frames are dropped and counted apart); the recording's own frames are dropped only
+// when its queue is full; sound waits in queues sized in seconds and is not dropped.
 class Recorder {
 public:
     struct Configuration {
@@ -152,6 +152,18 @@ public:
     // reports the writer's error. Any thread; applies from the next failure on.
     void setFailureHandler(std::function<void(const RecorderError&)> handler);
 
+    // Frames the recording's own movie may have waiting for its encoder (0.4 s at 30 frames a
+    // second, which a busy machine's moment of other work does not use up) before a frame of it
+    // is dropped.
+    static constexpr int canvasQueueFrames = 12;
+    // Waiting frames of the recording's own movie (the newest one included) from which the
+    // source movies give way: their frames are dropped, so the cores go to the recording's movie
+    // until it has caught up. Half its queue: a key frame or a moment's wait for a core keeps one
+    // or two frames waiting now and then, which took the source movies a twentieth of their
+    // frames on an idle machine when they gave way at two; six waiting means the movie has been
+    // behind for a fifth of a second.
+    static constexpr int canvasBacklogForSources = canvasQueueFrames / 2;
+
     // Threads of the recording's own encoder at `fps` frames a second: one a core it may run
     // on, at most four. A recording runs up to three encoders at once (the canvas and both
     // sources), and an encoder left to its own choice takes 1.5 threads a core, each holding
@@ -233,8 +245,12 @@ private:
     HandOffRing<PcmBuffer> m_microphoneJobs{128};
     HandOffRing<PcmBuffer> m_systemJobs{128};
     std::atomic<std::int64_t> m_droppedFrames{0};
+    std::atomic<std::int64_t> m_handOffDrops{0};  // of those, the frames the hand-off ring had no room for
     // Raw screen or camera frames that missed their source movie (given way, or no room).
     std::atomic<std::int64_t> m_droppedSourceFrames{0};
+    // Of those, the frames dropped because the recording's own movie was behind (queue only);
+    // the rest found their source movie's queue full.
+    std::int64_t m_sourceFramesGivenWay = 0;
     std::atomic<std::int64_t> m_droppedSound{0};
     // Capture time of the newest frame dropped at the hand-off (render thread; read on the queue
     // at finish).

@@ -11,8 +11,8 @@
 
 namespace tessary {
 
-SourceWriter::SourceWriter(QString url, int bitrate, int fps, int encoderThreads)
-    : m_url(std::move(url)), m_bitrate(bitrate), m_fps(fps), m_encoderThreads(encoderThreads) {}
+SourceWriter::SourceWriter(QString url, int bitrate, int fps, int encoderThreads, int quantizer)
+    : m_url(std::move(url)), m_bitrate(bitrate), m_fps(fps), m_encoderThreads(encoderThreads), m_quantizer(quantizer) {}
 
 SourceWriter::~SourceWriter() {
     if (m_writer && m_writer->status() == WriterStatus::writing) m_writer->cancel();
@@ -22,9 +22,10 @@ bool SourceWriter::writing() const { return m_writer && m_writer->status() == Wr
 
 namespace {
 
-// Frames a source movie may have waiting for its encoder: a moment's hiccup, no more (each
-// waiting frame is a whole raw picture in memory).
-constexpr int kQueuedFrames = 3;
+// Frames a source movie may have waiting for its encoder: a sixth of a second at 30 frames a
+// second, which its encoder, running at a lower priority, makes up once the cores are free
+// again; no more (each waiting frame is a whole raw picture in memory).
+constexpr int kQueuedFrames = 5;
 
 } // namespace
 
@@ -75,6 +76,7 @@ void SourceWriter::start(const Frame& first, MediaTime sessionStart) {
     video.height = std::max(2, m_height & ~1);
     video.fps = m_fps;
     video.bitrate = m_bitrate;
+    video.quantizer = m_quantizer;
     video.maxKeyFrameInterval = m_fps;  // one second
     video.colorTags = true;             // say how the encoder converted the picture
     video.preferHardware = true;

@@ -18,9 +18,10 @@ class MovieWriter;
 // every frame keeps the recording's presentation time (paused stretches removed).
 //
 // Nothing is created on disk until the first frame; that frame fixes the movie's size, and
-// frames of another size are dropped. H.264 (a hardware encoder when one works, else x264's
-// fastest settings: the editor decodes the movie again) with a key frame every second; the
-// file is crash safe while it is written. The movie is written in the background: its encoder
+// frames of another size are dropped. H.264 (a hardware encoder at the bit rate when one works,
+// else x264's fastest settings at a constant quantizer: the editor decodes the movie again, and
+// without rate control it costs the least) with a key frame every second; the file is crash
+// safe while it is written. The movie is written in the background: its encoder
 // runs at a lower priority and queues only a few frames, so when the cores are short a source
 // movie loses frames before the recording's own movie does.
 //
@@ -30,8 +31,9 @@ class MovieWriter;
 class SourceWriter {
 public:
     // `encoderThreads` is what the movie's encoder may use (the recorder decides it for all of
-    // a recording's encoders).
-    SourceWriter(QString url, int bitrate, int fps, int encoderThreads);
+    // a recording's encoders). `quantizer` is the software encoder's constant quantizer (0: it
+    // keeps the bit rate too).
+    SourceWriter(QString url, int bitrate, int fps, int encoderThreads, int quantizer = 0);
     ~SourceWriter();  // cancels a movie that was neither finished nor cancelled
     SourceWriter(const SourceWriter&) = delete;
     SourceWriter& operator=(const SourceWriter&) = delete;
@@ -67,6 +69,7 @@ private:
     const int m_bitrate;
     const int m_fps;
     const int m_encoderThreads;
+    const int m_quantizer;
     std::unique_ptr<MovieWriter> m_writer;
     MediaTime m_last = MediaTime::invalid();
     bool m_failed = false;

@@ -86,16 +86,18 @@ void keepFinishLine(QtMsgType type, const QMessageLogContext& context, const QSt
 
 struct DropCounts {
     std::int64_t recording = 0, sources = 0, sound = 0;
+    std::int64_t sourcesGivenWay = 0;  // of `sources`, those dropped for the recording's movie
 };
 
 std::optional<DropCounts> dropsLogged() {
     std::lock_guard guard(g_finishLock);
-    static const QRegularExpression counts(
-        QStringLiteral(R"((\d+) frames, (\d+) source frames and (\d+) sound buffers dropped)"));
+    static const QRegularExpression counts(QStringLiteral(
+        R"((\d+) frames, (\d+) source frames and (\d+) sound buffers dropped; (\d+) source frames gave way)"));
     if (g_finishLines.size() != 1) return std::nullopt;
     const auto match = counts.match(g_finishLines.front());
     if (!match.hasMatch()) return std::nullopt;
-    return DropCounts{match.captured(1).toLongLong(), match.captured(2).toLongLong(), match.captured(3).toLongLong()};
+    return DropCounts{match.captured(1).toLongLong(), match.captured(2).toLongLong(), match.captured(3).toLongLong(),
+                      match.captured(4).toLongLong()};
 }
 
 } // namespace
@@ -106,13 +108,17 @@ std::optional<DropCounts> dropsLogged() {
 // come in bursts, as when the writer stalls while the render thread goes on: a burst is handed
 // over at once, far faster than one canvas frame is encoded, and the next burst waits until
 // every picture of the last has been let go, so the speed and load of the machine only set how
-// long the test takes. From the third frame of a burst on at the latest, two or more of its
-// frames are waiting, and the source movies must give way; the recording's movie keeps every
-// frame and the sound has no hole.
+// long the test takes. A burst is a few frames longer than the backlog from which the source
+// movies give way, and shorter than the recording's queue: the encoder takes at most the first
+// frame of a burst before the rest are handed over, so from the frame after the backlog's on
+// at the latest enough are waiting, and the source movies must give way; the recording's movie
+// keeps every frame and the sound has no hole.
 TEST(RecorderPriorityTest, SourcesGiveWayToTheRecordingAndSoundIsKept) {
     QTemporaryDir dir;
     const QString movie = dir.filePath("Priority.mp4");
-    constexpr int fps = 30, burst = 6, bursts = 8, frames = 1 + burst * bursts + 1;
+    constexpr int backlog = Recorder::canvasBacklogForSources;
+    constexpr int fps = 30, burst = backlog + 4, bursts = 8, frames = 1 + burst * bursts + 1;
+    static_assert(burst < Recorder::canvasQueueFrames, "a burst fits in the recording's queue");
     constexpr int width = 1080, height = 1920;
     const std::vector<Frame> canvases = noisePictures(width, height, burst, 11);
     const std::vector<Frame> screens = noisePictures(1280, 720, burst, 12);
@@ -177,20 +183,22 @@ TEST(RecorderPriorityTest, SourcesGiveWayToTheRecordingAndSoundIsKept) {
     // The recording's own movie keeps every frame.
     EXPECT_EQ(canvas, frames) << figures();
     // Each source movie takes the lone frames and the first frame of every burst (nothing of
-    // the recording's was waiting then), but not the frames that came while two or more were:
-    // at most two a burst, mostly one. A source movie that did not give way would take at
-    // least three a burst, the frames its own queue has room for.
+    // the recording's was waiting then), but not the frames that came while the backlog was
+    // waiting: the last three of every burst at least, in both source movies. A source movie
+    // that did not give way would only lose the frames its own queue has no room for.
     for (const std::int64_t taken : {screen, camera}) {
         EXPECT_GE(taken, bursts + 2) << figures();
-        EXPECT_LT(taken, 3 * bursts + 2) << figures();
+        EXPECT_LE(taken, (backlog + 1) * bursts + 2) << figures();
     }
     // The finish line counts the drops apart: none of the recording's own frames or sound, and
-    // every raw picture that is not in its source movie.
+    // every raw picture that is not in its source movie, of which those that gave way.
     const std::optional<DropCounts> drops = dropsLogged();
     ASSERT_TRUE(drops) << "no finish line with the drop counts was logged";
     EXPECT_EQ(drops->recording, 0);
     EXPECT_EQ(drops->sound, 0);
     EXPECT_EQ(drops->sources, 2 * frames - screen - camera) << figures();
+    EXPECT_GE(drops->sourcesGivenWay, 2 * bursts * (burst - backlog - 1)) << figures();
+    EXPECT_LE(drops->sourcesGivenWay, drops->sources);
 
     // Every 20 ms of the sound holds the tone: a dropped buffer would be a stretch of silence.
     const std::vector<float> decoded = fixture::decodedSound(movie);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 using namespace tessary;
 using fixture::clockAt;
@@ -111,6 +112,27 @@ TEST_F(SourceWriterTest, EndsAtTheRecordingsLastFrameNotItsOwn) {
     const auto report = probe::ffprobe(url());
     ASSERT_TRUE(report);
     EXPECT_NEAR(std::stod((*report)["format"]["duration"].get<std::string>()), 10.0, 0.05);
+}
+
+// With a quantizer the software encoder runs without rate control (as the settings note it
+// leaves in the stream says); without one it keeps to the bit rate.
+TEST_F(SourceWriterTest, AQuantizerReplacesTheBitRatesRateControl) {
+    struct Case {
+        int quantizer;
+        std::vector<const char*> settings;
+    };
+    const Case cases[] = {{0, {"rc=abr", "bitrate=2000"}}, {12, {"rc=cqp", "qp=12"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quantizer);
+        QFile::remove(url());
+        SourceWriter w(url(), 2'000'000, 30, 1, c.quantizer);
+        for (int n = 0; n < 5; ++n) ASSERT_TRUE(w.append(fixture::patternFrame(160, 120, n), clockAt(n / 30.0), clockAt(0)));
+        ASSERT_TRUE(finishedWith(w, clockAt(5 / 30.0)));
+        QFile f(url());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        for (const char* setting : c.settings) EXPECT_TRUE(bytes.contains(setting)) << setting;
+    }
 }
 
 TEST_F(SourceWriterTest, CancelDeletesTheMovie) {

@@ -335,7 +335,12 @@ Status<MediaError> MovieWriter::start() {
         if (d->status != WriterStatus::idle) return d->failure(MediaError::Code::notWriting, "started twice");
     }
     Status<MediaError> s;
-    if (d->settings.background) {
+    // An encoder of one thread makes no threads of its own (it encodes on the writer's thread,
+    // which lowers its own priority), so it opens at the caller's priority: opened by a thread
+    // of background priority on a busy machine, two source movies kept the recorder's queue
+    // waiting for a third of a second at the start of a recording.
+    const bool makesEncoderThreads = !d->settings.video || d->settings.video->encoderThreads != 1;
+    if (d->settings.background && makesEncoderThreads) {
         // The encoder's threads are made when it opens and take the priority of the thread
         // that opens it: a thread of background priority does it.
         std::thread opener([&] {

@@ -110,7 +110,8 @@ Status<MediaError> VideoTrackEncoder::openSoftware(const VideoSettings& v, bool 
         if (v.maxKeyFrameInterval > 0) {
             c->gop_size = v.maxKeyFrameInterval;
         }
-        if (v.bitrate > 0) {
+        const bool constantQuantizer = v.codec == VideoCodec::h264 && v.quantizer > 0;
+        if (v.bitrate > 0 && !constantQuantizer) {
             c->bit_rate = v.bitrate;
         }
         if (v.codec == VideoCodec::h264) {
@@ -131,7 +132,8 @@ Status<MediaError> VideoTrackEncoder::openSoftware(const VideoSettings& v, bool 
                 av_dict_set(&opts, "profile", "high", 0);
                 av_dict_set(&opts, "coder", "cabac", 0);
             }
-            if (v.bitrate <= 0) av_dict_set_int(&opts, "crf", qualityToCrf(v.quality, 23), 0);
+            if (constantQuantizer) av_dict_set_int(&opts, "qp", v.quantizer, 0);
+            else if (v.bitrate <= 0) av_dict_set_int(&opts, "crf", qualityToCrf(v.quality, 23), 0);
         } else {
             av_dict_set(&opts, "preset", realTime ? "ultrafast" : "fast", 0);
             QByteArray params = "log-level=error";
