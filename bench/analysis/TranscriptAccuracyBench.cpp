@@ -12,6 +12,8 @@
 //   noisy sound (cleaned first), the recogniser's own for clear sound, for choosing them;
 //   --clear-search="-arg value ..." those for clear sound in "tried".
 //   --conditions=clean,20 dB  only these conditions (default: all three).
+//   --fixtures=DIR  keep the recordings in DIR and reuse those already there, so that repeated
+//   pinned runs spend their time listening.
 // The fixtures are made in a temporary folder first (about a minute).
 
 #include "effects/Transcriber.h"
@@ -22,6 +24,9 @@
 #include "support/SpokenScript.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStringList>
 
@@ -129,6 +134,7 @@ int main(int argc, char** argv) {
     QStringList only;
     std::optional<std::vector<PocketSphinxRecognizer::Setting>> tried, triedClear;
     QStringList conditionNames;
+    QString fixtureFolder;
     for (const QString& arg : app.arguments().mid(1)) {
         if (arg.startsWith(QStringLiteral("--only="))) {
             only = arg.mid(7).split(u',', Qt::SkipEmptyParts);
@@ -140,6 +146,9 @@ int main(int argc, char** argv) {
             triedClear = settingsOf(arg.mid(15));
         } else if (arg.startsWith(QStringLiteral("--conditions="))) {
             conditionNames = arg.mid(13).split(u',', Qt::SkipEmptyParts);
+        } else if (arg.startsWith(QStringLiteral("--fixtures="))) {
+            fixtureFolder = arg.mid(11);
+            QDir().mkpath(fixtureFolder);
         }
     }
 
@@ -155,20 +164,29 @@ int main(int argc, char** argv) {
 
     std::vector<Recording> recordings;
     for (const QString& voice : voices) {
-        const std::vector<float> clean = reading(voice);
-        if (clean.empty()) {
-            std::fprintf(stderr, "flite could not speak with the voice %s\n", qPrintable(voice));
-            return 1;
-        }
+        std::vector<float> clean;
         for (int c = 0; c < int(std::size(conditions)); ++c) {
             if (!conditionNames.isEmpty() && !conditionNames.contains(QString::fromLatin1(conditions[c].name))) continue;
+            const QString name = QStringLiteral("%1-%2.m4a").arg(voice).arg(c);
+            const QString path = fixtureFolder.isEmpty() ? bench::scratchPath(name) : QDir(fixtureFolder).filePath(name);
+            const QString lengthPath = path + QStringLiteral(".samples");
+            if (QFile kept(lengthPath); QFileInfo::exists(path) && kept.open(QIODevice::ReadOnly)) {
+                recordings.push_back({voice, c, path, kept.readAll().trimmed().toDouble() / fixtures::spokenRate});
+                continue;
+            }
+            if (clean.empty()) clean = reading(voice);
+            if (clean.empty()) {
+                std::fprintf(stderr, "flite could not speak with the voice %s\n", qPrintable(voice));
+                return 1;
+            }
             const auto& snr = conditions[c].snrDb;
             const std::vector<float> sound = snr ? fixtures::withNoise(clean, *snr, 7u + unsigned(c)) : clean;
-            const QString path = bench::scratchPath(QStringLiteral("%1-%2.m4a").arg(voice).arg(c));
             if (!writeSound(path, sound)) {
                 std::fprintf(stderr, "could not write %s\n", qPrintable(path));
                 return 1;
             }
+            if (QFile length(lengthPath); !fixtureFolder.isEmpty() && length.open(QIODevice::WriteOnly))
+                length.write(QByteArray::number(qulonglong(sound.size())));
             recordings.push_back({voice, c, path, double(sound.size()) / fixtures::spokenRate});
         }
     }
