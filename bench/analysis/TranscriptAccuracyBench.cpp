@@ -12,7 +12,7 @@
 //   noisy sound (cleaned first), the recogniser's own for clear sound, for choosing them;
 //   --clear-search="-arg value ..." those for clear sound in "tried"; given more than once, one
 //   way per value, "tried-1", "tried-2", ...
-//   --repeat=N  run the chosen ways N times over, in turn, so that their speeds are compared
+//   --repeat=N  run the ways asked for N times over, in turn, so that their speeds are compared
 //   on a machine whose speed drifts.
 //   --conditions=clean,20 dB  only these conditions (default: all three).
 //   --fixtures=DIR  keep the recordings in DIR and reuse those already there, so that repeated
@@ -70,8 +70,8 @@ const Condition conditions[] = {{"clean", std::nullopt}, {"20 dB", 20.0}, {"10 d
 // One way of listening: the recogniser's search settings and the transcriber's options.
 // "engine-defaults" is PocketSphinx as it comes, "one-pass-3000" the faster search used before
 // (no flat second pass, at most 3000 active models a frame), "chosen" what the transcriber
-// does now: its recogniser's own settings for the sound (the engine's for clear speech, a cap of
-// 3000 active models for noisy speech), noisy sound cleaned first.
+// does now: its recogniser's own settings for the sound (PocketSphinxRecognizer::searchSettings),
+// noisy sound cleaned first.
 struct Listening {
     std::string name;
     std::optional<std::vector<PocketSphinxRecognizer::Setting>> search;  // none: the recogniser's own
