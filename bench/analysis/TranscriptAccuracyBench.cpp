@@ -10,8 +10,13 @@
 //   --voices=NAME[,NAME]  the voices to read (default: all four).
 //   --search="-arg value ..."  a further way of listening, "tried": these search settings for
 //   noisy sound (cleaned first), the recogniser's own for clear sound, for choosing them;
-//   --clear-search="-arg value ..." those for clear sound in "tried".
+//   --clear-search="-arg value ..." those for clear sound in "tried"; given more than once, one
+//   way per value, "tried-1", "tried-2", ...
+//   --repeat=N  run the ways asked for N times over, in turn, so that their speeds are compared
+//   on a machine whose speed drifts.
 //   --conditions=clean,20 dB  only these conditions (default: all three).
+//   --fixtures=DIR  keep the recordings in DIR and reuse those already there, so that repeated
+//   pinned runs spend their time listening.
 // The fixtures are made in a temporary folder first (about a minute).
 
 #include "effects/Transcriber.h"
@@ -22,6 +27,9 @@
 #include "support/SpokenScript.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStringList>
 
@@ -62,10 +70,10 @@ const Condition conditions[] = {{"clean", std::nullopt}, {"20 dB", 20.0}, {"10 d
 // One way of listening: the recogniser's search settings and the transcriber's options.
 // "engine-defaults" is PocketSphinx as it comes, "one-pass-3000" the faster search used before
 // (no flat second pass, at most 3000 active models a frame), "chosen" what the transcriber
-// does now: its recogniser's own settings for the sound (the engine's for clear speech, a cap of
-// 3000 active models for noisy speech), noisy sound cleaned first.
+// does now: its recogniser's own settings for the sound (PocketSphinxRecognizer::searchSettings),
+// noisy sound cleaned first.
 struct Listening {
-    const char* name;
+    std::string name;
     std::optional<std::vector<PocketSphinxRecognizer::Setting>> search;  // none: the recogniser's own
     bool denoise;
     bool noisyOnly = false;  // `search` for noisy sound only
@@ -127,8 +135,11 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.debug=false"));
     QStringList only;
-    std::optional<std::vector<PocketSphinxRecognizer::Setting>> tried, triedClear;
+    std::optional<std::vector<PocketSphinxRecognizer::Setting>> tried;
+    std::vector<std::vector<PocketSphinxRecognizer::Setting>> triedClear;
+    int repeat = 1;
     QStringList conditionNames;
+    QString fixtureFolder;
     for (const QString& arg : app.arguments().mid(1)) {
         if (arg.startsWith(QStringLiteral("--only="))) {
             only = arg.mid(7).split(u',', Qt::SkipEmptyParts);
@@ -137,9 +148,14 @@ int main(int argc, char** argv) {
         } else if (arg.startsWith(QStringLiteral("--search="))) {
             tried = settingsOf(arg.mid(9));
         } else if (arg.startsWith(QStringLiteral("--clear-search="))) {
-            triedClear = settingsOf(arg.mid(15));
+            triedClear.push_back(settingsOf(arg.mid(15)));
+        } else if (arg.startsWith(QStringLiteral("--repeat="))) {
+            repeat = std::max(1, arg.mid(9).toInt());
         } else if (arg.startsWith(QStringLiteral("--conditions="))) {
             conditionNames = arg.mid(13).split(u',', Qt::SkipEmptyParts);
+        } else if (arg.startsWith(QStringLiteral("--fixtures="))) {
+            fixtureFolder = arg.mid(11);
+            QDir().mkpath(fixtureFolder);
         }
     }
 
@@ -148,27 +164,41 @@ int main(int argc, char** argv) {
         {"one-pass-3000", std::vector<PocketSphinxRecognizer::Setting>{{"-fwdflat", "no"}, {"-pl_window", "5"}, {"-maxhmmpf", "3000"}}, false},
         {"chosen", std::nullopt, true},
     };
-    if (tried || triedClear) {
-        ways.push_back({"tried", tried, true, true, triedClear});
-        if (only.isEmpty()) only << QStringLiteral("tried");
-    }
+    // Tried ways run alone unless --only names others too.
+    const bool onlyGiven = !only.isEmpty();
+    const auto addTried = [&](const std::string& name, std::optional<std::vector<PocketSphinxRecognizer::Setting>> clear) {
+        ways.push_back({name, tried, true, true, std::move(clear)});
+        if (!onlyGiven) only << QString::fromStdString(name);
+    };
+    if (tried && triedClear.empty()) addTried("tried", std::nullopt);
+    for (std::size_t i = 0; i < triedClear.size(); ++i)
+        addTried(triedClear.size() == 1 ? std::string("tried") : "tried-" + std::to_string(i + 1), triedClear[i]);
 
     std::vector<Recording> recordings;
     for (const QString& voice : voices) {
-        const std::vector<float> clean = reading(voice);
-        if (clean.empty()) {
-            std::fprintf(stderr, "flite could not speak with the voice %s\n", qPrintable(voice));
-            return 1;
-        }
+        std::vector<float> clean;
         for (int c = 0; c < int(std::size(conditions)); ++c) {
             if (!conditionNames.isEmpty() && !conditionNames.contains(QString::fromLatin1(conditions[c].name))) continue;
+            const QString name = QStringLiteral("%1-%2.m4a").arg(voice).arg(c);
+            const QString path = fixtureFolder.isEmpty() ? bench::scratchPath(name) : QDir(fixtureFolder).filePath(name);
+            const QString lengthPath = path + QStringLiteral(".samples");
+            if (QFile kept(lengthPath); QFileInfo::exists(path) && kept.open(QIODevice::ReadOnly)) {
+                recordings.push_back({voice, c, path, kept.readAll().trimmed().toDouble() / fixtures::spokenRate});
+                continue;
+            }
+            if (clean.empty()) clean = reading(voice);
+            if (clean.empty()) {
+                std::fprintf(stderr, "flite could not speak with the voice %s\n", qPrintable(voice));
+                return 1;
+            }
             const auto& snr = conditions[c].snrDb;
             const std::vector<float> sound = snr ? fixtures::withNoise(clean, *snr, 7u + unsigned(c)) : clean;
-            const QString path = bench::scratchPath(QStringLiteral("%1-%2.m4a").arg(voice).arg(c));
             if (!writeSound(path, sound)) {
                 std::fprintf(stderr, "could not write %s\n", qPrintable(path));
                 return 1;
             }
+            if (QFile length(lengthPath); !fixtureFolder.isEmpty() && length.open(QIODevice::WriteOnly))
+                length.write(QByteArray::number(qulonglong(sound.size())));
             recordings.push_back({voice, c, path, double(sound.size()) / fixtures::spokenRate});
         }
     }
@@ -177,8 +207,12 @@ int main(int argc, char** argv) {
     std::printf("Word error rate (%%) of %d words per voice; speed in times real time (audio s / CPU s, audio s / wall s)\n\n",
                 fixtures::wordErrors(script, {}).referenceWords);
     std::printf("%-16s %-6s %7s %7s %7s\n", "listening", "voice", "clean", "20 dB", "10 dB");
-    for (const Listening& way : ways) {
-        if (!only.isEmpty() && !only.contains(QString::fromLatin1(way.name))) continue;
+    std::vector<const Listening*> runs;
+    for (int round = 0; round < repeat; ++round)
+        for (const Listening& way : ways)
+            if (only.isEmpty() || only.contains(QString::fromStdString(way.name))) runs.push_back(&way);
+    for (const Listening* run : runs) {
+        const Listening& way = *run;
         Transcriber::Options options;
         options.recognizer = [&way](std::string_view, SpeechRecognizer::Sound sound) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
             PocketSphinxRecognizer::Options o;
@@ -194,7 +228,7 @@ int main(int argc, char** argv) {
         double audio = 0, cpu = 0, wall = 0;
         std::vector<double> conditionAudio(std::size(conditions)), conditionCpu(std::size(conditions));
         for (const QString& voice : voices) {
-            std::printf("%-16s %-6s", way.name, qPrintable(voice));
+            std::printf("%-16s %-6s", way.name.c_str(), qPrintable(voice));
             for (const Recording& r : recordings) {
                 if (r.voice != voice) continue;
                 const double cpuStart = bench::processCpuSeconds();
@@ -214,7 +248,7 @@ int main(int argc, char** argv) {
             }
             std::printf("\n");
         }
-        std::printf("%-16s speed %.2f x (CPU), %.2f x (wall);", way.name, audio / std::max(1e-9, cpu), audio / std::max(1e-9, wall));
+        std::printf("%-16s speed %.2f x (CPU), %.2f x (wall);", way.name.c_str(), audio / std::max(1e-9, cpu), audio / std::max(1e-9, wall));
         for (std::size_t c = 0; c < std::size(conditions); ++c)
             std::printf(" %s %.2f x", conditions[c].name, conditionAudio[c] / std::max(1e-9, conditionCpu[c]));
         std::printf(" (CPU)\n");

@@ -30,19 +30,29 @@ std::string spelling(const char* word) {
 } // namespace
 
 const std::vector<PocketSphinxRecognizer::Setting>& PocketSphinxRecognizer::searchSettings(Sound sound) {
-    // Clear speech: the engine's own search (tree pass, flat second pass, best path, its beams),
-    // as accurate as the engine gets on every voice of our flite benchmark
-    // (bench_transcript_accuracy); a cap on active models there lost a word in 100 on one voice.
-    // In noise that uncapped search grows to tens of thousands of models a frame and slows to
-    // about real time, so it is capped at 3000: still fewer errors than the engine's own on
-    // every voice in noise (the sound is cleaned first), and the whole benchmark ran at 3.2
-    // times real time on one busy core (2.5 at 10 dB SNR) against 2.4 (1.7) with a cap of
-    // 5000, which heard 7 more words in 100 on one voice at 20 dB SNR and 2 fewer on another.
-    // Fewer mixture components a frame (-topn 2) lost words on one voice's clear speech and
-    // on all in noise; narrower second-pass beams doubled the errors on clear speech.
+    // Clear speech: the engine's own search (tree pass, flat second pass, best path, its beams)
+    // and limits under which no voice of our flite benchmark (bench_transcript_accuracy) lost a
+    // word: at most 10 words end a frame, the flat pass looks for a word's successors within
+    // 15 frames of the tree pass's lattice instead of 25 and takes the words that end there in
+    // 2 frames instead of 4, and at most 10000 models are active a frame (the engine allows
+    // 30000). Together they save a twentieth of the decoder's instructions and gave fewer
+    // errors on two voices. The search's bigger costs could not be cut: fewer mixture
+    // components a frame (-topn 3), narrower beams (-beam, -pbeam 1e-40; -wbeam 1e-25), a
+    // 10-frame successor window or a 10-frame phone look-ahead each lost words on a voice, as
+    // did a cap on active models of 5000 and the tree pass alone.
+    // In noise the uncapped search grows to tens of thousands of models a frame and slows to
+    // about real time, so it is capped at 3000 (a cap of 5000 ran at three quarters of the
+    // speed and heard 7 more words in 100 on one voice at 20 dB SNR and 2 fewer on another),
+    // with the same word end and flat pass limits as clear speech, which save a sixth of the
+    // decoder's instructions there, where the flat pass and the language model's lookups weigh
+    // more. On every voice that is still as accurate as the engine's own search or more so
+    // (the sound is cleaned first), though one word in 100 less so than the cap alone on one
+    // voice at 20 dB SNR and 4 at 10 dB.
     // Each utterance is decoded whole, which keeps the engine's cepstral mean per utterance.
-    static const std::vector<Setting> clear;
-    static const std::vector<Setting> noisy = {{"-maxhmmpf", "3000"}};
+    static const std::vector<Setting> clear = {
+        {"-maxwpf", "10"}, {"-fwdflatsfwin", "15"}, {"-fwdflatefwid", "2"}, {"-maxhmmpf", "10000"}};
+    static const std::vector<Setting> noisy = {
+        {"-maxwpf", "10"}, {"-fwdflatsfwin", "15"}, {"-fwdflatefwid", "2"}, {"-maxhmmpf", "3000"}};
     return sound == Sound::noisy ? noisy : clear;
 }
 
