@@ -3,7 +3,7 @@
 #include "editor/EditorModel.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>  // QML_FOREIGN needs the registration internals, not only the macros
 
 namespace tessary {
 
