@@ -108,7 +108,9 @@ TEST(QmlModuleGraph, FindsACycleOfAnyLength) {
     for (const Case& c : cases) {
         const auto cycle = findCycle(c.graph);
         EXPECT_EQ(!cycle.empty(), c.cyclic) << c.name << ": " << joined(cycle);
-        if (!cycle.empty()) EXPECT_EQ(cycle.front(), cycle.back()) << c.name;
+        if (!cycle.empty()) {
+            EXPECT_EQ(cycle.front(), cycle.back()) << c.name;
+        }
     }
 }
 
