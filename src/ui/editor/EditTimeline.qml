@@ -17,6 +17,8 @@ Item {
     readonly property real rulerHeight: 40
     readonly property real trackHeight: 40
     readonly property var metrics: {
+        // Read here so the scale follows the recording's length once its load has finished.
+        void (editor ? editor.sourceDuration : 0)
         const m = page.metrics(width, editor ? editor.timelineZoom : 1)
         m.rulerHeight = rulerHeight
         m.trackHeight = trackHeight
