@@ -99,8 +99,10 @@ EditDocument segmentsOf(std::vector<std::tuple<double, double, double, bool>> li
     return d;
 }
 
-void RebuildComposition(benchmark::State& state) {
-    const QString movie = recording(QStringLiteral("short.mp4"), 320, 240, 30, 60);
+// Builds an edit of `state.range(0)` segments over `source` (a movie's path, or the recording
+// opened once) as often as the benchmark asks and reports the time per build.
+template <typename Source>
+void measureRebuild(benchmark::State& state, const Source& source) {
     std::vector<std::tuple<double, double, double, bool>> list;
     const double speeds[] = {1, 1.4, 2, 1, 4};
     const int count = int(state.range(0));
@@ -113,7 +115,7 @@ void RebuildComposition(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        auto edit = render(doc, movie, gain, gain, clicks);
+        auto edit = render(doc, source, gain, gain, clicks);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (!edit) {
             state.SkipWithError("build failed");
@@ -123,34 +125,16 @@ void RebuildComposition(benchmark::State& state) {
     }
     state.counters["ms_per_build"] = seconds * 1000 / double(state.iterations());
 }
+
+void RebuildComposition(benchmark::State& state) {
+    measureRebuild(state, recording(QStringLiteral("short.mp4"), 320, 240, 30, 60));
+}
 BENCHMARK(RebuildComposition)->Arg(50)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // The same build over a recording opened once, as the editor's rebuild, its exports and the
 // edit previews make it: the movie's header and the sidecars are not read again per build.
 void RebuildOpenedComposition(benchmark::State& state) {
-    const QString movie = recording(QStringLiteral("short.mp4"), 320, 240, 30, 60);
-    const OpenedRecording opened = OpenedRecording::read(movie);
-    std::vector<std::tuple<double, double, double, bool>> list;
-    const double speeds[] = {1, 1.4, 2, 1, 4};
-    const int count = int(state.range(0));
-    const double length = 60.0 / count;
-    for (int i = 0; i < count; ++i) list.emplace_back(i * length, (i + 1) * length, speeds[i % 5], i % 7 == 3);
-    const EditDocument doc = segmentsOf(list);
-    std::vector<double> clicks;
-    for (int i = 0; i < 100; ++i) clicks.push_back(i * 0.55);
-    auto gain = std::make_shared<GainBox>();
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        auto edit = render(doc, opened, gain, gain, clicks);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (!edit) {
-            state.SkipWithError("build failed");
-            return;
-        }
-        benchmark::DoNotOptimize(edit->composition);
-    }
-    state.counters["ms_per_build"] = seconds * 1000 / double(state.iterations());
+    measureRebuild(state, OpenedRecording::read(recording(QStringLiteral("short.mp4"), 320, 240, 30, 60)));
 }
 BENCHMARK(RebuildOpenedComposition)->Arg(50)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond)->MinTime(2);
 
