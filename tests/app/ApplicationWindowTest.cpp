@@ -209,6 +209,8 @@ TEST_F(ApplicationWindowTest, TheDesktopTabAndCtrl3OpenTheLauncherWhoseRecording
     click("rail_background");
     QQuickItem* pages = item("paneTabs");
     ASSERT_TRUE(pages);
+    // The pane slides in: its tabs are clicked once they have come to rest.
+    ASSERT_TRUE(test::waitUntilSettled(pages)) << "the inspector pane did not open";
     QTest::mouseClick(&window(), Qt::LeftButton, {}, pages->mapToScene({pages->width() * 5 / 6, pages->height() / 2}).toPoint());
     ASSERT_TRUE(test::waitUntil([&] { return item("hideSensitive") && item("hideFaces"); }))
         << "no privacy section in the editor of a desktop recording";
