@@ -39,9 +39,9 @@ pid_t startOwnDisplay() {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "2560x1440x24", "-nolisten",
-               "tcp", "+extension", "RANDR", "+extension", "XFIXES", "+extension", "Composite", "+extension",
-               "XInputExtension", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "2560x1440x24", "-nolisten", "tcp",
+               "+extension", "RANDR", "+extension", "XFIXES", "+extension", "Composite", "+extension", "XInputExtension",
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -89,7 +89,8 @@ pid_t startOwnSoundServer(const std::string& runtime) {
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         const std::string native = "--load=module-native-protocol-unix socket=" + socketPath + " auth-anonymous=1";
         execlp("pulseaudio", "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
-               "-n", native.c_str(), "--load=module-null-sink sink_name=tessary_null sink_properties=device.description=TestSink",
+               "-n", native.c_str(),
+               "--load=module-null-sink sink_name=tessary_null sink_properties=device.description=TestSink",
                "--load=module-always-sink", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -113,7 +114,7 @@ void stop(pid_t server) {
     waitpid(server, nullptr, 0);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     char homeTemplate[] = "/tmp/brimvo-test-home-XXXXXX";

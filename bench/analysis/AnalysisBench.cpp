@@ -52,7 +52,9 @@ bool writeMovie(const QString& path, int width, int height, int fps, int frames,
     for (int i = 0; i < frames; ++i) writer.appendVideo(frame(i), MediaTime{i, fps});
     for (std::size_t at = 0; at < sound.size(); at += 1024) {
         const int n = int(std::min<std::size_t>(1024, sound.size() - at));
-        writer.appendAudio(0, PcmView{{48000, 1, SampleFormat::float32}, reinterpret_cast<const std::uint8_t*>(sound.data() + at), n,
+        writer.appendAudio(0, PcmView{{48000, 1, SampleFormat::float32},
+                                      reinterpret_cast<const std::uint8_t*>(sound.data() + at),
+                                      n,
                                       MediaTime{std::int64_t(at), 48000}});
     }
     return bool(writer.finishAndWait());
@@ -99,7 +101,8 @@ const QString& speechFile(double& audioSeconds) {
             "If you follow these three steps, you will have fresh basil, mint and tomatoes before the end of July. "
             "Thanks for watching, and see you next week.");
         QProcess flite;
-        flite.start(QStringLiteral("flite"), {QStringLiteral("-voice"), QStringLiteral("slt"), QStringLiteral("-t"), text, QStringLiteral("-o"), wav});
+        flite.start(QStringLiteral("flite"),
+                    {QStringLiteral("-voice"), QStringLiteral("slt"), QStringLiteral("-t"), text, QStringLiteral("-o"), wav});
         flite.waitForFinished(120000);
         SoundReader::Options o;
         o.format = PcmFormat{48000, 1, SampleFormat::float32};
@@ -176,7 +179,8 @@ void PrivacyRecording(benchmark::State& state) {
         const QStringList lines = screenLines();
         for (int k = 0; k < 6; ++k) screens.push_back(screen(lines.mid(0, 6 + k)));
         const QString path = bench::scratchPath(QStringLiteral("screen.mp4"));
-        return writeMovie(path, 1920, 1080, 30, 60 * 30, [&](int i) { return screens[std::size_t(i / 300)]; }) ? path : QString();
+        return writeMovie(path, 1920, 1080, 30, 60 * 30, [&](int i) { return screens[std::size_t(i / 300)]; }) ? path
+                                                                                                               : QString();
     }();
     if (movie.isEmpty()) {
         state.SkipWithError("the recording could not be written");
@@ -224,6 +228,6 @@ void FaceScan(benchmark::State& state) {
 }
 BENCHMARK(FaceScan)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

@@ -91,8 +91,10 @@ struct Screen {
     int width, height;
     bool dark;
 };
-const Screen screens[] = {{"1080p light", 1920, 1080, false}, {"1080p dark", 1920, 1080, true},
-                          {"1440p light", 2560, 1440, false}, {"1440p dark", 2560, 1440, true}};
+const Screen screens[] = {{"1080p light", 1920, 1080, false},
+                          {"1080p dark", 1920, 1080, true},
+                          {"1440p light", 2560, 1440, false},
+                          {"1440p dark", 2560, 1440, true}};
 
 // An item as drawn on a still: its inked box (value only for a sensitive item, the whole line
 // for a harmless one) in the unit square.
@@ -133,7 +135,8 @@ double covered(const Rect& box, const std::vector<PrivacyTrack::Spot>& spots) {
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) {
             const Point at{box.minX() + box.width() * (i + 0.5) / nx, box.minY() + box.height() * (j + 0.5) / ny};
-            inside += std::any_of(spots.begin(), spots.end(), [&](const auto& s) { return s.kind == PrivacyTrack::Kind::text && s.rect.contains(at); });
+            inside += std::any_of(spots.begin(), spots.end(),
+                                  [&](const auto& s) { return s.kind == PrivacyTrack::Kind::text && s.rect.contains(at); });
         }
     return double(inside) / (nx * ny);
 }
@@ -150,7 +153,7 @@ struct Tally {
     double seconds = 0, cpu = 0;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<int> sizes = {12, 14, 16, 20, 24, 28};
@@ -188,14 +191,16 @@ int main(int argc, char** argv) {
             if (auto r = TesseractTextRecognizer::create(textOptions)) reader = std::move(*r);
         }
         // What the reader made of the line at `box`, and what the patterns took from it.
-        const auto explain = [&](const std::vector<RecognizedLine>& lines, const Rect& box, const std::vector<PrivacyTrack::Spot>& spots) {
+        const auto explain = [&](const std::vector<RecognizedLine>& lines, const Rect& box,
+                                 const std::vector<PrivacyTrack::Spot>& spots) {
             std::printf("          covered %.0f %%\n", 100 * covered(box, spots));
             for (const RecognizedLine& line : lines) {
                 std::optional<Rect> all = line.boundingBox(0, line.text.size());
                 if (!all || all->intersection(box).isEmpty()) continue;
                 QStringList parts;
                 for (const auto& r : PrivacyScanner::sensitiveRanges(line.text)) parts << line.text.mid(r.start, r.length);
-                std::printf("          read \"%s\" -> [%s]\n", qPrintable(line.text), qPrintable(parts.join(QStringLiteral(" | "))));
+                std::printf("          read \"%s\" -> [%s]\n", qPrintable(line.text),
+                            qPrintable(parts.join(QStringLiteral(" | "))));
             }
         };
         std::map<std::string, std::pair<int, int>> byKind;  // found, total
@@ -215,10 +220,11 @@ int main(int argc, char** argv) {
                     t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                     t.cpu += (bench::threadCpuMs() - cpuStart) / 1000;
                     ++t.stills;
-                    const std::vector<RecognizedLine> lines = reader ? reader->recognize(frame) : std::vector<RecognizedLine>{};
+                    const std::vector<RecognizedLine> lines = reader ? reader->recognize(frame)
+                                                                     : std::vector<RecognizedLine>{};
                     for (const Drawn& d : drawn) {
-                        const std::string label = std::string(screen.name) + " " + std::to_string(size) + "px: " +
-                                                  (d.item->label + d.item->value).toStdString();
+                        const std::string label = std::string(screen.name) + " " + std::to_string(size) +
+                                                  "px: " + (d.item->label + d.item->value).toStdString();
                         if (d.item->sensitive) {
                             const bool found = covered(d.box, spots) >= 0.95;
                             ++t.sensitive;
@@ -238,8 +244,8 @@ int main(int argc, char** argv) {
                         }
                     }
                 }
-                std::printf("%-12s %4d %8d %5d/%-4d %4d/%-4d %7.2f %7.2f\n", screen.name, size, t.stills, t.found, t.sensitive, t.boxed,
-                            t.harmless, t.seconds / t.stills, t.cpu / t.stills);
+                std::printf("%-12s %4d %8d %5d/%-4d %4d/%-4d %7.2f %7.2f\n", screen.name, size, t.stills, t.found,
+                            t.sensitive, t.boxed, t.harmless, t.seconds / t.stills, t.cpu / t.stills);
                 std::fflush(stdout);
                 all.found += t.found;
                 all.sensitive += t.sensitive;
@@ -250,9 +256,11 @@ int main(int argc, char** argv) {
                 all.cpu += t.cpu;
             }
         }
-        std::printf("\nrecall %.1f %% (%d/%d), harmless lines boxed %.1f %% (%d/%d), %.2f s per still (%.2f s CPU) over %d stills\n",
-                    100.0 * all.found / std::max(1, all.sensitive), all.found, all.sensitive, 100.0 * all.boxed / std::max(1, all.harmless),
-                    all.boxed, all.harmless, all.seconds / std::max(1, all.stills), all.cpu / std::max(1, all.stills), all.stills);
+        std::printf(
+            "\nrecall %.1f %% (%d/%d), harmless lines boxed %.1f %% (%d/%d), %.2f s per still (%.2f s CPU) over %d stills\n",
+            100.0 * all.found / std::max(1, all.sensitive), all.found, all.sensitive,
+            100.0 * all.boxed / std::max(1, all.harmless), all.boxed, all.harmless, all.seconds / std::max(1, all.stills),
+            all.cpu / std::max(1, all.stills), all.stills);
         std::printf("\n%-12s %s\n", "kind", "found");
         for (const auto& [kind, n] : byKind) std::printf("%-12s %d/%d\n", kind.c_str(), n.first, n.second);
         std::printf("\nharmless lines boxed (times):\n");

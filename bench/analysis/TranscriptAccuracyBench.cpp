@@ -41,22 +41,28 @@ using namespace tessary;
 namespace {
 
 const QStringList paragraphs = {
-    QStringLiteral("Good morning and welcome to the workshop. Today we will build a small weather station from parts you can find "
-                   "at any hardware store. You will need a wooden box, a battery, two sensors and a short length of copper wire."),
+    QStringLiteral(
+        "Good morning and welcome to the workshop. Today we will build a small weather station from parts you can find "
+        "at any hardware store. You will need a wooden box, a battery, two sensors and a short length of copper wire."),
     QStringLiteral("Before you start, switch off the power and clear some space on the table. Drill three holes in the side of the "
                    "box, one for each sensor and one for the cable. Keep the holes small, so that rain cannot get inside."),
-    QStringLiteral("Have you ever wondered why the sky turns red in the evening? When the sun is low, its light travels through much "
-                   "more air, and the blue part of it is scattered away before it reaches your eyes."),
-    QStringLiteral("My sister moved to a quiet village by the sea last spring. She walks her dog along the beach every morning, and "
-                   "in the afternoon she paints boats in the harbor. She says the fresh air helps her sleep."),
-    QStringLiteral("The meeting on Thursday went better than expected. The team agreed to hire two new engineers, to move the launch "
-                   "to the end of September, and to spend less money on advertising."),
+    QStringLiteral(
+        "Have you ever wondered why the sky turns red in the evening? When the sun is low, its light travels through much "
+        "more air, and the blue part of it is scattered away before it reaches your eyes."),
+    QStringLiteral(
+        "My sister moved to a quiet village by the sea last spring. She walks her dog along the beach every morning, and "
+        "in the afternoon she paints boats in the harbor. She says the fresh air helps her sleep."),
+    QStringLiteral(
+        "The meeting on Thursday went better than expected. The team agreed to hire two new engineers, to move the launch "
+        "to the end of September, and to spend less money on advertising."),
     QStringLiteral("To make a simple tomato soup, fry one onion in olive oil until it is soft. Add four ripe tomatoes, a pinch of "
                    "salt and a cup of water, then let it cook gently for twenty minutes."),
-    QStringLiteral("Please remember to lock the door, water the plants and feed the cat while we are away. We will be back on Sunday "
-                   "evening, and we will call you when the train leaves the station."),
-    QStringLiteral("Computers store every picture as a grid of tiny dots. Each dot holds three numbers, for red, green and blue, and "
-                   "together they make millions of different colors."),
+    QStringLiteral(
+        "Please remember to lock the door, water the plants and feed the cat while we are away. We will be back on Sunday "
+        "evening, and we will call you when the train leaves the station."),
+    QStringLiteral(
+        "Computers store every picture as a grid of tiny dots. Each dot holds three numbers, for red, green and blue, and "
+        "together they make millions of different colors."),
 };
 
 QStringList voices = {QStringLiteral("slt"), QStringLiteral("awb"), QStringLiteral("kal16"), QStringLiteral("rms")};
@@ -76,14 +82,15 @@ struct Listening {
     std::string name;
     std::optional<std::vector<PocketSphinxRecognizer::Setting>> search;  // none: the recogniser's own
     bool denoise;
-    bool noisyOnly = false;  // `search` for noisy sound only
+    bool noisyOnly = false;                                                   // `search` for noisy sound only
     std::optional<std::vector<PocketSphinxRecognizer::Setting>> clearSearch;  // with noisyOnly: for clear sound
 };
 
 std::vector<PocketSphinxRecognizer::Setting> settingsOf(const QString& text) {
     const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
     std::vector<PocketSphinxRecognizer::Setting> settings;
-    for (qsizetype i = 0; i + 1 < words.size(); i += 2) settings.push_back({words[i].toStdString(), words[i + 1].toStdString()});
+    for (qsizetype i = 0; i + 1 < words.size(); i += 2)
+        settings.push_back({words[i].toStdString(), words[i + 1].toStdString()});
     return settings;
 }
 
@@ -114,7 +121,8 @@ bool writeSound(const QString& path, const std::vector<float>& sound) {
     for (std::size_t at = 0; at < sound.size(); at += 1024) {
         const int n = int(std::min<std::size_t>(1024, sound.size() - at));
         if (!writer.appendAudio(0, PcmView{{fixtures::spokenRate, 1, SampleFormat::float32},
-                                           reinterpret_cast<const std::uint8_t*>(sound.data() + at), n,
+                                           reinterpret_cast<const std::uint8_t*>(sound.data() + at),
+                                           n,
                                            MediaTime{std::int64_t(at), fixtures::spokenRate}}))
             return false;
     }
@@ -129,7 +137,7 @@ struct Recording {
     double seconds = 0;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -161,7 +169,8 @@ int main(int argc, char** argv) {
 
     std::vector<Listening> ways = {
         {"engine-defaults", std::vector<PocketSphinxRecognizer::Setting>{}, false},
-        {"one-pass-3000", std::vector<PocketSphinxRecognizer::Setting>{{"-fwdflat", "no"}, {"-pl_window", "5"}, {"-maxhmmpf", "3000"}}, false},
+        {"one-pass-3000",
+         std::vector<PocketSphinxRecognizer::Setting>{{"-fwdflat", "no"}, {"-pl_window", "5"}, {"-maxhmmpf", "3000"}}, false},
         {"chosen", std::nullopt, true},
     };
     // Tried ways run alone unless --only names others too.
@@ -214,7 +223,8 @@ int main(int argc, char** argv) {
     for (const Listening* run : runs) {
         const Listening& way = *run;
         Transcriber::Options options;
-        options.recognizer = [&way](std::string_view, SpeechRecognizer::Sound sound) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
+        options.recognizer = [&way](std::string_view,
+                                    SpeechRecognizer::Sound sound) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
             PocketSphinxRecognizer::Options o;
             o.sound = sound;
             if (!way.noisyOnly || sound == SpeechRecognizer::Sound::noisy) o.search = way.search;
@@ -248,7 +258,8 @@ int main(int argc, char** argv) {
             }
             std::printf("\n");
         }
-        std::printf("%-16s speed %.2f x (CPU), %.2f x (wall);", way.name.c_str(), audio / std::max(1e-9, cpu), audio / std::max(1e-9, wall));
+        std::printf("%-16s speed %.2f x (CPU), %.2f x (wall);", way.name.c_str(), audio / std::max(1e-9, cpu),
+                    audio / std::max(1e-9, wall));
         for (std::size_t c = 0; c < std::size(conditions); ++c)
             std::printf(" %s %.2f x", conditions[c].name, conditionAudio[c] / std::max(1e-9, conditionCpu[c]));
         std::printf(" (CPU)\n");

@@ -74,8 +74,8 @@ void startupToFirstFrame(benchmark::State& state) {
     state.counters["idle_rss_MiB"] = rss;
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary
 
 BENCHMARK(tessary::startupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManualTime();
 

@@ -88,7 +88,7 @@ void BM_CaptionCold(benchmark::State& state) {
 }
 BENCHMARK(BM_CaptionCold)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     return tessary::bench::runWithGui(argc, argv, [] {

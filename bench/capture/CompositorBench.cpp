@@ -3,12 +3,12 @@
 // every render tick: the camera picture made as its camera thread makes it (the camera's gamma,
 // the look on the part the canvas shows), then the canvas. Prints milliseconds per canvas, the ratio to a plain copy of the canvas
 // measured in the same run, and heap allocations per frame after the first.
-#include "support/HeapCounter.h"
 #include "capture/CameraPictureMaker.h"
 #include "capture/Compositor.h"
 #include "layout/CameraLook.h"
 #include "platform/image/FramePool.h"
 #include "platform/image/ImageOps.h"
+#include "support/HeapCounter.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <new>
-
 
 using namespace tessary;
 
@@ -142,7 +141,7 @@ void DualCanvasPart(benchmark::State& state) {
     cv::setNumThreads(previousThreads);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(DualCanvasPart)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 

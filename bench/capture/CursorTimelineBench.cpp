@@ -2,10 +2,10 @@
 // click circle, half way through the click's life, with and without its motion blur. Reports
 // milliseconds per frame, the ratio to a plain copy of the frame and heap allocations per warm
 // frame. Run pinned: taskset -c 0 bench_cursor_timeline.
-#include "support/HeapCounter.h"
 #include "capture/CursorTimeline.h"
 #include "document/EditDocument.h"
 #include "platform/image/ImageOps.h"
+#include "support/HeapCounter.h"
 
 #include "support/CopyYardstick.h"
 #include "support/GuiBench.h"
@@ -66,7 +66,7 @@ void BM_CursorWithClick(benchmark::State& state) {
 // Argument: the motion-blur setting in hundredths.
 BENCHMARK(BM_CursorWithClick)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary
 
 int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

@@ -50,10 +50,10 @@ const Encode encodes[] = {
 struct Candidate {
     const char* label;
     const char* preset;
-    const char* tune;       // "" for none
+    const char* tune;  // "" for none
     int threads;
-    bool bitrate;           // average bit rate of the encode; else crf / qp below
-    const char* params;     // x264-params, "" for none
+    bool bitrate;        // average bit rate of the encode; else crf / qp below
+    const char* params;  // x264-params, "" for none
 };
 const Candidate candidates[] = {
     {"superfast-t2", "superfast", "", 2, true, ""},
@@ -108,7 +108,9 @@ double psnr(double sse, double samples) { return sse <= 0 ? 99.0 : 10 * std::log
 void BM_EncoderChoice(benchmark::State& state) {
     const Encode& e = encodes[state.range(0)];
     const Candidate& c = candidates[state.range(1)];
-    const int frames = qEnvironmentVariableIsSet("TESSARY_BENCH_FRAMES") ? qEnvironmentVariableIntValue("TESSARY_BENCH_FRAMES") : 150;
+    const int frames = qEnvironmentVariableIsSet("TESSARY_BENCH_FRAMES")
+                           ? qEnvironmentVariableIntValue("TESSARY_BENCH_FRAMES")
+                           : 150;
     constexpr int fps = 30;
     auto pool = FramePool::create("bench-encode", 4);
     const bool recorded = state.range(2) != 0;
@@ -203,7 +205,8 @@ void BM_EncoderChoice(benchmark::State& state) {
                 convert(int(decoded->pts), reference);
                 for (int i = 0; i < 3; ++i) {
                     const int w = i ? (e.width + 1) / 2 : e.width, h = i ? (e.height + 1) / 2 : e.height;
-                    sse[i] += planeSse(decoded->data[i], decoded->linesize[i], reference->data[i], reference->linesize[i], w, h);
+                    sse[i] += planeSse(decoded->data[i], decoded->linesize[i], reference->data[i], reference->linesize[i], w,
+                                       h);
                 }
                 ++compared;
                 av_frame_unref(decoded);
@@ -242,6 +245,6 @@ void candidatesFor(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_EncoderChoice)->Apply(candidatesFor)->Iterations(1)->Unit(benchmark::kSecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

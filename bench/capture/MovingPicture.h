@@ -39,7 +39,7 @@ private:
     std::vector<std::uint8_t> m_noise;
 };
 
-} // namespace tessary::bench
+}  // namespace tessary::bench
 
 namespace tessary::bench {
 
@@ -126,4 +126,4 @@ private:
     std::vector<double> m_across;
 };
 
-} // namespace tessary::bench
+}  // namespace tessary::bench

@@ -75,8 +75,7 @@ public:
             auto period = std::chrono::steady_clock::now();
             while (!m_stop.load(std::memory_order_relaxed)) {
                 const auto busyUntil = period + std::chrono::milliseconds(5);
-                while (std::chrono::steady_clock::now() < busyUntil) {
-                }
+                while (std::chrono::steady_clock::now() < busyUntil) {}
                 period += std::chrono::milliseconds(10);
                 std::this_thread::sleep_until(period);
             }
@@ -107,7 +106,8 @@ void BM_RecordInRealTime(benchmark::State& state) {
     const bool loaded = state.range(1) != 0;
     const double seconds = (qEnvironmentVariableIsSet("TESSARY_BENCH_SECONDS")
                                 ? qEnvironmentVariable("TESSARY_BENCH_SECONDS").toDouble()
-                                : 60.0) / slower;
+                                : 60.0) /
+                           slower;
     constexpr int fps = 30;
     const int frames = int(seconds * fps);
 
@@ -151,8 +151,8 @@ void BM_RecordInRealTime(benchmark::State& state) {
             sources.camera = camera.make(n);
             const Frame picture = canvas.make(n);
             makerCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - make0;
-            recorder.appendVideo(picture, t, Rect{0, 0.5, 1, 0.5},
-                                 CursorSample{{0.5, 0.25}, 0.001, CursorKind::arrow, true}, n % 30 == 0, sources);
+            recorder.appendVideo(picture, t, Rect{0, 0.5, 1, 0.5}, CursorSample{{0.5, 0.25}, 0.001, CursorKind::arrow, true},
+                                 n % 30 == 0, sources);
             microphone.time = t;
             system.time = t;
             recorder.appendAudio(microphone.view());
@@ -200,7 +200,8 @@ void BM_RecordInRealTime(benchmark::State& state) {
         // 10 s after the first (a single reading moves by whole pictures with the queues).
         if (rssEachSecond.size() >= 30) {
             const auto highest = [&](std::size_t from, std::size_t to) {
-                return *std::max_element(rssEachSecond.begin() + std::ptrdiff_t(from), rssEachSecond.begin() + std::ptrdiff_t(to));
+                return *std::max_element(rssEachSecond.begin() + std::ptrdiff_t(from),
+                                         rssEachSecond.begin() + std::ptrdiff_t(to));
             };
             state.counters["rss_growth_MB"] = highest(rssEachSecond.size() - 10, rssEachSecond.size()) - highest(10, 20);
         }
@@ -215,6 +216,6 @@ void BM_RecordInRealTime(benchmark::State& state) {
 
 BENCHMARK(BM_RecordInRealTime)->Args({1, 0})->Args({4, 0})->Args({1, 1})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <new>
 
-
 namespace tessary {
 namespace {
 
@@ -84,8 +83,8 @@ void BM_DesktopCanvasColdFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_DesktopCanvasWarm)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_DesktopCanvasColdFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary
 
 // Pins the process to the first CPU it may run on.
 void pinToOneCore() {

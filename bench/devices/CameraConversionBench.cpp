@@ -11,8 +11,8 @@
 //   flock /tmp/pinned-cores.lock taskset -c 0,1 build/bench/devices/bench_devices_camera_conversion
 
 #include "platform/devices/CameraFrameConverter.h"
-#include "platform/image/FramePool.h"
 #include "platform/image/FrameMat.h"
+#include "platform/image/FramePool.h"
 #include "platform/image/YuvConversion.h"
 
 #include <benchmark/benchmark.h>
@@ -57,9 +57,14 @@ std::vector<std::uint8_t> rawPicture(std::size_t bytes) {
 std::size_t bytesOf(Format f) {
     const std::size_t pixels = std::size_t(width) * height;
     switch (f) {
-    case Format::nv12: case Format::nv21: case Format::yu12: case Format::yv12: return pixels * 3 / 2;
-    case Format::yuyv: case Format::uyvy: return pixels * 2;
-    case Format::rgb24: case Format::bgr24: return pixels * 3;
+    case Format::nv12:
+    case Format::nv21:
+    case Format::yu12:
+    case Format::yv12: return pixels * 3 / 2;
+    case Format::yuyv:
+    case Format::uyvy: return pixels * 2;
+    case Format::rgb24:
+    case Format::bgr24: return pixels * 3;
     case Format::bgrx: return pixels * 4;
     case Format::mjpeg: break;
     }
@@ -89,7 +94,8 @@ std::vector<std::uint8_t> jpegPicture() {
                 for (int x = 0; x < (p ? width / 2 : width); ++x)
                     f->data[p][y * f->linesize[p] + x] = std::uint8_t(p ? 96 + (x + y) % 64 : (x * 3 + y) % 256);
         AVPacket* pkt = av_packet_alloc();
-        if (avcodec_send_frame(c, f) == 0 && avcodec_receive_packet(c, pkt) == 0) out.assign(pkt->data, pkt->data + pkt->size);
+        if (avcodec_send_frame(c, f) == 0 && avcodec_receive_packet(c, pkt) == 0)
+            out.assign(pkt->data, pkt->data + pkt->size);
         av_packet_free(&pkt);
         av_frame_free(&f);
     }
@@ -104,8 +110,8 @@ void timed(benchmark::State& state, const auto& convert) {
         convert();
         benchmark::ClobberMemory();
     }
-    state.counters["ms/frame"] =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+    state.counters["ms/frame"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                                 double(state.iterations());
 }
 
 void Direct(benchmark::State& state) {
@@ -119,11 +125,7 @@ void Direct(benchmark::State& state) {
         benchmark::DoNotOptimize(frame);
     });
 }
-BENCHMARK(Direct)
-    ->ArgName("format")
-    ->DenseRange(int(Format::mjpeg), int(Format::bgrx))
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(Direct)->ArgName("format")->DenseRange(int(Format::mjpeg), int(Format::bgrx))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // swscale from a packed or planar picture into BGRA, as the direct path sets it up.
 void swscaleInto(SwsContext* sws, const std::uint8_t* const src[4], const int stride[4], Frame& out) {
@@ -133,7 +135,8 @@ void swscaleInto(SwsContext* sws, const std::uint8_t* const src[4], const int st
 }
 
 SwsContext* bgraScaler(AVPixelFormat from) {
-    SwsContext* sws = sws_getContext(width, height, from, width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    SwsContext* sws = sws_getContext(width, height, from, width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
+                                     nullptr);
     const int* c = sws_getCoefficients(SWS_CS_ITU601);
     sws_setColorspaceDetails(sws, c, 0, c, 1, 0, 1 << 16, 1 << 16);
     return sws;
@@ -142,16 +145,17 @@ SwsContext* bgraScaler(AVPixelFormat from) {
 // swscale from every raw format, set up as the camera path sets it up (bilinear, BT.601).
 void BySwscale(benchmark::State& state) {
     const Format format = Format(state.range(0));
-    static constexpr AVPixelFormat pixels[] = {AV_PIX_FMT_NONE, AV_PIX_FMT_NONE, AV_PIX_FMT_YUYV422, AV_PIX_FMT_UYVY422,
-                                               AV_PIX_FMT_NV12, AV_PIX_FMT_NV21, AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P,
+    static constexpr AVPixelFormat pixels[] = {AV_PIX_FMT_NONE,  AV_PIX_FMT_NONE,  AV_PIX_FMT_YUYV422, AV_PIX_FMT_UYVY422,
+                                               AV_PIX_FMT_NV12,  AV_PIX_FMT_NV21,  AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P,
                                                AV_PIX_FMT_RGB24, AV_PIX_FMT_BGR24, AV_PIX_FMT_BGR0};
     const std::vector<std::uint8_t> data = rawPicture(bytesOf(format));
     Frame out = Frame::allocate(width, height);
     SwsContext* sws = bgraScaler(pixels[int(format)]);
     const std::uint8_t* base = data.data();
-    const int bpp = format == Format::yuyv || format == Format::uyvy ? 2
+    const int bpp = format == Format::yuyv || format == Format::uyvy     ? 2
                     : format == Format::rgb24 || format == Format::bgr24 ? 3
-                    : format == Format::bgrx ? 4 : 1;
+                    : format == Format::bgrx                             ? 4
+                                                                         : 1;
     const bool planar = format == Format::yu12 || format == Format::yv12;
     const bool pairs = format == Format::nv12 || format == Format::nv21;
     const std::uint8_t* src[4] = {base, planar || pairs ? base + width * height : nullptr,
@@ -196,18 +200,20 @@ void ByOpenCv(benchmark::State& state) {
     Frame out = Frame::allocate(width, height);
     cv::Mat dst = frameMat(out);
     const bool planar = format == Format::nv12 || format == Format::nv21 || format == Format::yu12 || format == Format::yv12;
-    const int type = format == Format::yuyv || format == Format::uyvy ? CV_8UC2
+    const int type = format == Format::yuyv || format == Format::uyvy     ? CV_8UC2
                      : format == Format::rgb24 || format == Format::bgr24 ? CV_8UC3
-                     : format == Format::bgrx ? CV_8UC4 : CV_8UC1;
+                     : format == Format::bgrx                             ? CV_8UC4
+                                                                          : CV_8UC1;
     const cv::Mat in(planar ? height * 3 / 2 : height, width, type, data.data());
-    const int code = format == Format::nv12 ? cv::COLOR_YUV2BGRA_NV12
-                     : format == Format::nv21 ? cv::COLOR_YUV2BGRA_NV21
-                     : format == Format::yu12 ? cv::COLOR_YUV2BGRA_I420
-                     : format == Format::yv12 ? cv::COLOR_YUV2BGRA_YV12
-                     : format == Format::yuyv ? cv::COLOR_YUV2BGRA_YUYV
-                     : format == Format::uyvy ? cv::COLOR_YUV2BGRA_UYVY
+    const int code = format == Format::nv12    ? cv::COLOR_YUV2BGRA_NV12
+                     : format == Format::nv21  ? cv::COLOR_YUV2BGRA_NV21
+                     : format == Format::yu12  ? cv::COLOR_YUV2BGRA_I420
+                     : format == Format::yv12  ? cv::COLOR_YUV2BGRA_YV12
+                     : format == Format::yuyv  ? cv::COLOR_YUV2BGRA_YUYV
+                     : format == Format::uyvy  ? cv::COLOR_YUV2BGRA_UYVY
                      : format == Format::rgb24 ? cv::COLOR_RGB2BGRA
-                     : format == Format::bgr24 ? cv::COLOR_BGR2BGRA : -1;
+                     : format == Format::bgr24 ? cv::COLOR_BGR2BGRA
+                                               : -1;
     timed(state, [&] {
         if (code >= 0) {
             cv::cvtColor(in, dst, code);
@@ -217,11 +223,7 @@ void ByOpenCv(benchmark::State& state) {
     });
     cv::setNumThreads(-1);
 }
-BENCHMARK(ByOpenCv)
-    ->ArgName("format")
-    ->DenseRange(int(Format::yuyv), int(Format::bgrx))
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(ByOpenCv)->ArgName("format")->DenseRange(int(Format::yuyv), int(Format::bgrx))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef TESSARY_HAVE_LIBV4LCONVERT
 // libv4lconvert asks its device what it is when set up; this one answers as a plain camera and
@@ -242,8 +244,8 @@ int stubDeviceIoctl(void*, int, unsigned long request, void* arg) {
 // direct path would (BGR24 by swscale, YU12 by our converter).
 void ThroughLibv4l(benchmark::State& state) {
     const Format format = Format(state.range(0));
-    const std::uint32_t v4l2Fourcc = format == Format::nv12 ? V4L2_PIX_FMT_NV12
-                                     : format == Format::yuyv ? V4L2_PIX_FMT_YUYV
+    const std::uint32_t v4l2Fourcc = format == Format::nv12    ? V4L2_PIX_FMT_NV12
+                                     : format == Format::yuyv  ? V4L2_PIX_FMT_YUYV
                                      : format == Format::rgb24 ? V4L2_PIX_FMT_RGB24
                                                                : V4L2_PIX_FMT_MJPEG;
     const bool toYu12 = state.range(1) != 0;
@@ -258,7 +260,10 @@ void ThroughLibv4l(benchmark::State& state) {
     src.fmt.pix.height = dst.fmt.pix.height = height;
     src.fmt.pix.pixelformat = v4l2Fourcc;
     src.fmt.pix.field = dst.fmt.pix.field = V4L2_FIELD_NONE;
-    src.fmt.pix.bytesperline = format == Format::mjpeg ? 0 : std::uint32_t(width * (format == Format::nv12 ? 1 : format == Format::yuyv ? 2 : 3));
+    src.fmt.pix.bytesperline = format == Format::mjpeg ? 0
+                                                       : std::uint32_t(width * (format == Format::nv12   ? 1
+                                                                                : format == Format::yuyv ? 2
+                                                                                                         : 3));
     src.fmt.pix.sizeimage = std::uint32_t(data.size());
     dst.fmt.pix.pixelformat = toYu12 ? V4L2_PIX_FMT_YUV420 : V4L2_PIX_FMT_BGR24;
     dst.fmt.pix.bytesperline = std::uint32_t(toYu12 ? width : width * 3);
@@ -289,6 +294,6 @@ BENCHMARK(ThroughLibv4l)
     ->UseRealTime();
 #endif
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -1,8 +1,8 @@
 // How long a full-size frame of a 2560 × 1440 display takes from the grab until the capture
 // engine can take it (the screen source's newest frame), against one frame interval at 60 fps.
 // Runs on the display in DISPLAY, or starts a private Xvfb of that size when there is none.
-#include "support/HeapCounter.h"
 #include "capture/ScreenSource.h"
+#include "support/HeapCounter.h"
 
 #include "platform/devices/HostClock.h"
 
@@ -23,7 +23,6 @@
 #include <string>
 #include <thread>
 
-
 namespace tessary {
 namespace {
 
@@ -37,8 +36,8 @@ public:
         const std::string name = ":" + std::to_string(n);
         m_pid = fork();
         if (m_pid == 0) {
-            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "2560x1440x24", "-nolisten", "tcp", "+extension",
-                   "RANDR", "+extension", "Composite", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "2560x1440x24", "-nolisten", "tcp", "+extension", "RANDR",
+                   "+extension", "Composite", static_cast<char*>(nullptr));
             _exit(127);
         }
         setenv("DISPLAY", name.c_str(), 1);
@@ -153,7 +152,7 @@ void BM_FullSizeFrameReachesTheEngine(benchmark::State& state) {
 
 BENCHMARK(BM_FullSizeFrameReachesTheEngine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(240);
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary
 
 BENCHMARK_MAIN();

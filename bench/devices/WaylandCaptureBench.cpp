@@ -267,7 +267,7 @@ void BM_X11ScreenReachesTheCanvas(benchmark::State& state) {
 BENCHMARK(BM_PortalScreenReachesTheCanvas)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_X11ScreenReachesTheCanvas)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary
 
 int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

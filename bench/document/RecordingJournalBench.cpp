@@ -36,9 +36,9 @@ RecordingJournal::Entries stretch(int from, int count) {
     s.hasCamera = true;
     for (int i = from; i < from + count; ++i) {
         const double time = double(i) / kFps;
-        t.append(CursorSample{{0.5 + 0.4 * std::sin(time), 0.5 + 0.4 * std::cos(time * 0.7)}, 0.0123,
-                              CursorKind(i % 3), i % 50 != 0},
-                 time);
+        t.append(
+            CursorSample{{0.5 + 0.4 * std::sin(time), 0.5 + 0.4 * std::cos(time * 0.7)}, 0.0123, CursorKind(i % 3), i % 50 != 0},
+            time);
         if (i % (2 * kFps) == 0) t.clicks.push_back(time);
         if (i % (60 * kFps) == 0) {
             e.cameraRegions.push_back(CameraRegion{time, Rect(0.6, 0.6, 0.3, 0.3)});
@@ -99,7 +99,7 @@ void BM_WholeSidecarRewrite(benchmark::State& state) {
     bench::reportPercentiles(state, times, "ms");
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_JournalCheckpoint)->Arg(1)->Arg(180)->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeSidecarRewrite)->Arg(1)->Arg(180)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -2,12 +2,12 @@
 // back, transition placement, and the zoom, fullscreen, live-frame, face and privacy lookups at a
 // frame's time. Each reports calls per second and heap allocations per call (counted by the
 // operator new of support/HeapCounter); every one of them should allocate nothing.
-#include "support/HeapCounter.h"
 #include "document/EditDocument.h"
 #include "document/FaceTrack.h"
 #include "document/PrivacyTrack.h"
 #include "document/SourceInfo.h"
 #include "layout/ZoomMath.h"
+#include "support/HeapCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,12 +15,11 @@
 #include <cstdlib>
 #include <new>
 
-
 using namespace tessary;
 
 namespace {
 
-constexpr int segmentCount = 400;   // a 20-minute recording cut every 3 s
+constexpr int segmentCount = 400;  // a 20-minute recording cut every 3 s
 constexpr double recordingLength = segmentCount * 3.0;
 
 EditDocument longEdit() {
@@ -32,7 +31,8 @@ EditDocument longEdit() {
     for (int i = 0; i < 100; ++i) zooms.push_back({Uuid::create(), i * 12.0, i * 12.0 + 4, 1.6, {0.3, 0.6}, {}});
     d.zooms = zooms;
     std::vector<LayoutRegion> fullscreens;
-    for (int i = 0; i < 50; ++i) fullscreens.push_back({Uuid::create(), i * 24.0 + 5, i * 24.0 + 9, FullscreenTarget::camera});
+    for (int i = 0; i < 50; ++i)
+        fullscreens.push_back({Uuid::create(), i * 24.0 + 5, i * 24.0 + 9, FullscreenTarget::camera});
     d.fullscreens = fullscreens;
     d.transitions = std::vector<CutTransition>{
         {Uuid::create(), CutTransition::Place::cut, d.segments[200].id, TransitionKind::whip, 1.0}};
@@ -40,8 +40,8 @@ EditDocument longEdit() {
 }
 
 void report(benchmark::State& state, long allocationsBefore) {
-    state.counters["allocations/call"] = benchmark::Counter(
-        double(bench::heapAllocations() - allocationsBefore) / double(state.iterations()));
+    state.counters["allocations/call"] = benchmark::Counter(double(bench::heapAllocations() - allocationsBefore) /
+                                                            double(state.iterations()));
     state.counters["calls/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -118,6 +118,6 @@ void PrivacySpots(benchmark::State& state) {
 }
 BENCHMARK(PrivacySpots);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

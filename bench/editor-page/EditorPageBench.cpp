@@ -28,8 +28,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(Tessary_Ui_EditorPlugin)
@@ -48,8 +48,9 @@ EditDocument longEdit(const EditDocument& fresh) {
     d.transitions.emplace();
     for (int i = 0; i < 200; i += 10) {
         d.zooms->push_back(ZoomRegion{Uuid::create(), 3.0 * i + 0.5, 3.0 * i + 2.5, 1.6, {0.5, 0.5}, std::nullopt});
-        if (i > 0) d.transitions->push_back(CutTransition{Uuid::create(), CutTransition::Place::cut, d.segments[i].id,
-                                                           TransitionKind::fade, std::nullopt});
+        if (i > 0)
+            d.transitions->push_back(CutTransition{Uuid::create(), CutTransition::Place::cut, d.segments[i].id,
+                                                   TransitionKind::fade, std::nullopt});
     }
     return d;
 }
@@ -117,11 +118,14 @@ void BM_EditorPagePlayback(benchmark::State& state) {
         double lastTick = -1;
         std::vector<double> frameMs;
         frameMs.reserve(4000);
-        QObject::connect(&view, &QQuickWindow::afterAnimating, &view, [&] {
-            const double now = bench::threadCpuMs();
-            if (lastTick >= 0) frameMs.push_back(now - lastTick);
-            lastTick = now;
-        }, Qt::DirectConnection);
+        QObject::connect(
+            &view, &QQuickWindow::afterAnimating, &view,
+            [&] {
+                const double now = bench::threadCpuMs();
+                if (lastTick >= 0) frameMs.push_back(now - lastTick);
+                lastTick = now;
+            },
+            Qt::DirectConnection);
 
         model.seek(120);
         bench::runEventsFor(500);
@@ -141,9 +145,14 @@ void BM_EditorPagePlayback(benchmark::State& state) {
     }
 }
 // 0: the pointer rests over the player; 1: over the clip track.
-BENCHMARK(BM_EditorPagePlayback)->ArgName("pointerOnTimeline")->Arg(0)->Arg(1)->Iterations(1)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditorPagePlayback)
+    ->ArgName("pointerOnTimeline")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

@@ -54,7 +54,9 @@ QString recording(const QString& name, double seconds) {
         for (int i = 0; i < n; ++i) {
             const double t = double(at + i) / rate;
             const double w = 2 * M_PI * 180 * t;
-            const double voice = std::fmod(t, 1.0) < 0.6 ? 0.15 * (std::sin(w) + 0.7 * std::sin(2 * w) + 0.5 * std::sin(3 * w)) : 0;
+            const double voice = std::fmod(t, 1.0) < 0.6
+                                     ? 0.15 * (std::sin(w) + 0.7 * std::sin(2 * w) + 0.5 * std::sin(3 * w))
+                                     : 0;
             pcm[std::size_t(i)] = float(voice) + noise(random);
         }
         writer.appendAudio(0, PcmView{PcmFormat{rate, 1, SampleFormat::float32},
@@ -92,7 +94,7 @@ void Waveform10Minutes(benchmark::State& state) {
 }
 BENCHMARK(Waveform10Minutes)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

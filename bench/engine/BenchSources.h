@@ -7,10 +7,10 @@
 // The screen stream runs at the full size the screen source asks for, so a recording records
 // its screen movie.
 
+#include "platform/core/ThreadName.h"
 #include "platform/devices/CameraBackend.h"
 #include "platform/devices/HostClock.h"
 #include "platform/devices/ScreenStream.h"
-#include "platform/core/ThreadName.h"
 #include "platform/image/FrameMat.h"
 #include "platform/image/FramePool.h"
 
@@ -49,8 +49,7 @@ public:
     void start(Frame base, std::chrono::microseconds interval, std::string label, Deliver deliver) {
         stop();
         m_stop = false;
-        m_thread = std::thread([this, base = std::move(base), interval, label = std::move(label),
-                                deliver = std::move(deliver)] {
+        m_thread = std::thread([this, base = std::move(base), interval, label = std::move(label), deliver = std::move(deliver)] {
             setCurrentThreadName(label);
             auto pool = FramePool::create(label.c_str(), 4);
             auto next = std::chrono::steady_clock::now();
@@ -196,4 +195,4 @@ private:
     int m_width, m_height;
 };
 
-} // namespace tessary::bench
+}  // namespace tessary::bench

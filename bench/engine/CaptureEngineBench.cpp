@@ -39,10 +39,10 @@ double processCpuSeconds() {
 }
 
 struct Rig {
-    std::shared_ptr<bench::BusyCameraBackend> cameras =
-        std::make_shared<bench::BusyCameraBackend>(PixelDimensions{1920, 1080}, 30);
-    std::shared_ptr<bench::BusyScreenService> screens =
-        std::make_shared<bench::BusyScreenService>(kScreenWidth, kScreenHeight);
+    std::shared_ptr<bench::BusyCameraBackend> cameras = std::make_shared<bench::BusyCameraBackend>(PixelDimensions{1920, 1080},
+                                                                                                   30);
+    std::shared_ptr<bench::BusyScreenService> screens = std::make_shared<bench::BusyScreenService>(kScreenWidth,
+                                                                                                   kScreenHeight);
 
     CaptureEngine::Services services() const {
         CaptureEngine::Services s;
@@ -166,6 +166,6 @@ void BM_RecordTwentySecondsAt30(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordTwentySecondsAt30)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

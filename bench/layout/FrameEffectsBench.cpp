@@ -111,8 +111,8 @@ void BM_Divider(benchmark::State& state, DividerStyle style) {
     });
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary
 
 int main(int argc, char** argv) {
     using namespace tessary;

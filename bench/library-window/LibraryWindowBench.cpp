@@ -60,7 +60,8 @@ void BM_LibraryWindowScroll(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         bool swapped = false;
-        QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; }, Qt::DirectConnection);
+        QObject::connect(
+            &view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; }, Qt::DirectConnection);
         QFile page(dir.filePath("Page.qml"));
         if (!page.open(QIODevice::WriteOnly)) std::abort();
         page.write("import QtQuick\nimport Tessary.Ui.Library\nLibraryView { host: libraryHost }\n");
@@ -101,6 +102,6 @@ void BM_LibraryWindowScroll(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryWindowScroll)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

@@ -11,11 +11,11 @@
 // Run under `taskset -c 0,1` for the two-core figure. On a busy machine the CPU milliseconds per
 // frame (all threads) are the steadier comparison.
 
-#include "support/HeapCounter.h"
 #include "platform/image/Frame.h"
 #include "platform/image/FrameMat.h"
 #include "platform/media/FrameReader.h"
 #include "platform/media/MovieWriter.h"
+#include "support/HeapCounter.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -36,7 +36,6 @@
 #include <thread>
 
 #include <sys/resource.h>
-
 
 using namespace tessary;
 
@@ -68,7 +67,8 @@ const std::vector<Frame>& sourceFrames() {
             QFont font;
             font.setPixelSize(64);
             p.setFont(font);
-            p.drawText(QRect(60, 1500 + i * 4, 960, 300), Qt::TextWordWrap, QStringLiteral("Frame %1 of a talking head recording").arg(i));
+            p.drawText(QRect(60, 1500 + i * 4, 960, 300), Qt::TextWordWrap,
+                       QStringLiteral("Frame %1 of a talking head recording").arg(i));
             p.end();
             cv::Mat mat = frameMat(f);
             cv::Mat noise(mat.size(), mat.type());
@@ -132,13 +132,46 @@ double ffmpegCommand(const QString& path, int frames) {
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const auto t0 = std::chrono::steady_clock::now();
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-stream_loop", QString::number(loops - 1), "-f", "rawvideo",
-                            "-pix_fmt", "bgra", "-s", QStringLiteral("%1x%2").arg(width).arg(height), "-r",
-                            QString::number(fps), "-i", raw, "-frames:v", QString::number(frames),
-                            "-c:v", "libx264", "-preset", "superfast", "-profile:v", "high", "-coder", "cabac",
-                            "-b:v", QString::number(recorderBitrate), "-g", QString::number(2 * fps),
-                            "-pix_fmt", "yuv420p", "-color_primaries", "bt709", "-color_trc", "iec61966-2-1",
-                            "-colorspace", "bt709", "-movflags", "+faststart", path});
+    ffmpeg.start("ffmpeg", {"-v",
+                            "error",
+                            "-y",
+                            "-stream_loop",
+                            QString::number(loops - 1),
+                            "-f",
+                            "rawvideo",
+                            "-pix_fmt",
+                            "bgra",
+                            "-s",
+                            QStringLiteral("%1x%2").arg(width).arg(height),
+                            "-r",
+                            QString::number(fps),
+                            "-i",
+                            raw,
+                            "-frames:v",
+                            QString::number(frames),
+                            "-c:v",
+                            "libx264",
+                            "-preset",
+                            "superfast",
+                            "-profile:v",
+                            "high",
+                            "-coder",
+                            "cabac",
+                            "-b:v",
+                            QString::number(recorderBitrate),
+                            "-g",
+                            QString::number(2 * fps),
+                            "-pix_fmt",
+                            "yuv420p",
+                            "-color_primaries",
+                            "bt709",
+                            "-color_trc",
+                            "iec61966-2-1",
+                            "-colorspace",
+                            "bt709",
+                            "-movflags",
+                            "+faststart",
+                            path});
     if (!ffmpeg.waitForStarted()) return -1;
     ffmpeg.closeWriteChannel();
     if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) return -1;
@@ -261,7 +294,7 @@ void WriteOneMinute(benchmark::State& state) {
 }
 BENCHMARK(WriteOneMinute)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<char*> args;

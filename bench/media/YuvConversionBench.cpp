@@ -9,10 +9,10 @@
 // rounding (the quality ours matches), single thread and with its own threads.
 // Run under `taskset -c 0,1` for the two-core figures.
 
-#include "support/HeapCounter.h"
 #include "platform/image/FrameMat.h"
 #include "platform/image/YuvConversion.h"
 #include "platform/media/FfmpegSupport.h"
+#include "support/HeapCounter.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -73,7 +73,8 @@ void run(benchmark::State& state, const std::function<void()>& convert) {
         benchmark::ClobberMemory();
     }
     const double n = double(state.iterations());
-    state.counters["ms/frame"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / n;
+    state.counters["ms/frame"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                                 n;
     state.counters["cpu_ms/frame"] = (processCpuMs() - cpuBefore) / n;
     state.counters["allocations/frame"] = double(bench::heapAllocations() - allocationsBefore) / n;
 }
@@ -98,14 +99,14 @@ void Swscale(benchmark::State& state) {
     const AVPixelFormat format = state.range(0) == 0 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_NV12;
     const bool ownThreads = state.range(1) == 0;
     const ffmpeg::FramePtr dst = picture(format);
-    const ffmpeg::SwsPtr sws =
-        ffmpeg::makeScaler(width, height, AV_PIX_FMT_BGRA, width, height, format, SWS_BILINEAR, ownThreads ? 0 : 1);
+    const ffmpeg::SwsPtr sws = ffmpeg::makeScaler(width, height, AV_PIX_FMT_BGRA, width, height, format, SWS_BILINEAR,
+                                                  ownThreads ? 0 : 1);
     if (!sws || !dst) {
         state.SkipWithError("swscale refused the conversion");
         return;
     }
-    sws_setColorspaceDetails(sws.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709), 0,
-                             0, 1 << 16, 1 << 16);
+    sws_setColorspaceDetails(sws.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709), 0, 0,
+                             1 << 16, 1 << 16);
     ffmpeg::FramePtr src(av_frame_alloc());
     run(state, [&] {
         if (!ffmpeg::wrapFrame(src.get(), canvas(), 0, 0, width, height) ||
@@ -152,14 +153,15 @@ void SwscaleToBgra(benchmark::State& state) {
     const bool interpolated = state.range(0) == 1;
     const bool ownThreads = state.range(1) == 0;
     const int flags = interpolated ? SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : SWS_POINT;
-    const ffmpeg::SwsPtr sws = ffmpeg::makeScaler(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_BGRA,
-                                                  flags, ownThreads ? 0 : 1);
+    const ffmpeg::SwsPtr sws = ffmpeg::makeScaler(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_BGRA, flags,
+                                                  ownThreads ? 0 : 1);
     if (!sws) return state.SkipWithError("swscale refused the conversion");
     ffmpeg::setYuvToRgbDetails(sws.get(), AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, height);
     const Frame out = Frame::allocate(width, height);
     ffmpeg::FramePtr dst(av_frame_alloc());
     run(state, [&] {
-        if (!ffmpeg::wrapFrame(dst.get(), out, 0, 0, width, height) || sws_scale_frame(sws.get(), dst.get(), decoded().get()) < 0)
+        if (!ffmpeg::wrapFrame(dst.get(), out, 0, 0, width, height) ||
+            sws_scale_frame(sws.get(), dst.get(), decoded().get()) < 0)
             state.SkipWithError("swscale failed");
         av_frame_unref(dst.get());
     });
@@ -172,6 +174,6 @@ BENCHMARK(SwscaleToBgra)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -2,9 +2,9 @@
 // 1280 × 720 camera picture, and blurs a full canvas with sigma 20, on one core. Each figure is
 // also given as a multiple of a plain copy of the 8 MB canvas measured in the same run, and
 // with the heap allocations per iteration (counted by the operator new of support/HeapCounter).
-#include "support/HeapCounter.h"
 #include "platform/image/FrameMat.h"
 #include "platform/image/ImageOps.h"
+#include "support/HeapCounter.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -14,13 +14,12 @@
 #include <sched.h>
 
 #include <atomic>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
-
 
 using namespace tessary;
 
@@ -67,8 +66,7 @@ double processCpuMs() {
 void drawScreen(const Pictures& p) {
     const Frame panel = p.canvas.view(screenPanel);
     const double scale = std::min(panel.width() / 2560.0, panel.height() / 1440.0);
-    const Rect placed{(panel.width() - 2560 * scale) / 2, (panel.height() - 1440 * scale) / 2, 2560 * scale,
-                      1440 * scale};
+    const Rect placed{(panel.width() - 2560 * scale) / 2, (panel.height() - 1440 * scale) / 2, 2560 * scale, 1440 * scale};
     image::fillRect(panel, {0, 0, double(panel.width()), std::ceil(placed.minY())}, Color::black());
     image::fillRect(panel, {0, std::floor(placed.maxY()), double(panel.width()), panel.height() - std::floor(placed.maxY())},
                     Color::black());
@@ -128,7 +126,9 @@ void run(benchmark::State& state, Work work) {
 
 void BM_CopyCanvas(benchmark::State& state) { run(state, plainCopy); }
 // The same copy row by row, as image::copy does for frames that may be views.
-void BM_CopyCanvasRows(benchmark::State& state) { run(state, [](Pictures& p) { image::copy(p.canvas, p.other); }); }
+void BM_CopyCanvasRows(benchmark::State& state) {
+    run(state, [](Pictures& p) { image::copy(p.canvas, p.other); });
+}
 void BM_ScreenPanel(benchmark::State& state) { run(state, drawScreen); }
 void BM_CameraPanelMirrored(benchmark::State& state) { run(state, drawCamera); }
 void BM_DualCanvas(benchmark::State& state) {
@@ -148,7 +148,7 @@ BENCHMARK(BM_CameraPanelMirrored)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DualCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlurCanvasSigma20)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     // One core, as the target is stated: OpenCV and Qt's painting would otherwise spread work

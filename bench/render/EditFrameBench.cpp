@@ -81,8 +81,8 @@ Scene dualScene(double motionBlur = 1) {
     box->setCaptionsValue(captions());
     Composition asset;
     Scene s;
-    s.renderer = lookComposition(document, asset, box, std::vector<CameraRegion>{{0, {0, 0.5, 1, 0.5}}},
-                                 movingPointer(), std::nullopt, {1080, 1920}, 30, std::make_shared<Relayout>(),
+    s.renderer = lookComposition(document, asset, box, std::vector<CameraRegion>{{0, {0, 0.5, 1, 0.5}}}, movingPointer(),
+                                 std::nullopt, {1080, 1920}, 30, std::make_shared<Relayout>(),
                                  std::make_shared<DesktopEditCompositor>())
                      .renderer;
     s.recorded = picture(1080, 1920, 0);
@@ -171,6 +171,6 @@ void BM_Desktop(benchmark::State& state) {
 BENCHMARK(BM_Dual)->Threads(1)->Threads(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Desktop)->Threads(1)->Threads(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

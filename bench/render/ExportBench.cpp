@@ -93,9 +93,12 @@ QString recording() {
         p.drawText(QRectF(0, H * 0.1, W, 200), Qt::AlignCenter, QString::number(t, 'f', 1));
         p.end();
         writer.appendVideo(f, MediaTime{i, FPS});
-        for (int k = 0; k < 1600; ++k) mono[std::size_t(k)] = 0.3f * float(std::sin(2 * M_PI * 220 * double(i * 1600 + k) / 48000));
-        writer.appendAudio(0, PcmView{{48000, 1, SampleFormat::float32}, reinterpret_cast<const std::uint8_t*>(mono.data()),
-                                      1600, MediaTime{std::int64_t(i) * 1600, 48000}});
+        for (int k = 0; k < 1600; ++k)
+            mono[std::size_t(k)] = 0.3f * float(std::sin(2 * M_PI * 220 * double(i * 1600 + k) / 48000));
+        writer.appendAudio(0, PcmView{{48000, 1, SampleFormat::float32},
+                                      reinterpret_cast<const std::uint8_t*>(mono.data()),
+                                      1600,
+                                      MediaTime{std::int64_t(i) * 1600, 48000}});
     }
     writer.endSession(MediaTime{std::int64_t(seconds * FPS), FPS});
     if (!writer.finishAndWait()) return {};
@@ -159,7 +162,8 @@ void compare(benchmark::State& state, VideoCodec codec, double keep, const QStri
     if (movie.isEmpty()) return state.SkipWithError("the recording could not be written");
     const auto edit = firstSeconds(movie, keep);
     if (!edit) return state.SkipWithError("the composition could not be built");
-    const QString ours = bench::scratchPath(QStringLiteral("ours.") + ext), theirs = bench::scratchPath(QStringLiteral("ffmpeg.") + ext);
+    const QString ours = bench::scratchPath(QStringLiteral("ours.") + ext),
+                  theirs = bench::scratchPath(QStringLiteral("ffmpeg.") + ext);
     double oursSeconds = 0, theirSeconds = 0;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
@@ -192,8 +196,9 @@ void compare(benchmark::State& state, VideoCodec codec, double keep, const QStri
 
 void ExportH264(benchmark::State& state) {
     compare(state, VideoCodec::h264, seconds,
-            {"-c:v", "libx264", "-preset", "fast", "-profile:v", "high", "-coder", "cabac", "-b:v", "12M", "-g", "60",
-             "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-ac", "2", "-movflags", "+faststart"},
+            {"-c:v", "libx264", "-preset", "fast",  "-profile:v", "high",    "-coder",    "cabac",
+             "-b:v", "12M",     "-g",      "60",    "-pix_fmt",   "yuv420p", "-c:a",      "aac",
+             "-b:a", "192k",    "-ar",     "48000", "-ac",        "2",       "-movflags", "+faststart"},
             "mp4", 2);
 }
 BENCHMARK(ExportH264)->Unit(benchmark::kSecond)->Iterations(1);
@@ -268,7 +273,8 @@ void ExportGif(benchmark::State& state) {
         for (int round = 0; round < rounds; ++round) {
             QFile::remove(ours);
             oursSeconds += secondsOf([&] {
-                return Exporter::exportGIF(*edit, std::nullopt, ours, Size{double(gifW), double(gifH)}, rate, true, true, {}).ok();
+                return Exporter::exportGIF(*edit, std::nullopt, ours, Size{double(gifW), double(gifH)}, rate, true, true, {})
+                    .ok();
             });
             theirSeconds += secondsOf([&] {
                 return ffmpeg({"-v", "error", "-y", "-t", "10", "-i", movie, "-vf",
@@ -288,8 +294,8 @@ void ExportGif(benchmark::State& state) {
     // earlier one. Against one common reference, half of either GIF's frames would be scored
     // against the neighbouring source frame.
     const QString gifSide = QStringLiteral("fps=%1,format=rgb24").arg(rate);
-    const QString oursShown = QStringLiteral("trim=duration=10,fps=%1:round=up,scale=%2:%3:flags=lanczos,format=rgb24")
-                                  .arg(rate).arg(gifW).arg(gifH);
+    const QString oursShown =
+        QStringLiteral("trim=duration=10,fps=%1:round=up,scale=%2:%3:flags=lanczos,format=rgb24").arg(rate).arg(gifW).arg(gifH);
     const QString ffmpegShown = QStringLiteral("trim=duration=10,%1,format=rgb24").arg(scale);
     const auto a = psnr(ours, movie, gifSide, oursShown), b = psnr(theirs, movie, gifSide, ffmpegShown);
     const char* names[] = {"R", "G", "B"};
@@ -300,6 +306,6 @@ void ExportGif(benchmark::State& state) {
 }
 BENCHMARK(ExportGif)->Unit(benchmark::kSecond)->Iterations(1);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

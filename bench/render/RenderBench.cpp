@@ -19,9 +19,9 @@
 // player keeps time on the steady clock). The 60 s movie is written first with our own writer.
 
 #include "document/EditDocument.h"
+#include "layout/TransitionKind.h"
 #include "platform/image/Frame.h"
 #include "platform/media/MovieWriter.h"
-#include "layout/TransitionKind.h"
 #include "render/EditPlayer.h"
 #include "render/EditRenderer.h"
 #include "render/RenderedEdit.h"
@@ -31,9 +31,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QPainter>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -83,8 +83,14 @@ QString recording(const QString& name, int width, int height, int fps, double se
                 mono[std::size_t(k)] = v;
                 stereo[std::size_t(k) * 2] = stereo[std::size_t(k) * 2 + 1] = v;
             }
-            writer.appendAudio(0, PcmView{{48000, 1, SampleFormat::float32}, reinterpret_cast<const std::uint8_t*>(mono.data()), 480, MediaTime{sound, 48000}});
-            writer.appendAudio(1, PcmView{{48000, 2, SampleFormat::float32}, reinterpret_cast<const std::uint8_t*>(stereo.data()), 480, MediaTime{sound, 48000}});
+            writer.appendAudio(0, PcmView{{48000, 1, SampleFormat::float32},
+                                          reinterpret_cast<const std::uint8_t*>(mono.data()),
+                                          480,
+                                          MediaTime{sound, 48000}});
+            writer.appendAudio(1, PcmView{{48000, 2, SampleFormat::float32},
+                                          reinterpret_cast<const std::uint8_t*>(stereo.data()),
+                                          480,
+                                          MediaTime{sound, 48000}});
             sound += 480;
         }
     }
@@ -232,14 +238,13 @@ void PlayTransitions(benchmark::State& state) {
     for (std::size_t i = 0; i < kinds.size(); ++i)
         placed.push_back(PlacedTransition{kinds[i], CutTransition::Place::cut, spacing * double(i + 1), length});
     box->setTransitionsValue(placed);
-    const VideoComposition video =
-        lookComposition(doc, *edit->composition, box, std::nullopt, nullptr, std::nullopt, edit->renderSize,
-                        edit->frameRate, std::make_shared<Relayout>(), std::make_shared<DesktopEditCompositor>());
+    const VideoComposition video = lookComposition(doc, *edit->composition, box, std::nullopt, nullptr, std::nullopt,
+                                                   edit->renderSize, edit->frameRate, std::make_shared<Relayout>(),
+                                                   std::make_shared<DesktopEditCompositor>());
     const double fps = edit->frameRate;
     for (auto _ : state) {
         EditPlayer player;
-        if (!player.replaceComposition(edit->composition, edit->audioMix, edit->renderSize, edit->frameRate,
-                                       video.renderer)) {
+        if (!player.replaceComposition(edit->composition, edit->audioMix, edit->renderSize, edit->frameRate, video.renderer)) {
             state.SkipWithError("player refused the composition");
             return;
         }
@@ -302,6 +307,6 @@ void PlayTransitions(benchmark::State& state) {
 }
 BENCHMARK(PlayTransitions)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

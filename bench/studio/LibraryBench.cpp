@@ -2,8 +2,8 @@
 // an index (the list shown, then every kind and duration found by the background sweep), a
 // launch with the index (read, scan and merge; no movie opened), the folder scan alone, and a
 // rescan of an unchanged folder. Each reports milliseconds per run.
-#include "document/SourceInfo.h"
 #include "document/CameraTrackStore.h"
+#include "document/SourceInfo.h"
 #include "platform/files/Files.h"
 #include "studio/Library.h"
 
@@ -126,7 +126,7 @@ void warmRescan(benchmark::State& state) {
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(firstLaunch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(launchWithIndex)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();

@@ -21,4 +21,4 @@ double copyMs(const Frame& source) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / runs;
 }
 
-} // namespace tessary::bench
+}  // namespace tessary::bench

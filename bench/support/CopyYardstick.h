@@ -12,4 +12,4 @@ namespace tessary::bench {
 // Milliseconds of one image::copy of `source` into a frame of its size, after a warm-up.
 double copyMs(const Frame& source);
 
-} // namespace tessary::bench
+}  // namespace tessary::bench

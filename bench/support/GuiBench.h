@@ -26,4 +26,4 @@ double threadCpuMs();
 // CPU time the whole process has used so far (all threads), in seconds.
 double processCpuSeconds();
 
-} // namespace tessary::bench
+}  // namespace tessary::bench

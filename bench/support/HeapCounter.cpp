@@ -17,7 +17,7 @@ void __libc_free(void* p);
 namespace {
 std::atomic<long long> g_allocations{0};
 void count() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -62,7 +62,7 @@ void* valloc(std::size_t size) {
     return __libc_memalign(4096, size);
 }
 
-} // extern "C"
+}  // extern "C"
 
 // operator new goes to malloc above, so it is counted there once.
 void* operator new(std::size_t size) {
@@ -76,4 +76,4 @@ namespace tessary::bench {
 
 long long heapAllocations() { return g_allocations.load(std::memory_order_relaxed); }
 
-} // namespace tessary::bench
+}  // namespace tessary::bench

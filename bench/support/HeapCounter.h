@@ -9,4 +9,4 @@ namespace tessary::bench {
 
 long long heapAllocations();
 
-} // namespace tessary::bench
+}  // namespace tessary::bench

@@ -17,4 +17,4 @@ void reportPercentiles(benchmark::State& state, std::vector<double>& samples, co
     state.counters[name + "_" + worst] = samples.empty() ? 0.0 : samples.back();
 }
 
-} // namespace tessary::bench
+}  // namespace tessary::bench

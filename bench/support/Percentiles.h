@@ -19,4 +19,4 @@ double percentile(const std::vector<double>& sorted, double f);
 void reportPercentiles(benchmark::State& state, std::vector<double>& samples, const std::string& name,
                        const std::string& worst = "max");
 
-} // namespace tessary::bench
+}  // namespace tessary::bench

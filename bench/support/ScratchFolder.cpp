@@ -9,4 +9,4 @@ QString scratchPath(const QString& name) {
     return folder.filePath(name);
 }
 
-} // namespace tessary::bench
+}  // namespace tessary::bench

@@ -9,4 +9,4 @@ namespace tessary::bench {
 // `name` inside the run's folder, which is made at the first call and removed at exit.
 QString scratchPath(const QString& name);
 
-} // namespace tessary::bench
+}  // namespace tessary::bench

@@ -32,7 +32,8 @@ void writeSmallMovie(const QString& path, int frames) {
 
 QString recordingName(int n, bool edited) {
     const QString number = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
-    return edited ? QStringLiteral("Brimvo Studio %1 Edited.mp4").arg(number) : QStringLiteral("Brimvo Studio %1.mp4").arg(number);
+    return edited ? QStringLiteral("Brimvo Studio %1 Edited.mp4").arg(number)
+                  : QStringLiteral("Brimvo Studio %1.mp4").arg(number);
 }
 
-} // namespace tessary::bench
+}  // namespace tessary::bench

@@ -15,4 +15,4 @@ void writeSmallMovie(const QString& path, int frames);
 // "Brimvo Studio 007 Edited.mp4" for an export.
 QString recordingName(int n, bool edited = false);
 
-} // namespace tessary::bench
+}  // namespace tessary::bench

@@ -37,8 +37,7 @@ struct BenchCamera {
     }
 };
 
-void BM_LiveCanvasAt60(benchmark::State& state)
-{
+void BM_LiveCanvasAt60(benchmark::State& state) {
     BenchCamera camera;
     for (auto _ : state) {
         CaptureEngine engine(camera.services());
@@ -73,29 +72,39 @@ void BM_LiveCanvasAt60(benchmark::State& state)
         guiMs.reserve(2000);
         frameMs.reserve(2000);
         const QThread* guiThread = QThread::currentThread();
-        QObject::connect(&window, &QQuickWindow::afterAnimating, &window, [&] {
-            std::lock_guard hold(lock);
-            guiStart = clock.nsecsElapsed();
-        }, Qt::DirectConnection);
-        QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window, [&] {
-            std::lock_guard hold(lock);
-            syncStart = clock.nsecsElapsed();
-        }, Qt::DirectConnection);
-        QObject::connect(&window, &QQuickWindow::afterSynchronizing, &window, [&] {
-            std::lock_guard hold(lock);
-            if (QThread::currentThread() != guiThread && guiStart)
-                guiMs.push_back(double(clock.nsecsElapsed() - guiStart) / 1e6);
-        }, Qt::DirectConnection);
-        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
-            std::lock_guard hold(lock);
-            const qint64 now = clock.nsecsElapsed();
-            if (syncStart)
-                frameMs.push_back(double(now - syncStart) / 1e6);
-            if (QThread::currentThread() == guiThread && guiStart)
-                guiMs.push_back(double(now - guiStart) / 1e6);
-            syncStart = 0;
-            guiStart = 0;
-        }, Qt::DirectConnection);
+        QObject::connect(
+            &window, &QQuickWindow::afterAnimating, &window,
+            [&] {
+                std::lock_guard hold(lock);
+                guiStart = clock.nsecsElapsed();
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            &window, &QQuickWindow::beforeSynchronizing, &window,
+            [&] {
+                std::lock_guard hold(lock);
+                syncStart = clock.nsecsElapsed();
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            &window, &QQuickWindow::afterSynchronizing, &window,
+            [&] {
+                std::lock_guard hold(lock);
+                if (QThread::currentThread() != guiThread && guiStart)
+                    guiMs.push_back(double(clock.nsecsElapsed() - guiStart) / 1e6);
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &window,
+            [&] {
+                std::lock_guard hold(lock);
+                const qint64 now = clock.nsecsElapsed();
+                if (syncStart) frameMs.push_back(double(now - syncStart) / 1e6);
+                if (QThread::currentThread() == guiThread && guiStart) guiMs.push_back(double(now - guiStart) / 1e6);
+                syncStart = 0;
+                guiStart = 0;
+            },
+            Qt::DirectConnection);
 
         bench::runEventsFor(800);
         {
@@ -129,6 +138,6 @@ void BM_LiveCanvasAt60(benchmark::State& state)
 }
 BENCHMARK(BM_LiveCanvasAt60)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

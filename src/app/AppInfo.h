@@ -13,9 +13,9 @@ namespace tessary {
 // A folder without a readable "app-info.json" is not an installed copy (a development build).
 struct AppInfo {
     QString id;
-    QString version;                  // "" when missing or not text
+    QString version;                    // "" when missing or not text
     std::optional<std::int64_t> build;  // none when missing or not a plain integer
-    QString updateFeed;               // the built-in feed address, "" when none
+    QString updateFeed;                 // the built-in feed address, "" when none
 
     static constexpr const char* fileName = "app-info.json";
     // Reads "<folder>/app-info.json"; nothing when it is missing or not a JSON object.
@@ -26,4 +26,4 @@ struct AppInfo {
 // (also for "1.2", " 5", "" and values that do not fit 64 bits).
 std::optional<std::int64_t> parseBuildNumber(const QString& text);
 
-} // namespace tessary
+}  // namespace tessary

@@ -6,4 +6,4 @@ namespace tessary {
 TESSARY_DECLARE_LOG(logApp);
 // The updater logs under the product's own subsystem name.
 TESSARY_DECLARE_LOG(logUpdater);
-} // namespace tessary
+}  // namespace tessary

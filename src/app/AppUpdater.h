@@ -109,4 +109,4 @@ private:
     QNetworkAccessManager* m_network = nullptr;  // made on first use, owned as a child
 };
 
-} // namespace tessary
+}  // namespace tessary

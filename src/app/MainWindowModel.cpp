@@ -21,11 +21,15 @@ std::optional<E> named(const QString& name) {
     return enumFromName<E>(name.toStdString());
 }
 
-} // namespace
+}  // namespace
 
 MainWindowModel::MainWindowModel(StudioModel& studio, Settings& settings, StudioScheduler& scheduler, Views views,
                                  QString version, QObject* parent)
-    : QObject(parent), m_studio(studio), m_settings(settings), m_views(std::move(views)), m_version(std::move(version)),
+    : QObject(parent),
+      m_studio(studio),
+      m_settings(settings),
+      m_views(std::move(views)),
+      m_version(std::move(version)),
       m_showInspector(settings.boolValue(kShowInspector).value_or(true)),
       m_toastTimer(scheduler, [this](const Uuid& id) { m_studio.clearToast(QString::fromStdString(id.toString())); }) {
     for (auto signal : {&StudioModel::layoutChanged, &StudioModel::recordingStateChanged,
@@ -179,8 +183,8 @@ void MainWindowModel::exportVideo() {
 QVariantMap MainWindowModel::exportSaveDialog(const QString& proposedPath, const QString& extension) const {
     // The file types the dialog offers: only the one the chosen format writes.
     static const std::map<QString, QString> types{{QStringLiteral("mp4"), QStringLiteral("MPEG-4 Movie")},
-                                                   {QStringLiteral("mov"), QStringLiteral("QuickTime Movie")},
-                                                   {QStringLiteral("gif"), QStringLiteral("GIF Image")}};
+                                                  {QStringLiteral("mov"), QStringLiteral("QuickTime Movie")},
+                                                  {QStringLiteral("gif"), QStringLiteral("GIF Image")}};
     const auto type = types.find(extension);
     const QString name = type == types.end() ? extension.toUpper() : type->second;
     const QFileInfo proposed(proposedPath);
@@ -230,13 +234,11 @@ void MainWindowModel::setUndoStack(QUndoStack* stack) {
 }
 
 QString MainWindowModel::undoTitle() const {
-    return canUndo() && !m_undo->undoText().isEmpty() ? QStringLiteral("Undo ") + m_undo->undoText()
-                                                       : QStringLiteral("Undo");
+    return canUndo() && !m_undo->undoText().isEmpty() ? QStringLiteral("Undo ") + m_undo->undoText() : QStringLiteral("Undo");
 }
 
 QString MainWindowModel::redoTitle() const {
-    return canRedo() && !m_undo->redoText().isEmpty() ? QStringLiteral("Redo ") + m_undo->redoText()
-                                                       : QStringLiteral("Redo");
+    return canRedo() && !m_undo->redoText().isEmpty() ? QStringLiteral("Redo ") + m_undo->redoText() : QStringLiteral("Redo");
 }
 
 void MainWindowModel::undo() {
@@ -273,6 +275,6 @@ void MainWindowModel::nextCut() {
     if (EditorModel* e = clipEditor()) e->jumpToNextCut();
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_MainWindowModel.cpp"

@@ -75,8 +75,8 @@ public:
         bool desktopOffered = false;
         QUrl recordings;  // the recordings folder, linked from the About box
     };
-    MainWindowModel(StudioModel& studio, Settings& settings, StudioScheduler& scheduler, Views views,
-                    QString version, QObject* parent = nullptr);
+    MainWindowModel(StudioModel& studio, Settings& settings, StudioScheduler& scheduler, Views views, QString version,
+                    QObject* parent = nullptr);
     ~MainWindowModel() override;
 
     ShellState state() const;
@@ -180,4 +180,4 @@ private:
     QPointer<QUndoStack> m_undo;
 };
 
-} // namespace tessary
+}  // namespace tessary

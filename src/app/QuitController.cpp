@@ -28,7 +28,7 @@ void onSignal(int number) {
 
 constexpr int kExportPollMs = 200;
 
-} // namespace
+}  // namespace
 
 QuitController::QuitController(Hooks hooks, QObject* parent) : QObject(parent), m_hooks(std::move(hooks)) {
     if (!m_hooks.quit) m_hooks.quit = [] { QCoreApplication::quit(); };
@@ -155,8 +155,7 @@ void QuitController::handleSignals() {
 
 void QuitController::readSignal() {
     char bytes[16];
-    while (::read(g_signalPipe[1], bytes, sizeof bytes) > 0) {
-    }
+    while (::read(g_signalPipe[1], bytes, sizeof bytes) > 0) {}
     qCInfo(logApp) << "quit asked by a signal";
     requestQuit();
 }
@@ -167,6 +166,6 @@ void QuitController::handleSessionEnd() {
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { requestQuit(); });
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_QuitController.cpp"

@@ -72,4 +72,4 @@ private:
     QSocketNotifier* m_signalNotifier = nullptr;
 };
 
-} // namespace tessary
+}  // namespace tessary

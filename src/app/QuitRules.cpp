@@ -7,9 +7,8 @@ namespace tessary {
 WindowFacts factsOf(const QWindow& window) {
     WindowFacts f;
     const Qt::WindowType type = window.type();
-    f.panel = type == Qt::Tool || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
-              type == Qt::Drawer || window.flags().testFlag(Qt::WindowStaysOnTopHint) ||
-              window.flags().testFlag(Qt::FramelessWindowHint);
+    f.panel = type == Qt::Tool || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Drawer ||
+              window.flags().testFlag(Qt::WindowStaysOnTopHint) || window.flags().testFlag(Qt::FramelessWindowHint);
     // A dialog that belongs to another window (a sheet, the About box) never becomes main.
     f.canBecomeMain = window.transientParent() == nullptr && type != Qt::Dialog && type != Qt::Sheet;
     f.visible = window.isVisible() && !(window.windowStates() & Qt::WindowMinimized) &&
@@ -42,4 +41,4 @@ bool mayInstallUpdate(std::optional<RecordingState::Phase> phase, bool editorOpe
     return !exporting;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -11,9 +11,9 @@ namespace tessary {
 
 // What the quit rule needs to know of one of the application's windows.
 struct WindowFacts {
-    bool panel = false;          // a floating tool window, popup or bar: never keeps the app alive
-    bool canBecomeMain = true;   // a window that can hold the main content (not a transient dialog)
-    bool visible = false;        // shown on screen, not minimised
+    bool panel = false;         // a floating tool window, popup or bar: never keeps the app alive
+    bool canBecomeMain = true;  // a window that can hold the main content (not a transient dialog)
+    bool visible = false;       // shown on screen, not minimised
     friend bool operator==(const WindowFacts&, const WindowFacts&) = default;
 };
 
@@ -26,10 +26,10 @@ bool keepsRunning(const std::vector<WindowFacts>& others);
 
 // When a quit request may end the process.
 enum class QuitAnswer {
-    now,               // nothing is being written
-    afterRecording,    // stop the recording, quit once its files are finished
-    afterFinishing,    // a recording is being finished already: quit when that is done
-    afterExport,       // an export runs: end it (its unfinished file removed), then quit
+    now,             // nothing is being written
+    afterRecording,  // stop the recording, quit once its files are finished
+    afterFinishing,  // a recording is being finished already: quit when that is done
+    afterExport,     // an export runs: end it (its unfinished file removed), then quit
 };
 // `phase` is none while the window has not handed over the studio yet.
 QuitAnswer quitAnswer(std::optional<RecordingState::Phase> phase, bool exporting);
@@ -38,4 +38,4 @@ QuitAnswer quitAnswer(std::optional<RecordingState::Phase> phase, bool exporting
 // records or finishes, nor while the open editor exports.
 bool mayInstallUpdate(std::optional<RecordingState::Phase> phase, bool editorOpen, bool exporting);
 
-} // namespace tessary
+}  // namespace tessary

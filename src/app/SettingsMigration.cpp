@@ -11,8 +11,7 @@
 namespace tessary {
 
 QString SettingsMigration::formerFilePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Tessary/settings.json");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tessary/settings.json");
 }
 
 int SettingsMigration::run(Settings& settings, const QString& formerFile) {
@@ -41,4 +40,4 @@ int SettingsMigration::run(Settings& settings, const QString& formerFile) {
     return copied;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -21,4 +21,4 @@ public:
     static int run(Settings& settings, const QString& formerFile);
 };
 
-} // namespace tessary
+}  // namespace tessary

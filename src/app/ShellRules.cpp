@@ -12,9 +12,7 @@ ShellPage pageFor(const ShellState& s) {
     return ShellPage::studio;
 }
 
-bool pageHasInspector(const ShellState& s) {
-    return s.editorOpen || (!s.showingLibrary && s.mode != CaptureMode::desktop);
-}
+bool pageHasInspector(const ShellState& s) { return s.editorOpen || (!s.showingLibrary && s.mode != CaptureMode::desktop); }
 
 ShellTab tabFor(const ShellState& s) {
     if (s.showingLibrary) return ShellTab::library;
@@ -91,4 +89,4 @@ MenuStates menusFor(const ShellState& s) {
     return m;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -57,14 +57,14 @@ ToolbarItems toolbarFor(const ShellState& s);
 
 // Titles and enabled states of the menu items whose state changes.
 struct MenuStates {
-    QString recordTitle;        // "Start Recording" / "Stop Recording"
-    bool recordEnabled = true;  // off while finishing
-    bool modesEnabled = true;   // the three capture modes: idle only
-    bool swapEnabled = false;   // dual mode only
-    bool framingEnabled = true; // off in camera mode
-    bool clipEnabled = false;   // the Clip menu: an editor is open
+    QString recordTitle;         // "Start Recording" / "Stop Recording"
+    bool recordEnabled = true;   // off while finishing
+    bool modesEnabled = true;    // the three capture modes: idle only
+    bool swapEnabled = false;    // dual mode only
+    bool framingEnabled = true;  // off in camera mode
+    bool clipEnabled = false;    // the Clip menu: an editor is open
     friend bool operator==(const MenuStates&, const MenuStates&) = default;
 };
 MenuStates menusFor(const ShellState& s);
 
-} // namespace tessary
+}  // namespace tessary

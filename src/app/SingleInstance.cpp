@@ -19,7 +19,7 @@ QString runtimeFolder() {
     return folder;
 }
 
-} // namespace
+}  // namespace
 
 SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent), m_name(std::move(name)) {}
 
@@ -59,6 +59,6 @@ bool SingleInstance::claim() {
     return true;
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_SingleInstance.cpp"

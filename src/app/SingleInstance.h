@@ -34,4 +34,4 @@ private:
     QLocalServer* m_server = nullptr;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -19,9 +19,9 @@
 #include "ui/desktop/DesktopLauncher.h"
 #include "ui/desktop/RecordingHUD.h"
 #include "ui/editor/ExportSheetModel.h"
+#include "ui/library/LibraryHost.h"
 #include "ui/studio/PreviewSource.h"
 #include "ui/studio/StudioPage.h"
-#include "ui/library/LibraryHost.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -47,16 +47,14 @@ MainWindowModel::Views availableViews(const Library& library) {
     views.recordings = QUrl::fromLocalFile(library.folder());
     views.urls[QStringLiteral("library")] = QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/LibraryPageHost.qml"));
     views.urls[QStringLiteral("studio")] = QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/StudioPageHost.qml"));
-    views.urls[QStringLiteral("studioInspector")] =
-        QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/StudioInspectorHost.qml"));
+    views.urls[QStringLiteral("studioInspector")] = QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/StudioInspectorHost.qml"));
     views.urls[QStringLiteral("editor")] = QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/EditorPageHost.qml"));
-    views.urls[QStringLiteral("editorInspector")] =
-        QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/EditorInspectorHost.qml"));
+    views.urls[QStringLiteral("editorInspector")] = QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/EditorInspectorHost.qml"));
     views.urls[QStringLiteral("presets")] = QUrl(QStringLiteral("qrc:/qt/qml/Tessary/App/qml/PresetBarHost.qml"));
     return views;
 }
 
-} // namespace
+}  // namespace
 
 StudioApplication::StudioApplication(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings) {}
 
@@ -189,6 +187,6 @@ void StudioApplication::raiseWindow() {
     m_window->requestActivate();
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_StudioApplication.cpp"

@@ -70,7 +70,7 @@ private:
     std::unique_ptr<LiveStudioEngine> m_engine;
     std::unique_ptr<Library> m_library;
     std::unique_ptr<PresetStore> m_presets;
-    std::unique_ptr<LiveEditorHost> m_editor;  // before the studio, which holds it
+    std::unique_ptr<LiveEditorHost> m_editor;             // before the studio, which holds it
     std::unique_ptr<ScreenSaverInhibitor> m_screenSaver;  // likewise
     std::unique_ptr<StudioModel> m_studio;
     std::unique_ptr<StudioPage> m_studioPage;
@@ -88,4 +88,4 @@ private:
     QQuickWindow* m_window = nullptr;
 };
 
-} // namespace tessary
+}  // namespace tessary

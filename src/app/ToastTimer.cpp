@@ -26,4 +26,4 @@ void ToastTimer::shown(const std::optional<StudioModel::Toast>& toast) {
     });
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -32,4 +32,4 @@ private:
     std::optional<std::uint64_t> m_timer;
 };
 
-} // namespace tessary
+}  // namespace tessary

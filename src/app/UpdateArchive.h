@@ -18,4 +18,4 @@ namespace tessary::updatearchive {
 // archive, so the caller removes it.
 Status<QString> unpackZip(const QString& archive, const QString& folder, qint64 maxBytes);
 
-} // namespace tessary::updatearchive
+}  // namespace tessary::updatearchive

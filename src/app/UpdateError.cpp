@@ -2,8 +2,7 @@
 
 namespace tessary {
 
-QString UpdateError::description() const
-{
+QString UpdateError::description() const {
     switch (code) {
     case Code::badFeed: return QStringLiteral("The update server didn't answer properly.");
     case Code::corrupt: return QStringLiteral("The download was damaged.");
@@ -14,4 +13,4 @@ QString UpdateError::description() const
     return detail;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -20,4 +20,4 @@ struct UpdateError {
     QString description() const;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -31,4 +31,4 @@ struct UpdateManifest {
     static Result<UpdateManifest, UpdateError> decode(const QByteArray& body);
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -27,5 +27,5 @@ Result<QString, UpdateError> sha256OfFile(const QString& path);
 // True only for a 64-byte Ed25519 signature of `message` by the raw 32-byte `publicKey`.
 bool verify(const QByteArray& publicKey, const QByteArray& message, const QByteArray& signature);
 
-} // namespace updatesig
-} // namespace tessary
+}  // namespace updatesig
+}  // namespace tessary

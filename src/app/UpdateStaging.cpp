@@ -30,34 +30,28 @@ struct Record {
     QByteArray signature;
 };
 
-Status<QString> writeRecord(const QString& buildFolder, const UpdateManifest& manifest, const QString& sha256)
-{
+Status<QString> writeRecord(const QString& buildFolder, const UpdateManifest& manifest, const QString& sha256) {
     Json json = Json::object();
     json["version"] = manifest.version.toStdString();
     json["build"] = manifest.build;
     json["sha256"] = sha256.toStdString();
     json["signature"] = manifest.signature.toBase64().toStdString();
     auto text = dumpJson(json);
-    if (!text)
-        return QString::fromStdString(text.error().message());
+    if (!text) return QString::fromStdString(text.error().message());
     auto written = files::writeAtomically(QDir(buildFolder).filePath(QString::fromLatin1(kRecord)),
                                           QByteArray::fromStdString(*text));
-    if (!written)
-        return written.error().message();
+    if (!written) return written.error().message();
     return {};
 }
 
-std::optional<Record> readRecord(const QString& buildFolder)
-{
+std::optional<Record> readRecord(const QString& buildFolder) {
     auto data = files::readAll(QDir(buildFolder).filePath(QString::fromLatin1(kRecord)));
-    if (!data)
-        return std::nullopt;
+    if (!data) return std::nullopt;
     auto json = parseJson(std::string_view(data->constData(), std::size_t(data->size())));
-    if (!json || !json->is_object())
-        return std::nullopt;
+    if (!json || !json->is_object()) return std::nullopt;
     const Json& j = *json;
-    if (!j.contains("build") || !j["build"].is_number_integer() || !j.contains("sha256") || !j["sha256"].is_string()
-        || !j.contains("signature") || !j["signature"].is_string())
+    if (!j.contains("build") || !j["build"].is_number_integer() || !j.contains("sha256") || !j["sha256"].is_string() ||
+        !j.contains("signature") || !j["signature"].is_string())
         return std::nullopt;
     Record record;
     record.build = j["build"].get<std::int64_t>();
@@ -70,82 +64,67 @@ std::optional<Record> readRecord(const QString& buildFolder)
 
 // The archive hashes to `sha256` and the signature covers this application and build.
 bool archiveIsGenuine(const QString& archive, const QString& sha256, std::int64_t build, const QByteArray& signature,
-                      const Running& running)
-{
+                      const Running& running) {
     auto computed = updatesig::sha256OfFile(archive);
-    if (!computed || computed->compare(sha256.trimmed(), Qt::CaseInsensitive) != 0)
-        return false;
+    if (!computed || computed->compare(sha256.trimmed(), Qt::CaseInsensitive) != 0) return false;
     return updatesig::verify(running.publicKey, updatesig::statement(running.id, build, *computed), signature);
 }
 
-bool statesIdentity(const QString& app, const Running& running, std::int64_t build)
-{
+bool statesIdentity(const QString& app, const Running& running, std::int64_t build) {
     const auto info = AppInfo::read(app);
     return info && info->id == running.id && info->build == build;
 }
 
-void removeFolder(const QString& path)
-{
-    QDir(path).removeRecursively();
-}
+void removeFolder(const QString& path) { QDir(path).removeRecursively(); }
 
-bool moveFile(const QString& from, const QString& to)
-{
-    if (QFile::rename(from, to))
-        return true;
+bool moveFile(const QString& from, const QString& to) {
+    if (QFile::rename(from, to)) return true;
     // Another file system: copy, then drop the original.
-    if (!QFile::copy(from, to))
-        return false;
+    if (!QFile::copy(from, to)) return false;
     QFile::remove(from);
     return true;
 }
 
-} // namespace
+}  // namespace
 
-QString appIn(const QString& folder)
-{
+QString appIn(const QString& folder) {
     const QDir contents(QDir(folder).filePath(QString::fromLatin1(kContents)));
     const auto entries = contents.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     for (const QFileInfo& entry : entries) {
-        if (!entry.isSymLink() && QFileInfo(QDir(entry.absoluteFilePath()).filePath(QString::fromLatin1(AppInfo::fileName))).isFile())
+        if (!entry.isSymLink() &&
+            QFileInfo(QDir(entry.absoluteFilePath()).filePath(QString::fromLatin1(AppInfo::fileName))).isFile())
             return entry.absoluteFilePath();
     }
     return {};
 }
 
-std::optional<std::int64_t> buildOf(const QString& app)
-{
+std::optional<std::int64_t> buildOf(const QString& app) {
     const auto info = AppInfo::read(app);
     return info ? info->build : std::nullopt;
 }
 
-bool isTrusted(const QString& app, const Running& running)
-{
+bool isTrusted(const QString& app, const Running& running) {
     const QString buildFolder = QFileInfo(QFileInfo(app).absolutePath()).absolutePath();
     const auto record = readRecord(buildFolder);
-    if (!record)
-        return false;
+    if (!record) return false;
     return archiveIsGenuine(QDir(buildFolder).filePath(QString::fromLatin1(kArchive)), record->sha256, record->build,
-                            record->signature, running)
-        && statesIdentity(app, running, record->build);
+                            record->signature, running) &&
+           statesIdentity(app, running, record->build);
 }
 
 Result<QString, UpdateError> stage(const QString& archive, const UpdateManifest& manifest, const QString& buildFolder,
-                                   const Running& running)
-{
+                                   const Running& running) {
     auto computed = updatesig::sha256OfFile(archive);
-    if (!computed)
-        return computed.error();
+    if (!computed) return computed.error();
     if (computed->compare(manifest.sha256.trimmed(), Qt::CaseInsensitive) != 0)
         return UpdateError{UpdateError::Code::corrupt, QStringLiteral("SHA-256 differs from the manifest's")};
     if (manifest.signature.isEmpty())
         return UpdateError{UpdateError::Code::untrusted, QStringLiteral("the archive is not signed")};
-    if (!updatesig::verify(running.publicKey, updatesig::statement(running.id, manifest.build, *computed),
-                           manifest.signature))
+    if (!updatesig::verify(running.publicKey, updatesig::statement(running.id, manifest.build, *computed), manifest.signature))
         return UpdateError{UpdateError::Code::untrusted, QStringLiteral("the signature does not verify")};
     if (manifest.build <= running.build)
-        return UpdateError{UpdateError::Code::untrusted, QStringLiteral("build %1 is not newer than %2")
-                                                             .arg(manifest.build).arg(running.build)};
+        return UpdateError{UpdateError::Code::untrusted,
+                           QStringLiteral("build %1 is not newer than %2").arg(manifest.build).arg(running.build)};
 
     removeFolder(buildFolder);
     const QString contents = QDir(buildFolder).filePath(QString::fromLatin1(kContents));
@@ -154,8 +133,7 @@ Result<QString, UpdateError> stage(const QString& archive, const UpdateManifest&
     if (auto unpacked = updatearchive::unpackZip(archive, contents, running.maxArchiveBytes); !unpacked)
         return UpdateError{UpdateError::Code::corrupt, unpacked.error()};
     const QString app = appIn(buildFolder);
-    if (app.isEmpty())
-        return UpdateError{UpdateError::Code::corrupt, QStringLiteral("no application in the archive")};
+    if (app.isEmpty()) return UpdateError{UpdateError::Code::corrupt, QStringLiteral("no application in the archive")};
     if (!statesIdentity(app, running, manifest.build)) {
         removeFolder(buildFolder);
         return UpdateError{UpdateError::Code::untrusted, QStringLiteral("another application or build")};
@@ -167,8 +145,7 @@ Result<QString, UpdateError> stage(const QString& archive, const UpdateManifest&
     return app;
 }
 
-std::optional<StagedBuild> chooseStaged(const QString& stagingFolder, const Running& running)
-{
+std::optional<StagedBuild> chooseStaged(const QString& stagingFolder, const Running& running) {
     std::optional<StagedBuild> best;
     const QDir staging(stagingFolder);
     const auto entries = staging.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -181,10 +158,8 @@ std::optional<StagedBuild> chooseStaged(const QString& stagingFolder, const Runn
             valid = !app.isEmpty() && buildOf(app) == number && isTrusted(app, running);
         }
         if (!valid) {
-            if (entry.isDir() && !entry.isSymLink())
-                removeFolder(entry.absoluteFilePath());
-            else
-                QFile::remove(entry.absoluteFilePath());
+            if (entry.isDir() && !entry.isSymLink()) removeFolder(entry.absoluteFilePath());
+            else QFile::remove(entry.absoluteFilePath());
             continue;
         }
         if (*number > (best ? best->build : 0)) {
@@ -195,10 +170,8 @@ std::optional<StagedBuild> chooseStaged(const QString& stagingFolder, const Runn
     return best;
 }
 
-Status<QString> swapIn(const QString& app, std::int64_t build, const QString& installFolder, const Running& running)
-{
-    if (!isTrusted(app, running) || buildOf(app) != build)
-        return QStringLiteral("the staged build no longer verifies");
+Status<QString> swapIn(const QString& app, std::int64_t build, const QString& installFolder, const Running& running) {
+    if (!isTrusted(app, running) || buildOf(app) != build) return QStringLiteral("the staged build no longer verifies");
     const QString buildFolder = QFileInfo(QFileInfo(app).absolutePath()).absolutePath();
     const QString install = QDir(installFolder).absolutePath();
     const QString parent = QFileInfo(install).absolutePath();
@@ -215,8 +188,7 @@ Status<QString> swapIn(const QString& app, std::int64_t build, const QString& in
     // The copy that goes in place comes from the verified archive, not from the staged tree,
     // which could have changed since it was checked.
     const QString contents = QDir(swapFolder).filePath(QString::fromLatin1(kContents));
-    if (!QDir().mkpath(contents))
-        return QStringLiteral("cannot create %1").arg(contents);
+    if (!QDir().mkpath(contents)) return QStringLiteral("cannot create %1").arg(contents);
     if (auto unpacked = updatearchive::unpackZip(QDir(buildFolder).filePath(QString::fromLatin1(kArchive)), contents,
                                                  running.maxArchiveBytes);
         !unpacked)
@@ -225,8 +197,7 @@ Status<QString> swapIn(const QString& app, std::int64_t build, const QString& in
     if (fresh.isEmpty() || !statesIdentity(fresh, running, build))
         return QStringLiteral("the kept archive holds no matching application");
     const QString incoming = QDir(swapFolder).filePath(QFileInfo(install).fileName());
-    if (!QFile::rename(fresh, incoming))
-        return QStringLiteral("cannot prepare %1").arg(incoming);
+    if (!QFile::rename(fresh, incoming)) return QStringLiteral("cannot prepare %1").arg(incoming);
 
     const QByteArray from = QFile::encodeName(incoming);
     const QByteArray to = QFile::encodeName(install);
@@ -247,4 +218,4 @@ Status<QString> swapIn(const QString& app, std::int64_t build, const QString& in
     return {};
 }
 
-} // namespace tessary::updatestaging
+}  // namespace tessary::updatestaging

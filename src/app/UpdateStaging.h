@@ -51,8 +51,8 @@ bool isTrusted(const QString& app, const Running& running);
 //   cannot be unpacked, or holds no application -> corrupt (the folder is left for cleanup)
 //   unpacked application of another id or build -> untrusted, the folder deleted
 // On success the archive has been moved into the build folder; returns the application folder.
-Result<QString, UpdateError> stage(const QString& archive, const UpdateManifest& manifest,
-                                   const QString& buildFolder, const Running& running);
+Result<QString, UpdateError> stage(const QString& archive, const UpdateManifest& manifest, const QString& buildFolder,
+                                   const Running& running);
 
 // The valid staged build with the highest number above the running build; every entry of the
 // staging folder that is not a valid newer build is deleted.
@@ -62,8 +62,7 @@ std::optional<StagedBuild> chooseStaged(const QString& stagingFolder, const Runn
 // archive afresh beside the install folder (same file system) under the install folder's own
 // name, exchanges the two atomically and removes the old copy and the build folder. On failure
 // the install folder is as it was. Returns a text for the log on failure.
-Status<QString> swapIn(const QString& app, std::int64_t build, const QString& installFolder,
-                       const Running& running);
+Status<QString> swapIn(const QString& app, std::int64_t build, const QString& installFolder, const Running& running);
 
-} // namespace updatestaging
-} // namespace tessary
+}  // namespace updatestaging
+}  // namespace tessary

@@ -14,8 +14,7 @@ namespace tessary {
 // Set at configure time (TESSARY_UPDATE_PUBLIC_KEY) by whoever signs the release archives.
 const char* const kBuiltInUpdatePublicKey = TESSARY_UPDATE_PUBLIC_KEY;
 
-UpdaterEnvironment UpdaterEnvironment::forRunningApplication(Settings& settings)
-{
+UpdaterEnvironment UpdaterEnvironment::forRunningApplication(Settings& settings) {
     UpdaterEnvironment env;
     const QString programFolder = QCoreApplication::applicationDirPath();
     const QString program = QCoreApplication::applicationFilePath();
@@ -35,24 +34,20 @@ UpdaterEnvironment UpdaterEnvironment::forRunningApplication(Settings& settings)
     return env;
 }
 
-AppInfo UpdaterEnvironment::info() const
-{
-    if (installFolder.isEmpty())
-        return {};
+AppInfo UpdaterEnvironment::info() const {
+    if (installFolder.isEmpty()) return {};
     return AppInfo::read(installFolder).value_or(AppInfo{});
 }
 
-QByteArray UpdaterEnvironment::publicKey() const
-{
+QByteArray UpdaterEnvironment::publicKey() const {
     if (settings) {
         if (auto key = settings->string("updatePublicKey")) {
             const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(*key),
                                                                 QByteArray::AbortOnBase64DecodingErrors);
-            if (decoded && decoded.decoded.size() == 32)
-                return *decoded;
+            if (decoded && decoded.decoded.size() == 32) return *decoded;
         }
     }
     return builtInPublicKey;
 }
 
-} // namespace tessary
+}  // namespace tessary

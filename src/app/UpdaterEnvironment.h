@@ -40,4 +40,4 @@ struct UpdaterEnvironment {
 // The publisher's Ed25519 public key that release archives are signed with (base64).
 extern const char* const kBuiltInUpdatePublicKey;
 
-} // namespace tessary
+}  // namespace tessary

@@ -13,15 +13,15 @@ int main(int argc, char** argv) {
     // On a Wayland session the windows run through XWayland: the panels, the heads-up display
     // and the bubbles place themselves on screen, which Wayland does not let a client do.
     // The screen itself is captured through the desktop portal.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        tessary::currentDisplaySession() == tessary::DisplaySession::wayland)
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && tessary::currentDisplaySession() == tessary::DisplaySession::wayland)
         qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
 
     tessary::SingleInstance instance(QStringLiteral("brimvo-studio"));
     if (!instance.claim()) return 0;
 
-    const std::unique_ptr<tessary::StudioApplication> application = tessary::StudioApplication::launch(tessary::Settings::standard());
+    const std::unique_ptr<tessary::StudioApplication> application = tessary::StudioApplication::launch(
+        tessary::Settings::standard());
     if (!application) return 1;
     QObject::connect(&instance, &tessary::SingleInstance::raiseRequested, application.get(),
                      &tessary::StudioApplication::raiseWindow);

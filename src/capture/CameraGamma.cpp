@@ -19,8 +19,7 @@ const ComponentTable& CameraGamma::table() {
             const double v = i / 255.0;
             const double linear = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
             const double adjusted = std::pow(linear, power);
-            const double encoded =
-                adjusted <= 0.0031308 ? adjusted * 12.92 : 1.055 * std::pow(adjusted, 1 / 2.4) - 0.055;
+            const double encoded = adjusted <= 0.0031308 ? adjusted * 12.92 : 1.055 * std::pow(adjusted, 1 / 2.4) - 0.055;
             t.values[std::size_t(i)] = cv::saturate_cast<std::uint8_t>(encoded * 255.0);
         }
         return t;
@@ -42,4 +41,4 @@ Frame CameraGamma::applied(const Frame& buffer, FramePool& pool) {
     return out;
 }
 
-} // namespace tessary
+}  // namespace tessary

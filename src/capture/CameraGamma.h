@@ -21,4 +21,4 @@ public:
     static const ComponentTable& table();
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -21,8 +21,7 @@ CameraPictureMaker::~CameraPictureMaker() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-CameraPictureMaker::Picture CameraPictureMaker::picture(const Frame& frame, const CameraLook& look,
-                                                        std::optional<Rect> shown) {
+CameraPictureMaker::Picture CameraPictureMaker::picture(const Frame& frame, const CameraLook& look, std::optional<Rect> shown) {
     Picture dropped;  // released after the lock
     std::lock_guard guard(m_lock);
     if (!frame) {
@@ -49,8 +48,8 @@ CameraPictureMaker::Picture CameraPictureMaker::picture(const Frame& frame, cons
 
 void CameraPictureMaker::reset() { picture(Frame(), CameraLook()); }
 
-CameraPictureMaker::Picture CameraPictureMaker::make(const Frame& frame, const CameraLook& look,
-                                                     std::optional<Rect> shown, FramePool& pool) {
+CameraPictureMaker::Picture CameraPictureMaker::make(const Frame& frame, const CameraLook& look, std::optional<Rect> shown,
+                                                     FramePool& pool) {
     if (frame.isNull()) return {};
     const Rect part = (shown ? shown->intersection(frame.bounds()) : frame.bounds()).integral();
     Frame made = pool.acquire(frame.width(), frame.height());
@@ -86,4 +85,4 @@ void CameraPictureMaker::run() {
     }
 }
 
-} // namespace tessary
+}  // namespace tessary

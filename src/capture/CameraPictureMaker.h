@@ -65,15 +65,15 @@ private:
 
     std::mutex m_lock;
     std::condition_variable m_wake;
-    Frame m_handedOver;          // the newest frame handed over, with its look
+    Frame m_handedOver;  // the newest frame handed over, with its look
     CameraLook m_handedOverLook;
     std::optional<Rect> m_handedOverShown;
-    bool m_pending = false;      // m_handedOver is waiting to be made
-    Picture m_picture;           // the newest finished picture
+    bool m_pending = false;          // m_handedOver is waiting to be made
+    Picture m_picture;               // the newest finished picture
     std::uint64_t m_generation = 0;  // bumped by every drop; older work is not published
     bool m_stopping = false;
 
     std::thread m_thread;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -11,19 +11,19 @@ namespace {
 
 std::vector<DeviceOption> options(MediaType type, const CameraBackends& cameras) {
     std::vector<DeviceOption> out;
-    for (CaptureDevice& d : CaptureDevice::devices(type, cameras)) out.push_back({std::move(d.uniqueID), std::move(d.localizedName)});
+    for (CaptureDevice& d : CaptureDevice::devices(type, cameras))
+        out.push_back({std::move(d.uniqueID), std::move(d.localizedName)});
     return out;
 }
 
-std::optional<CaptureDevice> lookUp(const std::optional<std::string>& id, MediaType type,
-                                    const CameraBackends& cameras) {
+std::optional<CaptureDevice> lookUp(const std::optional<std::string>& id, MediaType type, const CameraBackends& cameras) {
     if (!id) return std::nullopt;
     auto device = CaptureDevice::withUniqueID(*id, cameras);
     if (!device || device->mediaType != type) return std::nullopt;
     return device;
 }
 
-} // namespace
+}  // namespace
 
 CameraSource::CameraSource(CameraBackends cameras) : m_cameras(std::move(cameras)) {
     m_videoOutput.setAlwaysDiscardsLateVideoFrames(true);
@@ -111,7 +111,9 @@ float CameraSource::microphoneLevel() const {
 }
 
 std::vector<DeviceOption> CameraSource::cameras() const { return options(MediaType::video, m_cameras); }
-std::vector<DeviceOption> CameraSource::cameras(const CameraBackends& backends) { return options(MediaType::video, backends); }
+std::vector<DeviceOption> CameraSource::cameras(const CameraBackends& backends) {
+    return options(MediaType::video, backends);
+}
 std::vector<DeviceOption> CameraSource::microphones() { return options(MediaType::audio, {}); }
 
 void CameraSource::didOutputVideo(const Frame& frame) {
@@ -142,4 +144,4 @@ double CameraSource::latestTime() const {
     return m_latestTime;
 }
 
-} // namespace tessary
+}  // namespace tessary

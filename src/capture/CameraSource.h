@@ -96,4 +96,4 @@ private:
     SerialQueue m_sessionQueue{sessionQueueLabel};
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -36,7 +36,7 @@ std::shared_ptr<PointerState> enginePointer(const std::shared_ptr<ScreenCaptureS
     return PointerState::open();
 }
 
-} // namespace
+}  // namespace
 
 CaptureEngine::CaptureEngine() : CaptureEngine(Services{}) {}
 
@@ -312,8 +312,8 @@ void CaptureEngine::renderFrame() {
     const Frame canvas = m_lastCanvas;
     if (!canvas) return;
 
-    const std::optional<CursorSample> drawn =
-        showsPointer && sample && sample->visible ? sample : std::optional<CursorSample>();
+    const std::optional<CursorSample> drawn = showsPointer && sample && sample->visible ? sample
+                                                                                        : std::optional<CursorSample>();
     std::optional<Rect> screenRect;
     if (inputs.screenContent) {
         const Rect r = layout.screenRect(*inputs.screenContent);
@@ -469,4 +469,4 @@ std::optional<Frame> CaptureEngine::cameraStill() const {
     return still;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -153,10 +153,10 @@ private:
     CameraSource m_camera;
     ScreenSource m_screen;
     std::shared_ptr<Recorder> m_recorder;
-    std::shared_ptr<PointerState> m_pointer;  // a connection of its own: the render thread asks ahead
+    std::shared_ptr<PointerState> m_pointer;    // a connection of its own: the render thread asks ahead
     std::shared_ptr<CursorRenderer> m_cursors;  // lookups from the render thread; see CursorRenderer
-    std::shared_ptr<FramePool> m_previewPool; // previews with the pointer while recording
-    std::shared_ptr<FramePool> m_cameraPool;  // camera pictures with their look
+    std::shared_ptr<FramePool> m_previewPool;   // previews with the pointer while recording
+    std::shared_ptr<FramePool> m_cameraPool;    // camera pictures with their look
     CameraPictureMaker m_cameraPictures;
 
     mutable std::mutex m_stateLock;  // guards the fields down to m_pointerKind
@@ -176,8 +176,8 @@ private:
     bool m_timerExists = false;
     bool m_timerRunning = false;
     Clock::time_point m_nextTick;
-    Layout m_baseLayout;         // copy of m_layout as of m_seenLayoutVersion
-    Layout m_tickLayout;         // the base with this tick's screen framing
+    Layout m_baseLayout;  // copy of m_layout as of m_seenLayoutVersion
+    Layout m_tickLayout;  // the base with this tick's screen framing
     std::uint64_t m_seenLayoutVersion = 0;
     RecordPacer m_pacer;
     // The last canvas and what it was drawn from, so a tick with the same pictures shows it again.
@@ -213,4 +213,4 @@ private:
     std::thread m_renderThread;
 };
 
-} // namespace tessary
+}  // namespace tessary

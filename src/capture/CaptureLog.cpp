@@ -3,4 +3,4 @@
 namespace tessary {
 TESSARY_DEFINE_LOG(logCapture, "capture");
 TESSARY_DEFINE_LOG(logCaptureRender, "render");
-} // namespace tessary
+}  // namespace tessary

@@ -6,4 +6,4 @@ namespace tessary {
 TESSARY_DECLARE_LOG(logCapture);
 // The capture engine's render statistics (category "render").
 TESSARY_DECLARE_LOG(logCaptureRender);
-} // namespace tessary
+}  // namespace tessary

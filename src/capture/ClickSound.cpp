@@ -33,7 +33,7 @@ void putU16(QByteArray& out, std::uint16_t v) {
     out.append(b, 2);
 }
 
-} // namespace
+}  // namespace
 
 std::vector<float> ClickSound::samples() {
     std::vector<float> out(frameCount);
@@ -42,9 +42,9 @@ std::vector<float> ClickSound::samples() {
         state = state * 1664525u + 1013904223u;
         const double noise = double(std::int32_t(state)) / 2147483647.0;
         const double t = double(i) / sampleRate;
-        const double value = noise * std::exp(-t / noiseDecay) * noiseAmplitude
-                             + std::sin(highOmega * t) * std::exp(-t / highDecay) * highAmplitude
-                             + std::sin(lowOmega * t) * std::exp(-t / lowDecay) * lowAmplitude;
+        const double value = noise * std::exp(-t / noiseDecay) * noiseAmplitude +
+                             std::sin(highOmega * t) * std::exp(-t / highDecay) * highAmplitude +
+                             std::sin(lowOmega * t) * std::exp(-t / lowDecay) * lowAmplitude;
         out[std::size_t(i)] = float(value);
     }
     return out;
@@ -101,4 +101,4 @@ std::optional<QString> ClickSound::url() {
     return path;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -33,4 +33,4 @@ public:
     static std::optional<QString> url();
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -43,7 +43,7 @@ Rect sourceRect(const Rect& part, const Rect& placed, Size pictureSize) {
     return {(part.x() - placed.x()) * sx, (part.y() - placed.y()) * sy, part.width() * sx, part.height() * sy};
 }
 
-} // namespace
+}  // namespace
 
 Compositor::Compositor(Size canvas, std::shared_ptr<PersonSegmenter> segmenter)
     : m_canvas(canvas), m_pool(FramePool::create("compositor", 4)), m_desktop(std::move(segmenter)) {
@@ -73,15 +73,14 @@ Frame Compositor::compose(const Layout& layout, const Frame& camera, const Frame
                                                 panelDrawing(layout, Panel::camera, camera, screen)};
     // A placeholder's fractional edges reach into the neighbouring row of the other panel: a
     // canvas with one is drawn whole and not kept.
-    const bool placeholder =
-        std::any_of(panels.begin(), panels.end(), [](const PanelDrawing& p) { return p.drawn && !p.picture; });
+    const bool placeholder = std::any_of(panels.begin(), panels.end(),
+                                         [](const PanelDrawing& p) { return p.drawn && !p.picture; });
     const std::array<bool, 2> kept = {!placeholder && keptHolds(panels[0], 0), !placeholder && keptHolds(panels[1], 1)};
     // Panels from the top down; a panel draws only the rows whose pixel centres lie inside it,
     // so two panels never share a row, whatever the split.
     std::array<std::size_t, 2> order = {0, 1};
     if (panels[1].firstRow < panels[0].firstRow) std::swap(order[0], order[1]);
-    const bool apart = !panels[0].drawn || !panels[1].drawn ||
-                       panels[order[1]].firstRow >= panels[order[0]].endRow;
+    const bool apart = !panels[0].drawn || !panels[1].drawn || panels[order[1]].firstRow >= panels[order[0]].endRow;
     // The kept canvas that nobody else holds any more (the preview has shown it, the recorder
     // has encoded it) is drawn into again: its kept panels are in place already. Every holder
     // of a frame holds a handle, so a sole handle means nobody reads it now or can later.
@@ -108,7 +107,8 @@ Frame Compositor::compose(const Layout& layout, const Frame& camera, const Frame
             if (!panel.drawn || panel.endRow <= panel.firstRow) continue;
             if (panel.firstRow > y) image::fill(rows(canvas, y, panel.firstRow), backgroundColor);
             if (!kept[i]) drawPanelInBands(panel, canvas);
-            else if (!inPlace) image::copy(rows(m_lastCanvas, panel.firstRow, panel.endRow), rows(canvas, panel.firstRow, panel.endRow));
+            else if (!inPlace)
+                image::copy(rows(m_lastCanvas, panel.firstRow, panel.endRow), rows(canvas, panel.firstRow, panel.endRow));
             y = panel.endRow;
         }
         if (y < height) image::fill(rows(canvas, y, height), backgroundColor);
@@ -183,8 +183,7 @@ void Compositor::drawPanel(const PanelDrawing& panel, const Frame& canvas) {
     place(panel.picture, panel.rect, panel.framing, canvas, panel.mirrored);
 }
 
-void Compositor::place(const Frame& picture, const Rect& panel, const Framing& framing, const Frame& dst,
-                       bool mirrored) {
+void Compositor::place(const Frame& picture, const Rect& panel, const Framing& framing, const Frame& dst, bool mirrored) {
     if (dst.isNull() || picture.isNull()) return;
     const Placement p = Framer::place(picture.size(), panel, framing);
     if (leavesMargin(p, panel)) backdrop(picture, panel, panel, dst);
@@ -245,8 +244,7 @@ void Compositor::backdrop(const Frame& picture, const Rect& target, const Rect& 
     const Rect filled(target.midX() - s.width * f / 2, target.midY() - s.height * f / 2, s.width * f, s.height * f);
     const Rect visible = filled.intersection(clip).intersection(dst.bounds());
     if (visible.isEmpty()) return;
-    image::drawScaled(m_backdropSmall, sourceRect(visible, filled, m_backdropSmall.size()), dst, visible, 1,
-                      BlendMode::over);
+    image::drawScaled(m_backdropSmall, sourceRect(visible, filled, m_backdropSmall.size()), dst, visible, 1, BlendMode::over);
 }
 
-} // namespace tessary
+}  // namespace tessary

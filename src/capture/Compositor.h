@@ -104,11 +104,11 @@ private:
     Size m_canvas;
     std::shared_ptr<FramePool> m_pool;
     DesktopCompositor m_desktop;
-    Frame m_backdropSmall; // the picture at an eighth of its filling size, blurred
+    Frame m_backdropSmall;  // the picture at an eighth of its filling size, blurred
     bool m_keepsLastCanvas = false;
     // The last camera or dual canvas and its panels (screen, camera), while kept.
     Frame m_lastCanvas;
     std::array<PanelDrawing, 2> m_lastPanels;
 };
 
-} // namespace tessary
+}  // namespace tessary

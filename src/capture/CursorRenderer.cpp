@@ -86,10 +86,8 @@ void drawWithShadow(QImage& canvas, const Shadow& shadow, Draw&& draw) {
     cv::extractChannel(layerMat, alpha, 3);
     cv::Mat blurred;
     const double sigma = shadow.blur / 2;  // a shadow blur is about two standard deviations
-    if (sigma > 0)
-        cv::GaussianBlur(alpha, blurred, cv::Size(0, 0), sigma, sigma, cv::BORDER_CONSTANT);
-    else
-        blurred = alpha;
+    if (sigma > 0) cv::GaussianBlur(alpha, blurred, cv::Size(0, 0), sigma, sigma, cv::BORDER_CONSTANT);
+    else blurred = alpha;
     blurred.convertTo(blurred, CV_8U, shadow.alpha);
 
     // Black shadow: premultiplied colour stays zero, only alpha is set.
@@ -113,10 +111,8 @@ QPainterPath arrowPath(std::initializer_list<Point> points, double margin) {
     QPainterPath path;
     bool first = true;
     for (Point p : points) {
-        if (first)
-            path.moveTo(p.x + margin, p.y + margin);
-        else
-            path.lineTo(p.x + margin, p.y + margin);
+        if (first) path.moveTo(p.x + margin, p.y + margin);
+        else path.lineTo(p.x + margin, p.y + margin);
         first = false;
     }
     path.closeSubpath();
@@ -129,9 +125,7 @@ QPainterPath standardOutline(double margin) {
 }
 constexpr Size standardExtent{11.8, 19.2};
 
-QPainterPath taillessOutline(double margin) {
-    return arrowPath({{0, 0}, {0, 17.5}, {5, 12.9}, {12.4, 12.4}}, margin);
-}
+QPainterPath taillessOutline(double margin) { return arrowPath({{0, 0}, {0, 17.5}, {5, 12.9}, {12.4, 12.4}}, margin); }
 constexpr Size taillessExtent{12.4, 17.5};
 
 struct TwoTone {
@@ -185,10 +179,10 @@ std::optional<Picture> hollowArrow() {
 }
 
 std::optional<Picture> pixelArrow() {
-    static constexpr std::array<const char*, 17> rows = {
-        "X",          "XX",       "XoX",      "XooX",      "XoooX",     "XooooX",
-        "XoooooX",    "XooooooX", "XoooooooX", "XooooooooX", "XoooooXXXXX", "XooXooX",
-        "XoX.XooX",   "XX..XooX", "X....XooX", ".....XooX", "......XX"};
+    static constexpr std::array<const char*, 17> rows = {"X",           "XX",      "XoX",      "XooX",      "XoooX",
+                                                         "XooooX",      "XoooooX", "XooooooX", "XoooooooX", "XooooooooX",
+                                                         "XoooooXXXXX", "XooXooX", "XoX.XooX", "XX..XooX",  "X....XooX",
+                                                         ".....XooX",   "......XX"};
     const Size size{19.75, 27.25};
     QImage canvas = makeCanvas(size);
     if (canvas.isNull()) return std::nullopt;
@@ -490,7 +484,7 @@ void prepareLocked(RendererState& s, CursorStyle style) {
         if (made[kind]) s.pictures.emplace(std::pair{style, std::uint8_t(kind)}, *made[kind]);
 }
 
-} // namespace
+}  // namespace
 
 CursorRenderer::CursorRenderer() : m_state(std::make_unique<State>()) {}
 
@@ -534,4 +528,4 @@ void CursorRenderer::faded(const Frame& src, double alpha, const Frame& dst) {
     from.convertTo(to, CV_8U, factor);
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -71,4 +71,4 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -46,10 +46,8 @@ std::vector<double> held(const std::vector<float>& values, const std::vector<boo
     if (first == visible.end()) return out;
     double last = out[std::size_t(first - visible.begin())];
     for (std::size_t i = 0; i < out.size(); ++i) {
-        if (visible[i])
-            last = out[i];
-        else
-            out[i] = last;
+        if (visible[i]) last = out[i];
+        else out[i] = last;
     }
     return out;
 }
@@ -65,8 +63,8 @@ BlurScratch& blurScratch() {
 }
 
 Rect pixelsOf(const Rect& fraction, const Frame& frame) {
-    return {fraction.minX() * frame.width(), fraction.minY() * frame.height(), fraction.standardized().width() * frame.width(),
-            fraction.standardized().height() * frame.height()};
+    return {fraction.minX() * frame.width(), fraction.minY() * frame.height(),
+            fraction.standardized().width() * frame.width(), fraction.standardized().height() * frame.height()};
 }
 
 // Draws `picture` into `target` at `placement` (target pixels), blurred along `direction`
@@ -103,7 +101,7 @@ void drawBlurred(const Frame& picture, const Rect& placement, Point direction, d
     image::drawScaled(layerFrame, target, Rect(placement.x() - ox, placement.y() - oy, side, side), opacity);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<CursorTimeline> CursorTimeline::make(CursorTrack track) {
     const std::size_t n = track.t.size();
@@ -155,10 +153,8 @@ int CursorTimeline::index(double time) const {
     int lo = 0, hi = n - 1;
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
-        if (time >= t[std::size_t(mid)])
-            lo = mid;
-        else
-            hi = mid - 1;
+        if (time >= t[std::size_t(mid)]) lo = mid;
+        else hi = mid - 1;
     }
     return lo;
 }
@@ -210,8 +206,7 @@ bool CursorTimeline::render(const Frame& frame, double sourceTime, double output
     if (!visible) {
         const Rect R = (map ? map->recordedArea() : clip).standardized();
         const double gx = 0.05 * R.width(), gy = 0.05 * R.height();
-        if (!(P.x >= R.minX() - gx && P.x <= R.maxX() + gx && P.y >= R.minY() - gy && P.y <= R.maxY() + gy))
-            return false;
+        if (!(P.x >= R.minX() - gx && P.x <= R.maxX() + gx && P.y >= R.minY() - gy && P.y <= R.maxY() + gy)) return false;
         P.x = std::min(std::max(P.x, R.minX()), R.maxX() - 0.012 * R.width());
         P.y = std::min(std::max(P.y, R.minY()), R.maxY() - 0.02 * R.height());
     }
@@ -276,7 +271,7 @@ bool CursorTimeline::render(const Frame& frame, double sourceTime, double output
                 if (!(age >= 0 && age < kClickLife)) continue;
                 const double F = 1 - 2 * age;
                 const double radius = settings.clickEffect == ClickEffect::circle ? unit * (20 - 16 * age)
-                                                                                 : unit * (6 + 30 * (1 - F * F));
+                                                                                  : unit * (6 + 30 * (1 - F * F));
                 const Rect mark(anchor.x - radius - origin.x, anchor.y - radius - origin.y, 2 * radius, 2 * radius);
                 image::drawScaled(base, area, mark, A * F);
                 drew = true;
@@ -290,13 +285,11 @@ bool CursorTimeline::render(const Frame& frame, double sourceTime, double output
         const double opacity = A < 0.999 ? A : 1.0;
         const Point shift{motion.x * Wpx, motion.y * Hpx};
         const double M = std::hypot(shift.x, shift.y);
-        if (M > Hpx * 3 / 1080)
-            drawBlurred(picture->image, placed, shift, std::min(0.2 * Hpx, 0.5 * M), opacity, area);
-        else
-            image::drawScaled(picture->image, area, placed, opacity);
+        if (M > Hpx * 3 / 1080) drawBlurred(picture->image, placed, shift, std::min(0.2 * Hpx, 0.5 * M), opacity, area);
+        else image::drawScaled(picture->image, area, placed, opacity);
         drew = true;
     }
     return drew;
 }
 
-} // namespace tessary
+}  // namespace tessary

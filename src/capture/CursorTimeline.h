@@ -71,4 +71,4 @@ private:
     bool m_hasVisible = false;
 };
 
-} // namespace tessary
+}  // namespace tessary

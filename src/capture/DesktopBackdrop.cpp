@@ -17,7 +17,6 @@
 #include <functional>
 #include <numbers>
 
-
 namespace tessary {
 
 namespace {
@@ -49,8 +48,8 @@ void drawSmoothGradient(const Frame& dst, Point p0, const RGBA& c0, Point p1, co
         const double t = double(i) / steps;
         const double s = t * t * (3 - 2 * t);
         auto mixc = [&](double a, double b) { return float(a + (b - a) * s); };
-        gradient.setColorAt(t, QColor::fromRgbF(mixc(c0.red, c1.red), mixc(c0.green, c1.green),
-                                                mixc(c0.blue, c1.blue), mixc(c0.alpha, c1.alpha)));
+        gradient.setColorAt(t, QColor::fromRgbF(mixc(c0.red, c1.red), mixc(c0.green, c1.green), mixc(c0.blue, c1.blue),
+                                                mixc(c0.alpha, c1.alpha)));
     }
     painter.fillRect(QRectF(0, 0, dst.width(), dst.height()), gradient);
 }
@@ -63,7 +62,7 @@ Frame gradientPicture(DesktopBackground background, int w, int h) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::array<RGBA, 2> DesktopCompositor::gradientColors(DesktopBackground background) {
     switch (background) {
@@ -90,7 +89,8 @@ std::vector<std::string> DesktopCompositor::backdropKeys() const {
 Frame DesktopCompositor::storedBackdrop(const CacheKey& key) {
     for (std::size_t i = 0; i < m_backdrops.size(); ++i) {
         if (!(m_backdrops[i].first == key)) continue;
-        if (i + 1 != m_backdrops.size()) std::rotate(m_backdrops.begin() + long(i), m_backdrops.begin() + long(i) + 1, m_backdrops.end());
+        if (i + 1 != m_backdrops.size())
+            std::rotate(m_backdrops.begin() + long(i), m_backdrops.begin() + long(i) + 1, m_backdrops.end());
         return m_backdrops.back().second;
     }
     return {};
@@ -98,8 +98,7 @@ Frame DesktopCompositor::storedBackdrop(const CacheKey& key) {
 
 void DesktopCompositor::storeBackdrop(Frame picture, const CacheKey& key) {
     m_backdrops.emplace_back(key, std::move(picture));
-    if (m_backdrops.size() > maxBackdrops)
-        m_backdrops.erase(m_backdrops.begin(), m_backdrops.end() - long(maxBackdrops));
+    if (m_backdrops.size() > maxBackdrops) m_backdrops.erase(m_backdrops.begin(), m_backdrops.end() - long(maxBackdrops));
 }
 
 Frame DesktopCompositor::buildBackground(const DesktopStyle& style, Size canvas) const {
@@ -208,4 +207,4 @@ Frame DesktopCompositor::backdrop(const DesktopStyle& style, Size canvas, bool* 
 
 // MARK: - Layers
 
-} // namespace tessary
+}  // namespace tessary

@@ -17,7 +17,6 @@
 #include <functional>
 #include <numbers>
 
-
 namespace tessary {
 
 namespace {
@@ -89,16 +88,12 @@ void compositeLayer(const PlacedLayer& layer, const Frame& target, Point targetO
 }
 
 // Draws `picture` (mirrored left-right when asked) into `drawn` (target pixels) of `target`.
-void drawPicture(const Frame& picture, bool mirrored, const Frame& target, const Rect& drawn, double opacity,
-                 BlendMode mode) {
-    if (mirrored)
-        image::drawScaledMirrored(picture, picture.bounds(), target, drawn, opacity, mode);
-    else
-        image::drawScaled(picture, picture.bounds(), target, drawn, opacity, mode);
+void drawPicture(const Frame& picture, bool mirrored, const Frame& target, const Rect& drawn, double opacity, BlendMode mode) {
+    if (mirrored) image::drawScaledMirrored(picture, picture.bounds(), target, drawn, opacity, mode);
+    else image::drawScaled(picture, picture.bounds(), target, drawn, opacity, mode);
 }
 
-} // namespace
-
+}  // namespace
 
 // Everything one desktop canvas is drawn from.
 struct DesktopCompositor::Pass {
@@ -107,7 +102,7 @@ struct DesktopCompositor::Pass {
     double unit = 1;
     Frame screen;  // may be null
     Framing screenFraming;
-    Frame camera;  // may be null
+    Frame camera;         // may be null
     bool mirror = false;  // the camera is drawn mirrored left-right
     Framing cameraFraming;
     DesktopGeometry geometry;
@@ -172,8 +167,7 @@ void DesktopCompositor::drawMasked(const Frame& picture, bool mirrored, const Re
         if (picture.isNull())
             image::fillRect(view, view.bounds(), {placeholderColor.r, placeholderColor.g, placeholderColor.b, opacity},
                             BlendMode::over);
-        else
-            drawPicture(picture, mirrored, view, placed.offsetBy(-solid.x(), -solid.y()), opacity, BlendMode::over);
+        else drawPicture(picture, mirrored, view, placed.offsetBy(-solid.x(), -solid.y()), opacity, BlendMode::over);
     } else if (!solid.isEmpty()) {
         // Letterboxed: the fill and the picture are drawn together, then faded onto the target.
         Frame layer = scratch.take(int(solid.width()), int(solid.height()));
@@ -193,10 +187,8 @@ void DesktopCompositor::drawMasked(const Frame& picture, bool mirrored, const Re
     for (const Rect& piece : pieces) {
         if (piece.width() <= 0 || piece.height() <= 0) continue;
         Frame layer = scratch.take(int(piece.width()), int(piece.height()));
-        if (picture.isNull())
-            image::fill(layer, placeholderColor);
-        else
-            placeInto(picture, mirrored, local, placed, layer, piece.origin);
+        if (picture.isNull()) image::fill(layer, placeholderColor);
+        else placeInto(picture, mirrored, local, placed, layer, piece.origin);
         maskedOver(layer, m.frame, maskAt - piece.origin, target, piece.origin, opacity);
     }
 }
@@ -303,10 +295,8 @@ void DesktopCompositor::compose(Pass& pass) {
         return;
     }
 
-    if (background.isNull())
-        canvas.clear();
-    else
-        image::copy(background, canvas);
+    if (background.isNull()) canvas.clear();
+    else image::copy(background, canvas);
     for (const CameraPlacement& p : g.cameras) {
         if (!(p.above < 0.999)) continue;
         const double a = underOpacity(p);
@@ -375,10 +365,9 @@ void DesktopCompositor::composeDesktop(const Layout& layout, const Frame& camera
 }
 
 DesktopLayers DesktopCompositor::desktopLayers(const DesktopStyle& style, Size canvas, const Frame& screen,
-                                               const Framing& screenFraming, const Frame& camera,
-                                               const Framing& cameraFraming, bool mirror,
-                                               const std::optional<DesktopGeometry>& geometry, double voiceLevel,
-                                               bool separateCard) {
+                                               const Framing& screenFraming, const Frame& camera, const Framing& cameraFraming,
+                                               bool mirror, const std::optional<DesktopGeometry>& geometry,
+                                               double voiceLevel, bool separateCard) {
     DesktopLayers layers;
     if (canvas.isEmpty()) return layers;
     Pass pass;
@@ -454,4 +443,4 @@ Frame DesktopCompositor::personOnly(const Frame& picture) {
     return out;
 }
 
-} // namespace tessary
+}  // namespace tessary

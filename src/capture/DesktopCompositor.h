@@ -110,7 +110,7 @@ public:
     struct CacheKey {
         enum class Kind : std::uint8_t { background, blurredBackground, mask, shadow, inset };
         Kind kind = Kind::background;
-        std::string text;                 // backgrounds: what the picture is made from
+        std::string text;                  // backgrounds: what the picture is made from
         std::array<double, 10> numbers{};  // sizes, rectangles, radius, quantised shadow values
         friend bool operator==(const CacheKey&, const CacheKey&) = default;
         std::string toString() const;
@@ -189,8 +189,7 @@ private:
     CacheKey m_layerKey;
 
     Ground m_ground;
-    Scratch m_blurred, m_maskScratch, m_shadowScratch, m_insetScratch, m_screenLayer, m_cameraLayer,
-        m_person, m_personMask;
+    Scratch m_blurred, m_maskScratch, m_shadowScratch, m_insetScratch, m_screenLayer, m_cameraLayer, m_person, m_personMask;
 };
 
-} // namespace tessary
+}  // namespace tessary

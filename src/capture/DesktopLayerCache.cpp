@@ -17,7 +17,6 @@
 #include <functional>
 #include <numbers>
 
-
 namespace tessary {
 
 namespace {
@@ -46,9 +45,7 @@ PlacedLayer trimmed(const PlacedLayer& layer) {
     return {f.view(part), layer.origin + part.origin};
 }
 
-void hashCombine(std::size_t& seed, std::size_t value) {
-    seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
-}
+void hashCombine(std::size_t& seed, std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); }
 
 std::string number(double v) {
     std::string s = std::to_string(v);
@@ -59,7 +56,7 @@ std::string number(double v) {
     return s;
 }
 
-} // namespace
+}  // namespace
 bool DesktopCompositor::isDrawable(const Rect& rect, double radius) {
     constexpr double limit = 1 << 20;
     return isFinite(rect) && std::isfinite(radius) && std::abs(rect.x()) < limit && std::abs(rect.y()) < limit &&
@@ -96,10 +93,8 @@ bool DesktopCompositor::countRequest(const CacheKey& key) {
             m_pending.clear();
             it = m_pending.end();
         }
-        if (it == m_pending.end())
-            m_pending.emplace(key, count + 1);
-        else
-            it->second = count + 1;
+        if (it == m_pending.end()) m_pending.emplace(key, count + 1);
+        else it->second = count + 1;
         return false;
     }
     m_pending.erase(it);
@@ -185,8 +180,7 @@ PlacedLayer DesktopCompositor::shadow(const Rect& rect, double radius, double un
     const Rect local = rect.offsetBy(-bounds.x(), -bounds.y());
     image::dropShadow(layer.frame, local.insetBy(-growth, -growth), radius + growth, softSigma, {dx, dy},
                       {0, 0, 0, 0.4 + 0.6 * m});
-    image::dropShadow(layer.frame, local, radius, unit * (14 * m + 4), {0.3 * dx, 0.3 * dy},
-                      {0, 0, 0, 0.25 + 0.55 * m});
+    image::dropShadow(layer.frame, local, radius, unit * (14 * m + 4), {0.3 * dx, 0.3 * dy}, {0, 0, 0, 0.25 + 0.55 * m});
     return keep ? settle(trimmed(layer), key) : layer;
 }
 
@@ -220,4 +214,4 @@ bool DesktopCompositor::isKept(const PlacedLayer& layer) const {
     return false;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -13,7 +13,7 @@ struct DeviceOption {
     friend bool operator==(const DeviceOption&, const DeviceOption&) = default;
 };
 
-} // namespace tessary
+}  // namespace tessary
 
 template <>
 struct std::hash<tessary::DeviceOption> {

@@ -89,4 +89,4 @@ void LivePointer::draw(CursorRenderer& cursors, const Frame& canvas, const Curso
     image::drawScaled(picture->image, area, picture->placement(anchor, unit).offsetBy(-clip.x(), -clip.y()));
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -45,4 +45,4 @@ struct LivePointer {
     static const CursorSettings& style();
 };
 
-} // namespace tessary
+}  // namespace tessary

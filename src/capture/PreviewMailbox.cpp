@@ -63,6 +63,6 @@ void PreviewMailbox::deliverPending() {
     if (frame && m_deliver) m_deliver(frame);
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_PreviewMailbox.cpp"

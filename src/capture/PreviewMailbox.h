@@ -44,8 +44,8 @@ private:
 
     mutable std::mutex m_lock;  // guards m_latest, m_signalled, m_replaced
     Frame m_latest;
-    bool m_signalled = false;   // the descriptor has been written since the box was last emptied
+    bool m_signalled = false;  // the descriptor has been written since the box was last emptied
     std::int64_t m_replaced = 0;
 };
 
-} // namespace tessary
+}  // namespace tessary

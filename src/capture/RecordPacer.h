@@ -48,4 +48,4 @@ struct ClickLatch {
     bool take() { return std::exchange(pendingClick, false); }
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -81,7 +81,7 @@ bool isTrackRefusal(const MediaError& e) {
     return e.code == MediaError::Code::encoderUnavailable || e.code == MediaError::Code::invalidSettings;
 }
 
-} // namespace
+}  // namespace
 
 // One finish waiting for its three movies. Owned by the chain of completions: the last of them
 // to arrive hands it back to the queue, where endFinish() takes ownership again.
@@ -152,8 +152,9 @@ Status<RecorderError> Recorder::start(const Configuration& asked) {
     // is being recorded.
     std::optional<RecordingJournal> journal;
     if (auto created = RecordingJournal::create(configuration.url)) journal.emplace(std::move(*created));
-    else qCWarning(logCapture) << "recording without a journal; a killed recording keeps no sidecars:"
-                               << created.error().path << created.error().detail;
+    else
+        qCWarning(logCapture) << "recording without a journal; a killed recording keeps no sidecars:" << created.error().path
+                              << created.error().detail;
     const bool wantsSound = configuration.includesAudio || configuration.includesSystemAudio;
     auto writer = std::make_unique<MovieWriter>(movieSettings(configuration, wantsSound));
     auto started = writer->start();
@@ -230,17 +231,15 @@ Status<RecorderError> Recorder::start(const Configuration& asked) {
         std::lock_guard guard(m_flagLock);
         m_recording = true;
     }
-    qCInfo(logCapture) << "recording started" << configuration.url << configuration.width << "x"
-                       << configuration.height << "at" << configuration.fps << "fps,"
-                       << configuration.bitrate << "bit/s, microphone" << (m_microphoneTrack >= 0)
-                       << "system sound" << (m_systemTrack >= 0) << "pointer" << configuration.tracksCursor
-                       << "sources" << configuration.recordsSources;
+    qCInfo(logCapture) << "recording started" << configuration.url << configuration.width << "x" << configuration.height
+                       << "at" << configuration.fps << "fps," << configuration.bitrate << "bit/s, microphone"
+                       << (m_microphoneTrack >= 0) << "system sound" << (m_systemTrack >= 0) << "pointer"
+                       << configuration.tracksCursor << "sources" << configuration.recordsSources;
     return {};
 }
 
 void Recorder::appendVideo(const Frame& frame, MediaTime time, const std::optional<Rect>& cameraRect,
-                           const std::optional<CursorSample>& cursor, bool click,
-                           const std::optional<Sources>& sources) {
+                           const std::optional<CursorSample>& cursor, bool click, const std::optional<Sources>& sources) {
     const bool handedOver = m_videoJobs.push(
         [&](VideoJob& job) {
             job.frame = frame;
@@ -367,8 +366,8 @@ void Recorder::writeVideo(VideoJob& job) {
 }
 
 RecordingJournal::Entries Recorder::entriesSince(JournalMarks& marks, const std::vector<CameraRegion>& cameraRegions,
-                                                const std::optional<CursorTrack>& cursorTrack,
-                                                const std::optional<SourceInfo>& sourceInfo) {
+                                                 const std::optional<CursorTrack>& cursorTrack,
+                                                 const std::optional<SourceInfo>& sourceInfo) {
     // The entries of `all` from `from` on.
     const auto tail = [](const auto& all, std::size_t from) {
         return std::decay_t<decltype(all)>(all.begin() + std::ptrdiff_t(std::min(from, all.size())), all.end());
@@ -488,7 +487,8 @@ void Recorder::beginFinish(FinishCompletion completion) {
         MediaTime offered = m_lastOfferedTime;
         {
             std::lock_guard guard(m_handOffDropLock);
-            if (m_lastHandOffDrop.isValid() && (!offered.isValid() || m_lastHandOffDrop > offered)) offered = m_lastHandOffDrop;
+            if (m_lastHandOffDrop.isValid() && (!offered.isValid() || m_lastHandOffDrop > offered))
+                offered = m_lastHandOffDrop;
         }
         if (offered.isValid()) extend(offered - m_pausedTotal);
     }
@@ -496,16 +496,17 @@ void Recorder::beginFinish(FinishCompletion completion) {
     extend(m_lastSystemEnd);
     if (startTime && takeEnd.isValid()) {
         f->framesKept = m_framesAppended;
-        f->framesExpected = std::max<std::int64_t>(m_framesAppended, std::llround((takeEnd - *startTime).seconds() * m_fps) + 1);
+        f->framesExpected = std::max<std::int64_t>(m_framesAppended,
+                                                   std::llround((takeEnd - *startTime).seconds() * m_fps) + 1);
     }
 
     const MovieWriterStats stats = f->writer->stats();
     qCInfo(logCapture) << "recording finishing:" << m_framesAppended << "of" << f->framesExpected << "frames kept, with"
                        << stats.videoEncoder << "," << (stats.droppedFrames + m_droppedFrames) << "frames,"
-                       << m_droppedSourceFrames.load() << "source frames and"
-                       << (stats.droppedAudioBuffers + m_droppedSound) << "sound buffers dropped;"
-                       << m_sourceFramesGivenWay << "source frames gave way to the recording's own,"
-                       << m_handOffDrops.load() << "frames found the hand-off full";
+                       << m_droppedSourceFrames.load() << "source frames and" << (stats.droppedAudioBuffers + m_droppedSound)
+                       << "sound buffers dropped;" << m_sourceFramesGivenWay
+                       << "source frames gave way to the recording's own," << m_handOffDrops.load()
+                       << "frames found the hand-off full";
 
     if (!startTime) {
         // Nothing was recorded: no movie, no source movies, no sidecars.
@@ -532,15 +533,13 @@ void Recorder::beginFinish(FinishCompletion completion) {
             raw->screenCompleted = completed;
             arrive();
         });
-    else
-        arrive();
+    else arrive();
     if (raw->cameraWriter)
         raw->cameraWriter->finish(takeEnd, [raw, arrive](bool completed) {
             raw->cameraCompleted = completed;
             arrive();
         });
-    else
-        arrive();
+    else arrive();
     raw->writer->finish([raw, arrive](Status<MediaError> result) {
         raw->movieResult = std::move(result);
         arrive();
@@ -575,9 +574,8 @@ void Recorder::endFinish(Finishing* raw) {
         if (finished.lostFrames())
             qCWarning(logCapture) << "recording lost" << (finished.framesExpected - finished.framesKept) << "of its"
                                   << finished.framesExpected << "frames: the machine was too busy";
-        qCInfo(logCapture) << "recording finished" << f->url << "screen movie" << f->screenCompleted
-                           << "camera movie" << f->cameraCompleted << "sidecars not saved"
-                           << finished.unsavedSidecars.size();
+        qCInfo(logCapture) << "recording finished" << f->url << "screen movie" << f->screenCompleted << "camera movie"
+                           << f->cameraCompleted << "sidecars not saved" << finished.unsavedSidecars.size();
         f->completion(std::move(finished));
     } else {
         const auto error = f->writer->error();
@@ -621,4 +619,4 @@ void Recorder::cancel(std::function<void()> completion) {
     });
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "platform/core/HandOffRing.h"
 #include "capture/RecorderError.h"
-#include "document/DocumentError.h"
 #include "document/CursorTrack.h"
+#include "document/DocumentError.h"
 #include "document/RecordingJournal.h"
 #include "document/SourceInfo.h"
 #include "layout/CameraLook.h"
@@ -11,6 +10,7 @@
 #include "layout/Layout.h"
 #include "layout/OutputSettings.h"
 #include "platform/core/Geometry.h"
+#include "platform/core/HandOffRing.h"
 #include "platform/core/Result.h"
 #include "platform/core/SerialQueue.h"
 #include "platform/image/Frame.h"
@@ -70,12 +70,12 @@ public:
         int height = 1920;
         int fps = 30;
         OutputSettings::Codec codec = OutputSettings::Codec::h264;
-        std::int64_t bitrate = 0;  // average video bits per second
+        std::int64_t bitrate = 0;          // average video bits per second
         bool includesAudio = false;        // a microphone track
         bool includesSystemAudio = false;  // a system-sound track
         bool tracksCursor = false;
-        bool showsCursor = false;          // copied into the pointer track
-        bool recordsSources = false;       // the source movies and the sources description
+        bool showsCursor = false;     // copied into the pointer track
+        bool recordsSources = false;  // the source movies and the sources description
         std::optional<CameraLook> cameraLook;
     };
 
@@ -263,4 +263,4 @@ private:
     int m_finishing = 0;
 };
 
-} // namespace tessary
+}  // namespace tessary

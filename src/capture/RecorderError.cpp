@@ -13,4 +13,4 @@ QString RecorderError::message() const {
     return {};
 }
 
-} // namespace tessary
+}  // namespace tessary

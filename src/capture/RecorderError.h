@@ -27,4 +27,4 @@ struct RecorderError {
     QString detail() const { return writerError.detail; }
 };
 
-} // namespace tessary
+}  // namespace tessary

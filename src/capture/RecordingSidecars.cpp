@@ -45,4 +45,4 @@ void RecordingSidecars::removeJournal() {
     if (m_journal) m_journal->remove();
 }
 
-} // namespace tessary
+}  // namespace tessary

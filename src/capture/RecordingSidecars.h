@@ -55,4 +55,4 @@ private:
     std::unique_ptr<SerialQueue> m_queue;  // made by the first checkpoint
 };
 
-} // namespace tessary
+}  // namespace tessary

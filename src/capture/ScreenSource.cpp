@@ -2,7 +2,6 @@
 
 #include "capture/CaptureLog.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,7 +13,7 @@ namespace {
 // Halves away from zero, as the sizes are specified.
 int roundedHalfAway(double v) { return int(std::round(v)); }
 
-} // namespace
+}  // namespace
 
 ScreenSource::ScreenSource(std::shared_ptr<ScreenCaptureService> service) : m_service(std::move(service)) {}
 
@@ -95,8 +94,8 @@ Status<DeviceError> ScreenSource::start(const ContentFilter& filter, int fps, bo
         qCWarning(logCapture) << "screen stream failed to start:" << s.error().detail.c_str();
         return s;
     }
-    qCInfo(logCapture) << "screen stream started" << config.width << "x" << config.height << "at" << fps
-                       << "fps; audio" << capturesAudio << "audio only" << audioOnly;
+    qCInfo(logCapture) << "screen stream started" << config.width << "x" << config.height << "at" << fps << "fps; audio"
+                       << capturesAudio << "audio only" << audioOnly;
     m_stream = std::move(stream);
     m_config = config;
     return {};
@@ -226,8 +225,7 @@ std::optional<Rect> ScreenSource::content(const ScreenFrameInfo& info, int width
     if (!chosen) return std::nullopt;
     const Rect c = *chosen;
     if (W - c.width() < 3 && H - c.height() < 3) return std::nullopt;
-    return Rect{std::max(c.x(), 0.0) / W, std::max(c.y(), 0.0) / H, std::min(c.width(), W) / W,
-                std::min(c.height(), H) / H};
+    return Rect{std::max(c.x(), 0.0) / W, std::max(c.y(), 0.0) / H, std::min(c.width(), W) / W, std::min(c.height(), H) / H};
 }
 
 Frame ScreenSource::cropped(const Frame& picture, const std::optional<Rect>& rect) {
@@ -247,4 +245,4 @@ const QColorSpace& ScreenSource::colorSpace() {
     return space;
 }
 
-} // namespace tessary
+}  // namespace tessary

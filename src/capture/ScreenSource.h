@@ -61,8 +61,8 @@ public:
     // Stops any running stream, then starts one for `filter` (see the sizes below). `area` is
     // in the filtered display's points, origin at its top-left corner. On failure nothing runs
     // and the error is the stream's.
-    Status<DeviceError> start(const ContentFilter& filter, int fps, bool showsCursor, bool full,
-                              std::optional<Rect> area, bool capturesAudio, bool audioOnly);
+    Status<DeviceError> start(const ContentFilter& filter, int fps, bool showsCursor, bool full, std::optional<Rect> area,
+                              bool capturesAudio, bool audioOnly);
     // Stops and forgets the running stream, then drops the newest frame and its rectangle.
     // Without a stream nothing happens (the newest frame stays).
     void stop();
@@ -102,8 +102,8 @@ public:
 private:
     const std::shared_ptr<ScreenCaptureService> m_service;
 
-    std::mutex m_operationLock;  // held by start, stop and setRecording for their whole run
-    std::unique_ptr<ScreenStream> m_stream;            // guarded by m_operationLock
+    std::mutex m_operationLock;                         // held by start, stop and setRecording for their whole run
+    std::unique_ptr<ScreenStream> m_stream;             // guarded by m_operationLock
     std::optional<ScreenStreamConfiguration> m_config;  // guarded by m_operationLock
 
     mutable std::mutex m_lock;  // the source's `lock`: see the class comment
@@ -115,4 +115,4 @@ private:
     bool m_audioOnly = false;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -27,7 +27,7 @@ namespace {
 // again; no more (each waiting frame is a whole raw picture in memory).
 constexpr int kQueuedFrames = 5;
 
-} // namespace
+}  // namespace
 
 bool SourceWriter::append(const Frame& frame, MediaTime time, MediaTime sessionStart) {
     if (m_failed || frame.isNull()) return false;
@@ -38,8 +38,7 @@ bool SourceWriter::append(const Frame& frame, MediaTime time, MediaTime sessionS
         if (!m_failureLogged) {
             m_failureLogged = true;
             const auto error = m_writer->error();
-            qCCritical(logCapture) << "source movie stopped writing:" << m_url
-                                   << (error ? error->detail : QString());
+            qCCritical(logCapture) << "source movie stopped writing:" << m_url << (error ? error->detail : QString());
         }
         return false;
     }
@@ -110,8 +109,7 @@ void SourceWriter::finish(MediaTime end, std::function<void(bool completed)> com
     if (end.isValid()) m_writer->endSession(end > m_last ? end : m_last);
     MovieWriter* writer = m_writer.get();
     writer->finish([writer, url = m_url, completion = std::move(completion)](Status<MediaError> result) {
-        if (!result)
-            qCWarning(logCapture) << "source movie could not be finished:" << url << result.error().detail;
+        if (!result) qCWarning(logCapture) << "source movie could not be finished:" << url << result.error().detail;
         completion(result && writer->status() == WriterStatus::completed);
     });
 }
@@ -122,4 +120,4 @@ void SourceWriter::cancel() {
     m_writer.reset();
 }
 
-} // namespace tessary
+}  // namespace tessary

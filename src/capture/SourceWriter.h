@@ -78,4 +78,4 @@ private:
     int m_height = 0;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -13,4 +13,4 @@ Result<std::vector<CameraRegion>, DocumentError> load(const QString& moviePath) 
     return sidecar::load<std::vector<CameraRegion>>(moviePath, suffix);
 }
 
-} // namespace tessary::CameraTrackStore
+}  // namespace tessary::CameraTrackStore

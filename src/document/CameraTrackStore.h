@@ -26,5 +26,5 @@ Status<DocumentError> save(const std::vector<CameraRegion>& track, const QString
 // take every failure, and an empty array, as "no camera track was recorded".
 Result<std::vector<CameraRegion>, DocumentError> load(const QString& moviePath);
 
-} // namespace CameraTrackStore
-} // namespace tessary
+}  // namespace CameraTrackStore
+}  // namespace tessary

@@ -40,9 +40,8 @@ constexpr PresetTexts presetTexts[] = {
     {P::typewriter, G::clean, "Typewriter", "", true, "Letters type out as each word is spoken."},
 };
 
-constexpr P presets[] = {P::pop,     P::dynamic,   P::box,     P::marker,  P::bounce,
-                         P::neon,    P::retro,     P::comic,   P::outline, P::underline,
-                         P::classic, P::karaoke,   P::minimal, P::bubble,  P::typewriter};
+constexpr P presets[] = {P::pop,     P::dynamic,   P::box,     P::marker,  P::bounce,  P::neon,   P::retro,     P::comic,
+                         P::outline, P::underline, P::classic, P::karaoke, P::minimal, P::bubble, P::typewriter};
 constexpr G groups[] = {G::trending, G::bold, G::clean};
 
 const PresetTexts& textsOf(P preset) {
@@ -50,7 +49,7 @@ const PresetTexts& textsOf(P preset) {
         if (t.preset == preset) return t;
     return presetTexts[0];
 }
-} // namespace
+}  // namespace
 
 std::span<const CaptionPreset> allCaptionPresets() { return presets; }
 std::span<const CaptionPresetGroup> allCaptionPresetGroups() { return groups; }
@@ -184,4 +183,4 @@ void fromJson(const Json& json, CaptionStyle& s) {
         throwJson(JsonError::Kind::invalidValue, "a caption page cannot hold fewer than no words", "wordsPerCaption");
 }
 
-} // namespace tessary
+}  // namespace tessary

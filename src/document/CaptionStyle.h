@@ -13,17 +13,40 @@ namespace tessary {
 
 // The fifteen animated caption looks, stored by case name, in the order of the style grid.
 enum class CaptionPreset {
-    pop, dynamic, box, marker, bounce, neon, retro, comic, outline, underline, classic, karaoke, minimal, bubble,
+    pop,
+    dynamic,
+    box,
+    marker,
+    bounce,
+    neon,
+    retro,
+    comic,
+    outline,
+    underline,
+    classic,
+    karaoke,
+    minimal,
+    bubble,
     typewriter,
 };
 
 TESSARY_JSON_ENUM(CaptionPreset, {
-    {CaptionPreset::pop, "pop"}, {CaptionPreset::dynamic, "dynamic"}, {CaptionPreset::box, "box"},
-    {CaptionPreset::marker, "marker"}, {CaptionPreset::bounce, "bounce"}, {CaptionPreset::neon, "neon"},
-    {CaptionPreset::retro, "retro"}, {CaptionPreset::comic, "comic"}, {CaptionPreset::outline, "outline"},
-    {CaptionPreset::underline, "underline"}, {CaptionPreset::classic, "classic"}, {CaptionPreset::karaoke, "karaoke"},
-    {CaptionPreset::minimal, "minimal"}, {CaptionPreset::bubble, "bubble"}, {CaptionPreset::typewriter, "typewriter"},
-})
+                                     {CaptionPreset::pop, "pop"},
+                                     {CaptionPreset::dynamic, "dynamic"},
+                                     {CaptionPreset::box, "box"},
+                                     {CaptionPreset::marker, "marker"},
+                                     {CaptionPreset::bounce, "bounce"},
+                                     {CaptionPreset::neon, "neon"},
+                                     {CaptionPreset::retro, "retro"},
+                                     {CaptionPreset::comic, "comic"},
+                                     {CaptionPreset::outline, "outline"},
+                                     {CaptionPreset::underline, "underline"},
+                                     {CaptionPreset::classic, "classic"},
+                                     {CaptionPreset::karaoke, "karaoke"},
+                                     {CaptionPreset::minimal, "minimal"},
+                                     {CaptionPreset::bubble, "bubble"},
+                                     {CaptionPreset::typewriter, "typewriter"},
+                                 })
 
 // The sections of the style grid, in display order; never stored.
 enum class CaptionPresetGroup { trending, bold, clean };
@@ -46,9 +69,9 @@ CaptionPresetGroup group(CaptionPreset preset);
 // The look of an edit's captions. The defaults are the style of a first transcript.
 struct CaptionStyle {
     CaptionPreset preset = CaptionPreset::pop;
-    std::string font = "heavy";        // a font id of the caption font table
-    double size = 1;                   // multiplier of the preset's base font size
-    Point center{0.5, 0.66};           // centre of the caption block, unit square of the output frame
+    std::string font = "heavy";  // a font id of the caption font table
+    double size = 1;             // multiplier of the preset's base font size
+    Point center{0.5, 0.66};     // centre of the caption block, unit square of the output frame
     bool uppercase = true;
     RGBA textColor{1, 1, 1, 1};
     bool outline = true;
@@ -69,4 +92,4 @@ struct CaptionStyle {
 Json toJson(const CaptionStyle& style);
 void fromJson(const Json& json, CaptionStyle& style);
 
-} // namespace tessary
+}  // namespace tessary

@@ -31,4 +31,4 @@ void fromJson(const Json& json, Captions& captions) {
     captions.enabled = r.required<bool>("enabled");
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -11,9 +11,9 @@ namespace tessary {
 
 // One spoken word of a transcript, with the punctuation that follows it.
 struct CaptionWord {
-    Uuid id;             // a new random one for every word made
+    Uuid id;  // a new random one for every word made
     std::string text;
-    double start = 0;    // source seconds
+    double start = 0;  // source seconds
     double end = 0;
 
     friend bool operator==(const CaptionWord&, const CaptionWord&) = default;
@@ -37,4 +37,4 @@ void fromJson(const Json& json, CaptionWord& word);
 Json toJson(const Captions& captions);
 void fromJson(const Json& json, Captions& captions);
 
-} // namespace tessary
+}  // namespace tessary

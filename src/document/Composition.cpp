@@ -51,7 +51,7 @@ void splitAt(CompositionTrack& track, MediaTime t) {
     track.pieces.insert(track.pieces.begin() + std::ptrdiff_t(i) + 1, right);
 }
 
-} // namespace
+}  // namespace
 
 double CompositionPiece::speed() const {
     const double out = output.duration.seconds();
@@ -206,4 +206,4 @@ const AudioMixInput* AudioMix::input(int trackId) const {
     return nullptr;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -133,4 +133,4 @@ struct AudioMix {
     const AudioMixInput* input(int trackId) const;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -9,21 +9,31 @@ struct StyleTitle {
 };
 
 constexpr StyleTitle styleTitles[] = {
-    {CursorStyle::macOS, "Classic"},       {CursorStyle::bold, "Bold"},         {CursorStyle::dark, "Dark"},
-    {CursorStyle::soft, "Soft"},           {CursorStyle::outline, "Outline"},   {CursorStyle::accent, "Purple"},
-    {CursorStyle::tailless, "Tailless"},   {CursorStyle::cartoon, "Cartoon"},   {CursorStyle::pixel, "Pixel"},
-    {CursorStyle::crosshair, "Crosshair"}, {CursorStyle::hand, "Hand"},         {CursorStyle::cartoonHand, "Cartoon hand"},
-    {CursorStyle::dot, "Dot"},             {CursorStyle::bead, "Bead"},         {CursorStyle::spotlight, "Spotlight"},
+    {CursorStyle::macOS, "Classic"},
+    {CursorStyle::bold, "Bold"},
+    {CursorStyle::dark, "Dark"},
+    {CursorStyle::soft, "Soft"},
+    {CursorStyle::outline, "Outline"},
+    {CursorStyle::accent, "Purple"},
+    {CursorStyle::tailless, "Tailless"},
+    {CursorStyle::cartoon, "Cartoon"},
+    {CursorStyle::pixel, "Pixel"},
+    {CursorStyle::crosshair, "Crosshair"},
+    {CursorStyle::hand, "Hand"},
+    {CursorStyle::cartoonHand, "Cartoon hand"},
+    {CursorStyle::dot, "Dot"},
+    {CursorStyle::bead, "Bead"},
+    {CursorStyle::spotlight, "Spotlight"},
 };
 
 constexpr CursorStyle styles[] = {
-    CursorStyle::macOS,   CursorStyle::bold,  CursorStyle::dark,      CursorStyle::soft, CursorStyle::outline,
-    CursorStyle::accent,  CursorStyle::tailless, CursorStyle::cartoon, CursorStyle::pixel, CursorStyle::crosshair,
-    CursorStyle::hand,    CursorStyle::cartoonHand, CursorStyle::dot,  CursorStyle::bead, CursorStyle::spotlight,
+    CursorStyle::macOS,  CursorStyle::bold,        CursorStyle::dark,    CursorStyle::soft,  CursorStyle::outline,
+    CursorStyle::accent, CursorStyle::tailless,    CursorStyle::cartoon, CursorStyle::pixel, CursorStyle::crosshair,
+    CursorStyle::hand,   CursorStyle::cartoonHand, CursorStyle::dot,     CursorStyle::bead,  CursorStyle::spotlight,
 };
 
 constexpr ClickEffect effects[] = {ClickEffect::none, ClickEffect::circle, ClickEffect::ripple};
-} // namespace
+}  // namespace
 
 std::span<const CursorStyle> allCursorStyles() { return styles; }
 std::span<const ClickEffect> allClickEffects() { return effects; }
@@ -64,4 +74,4 @@ void fromJson(const Json& json, CursorSettings& s) {
     s.motionBlur = r.value("motionBlur", d.motionBlur);
 }
 
-} // namespace tessary
+}  // namespace tessary

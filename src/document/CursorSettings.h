@@ -10,17 +10,40 @@ namespace tessary {
 // The picture style of the drawn pointer, stored by case name. `macOS` keeps its stored name;
 // it is the system's own cursors, shown with the title "Classic".
 enum class CursorStyle {
-    macOS, bold, dark, soft, outline, accent, tailless, cartoon, pixel, crosshair, hand, cartoonHand, dot, bead,
+    macOS,
+    bold,
+    dark,
+    soft,
+    outline,
+    accent,
+    tailless,
+    cartoon,
+    pixel,
+    crosshair,
+    hand,
+    cartoonHand,
+    dot,
+    bead,
     spotlight,
 };
 
 TESSARY_JSON_ENUM(CursorStyle, {
-    {CursorStyle::macOS, "macOS"}, {CursorStyle::bold, "bold"}, {CursorStyle::dark, "dark"},
-    {CursorStyle::soft, "soft"}, {CursorStyle::outline, "outline"}, {CursorStyle::accent, "accent"},
-    {CursorStyle::tailless, "tailless"}, {CursorStyle::cartoon, "cartoon"}, {CursorStyle::pixel, "pixel"},
-    {CursorStyle::crosshair, "crosshair"}, {CursorStyle::hand, "hand"}, {CursorStyle::cartoonHand, "cartoonHand"},
-    {CursorStyle::dot, "dot"}, {CursorStyle::bead, "bead"}, {CursorStyle::spotlight, "spotlight"},
-})
+                                   {CursorStyle::macOS, "macOS"},
+                                   {CursorStyle::bold, "bold"},
+                                   {CursorStyle::dark, "dark"},
+                                   {CursorStyle::soft, "soft"},
+                                   {CursorStyle::outline, "outline"},
+                                   {CursorStyle::accent, "accent"},
+                                   {CursorStyle::tailless, "tailless"},
+                                   {CursorStyle::cartoon, "cartoon"},
+                                   {CursorStyle::pixel, "pixel"},
+                                   {CursorStyle::crosshair, "crosshair"},
+                                   {CursorStyle::hand, "hand"},
+                                   {CursorStyle::cartoonHand, "cartoonHand"},
+                                   {CursorStyle::dot, "dot"},
+                                   {CursorStyle::bead, "bead"},
+                                   {CursorStyle::spotlight, "spotlight"},
+                               })
 
 // The mark drawn at each click, stored by case name.
 enum class ClickEffect { none, circle, ripple };
@@ -38,16 +61,16 @@ inline std::string_view rawValue(ClickEffect effect) { return enumName(effect); 
 // How the recorded pointer is shown in an edit. The defaults are the settings of an edit that
 // stores none.
 struct CursorSettings {
-    double size = 1.5;              // multiplier of the recorded pointer size
+    double size = 1.5;  // multiplier of the recorded pointer size
     CursorStyle style = CursorStyle::macOS;
-    bool alwaysPointer = false;     // draw the style's arrow whatever kind was recorded
-    bool smooth = true;             // draw along the smoothed path
+    bool alwaysPointer = false;  // draw the style's arrow whatever kind was recorded
+    bool smooth = true;          // draw along the smoothed path
     bool hideWhenIdle = false;
-    bool loop = false;              // glide towards the starting position near the end
-    bool hidden = false;            // neither pointer nor click effects
+    bool loop = false;    // glide towards the starting position near the end
+    bool hidden = false;  // neither pointer nor click effects
     ClickEffect clickEffect = ClickEffect::none;
-    bool clickSound = false;        // heard only while `hidden` is off
-    double motionBlur = 0;          // clamped to 0...1 where used
+    bool clickSound = false;  // heard only while `hidden` is off
+    double motionBlur = 0;    // clamped to 0...1 where used
 
     friend bool operator==(const CursorSettings&, const CursorSettings&) = default;
 };
@@ -57,4 +80,4 @@ struct CursorSettings {
 Json toJson(const CursorSettings& settings);
 void fromJson(const Json& json, CursorSettings& settings);
 
-} // namespace tessary
+}  // namespace tessary

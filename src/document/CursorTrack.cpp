@@ -70,7 +70,8 @@ std::vector<std::uint8_t> kindsAs(const Json& j) {
 template <class T, class Decode>
 T readKey(const JsonObjectReader& r, std::string_view key, Decode decode) {
     const Json* j = r.find(key);
-    if (!j || j->is_null()) throwJson(JsonError::Kind::missingKey, "missing key \"" + std::string(key) + "\"", std::string(key));
+    if (!j || j->is_null())
+        throwJson(JsonError::Kind::missingKey, "missing key \"" + std::string(key) + "\"", std::string(key));
     try {
         return decode(*j);
     } catch (JsonException& e) {
@@ -79,7 +80,7 @@ T readKey(const JsonObjectReader& r, std::string_view key, Decode decode) {
     }
 }
 
-} // namespace
+}  // namespace
 
 Json toJson(const CursorTrack& track) {
     Json j = Json::object();
@@ -113,9 +114,7 @@ Status<DocumentError> save(const CursorTrack& track, const QString& moviePath) {
     return sidecar::save(track, moviePath, suffix, sidecar::Folder::create);
 }
 
-Result<CursorTrack, DocumentError> load(const QString& moviePath) {
-    return sidecar::load<CursorTrack>(moviePath, suffix);
-}
+Result<CursorTrack, DocumentError> load(const QString& moviePath) { return sidecar::load<CursorTrack>(moviePath, suffix); }
 
-} // namespace CursorTrackStore
-} // namespace tessary
+}  // namespace CursorTrackStore
+}  // namespace tessary

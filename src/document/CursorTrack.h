@@ -17,10 +17,10 @@ enum class CursorKind : std::uint8_t { arrow = 0, text = 1, hand = 2 };
 
 // One pointer sample, taken with a recorded video frame.
 struct CursorSample {
-    Point point;                  // fractions of the recorded canvas, top-left origin
-    double scale = 0;             // one screen point as a fraction of the canvas width
+    Point point;       // fractions of the recorded canvas, top-left origin
+    double scale = 0;  // one screen point as a fraction of the canvas width
     CursorKind kind = CursorKind::arrow;
-    bool visible = false;         // the pointer was over the captured screen area
+    bool visible = false;  // the pointer was over the captured screen area
 
     friend bool operator==(const CursorSample&, const CursorSample&) = default;
 };
@@ -29,14 +29,14 @@ struct CursorSample {
 // click times. Stored as the ".cursor.json" sidecar. The arrays are kept equal in length by
 // `append`; a track read from a file is taken as it stands (the timeline refuses bad ones).
 struct CursorTrack {
-    bool showsCursor = true;          // the system pointer was also captured into the picture
-    std::vector<double> t;            // sample times, source seconds, ascending
+    bool showsCursor = true;  // the system pointer was also captured into the picture
+    std::vector<double> t;    // sample times, source seconds, ascending
     std::vector<float> x;
     std::vector<float> y;
     std::vector<float> s;
-    std::vector<std::uint8_t> k;      // raw CursorKind; other values are kept as they are
+    std::vector<std::uint8_t> k;  // raw CursorKind; other values are kept as they are
     std::vector<bool> v;
-    std::vector<double> clicks;       // click times, source seconds, in the order they happened
+    std::vector<double> clicks;  // click times, source seconds, in the order they happened
 
     friend bool operator==(const CursorTrack&, const CursorTrack&) = default;
 
@@ -63,5 +63,5 @@ Status<DocumentError> save(const CursorTrack& track, const QString& moviePath);
 // whose `t` is empty loads as it is: callers treat it as no pointer timeline.
 Result<CursorTrack, DocumentError> load(const QString& moviePath);
 
-} // namespace CursorTrackStore
-} // namespace tessary
+}  // namespace CursorTrackStore
+}  // namespace tessary

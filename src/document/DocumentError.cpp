@@ -16,4 +16,4 @@ QString DocumentError::message() const {
     return {};
 }
 
-} // namespace tessary
+}  // namespace tessary

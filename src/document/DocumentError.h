@@ -23,4 +23,4 @@ struct DocumentError {
     QString message() const;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -2,4 +2,4 @@
 
 namespace tessary {
 TESSARY_DEFINE_LOG(logDocument, "document");
-} // namespace tessary
+}  // namespace tessary

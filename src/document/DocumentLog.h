@@ -4,4 +4,4 @@
 
 namespace tessary {
 TESSARY_DECLARE_LOG(logDocument);
-} // namespace tessary
+}  // namespace tessary

@@ -10,7 +10,7 @@ namespace {
 double outputLength(const Segment& s) { return s.removed ? 0 : (s.end - s.start) / s.speed; }
 
 constexpr double cutMargin = 0.1;
-} // namespace
+}  // namespace
 
 EditDocument::EditDocument(double duration) : segments{Segment{Uuid::create(), 0, duration, 1, false}} {}
 
@@ -140,4 +140,4 @@ void fromJson(const Json& json, EditDocument& d) {
     d.transitions = r.optional<std::vector<CutTransition>>("transitions");
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -119,4 +119,4 @@ struct EditDocument {
 Json toJson(const EditDocument& document);
 void fromJson(const Json& json, EditDocument& document);
 
-} // namespace tessary
+}  // namespace tessary

@@ -41,7 +41,7 @@ Status<DocumentError> writeOver(const Json& json, const QString& moviePath, cons
     return sidecar::writeJson(moviePath, suffix, json, sidecar::Folder::create);
 }
 
-} // namespace
+}  // namespace
 
 Result<QString, DocumentError> keepAside(const QString& moviePath, const QString& label) {
     return sidecar::keepAside(moviePath, suffix, label);
@@ -70,9 +70,7 @@ Result<Saved, DocumentError> save(const EditDocument& document, const QString& m
     return saved;
 }
 
-Result<EditDocument, DocumentError> load(const QString& moviePath) {
-    return sidecar::load<EditDocument>(moviePath, suffix);
-}
+Result<EditDocument, DocumentError> load(const QString& moviePath) { return sidecar::load<EditDocument>(moviePath, suffix); }
 
 Result<EditDocument, DocumentError> load(const QString& moviePath, StoredVersion& seen) {
     auto bytes = sidecar::readBytes(moviePath, suffix);
@@ -100,4 +98,4 @@ QString exportPath(const QString& moviePath, const QString& fileExtension) {
     return path;
 }
 
-} // namespace tessary::EditStore
+}  // namespace tessary::EditStore

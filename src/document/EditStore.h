@@ -60,5 +60,5 @@ Result<EditDocument, DocumentError> load(const QString& moviePath, StoredVersion
 // otherwise (sidecar::fittingMoviePath). Chooses a name only; nothing is created or reserved.
 QString exportPath(const QString& moviePath, const QString& fileExtension);
 
-} // namespace EditStore
-} // namespace tessary
+}  // namespace EditStore
+}  // namespace tessary

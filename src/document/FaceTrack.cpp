@@ -36,5 +36,5 @@ Status<DocumentError> save(const FaceTrack& track, const QString& moviePath) {
 
 Result<FaceTrack, DocumentError> load(const QString& moviePath) { return sidecar::load<FaceTrack>(moviePath, suffix); }
 
-} // namespace FaceTrackStore
-} // namespace tessary
+}  // namespace FaceTrackStore
+}  // namespace tessary

@@ -40,5 +40,5 @@ inline constexpr const char* suffix = ".face.json";
 Status<DocumentError> save(const FaceTrack& track, const QString& moviePath);
 Result<FaceTrack, DocumentError> load(const QString& moviePath);
 
-} // namespace FaceTrackStore
-} // namespace tessary
+}  // namespace FaceTrackStore
+}  // namespace tessary

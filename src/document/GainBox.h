@@ -29,4 +29,4 @@ private:
     std::atomic<bool> m_isFloat{true};
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -8,7 +8,7 @@ namespace {
 constexpr FullscreenTarget targets[] = {FullscreenTarget::screen, FullscreenTarget::camera};
 // The largest zoom of a full-frame stretch that still changes the picture.
 constexpr double maxFullscreenZoom = 4;
-} // namespace
+}  // namespace
 
 std::span<const FullscreenTarget> allFullscreenTargets() { return targets; }
 
@@ -61,5 +61,5 @@ std::optional<LayoutState> state(double t, std::span<const LayoutRegion> regions
     return std::nullopt;
 }
 
-} // namespace LayoutMath
-} // namespace tessary
+}  // namespace LayoutMath
+}  // namespace tessary

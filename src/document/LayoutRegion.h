@@ -50,5 +50,5 @@ namespace LayoutMath {
 // allocation-free (per frame).
 std::optional<LayoutState> state(double t, std::span<const LayoutRegion> regions);
 
-} // namespace LayoutMath
-} // namespace tessary
+}  // namespace LayoutMath
+}  // namespace tessary

@@ -42,4 +42,4 @@ void fromJson(const Json& json, MusicSettings& music) {
     music.videoTo = r.optional<double>("videoTo");
 }
 
-} // namespace tessary
+}  // namespace tessary

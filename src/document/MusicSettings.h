@@ -32,4 +32,4 @@ struct MusicSettings {
 Json toJson(const MusicSettings& music);
 void fromJson(const Json& json, MusicSettings& music);
 
-} // namespace tessary
+}  // namespace tessary

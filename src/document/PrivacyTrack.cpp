@@ -62,9 +62,7 @@ Status<DocumentError> save(const PrivacyTrack& track, const QString& moviePath) 
     return sidecar::save(track, moviePath, suffix, sidecar::Folder::mustExist);
 }
 
-Result<PrivacyTrack, DocumentError> load(const QString& moviePath) {
-    return sidecar::load<PrivacyTrack>(moviePath, suffix);
-}
+Result<PrivacyTrack, DocumentError> load(const QString& moviePath) { return sidecar::load<PrivacyTrack>(moviePath, suffix); }
 
-} // namespace PrivacyStore
-} // namespace tessary
+}  // namespace PrivacyStore
+}  // namespace tessary

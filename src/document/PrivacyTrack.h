@@ -17,7 +17,7 @@ struct PrivacyTrack {
     enum class Kind { text, face };
 
     struct Spot {
-        Rect rect;   // unit square of the picture, top-left origin; may stick out of it slightly
+        Rect rect;  // unit square of the picture, top-left origin; may stick out of it slightly
         Kind kind = Kind::text;
         friend bool operator==(const Spot&, const Spot&) = default;
     };
@@ -59,5 +59,5 @@ inline constexpr const char* suffix = ".privacy.json";
 Status<DocumentError> save(const PrivacyTrack& track, const QString& moviePath);
 Result<PrivacyTrack, DocumentError> load(const QString& moviePath);
 
-} // namespace PrivacyStore
-} // namespace tessary
+}  // namespace PrivacyStore
+}  // namespace tessary

@@ -37,7 +37,7 @@ void appendJournalled(std::vector<T>& to, std::vector<T>&& from) {
     to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 
-} // namespace
+}  // namespace
 
 void RecordingJournal::Entries::append(Entries&& later) {
     appendJournalled(cameraRegions, std::move(later.cameraRegions));
@@ -85,7 +85,9 @@ void fromJson(const Json& json, RecordingJournal::Entries& entries) {
 RecordingJournal::RecordingJournal(QString path, int fd) : m_path(std::move(path)), m_fd(fd) {}
 
 RecordingJournal::RecordingJournal(RecordingJournal&& other) noexcept
-    : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1)), m_length(other.m_length),
+    : m_path(std::move(other.m_path)),
+      m_fd(std::exchange(other.m_fd, -1)),
+      m_length(other.m_length),
       m_failureLogged(other.m_failureLogged) {}
 
 RecordingJournal::~RecordingJournal() {
@@ -110,7 +112,8 @@ Result<RecordingJournal, DocumentError> RecordingJournal::create(const QString& 
 Status<DocumentError> RecordingJournal::append(const Entries& entries) {
     if (m_fd < 0) return DocumentError{DocumentError::Code::cannotWrite, m_path, QStringLiteral("removed")};
     auto text = encodeJsonText(entries);
-    if (!text) return DocumentError{DocumentError::Code::cannotEncode, m_path, QString::fromStdString(text.error().message())};
+    if (!text)
+        return DocumentError{DocumentError::Code::cannotEncode, m_path, QString::fromStdString(text.error().message())};
     text->push_back('\n');
     const auto failed = [&](int err) -> Status<DocumentError> {
         // What reached the file of this line goes, so the next line starts on a line of its own.
@@ -227,8 +230,9 @@ int RecordingJournal::recoverLeftovers(const QString& folder) {
             if (entries) {
                 if (auto saved = saveSidecars(*entries, moviePath); !saved) {
                     finished = false;
-                    qCWarning(logDocument) << "the sidecars of a killed recording could not be saved; trying again later:"
-                                           << saved.error().path << saved.error().detail;
+                    qCWarning(logDocument)
+                        << "the sidecars of a killed recording could not be saved; trying again later:" << saved.error().path
+                        << saved.error().detail;
                 } else {
                     qCInfo(logDocument) << "saved the sidecars of a killed recording from its journal:" << moviePath;
                 }
@@ -240,4 +244,4 @@ int RecordingJournal::recoverLeftovers(const QString& folder) {
     return done;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -96,4 +96,4 @@ private:
 Json toJson(const RecordingJournal::Entries& entries);
 void fromJson(const Json& json, RecordingJournal::Entries& entries);
 
-} // namespace tessary
+}  // namespace tessary

@@ -17,7 +17,7 @@ void checkSpeed(double speed) {
 void checkTimes(double start, double end) {
     if (!(end >= start)) throwJson(JsonError::Kind::invalidValue, "a segment cannot end before it starts", "end");
 }
-} // namespace
+}  // namespace
 
 std::span<const std::span<const double>> Segment::speedGroups() {
     static constexpr std::span<const double> groups[] = {
@@ -52,4 +52,4 @@ void fromJson(const Json& json, Segment& segment) {
     segment.removed = r.required<bool>("removed");
 }
 
-} // namespace tessary
+}  // namespace tessary

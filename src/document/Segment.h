@@ -10,10 +10,10 @@ namespace tessary {
 // One clip of an edit: a stretch of source time, its playback rate and whether it is cut out.
 // A removed clip stays in the list so that it can be restored.
 struct Segment {
-    Uuid id;              // identity across edits; a cut transition's `into` names it
-    double start = 0;     // source seconds
-    double end = 0;       // source seconds; a lookup at exactly `end` belongs to the next clip
-    double speed = 1;     // a clip of source length L lasts L / speed of output; always positive
+    Uuid id;           // identity across edits; a cut transition's `into` names it
+    double start = 0;  // source seconds
+    double end = 0;    // source seconds; a lookup at exactly `end` belongs to the next clip
+    double speed = 1;  // a clip of source length L lasts L / speed of output; always positive
     bool removed = false;
 
     friend bool operator==(const Segment&, const Segment&) = default;
@@ -30,4 +30,4 @@ struct Segment {
 Json toJson(const Segment& segment);
 void fromJson(const Json& json, Segment& segment);
 
-} // namespace tessary
+}  // namespace tessary

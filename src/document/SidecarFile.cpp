@@ -12,10 +12,8 @@
 namespace tessary::sidecar {
 
 namespace {
-DocumentError fromFileError(DocumentError::Code code, const FileError& e) {
-    return DocumentError{code, e.path, e.detail};
-}
-} // namespace
+DocumentError fromFileError(DocumentError::Code code, const FileError& e) { return DocumentError{code, e.path, e.detail}; }
+}  // namespace
 
 Status<DocumentError> writeJson(const QString& moviePath, std::string_view suffix, const Json& json, Folder folder) {
     if (folder == Folder::create) {
@@ -66,9 +64,7 @@ Result<QString, DocumentError> keepAside(const QString& moviePath, std::string_v
     return DocumentError{DocumentError::Code::cannotKeepAside, path, QStringLiteral("rename failed")};
 }
 
-QString sidecarPath(const QString& moviePath, std::string_view suffix) {
-    return files::sidecarPath(moviePath, suffix);
-}
+QString sidecarPath(const QString& moviePath, std::string_view suffix) { return files::sidecarPath(moviePath, suffix); }
 
 QString noticeText(const DocumentError& error) {
     const QString file = files::fileName(error.path);
@@ -103,4 +99,4 @@ DocumentError encodeFailure(const QString& path, const JsonError& error) {
     return DocumentError{DocumentError::Code::cannotEncode, path, detail};
 }
 
-} // namespace tessary::sidecar
+}  // namespace tessary::sidecar

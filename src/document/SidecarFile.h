@@ -69,4 +69,4 @@ Result<T, DocumentError> load(const QString& moviePath, std::string_view suffix)
     return std::move(*value);
 }
 
-} // namespace tessary::sidecar
+}  // namespace tessary::sidecar

@@ -67,7 +67,7 @@ constexpr const char* sidecarSuffixes[] = {screenMovie, cameraMovie, suffix, ".p
 bool sidecarExists(const QString& moviePath, const char* sidecarSuffix) {
     return QFileInfo::exists(files::sidecarPath(moviePath, sidecarSuffix));
 }
-} // namespace
+}  // namespace
 
 Result<SourceInfo, DocumentError> load(const QString& moviePath) {
     auto info = sidecar::load<SourceInfo>(moviePath, suffix);
@@ -91,5 +91,5 @@ QStringList sidecars(const QString& moviePath) {
     return found;
 }
 
-} // namespace SourceStore
-} // namespace tessary
+}  // namespace SourceStore
+}  // namespace tessary

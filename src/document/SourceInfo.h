@@ -20,10 +20,10 @@ namespace tessary {
 // Stored as the ".sources.json" sidecar; a plain value shared between threads by copying.
 struct SourceInfo {
     struct Frame {
-        double time = 0;             // recording seconds from which this frame is in force
-        Layout layout;               // the live layout from `time` on
-        std::optional<Rect> content; // captured content inside the screen movie's picture
-                                     // (unit square, top-left origin); none: all of it
+        double time = 0;              // recording seconds from which this frame is in force
+        Layout layout;                // the live layout from `time` on
+        std::optional<Rect> content;  // captured content inside the screen movie's picture
+                                      // (unit square, top-left origin); none: all of it
 
         friend bool operator==(const Frame&, const Frame&) = default;
     };
@@ -37,9 +37,7 @@ struct SourceInfo {
 
     // A desktop recording: its first live layout is in desktop mode and its screen movie exists,
     // so its edited frames are drawn from the sources.
-    bool isDesktop() const {
-        return !frames.empty() && frames.front().layout.mode == CaptureMode::desktop && hasScreen;
-    }
+    bool isDesktop() const { return !frames.empty() && frames.front().layout.mode == CaptureMode::desktop && hasScreen; }
     // The frame in force at recording time t: the last one whose time is at most t (of equal
     // times the last), the first one for earlier times or a time that is not a number; null
     // without frames. Points into `frames`. Allocation-free (per frame).
@@ -73,5 +71,5 @@ Status<DocumentError> save(const SourceInfo& info, const QString& moviePath);
 // camera regions (".camera.json") are not among them.
 QStringList sidecars(const QString& moviePath);
 
-} // namespace SourceStore
-} // namespace tessary
+}  // namespace SourceStore
+}  // namespace tessary

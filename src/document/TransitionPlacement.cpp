@@ -22,7 +22,7 @@ const Segment* lastKept(const std::vector<Segment>& segments) {
         if (!it->removed) return &*it;
     return nullptr;
 }
-} // namespace
+}  // namespace
 
 std::vector<TransitionSpot> EditDocument::transitionSpots() const {
     const Segment* first = firstKept(segments);
@@ -103,4 +103,4 @@ std::vector<PlacedTransition> EditDocument::placedTransitions() const {
     return out;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -27,21 +27,23 @@ void runJob(QThreadPool& pool, QPointer<BackgroundJobs> self, Progress progress,
         lowerCurrentThreadPriority();
         auto post = [self, progress](auto... value) {
             QMetaObject::invokeMethod(
-                self.data(), [self, progress, value...] {
+                self.data(),
+                [self, progress, value...] {
                     if (self) progress(value...);
                 },
                 Qt::QueuedConnection);
         };
         auto result = work(post);
         QMetaObject::invokeMethod(
-            self.data(), [self, land = std::move(land), result = std::move(result)]() mutable {
+            self.data(),
+            [self, land = std::move(land), result = std::move(result)]() mutable {
                 if (self) land(std::move(result));
             },
             Qt::QueuedConnection);
     });
 }
 
-} // namespace
+}  // namespace
 
 BackgroundJobs::BackgroundJobs(QString moviePath, QObject* parent) : QObject(parent), m_moviePath(std::move(moviePath)) {
     // A few at once (a scan, the isolation, a transcript, a waveform), at low priority.
@@ -143,7 +145,8 @@ void BackgroundJobs::ensurePrivacyScan(const std::shared_ptr<LookBox>& box) {
             PrivacyScan::Options options;
             options.step = 0.5;
             options.maximumSide = 2560;
-            return PrivacyScan::run(screen, options, [&](double f) { post(f); }, stop);
+            return PrivacyScan::run(
+                screen, options, [&](double f) { post(f); }, stop);
         },
         [this, job, box](Result<PrivacyTrack, ScanError> track) {
             m_privacy.task.reset();
@@ -182,7 +185,8 @@ void BackgroundJobs::ensureFaceScan(const std::shared_ptr<LookBox>& box) {
             if (m_face.task == job) setFaceScan(std::min(fraction, 1.0));
         },
         [camera = sidecar::sidecarPath(m_moviePath, ".camera.mov"), stop = job->stop.get_token()](auto post) {
-            return FaceScanner::scan(camera, [&](double f) { post(f); }, stop);
+            return FaceScanner::scan(
+                camera, [&](double f) { post(f); }, stop);
         },
         [this, job, box](Result<FaceTrack, ScanError> track) {
             m_face.task.reset();
@@ -216,7 +220,8 @@ void BackgroundJobs::ensureVoiceIsolation() {
             if (m_voiceProgress) setVoiceIsolationProgress(fraction);
         },
         [url = m_moviePath, stop = job->stop.get_token()](auto post) {
-            return VoiceIsolation::process(url, std::nullopt, 1.0f, [&](double f) { post(f); }, stop);
+            return VoiceIsolation::process(
+                url, std::nullopt, 1.0f, [&](double f) { post(f); }, stop);
         },
         [this, job](Status<VoiceIsolationError> done) {
             m_voiceTask.reset();
@@ -279,4 +284,4 @@ void BackgroundJobs::cancelTranscript() {
     setTranscribing(std::nullopt);
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -128,4 +128,4 @@ private:
     QThreadPool m_pool;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -33,4 +33,4 @@ EditDocument withTranscript(const EditDocument& document, std::vector<CaptionWor
     return next;
 }
 
-} // namespace tessary::CaptionEdits
+}  // namespace tessary::CaptionEdits

@@ -28,6 +28,6 @@ std::optional<WordEdit> setWord(const EditDocument& document, const Uuid& word, 
 // captions had.
 EditDocument withTranscript(const EditDocument& document, std::vector<CaptionWord> words, const std::string& language);
 
-} // namespace CaptionEdits
+}  // namespace CaptionEdits
 
-} // namespace tessary
+}  // namespace tessary

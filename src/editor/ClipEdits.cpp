@@ -15,7 +15,7 @@ std::optional<std::size_t> clipIndex(const std::vector<Segment>& segments, const
 
 bool validSpeed(double speed) { return std::isfinite(speed) && speed > 0; }
 
-} // namespace
+}  // namespace
 
 std::optional<Edited> split(const EditDocument& document, double t) {
     if (!std::isfinite(t)) return std::nullopt;
@@ -36,7 +36,8 @@ std::optional<Edited> removeCut(const EditDocument& document, const Uuid& after,
     Edited edited{Edited::Outcome::changed, document, QStringLiteral("Remove Cut"), std::nullopt};
     if (!edited.document.removeCut(int(*at))) return std::nullopt;
     Segment& joined = edited.document.segments[*at];
-    if (joined.speed == 1.0 && !absorbed.removed && absorbed.speed != 1.0 && absorbed.speed > 0) joined.speed = absorbed.speed;
+    if (joined.speed == 1.0 && !absorbed.removed && absorbed.speed != 1.0 && absorbed.speed > 0)
+        joined.speed = absorbed.speed;
     if (selected && *selected == absorbed.id) edited.selection = after;
     return edited;
 }
@@ -115,4 +116,4 @@ std::optional<EditDocument> setVolume(const EditDocument& document, double volum
     return next;
 }
 
-} // namespace tessary::ClipEdits
+}  // namespace tessary::ClipEdits

@@ -22,9 +22,9 @@ struct Edited {
         refused,  // no room or no sense here: the caller beeps, the edit stays as it was
     };
     Outcome outcome = Outcome::changed;
-    EditDocument document;           // the new document when changed
-    QString action;                  // the undo step's name
-    std::optional<Uuid> selection;   // the clip to select afterwards, when the selection moves
+    EditDocument document;          // the new document when changed
+    QString action;                 // the undo step's name
+    std::optional<Uuid> selection;  // the clip to select afterwards, when the selection moves
 };
 
 // Splits the clip at source time t; the clip right of the cut is selected. Refused when t lies
@@ -56,6 +56,6 @@ std::optional<double> commonSpeed(const EditDocument& document);
 
 std::optional<EditDocument> setVolume(const EditDocument& document, double volume);
 
-} // namespace ClipEdits
+}  // namespace ClipEdits
 
-} // namespace tessary
+}  // namespace tessary

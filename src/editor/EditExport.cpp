@@ -51,10 +51,8 @@ void startNamedThread(std::string_view label, std::function<void()> work) {
         // The last owner is the GUI thread's queued call; only without an application to post
         // to does the thread hold the last reference itself, and may not join itself.
         if (t->joinable()) {
-            if (t->get_id() == std::this_thread::get_id())
-                t->detach();
-            else
-                t->join();
+            if (t->get_id() == std::this_thread::get_id()) t->detach();
+            else t->join();
         }
         delete t;
     };
@@ -62,11 +60,12 @@ void startNamedThread(std::string_view label, std::function<void()> work) {
     *thread = std::thread([thread, label = std::string(label), work = std::move(work)]() mutable {
         setCurrentThreadName(label);
         work();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [thread = std::move(thread)] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [thread = std::move(thread)] {}, Qt::QueuedConnection);
     });
 }
 
-} // namespace
+}  // namespace
 
 EditExport::EditExport(QObject* parent) : QObject(parent) {}
 
@@ -118,8 +117,7 @@ void EditExport::start(Job job, const QString& path, std::function<void(Status<E
             Qt::QueuedConnection);
     };
     qCInfo(logEditor) << "export of" << job.recording->moviePath << "to" << path << "as"
-                      << ExportOptions::extension(job.options.format)
-                      << (job.box ? "with frame processing" : "as recorded");
+                      << ExportOptions::extension(job.options.format) << (job.box ? "with frame processing" : "as recorded");
     run(std::move(job), path, std::move(cancel), std::move(progress), std::move(finish));
 }
 
@@ -128,10 +126,10 @@ void EditExport::measureRate(Job sample, double seconds, std::function<void(std:
     const int runId = ++m_rateRun;
     const auto folder = files::privateTempFolder();
     if (!folder) return done(std::nullopt);
-    const QString path = files::appendingPathComponent(
-        *folder, QStringLiteral("size-sample-%1.%2")
-                     .arg(QString::fromStdString(Uuid::create().toString()).left(8),
-                          ExportOptions::extension(sample.options.format)));
+    const QString path = files::appendingPathComponent(*folder,
+                                                       QStringLiteral("size-sample-%1.%2")
+                                                           .arg(QString::fromStdString(Uuid::create().toString()).left(8),
+                                                                ExportOptions::extension(sample.options.format)));
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_rateCancel = cancel;
     QPointer<EditExport> self(this);
@@ -150,8 +148,8 @@ void EditExport::measureRate(Job sample, double seconds, std::function<void(std:
     run(std::move(sample), path, std::move(cancel), {}, std::move(finish));
 }
 
-void EditExport::run(Job job, QString path, std::shared_ptr<std::atomic<bool>> cancel,
-                     std::function<void(double)> progress, Finish finish) {
+void EditExport::run(Job job, QString path, std::shared_ptr<std::atomic<bool>> cancel, std::function<void(double)> progress,
+                     Finish finish) {
     startNamedThread(exportThreadLabel, [job = std::move(job), path = std::move(path), cancel = std::move(cancel),
                                          progress = std::move(progress), finish = std::move(finish)] {
         const ExportProgress report = [&progress](double value) {
@@ -171,10 +169,10 @@ void EditExport::run(Job job, QString path, std::shared_ptr<std::atomic<bool>> c
 
             std::optional<ExportLook> look;
             if (job.box) {
-                VideoComposition video = lookComposition(
-                    job.document, *rendered->composition, job.box, recording.cameraTrack, recording.cursorTimeline,
-                    recording.sources, renderSize, rate, std::make_shared<Relayout>(),
-                    std::make_shared<DesktopEditCompositor>());
+                VideoComposition video = lookComposition(job.document, *rendered->composition, job.box,
+                                                         recording.cameraTrack, recording.cursorTimeline, recording.sources,
+                                                         renderSize, rate, std::make_shared<Relayout>(),
+                                                         std::make_shared<DesktopEditCompositor>());
                 look = ExportLook{video.renderer,
                                   video.usesSourceFrames ? video.instruction.requiredSourceTrackIds()
                                                          : std::vector<int>{EditTrack::recorded},
@@ -205,7 +203,8 @@ void EditExport::run(Job job, QString path, std::shared_ptr<std::atomic<bool>> c
             if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
                 const QString reason = QString::fromLocal8Bit(std::strerror(errno));
                 QFile::remove(temporary);
-                return ExportError{ExportError::Code::engine, {},
+                return ExportError{ExportError::Code::engine,
+                                   {},
                                    RecorderError::fromWriter(MediaError{MediaError::Code::writingFailed, path, reason})};
             }
             return {};
@@ -214,4 +213,4 @@ void EditExport::run(Job job, QString path, std::shared_ptr<std::atomic<bool>> c
     });
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -76,8 +76,8 @@ signals:
 
 private:
     using Finish = std::function<void(Status<ExportError>)>;  // runs on the export's thread
-    static void run(Job job, QString path, std::shared_ptr<std::atomic<bool>> cancel,
-                    std::function<void(double)> progress, Finish finish);
+    static void run(Job job, QString path, std::shared_ptr<std::atomic<bool>> cancel, std::function<void(double)> progress,
+                    Finish finish);
 
     std::optional<double> m_progress;
     std::shared_ptr<std::atomic<bool>> m_cancel;      // the running export's cancel flag
@@ -85,4 +85,4 @@ private:
     int m_rateRun = 0;                                // the latest size sample; older ones are dropped
 };
 
-} // namespace tessary
+}  // namespace tessary

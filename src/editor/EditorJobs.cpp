@@ -58,4 +58,4 @@ QVariant EditorModel::transcribingValue() const {
                        {QStringLiteral("progress"), t->progress ? QVariant(*t->progress) : QVariant()}};
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -2,4 +2,4 @@
 
 namespace tessary {
 TESSARY_DEFINE_LOG(logEditor, "editor");
-} // namespace tessary
+}  // namespace tessary

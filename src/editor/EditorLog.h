@@ -4,4 +4,4 @@
 
 namespace tessary {
 TESSARY_DECLARE_LOG(logEditor);
-} // namespace tessary
+}  // namespace tessary

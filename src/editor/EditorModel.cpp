@@ -20,9 +20,7 @@ std::optional<Uuid> parseId(const QString& text) {
     return Uuid::parse(text.toStdString());
 }
 
-QString idText(const std::optional<Uuid>& id) {
-    return id ? QString::fromStdString(id->toString()) : QString();
-}
+QString idText(const std::optional<Uuid>& id) { return id ? QString::fromStdString(id->toString()) : QString(); }
 
 template <class T>
 std::optional<T> findId(const std::vector<T>& list, const std::optional<Uuid>& id) {
@@ -34,7 +32,7 @@ std::optional<T> findId(const std::vector<T>& list, const std::optional<Uuid>& i
 
 bool isBand(const Rect& r) { return r.height() < 0.999 && r.width() > 0.999; }
 
-} // namespace
+}  // namespace
 
 EditorModel::EditorModel(const QString& moviePath, QObject* parent)
     : QObject(parent),
@@ -49,9 +47,8 @@ EditorModel::EditorModel(const QString& moviePath, QObject* parent)
             .renderer;
     };
     connect(&m_export, &EditExport::progressChanged, this, &EditorModel::exportProgressChanged);
-    connect(&m_player, &EditPlayer::statusChanged, this, [this] {
-        assign(m_isPlaying, m_player.status() != PlaybackStatus::paused, &EditorModel::isPlayingChanged);
-    });
+    connect(&m_player, &EditPlayer::statusChanged, this,
+            [this] { assign(m_isPlaying, m_player.status() != PlaybackStatus::paused, &EditorModel::isPlayingChanged); });
     connectCommands();
     startLoad();
 }
@@ -111,9 +108,7 @@ QVariant EditorModel::voiceIsolationProgressValue() const {
 QVariant EditorModel::voiceIsolationErrorValue() const {
     return voiceIsolationError() ? QVariant(*voiceIsolationError()) : QVariant();
 }
-QVariant EditorModel::transcriptErrorValue() const {
-    return transcriptError() ? QVariant(*transcriptError()) : QVariant();
-}
+QVariant EditorModel::transcriptErrorValue() const { return transcriptError() ? QVariant(*transcriptError()) : QVariant(); }
 QString EditorModel::selectionText() const { return idText(m_selection); }
 void EditorModel::setSelectionText(const QString& id) { setSelection(parseId(id)); }
 QString EditorModel::selectedZoomText() const { return idText(m_selectedZoom); }
@@ -169,9 +164,7 @@ DesktopStyle EditorModel::desktopStyle(const EditDocument& document) const {
 // --- Selection.
 
 std::optional<ZoomRegion> EditorModel::selectedZoomRegion() const { return findId(zoomRegions(), m_selectedZoom); }
-std::optional<LayoutRegion> EditorModel::selectedLayoutRegion() const {
-    return findId(layoutRegions(), m_selectedLayout);
-}
+std::optional<LayoutRegion> EditorModel::selectedLayoutRegion() const { return findId(layoutRegions(), m_selectedLayout); }
 std::optional<SceneRegion> EditorModel::selectedSceneRegion() const { return findId(sceneRegions(), m_selectedScene); }
 std::optional<CutTransition> EditorModel::selectedCutTransition() const {
     return findId(transitions(), m_selectedTransition);
@@ -264,7 +257,7 @@ Rect EditorModel::screenPanel(double t) const {
     return Rect{0, r->maxY(), 1, 1 - r->maxY()};
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_EditorModel.cpp"
 #include "moc_PlaybackClock.cpp"

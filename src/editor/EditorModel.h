@@ -18,8 +18,8 @@
 #include "render/DesktopEditCompositor.h"
 #include "render/EditPlayer.h"
 #include "render/FrameFunction.h"
-#include "render/OpenedRecording.h"
 #include "render/LookBox.h"
+#include "render/OpenedRecording.h"
 #include "render/Relayout.h"
 #include "render/RenderedEdit.h"
 
@@ -30,12 +30,12 @@
 #include <QPointF>
 #include <QPointer>
 #include <QSizeF>
-#include <QStringList>
-#include <QVariantMap>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 #include <QUndoStack>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <atomic>
 #include <functional>
@@ -83,8 +83,8 @@ class EditorModel : public QObject {
     Q_PROPERTY(QString selectedZoom READ selectedZoomText WRITE setSelectedZoomText NOTIFY selectedZoomChanged)
     Q_PROPERTY(QString selectedLayout READ selectedLayoutText WRITE setSelectedLayoutText NOTIFY selectedLayoutChanged)
     Q_PROPERTY(QString selectedScene READ selectedSceneText WRITE setSelectedSceneText NOTIFY selectedSceneChanged)
-    Q_PROPERTY(QString selectedTransition READ selectedTransitionText WRITE setSelectedTransitionText
-                   NOTIFY selectedTransitionChanged)
+    Q_PROPERTY(QString selectedTransition READ selectedTransitionText WRITE setSelectedTransitionText NOTIFY
+                   selectedTransitionChanged)
     Q_PROPERTY(QVariant privacyScan READ privacyScanValue NOTIFY privacyScanChanged)
     Q_PROPERTY(QVariant faceScan READ faceScanValue NOTIFY faceScanChanged)
     Q_PROPERTY(QVariant saveError READ saveErrorValue NOTIFY saveErrorChanged)
@@ -486,8 +486,7 @@ signals:
 
 private:
     // What an export of `document` reads, taken now (EditorModelExport.cpp).
-    EditExport::Job exportJob(const EditDocument& document, const ExportOptions& options,
-                              OutputSettings::Codec codec) const;
+    EditExport::Job exportJob(const EditDocument& document, const ExportOptions& options, OutputSettings::Codec codec) const;
     struct LoadResult;
 
     template <class T, class Signal>
@@ -534,8 +533,8 @@ private:
     // from it; no undo, no save, no rebuild.
     void liveEdit(const EditDocument& document, const QString& action);
     template <class Region>
-    void addRegion(double t, RegionEdits::List<Region> list, RegionEdits::Room room, Region region,
-                   const QString& action, void (EditorModel::*select)(std::optional<Uuid>));
+    void addRegion(double t, RegionEdits::List<Region> list, RegionEdits::Room room, Region region, const QString& action,
+                   void (EditorModel::*select)(std::optional<Uuid>));
     template <class Region>
     void changeRegion(const Region& region, bool editing, RegionEdits::List<Region> list, const QString& action);
     template <class Region>
@@ -609,9 +608,9 @@ private:
     std::unique_ptr<ScrubAudio> m_scrubAudio;
     std::optional<QString> m_saveError;
     std::optional<QString> m_rebuildError;
-    bool m_rebuildFailed = false;       // the last build failed: the next change tries again
-    bool m_storedEditUnfit = false;     // a stored edit did not fit: keep it aside before saving
-    QByteArray m_storedVersion;         // the edit file as last read or written (EditStore::StoredVersion)
+    bool m_rebuildFailed = false;    // the last build failed: the next change tries again
+    bool m_storedEditUnfit = false;  // a stored edit did not fit: keep it aside before saving
+    QByteArray m_storedVersion;      // the edit file as last read or written (EditStore::StoredVersion)
     FrameFunctionBuilder m_frameBuilder;
     std::function<void()> m_afterFirstBuild;  // the end of loading, run when the first build lands
     std::shared_ptr<Relayout> m_relayout = std::make_shared<Relayout>();
@@ -627,4 +626,4 @@ private:
     BackgroundJobs m_jobs;
 };
 
-} // namespace tessary
+}  // namespace tessary

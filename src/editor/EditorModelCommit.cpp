@@ -4,10 +4,10 @@
 
 #include "document/EditStore.h"
 #include "document/SidecarFile.h"
-#include "layout/DesktopStyle.h"
 #include "editor/EditorLog.h"
 #include "effects/ScrubAudio.h"
 #include "effects/VoiceIsolation.h"
+#include "layout/DesktopStyle.h"
 #include "platform/files/Files.h"
 
 #include <QTimer>
@@ -58,7 +58,7 @@ bool contains(const std::optional<std::vector<T>>& list, const Uuid& id) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 void EditorModel::apply(EditDocument document, const QString& action) { commit(std::move(document), action, true); }
 
@@ -201,8 +201,7 @@ void EditorModel::redrawFrame() {
 
 void EditorModel::performRedraw() {
     if (!m_renderFormat || !m_player.composition()) return;
-    auto function =
-        frameFunctionFor(m_storedDocument, m_player.composition(), m_renderFormat->size, m_renderFormat->rate);
+    auto function = frameFunctionFor(m_storedDocument, m_player.composition(), m_renderFormat->size, m_renderFormat->rate);
     m_drawsPerFrame = function != nullptr;
     m_player.setFrameFunction(std::move(function));
 }
@@ -213,4 +212,4 @@ void EditorModel::voiceChanged() {
     loadWaveform();  // the waveform follows the heard sound
 }
 
-} // namespace tessary
+}  // namespace tessary

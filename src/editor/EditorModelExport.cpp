@@ -75,4 +75,4 @@ void EditorModel::measureExportRate(const ExportOptions& options, OutputSettings
     m_export.measureRate(exportJob(sample, options, codec), sampled, std::move(done));
 }
 
-} // namespace tessary
+}  // namespace tessary

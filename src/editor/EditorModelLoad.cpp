@@ -4,8 +4,8 @@
 
 #include "document/EditStore.h"
 #include "document/FaceTrack.h"
-#include "document/SidecarFile.h"
 #include "document/PrivacyTrack.h"
+#include "document/SidecarFile.h"
 #include "editor/EditorLog.h"
 #include "effects/VoiceIsolation.h"
 
@@ -28,7 +28,7 @@ bool fits(const EditDocument& document, double duration) {
     return std::abs(end - duration) < 0.25;
 }
 
-} // namespace
+}  // namespace
 
 void EditorModel::startLoad() {
     QPointer<EditorModel> self(this);
@@ -37,7 +37,8 @@ void EditorModel::startLoad() {
         r.recording.readRest();
         if (auto stored = EditStore::load(r.recording.moviePath, r.storedVersion)) r.stored = std::move(*stored);
         QMetaObject::invokeMethod(
-            self.data(), [self, r = std::move(r)]() mutable {
+            self.data(),
+            [self, r = std::move(r)]() mutable {
                 if (self) self->finishLoad(std::move(r));
             },
             Qt::QueuedConnection);
@@ -63,8 +64,7 @@ void EditorModel::finishLoad(LoadResult r) {
     changed(before.duration().value_or(0.0), sourceDuration(), &EditorModel::sourceDurationChanged);
     changed(before.truncated(), sourceDamaged(), &EditorModel::sourceDamagedChanged);
     if (sourceDamaged())
-        qCWarning(logEditor) << "the recording is damaged: only its first" << sourceDuration() << "s decode"
-                             << moviePath();
+        qCWarning(logEditor) << "the recording is damaged: only its first" << sourceDuration() << "s decode" << moviePath();
     changed(before.isLandscape(), isLandscape(), &EditorModel::isLandscapeChanged);
     changed(before.recordedFPS(), recordedFPS(), &EditorModel::recordedFPSChanged);
     changed(before.screenSize(), screenSize(), &EditorModel::screenSizeChanged);
@@ -123,19 +123,19 @@ bool EditorModel::needsComposition() const {
     if (m_lookBox->dividerValue()->isActive() && hasSplit()) return true;
     if (!m_lookBox->zoomsValue()->empty()) return true;
     if (m_recording->cursorTimeline && !m_lookBox->cursorValue().hidden) return true;
-    if (auto captions = m_lookBox->captionsValue(); captions && captions->enabled && !captions->words.empty())
-        return true;
+    if (auto captions = m_lookBox->captionsValue(); captions && captions->enabled && !captions->words.empty()) return true;
     if (!m_lookBox->layoutsValue()->empty()) return true;
     if (isDesktop()) return true;
     return !m_lookBox->transitionsValue()->empty();
 }
 
 std::shared_ptr<FrameFunction> EditorModel::frameFunctionFor(const EditDocument& document,
-                                                             std::shared_ptr<const Composition> composition,
-                                                             Size size, float rate) const {
+                                                             std::shared_ptr<const Composition> composition, Size size,
+                                                             float rate) const {
     if (!needsComposition() || !m_frameBuilder) return nullptr;
-    return m_frameBuilder(FrameInputs{document, std::move(composition), m_lookBox, m_recording->cameraTrack, m_recording->cursorTimeline,
-                                      m_recording->sources, size, rate, m_relayout, m_desktopCompositor});
+    return m_frameBuilder(FrameInputs{document, std::move(composition), m_lookBox, m_recording->cameraTrack,
+                                      m_recording->cursorTimeline, m_recording->sources, size, rate, m_relayout,
+                                      m_desktopCompositor});
 }
 
 void EditorModel::finishFirstBuild() {
@@ -195,4 +195,4 @@ void EditorModel::onPeriodicTime(double outputSeconds) {
         m_clock.setSourceTime(m_storedDocument.sourceTime(outputSeconds));
 }
 
-} // namespace tessary
+}  // namespace tessary

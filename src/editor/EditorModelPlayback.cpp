@@ -10,7 +10,7 @@ namespace tessary {
 
 namespace {
 MediaTime at(double seconds) { return MediaTime::fromSeconds(seconds, 6000); }
-} // namespace
+}  // namespace
 
 void EditorModel::togglePlay() {
     if (m_peeking && !m_isPlaying) {
@@ -26,10 +26,8 @@ void EditorModel::togglePlay() {
         return;
     }
     const double t = m_storedDocument.outputTime(m_clock.sourceTime());
-    if (t >= m_storedDocument.outputDuration() - 0.05)
-        seek(0, [this] { m_player.play(); });
-    else
-        m_player.play();
+    if (t >= m_storedDocument.outputDuration() - 0.05) seek(0, [this] { m_player.play(); });
+    else m_player.play();
 }
 
 void EditorModel::seek(double s, std::function<void()> done) {
@@ -39,8 +37,9 @@ void EditorModel::seek(double s, std::function<void()> done) {
     const double t = m_storedDocument.outputTime(c);
     m_clock.setSourceTime(m_storedDocument.sourceTime(t));
     qCDebug(logEditor, "seek to %.*fs, player status %ld", 2, s,
-            long(m_player.status() == PlaybackStatus::paused ? 0
-                 : m_player.status() == PlaybackStatus::waitingToPlay ? 1 : 2));
+            long(m_player.status() == PlaybackStatus::paused          ? 0
+                 : m_player.status() == PlaybackStatus::waitingToPlay ? 1
+                                                                      : 2));
     ++m_seeksInFlight;
     QPointer<EditorModel> self(this);
     m_player.seek(at(t), SeekTolerance::exact, [self, done = std::move(done)](bool) {
@@ -86,4 +85,4 @@ double EditorModel::livePlayheadTime() const {
     return m_clock.sourceTime();
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -19,8 +19,7 @@ constexpr double canvasWidth = 1080;
 constexpr double canvasHeight = 1920;
 
 Rect onCanvas(const Rect& unit) {
-    return {unit.minX() * canvasWidth, unit.minY() * canvasHeight, unit.width() * canvasWidth,
-            unit.height() * canvasHeight};
+    return {unit.minX() * canvasWidth, unit.minY() * canvasHeight, unit.width() * canvasWidth, unit.height() * canvasHeight};
 }
 
 Panel panelOf(FullscreenTarget target) { return target == FullscreenTarget::screen ? Panel::screen : Panel::camera; }
@@ -33,7 +32,7 @@ std::optional<Uuid> regionAt(const std::optional<std::vector<Region>>& list, dou
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 void EditorModel::addZoomAtPlayhead() {
     const double t = m_clock.sourceTime();
@@ -136,10 +135,9 @@ void EditorModel::previewTransition(const Uuid& id) {
     }
     // The transition with 0.6 s of context on each side.
     const double half = placed->place == CutTransition::Place::cut ? placed->length / 2 : placed->length;
-    const double start =
-        placed->place == CutTransition::Place::start ? 0.0 : std::max(0.0, placed->time - half - 0.6);
-    const double end = std::min(
-        (placed->place == CutTransition::Place::end ? placed->time : placed->time + half) + 0.6, outputDuration());
+    const double start = placed->place == CutTransition::Place::start ? 0.0 : std::max(0.0, placed->time - half - 0.6);
+    const double end = std::min((placed->place == CutTransition::Place::end ? placed->time : placed->time + half) + 0.6,
+                                outputDuration());
     const int sleepMs = int(std::lround(std::max(end - start, 0.2) * 1000));
     QPointer<EditorModel> self(this);
     seek(m_storedDocument.sourceTime(start), [self, cancelled, sleepMs] {
@@ -179,4 +177,4 @@ void EditorModel::jumpToNextCut() {
     seek(target);
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -67,8 +67,7 @@ void EditorModel::addScene(double t, std::optional<SceneKind> kind) {
 }
 
 template <class Region>
-void EditorModel::changeRegion(const Region& region, bool editing, RegionEdits::List<Region> list,
-                               const QString& action) {
+void EditorModel::changeRegion(const Region& region, bool editing, RegionEdits::List<Region> list, const QString& action) {
     auto next = RegionEdits::change(m_storedDocument, list, region);
     if (!next) return;
     if (editing) {
@@ -99,9 +98,7 @@ void EditorModel::removeZoom(const Uuid& id) { removeRegion(id, &EditDocument::z
 void EditorModel::removeLayout(const Uuid& id) {
     removeRegion(id, &EditDocument::fullscreens, QStringLiteral("Delete Fullscreen"));
 }
-void EditorModel::removeScene(const Uuid& id) {
-    removeRegion(id, &EditDocument::scenes, QStringLiteral("Delete Layout"));
-}
+void EditorModel::removeScene(const Uuid& id) { removeRegion(id, &EditDocument::scenes, QStringLiteral("Delete Layout")); }
 
 // --- QML forms.
 
@@ -111,4 +108,4 @@ QStringList EditorModel::sceneKindNames() const {
     return names;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -19,13 +19,11 @@ std::optional<int> indexOf(const std::vector<Segment>& segments, const Uuid& id)
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 void EditorModel::beep() {
-    if (m_beeper)
-        m_beeper();
-    else
-        systemBeep();
+    if (m_beeper) m_beeper();
+    else systemBeep();
 }
 
 double EditorModel::snappedCutTime(double t, double tolerance) const {
@@ -43,10 +41,8 @@ double EditorModel::snappedCutTime(double t, double tolerance) const {
     for (long i = lo; i <= hi; ++i) {
         if (!loud(i)) continue;
         std::optional<double> candidate;
-        if (!loud(i - 1) && !loud(i - 2) && !loud(i - 3))
-            candidate = double(i) / 200 - 0.02;
-        else if (!loud(i + 1) && !loud(i + 2) && !loud(i + 3))
-            candidate = double(i + 1) / 200 + 0.02;
+        if (!loud(i - 1) && !loud(i - 2) && !loud(i - 3)) candidate = double(i) / 200 - 0.02;
+        else if (!loud(i + 1) && !loud(i + 2) && !loud(i + 3)) candidate = double(i + 1) / 200 + 0.02;
         // Equal distances keep the earlier candidate.
         if (candidate && (!best || std::abs(*candidate - t) < std::abs(*best - t))) best = candidate;
     }
@@ -114,7 +110,8 @@ void EditorModel::removeAllCuts() {
 }
 
 void EditorModel::setSpeed(double speed, const Uuid& clip) {
-    if (auto next = ClipEdits::setSpeed(m_storedDocument, speed, clip)) apply(std::move(*next), QStringLiteral("Change Speed"));
+    if (auto next = ClipEdits::setSpeed(m_storedDocument, speed, clip))
+        apply(std::move(*next), QStringLiteral("Change Speed"));
 }
 
 void EditorModel::setSpeedForAll(double speed) {
@@ -144,4 +141,4 @@ QVariant EditorModel::commonSpeedValue() const {
     return speed ? QVariant(*speed) : QVariant();
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -9,7 +9,6 @@
 
 #include <QThread>
 
-
 namespace tessary {
 
 void EditorModel::liveEdit(const EditDocument& document, const QString& action) {
@@ -124,4 +123,4 @@ QSizeF EditorModel::videoSizeValue() const {
     return {s.width, s.height};
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -36,14 +36,15 @@ void runThenLand(QThreadPool& pool, QPointer<EditorModel> self, Work work, Land 
         lowerCurrentThreadPriority();  // reading media for views never competes with playback
         auto result = work();
         QMetaObject::invokeMethod(
-            self.data(), [self, land = std::move(land), result = std::move(result)]() mutable {
+            self.data(),
+            [self, land = std::move(land), result = std::move(result)]() mutable {
                 if (self) land(std::move(result));
             },
             Qt::QueuedConnection);
     });
 }
 
-} // namespace
+}  // namespace
 
 void EditorModel::loadCameraStill() {
     // Half-way into the recording, at most 1 s in, cropped to where the camera picture sat.
@@ -56,8 +57,7 @@ void EditorModel::loadCameraStill() {
         [url = m_recording->moviePath, t, region] {
             QImage image = still(url, t, Size{540, 960});
             if (image.isNull()) return image;
-            const QRect crop(int(std::lround(region.minX() * image.width())),
-                             int(std::lround(region.minY() * image.height())),
+            const QRect crop(int(std::lround(region.minX() * image.width())), int(std::lround(region.minY() * image.height())),
                              int(std::lround(region.width() * image.width())),
                              int(std::lround(region.height() * image.height())));
             return image.copy(crop.intersected(image.rect()));
@@ -117,4 +117,4 @@ void EditorModel::loadMusicWaveform() {
         });
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view lastKindKey = "lastTransitionKind";
 
-} // namespace
+}  // namespace
 
 std::optional<TransitionSpot> EditorModel::nearestTransitionSpot(double t) const {
     const auto spots = m_storedDocument.transitionSpots();
@@ -33,8 +33,7 @@ TransitionKind EditorModel::lastTransitionKind() const {
     return TransitionKind::whip;
 }
 
-void EditorModel::addTransition(CutTransition::Place place, std::optional<Uuid> into,
-                                 std::optional<TransitionKind> kind) {
+void EditorModel::addTransition(CutTransition::Place place, std::optional<Uuid> into, std::optional<TransitionKind> kind) {
     if (auto x = TransitionEdits::at(m_storedDocument, place, into)) {
         // The place has its transition: a different kind changes it, then it is selected.
         if (kind && *kind != x->kind) {
@@ -80,4 +79,4 @@ QVariant EditorModel::transitionSpot(double t) const {
                        {QStringLiteral("time"), spot->time}};
 }
 
-} // namespace tessary
+}  // namespace tessary

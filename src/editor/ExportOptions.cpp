@@ -31,7 +31,7 @@ double proResRate(ExportOptions::ProRes p) {
 
 // Twice the nearest integer to v / 2, halves away from zero: an even side.
 double even(double v) { return 2 * std::round(v / 2); }
-} // namespace
+}  // namespace
 
 Json toJson(const ExportOptions& o) {
     return JsonObjectWriter()
@@ -131,4 +131,4 @@ std::optional<double> ExportOptions::estimatedBytes(Size output, double seconds)
     return std::nullopt;
 }
 
-} // namespace tessary
+}  // namespace tessary

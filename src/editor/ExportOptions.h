@@ -85,12 +85,12 @@ TESSARY_JSON_ENUM(ExportOptions::ProRes, {{ExportOptions::ProRes::lt, "lt"},
                                           {ExportOptions::ProRes::standard, "standard"},
                                           {ExportOptions::ProRes::hq, "hq"},
                                           {ExportOptions::ProRes::full, "full"}})
-TESSARY_JSON_ENUM(ExportOptions::Destination, {{ExportOptions::Destination::file, "file"},
-                                               {ExportOptions::Destination::clipboard, "clipboard"}})
+TESSARY_JSON_ENUM(ExportOptions::Destination,
+                  {{ExportOptions::Destination::file, "file"}, {ExportOptions::Destination::clipboard, "clipboard"}})
 
 // Every key is written; reading takes the defaults for missing keys and throws on a value of
 // the wrong type or an unknown case.
 Json toJson(const ExportOptions& options);
 void fromJson(const Json& json, ExportOptions& options);
 
-} // namespace tessary
+}  // namespace tessary

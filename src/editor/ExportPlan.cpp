@@ -32,4 +32,4 @@ bool needsFrameProcessing(const EditDocument& d, const ExportFacts& facts) {
     return d.transitions && !d.transitions->empty();
 }
 
-} // namespace tessary
+}  // namespace tessary

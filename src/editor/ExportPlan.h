@@ -38,4 +38,4 @@ struct ExportFacts {
 // stored transition. Otherwise the recorded picture is exported as it is.
 bool needsFrameProcessing(const EditDocument& document, const ExportFacts& facts);
 
-} // namespace tessary
+}  // namespace tessary

@@ -27,4 +27,4 @@ private:
     double m_sourceTime = 0;
 };
 
-} // namespace tessary
+}  // namespace tessary

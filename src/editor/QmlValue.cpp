@@ -32,7 +32,7 @@ void convertFromScript() {
         QMetaType::fromType<QJSValue>(), QMetaType::fromType<T>());
 }
 
-} // namespace
+}  // namespace
 
 void registerConverters() {
     static std::once_flag once;
@@ -50,4 +50,4 @@ void registerConverters() {
     });
 }
 
-} // namespace tessary::qml
+}  // namespace tessary::qml

@@ -61,4 +61,4 @@ std::optional<E> enumValue(const QString& name) {
     return enumFromName<E>(name.toStdString());
 }
 
-} // namespace tessary::qml
+}  // namespace tessary::qml

@@ -18,7 +18,7 @@ std::optional<std::vector<Region>> storedRegions(std::vector<Region> list) {
     return list;
 }
 
-} // namespace
+}  // namespace
 
 template <class Region>
 Added add(const EditDocument& document, List<Region> list, Region region, double t, double duration, Room room) {
@@ -79,4 +79,4 @@ template EditDocument remove(const EditDocument&, List<ZoomRegion>, const Uuid&)
 template EditDocument remove(const EditDocument&, List<LayoutRegion>, const Uuid&);
 template EditDocument remove(const EditDocument&, List<SceneRegion>, const Uuid&);
 
-} // namespace tessary::RegionEdits
+}  // namespace tessary::RegionEdits

@@ -51,6 +51,6 @@ std::optional<EditDocument> change(const EditDocument& document, List<Region> li
 template <class Region>
 EditDocument remove(const EditDocument& document, List<Region> list, const Uuid& id);
 
-} // namespace RegionEdits
+}  // namespace RegionEdits
 
-} // namespace tessary
+}  // namespace tessary

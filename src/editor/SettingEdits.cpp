@@ -47,4 +47,4 @@ EditDocument withAspect(const EditDocument& document, OutputAspect aspect) {
     return next;
 }
 
-} // namespace tessary::SettingEdits
+}  // namespace tessary::SettingEdits

@@ -22,6 +22,6 @@ EditDocument withLook(const EditDocument& document, const CameraLook& look);
 EditDocument withDivider(const EditDocument& document, const DividerSettings& divider);
 EditDocument withAspect(const EditDocument& document, OutputAspect aspect);
 
-} // namespace SettingEdits
+}  // namespace SettingEdits
 
-} // namespace tessary
+}  // namespace tessary

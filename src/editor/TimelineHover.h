@@ -47,4 +47,4 @@ private:
     bool m_overClips = false;
 };
 
-} // namespace tessary
+}  // namespace tessary

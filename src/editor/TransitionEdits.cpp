@@ -37,4 +37,4 @@ EditDocument remove(const EditDocument& document, const Uuid& id) {
     return next;
 }
 
-} // namespace tessary::TransitionEdits
+}  // namespace tessary::TransitionEdits

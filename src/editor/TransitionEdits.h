@@ -25,6 +25,6 @@ std::optional<EditDocument> change(const EditDocument& document, const CutTransi
 // Removes the transition of that id; an unknown id leaves the document exactly as it was.
 EditDocument remove(const EditDocument& document, const Uuid& id);
 
-} // namespace TransitionEdits
+}  // namespace TransitionEdits
 
-} // namespace tessary
+}  // namespace tessary

@@ -147,7 +147,7 @@ QFont systemFont(double size, int weight) {
     return SystemFonts::font(face, size);
 }
 
-} // namespace
+}  // namespace
 
 std::span<const std::string_view> groups() { return groupNames; }
 
@@ -193,4 +193,4 @@ std::string title(std::string_view id) {
     return std::string(id);
 }
 
-} // namespace tessary::CaptionFonts
+}  // namespace tessary::CaptionFonts

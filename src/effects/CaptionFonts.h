@@ -50,5 +50,5 @@ QFont font(std::string_view id, double size, CaptionFontWeight weight);
 // The title of the first usable row with this id, or the id itself when there is none.
 std::string title(std::string_view id);
 
-} // namespace CaptionFonts
-} // namespace tessary
+}  // namespace CaptionFonts
+}  // namespace tessary

@@ -27,4 +27,4 @@ int CaptionGlyphOutlines::size() const {
     return int(m_rings.size());
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -32,4 +32,4 @@ private:
     std::map<Key, QPainterPath> m_rings;
 };
 
-} // namespace tessary
+}  // namespace tessary

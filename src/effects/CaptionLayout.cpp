@@ -27,7 +27,7 @@ const QPaintDevice* seventyTwoDpiDevice() {
 
 constexpr double bandWidth = 0.86;  // lines break before growing past this share of the width
 
-} // namespace
+}  // namespace
 
 CaptionLine CaptionLine::make(const QString& text, const QFont& font) {
     CaptionLine out;
@@ -86,8 +86,7 @@ CaptionFontWeight captionWeight(CaptionPreset preset) {
     }
 }
 
-CaptionLayout CaptionLayout::make(std::span<const CaptionWord> page, int firstIndex, const CaptionStyle& style,
-                                  Size canvas) {
+CaptionLayout CaptionLayout::make(std::span<const CaptionWord> page, int firstIndex, const CaptionStyle& style, Size canvas) {
     CaptionLayout layout;
     const double W = canvas.width, H = canvas.height;
     double f = std::min(W, H) * captionBaseSize(style.preset) * style.size / 1080;
@@ -138,4 +137,4 @@ CaptionLayout CaptionLayout::make(std::span<const CaptionWord> page, int firstIn
     return layout;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -38,8 +38,8 @@ struct CaptionLine {
 
 // One laid-out word of a caption page.
 struct PlacedCaptionWord {
-    int index = 0;      // in the captions' whole word list, not in the page
-    QString text;       // as drawn (upper-cased when the style says so)
+    int index = 0;  // in the captions' whole word list, not in the page
+    QString text;   // as drawn (upper-cased when the style says so)
     CaptionLine line;
     Rect rect;          // the word's slot, canvas pixels, top-left origin: measured width, line height
     int lineIndex = 0;  // text line of the page, 0 at the top
@@ -66,4 +66,4 @@ struct CaptionLayout {
 double captionBaseSize(CaptionPreset preset);
 CaptionFontWeight captionWeight(CaptionPreset preset);
 
-} // namespace tessary
+}  // namespace tessary

@@ -17,11 +17,10 @@ RGBA withAlpha(RGBA c, double alpha) {
 double eased(double sinceStart, double duration) { return easeOutBack(std::min(sinceStart / duration, 1.0)); }
 
 bool dropsOutline(CaptionPreset p) {
-    return p == CaptionPreset::box || p == CaptionPreset::neon || p == CaptionPreset::minimal ||
-           p == CaptionPreset::bubble;
+    return p == CaptionPreset::box || p == CaptionPreset::neon || p == CaptionPreset::minimal || p == CaptionPreset::bubble;
 }
 
-} // namespace
+}  // namespace
 
 double easeOutBack(double x) {
     const double u = x - 1;
@@ -182,4 +181,4 @@ CaptionWordLook wordLook(const CaptionStyle& style, const CaptionWord& word, int
     return look;
 }
 
-} // namespace tessary::CaptionMotion
+}  // namespace tessary::CaptionMotion

@@ -50,5 +50,5 @@ double settleTime(CaptionPreset preset, const CaptionWord& active);
 CaptionWordLook wordLook(const CaptionStyle& style, const CaptionWord& word, int index, bool active, double t,
                          double pageProgress);
 
-} // namespace CaptionMotion
-} // namespace tessary
+}  // namespace CaptionMotion
+}  // namespace tessary

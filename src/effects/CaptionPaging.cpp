@@ -16,7 +16,7 @@ bool endsSentence(const std::string& text) {
 constexpr double longSilence = 0.6;  // a silence strictly longer than this closes a page
 constexpr double linger = 0.5;       // how long a page stays after its last word
 
-} // namespace
+}  // namespace
 
 std::vector<CaptionPage> CaptionPaging::makePages(std::span<const CaptionWord> words, int perPage) {
     std::vector<CaptionPage> pages;
@@ -59,4 +59,4 @@ CaptionPages CaptionPaging::pages(const std::vector<CaptionWord>& words, int per
     return CaptionPages(stored, &stored->pages);
 }
 
-} // namespace tessary
+}  // namespace tessary

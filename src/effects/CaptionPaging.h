@@ -60,4 +60,4 @@ private:
     std::shared_ptr<const Entry> m_last;
 };
 
-} // namespace tessary
+}  // namespace tessary

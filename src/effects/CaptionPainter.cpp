@@ -77,8 +77,7 @@ QRect targetRect(const QPainter& painter) { return QRect(0, 0, painter.device()-
 
 // Blurs a shadow drawn into `scratch` (viewed as `small`) at 1/k of its size and lays it over
 // the picture enlarged by k, its top-left corner at `topLeft` in device pixels.
-void blurAndEnlarge(QPainter& painter, const Frame& scratch, const QImage& small, double sigma, int k,
-                    QPointF topLeft) {
+void blurAndEnlarge(QPainter& painter, const Frame& scratch, const QImage& small, double sigma, int k, QPointF topLeft) {
     // Bilinear enlargement by k adds a little blur of its own (a tent of variance k²/6).
     const double smallSigma = std::sqrt(std::max(sigma * sigma - double(k * k) / 6, sigma * sigma / 4)) / k;
     if (smallSigma > 0.05) {
@@ -292,11 +291,10 @@ void drawWord(QPainter& painter, const WordContext& c, const PlacedCaptionWord& 
 // and the pool holds few sizes.
 int bucket(double pixels) { return (int(std::ceil(pixels)) + 63) / 64 * 64; }
 
-} // namespace
+}  // namespace
 
-PreparedCaptionPage PreparedCaptionPage::make(std::span<const CaptionWord> page, int firstIndex,
-                                              const CaptionStyle& style, Size canvas,
-                                              CaptionGlyphOutlines& glyphOutlines) {
+PreparedCaptionPage PreparedCaptionPage::make(std::span<const CaptionWord> page, int firstIndex, const CaptionStyle& style,
+                                              Size canvas, CaptionGlyphOutlines& glyphOutlines) {
     PreparedCaptionPage prepared;
     prepared.layout = CaptionLayout::make(page, firstIndex, style, canvas);
     prepared.canvas = canvas;
@@ -343,8 +341,8 @@ void CaptionPainter::momentOf(const PreparedCaptionPage& page, std::span<const C
             moment.looks[i].drawn = false;
             continue;
         }
-        moment.looks[i] = CaptionMotion::wordLook(style, words[std::size_t(word.index)], word.index,
-                                                  int(i) == moment.active, t, moment.progress);
+        moment.looks[i] = CaptionMotion::wordLook(style, words[std::size_t(word.index)], word.index, int(i) == moment.active,
+                                                  t, moment.progress);
     }
 }
 
@@ -417,8 +415,8 @@ void CaptionPainter::drawWords(const Frame& picture, const PreparedCaptionPage& 
 }
 
 std::optional<CaptionPicture> CaptionPainter::draw(const PreparedCaptionPage& page, std::span<const CaptionWord> words,
-                                                   double pageStart, double t, const CaptionStyle& style,
-                                                   FramePool& pool, CaptionGlyphOutlines& glyphOutlines) {
+                                                   double pageStart, double t, const CaptionStyle& style, FramePool& pool,
+                                                   CaptionGlyphOutlines& glyphOutlines) {
     Frame frame = blankPicture(page, pool);
     if (!frame) return std::nullopt;
     thread_local CaptionMoment moment;
@@ -427,4 +425,4 @@ std::optional<CaptionPicture> CaptionPainter::draw(const PreparedCaptionPage& pa
     return CaptionPicture{frame, pictureRect(page)};
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -58,9 +58,8 @@ namespace CaptionPainter {
 // `words` is the captions' whole word list (the layout's indices point into it). The picture
 // covers the layout's bounds grown by 0.8 font sizes, rounded outward; it comes from `pool`
 // (sizes rounded up, so a page's frames reuse one buffer). Nothing when the page has no words.
-std::optional<CaptionPicture> draw(const PreparedCaptionPage& page, std::span<const CaptionWord> words,
-                                   double pageStart, double t, const CaptionStyle& style, FramePool& pool,
-                                   CaptionGlyphOutlines& glyphOutlines);
+std::optional<CaptionPicture> draw(const PreparedCaptionPage& page, std::span<const CaptionWord> words, double pageStart,
+                                   double t, const CaptionStyle& style, FramePool& pool, CaptionGlyphOutlines& glyphOutlines);
 
 // The moment of the page at t, into `moment` (its memory reused).
 void momentOf(const PreparedCaptionPage& page, std::span<const CaptionWord> words, double pageStart, double t,
@@ -79,8 +78,8 @@ Frame blankPicture(const PreparedCaptionPage& page, FramePool& pool, bool cleare
 // Draws the words at layout positions [from, to) of `moment` over what `picture` (a picture of
 // pictureRect()) holds, and the bubbles behind them first when `withBubbles`. Drawing a page in
 // parts over one another gives the picture drawing it whole does.
-void drawWords(const Frame& picture, const PreparedCaptionPage& page, const CaptionMoment& moment,
-               const CaptionStyle& style, int from, int to, bool withBubbles, CaptionGlyphOutlines& glyphOutlines);
+void drawWords(const Frame& picture, const PreparedCaptionPage& page, const CaptionMoment& moment, const CaptionStyle& style,
+               int from, int to, bool withBubbles, CaptionGlyphOutlines& glyphOutlines);
 
-} // namespace CaptionPainter
-} // namespace tessary
+}  // namespace CaptionPainter
+}  // namespace tessary

@@ -21,16 +21,15 @@ std::string describe(const CaptionStyle& s) {
     auto colour = [&](const char* name, const RGBA& c) {
         out << ' ' << name << '=' << c.red << ',' << c.green << ',' << c.blue << ',' << c.alpha;
     };
-    out << "preset=" << rawValue(s.preset) << " font=" << s.font << " size=" << s.size << " center=" << s.center.x
-        << ',' << s.center.y << " uppercase=" << s.uppercase << " outline=" << s.outline
-        << " wordsPerCaption=" << s.wordsPerCaption;
+    out << "preset=" << rawValue(s.preset) << " font=" << s.font << " size=" << s.size << " center=" << s.center.x << ','
+        << s.center.y << " uppercase=" << s.uppercase << " outline=" << s.outline << " wordsPerCaption=" << s.wordsPerCaption;
     colour("textColor", s.textColor);
     colour("outlineColor", s.outlineColor);
     colour("highlight", s.highlight);
     return out.str();
 }
 
-} // namespace
+}  // namespace
 
 struct CaptionRenderer::Settled {
     std::vector<CaptionWord> words;
@@ -51,8 +50,7 @@ struct CaptionRenderer::LaidOut {
     PreparedCaptionPage page;
 
     bool matches(const std::vector<CaptionWord>& words, WordRange range, const CaptionStyle& s, Size c) const {
-        if (firstIndex != range.lower || int(texts.size()) != range.count() || canvas != c || !(style == s))
-            return false;
+        if (firstIndex != range.lower || int(texts.size()) != range.count() || canvas != c || !(style == s)) return false;
         for (int i = 0; i < range.count(); ++i)
             if (texts[std::size_t(i)] != words[std::size_t(range.lower + i)].text) return false;
         return true;
@@ -81,8 +79,8 @@ long CaptionRenderer::drawCount() const {
 }
 
 std::shared_ptr<const CaptionRenderer::LaidOut> CaptionRenderer::laidOut(const std::vector<CaptionWord>& words,
-                                                                          const CaptionPage& page,
-                                                                          const CaptionStyle& style, Size canvas) {
+                                                                         const CaptionPage& page, const CaptionStyle& style,
+                                                                         Size canvas) {
     const std::thread::id thread = std::this_thread::get_id();
     std::shared_ptr<const LaidOut> last;
     {
@@ -147,9 +145,9 @@ std::optional<CaptionPicture> CaptionRenderer::image(const Captions& captions, d
     }
 
     const std::shared_ptr<const LaidOut> laid = laidOut(words, *page, style, extent.size);
-    std::optional<CaptionPicture> picture =
-        atRest ? CaptionPainter::draw(laid->page, words, page->start, time, style, *m_pool, m_glyphOutlines)
-               : drawAnimated(laid, words, *page, time, style);
+    std::optional<CaptionPicture> picture = atRest ? CaptionPainter::draw(laid->page, words, page->start, time, style,
+                                                                          *m_pool, m_glyphOutlines)
+                                                   : drawAnimated(laid, words, *page, time, style);
     {
         std::lock_guard guard(m_settledLock);
         ++m_drawCount;
@@ -172,9 +170,8 @@ std::optional<CaptionPicture> CaptionRenderer::image(const Captions& captions, d
 }
 
 std::optional<CaptionPicture> CaptionRenderer::drawAnimated(const std::shared_ptr<const LaidOut>& laid,
-                                                            const std::vector<CaptionWord>& words,
-                                                            const CaptionPage& page, double time,
-                                                            const CaptionStyle& style) {
+                                                            const std::vector<CaptionWord>& words, const CaptionPage& page,
+                                                            double time, const CaptionStyle& style) {
     const PreparedCaptionPage& prepared = laid->page;
     thread_local CaptionMoment moment;
     CaptionPainter::momentOf(prepared, words, page.start, time, style, moment);
@@ -199,8 +196,8 @@ std::optional<CaptionPicture> CaptionRenderer::drawAnimated(const std::shared_pt
         made->above = CaptionPainter::blankPicture(prepared, *m_pool);
         if (!made->below || !made->above) return std::nullopt;
         CaptionPainter::drawWords(made->below, prepared, moment, style, 0, moment.active, true, m_glyphOutlines);
-        CaptionPainter::drawWords(made->above, prepared, moment, style, moment.active + 1,
-                                  int(prepared.layout.words.size()), false, m_glyphOutlines);
+        CaptionPainter::drawWords(made->above, prepared, moment, style, moment.active + 1, int(prepared.layout.words.size()),
+                                  false, m_glyphOutlines);
         layers = std::move(made);
         std::lock_guard guard(m_layoutLock);
         m_layers = layers;
@@ -223,8 +220,7 @@ std::optional<Rect> CaptionRenderer::bounds(const Captions& captions, double tim
             page = &p;
             break;
         }
-    const std::span<const CaptionWord> slice(captions.words.data() + page->range.lower,
-                                             std::size_t(page->range.count()));
+    const std::span<const CaptionWord> slice(captions.words.data() + page->range.lower, std::size_t(page->range.count()));
     const CaptionLayout layout = CaptionLayout::make(slice, page->range.lower, captions.style, canvas);
     if (layout.words.empty()) return std::nullopt;
     const double f = layout.fontSize;
@@ -262,4 +258,4 @@ QImage CaptionRenderer::preview(const CaptionStyle& style, const QString& text) 
     return image;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
-#include <unordered_map>
 
 namespace tessary {
 
@@ -73,8 +73,8 @@ private:
     std::shared_ptr<const LaidOut> laidOut(const std::vector<CaptionWord>& words, const CaptionPage& page,
                                            const CaptionStyle& style, Size canvas);
     std::optional<CaptionPicture> drawAnimated(const std::shared_ptr<const LaidOut>& laid,
-                                               const std::vector<CaptionWord>& words, const CaptionPage& page,
-                                               double time, const CaptionStyle& style);
+                                               const std::vector<CaptionWord>& words, const CaptionPage& page, double time,
+                                               const CaptionStyle& style);
 
     CaptionPaging m_paging;
     CaptionGlyphOutlines m_glyphOutlines;
@@ -96,4 +96,4 @@ private:
     std::unordered_map<std::string, QImage> m_previews;
 };
 
-} // namespace tessary
+}  // namespace tessary

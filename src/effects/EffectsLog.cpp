@@ -2,4 +2,4 @@
 
 namespace tessary {
 TESSARY_DEFINE_LOG(logEffects, "effects");
-} // namespace tessary
+}  // namespace tessary

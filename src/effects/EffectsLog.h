@@ -4,4 +4,4 @@
 
 namespace tessary {
 TESSARY_DECLARE_LOG(logEffects);
-} // namespace tessary
+}  // namespace tessary

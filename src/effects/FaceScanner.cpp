@@ -13,7 +13,7 @@ namespace {
 constexpr double smoothing = 0.3;
 constexpr double stillSide = 640;
 
-} // namespace
+}  // namespace
 
 std::optional<Point> FaceScanner::widestFaceCentre(std::span<const Rect> faces) {
     const Rect* widest = nullptr;
@@ -69,9 +69,10 @@ Result<FaceTrack, ScanError> FaceScanner::scan(const QString& moviePath, const P
         held = point;
     }
     smooth(track.points);
-    if (unreadable > 0) qCWarning(logEffects) << "face scan:" << unreadable << "of" << track.times.size() << "stills could not be read";
+    if (unreadable > 0)
+        qCWarning(logEffects) << "face scan:" << unreadable << "of" << track.times.size() << "stills could not be read";
     report(1);
     return track;
 }
 
-} // namespace tessary
+}  // namespace tessary

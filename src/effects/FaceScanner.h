@@ -45,4 +45,4 @@ public:
     static void smooth(std::vector<Point>& points);
 };
 
-} // namespace tessary
+}  // namespace tessary

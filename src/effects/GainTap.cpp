@@ -28,4 +28,4 @@ void GainTap::apply(float gain, float* samples, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) samples[i] = std::min(1.0f, std::max(-1.0f, gain * samples[i]));
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -49,4 +49,4 @@ private:
     std::shared_ptr<GainBox> m_box;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -37,8 +37,9 @@ MusicLibrary* MusicLibrary::shared() {
 QString MusicLibrary::musicFolder() { return files::appendingPathComponent(AppFolders::movies(), QStringLiteral("Music")); }
 
 const QStringList& MusicLibrary::extensions() {
-    static const QStringList list{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("wav"), QStringLiteral("aac"),
-                                  QStringLiteral("aif"), QStringLiteral("aiff"), QStringLiteral("caf")};
+    static const QStringList list{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("wav"),
+                                  QStringLiteral("aac"), QStringLiteral("aif"), QStringLiteral("aiff"),
+                                  QStringLiteral("caf")};
     return list;
 }
 
@@ -75,7 +76,7 @@ int compareNames(const QString& a, const QString& b, const QCollator& collator) 
     return (a.size() - i) == (b.size() - j) ? 0 : (i == a.size() ? -1 : 1);
 }
 
-} // namespace
+}  // namespace
 
 void MusicLibrary::sortTracks(std::vector<MusicTrack>& tracks) {
     QCollator collator;
@@ -120,7 +121,7 @@ QVariant MusicLibrary::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> MusicLibrary::roleNames() const {
-    return {{PathRole, "path"}, {UrlRole, "url"}, {FileNameRole, "fileName"},
+    return {{PathRole, "path"},   {UrlRole, "url"},           {FileNameRole, "fileName"},
             {TitleRole, "title"}, {DurationRole, "duration"}, {PlayingRole, "playing"}};
 }
 
@@ -189,7 +190,8 @@ bool MusicLibrary::remove(const QString& path) {
     if (m_playing == path) stopPreview();
     const auto trashed = files::moveToTrash(path);
     if (!trashed) {
-        qCWarning(logEffects) << "the Trash refused" << path << trashed.error().detail << "; the song stays in the music folder";
+        qCWarning(logEffects) << "the Trash refused" << path << trashed.error().detail
+                              << "; the song stays in the music folder";
     }
     reload();
     return trashed.ok();
@@ -228,6 +230,6 @@ void MusicLibrary::setPlaying(const QString& path) {
     emit playingChanged();
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_MusicLibrary.cpp"

@@ -105,4 +105,4 @@ private:
     std::shared_ptr<Alive> m_alive = std::make_shared<Alive>();
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -12,4 +12,4 @@ struct MusicTrack {
     friend bool operator==(const MusicTrack&, const MusicTrack&) = default;
 };
 
-} // namespace tessary
+}  // namespace tessary

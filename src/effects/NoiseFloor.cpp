@@ -37,4 +37,4 @@ double NoiseFloor::levelDb(double fraction) {
     return 0.0;
 }
 
-} // namespace tessary
+}  // namespace tessary

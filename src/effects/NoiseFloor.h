@@ -30,4 +30,4 @@ private:
     int m_filled = 0;
 };
 
-} // namespace tessary
+}  // namespace tessary

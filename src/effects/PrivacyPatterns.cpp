@@ -98,13 +98,16 @@ bool isbn(const QString& text, qsizetype start) {
 // groups (a version or an address); a count in thousands ("3 221 225 472") or one followed by
 // a unit ("52428800 bytes"); an ISBN.
 bool harmlessNumber(const QString& text, qsizetype start, qsizetype end) {
-    static const QRegularExpression date = compile(R"(\d{1,4}[./-]\d{1,2}[./-]\d{1,4}(?:[\sT]+\d{1,2}:\d{2}(?::\d{2})?)?(?!\d))");
+    static const QRegularExpression date = compile(
+        R"(\d{1,4}[./-]\d{1,2}[./-]\d{1,4}(?:[\sT]+\d{1,2}:\d{2}(?::\d{2})?)?(?!\d))");
     static const QRegularExpression dotted = compile(R"(\d{1,4}(?:\.\d{1,4}){3,}(?![\d.]))");
     static const QRegularExpression thousands = compile(R"([1-9]\d{0,2}(?:([ .\x{202F}\x{00A0}])\d{3})(?:\1\d{3})+(?!\d))");
-    static const QRegularExpression unit = compile(R"(\G\s*(?:bytes?|[kKMGTP]i?B|B|bits?|items?|files?|rows?|lines?|words?|frames?|samples?)\b)");
+    static const QRegularExpression unit = compile(
+        R"(\G\s*(?:bytes?|[kKMGTP]i?B|B|bits?|items?|files?|rows?|lines?|words?|frames?|samples?)\b)");
     if (coversFrom(date, text, start, end) || coversFrom(dotted, text, start, end) || coversFrom(thousands, text, start, end))
         return true;
-    if (unit.match(text, end, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption).hasMatch()) return true;
+    if (unit.match(text, end, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption).hasMatch())
+        return true;
     return isbn(text, start);
 }
 
@@ -112,8 +115,8 @@ bool harmlessNumber(const QString& text, qsizetype start, qsizetype end) {
 // control, a digest or checksum ("sha256:...", "md5 ..."). Its characters are not checked for
 // hexadecimal digits, as recognition reads some of them as O, l or S.
 bool namedHash(const QString& text, qsizetype start) {
-    static const QRegularExpression nameBefore =
-        compile(R"(\b(?:commit|tree|parent|object|revision|rev|hash|digest|checksum|sha-?(?:1|224|256|384|512)(?:sum)?|md5(?:sum)?|blake2b?)[\s:;=]*$)");
+    static const QRegularExpression nameBefore = compile(
+        R"(\b(?:commit|tree|parent|object|revision|rev|hash|digest|checksum|sha-?(?:1|224|256|384|512)(?:sum)?|md5(?:sum)?|blake2b?)[\s:;=]*$)");
     return nameBefore.match(QStringView(text).left(start)).hasMatch();
 }
 
@@ -202,7 +205,7 @@ const Compiled& compiled() {
     return c;
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<QRegularExpression>& PrivacyScanner::patterns() { return compiled().patterns; }
 
@@ -234,10 +237,8 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRanges(const QString
                     accepted.erase(accepted.begin() + std::ptrdiff_t(i));
                 }
             }
-            if (first)
-                accepted[*first] = merged;
-            else
-                accepted.push_back(range);
+            if (first) accepted[*first] = merged;
+            else accepted.push_back(range);
         }
     }
     return accepted;
@@ -259,4 +260,4 @@ bool PrivacyScanner::luhn(QStringView digits) {
     return sum % 10 == 0;
 }
 
-} // namespace tessary
+}  // namespace tessary

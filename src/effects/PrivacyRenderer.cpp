@@ -12,7 +12,7 @@ double sigmaFor(const PrivacyTrack::Spot& spot, const Rect& r) {
     return spot.kind == PrivacyTrack::Kind::face ? std::max(0.12 * r.width(), 8.0) : std::max(0.45 * r.height(), 6.0);
 }
 
-} // namespace
+}  // namespace
 
 PrivacyRenderer::PrivacyRenderer() : m_pool(FramePool::create("privacy blur", 3)) {}
 
@@ -43,4 +43,4 @@ Frame PrivacyRenderer::apply(const Frame& picture, std::span<const PrivacyTrack:
     return out ? out : picture;
 }
 
-} // namespace tessary
+}  // namespace tessary

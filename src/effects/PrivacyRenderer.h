@@ -34,4 +34,4 @@ private:
     Frame m_scratch;  // grows to the largest spot seen
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -36,7 +36,8 @@ public:
         if (m_last.size() == m_gray.size()) {
             cv::absdiff(m_gray, m_last, m_diff);
             cv::threshold(m_diff, m_diff, changeLevel, 255, cv::THRESH_BINARY);
-            const cv::Size blocks((m_diff.cols + changeBlock - 1) / changeBlock, (m_diff.rows + changeBlock - 1) / changeBlock);
+            const cv::Size blocks((m_diff.cols + changeBlock - 1) / changeBlock,
+                                  (m_diff.rows + changeBlock - 1) / changeBlock);
             cv::resize(m_diff, m_blocks, blocks, 0, 0, cv::INTER_AREA);
             double most = 0;
             cv::minMaxLoc(m_blocks, nullptr, &most);
@@ -101,7 +102,7 @@ struct Work {
     }
 };
 
-} // namespace
+}  // namespace
 
 Result<PrivacyTrack, ScanError> PrivacyScan::run(const QString& moviePath, const Options& options, const Progress& progress,
                                                  std::stop_token stop, Stats* stats) {
@@ -182,11 +183,12 @@ Result<PrivacyTrack, ScanError> PrivacyScan::run(const QString& moviePath, const
         const int job = std::max(0, jobOfStill[std::size_t(k)]);
         track.frames.push_back({k * step, work.spots[std::size_t(job)]});
     }
-    if (unreadable > 0) qCWarning(logEffects) << "privacy scan:" << unreadable << "of" << count << "stills could not be read";
+    if (unreadable > 0)
+        qCWarning(logEffects) << "privacy scan:" << unreadable << "of" << count << "stills could not be read";
     qCInfo(logEffects) << "privacy scan:" << count << "stills," << jobs << "searched";
     if (stats) *stats = {count, jobs, unreadable};
     report(1);
     return track;
 }
 
-} // namespace tessary
+}  // namespace tessary

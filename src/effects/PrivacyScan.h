@@ -39,9 +39,9 @@ public:
 
     // What the scan did, for benchmarks and the log.
     struct Stats {
-        int stills = 0;       // stills of the track
-        int scanned = 0;      // stills searched (the others were unchanged, or unreadable)
-        int unreadable = 0;   // stills the movie could not give (they keep the spots before them)
+        int stills = 0;      // stills of the track
+        int scanned = 0;     // stills searched (the others were unchanged, or unreadable)
+        int unreadable = 0;  // stills the movie could not give (they keep the spots before them)
     };
 
     // The track, one frame per still from time 0 on. Fails when the movie cannot be opened,
@@ -51,4 +51,4 @@ public:
                                                std::stop_token stop = {}, Stats* stats = nullptr);
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -9,9 +9,11 @@ namespace {
 constexpr double textMarginX = 0.004, textMarginY = 0.006;
 constexpr double faceMarginX = 0.01, faceMarginY = 0.015;
 
-Rect grown(const Rect& r, double dx, double dy) { return {r.minX() - dx, r.minY() - dy, r.width() + 2 * dx, r.height() + 2 * dy}; }
+Rect grown(const Rect& r, double dx, double dy) {
+    return {r.minX() - dx, r.minY() - dy, r.width() + 2 * dx, r.height() + 2 * dy};
+}
 
-} // namespace
+}  // namespace
 
 Result<PrivacyScanner, VisionError> PrivacyScanner::create() {
     auto text = TextRecognizer::create();
@@ -44,9 +46,10 @@ std::vector<PrivacyTrack::Spot> PrivacyScanner::find(const Frame& still) {
         }
     }
     if (m_faces) {
-        for (const Rect& face : m_faces->detect(still)) spots.push_back({grown(face, faceMarginX, faceMarginY), PrivacyTrack::Kind::face});
+        for (const Rect& face : m_faces->detect(still))
+            spots.push_back({grown(face, faceMarginX, faceMarginY), PrivacyTrack::Kind::face});
     }
     return spots;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -61,4 +61,4 @@ private:
     std::unique_ptr<FaceDetector> m_faces;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -19,4 +19,4 @@ QString ScanError::detail() const {
     return {};
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -28,4 +28,4 @@ struct ScanError {
     QString detail() const;  // for the log, never shown
 };
 
-} // namespace tessary
+}  // namespace tessary

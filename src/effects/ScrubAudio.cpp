@@ -1,8 +1,8 @@
 #include "effects/ScrubAudio.h"
 
 #include "effects/EffectsLog.h"
-#include "platform/log/Log.h"
 #include "platform/devices/SoundPlayback.h"
+#include "platform/log/Log.h"
 #include "platform/media/SoundReader.h"
 
 #include <QCoreApplication>
@@ -19,16 +19,16 @@ namespace tessary {
 TESSARY_DEFINE_LOG(logScrub, "scrub");
 
 namespace {
-constexpr double pauseSeconds = 0.25;     // a longer gap between positions starts afresh
-constexpr double previewSeconds = 0.06;   // what a fresh start plays, forwards at normal speed
-constexpr double minMove = 0.004;         // smaller moves are silent
+constexpr double pauseSeconds = 0.25;    // a longer gap between positions starts afresh
+constexpr double previewSeconds = 0.06;  // what a fresh start plays, forwards at normal speed
+constexpr double minMove = 0.004;        // smaller moves are silent
 constexpr double minLength = 0.02, maxLength = 0.12;
 constexpr double minSpeed = 0.25, maxSpeed = 3;
 constexpr double horizon = 0.1;           // never more than this queued ahead
 constexpr int maxRamp = 96;               // frames of fade at each end of a snippet
 constexpr double playbackLatency = 0.05;  // buffered in the sound server ahead of the speaker
 constexpr double playbackQueue = 0.5;     // room for snippets waiting (at most ~0.22 s is used)
-} // namespace
+}  // namespace
 
 ScrubAudio::ScrubAudio() = default;
 
@@ -180,4 +180,4 @@ void ScrubAudio::shutDown() {
     m_playback.reset();
 }
 
-} // namespace tessary
+}  // namespace tessary

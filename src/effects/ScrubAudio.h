@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include <QString>
 
 #include <cstdint>
@@ -88,15 +87,15 @@ private:
 
     std::unique_ptr<SoundPlayback> m_playback;
     std::optional<std::vector<std::int16_t>> m_samples;  // the heard sound, mono, 24 kHz
-    std::uint64_t m_loading = 0;       // the decode whose result is awaited; 0: none started
-    std::uint64_t m_generation = 0;    // numbers the decodes, so a reset drops a late result
+    std::uint64_t m_loading = 0;                         // the decode whose result is awaited; 0: none started
+    std::uint64_t m_generation = 0;                      // numbers the decodes, so a reset drops a late result
     std::optional<Position> m_last;
-    double m_queuedUntil = 0;          // host time when the scheduled snippets end
+    double m_queuedUntil = 0;  // host time when the scheduled snippets end
     float m_gain = 1;
-    std::vector<float> m_snippet;      // scratch of the snippet being made
+    std::vector<float> m_snippet;  // scratch of the snippet being made
     // Expires with the object: a decode finishing after the object is gone finds it expired
     // on the main thread and drops its result.
     std::shared_ptr<Alive> m_alive = std::make_shared<Alive>();
 };
 
-} // namespace tessary
+}  // namespace tessary

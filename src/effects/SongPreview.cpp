@@ -10,7 +10,7 @@ namespace {
 constexpr PcmFormat previewFormat{48000, 2, SampleFormat::float32};
 constexpr int feedIntervalMs = 20;
 constexpr double outputBufferSeconds = 0.5;
-} // namespace
+}  // namespace
 
 SongPreview::SongPreview(QObject* parent) : QObject(parent) {
     m_timer.setInterval(feedIntervalMs);
@@ -78,6 +78,6 @@ void SongPreview::feed() {
     }
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_SongPreview.cpp"

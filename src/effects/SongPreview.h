@@ -41,4 +41,4 @@ private:
     QTimer m_timer;
 };
 
-} // namespace tessary
+}  // namespace tessary

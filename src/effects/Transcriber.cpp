@@ -36,7 +36,8 @@ public:
             if (!privateFolder) return privateFolder.error();
             dir = *privateFolder;
         }
-        const QString name = QStringLiteral("tessary-transcript-") + QString::fromStdString(Uuid::create().toString()) + QStringLiteral(".wav");
+        const QString name = QStringLiteral("tessary-transcript-") + QString::fromStdString(Uuid::create().toString()) +
+                             QStringLiteral(".wav");
         m_path = files::appendingPathComponent(dir, name);
         if (auto made = files::createExclusively(m_path); !made) {
             m_path.clear();
@@ -49,7 +50,8 @@ public:
 
     Status<FileError> append(const float* samples, int count) {
         const qint64 bytes = qint64(count) * qint64(sizeof(float));
-        if (m_file.write(reinterpret_cast<const char*>(samples), bytes) != bytes) return failure(FileError::Code::cannotWrite);
+        if (m_file.write(reinterpret_cast<const char*>(samples), bytes) != bytes)
+            return failure(FileError::Code::cannotWrite);
         m_samples += count;
         return {};
     }
@@ -216,7 +218,7 @@ void spread(const std::vector<QString>& texts, double a, double b, std::vector<C
     }
 }
 
-} // namespace
+}  // namespace
 
 Transcriber::Transcriber() : Transcriber(Options()) {}
 
@@ -237,8 +239,8 @@ std::vector<CaptionWord> Transcriber::words(const SpeechResult& result) {
     double cursor = result.start;
     for (const SpeechRun& run : result.runs) {
         const QString text = QString::fromStdString(run.text);
-        const QStringList parts = text.split(QRegularExpression(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption),
-                                             Qt::SkipEmptyParts);
+        const QStringList parts = text.split(
+            QRegularExpression(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption), Qt::SkipEmptyParts);
         if (run.range && run.range->end - run.range->start > 0) {
             if (!pending.empty()) {
                 spread(pending, cursor, std::max(cursor, run.range->start), out);
@@ -257,13 +259,15 @@ std::vector<CaptionWord> Transcriber::words(const SpeechResult& result) {
 }
 
 Result<std::vector<CaptionWord>, TranscriptError> Transcriber::transcribe(const QString& moviePath, std::string_view locale,
-                                                                          const StatusHandler& status, std::stop_token stop) const {
+                                                                          const StatusHandler& status,
+                                                                          std::stop_token stop) const {
     auto report = [&](const QString& text, std::optional<double> progress) {
         if (status) status(text, progress);
     };
     const TranscriptError cancelled{TranscriptError::Code::cancelled, {}, {}, {}};
 
-    if (!SpeechRecognizer::supportedLocale(locale)) return TranscriptError{TranscriptError::Code::unsupportedLanguage, {}, {}, {}};
+    if (!SpeechRecognizer::supportedLocale(locale))
+        return TranscriptError{TranscriptError::Code::unsupportedLanguage, {}, {}, {}};
 
     report(readingStatus, 0.0);
     auto info = MovieInfo::probe(moviePath);
@@ -275,7 +279,8 @@ Result<std::vector<CaptionWord>, TranscriptError> Transcriber::transcribe(const 
     readOptions.format = PcmFormat{rate, 1, SampleFormat::float32};
     auto reader = SoundReader::open(moviePath, readOptions);
     if (!reader) {
-        if (reader.error().code == MediaError::Code::noAudioTrack) return TranscriptError{TranscriptError::Code::noAudio, {}, {}, {}};
+        if (reader.error().code == MediaError::Code::noAudioTrack)
+            return TranscriptError{TranscriptError::Code::noAudio, {}, {}, {}};
         return TranscriptError::fromMedia(reader.error());
     }
 
@@ -289,7 +294,8 @@ Result<std::vector<CaptionWord>, TranscriptError> Transcriber::transcribe(const 
         if (!buffer) return TranscriptError::fromMedia(buffer.error());
         if (!*buffer) break;
         floor.add((*buffer)->floats(), (*buffer)->frameCount);
-        if (auto written = sound.append((*buffer)->floats(), (*buffer)->frameCount); !written) return TranscriptError::fromFile(written.error());
+        if (auto written = sound.append((*buffer)->floats(), (*buffer)->frameCount); !written)
+            return TranscriptError::fromFile(written.error());
     }
     if (auto closed = sound.close(); !closed) return TranscriptError::fromFile(closed.error());
     qCInfo(logEffects) << "transcript: listening to" << sound.sampleCount() / double(rate) << "s of sound";
@@ -354,4 +360,4 @@ Result<std::vector<CaptionWord>, TranscriptError> Transcriber::transcribe(const 
     return words;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -33,8 +33,8 @@ class Transcriber {
 public:
     using StatusHandler = std::function<void(const QString& text, std::optional<double> progress)>;
     // Makes the recogniser once the sound has been read and measured, for its kind of sound.
-    using RecognizerFactory =
-        std::function<Result<std::unique_ptr<SpeechRecognizer>, SpeechError>(std::string_view locale, SpeechRecognizer::Sound sound)>;
+    using RecognizerFactory = std::function<Result<std::unique_ptr<SpeechRecognizer>, SpeechError>(
+        std::string_view locale, SpeechRecognizer::Sound sound)>;
 
     struct Options {
         RecognizerFactory recognizer = SpeechRecognizer::create;
@@ -74,4 +74,4 @@ private:
     Options m_options;
 };
 
-} // namespace tessary
+}  // namespace tessary

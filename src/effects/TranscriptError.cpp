@@ -38,4 +38,4 @@ QString TranscriptError::detail() const {
     }
 }
 
-} // namespace tessary
+}  // namespace tessary

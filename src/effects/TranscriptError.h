@@ -19,9 +19,9 @@ struct TranscriptError {
         noSpeech,             // "No speech was found in this recording."
         needsSpeechModel,     // "Transcripts need the speech model, which is not installed."
         cancelled,
-        media,                // see mediaError
-        file,                 // see fileError (the temporary sound file)
-        recognizer,           // see speechError
+        media,       // see mediaError
+        file,        // see fileError (the temporary sound file)
+        recognizer,  // see speechError
     };
     Code code = Code::none;
     MediaError mediaError;
@@ -36,4 +36,4 @@ struct TranscriptError {
     QString detail() const;  // for the log, never shown
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -54,4 +54,4 @@ Result<bool, MediaError> VoiceFeeder::next() {
     }
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -45,4 +45,4 @@ private:
     bool m_finished = false;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -75,7 +75,7 @@ struct TempFile {
     }
 };
 
-} // namespace
+}  // namespace
 
 bool isAvailable() {
     static const bool available = SoundFilterGraph::filtersExist(
@@ -142,8 +142,8 @@ QString filterChain(float strength, double noiseFloorDb) {
     char text[256];
     // highpass: rumble and handling noise below the voice. dynaudnorm: levels speech towards
     // -16.5 dBFS RMS, raising quiet passages by at most 3 x and never past a peak of 0.9.
-    std::snprintf(text, sizeof text,
-                  "highpass=f=80,afftdn=nr=%.2f:nf=%.1f,dynaudnorm=f=250:g=15:p=0.9:m=3:r=0.15", reduction, floor);
+    std::snprintf(text, sizeof text, "highpass=f=80,afftdn=nr=%.2f:nf=%.1f,dynaudnorm=f=250:g=15:p=0.9:m=3:r=0.15",
+                  reduction, floor);
     return QString::fromLatin1(text);
 }
 
@@ -184,7 +184,8 @@ Status<VoiceIsolationError> process(const QString& moviePath, std::optional<QStr
     const QString folder = files::parentFolder(target);
     (void)files::ensureFolder(folder);  // a failure shows when the file cannot be created
     TempFile temp;
-    temp.path = files::appendingPathComponent(folder, QStringLiteral(".%1.m4a").arg(QString::fromStdString(Uuid::create().toString())));
+    temp.path = files::appendingPathComponent(folder, QStringLiteral(".%1.m4a").arg(
+                                                          QString::fromStdString(Uuid::create().toString())));
     MovieWriterSettings settings;
     settings.path = temp.path;
     settings.fileType = MovieFileType::mp4;
@@ -278,4 +279,4 @@ Status<VoiceIsolationError> process(const QString& moviePath, std::optional<QStr
     return {};
 }
 
-} // namespace tessary::VoiceIsolation
+}  // namespace tessary::VoiceIsolation

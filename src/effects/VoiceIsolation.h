@@ -61,5 +61,5 @@ Result<std::int64_t, MediaError> chainLatency(const QString& chain, const PcmFor
 // quietest stretches of the recording).
 QString filterChain(float strength, double noiseFloorDb);
 
-} // namespace VoiceIsolation
-} // namespace tessary
+}  // namespace VoiceIsolation
+}  // namespace tessary

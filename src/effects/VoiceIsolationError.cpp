@@ -14,4 +14,4 @@ QString VoiceIsolationError::message() const {
     return {};
 }
 
-} // namespace tessary
+}  // namespace tessary

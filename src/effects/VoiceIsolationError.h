@@ -29,4 +29,4 @@ struct VoiceIsolationError {
     QString message() const;
 };
 
-} // namespace tessary
+}  // namespace tessary

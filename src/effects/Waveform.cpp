@@ -60,4 +60,4 @@ std::vector<float> Waveform::load(const QString& path) {
     return peaks.finish();
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -35,4 +35,4 @@ public:
     };
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -29,7 +29,8 @@ QString AppFolders::migrateRecordingsFolder(const QString& moviesFolder) {
         return newPath;
     }
     fs::create_directory_symlink(next, former, error);
-    if (error) qCWarning(logLayout) << "no link left at the former recordings folder:" << QString::fromStdString(error.message());
+    if (error)
+        qCWarning(logLayout) << "no link left at the former recordings folder:" << QString::fromStdString(error.message());
     else qCInfo(logLayout) << "recordings folder moved to" << newPath;
     return newPath;
 }
@@ -45,4 +46,4 @@ QString AppFolders::movies() {
     return folder;
 }
 
-} // namespace tessary
+}  // namespace tessary

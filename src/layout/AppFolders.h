@@ -20,4 +20,4 @@ struct AppFolders {
     static QString migrateRecordingsFolder(const QString& moviesFolder);
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -92,12 +92,11 @@ void fillToneTables(lookfilters::ColorSteps& steps, double b, bool brightnessSte
             x = std::pow(x, power);
         }
         if (contrastStep) x = std::clamp((x - 0.5) * contrast + 0.5, 0.0, 1.0);
-        for (int c = 0; c < 3; ++c)
-            steps.table[c][i] = std::uint32_t(std::lround(std::clamp(x * gains[c], 0.0, 1.0) * 255));
+        for (int c = 0; c < 3; ++c) steps.table[c][i] = std::uint32_t(std::lround(std::clamp(x * gains[c], 0.0, 1.0) * 255));
     }
 }
 
-} // namespace
+}  // namespace
 
 void CameraLook::apply(const Frame& src, const Frame& dst, const Rect& region, const ComponentTable* before) const {
     if (src.isNull() || dst.isNull() || src.width() != dst.width() || src.height() != dst.height()) return;
@@ -188,4 +187,4 @@ Frame CameraLook::apply(const Frame& src, const Rect& region, FramePool& pool) c
     return out;
 }
 
-} // namespace tessary
+}  // namespace tessary

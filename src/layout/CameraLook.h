@@ -52,4 +52,4 @@ struct CameraLook {
 Json toJson(const CameraLook& look);
 void fromJson(const Json& json, CameraLook& look);
 
-} // namespace tessary
+}  // namespace tessary

@@ -23,4 +23,4 @@ std::optional<Rect> cameraRect(const std::vector<CameraRegion>& track, double ti
     return std::prev(after)->rect;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -26,4 +26,4 @@ void fromJson(const Json& json, CameraRegion& region);
 // first entry's before the first time; none for an empty track. `track` is in ascending time.
 std::optional<Rect> cameraRect(const std::vector<CameraRegion>& track, double time);
 
-} // namespace tessary
+}  // namespace tessary

@@ -45,4 +45,4 @@ std::optional<double> PlacedTransition::progress(double t) const {
     return std::nullopt;
 }
 
-} // namespace tessary
+}  // namespace tessary

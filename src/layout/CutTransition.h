@@ -16,16 +16,18 @@ struct CutTransition {
 
     Uuid id;
     Place place = Place::cut;
-    std::optional<Uuid> into;         // for a cut: the id of the segment the cut leads into
+    std::optional<Uuid> into;  // for a cut: the id of the segment the cut leads into
     TransitionKind kind = TransitionKind::whip;
-    std::optional<double> duration;   // the wished length in seconds; absent means 0.7
+    std::optional<double> duration;  // the wished length in seconds; absent means 0.7
 
     friend bool operator==(const CutTransition&, const CutTransition&) = default;
 };
 
 TESSARY_JSON_ENUM(CutTransition::Place, {
-    {CutTransition::Place::start, "start"}, {CutTransition::Place::cut, "cut"}, {CutTransition::Place::end, "end"},
-})
+                                            {CutTransition::Place::start, "start"},
+                                            {CutTransition::Place::cut, "cut"},
+                                            {CutTransition::Place::end, "end"},
+                                        })
 
 // JSON: "id", "place", "kind" required; "into" and "duration" only when present.
 Json toJson(const CutTransition& transition);
@@ -35,8 +37,8 @@ void fromJson(const Json& json, CutTransition& transition);
 struct PlacedTransition {
     TransitionKind kind = TransitionKind::whip;
     CutTransition::Place place = CutTransition::Place::cut;
-    double time = 0;     // output seconds of the anchor: 0, the cut, or the output duration
-    double length = 0;   // full length; a cut transition is centred on its anchor
+    double time = 0;    // output seconds of the anchor: 0, the cut, or the output duration
+    double length = 0;  // full length; a cut transition is centred on its anchor
 
     friend bool operator==(const PlacedTransition&, const PlacedTransition&) = default;
 
@@ -49,4 +51,4 @@ struct PlacedTransition {
     std::optional<double> progress(double t) const;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -13,8 +13,7 @@ namespace {
 double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 double lerp(double x, double y, double t) { return x + (y - x) * t; }
 Rect lerp(const Rect& a, const Rect& b, double t) {
-    return {lerp(a.x(), b.x(), t), lerp(a.y(), b.y(), t), lerp(a.width(), b.width(), t),
-            lerp(a.height(), b.height(), t)};
+    return {lerp(a.x(), b.x(), t), lerp(a.y(), b.y(), t), lerp(a.width(), b.width(), t), lerp(a.height(), b.height(), t)};
 }
 
 // Style pixel sizes are given for a canvas whose shorter side is 1080.
@@ -70,7 +69,7 @@ TiltRow tiltRow(TiltDirection direction) {
     return {-28, 26, 7, -0.14};
 }
 
-} // namespace
+}  // namespace
 
 bool Tilt::isNone() const {
     return std::abs(yaw) < 0.01 && std::abs(pitch) < 0.01 && std::abs(roll) < 0.01 && std::abs(scale - 1) < 0.0005;
@@ -141,8 +140,8 @@ DesktopGeometry DesktopGeometry::base(const DesktopStyle& style, Size canvas, Si
     return g;
 }
 
-DesktopGeometry DesktopGeometry::scene(const SceneRegion& region, const DesktopStyle& style, Size canvas,
-                                       Size content, double cameraAspect) {
+DesktopGeometry DesktopGeometry::scene(const SceneRegion& region, const DesktopStyle& style, Size canvas, Size content,
+                                       double cameraAspect) {
     const double W = canvas.width, H = canvas.height, k = unitScale(canvas);
     const double p = std::min(W, H) * style.padding;
 
@@ -171,8 +170,7 @@ DesktopGeometry DesktopGeometry::scene(const SceneRegion& region, const DesktopS
         g.cameras.clear();
         if (region.framed.value_or(true))
             g.cameras.push_back(plainCamera(Rect(p, p, W - 2 * p, H - 2 * p), k * style.cornerRadius, shadowFlag(style)));
-        else
-            g.cameras.push_back(plainCamera(Rect(0, 0, W, H), 0, 0));
+        else g.cameras.push_back(plainCamera(Rect(0, 0, W, H), 0, 0));
         return g;
     }
     case SceneKind::presenter: {
@@ -265,8 +263,8 @@ DesktopGeometry DesktopGeometry::blend(const DesktopGeometry& a, const DesktopGe
     g.screenRadius = lerp(a.screenRadius, b.screenRadius, t);
     g.screenAlpha = lerp(a.screenAlpha, b.screenAlpha, t);
     g.screenShadow = lerp(a.screenShadow, b.screenShadow, t);
-    g.tilt = Tilt{lerp(a.tilt.yaw, b.tilt.yaw, t), lerp(a.tilt.pitch, b.tilt.pitch, t),
-                  lerp(a.tilt.roll, b.tilt.roll, t), lerp(a.tilt.scale, b.tilt.scale, t)};
+    g.tilt = Tilt{lerp(a.tilt.yaw, b.tilt.yaw, t), lerp(a.tilt.pitch, b.tilt.pitch, t), lerp(a.tilt.roll, b.tilt.roll, t),
+                  lerp(a.tilt.scale, b.tilt.scale, t)};
     g.inset = t < 0.5 ? a.inset : b.inset;
     g.zoomsScreenOnly = t < 0.5 ? a.zoomsScreenOnly : b.zoomsScreenOnly;
 
@@ -295,4 +293,4 @@ Point DesktopGeometry::turned(Point unitPoint, Size canvas) const {
     return {q.x / W, q.y / H};
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -29,15 +29,15 @@ struct Tilt {
 
 // One camera picture of a desktop frame.
 struct CameraPlacement {
-    Rect rect;              // the camera picture's rectangle, canvas pixels
-    double radius = 0;      // corner radius, pixels
-    double alpha = 1;       // opacity
-    double shadow = 0;      // factor on the style's drop shadow
-    double above = 1;       // 1: over the screen card, 0: under it; in between only inside a blend
-    bool cutout = false;    // the person alone, without frame, mask or shadow
+    Rect rect;                    // the camera picture's rectangle, canvas pixels
+    double radius = 0;            // corner radius, pixels
+    double alpha = 1;             // opacity
+    double shadow = 0;            // factor on the style's drop shadow
+    double above = 1;             // 1: over the screen card, 0: under it; in between only inside a blend
+    bool cutout = false;          // the person alone, without frame, mask or shadow
     bool hidesInSilence = false;  // follows the renderer's silence fade
-    double zoom = 1;        // factor on the camera framing's zoom inside `rect`
-    double shift = 0;       // added to the camera framing's horizontal focus
+    double zoom = 1;              // factor on the camera framing's zoom inside `rect`
+    double shift = 0;             // added to the camera framing's horizontal focus
 
     friend bool operator==(const CameraPlacement&, const CameraPlacement&) = default;
 };
@@ -79,11 +79,11 @@ private:
 // turn, in canvas pixels with a top-left origin. Pure values; every function here is pure and
 // safe to call from any thread.
 struct DesktopGeometry {
-    Rect screen;                 // the screen card
-    double screenRadius = 0;     // pixels
-    double screenAlpha = 1;      // 0 hides the card (it keeps its rectangle so blends move it)
-    double screenShadow = 0;     // factor on the style's drop shadow under the card
-    bool inset = false;          // the card gets the style's inset frame
+    Rect screen;              // the screen card
+    double screenRadius = 0;  // pixels
+    double screenAlpha = 1;   // 0 hides the card (it keeps its rectangle so blends move it)
+    double screenShadow = 0;  // factor on the style's drop shadow under the card
+    bool inset = false;       // the card gets the style's inset frame
     CameraPlacements cameras;
     bool zoomsScreenOnly = false;  // a zoom applies to the screen inside its card, not the canvas
     Tilt tilt;
@@ -105,4 +105,4 @@ struct DesktopGeometry {
 // The "ghost" of a placement: shrunk by 12 % on every side, radius × 0.76, transparent.
 CameraPlacement ghost(const CameraPlacement& p);
 
-} // namespace tessary
+}  // namespace tessary

@@ -169,7 +169,7 @@ namespace {
 // The range of DesktopStyle::zoomCameraScale, its slider's.
 constexpr double minimumZoomCameraScale = 0.4;
 constexpr double maximumZoomCameraScale = 1.6;
-} // namespace
+}  // namespace
 
 void fromJson(const Json& json, DesktopStyle& s) {
     JsonObjectReader r(json);
@@ -218,4 +218,4 @@ void fromJson(const Json& json, DesktopStyle& s) {
     s.cameraAspect = r.value("cameraAspect", d.cameraAspect);
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -51,7 +51,8 @@ TESSARY_JSON_ENUM(SplitRatio, {{SplitRatio::automatic, "auto"},
 
 // Corner roundness of the camera bubble: 0.5, 0.24 and 0.05 of its shorter side.
 enum class BubbleShape { circle, rounded, square };
-TESSARY_JSON_ENUM(BubbleShape, {{BubbleShape::circle, "circle"}, {BubbleShape::rounded, "rounded"}, {BubbleShape::square, "square"}})
+TESSARY_JSON_ENUM(BubbleShape,
+                  {{BubbleShape::circle, "circle"}, {BubbleShape::rounded, "rounded"}, {BubbleShape::square, "square"}})
 
 // Where the bubble sits; see cornerFractions().
 enum class BubbleCorner { bottomRight, bottomLeft, topRight, topLeft, top, bottom, left, right };
@@ -81,11 +82,11 @@ double aspectRatio(CameraAspect aspect);
 struct DesktopStyle {
     BackgroundKind backgroundKind = BackgroundKind::wallpaper;
     std::optional<std::string> wallpaper = std::string("tessary:0");  // wallpaper id
-    DesktopBackground background = DesktopBackground::aurora;  // also the fallback backdrop
+    DesktopBackground background = DesktopBackground::aurora;         // also the fallback backdrop
     RGBA color{0.12, 0.12, 0.16, 1};
     std::optional<std::string> imagePath;
-    double blur = 0;             // backdrop blur, 0...1
-    double shadowAmount = 0.6;   // 0 (none) ... 1
+    double blur = 0;            // backdrop blur, 0...1
+    double shadowAmount = 0.6;  // 0 (none) ... 1
     ShadowStyle shadowStyle = ShadowStyle::classic;
     double shadowDistance = 0.35;  // directional shadow, 0...1
     double shadowAngle = 90;       // directional shadow, degrees
@@ -93,8 +94,8 @@ struct DesktopStyle {
     bool inset = false;
     bool hideSensitive = false;
     bool hideFaces = false;
-    std::optional<Rect> cameraCrop;   // unit crop of the camera picture
-    std::optional<bool> cameraMirror; // none: the recording's mirrorCamera
+    std::optional<Rect> cameraCrop;    // unit crop of the camera picture
+    std::optional<bool> cameraMirror;  // none: the recording's mirrorCamera
     double sharpen = 0;
     bool faceTracking = false;
     CameraLayout cameraLayout = CameraLayout::overlay;
@@ -105,12 +106,12 @@ struct DesktopStyle {
     double zoomCameraScale = 0.7;        // stored under the key "zoomCamera"
     bool avoidEmptyArea = false;
     bool hideDuringSilence = false;
-    double padding = 0.07;      // unit fraction
-    double cornerRadius = 18;   // pixels of a canvas whose shorter side is 1080
+    double padding = 0.07;     // unit fraction
+    double cornerRadius = 18;  // pixels of a canvas whose shorter side is 1080
     bool showsCamera = true;
     BubbleCorner corner = BubbleCorner::bottomRight;
     BubbleShape shape = BubbleShape::circle;
-    double cameraSize = 0.26;   // bubble height, unit fraction
+    double cameraSize = 0.26;  // bubble height, unit fraction
     CameraAspect cameraAspect = CameraAspect::square;
 
     friend bool operator==(const DesktopStyle&, const DesktopStyle&) = default;
@@ -139,4 +140,4 @@ struct DesktopStyle {
 Json toJson(const DesktopStyle& style);
 void fromJson(const Json& json, DesktopStyle& style);
 
-} // namespace tessary
+}  // namespace tessary

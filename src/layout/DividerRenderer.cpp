@@ -52,7 +52,7 @@ double lineWidth(const QString& text, double size, const QImage& device) {
     return QFontMetricsF(boldFont(size), &device).horizontalAdvance(text);
 }
 
-} // namespace
+}  // namespace
 
 double DividerRenderer::fittedSize(std::string_view text, double size, double maxWidth) {
     const QString qtext = QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -115,8 +115,7 @@ void DividerRenderer::draw(const DividerSettings& settings, double seam, const F
     const double seamY = seam * H;  // the seam, pixels from the top edge
 
     switch (settings.style) {
-    case DividerStyle::none:
-        return;
+    case DividerStyle::none: return;
     case DividerStyle::line: {
         if (!std::isfinite(settings.lineThickness)) return;
         // Whole rows, so the line stays crisp; at least one row.
@@ -154,4 +153,4 @@ void DividerRenderer::draw(const DividerSettings& settings, double seam, const F
     }
 }
 
-} // namespace tessary
+}  // namespace tessary

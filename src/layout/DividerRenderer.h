@@ -48,4 +48,4 @@ private:
     Cached m_cached;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -11,7 +11,7 @@ bool isLineBreak(QChar c) {
     return c == QChar(0x0A) || c == QChar(0x0B) || c == QChar(0x0C) || c == QChar(0x0D) || c == QChar(0x85) ||
            c == QChar(0x2028) || c == QChar(0x2029);
 }
-} // namespace
+}  // namespace
 
 std::span<const DividerStyle> allDividerStyles() { return styles; }
 
@@ -54,4 +54,4 @@ void fromJson(const Json& json, DividerSettings& d) {
     d.labelBackground = r.required<RGBA>("labelBackground");
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -13,9 +13,11 @@ namespace tessary {
 enum class DividerStyle { none, line, shadow, label };
 
 TESSARY_JSON_ENUM(DividerStyle, {
-    {DividerStyle::none, "none"}, {DividerStyle::line, "line"}, {DividerStyle::shadow, "shadow"},
-    {DividerStyle::label, "label"},
-})
+                                    {DividerStyle::none, "none"},
+                                    {DividerStyle::line, "line"},
+                                    {DividerStyle::shadow, "shadow"},
+                                    {DividerStyle::label, "label"},
+                                })
 
 std::span<const DividerStyle> allDividerStyles();
 
@@ -42,4 +44,4 @@ struct DividerSettings {
 Json toJson(const DividerSettings& divider);
 void fromJson(const Json& json, DividerSettings& divider);
 
-} // namespace tessary
+}  // namespace tessary

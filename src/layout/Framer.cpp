@@ -29,13 +29,12 @@ std::pair<double, double> placeAxis(double panelMin, double panelLength, double 
     return {panelMin + panelLength / 2 - contentLength * used, used};
 }
 
-} // namespace
+}  // namespace
 
 Placement Framer::place(Size content, const Rect& panel, const Framing& framing) {
     const double w = content.width, h = content.height;
     // Not-a-number sizes fail every comparison below, so test for "not positive" this way round.
-    if (!(w > 0) || !(h > 0) || !(panel.width() > 0) || !(panel.height() > 0) || !isFinite(content) ||
-        !isFinite(panel))
+    if (!(w > 0) || !(h > 0) || !(panel.width() > 0) || !(panel.height() > 0) || !isFinite(content) || !isFinite(panel))
         return {1, content, panel.origin, framing.focus};
 
     const double sx = panel.width() / w, sy = panel.height() / h;
@@ -55,4 +54,4 @@ Placement Framer::place(Size content, const Rect& panel, const Framing& framing)
     return p;
 }
 
-} // namespace tessary
+}  // namespace tessary

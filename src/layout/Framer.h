@@ -43,4 +43,4 @@ struct Framer {
     static Placement place(Size content, const Rect& panel, const Framing& framing);
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -67,4 +67,4 @@ void fromJson(const Json& json, Layout& l) {
     l.desktop = r.value("desktop", d.desktop);
 }
 
-} // namespace tessary
+}  // namespace tessary

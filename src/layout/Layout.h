@@ -15,7 +15,8 @@ enum class CaptureMode {
     dual,     // screen and camera one above the other on a vertical canvas
     desktop,  // the screen on a backdrop with the camera over it or beside it
 };
-TESSARY_JSON_ENUM(CaptureMode, {{CaptureMode::camera, "camera"}, {CaptureMode::dual, "dual"}, {CaptureMode::desktop, "desktop"}})
+TESSARY_JSON_ENUM(CaptureMode,
+                  {{CaptureMode::camera, "camera"}, {CaptureMode::dual, "dual"}, {CaptureMode::desktop, "desktop"}})
 
 // Canvas of camera recordings (the other modes have a fixed canvas).
 enum class CanvasFormat { vertical, landscape };
@@ -31,7 +32,8 @@ enum class ScreenFraming {
     fill,    // the screen fills its panel
     follow,  // the screen panel follows the pointer
 };
-TESSARY_JSON_ENUM(ScreenFraming, {{ScreenFraming::fit, "fit"}, {ScreenFraming::fill, "fill"}, {ScreenFraming::follow, "follow"}})
+TESSARY_JSON_ENUM(ScreenFraming,
+                  {{ScreenFraming::fit, "fit"}, {ScreenFraming::fill, "fill"}, {ScreenFraming::follow, "follow"}})
 
 // The canvas sizes: 1920 × 1080 landscape, 1080 × 1920 otherwise.
 inline constexpr Size kLandscapeCanvas{1920, 1080};
@@ -41,14 +43,14 @@ inline constexpr Size kVerticalCanvas{1080, 1920};
 // capture engine and the compositors read a copy every frame.
 struct Layout {
     CaptureMode mode = CaptureMode::dual;
-    double split = 0.5;         // dual: fraction of the canvas height given to the top panel
-    bool screenOnTop = true;    // dual: the screen panel is the top one
-    bool mirrorCamera = true;   // the camera picture is mirrored horizontally
-    Framing screen;             // framing of the screen inside its panel
-    Framing camera;             // framing of the camera inside its panel
-    bool followPointer = false; // the screen panel's focus follows the pointer while capturing
+    double split = 0.5;                            // dual: fraction of the canvas height given to the top panel
+    bool screenOnTop = true;                       // dual: the screen panel is the top one
+    bool mirrorCamera = true;                      // the camera picture is mirrored horizontally
+    Framing screen;                                // framing of the screen inside its panel
+    Framing camera;                                // framing of the camera inside its panel
+    bool followPointer = false;                    // the screen panel's focus follows the pointer while capturing
     CanvasFormat format = CanvasFormat::vertical;  // canvas of camera recordings
-    DesktopStyle desktop;       // the look of desktop recordings
+    DesktopStyle desktop;                          // the look of desktop recordings
 
     friend bool operator==(const Layout&, const Layout&) = default;
 
@@ -68,4 +70,4 @@ struct Layout {
 Json toJson(const Layout& layout);
 void fromJson(const Json& json, Layout& layout);
 
-} // namespace tessary
+}  // namespace tessary

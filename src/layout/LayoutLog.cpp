@@ -2,4 +2,4 @@
 
 namespace tessary {
 TESSARY_DEFINE_LOG(logLayout, "layout");
-} // namespace tessary
+}  // namespace tessary

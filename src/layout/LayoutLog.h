@@ -4,4 +4,4 @@
 
 namespace tessary {
 TESSARY_DECLARE_LOG(logLayout);
-} // namespace tessary
+}  // namespace tessary

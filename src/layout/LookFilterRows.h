@@ -9,8 +9,7 @@
 namespace tessary::lookfilters::rows {
 
 // One row of reduceNoise over `bytes` bytes; d may be s, b may not be d.
-void reduceNoiseRow(const std::uint8_t* s, const std::uint8_t* b, std::uint8_t* d, int bytes, int threshold,
-                    int amount);
+void reduceNoiseRow(const std::uint8_t* s, const std::uint8_t* b, std::uint8_t* d, int bytes, int threshold, int amount);
 
 // d = s + (m − s) × t16 / 65536 per byte, rounded; d may be s.
 void dissolveRow(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int bytes, int t16);
@@ -34,4 +33,4 @@ void halve(const Frame& src, const Frame& dst);
 // and columns. `mixed` is scratch of small.width() × 4 values.
 void doubledRow(const Frame& small, int y, std::uint16_t* mixed, std::uint8_t* d, int width);
 
-} // namespace tessary::lookfilters::rows
+}  // namespace tessary::lookfilters::rows

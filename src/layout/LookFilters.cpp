@@ -33,7 +33,7 @@ inline std::uint8_t clampByte(float v, float maxValue) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, maxValue) + 0.5f);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -74,8 +74,8 @@ TESSARY_AVX2 inline __m256i dissolveHalf(__m256i s16, __m256i m16, __m256i k) {
     return _mm256_add_epi16(s16, roundedScale256(_mm256_sub_epi16(m16, s16), k));
 }
 
-TESSARY_AVX2 int reduceNoiseAvx2(const std::uint8_t* s, const std::uint8_t* b, std::uint8_t* d, int bytes,
-                                 int threshold, int amount) {
+TESSARY_AVX2 int reduceNoiseAvx2(const std::uint8_t* s, const std::uint8_t* b, std::uint8_t* d, int bytes, int threshold,
+                                 int amount) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i k = _mm256_set1_epi16(std::int16_t(amount));
     const __m256i limit = _mm256_set1_epi16(std::int16_t(threshold));
@@ -110,12 +110,11 @@ TESSARY_AVX2 int dissolveAvx2(const std::uint8_t* s, const std::uint8_t* m, std:
 }
 #endif
 
-} // namespace
+}  // namespace
 
 namespace rows {
 
-void reduceNoiseRow(const std::uint8_t* s, const std::uint8_t* b, std::uint8_t* d, int bytes, int threshold,
-                    int amount) {
+void reduceNoiseRow(const std::uint8_t* s, const std::uint8_t* b, std::uint8_t* d, int bytes, int threshold, int amount) {
     // All four premultiplied channels alike: alpha is filtered with its colours, so a pixel
     // stays premultiplied where it is smooth, and the sharpened colours are clamped to their
     // alpha. Sixteen bytes at a time where the amount allows, the same arithmetic.
@@ -162,7 +161,7 @@ void reduceNoiseRow(const std::uint8_t* s, const std::uint8_t* b, std::uint8_t* 
     }
 }
 
-} // namespace rows
+}  // namespace rows
 
 namespace {
 
@@ -179,7 +178,7 @@ void horizontalSums(const std::uint8_t* s, std::uint16_t* h, int bytes) {
     for (int i = bytes - 4; i < bytes; ++i) h[i] = std::uint16_t(s[i - 4] + 3 * s[i]);
 }
 
-} // namespace
+}  // namespace
 
 void reduceNoise(const Frame& src, const Frame& blurred, const Frame& dst, double level, double sharpness) {
     if (src.isNull() || blurred.isNull() || dst.isNull()) return;
@@ -228,7 +227,7 @@ struct HalfScratch {
     }
 };
 
-} // namespace
+}  // namespace
 
 void binomial3x3(const Frame& src, const Frame& dst) {
     if (src.isNull() || dst.isNull() || src.width() != dst.width() || src.height() != dst.height()) return;
@@ -362,15 +361,15 @@ TESSARY_AVX2 void curvesRowAvx2(std::uint8_t* d, int width, const ColorSteps& st
         const __m256i b = _mm256_i32gather_epi32(tb, _mm256_and_si256(p, low), 4);
         const __m256i g = _mm256_i32gather_epi32(tg, _mm256_and_si256(_mm256_srli_epi32(p, 8), low), 4);
         const __m256i r = _mm256_i32gather_epi32(tr, _mm256_and_si256(_mm256_srli_epi32(p, 16), low), 4);
-        const __m256i out =
-            _mm256_or_si256(_mm256_or_si256(b, _mm256_slli_epi32(g, 8)), _mm256_or_si256(_mm256_slli_epi32(r, 16), alpha));
+        const __m256i out = _mm256_or_si256(_mm256_or_si256(b, _mm256_slli_epi32(g, 8)),
+                                            _mm256_or_si256(_mm256_slli_epi32(r, 16), alpha));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), out);
     }
     colorStepsRow<true, false>(d + 4 * x, width - x, steps);
 }
 #endif
 
-} // namespace
+}  // namespace
 
 namespace rows {
 
@@ -396,9 +395,7 @@ void dissolveRow(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, 
         for (; i + 16 <= bytes; i += 16) {
             const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
             const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i));
-            auto half = [&](__m128i s16, __m128i m16) {
-                return _mm_add_epi16(s16, roundedScale(_mm_sub_epi16(m16, s16), k));
-            };
+            auto half = [&](__m128i s16, __m128i m16) { return _mm_add_epi16(s16, roundedScale(_mm_sub_epi16(m16, s16), k)); };
             const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(mv, zero));
             const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(mv, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
@@ -413,7 +410,7 @@ void dissolveRow(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, 
 
 int dissolveFixed(double amount) { return int(std::lround(std::clamp(amount, 0.0, 1.0) * 65536)); }
 
-} // namespace rows
+}  // namespace rows
 
 void applyColorSteps(const Frame& src, const Frame& dst, const ColorSteps& steps, const ComponentTable* before) {
     if (src.isNull() || dst.isNull() || src.width() != dst.width() || src.height() != dst.height()) return;
@@ -480,7 +477,7 @@ std::array<double, 3> blackBody(double kelvin) {
     return {std::clamp(r, 1.0, 255.0) / 255, std::clamp(g, 1.0, 255.0) / 255, std::clamp(b, 1.0, 255.0) / 255};
 }
 
-} // namespace
+}  // namespace
 
 std::array<double, 3> temperatureGains(double neutralKelvin, double targetKelvin) {
     const auto from = blackBody(neutralKelvin), to = blackBody(targetKelvin);
@@ -515,4 +512,4 @@ void multiplyByMask(const Frame& src, const Frame& mask, const Frame& dst) {
     cv::multiply(frameMat(src), frameMat(mask), d, 1.0 / 255);
 }
 
-} // namespace tessary::lookfilters
+}  // namespace tessary::lookfilters

@@ -40,7 +40,7 @@ struct ColorSteps {
     bool curves = false;  // then per-channel tables on straight components
     // Red, green, blue: values 0...255, each a word so that vector gathers read eight at once.
     std::array<std::array<std::uint32_t, 256>, 3> table{};
-    bool mono = false;    // then a mix towards luma: c = l + monoSaturation × (c − l)
+    bool mono = false;  // then a mix towards luma: c = l + monoSaturation × (c − l)
     double monoSaturation = 1;
     bool vibrance = false;  // or vibrance by vibranceAmount, least saturated pixels most,
     double vibranceAmount = 0;
@@ -49,8 +49,7 @@ struct ColorSteps {
 // Applies the steps to src into dst (same size, may be the same frame). Opaque pixels take a
 // fast path; others are un-premultiplied around the straight-colour steps. `before`, when
 // given, adjusts each row of src as it is read, ahead of every step.
-void applyColorSteps(const Frame& src, const Frame& dst, const ColorSteps& steps,
-                     const ComponentTable* before = nullptr);
+void applyColorSteps(const Frame& src, const Frame& dst, const ColorSteps& steps, const ComponentTable* before = nullptr);
 
 // Skin smoothing followed by the colour steps, in one pass over the full-size picture (src may
 // be dst): noise reduction of src as reduceNoise does, against its light blur (the picture
@@ -81,4 +80,4 @@ void vignetteMask(const Frame& mask, Point center, double radius, double intensi
 // dst = src × mask / 255 per channel.
 void multiplyByMask(const Frame& src, const Frame& mask, const Frame& dst);
 
-} // namespace tessary::lookfilters
+}  // namespace tessary::lookfilters

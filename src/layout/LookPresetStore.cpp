@@ -12,7 +12,8 @@ namespace {
 // The stored value as presets, or the decoding error. The list is an array value; a string
 // holding the array's JSON text is read too.
 Result<std::vector<NamedLook>, JsonError> decodeStored(const Json& stored) {
-    if (stored.is_string()) return decodeJson<std::vector<NamedLook>>(std::string_view(stored.get_ref<const std::string&>()));
+    if (stored.is_string())
+        return decodeJson<std::vector<NamedLook>>(std::string_view(stored.get_ref<const std::string&>()));
     return decodeJson<std::vector<NamedLook>>(stored);
 }
 
@@ -28,7 +29,7 @@ void keepUnreadable(Settings& settings, const Json& stored) {
     qCWarning(logLayout) << "unreadable look presets kept under" << QString::fromStdString(backup);
 }
 
-} // namespace
+}  // namespace
 
 std::vector<NamedLook> LookPresetStore::load(const Settings& settings) {
     auto stored = settings.json(key);
@@ -52,4 +53,4 @@ bool LookPresetStore::save(const std::vector<NamedLook>& presets, Settings& sett
     return true;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -28,4 +28,4 @@ struct LookPresetStore {
     static bool save(const std::vector<NamedLook>& presets, Settings& settings);
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -40,8 +40,7 @@ void halveRow(const std::uint8_t* r0, const std::uint8_t* r1, std::uint8_t* d, i
 #endif
     for (; x < halfWidth; ++x) {
         const int a = 8 * x, b = 4 * std::min(2 * x + 1, width - 1);
-        for (int c = 0; c < 4; ++c)
-            d[4 * x + c] = std::uint8_t((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) >> 2);
+        for (int c = 0; c < 4; ++c) d[4 * x + c] = std::uint8_t((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) >> 2);
     }
 }
 
@@ -62,7 +61,8 @@ void doubledRow(const Frame& small, int y, std::uint16_t* mixed, std::uint8_t* d
         const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
         auto mix = [](__m128i a16, __m128i b16) { return _mm_add_epi16(_mm_add_epi16(a16, _mm_add_epi16(a16, a16)), b16); };
         _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + i), mix(_mm_unpacklo_epi8(av, zero), _mm_unpacklo_epi8(bv, zero)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + i + 8), mix(_mm_unpackhi_epi8(av, zero), _mm_unpackhi_epi8(bv, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + i + 8),
+                         mix(_mm_unpackhi_epi8(av, zero), _mm_unpackhi_epi8(bv, zero)));
     }
 #endif
     for (; i < bytes; ++i) mixed[i] = std::uint16_t(3 * a[i] + b[i]);
@@ -99,7 +99,7 @@ void doubledRow(const Frame& small, int y, std::uint16_t* mixed, std::uint8_t* d
     for (; j < sw; ++j) pixelPair(j);
 }
 
-} // namespace rows
+}  // namespace rows
 
 namespace {
 
@@ -122,7 +122,7 @@ struct SmoothingScratch {
     }
 };
 
-} // namespace
+}  // namespace
 
 void rows::halve(const Frame& src, const Frame& dst) {
     if (src.isNull() || dst.isNull()) return;
@@ -182,4 +182,4 @@ void smoothSkin(const Frame& src, const Frame& dst, const Smoothing& smoothing, 
     }
 }
 
-} // namespace tessary::lookfilters
+}  // namespace tessary::lookfilters

@@ -10,8 +10,8 @@ Frame LookThumbnails::base(const Frame& still, int height) {
     if (still.isNull() || still.width() <= 0 || still.height() <= 0 || height < 1) return {};
     const double w = still.width(), h = still.height();
     Rect crop;
-    if (w / h > 0.8) crop = Rect(w / 2 - 0.4 * h, 0, 0.8 * h, h);             // wider than 4:5
-    else crop = Rect(0, h / 2 - 0.5 * w / 0.8, w, w / 0.8);                     // taller
+    if (w / h > 0.8) crop = Rect(w / 2 - 0.4 * h, 0, 0.8 * h, h);  // wider than 4:5
+    else crop = Rect(0, h / 2 - 0.5 * w / 0.8, w, w / 0.8);        // taller
     const int width = std::max(1, int(std::lround(0.8 * height)));
     Frame out = Frame::allocate(width, height);
     // A view, not a source rectangle: the smooth scaling then never reads past the crop.
@@ -28,4 +28,4 @@ QImage LookThumbnails::render(const CameraLook& look, const Frame& base) {
     return out.image().copy();
 }
 
-} // namespace tessary
+}  // namespace tessary

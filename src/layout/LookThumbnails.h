@@ -17,4 +17,4 @@ struct LookThumbnails {
     static QImage render(const CameraLook& look, const Frame& base);
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -73,4 +73,4 @@ bool average(std::span<const Frame> samples, const Frame& dst) {
     return true;
 }
 
-} // namespace tessary::MotionBlur
+}  // namespace tessary::MotionBlur

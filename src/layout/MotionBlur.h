@@ -33,5 +33,5 @@ inline constexpr int maxAveraged = 256;
 // untouched and returns false.
 bool average(std::span<const Frame> samples, const Frame& dst);
 
-} // namespace MotionBlur
-} // namespace tessary
+}  // namespace MotionBlur
+}  // namespace tessary

@@ -28,4 +28,4 @@ struct NamedLook {
 Json toJson(const NamedLook& look);
 void fromJson(const Json& json, NamedLook& look);
 
-} // namespace tessary
+}  // namespace tessary

@@ -24,4 +24,4 @@ Size outputSize(OutputAspect aspect, std::optional<Size> content) {
     return {1080, 2 * std::round(1080 / r / 2)};
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -33,4 +33,4 @@ TESSARY_JSON_ENUM(OutputAspect, {{OutputAspect::automatic, "auto"},
 // any other case, the fixed size.
 Size outputSize(OutputAspect aspect, std::optional<Size> content = std::nullopt);
 
-} // namespace tessary
+}  // namespace tessary

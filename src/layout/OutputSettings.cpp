@@ -23,4 +23,4 @@ void fromJson(const Json& json, OutputSettings& s) {
     s.hideSelf = r.required<bool>("hideSelf");
 }
 
-} // namespace tessary
+}  // namespace tessary

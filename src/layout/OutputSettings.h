@@ -31,4 +31,4 @@ TESSARY_JSON_ENUM(OutputSettings::Quality, {{OutputSettings::Quality::standard, 
 Json toJson(const OutputSettings& settings);
 void fromJson(const Json& json, OutputSettings& settings);
 
-} // namespace tessary
+}  // namespace tessary

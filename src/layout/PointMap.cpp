@@ -13,7 +13,7 @@ double ratio(double a, double b) {
     return std::isfinite(r) ? r : 0.0;
 }
 
-} // namespace
+}  // namespace
 
 Point PointMap::map(Point p) const {
     const Size out = outputCanvas();
@@ -32,4 +32,4 @@ Rect PointMap::recordedArea() const {
             ratio(from.size.height, canvas.height)};
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -11,10 +11,10 @@ namespace tessary {
 // another place than the recorded one (a re-composed frame or a desktop edit). Shared by the
 // pointer drawing, the zoom follow and the desktop edit compositor. Pure, allocation-free.
 struct PointMap {
-    Placement from;                 // the screen content on the recorded canvas, pixels, top-left origin
-    Placement to;                   // the screen content on the new frame, pixels of `outputCanvas()`
-    Size canvas;                    // the recorded canvas, pixels
-    std::optional<Size> toCanvas;   // the frame `to` is measured in; `canvas` when absent
+    Placement from;                // the screen content on the recorded canvas, pixels, top-left origin
+    Placement to;                  // the screen content on the new frame, pixels of `outputCanvas()`
+    Size canvas;                   // the recorded canvas, pixels
+    std::optional<Size> toCanvas;  // the frame `to` is measured in; `canvas` when absent
 
     friend bool operator==(const PointMap&, const PointMap&) = default;
 
@@ -32,4 +32,4 @@ struct PointMap {
     Rect recordedArea() const;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -19,4 +19,4 @@ void fromJson(const Json& json, RGBA& color) {
     color.alpha = r.required<double>("alpha");
 }
 
-} // namespace tessary
+}  // namespace tessary

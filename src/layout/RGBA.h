@@ -19,4 +19,4 @@ struct RGBA {
 Json toJson(const RGBA& color);
 void fromJson(const Json& json, RGBA& color);
 
-} // namespace tessary
+}  // namespace tessary

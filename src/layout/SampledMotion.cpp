@@ -65,8 +65,8 @@ int wrappedIndex(int v, int size) {
 
 // The bilinear sample of src at (x, y), pixel centres at integers; outside the picture it
 // repeats (tiled), continues its edge (clamped) or is transparent.
-std::uint32_t bilinear(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, double x, double y,
-                       bool tiled, bool clamped) {
+std::uint32_t bilinear(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, double x, double y, bool tiled,
+                       bool clamped) {
     x = std::clamp(x, -farAway, farAway);
     y = std::clamp(y, -farAway, farAway);
     const int ix = floorToInt(x), iy = floorToInt(y);
@@ -126,15 +126,15 @@ void clipSteps(std::int64_t v, std::int64_t d, std::int64_t lo, std::int64_t hi,
 
 // The bilinear sample at fixed-point (x, y) with the taps and weights of bilinear(); a tiled
 // picture's coordinates are already wrapped into it.
-[[gnu::always_inline]] inline std::uint32_t sampleFixed(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, bool tiled,
-                                 bool clamped, std::int64_t x, std::int64_t y) {
+[[gnu::always_inline]] inline std::uint32_t sampleFixed(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height,
+                                                        bool tiled, bool clamped, std::int64_t x, std::int64_t y) {
     const int ix = int(x >> fixedShift), iy = int(y >> fixedShift);
     const std::uint32_t fx = std::uint32_t(((x & (fixedOne - 1)) + 128) >> 8);
     const std::uint32_t fy = std::uint32_t(((y & (fixedOne - 1)) + 128) >> 8);
     if (unsigned(ix) < unsigned(width - 1) && unsigned(iy) < unsigned(height - 1)) {
         const std::uint8_t* q = src + iy * stride + 4 * std::ptrdiff_t(ix);
-        return mixPixels(mixPixels(loadPixel(q), loadPixel(q + 4), fx), mixPixels(loadPixel(q + stride), loadPixel(q + stride + 4), fx),
-                         fy);
+        return mixPixels(mixPixels(loadPixel(q), loadPixel(q + 4), fx),
+                         mixPixels(loadPixel(q + stride), loadPixel(q + stride + 4), fx), fy);
     }
     if (!tiled && !clamped && (ix < -1 || iy < -1 || ix >= width || iy >= height)) return 0;
     auto tap = [&](int tx, int ty) -> std::uint32_t {
@@ -153,8 +153,8 @@ void clipSteps(std::int64_t v, std::int64_t d, std::int64_t lo, std::int64_t hi,
 }
 
 // One step along a line; a tiled picture's coordinates stay wrapped (a step is under a picture).
-[[gnu::always_inline]] inline void stepFixed(std::int64_t& x, std::int64_t& y, std::int64_t dx, std::int64_t dy, std::int64_t wf, std::int64_t hf,
-                      bool tiled) {
+[[gnu::always_inline]] inline void stepFixed(std::int64_t& x, std::int64_t& y, std::int64_t dx, std::int64_t dy,
+                                             std::int64_t wf, std::int64_t hf, bool tiled) {
     x += dx;
     y += dy;
     if (tiled) {
@@ -181,8 +181,8 @@ TESSARY_AVX2 int addInsideRunAvx2(const std::uint8_t* src, std::ptrdiff_t stride
     const std::int64_t endX = std::int64_t(width - 1) << fixedShift, endY = std::int64_t(height - 1) << fixedShift;
     // Positions inside the picture and three steps fit 32 bits only for steps below 2^28.
     constexpr std::int64_t maxStep = std::int64_t(1) << 28;
-    if (count < 4 || dx <= -maxStep || dx >= maxStep || dy <= -maxStep || dy >= maxStep || endX >= maxStep * 4 || endY >= maxStep * 4 ||
-        stride * height >= (std::int64_t(1) << 31))
+    if (count < 4 || dx <= -maxStep || dx >= maxStep || dy <= -maxStep || dy >= maxStep || endX >= maxStep * 4 ||
+        endY >= maxStep * 4 || stride * height >= (std::int64_t(1) << 31))
         return 0;
     const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
     const __m128i stepX = _mm_mullo_epi32(lanes, _mm_set1_epi32(int(dx)));
@@ -191,9 +191,10 @@ TESSARY_AVX2 int addInsideRunAvx2(const std::uint8_t* src, std::ptrdiff_t stride
     const __m128i fraction = _mm_set1_epi32(0xffff);
     const __m128i roundX = _mm_set1_epi32(128), roundY = _mm_set1_epi32(512);
     const __m128i fullX = _mm_set1_epi32(256), fullY = _mm_set1_epi32(64);
-    const __m256i evenPixels = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), oddPixels = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
-    const __m256i leftRightPairs =
-        _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i evenPixels = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2),
+                  oddPixels = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m256i leftRightPairs = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
+                                                    10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
     const __m256i roundQuarter = _mm256_set1_epi32(1 << 11);
     int done = 0;
     while (count - done >= 4) {
@@ -201,14 +202,15 @@ TESSARY_AVX2 int addInsideRunAvx2(const std::uint8_t* src, std::ptrdiff_t stride
         if (!(x >= 0 && x < endX && x3 >= 0 && x3 < endX && y >= 0 && y < endY && y3 >= 0 && y3 < endY)) break;
         const __m128i X = _mm_add_epi32(_mm_set1_epi32(int(x)), stepX);
         const __m128i Y = _mm_add_epi32(_mm_set1_epi32(int(y)), stepY);
-        const __m128i fx = _mm_srli_epi32(_mm_add_epi32(_mm_and_si128(X, fraction), roundX), 8);  // 0 ... 256
+        const __m128i fx = _mm_srli_epi32(_mm_add_epi32(_mm_and_si128(X, fraction), roundX), 8);   // 0 ... 256
         const __m128i fy = _mm_srli_epi32(_mm_add_epi32(_mm_and_si128(Y, fraction), roundY), 10);  // 0 ... 64
-        const __m128i offset =
-            _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(Y, fixedShift), stride32), _mm_slli_epi32(_mm_srai_epi32(X, fixedShift), 2));
+        const __m128i offset = _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(Y, fixedShift), stride32),
+                                             _mm_slli_epi32(_mm_srai_epi32(X, fixedShift), 2));
         // Each pixel's left and right taps: one 8-byte pair from its row and one from the next.
         alignas(16) std::int32_t at[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(at), offset);
-        const __m256i top = _mm256_setr_epi64x(loadPair(src + at[0]), loadPair(src + at[1]), loadPair(src + at[2]), loadPair(src + at[3]));
+        const __m256i top = _mm256_setr_epi64x(loadPair(src + at[0]), loadPair(src + at[1]), loadPair(src + at[2]),
+                                               loadPair(src + at[3]));
         const __m256i bottom = _mm256_setr_epi64x(loadPair(src + stride + at[0]), loadPair(src + stride + at[1]),
                                                   loadPair(src + stride + at[2]), loadPair(src + stride + at[3]));
         // Byte weights (64 - fy, fy) and word weights (256 - fx, fx), repeated over each pixel's lanes.
@@ -216,12 +218,14 @@ TESSARY_AVX2 int addInsideRunAvx2(const std::uint8_t* src, std::ptrdiff_t stride
         const __m256i wy = _mm256_castsi128_si256(_mm_or_si128(wy16, _mm_slli_epi32(wy16, 16)));
         const __m256i wx = _mm256_castsi128_si256(_mm_or_si128(_mm_slli_epi32(fx, 16), _mm_sub_epi32(fullX, fx)));
         // Pixels 0 and 2 sit in the low halves of the lanes, 1 and 3 in the high halves.
-        const __m256i even = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(top, bottom), _mm256_permutevar8x32_epi32(wy, evenPixels));
-        const __m256i odd = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(top, bottom), _mm256_permutevar8x32_epi32(wy, oddPixels));
-        const __m256i even32 =
-            _mm256_madd_epi16(_mm256_shuffle_epi8(even, leftRightPairs), _mm256_permutevar8x32_epi32(wx, evenPixels));
-        const __m256i odd32 =
-            _mm256_madd_epi16(_mm256_shuffle_epi8(odd, leftRightPairs), _mm256_permutevar8x32_epi32(wx, oddPixels));
+        const __m256i even = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(top, bottom),
+                                                  _mm256_permutevar8x32_epi32(wy, evenPixels));
+        const __m256i odd = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(top, bottom),
+                                                 _mm256_permutevar8x32_epi32(wy, oddPixels));
+        const __m256i even32 = _mm256_madd_epi16(_mm256_shuffle_epi8(even, leftRightPairs),
+                                                 _mm256_permutevar8x32_epi32(wx, evenPixels));
+        const __m256i odd32 = _mm256_madd_epi16(_mm256_shuffle_epi8(odd, leftRightPairs),
+                                                _mm256_permutevar8x32_epi32(wx, oddPixels));
         // The weights carry 2^14; quarter levels keep 2^12 of it. Packed, the four pixels are in order.
         const __m256i quarters = _mm256_packus_epi32(_mm256_srli_epi32(_mm256_add_epi32(even32, roundQuarter), 12),
                                                      _mm256_srli_epi32(_mm256_add_epi32(odd32, roundQuarter), 12));
@@ -241,8 +245,8 @@ TESSARY_AVX2 int addInsideRunAvx2(const std::uint8_t* src, std::ptrdiff_t stride
 // a floating-point operation per pixel. A tiled picture keeps its coordinates wrapped as they
 // go, so nearly every tap reads four neighbours directly, four at a time where the processor
 // has AVX2.
-void addLine(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, bool tiled, bool clamped,
-             std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy, int count, std::uint16_t* sum) {
+void addLine(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height, bool tiled, bool clamped, std::int64_t x,
+             std::int64_t y, std::int64_t dx, std::int64_t dy, int count, std::uint16_t* sum) {
     const std::int64_t wf = std::int64_t(width) << fixedShift, hf = std::int64_t(height) << fixedShift;
     if (tiled) {
         x %= wf;
@@ -293,7 +297,7 @@ void addLine(const std::uint8_t* src, std::ptrdiff_t stride, int width, int heig
     }
 }
 
-} // namespace
+}  // namespace
 
 // One grid of averages: the source it reads, the maps from grid to source, and where it writes.
 struct SampledMotion::Pass {
@@ -316,10 +320,10 @@ struct SampledMotion::Job {
     Pass work;                  // the whole grid
     Pass sharp;                 // the part of the frame redone at full size
     int sharpRow0, sharpRows;
-    const Frame* dst;           // the frame
-    const Frame* half;          // the average at half size
-    const Frame* fullSource;    // the source, averaged down into work.src when that is half size
-    std::uint16_t* sums[2];  // a row of sums per worker
+    const Frame* dst;         // the frame
+    const Frame* half;        // the average at half size
+    const Frame* fullSource;  // the source, averaged down into work.src when that is half size
+    std::uint16_t* sums[2];   // a row of sums per worker
     std::uint32_t* lines[2];  // a row of a vertical blend per worker
 };
 
@@ -332,8 +336,10 @@ TESSARY_AVX2 int meanRowAvx2(const std::uint16_t* sums, std::uint8_t* o, int cou
     int i = 0;
     for (; i + 16 <= count; i += 16) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i));
-        const __m256i lo = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_unpacklo_epi16(s, _mm256_setzero_si256()), r), half), 16);
-        const __m256i hi = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_unpackhi_epi16(s, _mm256_setzero_si256()), r), half), 16);
+        const __m256i lo = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_unpacklo_epi16(s, _mm256_setzero_si256()), r), half), 16);
+        const __m256i hi = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_unpackhi_epi16(s, _mm256_setzero_si256()), r), half), 16);
         // Unpacking and packing within lanes cancel out: the words come back in order.
         const __m256i words = _mm256_packus_epi32(lo, hi);
         const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
@@ -356,8 +362,8 @@ void averageRows(const SampledMotion::Job& job, const SampledMotion::Pass& pass,
             double x = m.a * X0 + m.b * Y + m.c, y = m.d * X0 + m.e * Y + m.f, z = m.g * X0 + m.h * Y + m.i;
             const double dx = m.a * step, dy = m.d * step, dz = m.g * step;
             if (!m.perspective) {
-                addLine(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, m.tiled, m.clamped, toFixed(x), toFixed(y), toFixed(dx),
-                        toFixed(dy), w, sums);
+                addLine(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, m.tiled, m.clamped, toFixed(x), toFixed(y),
+                        toFixed(dx), toFixed(dy), w, sums);
                 continue;
             }
             // Exact at every span's ends, straight in between: the curve of a perspective over
@@ -368,14 +374,15 @@ void averageRows(const SampledMotion::Job& job, const SampledMotion::Pass& pass,
                 std::uint16_t* sum = sums + 4 * i;
                 if (z > 1e-9 && z1 > 1e-9) {
                     const double sx = x / z, sy = y / z;
-                    addLine(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, m.tiled, m.clamped, toFixed(sx), toFixed(sy),
-                            toFixed((x1 / z1 - sx) / count), toFixed((y1 / z1 - sy) / count), count, sum);
+                    addLine(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, m.tiled, m.clamped, toFixed(sx),
+                            toFixed(sy), toFixed((x1 / z1 - sx) / count), toFixed((y1 / z1 - sy) / count), count, sum);
                 } else {
                     // A point behind the eye is not on the card.
                     double px = x, py = y, pz = z;
                     for (int k = 0; k < count; ++k, px += dx, py += dy, pz += dz, sum += 4)
                         if (pz > 1e-9)
-                            addPixel(sum, bilinear(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, px / pz, py / pz, m.tiled, m.clamped));
+                            addPixel(sum, bilinear(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, px / pz, py / pz,
+                                                   m.tiled, m.clamped));
                 }
                 x = x1, y = y1, z = z1;
             }
@@ -416,7 +423,7 @@ void halveTask(const SampledMotion::Job& job, int from, int to, int worker);
 void sharpTask(const SampledMotion::Job& job, int from, int to, int worker);
 void enlargeTask(const SampledMotion::Job& job, int from, int to, int worker);
 
-} // namespace
+}  // namespace
 
 SampledMotion::SampledMotion() {
     cpu_set_t set;
@@ -435,8 +442,7 @@ SampledMotion::~SampledMotion() {
     }
 }
 
-SampledMotion::Plan SampledMotion::plan(std::span<const PictureMotion> motions, int width, int height,
-                                        bool sourceHalves) {
+SampledMotion::Plan SampledMotion::plan(std::span<const PictureMotion> motions, int width, int height, bool sourceHalves) {
     Plan p;
     const int count = int(std::min<std::size_t>(motions.size(), maxMotions));
     if (count < 2) return p;
@@ -448,9 +454,9 @@ SampledMotion::Plan SampledMotion::plan(std::span<const PictureMotion> motions, 
     const cv::Matx33d& last = motions[std::size_t(count - 1)].map;
     double travel = 0;
     const double W = width - 1, H = height - 1;
-    for (const cv::Vec3d& q : {cv::Vec3d(0, 0, 1), cv::Vec3d(W, 0, 1), cv::Vec3d(0, H, 1), cv::Vec3d(W, H, 1),
-                               cv::Vec3d(W / 2, 0, 1), cv::Vec3d(W / 2, H, 1), cv::Vec3d(0, H / 2, 1),
-                               cv::Vec3d(W, H / 2, 1), cv::Vec3d(W / 2, H / 2, 1)}) {
+    for (const cv::Vec3d& q :
+         {cv::Vec3d(0, 0, 1), cv::Vec3d(W, 0, 1), cv::Vec3d(0, H, 1), cv::Vec3d(W, H, 1), cv::Vec3d(W / 2, 0, 1),
+          cv::Vec3d(W / 2, H, 1), cv::Vec3d(0, H / 2, 1), cv::Vec3d(W, H / 2, 1), cv::Vec3d(W / 2, H / 2, 1)}) {
         const cv::Vec3d s = middle * q;
         const cv::Vec3d a = first * s, b = last * s;
         if (!(a[2] > 1e-9 && b[2] > 1e-9)) continue;
@@ -477,7 +483,8 @@ SampledMotion::Plan SampledMotion::plan(std::span<const PictureMotion> motions, 
                 const cv::Vec3d q(std::min(x, width - 1), std::min(y, height - 1), 1);
                 const cv::Vec3d s = middle * q;
                 const cv::Vec3d a = first * s, b = last * s;
-                const double d = a[2] > 1e-9 && b[2] > 1e-9 ? std::hypot(a[0] / a[2] - b[0] / b[2], a[1] / a[2] - b[1] / b[2]) : 0;
+                const double d = a[2] > 1e-9 && b[2] > 1e-9 ? std::hypot(a[0] / a[2] - b[0] / b[2], a[1] / a[2] - b[1] / b[2])
+                                                            : 0;
                 if (!(d >= sharpTravel)) {
                     x0 = std::min(x0, int(q[0])), x1 = std::max(x1, int(q[0]));
                     y0 = std::min(y0, int(q[1])), y1 = std::max(y1, int(q[1]));
@@ -518,8 +525,18 @@ void SampledMotion::average(const Frame& src, const Frame& dst, std::span<const 
         const int index = p.samples == 1 ? count / 2 : int(std::lround(double(k) * (count - 1) / (p.samples - 1)));
         const cv::Matx33d inv = motions[std::size_t(index)].map.inv();
         SourceMap& m = job.maps[std::size_t(k)];
-        m = {inv(0, 0), inv(0, 1), inv(0, 2), inv(1, 0), inv(1, 1), inv(1, 2), inv(2, 0), inv(2, 1), inv(2, 2),
-             false, motions[std::size_t(index)].tiled, motions[std::size_t(index)].clamped};
+        m = {inv(0, 0),
+             inv(0, 1),
+             inv(0, 2),
+             inv(1, 0),
+             inv(1, 1),
+             inv(1, 2),
+             inv(2, 0),
+             inv(2, 1),
+             inv(2, 2),
+             false,
+             motions[std::size_t(index)].tiled,
+             motions[std::size_t(index)].clamped};
         m.perspective = std::abs(m.g) > 1e-12 || std::abs(m.h) > 1e-12 || std::abs(m.i - 1) > 1e-12;
         job.fullMaps[std::size_t(k)] = m;
         if (p.halfSource) {
@@ -536,7 +553,14 @@ void SampledMotion::average(const Frame& src, const Frame& dst, std::span<const 
     }
     if (p.step == 2 && (m_half.width() != job.workWidth || m_half.height() != job.workHeight))
         m_half = Frame::allocate(job.workWidth, job.workHeight);
-    job.work = {from->data(), from->stride(), from->width(), from->height(), job.maps.data(), p.step, 0, job.workWidth,
+    job.work = {from->data(),
+                from->stride(),
+                from->width(),
+                from->height(),
+                job.maps.data(),
+                p.step,
+                0,
+                job.workWidth,
                 p.step == 1 ? &dst : &m_half};
     job.fullSource = &src;
     m_job = &job;
@@ -633,6 +657,6 @@ void enlargeTask(const SampledMotion::Job& job, int from, int to, int worker) {
     enlargeRows(job, from, to, job.lines[worker]);
 }
 
-} // namespace
+}  // namespace
 
-} // namespace tessary
+}  // namespace tessary

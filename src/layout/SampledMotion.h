@@ -17,8 +17,8 @@ namespace tessary {
 // One moved copy of a picture: where each source pixel lands in the frame.
 struct PictureMotion {
     cv::Matx33d map = cv::Matx33d::eye();  // source pixels to frame pixels (pixel centres at integers)
-    bool tiled = false;                     // the picture repeats without end; else transparent outside,
-    bool clamped = false;                   // or, when set, its edge pixels continue outwards
+    bool tiled = false;                    // the picture repeats without end; else transparent outside,
+    bool clamped = false;                  // or, when set, its edge pixels continue outwards
 };
 
 // The average of a picture moved several ways: the motion blur of the sampled transitions.
@@ -84,4 +84,4 @@ private:
     bool m_twoCores = false;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -24,7 +24,7 @@ DesktopGeometry drifting(const SceneRegion& r, double d, const DesktopStyle& sty
     return g;
 }
 
-} // namespace
+}  // namespace
 
 double ease(double x) {
     x = std::clamp(x, 0.0, 1.0);
@@ -37,8 +37,8 @@ double ramp(const SceneRegion& region) {
     return std::max(std::min((region.end - region.start) / 2, region.transition.value_or(0.6)), 0.05);
 }
 
-DesktopGeometry geometry(double t, std::span<const SceneRegion> scenes, const DesktopStyle& style, Size canvas,
-                         Size content, double cameraAspect) {
+DesktopGeometry geometry(double t, std::span<const SceneRegion> scenes, const DesktopStyle& style, Size canvas, Size content,
+                         double cameraAspect) {
     const DesktopGeometry b = DesktopGeometry::base(style, canvas, content, cameraAspect);
     std::size_t index = scenes.size();
     for (std::size_t i = 0; i < scenes.size(); ++i)
@@ -50,18 +50,18 @@ DesktopGeometry geometry(double t, std::span<const SceneRegion> scenes, const De
 
     const SceneRegion& r = scenes[index];
     const DesktopGeometry g = drifting(r, t - r.start, style, canvas, content, cameraAspect);
-    const SceneRegion* previous =
-        index > 0 && scenes[index - 1].end >= r.start - neighbourSlack ? &scenes[index - 1] : nullptr;
+    const SceneRegion* previous = index > 0 && scenes[index - 1].end >= r.start - neighbourSlack ? &scenes[index - 1]
+                                                                                                 : nullptr;
     const bool nextUsed = index + 1 < scenes.size() && scenes[index + 1].start <= r.end + neighbourSlack;
     const double q = ramp(r);
 
     if (t - r.start < q) {
-        const DesktopGeometry from =
-            previous ? drifting(*previous, t - previous->start, style, canvas, content, cameraAspect) : b;
+        const DesktopGeometry from = previous ? drifting(*previous, t - previous->start, style, canvas, content, cameraAspect)
+                                              : b;
         return DesktopGeometry::blend(from, g, ease((t - r.start) / q));
     }
     if (r.end - t < q && !nextUsed) return DesktopGeometry::blend(b, g, ease((r.end - t) / q));
     return g;
 }
 
-} // namespace tessary::SceneMath
+}  // namespace tessary::SceneMath

@@ -16,8 +16,8 @@ namespace SceneMath {
 
 // The geometry at source time t. `cameraAspect` is the camera picture's width over height, or
 // 16/9 when no camera picture is at hand.
-DesktopGeometry geometry(double t, std::span<const SceneRegion> scenes, const DesktopStyle& style, Size canvas,
-                         Size content, double cameraAspect);
+DesktopGeometry geometry(double t, std::span<const SceneRegion> scenes, const DesktopStyle& style, Size canvas, Size content,
+                         double cameraAspect);
 
 // The cubic ease-in-out on x clamped to 0...1.
 double ease(double x);
@@ -25,5 +25,5 @@ double ease(double x);
 // The length of the morph into and out of a region, seconds.
 double ramp(const SceneRegion& region);
 
-} // namespace SceneMath
-} // namespace tessary
+}  // namespace SceneMath
+}  // namespace tessary

@@ -3,11 +3,11 @@
 namespace tessary {
 
 namespace {
-constexpr SceneKind sceneKinds[] = {SceneKind::bubble, SceneKind::split,     SceneKind::camera,  SceneKind::screen,
+constexpr SceneKind sceneKinds[] = {SceneKind::bubble,    SceneKind::split, SceneKind::camera,  SceneKind::screen,
                                     SceneKind::presenter, SceneKind::cards, SceneKind::overlap, SceneKind::tilt};
 constexpr TiltDirection tiltDirections[] = {TiltDirection::right, TiltDirection::left, TiltDirection::back,
                                             TiltDirection::showcase};
-} // namespace
+}  // namespace
 
 std::span<const SceneKind> allSceneKinds() { return sceneKinds; }
 std::span<const TiltDirection> allTiltDirections() { return tiltDirections; }
@@ -49,4 +49,4 @@ void fromJson(const Json& json, SceneRegion& region) {
     region.drift = r.optional<bool>("drift");
 }
 
-} // namespace tessary
+}  // namespace tessary

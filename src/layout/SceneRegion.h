@@ -13,18 +13,25 @@ namespace tessary {
 enum class SceneKind { bubble, split, camera, screen, presenter, cards, overlap, tilt };
 
 TESSARY_JSON_ENUM(SceneKind, {
-    {SceneKind::bubble, "bubble"}, {SceneKind::split, "split"}, {SceneKind::camera, "camera"},
-    {SceneKind::screen, "screen"}, {SceneKind::presenter, "presenter"}, {SceneKind::cards, "cards"},
-    {SceneKind::overlap, "overlap"}, {SceneKind::tilt, "tilt"},
-})
+                                 {SceneKind::bubble, "bubble"},
+                                 {SceneKind::split, "split"},
+                                 {SceneKind::camera, "camera"},
+                                 {SceneKind::screen, "screen"},
+                                 {SceneKind::presenter, "presenter"},
+                                 {SceneKind::cards, "cards"},
+                                 {SceneKind::overlap, "overlap"},
+                                 {SceneKind::tilt, "tilt"},
+                             })
 
 // The direction in which a `tilt` scene turns the screen card, stored by case name.
 enum class TiltDirection { right, left, back, showcase };
 
 TESSARY_JSON_ENUM(TiltDirection, {
-    {TiltDirection::right, "right"}, {TiltDirection::left, "left"}, {TiltDirection::back, "back"},
-    {TiltDirection::showcase, "showcase"},
-})
+                                     {TiltDirection::right, "right"},
+                                     {TiltDirection::left, "left"},
+                                     {TiltDirection::back, "back"},
+                                     {TiltDirection::showcase, "showcase"},
+                                 })
 
 std::span<const SceneKind> allSceneKinds();
 std::span<const TiltDirection> allTiltDirections();
@@ -38,16 +45,16 @@ struct SceneRegion {
     double start = 0;
     double end = 0;
     SceneKind kind = SceneKind::bubble;
-    std::optional<double> transition;        // morph length in and out; absent means 0.6 s
-    std::optional<BubbleCorner> corner;      // bubble: camera corner; presenter: card corner
-    std::optional<double> size;              // bubble: bubble size; presenter: card width share
-    std::optional<bool> cameraFirst;         // split, overlap, cards: camera half first / left
-    std::optional<bool> framed;              // split: padded halves; camera: inset full frame
-    std::optional<SplitRatio> ratio;         // split: the split ratio
-    std::optional<double> slide;             // presenter: zoom-in and slide of the camera, 0...1
-    std::optional<TiltDirection> tilt;       // tilt: direction of the turn
-    std::optional<double> strength;          // tilt: how strongly the card turns
-    std::optional<bool> drift;               // tilt: whether the card keeps drifting
+    std::optional<double> transition;    // morph length in and out; absent means 0.6 s
+    std::optional<BubbleCorner> corner;  // bubble: camera corner; presenter: card corner
+    std::optional<double> size;          // bubble: bubble size; presenter: card width share
+    std::optional<bool> cameraFirst;     // split, overlap, cards: camera half first / left
+    std::optional<bool> framed;          // split: padded halves; camera: inset full frame
+    std::optional<SplitRatio> ratio;     // split: the split ratio
+    std::optional<double> slide;         // presenter: zoom-in and slide of the camera, 0...1
+    std::optional<TiltDirection> tilt;   // tilt: direction of the turn
+    std::optional<double> strength;      // tilt: how strongly the card turns
+    std::optional<bool> drift;           // tilt: whether the card keeps drifting
 
     friend bool operator==(const SceneRegion&, const SceneRegion&) = default;
 };
@@ -57,4 +64,4 @@ struct SceneRegion {
 Json toJson(const SceneRegion& region);
 void fromJson(const Json& json, SceneRegion& region);
 
-} // namespace tessary
+}  // namespace tessary

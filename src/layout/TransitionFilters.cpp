@@ -29,15 +29,14 @@ void overColorTable(cv::Mat& table, Color c) {
     const double premultiplied[4] = {c.b * a * 255, c.g * a * 255, c.r * a * 255, a * 255};
     auto* entry = table.ptr<cv::Vec4b>(0);
     for (int d = 0; d < 256; ++d)
-        for (int ch = 0; ch < 4; ++ch)
-            entry[d][ch] = cv::saturate_cast<std::uint8_t>(premultiplied[ch] + d * (1 - a));
+        for (int ch = 0; ch < 4; ++ch) entry[d][ch] = cv::saturate_cast<std::uint8_t>(premultiplied[ch] + d * (1 - a));
 }
 
 // sRGB component (0...1) to linear light and back.
 double toLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
 double toSrgb(double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055; }
 
-} // namespace
+}  // namespace
 
 void TransitionRenderer::dimmed(const Frame& src, const Frame& dst, double k) {
     // A blur this wide is worked on blocks of f × f pixels (about 2 to 3 pixels of sigma remain
@@ -70,7 +69,8 @@ void TransitionRenderer::dimmed(const Frame& src, const Frame& dst, double k) {
             for (int bx = 0; bx < sw; ++bx) {
                 const int x1 = std::min((bx + 1) * f, W);
                 std::uint32_t b = 0, g = 0, r = 0, a = 0;
-                for (int x = bx * f; x < x1; ++x) b += row[4 * x], g += row[4 * x + 1], r += row[4 * x + 2], a += row[4 * x + 3];
+                for (int x = bx * f; x < x1; ++x)
+                    b += row[4 * x], g += row[4 * x + 1], r += row[4 * x + 2], a += row[4 * x + 3];
                 acc[4 * bx] += b, acc[4 * bx + 1] += g, acc[4 * bx + 2] += r, acc[4 * bx + 3] += a;
             }
         }
@@ -110,7 +110,8 @@ void TransitionRenderer::dimmed(const Frame& src, const Frame& dst, double k) {
         const float w1 = float(sx - i0), w0 = 1 - w1;
         for (int by = 0; by < sh; ++by)
             for (int c = 0; c < 4; ++c)
-                wide[(std::size_t(by) * W + x) * 4 + c] = w0 * blocks[(by * sw + i0) * 4 + c] + w1 * blocks[(by * sw + i1) * 4 + c];
+                wide[(std::size_t(by) * W + x) * 4 + c] = w0 * blocks[(by * sw + i0) * 4 + c] +
+                                                          w1 * blocks[(by * sw + i1) * 4 + c];
     }
     for (int y = 0; y < H; ++y) {
         const double sy = std::clamp((y + 0.5) / f - 0.5, 0.0, double(sh - 1));
@@ -213,8 +214,7 @@ void TransitionRenderer::flash(const Frame& frame, double u) {
     }
     ChannelCurves curves;
     for (int v = 0; v < 256; ++v)
-        curves.r[std::size_t(v)] = curves.g[std::size_t(v)] = curves.b[std::size_t(v)] =
-            std::uint8_t(std::lround(exposed(v)));
+        curves.r[std::size_t(v)] = curves.g[std::size_t(v)] = curves.b[std::size_t(v)] = std::uint8_t(std::lround(exposed(v)));
     image::applyCurves(scaled, frame, curves);
     overColorTable(m_table, Color{1, 1, 1, white});
     cv::Mat out = mat(frame);
@@ -439,4 +439,4 @@ void TransitionRenderer::kaleidoscope(const Frame& frame, double x) {
     image::crossDissolve(mirrored, frame, toPlain, frame);
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -29,9 +29,9 @@ constexpr KindTexts kindTexts[] = {
 };
 
 constexpr TransitionKind allKinds[] = {
-    TransitionKind::whip, TransitionKind::zoom, TransitionKind::spin, TransitionKind::flip,
-    TransitionKind::glitch, TransitionKind::flash, TransitionKind::blur, TransitionKind::fade,
-    TransitionKind::lift, TransitionKind::pull, TransitionKind::tumble, TransitionKind::slices,
+    TransitionKind::whip,   TransitionKind::zoom,  TransitionKind::spin,    TransitionKind::flip,
+    TransitionKind::glitch, TransitionKind::flash, TransitionKind::blur,    TransitionKind::fade,
+    TransitionKind::lift,   TransitionKind::pull,  TransitionKind::tumble,  TransitionKind::slices,
     TransitionKind::pixels, TransitionKind::twirl, TransitionKind::stretch, TransitionKind::kaleido,
 };
 
@@ -40,10 +40,10 @@ const KindTexts& textsOf(TransitionKind kind) {
         if (t.kind == kind) return t;
     return kindTexts[0];
 }
-} // namespace
+}  // namespace
 
 std::span<const TransitionKind> allTransitionKinds() { return allKinds; }
 std::string_view title(TransitionKind kind) { return textsOf(kind).title; }
 std::string_view symbol(TransitionKind kind) { return textsOf(kind).symbol; }
 
-} // namespace tessary
+}  // namespace tessary

@@ -10,18 +10,42 @@ namespace tessary {
 
 // The sixteen animated transitions, stored by case name.
 enum class TransitionKind {
-    whip, zoom, spin, flip, glitch, flash, blur, fade,
-    lift, pull, tumble, slices, pixels, twirl, stretch, kaleido,
+    whip,
+    zoom,
+    spin,
+    flip,
+    glitch,
+    flash,
+    blur,
+    fade,
+    lift,
+    pull,
+    tumble,
+    slices,
+    pixels,
+    twirl,
+    stretch,
+    kaleido,
 };
 
 TESSARY_JSON_ENUM(TransitionKind, {
-    {TransitionKind::whip, "whip"}, {TransitionKind::zoom, "zoom"}, {TransitionKind::spin, "spin"},
-    {TransitionKind::flip, "flip"}, {TransitionKind::glitch, "glitch"}, {TransitionKind::flash, "flash"},
-    {TransitionKind::blur, "blur"}, {TransitionKind::fade, "fade"}, {TransitionKind::lift, "lift"},
-    {TransitionKind::pull, "pull"}, {TransitionKind::tumble, "tumble"}, {TransitionKind::slices, "slices"},
-    {TransitionKind::pixels, "pixels"}, {TransitionKind::twirl, "twirl"}, {TransitionKind::stretch, "stretch"},
-    {TransitionKind::kaleido, "kaleido"},
-})
+                                      {TransitionKind::whip, "whip"},
+                                      {TransitionKind::zoom, "zoom"},
+                                      {TransitionKind::spin, "spin"},
+                                      {TransitionKind::flip, "flip"},
+                                      {TransitionKind::glitch, "glitch"},
+                                      {TransitionKind::flash, "flash"},
+                                      {TransitionKind::blur, "blur"},
+                                      {TransitionKind::fade, "fade"},
+                                      {TransitionKind::lift, "lift"},
+                                      {TransitionKind::pull, "pull"},
+                                      {TransitionKind::tumble, "tumble"},
+                                      {TransitionKind::slices, "slices"},
+                                      {TransitionKind::pixels, "pixels"},
+                                      {TransitionKind::twirl, "twirl"},
+                                      {TransitionKind::stretch, "stretch"},
+                                      {TransitionKind::kaleido, "kaleido"},
+                                  })
 
 // Every kind in list order.
 std::span<const TransitionKind> allTransitionKinds();
@@ -35,4 +59,4 @@ inline std::optional<TransitionKind> transitionKind(std::string_view rawValue) {
 std::string_view title(TransitionKind kind);
 std::string_view symbol(TransitionKind kind);
 
-} // namespace tessary
+}  // namespace tessary

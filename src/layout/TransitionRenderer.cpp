@@ -42,14 +42,12 @@ cv::Matx33d turning(double radians) {
 
 cv::Mat mat(const Frame& f) { return frameMat(f); }
 
-} // namespace
+}  // namespace
 
 TransitionRenderer::TransitionRenderer() = default;
 TransitionRenderer::~TransitionRenderer() = default;
 
-std::uint64_t TransitionRenderer::step(std::uint64_t h) {
-    return h * 6364136223846793005ULL + 1442695040888963407ULL;
-}
+std::uint64_t TransitionRenderer::step(std::uint64_t h) { return h * 6364136223846793005ULL + 1442695040888963407ULL; }
 
 double TransitionRenderer::draw01(std::uint64_t h) { return double((h >> 33) % 10000) / 10000.0; }
 
@@ -107,9 +105,15 @@ cv::Matx33d TransitionRenderer::rectangleToQuad(double width, double height, con
         g = (dx3 * dy2 - dx2 * dy3) / det;
         h = (dx1 * dy3 - dx3 * dy1) / det;
     }
-    const cv::Matx33d square{q[1].x - q[0].x + g * q[1].x, q[3].x - q[0].x + h * q[3].x, q[0].x,
-                             q[1].y - q[0].y + g * q[1].y, q[3].y - q[0].y + h * q[3].y, q[0].y,
-                             g, h, 1};
+    const cv::Matx33d square{q[1].x - q[0].x + g * q[1].x,
+                             q[3].x - q[0].x + h * q[3].x,
+                             q[0].x,
+                             q[1].y - q[0].y + g * q[1].y,
+                             q[3].y - q[0].y + h * q[3].y,
+                             q[0].y,
+                             g,
+                             h,
+                             1};
     return square * cv::Matx33d{1 / width, 0, 0, 0, 1 / height, 0, 0, 0, 1};
 }
 
@@ -203,11 +207,9 @@ void TransitionRenderer::averageMotions(const cv::Mat& source, const cv::Mat& ds
     if (n == 1) {
         const Motion& m = motions[0];
         const int border = m.tiled ? cv::BORDER_WRAP : cv::BORDER_CONSTANT;
-        if (m.perspective)
-            cv::warpPerspective(src, dst, m.map, dst.size(), cv::INTER_LINEAR, border, cv::Scalar::all(0));
+        if (m.perspective) cv::warpPerspective(src, dst, m.map, dst.size(), cv::INTER_LINEAR, border, cv::Scalar::all(0));
         else
-            cv::warpAffine(src, dst, cv::Mat(m.map).rowRange(0, 2), dst.size(), cv::INTER_LINEAR, border,
-                           cv::Scalar::all(0));
+            cv::warpAffine(src, dst, cv::Mat(m.map).rowRange(0, 2), dst.size(), cv::INTER_LINEAR, border, cv::Scalar::all(0));
         return;
     }
     m_strip.create(kBandRows, W, CV_8UC4);
@@ -330,4 +332,4 @@ Frame& TransitionRenderer::scratch(Frame& slot, int width, int height) {
     return slot;
 }
 
-} // namespace tessary
+}  // namespace tessary

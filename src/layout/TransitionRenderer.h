@@ -100,17 +100,17 @@ private:
     Frame m_source;
     Frame m_work;
     Frame m_work2;
-    cv::Mat m_strip;     // one band of a sampled picture
-    cv::Mat m_sums;      // 16-bit sums of that band over the samples
-    cv::Mat m_padded;    // a picture with room for a blur past its edges (grows only)
-    cv::Mat m_tiled, m_tiledView;  // a tiled picture's wrapped surroundings (grows only)
+    cv::Mat m_strip;                // one band of a sampled picture
+    cv::Mat m_sums;                 // 16-bit sums of that band over the samples
+    cv::Mat m_padded;               // a picture with room for a blur past its edges (grows only)
+    cv::Mat m_tiled, m_tiledView;   // a tiled picture's wrapped surroundings (grows only)
     cv::Mat m_sliceIn, m_sliceOut;  // one slice with transparent rows above and below
     cv::Mat m_mapX, m_mapY;
-    cv::Mat m_table;     // a per-byte lookup table, four channels
-    cv::Mat m_table1;    // the same for every channel alike
-    cv::Mat m_alpha;     // one channel of a picture
-    cv::Mat m_offsetX, m_offsetY;  // each pixel centre's offset from the frame's centre, per size
-    cv::Mat m_radius, m_angle;     // and its polar coordinates
+    cv::Mat m_table;                          // a per-byte lookup table, four channels
+    cv::Mat m_table1;                         // the same for every channel alike
+    cv::Mat m_alpha;                          // one channel of a picture
+    cv::Mat m_offsetX, m_offsetY;             // each pixel centre's offset from the frame's centre, per size
+    cv::Mat m_radius, m_angle;                // and its polar coordinates
     std::vector<float> m_turnCos, m_turnSin;  // the twirl's turn by distance
     int m_polarWidth = 0, m_polarHeight = 0;
     std::vector<int> m_columns, m_rows;  // pixellation: the source column and row of each pixel
@@ -120,4 +120,4 @@ private:
     std::vector<std::uint32_t> m_dimSums;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -23,8 +23,8 @@ QImage WallpaperThumbnails::make(const QString& id) {
     const int longer = std::max(full.width(), full.height());
     if (longer > Wallpapers::thumbnailMaxPixels) {
         const double f = double(Wallpapers::thumbnailMaxPixels) / longer;
-        reader.setScaledSize(QSize(std::max(1, int(std::lround(full.width() * f))),
-                                   std::max(1, int(std::lround(full.height() * f)))));
+        reader.setScaledSize(
+            QSize(std::max(1, int(std::lround(full.width() * f))), std::max(1, int(std::lround(full.height() * f)))));
     }
     QImage picture = reader.read();
     if (picture.isNull()) return {};
@@ -38,8 +38,7 @@ QImage WallpaperThumbnails::make(const QString& id) {
 QFuture<QImage> WallpaperThumbnails::thumbnail(const QString& id) {
     {
         std::lock_guard guard(m_cache->lock);
-        if (auto it = m_cache->images.constFind(id); it != m_cache->images.constEnd())
-            return QtFuture::makeReadyFuture(*it);
+        if (auto it = m_cache->images.constFind(id); it != m_cache->images.constEnd()) return QtFuture::makeReadyFuture(*it);
     }
     // The continuation holds the cache, not this object, so it may outlive its owner.
     return QtConcurrent::run(&WallpaperThumbnails::make, id)
@@ -52,4 +51,4 @@ QFuture<QImage> WallpaperThumbnails::thumbnail(const QString& id) {
         });
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -38,4 +38,4 @@ private:
     const std::shared_ptr<Cache> m_cache = std::make_shared<Cache>();
 };
 
-} // namespace tessary
+}  // namespace tessary

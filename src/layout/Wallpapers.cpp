@@ -94,16 +94,14 @@ QStringList gnomeDesktopPictures() {
     if (tool.isEmpty()) return out;
     for (const char* key : {"picture-uri", "picture-uri-dark"}) {
         QProcess process;
-        process.start(tool, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.background"),
-                             QString::fromLatin1(key)});
+        process.start(tool, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.background"), QString::fromLatin1(key)});
         if (!process.waitForFinished(2000) || process.exitCode() != 0) {
             process.kill();
             process.waitForFinished(500);
             continue;
         }
         QString value = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-        if (value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\''))
-            value = value.mid(1, value.size() - 2);
+        if (value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\'')) value = value.mid(1, value.size() - 2);
         const QUrl url(value);
         const QString path = url.isLocalFile() ? url.toLocalFile() : (value.startsWith(u'/') ? value : QString());
         if (!path.isEmpty()) out << path;
@@ -111,7 +109,7 @@ QStringList gnomeDesktopPictures() {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 QString toString(Wallpapers::Collection collection) {
     switch (collection) {
@@ -132,9 +130,7 @@ bool Wallpapers::isUserPictureType(const QString& path) {
     return hasExtension(path, {"heic", "jpg", "jpeg", "png", "tiff", "webp"});
 }
 
-bool Wallpapers::isSystemPictureType(const QString& path) {
-    return hasExtension(path, {"heic", "jpg", "jpeg", "png"});
-}
+bool Wallpapers::isSystemPictureType(const QString& path) { return hasExtension(path, {"heic", "jpg", "jpeg", "png"}); }
 
 const std::vector<Wallpapers::Recipe>& Wallpapers::recipes() {
     static const std::vector<Recipe> list = {
@@ -148,7 +144,9 @@ const std::vector<Wallpapers::Recipe>& Wallpapers::recipes() {
         {0.86, 0.86, 0.90, {{0.98, 0.96, 0.92, {0.25, 0.20}, 0.60}, {0.80, 0.84, 0.98, {0.85, 0.85}, 0.60}}},
         {0.30, 0.10, 0.02, {{0.99, 0.62, 0.15, {0.30, 0.75}, 0.60}, {0.95, 0.30, 0.12, {0.85, 0.20}, 0.50}}},
         {0.02, 0.10, 0.18, {{0.45, 0.85, 0.98, {0.50, 0.00}, 0.55}, {0.10, 0.30, 0.85, {0.50, 1.00}, 0.60}}},
-        {0.14, 0.02, 0.16,
+        {0.14,
+         0.02,
+         0.16,
          {{0.95, 0.25, 0.70, {0.10, 0.30}, 0.50},
           {0.35, 0.20, 0.95, {0.90, 0.60}, 0.55},
           {0.98, 0.70, 0.35, {0.50, 1.00}, 0.40}}},
@@ -301,4 +299,4 @@ const std::vector<Wallpapers::Item>& Wallpapers::macOS() {
     return list;
 }
 
-} // namespace tessary
+}  // namespace tessary

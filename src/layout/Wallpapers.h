@@ -47,10 +47,10 @@ public:
 
     // Where the desktop's own wallpapers are looked for (see systemSources()).
     struct SystemSources {
-        QStringList folders;         // picture files directly inside each, in order
-        QStringList packageFolders;  // wallpaper packages ("<Name>/contents/images/<W>x<H>.png")
-        QString defaultPicture;      // the distribution's default desktop picture, when it exists
-        QStringList currentPictures; // what the desktop shows now (one entry per setting)
+        QStringList folders;          // picture files directly inside each, in order
+        QStringList packageFolders;   // wallpaper packages ("<Name>/contents/images/<W>x<H>.png")
+        QString defaultPicture;       // the distribution's default desktop picture, when it exists
+        QStringList currentPictures;  // what the desktop shows now (one entry per setting)
     };
 
     // The picker's thumbnails (WallpaperThumbnails): generated ones at this size, pictures
@@ -98,4 +98,4 @@ public:
 QString toString(Wallpapers::Collection collection);
 std::optional<Wallpapers::Collection> collectionFromString(const QString& name);
 
-} // namespace tessary
+}  // namespace tessary

@@ -36,7 +36,7 @@ Point shown(Point c, const std::optional<ZoomView>& view) {
     const Rect area = zoomedArea(view->focus, view->scale);
     return (c - area.origin) * view->scale;
 }
-} // namespace
+}  // namespace
 
 double movement(const std::optional<ZoomView>& from, const std::optional<ZoomView>& to) {
     static constexpr Point corners[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
@@ -48,4 +48,4 @@ double movement(const std::optional<ZoomView>& from, const std::optional<ZoomVie
     return largest;
 }
 
-} // namespace tessary::ZoomMath
+}  // namespace tessary::ZoomMath

@@ -41,5 +41,5 @@ Rect zoomedArea(Point focus, double scale);
 // a missing view or a scale of at most 1.001 counts as the whole frame.
 double movement(const std::optional<ZoomView>& from, const std::optional<ZoomView>& to);
 
-} // namespace ZoomMath
-} // namespace tessary
+}  // namespace ZoomMath
+}  // namespace tessary

@@ -24,4 +24,4 @@ void fromJson(const Json& json, ZoomRegion& zoom) {
     zoom.follow = r.optional<bool>("follow");
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -14,9 +14,9 @@ struct ZoomRegion {
     Uuid id;
     double start = 0;
     double end = 0;
-    double scale = 1;             // the full magnification (the editor creates zooms at 1.6)
-    Point focus{0.5, 0.5};        // unit square of the zoomed picture, top-left origin
-    std::optional<bool> follow;   // absent: follow the pointer whenever there is a pointer track
+    double scale = 1;            // the full magnification (the editor creates zooms at 1.6)
+    Point focus{0.5, 0.5};       // unit square of the zoomed picture, top-left origin
+    std::optional<bool> follow;  // absent: follow the pointer whenever there is a pointer track
 
     friend bool operator==(const ZoomRegion&, const ZoomRegion&) = default;
 };
@@ -26,4 +26,4 @@ struct ZoomRegion {
 Json toJson(const ZoomRegion& zoom);
 void fromJson(const Json& json, ZoomRegion& zoom);
 
-} // namespace tessary
+}  // namespace tessary

@@ -29,7 +29,7 @@ bool isTurned(const Tilt& tilt) {
            std::abs(tilt.scale - 1) >= 0.0005;
 }
 
-} // namespace
+}  // namespace
 
 // Values of one frame shared by the steps after the layer build.
 struct DesktopEditCompositor::Pass {
@@ -48,8 +48,10 @@ PictureMotion DesktopEditCompositor::cardMotion(const Rect& placed, const Deskto
     const double w = placed.width(), h = placed.height();
     const cv::Point2f from[4] = {{0, 0}, {float(w), 0}, {float(w), float(h)}, {0, float(h)}};
     cv::Point2f to[4];
-    const Point corners[4] = {{placed.minX(), placed.minY()}, {placed.maxX(), placed.minY()},
-                              {placed.maxX(), placed.maxY()}, {placed.minX(), placed.maxY()}};
+    const Point corners[4] = {{placed.minX(), placed.minY()},
+                              {placed.maxX(), placed.minY()},
+                              {placed.maxX(), placed.maxY()},
+                              {placed.minX(), placed.maxY()}};
     for (int i = 0; i < 4; ++i) {
         const Point p = tilt.isNone() ? corners[i] : tilt.project(corners[i], centre, distance);
         to[i] = {float(p.x), float(p.y)};
@@ -61,7 +63,6 @@ PictureMotion DesktopEditCompositor::cardMotion(const Rect& placed, const Deskto
     m.map = out * edges * in;
     return m;
 }
-
 
 DesktopEditCompositor::DesktopEditCompositor()
     : m_compositor(kLandscapeCanvas), m_pool(FramePool::create("edit.desktop", 4)) {}
@@ -168,8 +169,10 @@ Frame DesktopEditCompositor::frame(const Input& in) {
         const double hh = std::min(1.0, q.size.height > 1 ? g.screen.height() / q.size.height : g.screen.height()) * 0.5;
         if (hw < 0.499 || hh < 0.499) {
             const Point uv = toContent(*glided);
-            screenFraming.focus.x = std::clamp(std::min(uv.x + 0.62 * hw, std::max(screenFraming.focus.x, uv.x - 0.62 * hw)), 0.0, 1.0);
-            screenFraming.focus.y = std::clamp(std::min(uv.y + 0.62 * hh, std::max(screenFraming.focus.y, uv.y - 0.62 * hh)), 0.0, 1.0);
+            screenFraming.focus.x = std::clamp(std::min(uv.x + 0.62 * hw, std::max(screenFraming.focus.x, uv.x - 0.62 * hw)),
+                                               0.0, 1.0);
+            screenFraming.focus.y = std::clamp(std::min(uv.y + 0.62 * hh, std::max(screenFraming.focus.y, uv.y - 0.62 * hh)),
+                                               0.0, 1.0);
         }
     }
 
@@ -205,8 +208,8 @@ Frame DesktopEditCompositor::frame(const Input& in) {
     DesktopLayers layers;
     {
         std::lock_guard lock(m_lock);
-        layers = m_compositor.desktop().desktopLayers(style, canvas, in.screen, screenFraming, camera, cameraFraming,
-                                                      false, g, in.voiceLevel, separateCard);
+        layers = m_compositor.desktop().desktopLayers(style, canvas, in.screen, screenFraming, camera, cameraFraming, false,
+                                                      g, in.voiceLevel, separateCard);
     }
     Frame frame = layers.base;
     if (frame.isNull()) return {};
@@ -229,8 +232,7 @@ Frame DesktopEditCompositor::frame(const Input& in) {
                 in.pointer->render(area, in.time, in.outputTime, *in.document, in.cursorSettings, screenUnit, pass.map,
                                    m_cursor);
         } else {
-            in.pointer->render(frame, in.time, in.outputTime, *in.document, in.cursorSettings, screenUnit, pass.map,
-                               m_cursor);
+            in.pointer->render(frame, in.time, in.outputTime, *in.document, in.cursorSettings, screenUnit, pass.map, m_cursor);
         }
     }
 
@@ -318,4 +320,4 @@ Frame DesktopEditCompositor::frame(const Input& in) {
     return frame;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -39,22 +39,22 @@ class DesktopEditCompositor {
 public:
     // One frame's inputs, in the order the frame uses them.
     struct Input {
-        Frame screen;                         // privacy-blurred and cropped to its content
-        Frame camera;                         // the camera picture (gamma-adjusted), or null
-        Layout recorded;                      // the live layout in force at `time`
-        DesktopStyle style;                   // the edit's desktop style
-        Size canvas;                          // the output frame, pixels
-        std::optional<CameraLook> screenLook; // the look the camera was recorded with
-        CameraLook look;                      // the edit's camera look
-        double time = 0;                      // source seconds
-        double outputTime = 0;                // output seconds
+        Frame screen;                          // privacy-blurred and cropped to its content
+        Frame camera;                          // the camera picture (gamma-adjusted), or null
+        Layout recorded;                       // the live layout in force at `time`
+        DesktopStyle style;                    // the edit's desktop style
+        Size canvas;                           // the output frame, pixels
+        std::optional<CameraLook> screenLook;  // the look the camera was recorded with
+        CameraLook look;                       // the edit's camera look
+        double time = 0;                       // source seconds
+        double outputTime = 0;                 // output seconds
         const EditDocument* document = nullptr;
         const CursorTimeline* pointer = nullptr;  // null: no track or the pointer is hidden
         CursorSettings cursorSettings;
-        std::span<const ZoomRegion> zooms;    // empty while zooms are switched off
-        const Captions* captions = nullptr;   // null when captions do not show
-        std::optional<Point> face;            // tracked face, unit, top-left origin
-        double voiceLevel = 1;                // camera visibility while hiding in silence
+        std::span<const ZoomRegion> zooms;   // empty while zooms are switched off
+        const Captions* captions = nullptr;  // null when captions do not show
+        std::optional<Point> face;           // tracked face, unit, top-left origin
+        double voiceLevel = 1;               // camera visibility while hiding in silence
         std::span<const SceneRegion> scenes;
     };
 
@@ -84,4 +84,4 @@ private:
     CaptionRenderer m_captions;
 };
 
-} // namespace tessary
+}  // namespace tessary

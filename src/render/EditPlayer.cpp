@@ -17,14 +17,14 @@
 namespace tessary {
 
 namespace {
-constexpr int renderedAhead = 4;      // frames rendered ahead of the playhead
-constexpr int tickMs = 4;             // how often due frames are looked for
-constexpr int periodicMs = 50;        // the periodic time callback: 20 Hz
+constexpr int renderedAhead = 4;  // frames rendered ahead of the playhead
+constexpr int tickMs = 4;         // how often due frames are looked for
+constexpr int periodicMs = 50;    // the periodic time callback: 20 Hz
 // The sound clock is extrapolated between its reports for at most this long, so a stalled
 // sound thread holds the pictures instead of letting them run away.
 constexpr double maxExtrapolation = 0.1;
-constexpr double clockSlew = 0.25;     // seconds over which the picture clock follows the sound's
-constexpr double maxClockError = 0.08; // beyond this the picture clock jumps to the sound's
+constexpr double clockSlew = 0.25;      // seconds over which the picture clock follows the sound's
+constexpr double maxClockError = 0.08;  // beyond this the picture clock jumps to the sound's
 
 MediaTime clamp(MediaTime t, MediaTime duration) {
     if (!t.isValid() || t < MediaTime::zero()) return MediaTime::zero(Composition::timescale);
@@ -47,7 +47,7 @@ Status<MediaError> checkSources(const Composition& composition) {
     }
     return {};
 }
-} // namespace
+}  // namespace
 
 EditPlayer::EditPlayer(QObject* parent) : QObject(parent), m_clock(std::make_shared<SoundClockShare>()) {
     m_pictures = std::make_unique<FrameAhead>(
@@ -55,11 +55,18 @@ EditPlayer::EditPlayer(QObject* parent) : QObject(parent), m_clock(std::make_sha
         [this] {
             // One wake-up waits at a time: frames rendered meanwhile are found by that tick.
             if (!m_tickPosted.exchange(true))
-                QMetaObject::invokeMethod(this, [this] { m_tickPosted = false; tick(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_tickPosted = false;
+                        tick();
+                    },
+                    Qt::QueuedConnection);
         },
         [this](const MediaError& error) {
             const QString message = error.message();
-            QMetaObject::invokeMethod(this, [this, message] { emit failed(message); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, message] { emit failed(message); }, Qt::QueuedConnection);
         });
     m_sound = std::make_unique<SoundFeeder>(m_clock);
     m_ticker = new QTimer(this);
@@ -314,7 +321,8 @@ void EditPlayer::show(const AheadFrame& frame) {
         QVideoFrame video(QVideoFrameFormat(QSize(f.width(), f.height()), QVideoFrameFormat::Format_BGRA8888));
         if (video.map(QVideoFrame::WriteOnly)) {
             const int rowBytes = f.width() * Frame::bytesPerPixel;
-            for (int y = 0; y < f.height(); ++y) std::memcpy(video.bits(0) + qsizetype(y) * video.bytesPerLine(0), f.row(y), std::size_t(rowBytes));
+            for (int y = 0; y < f.height(); ++y)
+                std::memcpy(video.bits(0) + qsizetype(y) * video.bytesPerLine(0), f.row(y), std::size_t(rowBytes));
             video.unmap();
             m_sink->setVideoFrame(video);
         }
@@ -324,6 +332,6 @@ void EditPlayer::show(const AheadFrame& frame) {
 
 void EditPlayer::setVideoSink(QVideoSink* sink) { m_sink = sink; }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_EditPlayer.cpp"

@@ -64,8 +64,7 @@ public:
     // cannot be read, nothing changes (the previous composition goes on playing), the error is
     // returned and `failed` emitted. A null frame function shows the recorded picture (track 1).
     Status<MediaError> replaceComposition(std::shared_ptr<const Composition> composition, std::optional<AudioMix> mix,
-                                          Size renderSize, double frameRate,
-                                          std::shared_ptr<FrameFunction> frameFunction);
+                                          Size renderSize, double frameRate, std::shared_ptr<FrameFunction> frameFunction);
     // Swaps the frame function alone and renders the shown frame again with it.
     void setFrameFunction(std::shared_ptr<FrameFunction> frameFunction);
     // The composition in place (null before the first).
@@ -132,8 +131,8 @@ private:
 
     std::uint64_t m_generation = 0;
     PlaybackStatus m_status = PlaybackStatus::paused;
-    bool m_wantsPlay = false;      // play() was asked and not paused since
-    bool m_soundStarted = false;   // the sound was started for this generation
+    bool m_wantsPlay = false;     // play() was asked and not paused since
+    bool m_soundStarted = false;  // the sound was started for this generation
     double m_rate = 1;
     MediaTime m_time = MediaTime::zero(Composition::timescale);  // time when not playing
     // The picture clock: a steady clock pulled towards the sound clock (see clockTime()).
@@ -150,4 +149,4 @@ private:
     long long m_shown = 0;
 };
 
-} // namespace tessary
+}  // namespace tessary

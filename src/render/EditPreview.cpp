@@ -12,7 +12,7 @@ namespace {
 
 constexpr double sameRecordingTolerance = 0.25;
 
-} // namespace
+}  // namespace
 
 bool changesPicture(const EditDocument& d) {
     if (d.look || d.divider || d.zooms || d.cursor) return true;
@@ -99,6 +99,6 @@ Frame Pictures::frame(double t) {
     return video.renderer->render(request);
 }
 
-} // namespace EditPreview
+}  // namespace EditPreview
 
-} // namespace tessary
+}  // namespace tessary

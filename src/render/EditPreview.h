@@ -61,6 +61,6 @@ private:
     std::map<std::pair<QString, int>, FrameGrabber> m_grabbers;
 };
 
-} // namespace EditPreview
+}  // namespace EditPreview
 
-} // namespace tessary
+}  // namespace tessary

@@ -2,13 +2,13 @@
 
 #include "capture/CameraGamma.h"
 #include "capture/ScreenSource.h"
+#include "effects/PrivacyRenderer.h"
 #include "layout/MotionBlur.h"
 #include "layout/TransitionRenderer.h"
 #include "layout/ZoomMath.h"
 #include "platform/image/FramePool.h"
 #include "platform/image/ImageOps.h"
 #include "render/FrameDrawing.h"
-#include "effects/PrivacyRenderer.h"
 #include "render/RenderLog.h"
 
 #include <algorithm>
@@ -28,7 +28,7 @@ constexpr double followMargin = 0.7;
 
 const Rect unitRect{0, 0, 1, 1};
 
-} // namespace
+}  // namespace
 
 // The renderers that serve one thread at a time, lent to one frame.
 struct EditFrameRenderer::Worker {
@@ -96,8 +96,7 @@ Frame EditFrameRenderer::render(const FrameRequest& request) {
     return transitionPass(recorded->frame, screen, camera, outputTime);
 }
 
-Frame EditFrameRenderer::transitionPass(const Frame& recorded, const Frame& screen, const Frame& camera,
-                                        double outputTime) {
+Frame EditFrameRenderer::transitionPass(const Frame& recorded, const Frame& screen, const Frame& camera, double outputTime) {
     Frame image = frame(recorded, screen, camera, outputTime);
     const auto transitions = m_context.box->transitionsValue();
     if (!transitions || transitions->empty() || image.isNull()) return image;
@@ -146,8 +145,7 @@ Frame EditFrameRenderer::frame(const Frame& recorded, const Frame& screen, const
     const bool hasRegions = m_context.regions.has_value();
     const bool noZooms = !zooms || zooms->empty();
     const bool noLayouts = !layouts || layouts->empty();
-    if (!(dividerOn && hasRegions) && look.isNeutral() && noZooms && !cursor && !captions && noLayouts)
-        return recorded;
+    if (!(dividerOn && hasRegions) && look.isNeutral() && noZooms && !cursor && !captions && noLayouts) return recorded;
 
     // 6. The camera rectangle and the screen area (camera band: the screen is the other part).
     Work work;
@@ -160,8 +158,7 @@ Frame EditFrameRenderer::frame(const Frame& recorded, const Frame& screen, const
     const Rect& r = work.camera;
     if (r.height() < fullSide && r.width() > fullSide)
         work.screen = r.minY() > nearZero ? Rect{0, 0, 1, r.minY()} : Rect{0, r.maxY(), 1, 1 - r.maxY()};
-    else
-        work.screen = unitRect;
+    else work.screen = unitRect;
 
     auto own = [&] {
         if (work.owned) return;
@@ -311,8 +308,8 @@ void EditFrameRenderer::zoom(Work& work) {
     }
 }
 
-Frame EditFrameRenderer::desktopFrame(const Frame& screen, const Frame& camera, const SourceInfo::Frame& recorded,
-                                      double t, double outputTime, Worker& worker) {
+Frame EditFrameRenderer::desktopFrame(const Frame& screen, const Frame& camera, const SourceInfo::Frame& recorded, double t,
+                                      double outputTime, Worker& worker) {
     LookBox& box = *m_context.box;
     const CameraLook look = box.value();
     auto zooms = box.showsZoomValue() ? box.zoomsValue() : LookBox::Snapshot<std::vector<ZoomRegion>>();
@@ -381,10 +378,10 @@ VideoComposition lookComposition(const EditDocument& document, const Composition
     const int rate = std::isfinite(frameRate) && frameRate >= 1 ? int(frameRate) : 30;
     video.frameDuration = MediaTime{1, rate};
 
-    FrameContext context{std::move(box), std::move(regions), std::move(cursor), document, desktop,
-                         std::move(sources),  std::move(desktopCompositor), renderSize, std::move(relayout)};
+    FrameContext context{std::move(box),     std::move(regions),           std::move(cursor), document,           desktop,
+                         std::move(sources), std::move(desktopCompositor), renderSize,        std::move(relayout)};
     video.renderer = std::make_shared<EditFrameRenderer>(std::move(context), video.usesSourceFrames, video.instruction);
     return video;
 }
 
-} // namespace tessary
+}  // namespace tessary

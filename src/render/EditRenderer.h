@@ -110,4 +110,4 @@ VideoComposition lookComposition(const EditDocument& document, const Composition
                                  Size renderSize, float frameRate, std::shared_ptr<Relayout> relayout,
                                  std::shared_ptr<DesktopEditCompositor> desktopCompositor);
 
-} // namespace tessary
+}  // namespace tessary

@@ -85,8 +85,8 @@ void ExportPipeline::decode() {
             const CompositionPiece* piece = track->piece(lookup);
             if (!piece) continue;
             const MediaTime sourceTime = piece->sourceTime(lookup);
-            auto frame = TrackDecoder::of(decoders, *track, m_settings.keepPlanes).pictureAt(sourceTime.seconds(),
-                                                                                              m_settings.renderSize);
+            auto frame = TrackDecoder::of(decoders, *track, m_settings.keepPlanes)
+                             .pictureAt(sourceTime.seconds(), m_settings.renderSize);
             if (!frame) {
                 qCWarning(logRender) << "export cannot decode" << track->source.path << frame.error().detail;
                 std::lock_guard lock(m_lock);
@@ -191,4 +191,4 @@ Result<std::optional<ExportFrame>, MediaError> ExportPipeline::next() {
     return std::optional<ExportFrame>(std::move(frame));
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -96,18 +96,18 @@ private:
 
     std::mutex m_lock;
     std::condition_variable m_wake;
-    std::deque<Job> m_jobs;                     // decoded, waiting for a worker
-    std::map<std::int64_t, ExportFrame> m_done; // rendered, waiting for next()
-    std::int64_t m_decoded = 0;                 // frames handed to m_jobs
-    std::int64_t m_taken = 0;                   // frames returned by next()
+    std::deque<Job> m_jobs;                      // decoded, waiting for a worker
+    std::map<std::int64_t, ExportFrame> m_done;  // rendered, waiting for next()
+    std::int64_t m_decoded = 0;                  // frames handed to m_jobs
+    std::int64_t m_taken = 0;                    // frames returned by next()
     bool m_decodeEnded = false;
     bool m_stop = false;
     std::optional<MediaError> m_error;
 
-    bool m_recordedAsIs = false;  // no frame function: the recorded picture is the output
+    bool m_recordedAsIs = false;             // no frame function: the recorded picture is the output
     std::shared_ptr<FramePool> m_converted;  // BGRA of kept planes that the function draws on
     std::thread m_decoder;
     std::vector<std::thread> m_workers;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -15,8 +15,8 @@
 #include <QFile>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -24,8 +24,8 @@ namespace tessary {
 
 namespace {
 
-constexpr int soundBlock = 2048;           // frames of sound mixed per append
-constexpr double soundLeadSeconds = 1.0;   // how far the sound may run ahead of the pictures
+constexpr int soundBlock = 2048;          // frames of sound mixed per append
+constexpr double soundLeadSeconds = 1.0;  // how far the sound may run ahead of the pictures
 
 bool isProRes(VideoCodec c) {
     return c == VideoCodec::proRes422LT || c == VideoCodec::proRes422 || c == VideoCodec::proRes422HQ ||
@@ -127,7 +127,7 @@ ExportPipeline::Settings pipelineSettings(const RenderedEdit& edit, const std::o
     return p;
 }
 
-} // namespace
+}  // namespace
 
 Status<RecorderError> Exporter::exportMovie(const RenderedEdit& edit, const std::optional<ExportLook>& look,
                                             const MovieExportSettings& s, const ExportProgress& progress,
@@ -305,7 +305,8 @@ Status<RecorderError> Exporter::exportGIF(const RenderedEdit& edit, const std::o
         if (!frame) continue;  // nothing to show at this time: the frame before stays longer
         const double t = (*next)->time.seconds();
         if (hasHeld && heldTime < t)
-            if (auto st = gif.add(held.data(), held.stride(), t - heldTime); !st) return RecorderError::fromWriter(st.error());
+            if (auto st = gif.add(held.data(), held.stride(), t - heldTime); !st)
+                return RecorderError::fromWriter(st.error());
         frameMat(frame).copyTo(frameMat(held));
         if (progress) progress(std::min(1.0, t / duration));
         hasHeld = true;
@@ -322,4 +323,4 @@ Status<RecorderError> Exporter::exportGIF(const RenderedEdit& edit, const std::o
     return {};
 }
 
-} // namespace tessary
+}  // namespace tessary

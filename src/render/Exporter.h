@@ -26,11 +26,11 @@ struct ExportLook {
 };
 
 struct MovieExportSettings {
-    QString path;                  // created exclusively: the caller picks a fresh name
+    QString path;                         // created exclusively: the caller picks a fresh name
     VideoCodec codec = VideoCodec::h264;  // H.264 or HEVC in MP4; a ProRes codec makes a QuickTime movie
-    std::int64_t bitrate = 0;      // average video bit rate (MP4 only)
-    std::optional<Size> size;      // none: the edit's render size
-    std::optional<float> frameRate;  // none: the edit's frame rate
+    std::int64_t bitrate = 0;             // average video bit rate (MP4 only)
+    std::optional<Size> size;             // none: the edit's render size
+    std::optional<float> frameRate;       // none: the edit's frame rate
 };
 
 // Progress from 0 to 1, called on the exporting thread; the last call on success is exactly 1.
@@ -61,6 +61,6 @@ Status<RecorderError> exportGIF(const RenderedEdit& edit, const std::optional<Ex
                                 Size size, int frameRate, bool highQuality, bool loops, const ExportProgress& progress,
                                 const std::atomic<bool>* cancel = nullptr);
 
-} // namespace Exporter
+}  // namespace Exporter
 
-} // namespace tessary
+}  // namespace tessary

@@ -83,8 +83,7 @@ void FrameAhead::run() {
         }
         if (!settings.composition) continue;
 
-        const MediaTime time = firstTime ? *firstTime
-                                         : MediaTime{nextIndex, std::int32_t(std::lround(settings.frameRate))};
+        const MediaTime time = firstTime ? *firstTime : MediaTime{nextIndex, std::int32_t(std::lround(settings.frameRate))};
         const bool first = firstTime.has_value();
         if (first) firstTime.reset();
         else ++nextIndex;
@@ -122,4 +121,4 @@ void FrameAhead::run() {
     }
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -20,10 +20,10 @@ namespace tessary {
 
 // An edited frame ready to be shown.
 struct AheadFrame {
-    Frame frame;                  // null: nothing to show at that time (black)
-    MediaTime time;               // output time the frame belongs to
-    std::uint64_t generation = 0; // the restart() it was rendered for
-    bool first = false;           // the frame at the restart's own time
+    Frame frame;                   // null: nothing to show at that time (black)
+    MediaTime time;                // output time the frame belongs to
+    std::uint64_t generation = 0;  // the restart() it was rendered for
+    bool first = false;            // the frame at the restart's own time
 };
 
 // The player's picture side: one thread ("player.video") that decodes the composition's video
@@ -77,4 +77,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace tessary
+}  // namespace tessary

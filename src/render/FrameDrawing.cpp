@@ -46,7 +46,7 @@ void giveBackMotion(std::unique_ptr<SampledMotion> motion) {
     freeMotions.push_back(std::move(motion));
 }
 
-} // namespace
+}  // namespace
 
 PictureMotion zoomMotion(const std::optional<ZoomView>& view, Size panel) {
     PictureMotion m;
@@ -62,8 +62,7 @@ PictureMotion zoomMotion(const std::optional<ZoomView>& view, Size panel) {
     return m;
 }
 
-void averageZoomViews(const Frame& base, const Frame& dst, const Rect& panel,
-                      std::span<const std::optional<ZoomView>> views) {
+void averageZoomViews(const Frame& base, const Frame& dst, const Rect& panel, std::span<const std::optional<ZoomView>> views) {
     const Rect p = panel.integral().intersection(dst.bounds());
     if (views.empty() || p.width() < 2 || p.height() < 2 || base.size() != dst.size()) return;
     const std::size_t count = std::min(views.size(), maxZoomViews);
@@ -123,4 +122,4 @@ bool SampleAverage::finish(const Frame& dst) {
     return true;
 }
 
-} // namespace tessary::FrameDrawing
+}  // namespace tessary::FrameDrawing

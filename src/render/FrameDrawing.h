@@ -24,8 +24,7 @@ namespace FrameDrawing {
 
 // A unit rectangle (top-left origin) in the pixels of a picture of `size`.
 inline Rect pixels(const Rect& unit, Size size) {
-    return {unit.minX() * size.width, unit.minY() * size.height, unit.width() * size.width,
-            unit.height() * size.height};
+    return {unit.minX() * size.width, unit.minY() * size.height, unit.width() * size.width, unit.height() * size.height};
 }
 
 // Draws the zoom `view` of `panel` (pixels) of `src` over the same panel of `dst` (src's size):
@@ -47,8 +46,7 @@ inline constexpr std::size_t maxZoomViews = 32;
 // from every view drawn and averaged at full size (tested). When the views move the picture by under half a
 // pixel, the middle view is drawn as it stands. Outside the panel dst is not touched. Frames
 // drawn at once each borrow an averager of their own.
-void averageZoomViews(const Frame& base, const Frame& dst, const Rect& panel,
-                      std::span<const std::optional<ZoomView>> views);
+void averageZoomViews(const Frame& base, const Frame& dst, const Rect& panel, std::span<const std::optional<ZoomView>> views);
 
 // dst = the average of src moved by each motion (SampledMotion::average), with an averager
 // borrowed for the call: frames drawn at once each use one of their own, and each keeps its
@@ -75,6 +73,6 @@ private:
     int m_count = 0;
 };
 
-} // namespace FrameDrawing
+}  // namespace FrameDrawing
 
-} // namespace tessary
+}  // namespace tessary

@@ -11,15 +11,15 @@ namespace tessary {
 
 // One decoded picture of a composition video track at the frame's time.
 struct TrackFrame {
-    int trackId = 0;         // the composition track (1 the recording, 101 screen, 102 camera)
-    Frame frame;             // read-only: shared with the decoder's pool
-    MediaTime sourceTime;    // the source time the picture was taken at
+    int trackId = 0;       // the composition track (1 the recording, 101 screen, 102 camera)
+    Frame frame;           // read-only: shared with the decoder's pool
+    MediaTime sourceTime;  // the source time the picture was taken at
 };
 
 // Everything a frame function gets for one edited frame.
 struct FrameRequest {
-    MediaTime outputTime;              // composition (output) time of the frame
-    Size renderSize;                   // the size the edited frame is drawn in
+    MediaTime outputTime;                 // composition (output) time of the frame
+    Size renderSize;                      // the size the edited frame is drawn in
     std::span<const TrackFrame> sources;  // the video tracks that have a piece at outputTime
 
     // The picture of a track, or null when the track has none at this time.
@@ -50,4 +50,4 @@ public:
     }
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -11,7 +11,7 @@ template <class T>
 std::shared_ptr<const T> snapshot(std::optional<T> value) {
     return value ? std::make_shared<const T>(std::move(*value)) : nullptr;
 }
-} // namespace
+}  // namespace
 
 LookBox::LookBox()
     : m_dividerValue(snapshot(DividerSettings{})),
@@ -87,4 +87,4 @@ void LookBox::setFaceValue(std::optional<FaceTrack> face) { write(m_faceValue, s
 LookBox::Snapshot<VoiceActivity> LookBox::voiceValue() const { return read(m_voiceValue); }
 void LookBox::setVoiceValue(std::optional<VoiceActivity> voice) { write(m_voiceValue, snapshot(std::move(voice))); }
 
-} // namespace tessary
+}  // namespace tessary

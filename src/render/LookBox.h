@@ -112,4 +112,4 @@ private:
     Snapshot<VoiceActivity> m_voiceValue;
 };
 
-} // namespace tessary
+}  // namespace tessary

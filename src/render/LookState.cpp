@@ -22,4 +22,4 @@ DesktopStyle editedDesktopStyle(const EditDocument& d, const std::optional<Sourc
     return DesktopStyle{};
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -26,12 +26,12 @@ namespace tessary {
 // the three draw the same edit alike and a new picture setting is added here once. Equality
 // decides whether the player needs a redraw after a commit.
 struct LookState {
-    CameraLook look;                            // neutral when the edit has none
-    DividerSettings divider;                    // the default divider when the edit has none
+    CameraLook look;          // neutral when the edit has none
+    DividerSettings divider;  // the default divider when the edit has none
     std::vector<ZoomRegion> zooms;
-    CursorSettings cursor;                      // the default pointer settings when none
+    CursorSettings cursor;  // the default pointer settings when none
     std::optional<Captions> captions;
-    std::vector<LayoutRegion> layouts;          // the fullscreen regions
+    std::vector<LayoutRegion> layouts;  // the fullscreen regions
     std::vector<SceneRegion> scenes;
     std::vector<PlacedTransition> transitions;  // placed on the output timeline
     std::optional<DesktopStyle> desktop;        // desktop recordings only
@@ -47,4 +47,4 @@ struct LookState {
 // else the default style.
 DesktopStyle editedDesktopStyle(const EditDocument& document, const std::optional<SourceInfo>& sources);
 
-} // namespace tessary
+}  // namespace tessary

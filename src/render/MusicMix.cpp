@@ -8,8 +8,7 @@ namespace tessary {
 
 Result<std::optional<AudioMixInput>, MediaError> addMusic(const MusicSettings& music, Composition& composition,
                                                           std::pair<double, double> during,
-                                                          const std::shared_ptr<GainBox>& gain,
-                                                          const QString& musicFolder) {
+                                                          const std::shared_ptr<GainBox>& gain, const QString& musicFolder) {
     const std::optional<QString> path = music.songPath(musicFolder);
     if (!path) return std::optional<AudioMixInput>();
     auto info = MovieInfo::probe(*path);
@@ -49,4 +48,4 @@ Result<std::optional<AudioMixInput>, MediaError> addMusic(const MusicSettings& m
     return std::optional<AudioMixInput>(std::move(input));
 }
 
-} // namespace tessary
+}  // namespace tessary

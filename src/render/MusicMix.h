@@ -21,7 +21,6 @@ namespace tessary {
 // less. Fails when the song cannot be read or a piece cannot be inserted.
 Result<std::optional<AudioMixInput>, MediaError> addMusic(const MusicSettings& music, Composition& composition,
                                                           std::pair<double, double> during,
-                                                          const std::shared_ptr<GainBox>& gain,
-                                                          const QString& musicFolder);
+                                                          const std::shared_ptr<GainBox>& gain, const QString& musicFolder);
 
-} // namespace tessary
+}  // namespace tessary

@@ -17,7 +17,7 @@ std::optional<Size> naturalSize(const std::optional<Result<MovieInfo, MediaError
     return Size{double(video->width), double(video->height)};
 }
 
-} // namespace
+}  // namespace
 
 OpenedRecording OpenedRecording::read(const QString& moviePath) {
     OpenedRecording r = readSidecars(moviePath);
@@ -68,7 +68,6 @@ bool OpenedRecording::hasSplit() const {
                        [](const CameraRegion& r) { return r.rect.height() < 0.999 && r.rect.width() > 0.999; });
 }
 
-
 std::optional<Size> OpenedRecording::screenSize() const {
     if (!isDesktop()) return std::nullopt;
     if (auto natural = naturalSize(screenMovie)) return sources->screenSize(*natural);
@@ -85,4 +84,4 @@ int OpenedRecording::recordedFPS() const {
     return v && v->width > 0 && v->height > 0 && v->frameRate > 45 ? 60 : 30;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -2,8 +2,8 @@
 
 #include "capture/CursorTimeline.h"
 #include "document/FaceTrack.h"
-#include "document/PrivacyTrack.h"
 #include "document/LayoutRegion.h"
+#include "document/PrivacyTrack.h"
 #include "document/SourceInfo.h"
 #include "layout/CameraRegion.h"
 #include "platform/core/Geometry.h"
@@ -74,4 +74,4 @@ struct OpenedRecording {
     std::optional<Size> screenSize() const;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -24,7 +24,7 @@ Rect onCanvas(const std::optional<Rect>& unit) {
 
 double lerp(double a, double b, double p) { return a + p * (b - a); }
 
-} // namespace
+}  // namespace
 
 std::vector<int> RelayoutInstruction::requiredSourceTrackIds() const {
     std::vector<int> ids{1};
@@ -42,9 +42,8 @@ Frame Relayout::half(const Frame& image, const Rect& rect) {
     return image.view({rect.minX() * w, rect.minY() * h, rect.width() * w, rect.height() * h});
 }
 
-std::optional<Relayout::Result> Relayout::recompose(const LayoutRegion& region, double progress,
-                                                    const Frame& recorded, const Frame& screen,
-                                                    const Frame& camera, const SourceInfo* sources,
+std::optional<Relayout::Result> Relayout::recompose(const LayoutRegion& region, double progress, const Frame& recorded,
+                                                    const Frame& screen, const Frame& camera, const SourceInfo* sources,
                                                     const Rect& cameraRect, const CursorTimeline* cursor, double t) {
     // 1–2. The recorded arrangement, from the source movies when they are all at hand.
     std::optional<Layout> base;
@@ -56,7 +55,8 @@ std::optional<Relayout::Result> Relayout::recompose(const LayoutRegion& region, 
     }
     if (base && base->mode == CaptureMode::dual) {
         cameraPanel = camera;
-        if (sources->look && !sources->look->isNeutral()) cameraPanel = sources->look->apply(camera, camera.bounds(), *m_pool);
+        if (sources->look && !sources->look->isNeutral())
+            cameraPanel = sources->look->apply(camera, camera.bounds(), *m_pool);
     } else {
         // 3. A layout made from the camera band of the recorded frame, both panels cut out of it.
         const bool band = cameraRect.height() > bandLow && cameraRect.height() < bandHigh && cameraRect.width() > bandHigh;
@@ -84,8 +84,7 @@ std::optional<Relayout::Result> Relayout::recompose(const LayoutRegion& region, 
 
     // 6. The split moves towards the one at which the target fills the frame.
     Layout next = L;
-    const double goal = region.target == FullscreenTarget::screen ? (L.screenOnTop ? 1.0 : 0.0)
-                                                                  : (L.screenOnTop ? 0.0 : 1.0);
+    const double goal = region.target == FullscreenTarget::screen ? (L.screenOnTop ? 1.0 : 0.0) : (L.screenOnTop ? 0.0 : 1.0);
     next.split = lerp(L.split, goal, p);
 
     // 7–8. The growing panel's framing.
@@ -127,4 +126,4 @@ std::optional<Relayout::Result> Relayout::recompose(const LayoutRegion& region, 
     return result;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -58,9 +58,9 @@ public:
     // (0...1). The panels come from the screen and camera movies when both are at hand with
     // the sources, otherwise they are cut out of `recorded` along the camera band `cameraRect`.
     // None when there is neither a dual base layout nor a full-width camera band.
-    std::optional<Result> recompose(const LayoutRegion& region, double progress, const Frame& recorded,
-                                    const Frame& screen, const Frame& camera, const SourceInfo* sources,
-                                    const Rect& cameraRect, const CursorTimeline* cursor, double t);
+    std::optional<Result> recompose(const LayoutRegion& region, double progress, const Frame& recorded, const Frame& screen,
+                                    const Frame& camera, const SourceInfo* sources, const Rect& cameraRect,
+                                    const CursorTimeline* cursor, double t);
 
 private:
     std::mutex m_lock;  // held only around m_compositor.compose
@@ -68,4 +68,4 @@ private:
     std::shared_ptr<FramePool> m_pool;  // camera pictures with the recorded look
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -2,4 +2,4 @@
 
 namespace tessary {
 TESSARY_DEFINE_LOG(logRender, "render");
-} // namespace tessary
+}  // namespace tessary

@@ -4,4 +4,4 @@
 
 namespace tessary {
 TESSARY_DECLARE_LOG(logRender);
-} // namespace tessary
+}  // namespace tessary

@@ -100,11 +100,11 @@ Result<std::optional<AudioMixInput>, MediaError> addClicks(const EditDocument& d
     return std::optional<AudioMixInput>();
 }
 
-} // namespace
+}  // namespace
 
 Result<RenderedEdit, MediaError> render(const EditDocument& document, const QString& moviePath,
-                                        const std::shared_ptr<GainBox>& gain,
-                                        const std::shared_ptr<GainBox>& musicGain, std::span<const double> clicks) {
+                                        const std::shared_ptr<GainBox>& gain, const std::shared_ptr<GainBox>& musicGain,
+                                        std::span<const double> clicks) {
     // The separate movies are read below only when this edit needs them.
     OpenedRecording recording = OpenedRecording::readSidecars(moviePath);
     recording.movie = MovieInfo::probe(moviePath);
@@ -112,8 +112,8 @@ Result<RenderedEdit, MediaError> render(const EditDocument& document, const QStr
 }
 
 Result<RenderedEdit, MediaError> render(const EditDocument& document, const OpenedRecording& recording,
-                                        const std::shared_ptr<GainBox>& gain,
-                                        const std::shared_ptr<GainBox>& musicGain, std::span<const double> clicks) {
+                                        const std::shared_ptr<GainBox>& gain, const std::shared_ptr<GainBox>& musicGain,
+                                        std::span<const double> clicks) {
     const QString& moviePath = recording.moviePath;
     // The document's file form refuses these already; a value built in memory is checked again
     // so that a stretch of infinite or negative length never reaches the timeline.
@@ -139,7 +139,12 @@ Result<RenderedEdit, MediaError> render(const EditDocument& document, const Open
         desktop = sources->isDesktop();
         const bool relayout = (document.fullscreens && !document.fullscreens->empty()) || desktop;
         if (relayout) {
-            struct Row { const char* suffix; int trackId; bool used; const std::optional<Result<MovieInfo, MediaError>>* read; } rows[] = {
+            struct Row {
+                const char* suffix;
+                int trackId;
+                bool used;
+                const std::optional<Result<MovieInfo, MediaError>>* read;
+            } rows[] = {
                 {".screen.mov", EditTrack::screen, sources->hasScreen, &recording.screenMovie},
                 {".camera.mov", EditTrack::camera, sources->hasCamera, &recording.cameraMovie},
             };
@@ -231,11 +236,12 @@ Result<RenderedEdit, MediaError> render(const EditDocument& document, const Open
     } else {
         result.frameRate = recordedVideo->frameRate > 45 ? 60 : 30;
         if (desktop) result.renderSize = desktopSize;
-        else if (recordedVideo->width > 0) result.renderSize = Size{double(recordedVideo->width), double(recordedVideo->height)};
+        else if (recordedVideo->width > 0)
+            result.renderSize = Size{double(recordedVideo->width), double(recordedVideo->height)};
         else result.renderSize = defaultRenderSize;
     }
     result.composition = std::move(composition);
     return result;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -32,7 +32,7 @@ namespace EditTrack {
 inline constexpr int recorded = 1;  // the recording's picture as composed live
 inline constexpr int screen = 101;  // the separately recorded screen movie
 inline constexpr int camera = 102;  // the separately recorded camera movie
-} // namespace EditTrack
+}  // namespace EditTrack
 
 // Builds the composition of `document` over the recording `moviePath`: the kept segments one
 // after the other at their speeds (removed ones left out) on the recorded picture, the screen and
@@ -47,12 +47,12 @@ inline constexpr int camera = 102;  // the separately recorded camera movie
 // its speed is not positive (such a stretch never reaches the timeline). Returns a complete
 // result or nothing.
 Result<RenderedEdit, MediaError> render(const EditDocument& document, const QString& moviePath,
-                                        const std::shared_ptr<GainBox>& gain,
-                                        const std::shared_ptr<GainBox>& musicGain, std::span<const double> clicks);
+                                        const std::shared_ptr<GainBox>& gain, const std::shared_ptr<GainBox>& musicGain,
+                                        std::span<const double> clicks);
 // The same over a recording opened before: its movie facts, sources and separate movies as read
 // then (a separate movie it did not read is read now).
 Result<RenderedEdit, MediaError> render(const EditDocument& document, const OpenedRecording& recording,
-                                        const std::shared_ptr<GainBox>& gain,
-                                        const std::shared_ptr<GainBox>& musicGain, std::span<const double> clicks);
+                                        const std::shared_ptr<GainBox>& gain, const std::shared_ptr<GainBox>& musicGain,
+                                        std::span<const double> clicks);
 
-} // namespace tessary
+}  // namespace tessary

@@ -14,10 +14,10 @@
 namespace tessary {
 
 namespace {
-constexpr int blockFrames = 480;         // 10 ms per mix call
+constexpr int blockFrames = 480;  // 10 ms per mix call
 constexpr double outputBufferSeconds = 0.15;
 constexpr int feedIntervalMs = 5;
-} // namespace
+}  // namespace
 
 class SoundFeeder::Worker : public QObject {
 public:
@@ -164,7 +164,8 @@ SoundFeeder::SoundFeeder(std::shared_ptr<SoundClockShare> clock) {
 SoundFeeder::~SoundFeeder() {
     // The worker (and its sound output) is destroyed on its own thread, then the thread ends.
     Worker* worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
@@ -187,4 +188,4 @@ void SoundFeeder::stop(std::uint64_t generation) {
     QMetaObject::invokeMethod(w, [w, generation] { w->stop(generation); });
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -67,4 +67,4 @@ private:
     Worker* m_worker = nullptr;  // lives on m_thread
 };
 
-} // namespace tessary
+}  // namespace tessary

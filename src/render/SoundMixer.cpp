@@ -23,7 +23,7 @@ std::int64_t toSamples(MediaTime t) {
     return t.converted(rate).value;
 }
 
-} // namespace
+}  // namespace
 
 QString SoundMixer::tempoChain(double speed) {
     QStringList stages;
@@ -44,17 +44,17 @@ QString SoundMixer::tempoChain(double speed) {
 // samples decoded but not yet mixed.
 struct TrackState {
     const CompositionTrack* track = nullptr;
-    const AudioMixInput* input = nullptr;  // none: volume 1, no gain
-    std::size_t piece = std::size_t(-1);   // the piece whose stream is open
+    const AudioMixInput* input = nullptr;       // none: volume 1, no gain
+    std::size_t piece = std::size_t(-1);        // the piece whose stream is open
     std::int64_t pieceStart = 0, pieceEnd = 0;  // output samples
-    std::int64_t next = 0;                 // output sample the stream delivers next
+    std::int64_t next = 0;                      // output sample the stream delivers next
     std::optional<SoundReader> reader;
     std::optional<SoundFilterGraph> tempo;
-    std::int64_t sourceNext = 0;           // source sample (at the mix rate) expected next
+    std::int64_t sourceNext = 0;  // source sample (at the mix rate) expected next
     bool readerDone = false;
     bool tempoFinished = false;
-    std::vector<float> fifo;               // interleaved, ready to mix
-    std::size_t fifoRead = 0;              // floats already taken from fifo
+    std::vector<float> fifo;   // interleaved, ready to mix
+    std::size_t fifoRead = 0;  // floats already taken from fifo
 
     void close() {
         piece = std::size_t(-1);
@@ -115,7 +115,8 @@ struct SoundMixer::Impl {
             append(s, data, frames);
             return {};
         }
-        const PcmView view{format(), reinterpret_cast<const std::uint8_t*>(data), frames, MediaTime{s.sourceNext - frames, rate}};
+        const PcmView view{format(), reinterpret_cast<const std::uint8_t*>(data), frames,
+                           MediaTime{s.sourceNext - frames, rate}};
         if (auto st = s.tempo->push(view); !st) return st;
         return takeFromTempo(s);
     }
@@ -214,7 +215,8 @@ struct SoundMixer::Impl {
                 return st;
             }
             const int got = int(std::min<std::size_t>(available(s), std::size_t(n)));
-            std::memcpy(dst + std::ptrdiff_t(i) * channels, s.fifo.data() + s.fifoRead, std::size_t(got) * channels * sizeof(float));
+            std::memcpy(dst + std::ptrdiff_t(i) * channels, s.fifo.data() + s.fifoRead,
+                        std::size_t(got) * channels * sizeof(float));
             s.fifoRead += std::size_t(got) * channels;
             // A stretch that gives fewer samples than its place holds ends in silence.
             std::fill(dst + std::ptrdiff_t(i + got) * channels, dst + std::ptrdiff_t(i + n) * channels, 0.0f);
@@ -285,4 +287,4 @@ std::int64_t SoundMixer::position() const { return d->position; }
 int SoundMixer::channels() const { return d->channels; }
 std::int64_t SoundMixer::durationSamples() const { return d->composition ? toSamples(d->composition->duration()) : 0; }
 
-} // namespace tessary
+}  // namespace tessary

@@ -57,4 +57,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -7,7 +7,7 @@ namespace tessary {
 namespace {
 // A jump forward of more than this is reached by seeking rather than decoding through it.
 constexpr double decodeThroughSeconds = 1.0;
-} // namespace
+}  // namespace
 
 Result<Frame, MediaError> TrackDecoder::frameAt(double t, Size maximumSize) {
     auto picture = pictureAt(t, maximumSize);
@@ -58,9 +58,10 @@ Result<ReadFrame, MediaError> TrackDecoder::pictureAt(double t, Size maximumSize
 }
 
 TrackDecoder& TrackDecoder::of(std::vector<TrackDecoder>& decoders, const CompositionTrack& track, bool keepPlanes) {
-    auto it = std::find_if(decoders.begin(), decoders.end(), [&](const TrackDecoder& d) { return d.trackId == track.trackId; });
+    auto it = std::find_if(decoders.begin(), decoders.end(),
+                           [&](const TrackDecoder& d) { return d.trackId == track.trackId; });
     if (it != decoders.end()) return *it;
     return decoders.emplace_back(TrackDecoder{track.trackId, track.source, {}, {}, {}, false, keepPlanes});
 }
 
-} // namespace tessary
+}  // namespace tessary

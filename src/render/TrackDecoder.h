@@ -39,4 +39,4 @@ struct TrackDecoder {
     static TrackDecoder& of(std::vector<TrackDecoder>& decoders, const CompositionTrack& track, bool keepPlanes = false);
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -11,7 +11,7 @@ constexpr double silenceToClose = 0.8;  // seconds of silence that end a voiced 
 constexpr double padBefore = 0.2;
 constexpr double padAfter = 0.4;
 constexpr double fade = 0.3;
-} // namespace
+}  // namespace
 
 VoiceActivity VoiceActivity::from(std::span<const float> peaks, double rate, float threshold) {
     VoiceActivity result;
@@ -52,4 +52,4 @@ double VoiceActivity::visibility(double t) const {
     return std::max(0.0, 1 - d / fade);
 }
 
-} // namespace tessary
+}  // namespace tessary

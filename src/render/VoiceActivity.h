@@ -23,4 +23,4 @@ struct VoiceActivity {
     double visibility(double t) const;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -27,4 +27,4 @@ struct DesktopTarget {
     friend bool operator==(const DesktopTarget&, const DesktopTarget&) = default;
 };
 
-} // namespace tessary
+}  // namespace tessary

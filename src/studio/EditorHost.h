@@ -38,4 +38,4 @@ public:
                             ExportDone done) = 0;
 };
 
-} // namespace tessary
+}  // namespace tessary

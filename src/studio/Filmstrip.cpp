@@ -21,4 +21,4 @@ std::optional<std::vector<QImage>> make(const QString& moviePath, int side, cons
     return frames;
 }
 
-} // namespace tessary::Filmstrip
+}  // namespace tessary::Filmstrip

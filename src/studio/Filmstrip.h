@@ -21,5 +21,5 @@ inline constexpr int frameCount = 16;
 // left out; a movie that cannot be opened or has no duration gives an empty strip.
 std::optional<std::vector<QImage>> make(const QString& moviePath, int side, const std::atomic_bool& cancelled);
 
-} // namespace Filmstrip
-} // namespace tessary
+}  // namespace Filmstrip
+}  // namespace tessary

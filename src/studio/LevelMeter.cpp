@@ -55,6 +55,6 @@ void LevelMeter::tick() {
     }
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_LevelMeter.cpp"

@@ -57,4 +57,4 @@ private:
     bool m_active = false;
 };
 
-} // namespace tessary
+}  // namespace tessary

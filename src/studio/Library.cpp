@@ -36,7 +36,7 @@ bool moveToTrash(const QString& path) {
     return bool(moved);
 }
 
-} // namespace
+}  // namespace
 
 Library::Library(QObject* parent) : Library(Options{}, parent) {}
 
@@ -88,7 +88,7 @@ QVariant Library::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> Library::roleNames() const {
-    return {{PathRole, "path"}, {NameRole, "name"}, {DateRole, "date"}, {BytesRole, "bytes"},
+    return {{PathRole, "path"},         {NameRole, "name"}, {DateRole, "date"},        {BytesRole, "bytes"},
             {IsExportRole, "isExport"}, {KindRole, "kind"}, {DurationRole, "duration"}};
 }
 
@@ -259,8 +259,8 @@ QStringList Library::trash(const QStringList& paths) {
         for (const QString& sidecar : SourceStore::sidecars(path)) (void)moveToTrash(sidecar);
         // The small files of the recording go with it too: left behind they would be settings
         // of a movie that is no longer there, and put back from the Trash they come back with it.
-        for (std::string_view suffix : {std::string_view(EditStore::suffix), std::string_view(CursorTrackStore::suffix),
-                                        CameraTrackStore::suffix})
+        for (std::string_view suffix :
+             {std::string_view(EditStore::suffix), std::string_view(CursorTrackStore::suffix), CameraTrackStore::suffix})
             if (const QString sidecar = files::sidecarPath(path, suffix); QFileInfo::exists(sidecar))
                 (void)moveToTrash(sidecar);
     }
@@ -286,6 +286,6 @@ void Library::flushIndex() {
         qCWarning(logStudio) << "library index not written:" << written.error().message();
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_Library.cpp"

@@ -60,8 +60,8 @@ public:
 
     enum Role {
         PathRole = Qt::UserRole + 1,
-        NameRole,      // file name with extension
-        DateRole,      // creation date (QDateTime)
+        NameRole,  // file name with extension
+        DateRole,  // creation date (QDateTime)
         BytesRole,
         IsExportRole,
         KindRole,      // RecordingKind's number, by kind(of:)
@@ -203,4 +203,4 @@ private:
     QThreadPool m_pool;
 };
 
-} // namespace tessary
+}  // namespace tessary

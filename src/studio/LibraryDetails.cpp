@@ -12,7 +12,7 @@ constexpr int cardSide = 640;
 constexpr int heroSide = 1280;
 constexpr double pictureSourceTime = 0.4;
 
-} // namespace
+}  // namespace
 
 LibraryDetails LibraryDetails::load(const QString& moviePath, const std::optional<LibraryIndexEntry>& known, bool picture,
                                     bool large, const QString& cacheFolder) {
@@ -73,4 +73,4 @@ LibraryDetails LibraryDetails::load(const QString& moviePath, const std::optiona
     return details;
 }
 
-} // namespace tessary
+}  // namespace tessary

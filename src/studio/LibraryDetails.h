@@ -27,4 +27,4 @@ struct LibraryDetails {
                                bool large, const QString& cacheFolder);
 };
 
-} // namespace tessary
+}  // namespace tessary

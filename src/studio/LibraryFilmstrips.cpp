@@ -14,13 +14,14 @@ namespace {
 constexpr int filmstripDelayMs = 120;  // a pointer crossing a card costs no movie opening
 constexpr qsizetype maxFilmstrips = 4;
 
-} // namespace
+}  // namespace
 
 void Library::loadFilmstrip(const QString& path, bool large) {
     if (m_pictures->filmstrips().contains(path) || m_filmstripTasks.contains(path)) return;
     FilmstripTask task{m_nextFilmstripId++, std::make_shared<std::atomic_bool>(false)};
     m_filmstripTasks.insert(path, task);
-    QTimer::singleShot(filmstripDelayMs, Qt::PreciseTimer, this, [this, path, large, task] { startFilmstrip(path, large, task); });
+    QTimer::singleShot(filmstripDelayMs, Qt::PreciseTimer, this,
+                       [this, path, large, task] { startFilmstrip(path, large, task); });
 }
 
 void Library::cancelFilmstrip(const QString& path) {
@@ -40,16 +41,17 @@ void Library::startFilmstrip(const QString& path, bool large, FilmstripTask task
         return;
     }
     const int side = large ? 960 : 480;
-    QtConcurrent::run(&m_pool, [path, side, cancelled = task.cancelled] { return Filmstrip::make(path, side, *cancelled); })
-        .then(this, [this, path, task, dropOwnEntry](const std::optional<std::vector<QImage>>& frames) {
-            dropOwnEntry();
-            if (!frames || task.cancelled->load()) return;
-            QHash<QString, std::vector<QImage>> filmstrips = m_pictures->filmstrips();
-            filmstrips.insert(path, *frames);
-            m_filmstripOrder.append(path);
-            while (m_filmstripOrder.size() > maxFilmstrips) filmstrips.remove(m_filmstripOrder.takeFirst());
-            m_pictures->setFilmstrips(std::move(filmstrips));
-        });
+    QtConcurrent::run(&m_pool, [path, side, cancelled = task.cancelled] {
+        return Filmstrip::make(path, side, *cancelled);
+    }).then(this, [this, path, task, dropOwnEntry](const std::optional<std::vector<QImage>>& frames) {
+        dropOwnEntry();
+        if (!frames || task.cancelled->load()) return;
+        QHash<QString, std::vector<QImage>> filmstrips = m_pictures->filmstrips();
+        filmstrips.insert(path, *frames);
+        m_filmstripOrder.append(path);
+        while (m_filmstripOrder.size() > maxFilmstrips) filmstrips.remove(m_filmstripOrder.takeFirst());
+        m_pictures->setFilmstrips(std::move(filmstrips));
+    });
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -61,4 +61,4 @@ Status<FileError> write(const Entries& entries, const QString& recordingsFolder)
     return files::writeAtomically(path, QByteArray::fromStdString(*text));
 }
 
-} // namespace tessary::LibraryIndex
+}  // namespace tessary::LibraryIndex

@@ -41,5 +41,5 @@ Entries decode(const QByteArray& bytes);
 // failure leaves the old file in place and is returned.
 Status<FileError> write(const Entries& entries, const QString& recordingsFolder);
 
-} // namespace LibraryIndex
-} // namespace tessary
+}  // namespace LibraryIndex
+}  // namespace tessary

@@ -123,7 +123,7 @@ bool removeUnopenedEmptyMovie(const QString& path) {
     return removed;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<LibraryItem> LibraryItem::scan(const QString& folder, const QString& recording) {
     std::vector<LibraryItem> items;
@@ -152,14 +152,16 @@ std::vector<LibraryItem> LibraryItem::scan(const QString& folder, const QString&
         // journal, or is being written) keeps its file; one that nothing writes holds nothing
         // and goes.
         if (item.bytes == 0) {
-            if (item.path != recording && !RecordingJournal::isRecording(item.path)) (void)removeUnopenedEmptyMovie(item.path);
+            if (item.path != recording && !RecordingJournal::isRecording(item.path))
+                (void)removeUnopenedEmptyMovie(item.path);
             continue;
         }
         item.isExport = isExportName(files::deletingPathExtension(entry.fileName()));
         items.push_back(std::move(item));
     }
-    std::stable_sort(items.begin(), items.end(), [](const LibraryItem& a, const LibraryItem& b) { return a.dateMs > b.dateMs; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const LibraryItem& a, const LibraryItem& b) { return a.dateMs > b.dateMs; });
     return items;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -13,10 +13,10 @@ struct LibraryItem {
     // The creation date of a file whose file system gives none: 0001-01-01, older than any file.
     static constexpr std::int64_t distantPastMs = -62135596800000;
 
-    QString path;                        // absolute file path
-    std::int64_t dateMs = distantPastMs; // creation date, milliseconds since 1970
-    std::int64_t bytes = 0;              // file size; 0 when it cannot be read
-    bool isExport = false;               // the name marks a file exported from the editor
+    QString path;                         // absolute file path
+    std::int64_t dateMs = distantPastMs;  // creation date, milliseconds since 1970
+    std::int64_t bytes = 0;               // file size; 0 when it cannot be read
+    bool isExport = false;                // the name marks a file exported from the editor
 
     friend bool operator==(const LibraryItem&, const LibraryItem&) = default;
 
@@ -41,4 +41,4 @@ struct LibraryItem {
     static std::vector<LibraryItem> scan(const QString& folder, const QString& recording = {});
 };
 
-} // namespace tessary
+}  // namespace tessary

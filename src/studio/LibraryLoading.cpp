@@ -13,7 +13,7 @@ constexpr int maxRunning = 3;
 constexpr qsizetype maxWanted = 120;
 constexpr qsizetype maxThumbnails = 200;
 
-} // namespace
+}  // namespace
 
 void Library::want(const QString& path) {
     const bool isHero = m_heroPath && *m_heroPath == path;
@@ -62,17 +62,21 @@ void Library::pump() {
         m_detailsTried.insert(path);
         ++m_running;
         std::optional<LibraryIndexEntry> known;
-        if (auto entry = m_index.constFind(item.fileName()); entry != m_index.cend() && entry->bytes == item.bytes) known = *entry;
+        if (auto entry = m_index.constFind(item.fileName()); entry != m_index.cend() && entry->bytes == item.bytes)
+            known = *entry;
         const bool large = isWanted && m_heroPath && *m_heroPath == path;
         QtConcurrent::run(&m_pool, &LibraryDetails::load, path, known, isWanted, large, m_cacheFolder)
             .then(this, [this, item, large](const LibraryDetails& details) {
                 // A load that ends before its continuation is attached would run this at once,
                 // inside the loop above; the queue keeps the count and the pump out of it.
-                QMetaObject::invokeMethod(this, [this, item, large, details] {
-                    store(details, item, large);
-                    --m_running;
-                    pump();
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, item, large, details] {
+                        store(details, item, large);
+                        --m_running;
+                        pump();
+                    },
+                    Qt::QueuedConnection);
             });
     }
 }
@@ -129,7 +133,8 @@ void Library::flushBatch() {
         if (!m_byPath.contains(done.item.path)) continue;
         kinds.insert(done.item.path, done.details.kind);
         if (done.details.duration) durations.insert(done.item.path, *done.details.duration);
-        m_index.insert(done.item.fileName(), LibraryIndexEntry{done.item.bytes, rawValue(done.details.kind), done.details.duration});
+        m_index.insert(done.item.fileName(),
+                       LibraryIndexEntry{done.item.bytes, rawValue(done.details.kind), done.details.duration});
     }
     m_batch.clear();
     if (kinds != m_kinds) setKinds(std::move(kinds));
@@ -137,4 +142,4 @@ void Library::flushBatch() {
     saveIndexSoon();
 }
 
-} // namespace tessary
+}  // namespace tessary

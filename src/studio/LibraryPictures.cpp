@@ -28,6 +28,6 @@ void LibraryPictures::setHero(Hero hero) {
     emit heroChanged();
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_LibraryPictures.cpp"

@@ -53,4 +53,4 @@ private:
     Hero m_hero;
 };
 
-} // namespace tessary
+}  // namespace tessary

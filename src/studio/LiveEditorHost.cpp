@@ -84,6 +84,6 @@ void LiveEditorHost::cancelExport(std::function<void()> done) {
     m_exporting->cancelExport();
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_LiveEditorHost.cpp"

@@ -42,8 +42,7 @@ public:
     void close() override;
     std::optional<double> exportProgress() const override;
     void saveOptions(const ExportRequest& request) override;
-    void exportEdit(const ExportRequest& request, OutputSettings::Codec codec, const QString& path,
-                    ExportDone done) override;
+    void exportEdit(const ExportRequest& request, OutputSettings::Codec codec, const QString& path, ExportDone done) override;
 
     bool isExporting() const { return m_exporting != nullptr; }
     // Ends the running export early (its unfinished file removed, the target left as it was);
@@ -62,9 +61,9 @@ private:
     Settings& m_settings;
     QUndoStack m_undo;
     std::unique_ptr<EditorModel> m_editor;
-    EditorModel* m_exporting = nullptr;                 // the model whose export runs
+    EditorModel* m_exporting = nullptr;                  // the model whose export runs
     std::vector<std::unique_ptr<EditorModel>> m_closed;  // closed while exporting
     std::vector<std::function<void()>> m_afterExport;    // cancelExport callers waiting
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -1,7 +1,7 @@
 #include "studio/LiveStudioEngine.h"
 
-#include "capture/CaptureEngine.h"
 #include "capture/CameraSource.h"
+#include "capture/CaptureEngine.h"
 #include "platform/devices/HostClock.h"
 #include "studio/StudioLog.h"
 
@@ -170,13 +170,14 @@ void LiveStudioEngine::pauseRecorder() { m_engine.recorder().pause(); }
 void LiveStudioEngine::resumeRecorder() { m_engine.recorder().resume(); }
 
 void LiveStudioEngine::finishRecorder(std::function<void(Result<Recorder::Finished, RecorderError>)> done) {
-    m_engine.recorder().finish([box = m_mailbox, done = std::move(done)](Result<Recorder::Finished, RecorderError> finished) mutable {
-        box->post([done = std::move(done), finished = std::move(finished)]() mutable { done(std::move(finished)); });
-    });
+    m_engine.recorder().finish(
+        [box = m_mailbox, done = std::move(done)](Result<Recorder::Finished, RecorderError> finished) mutable {
+            box->post([done = std::move(done), finished = std::move(finished)]() mutable { done(std::move(finished)); });
+        });
 }
 
 void LiveStudioEngine::cancelRecorder(std::function<void()> done) {
     m_engine.recorder().cancel([box = m_mailbox, done = std::move(done)]() mutable { box->post(std::move(done)); });
 }
 
-} // namespace tessary
+}  // namespace tessary

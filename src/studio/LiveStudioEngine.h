@@ -82,4 +82,4 @@ private:
     std::unique_ptr<SerialQueue> m_screenQueue;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -11,4 +11,4 @@ PresetCategory presetCategory(const Layout& layout) {
     return layout.format == CanvasFormat::landscape ? PresetCategory::cameraLandscape : PresetCategory::cameraVertical;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -20,9 +20,10 @@ TESSARY_JSON_ENUM(PresetCategory, {{PresetCategory::dual, "dual"},
                                    {PresetCategory::cameraLandscape, "cameraLandscape"}})
 
 inline constexpr std::array<PresetCategory, 4> allPresetCategories{PresetCategory::dual, PresetCategory::desktop,
-                                                                   PresetCategory::cameraVertical, PresetCategory::cameraLandscape};
+                                                                   PresetCategory::cameraVertical,
+                                                                   PresetCategory::cameraLandscape};
 
 // The category of a layout: by its capture mode, and for the camera by its canvas format.
 PresetCategory presetCategory(const Layout& layout);
 
-} // namespace tessary
+}  // namespace tessary

@@ -1,6 +1,5 @@
 #include "studio/PresetSettings.h"
 
-
 namespace tessary {
 
 Json toJson(const PresetSettings& settings) {
@@ -22,4 +21,4 @@ void fromJson(const Json& json, PresetSettings& settings) {
     settings.cameraPreview = r.required<bool>("cameraPreview");
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -24,4 +24,4 @@ struct PresetSettings {
 Json toJson(const PresetSettings& settings);
 void fromJson(const Json& json, PresetSettings& settings);
 
-} // namespace tessary
+}  // namespace tessary

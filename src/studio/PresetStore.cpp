@@ -16,7 +16,7 @@ Result<T, JsonError> decodeStored(const Json& stored) {
     return decodeJson<T>(stored);
 }
 
-} // namespace
+}  // namespace
 
 PresetStore::PresetStore(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings) { load(); }
 
@@ -32,7 +32,8 @@ void PresetStore::load() {
             for (const auto& [name, id] : *current)
                 if (auto category = enumFromName<PresetCategory>(name)) m_current[*category] = id;
         } else {
-            qCWarning(logStudio) << "current recording presets unreadable:" << QString::fromStdString(current.error().message());
+            qCWarning(logStudio) << "current recording presets unreadable:"
+                                 << QString::fromStdString(current.error().message());
         }
     }
 }
@@ -112,6 +113,6 @@ void PresetStore::remove(const Uuid& id) {
     save();
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_PresetStore.cpp"

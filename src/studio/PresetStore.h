@@ -70,4 +70,4 @@ private:
     std::map<PresetCategory, Uuid> m_current;
 };
 
-} // namespace tessary
+}  // namespace tessary

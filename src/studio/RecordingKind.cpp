@@ -1,8 +1,8 @@
 #include "studio/RecordingKind.h"
 
+#include "document/CameraTrackStore.h"
 #include "document/EditStore.h"
 #include "document/SourceInfo.h"
-#include "document/CameraTrackStore.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieInfo.h"
 
@@ -60,7 +60,7 @@ RecordingKind detect(const QString& moviePath, SizeOf naturalSize) {
     return size->width > size->height ? RecordingKind::cameraLandscape : RecordingKind::cameraVertical;
 }
 
-} // namespace
+}  // namespace
 
 RecordingKind detectKind(const QString& moviePath) {
     return detect(moviePath, [&] { return probeNaturalSize(moviePath); });
@@ -74,5 +74,5 @@ double changeStamp(const QString& moviePath) {
     return std::max(modificationSeconds(moviePath), modificationSeconds(files::sidecarPath(moviePath, EditStore::suffix)));
 }
 
-} // namespace RecordingProbe
-} // namespace tessary
+}  // namespace RecordingProbe
+}  // namespace tessary

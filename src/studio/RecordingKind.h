@@ -46,5 +46,5 @@ RecordingKind detectKind(const QString& moviePath, const std::function<std::opti
 // unreadable file counts as 0.
 double changeStamp(const QString& moviePath);
 
-} // namespace RecordingProbe
-} // namespace tessary
+}  // namespace RecordingProbe
+}  // namespace tessary

@@ -19,4 +19,4 @@ void fromJson(const Json& json, RecordingPreset& preset) {
     preset.settings = r.required<PresetSettings>("settings");
 }
 
-} // namespace tessary
+}  // namespace tessary

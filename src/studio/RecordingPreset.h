@@ -23,4 +23,4 @@ struct RecordingPreset {
 Json toJson(const RecordingPreset& preset);
 void fromJson(const Json& json, RecordingPreset& preset);
 
-} // namespace tessary
+}  // namespace tessary

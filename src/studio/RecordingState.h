@@ -24,4 +24,4 @@ struct RecordingState {
     friend bool operator==(const RecordingState&, const RecordingState&) = default;
 };
 
-} // namespace tessary
+}  // namespace tessary

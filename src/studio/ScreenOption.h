@@ -19,4 +19,4 @@ struct ScreenOption {
     friend bool operator==(const ScreenOption&, const ScreenOption&) = default;
 };
 
-} // namespace tessary
+}  // namespace tessary

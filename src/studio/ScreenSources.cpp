@@ -55,8 +55,9 @@ ScreenSources ScreenSources::build(const ShareableContent& content, const std::o
         if (w.windowLayer != 0 || !w.isOnScreen) continue;
         if (w.frame.width() < 240 || w.frame.height() < 160) continue;
         if (!w.title || w.title->empty()) continue;
-        const std::optional<std::string> owner =
-            w.owningApplication ? std::optional<std::string>(w.owningApplication->bundleIdentifier) : std::nullopt;
+        const std::optional<std::string> owner = w.owningApplication
+                                                     ? std::optional<std::string>(w.owningApplication->bundleIdentifier)
+                                                     : std::nullopt;
         if (owner == ownIdentifier) continue;
         kept.push_back(w);
         s.windows[QStringLiteral("w%1").arg(w.windowID)] = w;
@@ -81,10 +82,10 @@ ScreenSources ScreenSources::build(const ShareableContent& content, const std::o
         const ShareableApplication& app = *windows.front().owningApplication;
         const QString id = QStringLiteral("a") + QString::fromStdString(key);
         s.apps[id] = {app, *chosen};
-        appOptions.push_back({id, ScreenOption::Kind::app, QString::fromStdString(app.applicationName),
-                              windows.size() == 1 ? QStringLiteral("1 window")
-                                                  : QStringLiteral("%1 windows").arg(windows.size()),
-                              app.processID});
+        appOptions.push_back(
+            {id, ScreenOption::Kind::app, QString::fromStdString(app.applicationName),
+             windows.size() == 1 ? QStringLiteral("1 window") : QStringLiteral("%1 windows").arg(windows.size()),
+             app.processID});
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -111,4 +112,4 @@ ScreenSources ScreenSources::build(const ShareableContent& content, const std::o
     return s;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -21,12 +21,12 @@ struct ScreenSources {
         ShareableDisplay display;  // the display holding most of its windows' area
     };
 
-    std::vector<ScreenOption> options;              // displays, then apps, then windows
-    std::vector<ShareableDisplay> displayOrder;      // the main display first
-    std::map<QString, ShareableDisplay> displays;    // "d" id -> display
-    std::map<QString, ShareableWindow> windows;      // "w" id -> window
-    std::map<QString, App> apps;                     // "a" id -> application and its display
-    std::vector<ShareableApplication> ownApps;       // this application's own entries
+    std::vector<ScreenOption> options;             // displays, then apps, then windows
+    std::vector<ShareableDisplay> displayOrder;    // the main display first
+    std::map<QString, ShareableDisplay> displays;  // "d" id -> display
+    std::map<QString, ShareableWindow> windows;    // "w" id -> window
+    std::map<QString, App> apps;                   // "a" id -> application and its display
+    std::vector<ShareableApplication> ownApps;     // this application's own entries
 
     // The offered sources of `content`. `ownIdentifier` is this application's identifier (none
     // when it has none); `nameOf` gives a display's user-visible name. Windows qualify when on
@@ -43,4 +43,4 @@ struct ScreenSources {
     static std::pair<int, int> thumbnailSize(const ShareableDisplay& display);
 };
 
-} // namespace tessary
+}  // namespace tessary

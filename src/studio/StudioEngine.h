@@ -110,4 +110,4 @@ public:
     virtual void setRecorderFailureHandler(std::function<void(const RecorderError&)> handler) { (void)handler; }
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -2,4 +2,4 @@
 
 namespace tessary {
 TESSARY_DEFINE_LOG(logStudio, "studio");
-} // namespace tessary
+}  // namespace tessary

@@ -4,4 +4,4 @@
 
 namespace tessary {
 TESSARY_DECLARE_LOG(logStudio);
-} // namespace tessary
+}  // namespace tessary

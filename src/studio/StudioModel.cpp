@@ -44,7 +44,7 @@ QString accessName(AccessState state) {
     return {};
 }
 
-} // namespace
+}  // namespace
 
 // The screen source reports a stop on its own thread; the report reaches the model on the GUI
 // thread, or nowhere once the model is gone.
@@ -86,29 +86,36 @@ StudioModel::StudioModel(Services services, QObject* parent)
     m_engine.setScreenStopHandler([mailbox](const DeviceError& error) {
         std::lock_guard g(mailbox->lock);
         if (!mailbox->model) return;
-        QMetaObject::invokeMethod(mailbox->model, [model = mailbox->model, error] { model->screenStreamStopped(error); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            mailbox->model, [model = mailbox->model, error] { model->screenStreamStopped(error); }, Qt::QueuedConnection);
     });
     // A movie that stops writing mid-take (the disk is full) stops the take at once; the
     // finish then tells why.
     m_engine.setRecorderFailureHandler([mailbox](const RecorderError& error) {
         std::lock_guard g(mailbox->lock);
         if (!mailbox->model) return;
-        QMetaObject::invokeMethod(mailbox->model, [model = mailbox->model, error] {
-            qCWarning(logStudio) << "the recording stopped writing:" << error.message() << error.detail();
-            model->stopRecording({});
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            mailbox->model,
+            [model = mailbox->model, error] {
+                qCWarning(logStudio) << "the recording stopped writing:" << error.message() << error.detail();
+                model->stopRecording({});
+            },
+            Qt::QueuedConnection);
     });
     // Settings that cannot be written (a full disk) stay in memory and are tried again; the
     // user is told once, naming the file.
     m_settings.setFailureObserver([mailbox](const FileError& error) {
         std::lock_guard g(mailbox->lock);
         if (!mailbox->model) return;
-        QMetaObject::invokeMethod(mailbox->model, [model = mailbox->model, error] {
-            model->raiseToast(QStringLiteral("exclamationmark.triangle.fill"),
-                              tr("Settings could not be saved to “%1”: %2")
-                                  .arg(files::fileName(error.path), error.detail.isEmpty() ? error.message() : error.detail));
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            mailbox->model,
+            [model = mailbox->model, error] {
+                model->raiseToast(QStringLiteral("exclamationmark.triangle.fill"),
+                                  tr("Settings could not be saved to “%1”: %2")
+                                      .arg(files::fileName(error.path),
+                                           error.detail.isEmpty() ? error.message() : error.detail));
+            },
+            Qt::QueuedConnection);
     });
     m_stopMailbox = mailbox;
     // 10: the meter reads the microphone, inactive until capture runs.
@@ -387,6 +394,6 @@ QVariantList StudioModel::screenOptionList() const {
     return list;
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_StudioModel.cpp"

@@ -2,8 +2,8 @@
 
 #include "studio/DesktopTarget.h"
 #include "studio/EditorHost.h"
-#include "studio/RecordingPreset.h"
 #include "studio/LevelMeter.h"
+#include "studio/RecordingPreset.h"
 #include "studio/RecordingState.h"
 #include "studio/ScreenSources.h"
 #include "studio/StudioEngine.h"
@@ -438,7 +438,7 @@ private:
     std::optional<QString> m_editorPath;
     std::optional<Toast> m_toast;
     bool m_showingExport = false;
-    bool m_exportRunning = false;  // from the request until the export's answer
+    bool m_exportRunning = false;                            // from the request until the export's answer
     std::optional<EditorHost::ExportRequest> m_pendingSave;  // waiting for the save dialog
     std::optional<QString> m_pendingSaveEditor;
     bool m_captureRunning = false;
@@ -473,4 +473,4 @@ private:
     std::unique_ptr<QObject> m_deviceWatcher;
 };
 
-} // namespace tessary
+}  // namespace tessary

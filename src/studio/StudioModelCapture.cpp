@@ -8,7 +8,7 @@ namespace {
 
 constexpr double kCaptureGrace = 4.0;
 
-} // namespace
+}  // namespace
 
 bool StudioModel::captureNeeded() const {
     if (!m_recordingState.isIdle()) return true;
@@ -137,9 +137,8 @@ void StudioModel::startSoundOnlyStream(std::function<void()> done) {
         m_engine.startScreen(request, [this, alive = m_alive, done = std::move(done)](Status<DeviceError> status) {
             if (!*alive) return;
             if (!status)
-                raiseToast(QStringLiteral("speaker.slash"),
-                           QStringLiteral("Couldn't record system audio: ") +
-                               QString::fromStdString(status.error().message()));
+                raiseToast(QStringLiteral("speaker.slash"), QStringLiteral("Couldn't record system audio: ") +
+                                                                QString::fromStdString(status.error().message()));
             done();
         });
     });
@@ -181,8 +180,7 @@ std::optional<ContentFilter> StudioModel::makeFilter() const {
             return ContentFilter::display(it->second, m_sources.ownApps);
     }
     if (auto it = m_sources.displays.find(id); it != m_sources.displays.end())
-        return ContentFilter::display(it->second, m_output.hideSelf ? m_sources.ownApps
-                                                                    : std::vector<ShareableApplication>{});
+        return ContentFilter::display(it->second, m_output.hideSelf ? m_sources.ownApps : std::vector<ShareableApplication>{});
     if (auto it = m_sources.apps.find(id); it != m_sources.apps.end())
         return ContentFilter::displayIncluding(it->second.display, {it->second.app});
     if (auto it = m_sources.windows.find(id); it != m_sources.windows.end()) return ContentFilter::window(it->second);
@@ -229,4 +227,4 @@ void StudioModel::screenStreamStopped(const DeviceError& error) {
     raiseToast(QStringLiteral("macwindow.badge.plus"), message);
 }
 
-} // namespace tessary
+}  // namespace tessary

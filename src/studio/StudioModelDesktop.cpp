@@ -13,7 +13,7 @@ constexpr double kFreshPictureWait = 0.25;
 constexpr double kFreshPicturePoll = 0.008;
 constexpr double kCountdownSettle = 0.05;
 
-} // namespace
+}  // namespace
 
 struct StudioModel::DesktopStart {
     DesktopTarget target;
@@ -102,15 +102,12 @@ void StudioModel::desktopSelect(std::shared_ptr<DesktopStart> start) {
     }
     case DesktopTarget::Kind::area: {
         Point origin;
-        if (auto it = m_sources.displays.find(QStringLiteral("d%1").arg(target.displayID));
-            it != m_sources.displays.end())
+        if (auto it = m_sources.displays.find(QStringLiteral("d%1").arg(target.displayID)); it != m_sources.displays.end())
             origin = it->second.frame.origin;
         m_screenArea = target.frame.offsetBy(-origin.x, -origin.y).integral();
         const QString key = QStringLiteral("r%1").arg(target.displayID);
-        if (m_screenID == key)
-            updateScreenCapture();
-        else
-            setScreenID(key);
+        if (m_screenID == key) updateScreenCapture();
+        else setScreenID(key);
         break;
     }
     }
@@ -183,4 +180,4 @@ std::optional<std::uint32_t> StudioModel::recordedDisplayID() const {
     return std::nullopt;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -35,10 +35,8 @@ void StudioModel::refreshDevices() {
     if (m_cameraID && !listed(m_cameras, *m_cameraID)) setCameraID(m_engine.defaultDeviceID(MediaType::video));
     if (m_microphoneID && !listed(m_microphones, *m_microphoneID)) {
         // The take keeps its microphone; the replacement waits until the recording ends.
-        if (!m_recordingState.isIdle())
-            m_devicesDeferred = true;
-        else
-            (void)setMicrophoneID(m_engine.defaultDeviceID(MediaType::audio));
+        if (!m_recordingState.isIdle()) m_devicesDeferred = true;
+        else (void)setMicrophoneID(m_engine.defaultDeviceID(MediaType::audio));
     }
 }
 
@@ -47,10 +45,8 @@ void StudioModel::setCameraID(std::optional<std::string> id) {
     m_cameraID = std::move(id);
     emit cameraIDChanged();
     if (m_started) {
-        if (m_cameraID)
-            m_settings.setString("cameraID", *m_cameraID);
-        else
-            m_settings.remove("cameraID");
+        if (m_cameraID) m_settings.setString("cameraID", *m_cameraID);
+        else m_settings.remove("cameraID");
     }
     if (changed) configureCamera();
 }
@@ -61,10 +57,8 @@ bool StudioModel::setMicrophoneID(std::optional<std::string> id) {
     m_microphoneID = std::move(id);
     emit microphoneIDChanged();
     if (m_started) {
-        if (m_microphoneID)
-            m_settings.setString("microphoneID", *m_microphoneID);
-        else
-            m_settings.remove("microphoneID");
+        if (m_microphoneID) m_settings.setString("microphoneID", *m_microphoneID);
+        else m_settings.remove("microphoneID");
     }
     if (changed) configureCamera();
     return true;
@@ -81,4 +75,4 @@ bool StudioModel::openPrivacySettings(PrivacyPane pane) {
     return QProcess::startDetached(QStringLiteral("gnome-control-center"), {page});
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -82,33 +82,31 @@ void StudioModel::completeExportSave(const QString& path) {
 void StudioModel::startExport(EditorHost::ExportRequest request, QString path) {
     m_exportRunning = true;
     qCInfo(logStudio) << "export to" << path;
-    m_editorHost->exportEdit(
-        request, m_output.codec, path, [this, alive = m_alive, request, path](std::optional<QString> error) {
-            if (!*alive) return;
-            m_exportRunning = false;
-            if (error) {
-                qCWarning(logStudio) << "export failed:" << *error;
-                raiseToast(QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Export failed: ") + *error);
-                return;
-            }
-            if (request.destination == EditorHost::ExportDestination::clipboard) {
-                auto* data = new QMimeData();
-                data->setUrls({QUrl::fromLocalFile(path)});
-                QGuiApplication::clipboard()->setMimeData(data);
-                raiseToast(QStringLiteral("doc.on.clipboard.fill"),
-                           (request.format == EditorHost::ExportFormat::gif ? QStringLiteral("GIF")
-                                                                            : QStringLiteral("Video")) +
-                               QStringLiteral(" copied. Paste it where you want to share it."));
-                return;
-            }
-            m_library.reload();
-            m_reveal(path);
-            raiseToast(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Exported ") + files::fileName(path));
-        });
+    m_editorHost->exportEdit(request, m_output.codec, path, [this, alive = m_alive, request, path](std::optional<QString> error) {
+        if (!*alive) return;
+        m_exportRunning = false;
+        if (error) {
+            qCWarning(logStudio) << "export failed:" << *error;
+            raiseToast(QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Export failed: ") + *error);
+            return;
+        }
+        if (request.destination == EditorHost::ExportDestination::clipboard) {
+            auto* data = new QMimeData();
+            data->setUrls({QUrl::fromLocalFile(path)});
+            QGuiApplication::clipboard()->setMimeData(data);
+            raiseToast(QStringLiteral("doc.on.clipboard.fill"),
+                       (request.format == EditorHost::ExportFormat::gif ? QStringLiteral("GIF") : QStringLiteral("Video")) +
+                           QStringLiteral(" copied. Paste it where you want to share it."));
+            return;
+        }
+        m_library.reload();
+        m_reveal(path);
+        raiseToast(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Exported ") + files::fileName(path));
+    });
 }
 
 // The file manager may have to start first, which takes seconds: its answer is awaited on the
 // event loop, never by holding the window.
 void StudioModel::showInFolder(const QString& path) { desktop::showItems({path}); }
 
-} // namespace tessary
+}  // namespace tessary

@@ -113,9 +113,8 @@ void StudioModel::restoreSplitIfScreenShaped() {
         const double rw = rect->width() / size->width;
         const double rh = rect->height() / size->height;
         if (std::min(rw, rh) / std::max(rw, rh) > 0.9) {
-            const double split = m_splitBeforeFit && std::abs(*m_splitBeforeFit - m_layout.split) > 0.05
-                                     ? *m_splitBeforeFit
-                                     : 0.5;
+            const double split = m_splitBeforeFit && std::abs(*m_splitBeforeFit - m_layout.split) > 0.05 ? *m_splitBeforeFit
+                                                                                                         : 0.5;
             Layout l = m_layout;
             l.split = split;
             setLayout(l);
@@ -188,4 +187,4 @@ bool StudioModel::apply(const RecordingPreset& preset) {
     return true;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -16,7 +16,7 @@ constexpr double kWarmUpPoll = 0.012;
 constexpr double kFreshCameraAge = 0.25;
 const QString kFailureSymbol = QStringLiteral("exclamationmark.triangle.fill");
 
-} // namespace
+}  // namespace
 
 std::int64_t StudioModel::bitrate(OutputSettings::Quality quality, int fps) {
     const bool fast = fps > 30;
@@ -69,8 +69,7 @@ bool StudioModel::cameraIsFresh() const {
 void StudioModel::beginRecording() {
     openEditor(std::nullopt);
     if (m_layout.mode != CaptureMode::desktop && m_showingLibrary) setShowingLibrary(false);
-    const bool needsWarmUp =
-        !m_captureRunning || (m_cameraAccess == AccessState::granted && m_cameraID && !cameraIsFresh());
+    const bool needsWarmUp = !m_captureRunning || (m_cameraAccess == AccessState::granted && m_cameraID && !cameraIsFresh());
     updateCaptureActivity();
 
     if (m_output.countdown) {
@@ -123,8 +122,7 @@ void StudioModel::waitForCapture(double deadline, std::function<void()> done) {
         done();
         return;
     }
-    const bool cameraReady =
-        !(m_cameraAccess == AccessState::granted && m_cameraID) || cameraIsFresh();
+    const bool cameraReady = !(m_cameraAccess == AccessState::granted && m_cameraID) || cameraIsFresh();
     const bool screenReady = !(m_layout.mode != CaptureMode::camera && m_screenAccess != AccessState::denied) ||
                              !m_engine.latestScreenFrame().isNull();
     if (cameraReady && screenReady) {
@@ -200,8 +198,8 @@ void StudioModel::stopRecording(std::function<void()> then) {
             // regions, separate sources) cannot be edited, so the user is told.
             if (!result->unsavedSidecars.empty()) {
                 const Recorder::UnsavedSidecar& first = result->unsavedSidecars.front();
-                qCWarning(logStudio) << "recording finished without" << result->unsavedSidecars.size()
-                                     << "sidecars, first" << first.suffix << first.error.detail;
+                qCWarning(logStudio) << "recording finished without" << result->unsavedSidecars.size() << "sidecars, first"
+                                     << first.suffix << first.error.detail;
                 raiseToast(kFailureSymbol, QStringLiteral("The recording was saved without its editing details. ") +
                                                sidecar::noticeText(first.error));
             } else if (result->lostFrames()) {
@@ -209,9 +207,10 @@ void StudioModel::stopRecording(std::function<void()> then) {
                 // where frames are missing: the user should know before relying on it.
                 qCWarning(logStudio) << "recording lost" << (result->framesExpected - result->framesKept) << "of"
                                      << result->framesExpected << "frames";
-                raiseToast(kFailureSymbol, QStringLiteral("The computer was too busy: the recording skipped %1 of its %2 frames.")
-                                               .arg(result->framesExpected - result->framesKept)
-                                               .arg(result->framesExpected));
+                raiseToast(kFailureSymbol,
+                           QStringLiteral("The computer was too busy: the recording skipped %1 of its %2 frames.")
+                               .arg(result->framesExpected - result->framesKept)
+                               .arg(result->framesExpected));
             }
             m_library.reload();
             openEditor(result->url);
@@ -265,4 +264,4 @@ void StudioModel::recordingStateObserver(const RecordingState& old) {
     }
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -9,7 +9,9 @@
 
 namespace tessary {
 
-void StudioModel::refreshScreenSources() { loadScreenSources([] {}); }
+void StudioModel::refreshScreenSources() {
+    loadScreenSources([] {});
+}
 
 void StudioModel::chooseScreenAgain() {
     m_engine.chooseScreenAgain([this, alive = m_alive] {
@@ -80,17 +82,16 @@ void StudioModel::loadThumbnails(std::vector<ShareableDisplay> displays, std::si
     }
     const ShareableDisplay display = displays[next];
     const auto [width, height] = ScreenSources::thumbnailSize(display);
-    m_engine.screenPicture(
-        ContentFilter::display(display, m_sources.ownApps), width, height,
-        [this, alive = m_alive, displays = std::move(displays), next, done = std::move(done),
-         id = QStringLiteral("d%1").arg(display.displayID)](Result<QImage, DeviceError> picture) mutable {
-            if (!*alive) return;
-            if (picture) {
-                m_screenThumbnails[id] = std::move(*picture);
-                emit screenThumbnailsChanged();
-            }
-            loadThumbnails(std::move(displays), next + 1, std::move(done));
-        });
+    m_engine.screenPicture(ContentFilter::display(display, m_sources.ownApps), width, height,
+                           [this, alive = m_alive, displays = std::move(displays), next, done = std::move(done),
+                            id = QStringLiteral("d%1").arg(display.displayID)](Result<QImage, DeviceError> picture) mutable {
+                               if (!*alive) return;
+                               if (picture) {
+                                   m_screenThumbnails[id] = std::move(*picture);
+                                   emit screenThumbnailsChanged();
+                               }
+                               loadThumbnails(std::move(displays), next + 1, std::move(done));
+                           });
 }
 
 QImage StudioModel::screenThumbnail(const QString& id) const {
@@ -105,4 +106,4 @@ void StudioModel::setScreenID(std::optional<QString> id) {
     if (changed) updateScreenCapture();
 }
 
-} // namespace tessary
+}  // namespace tessary

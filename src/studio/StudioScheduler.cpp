@@ -47,8 +47,8 @@ private:
     TimerId m_lastID = 0;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<StudioScheduler> StudioScheduler::eventLoop() { return std::make_unique<EventLoopScheduler>(); }
 
-} // namespace tessary
+}  // namespace tessary

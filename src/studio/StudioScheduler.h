@@ -29,4 +29,4 @@ public:
     static std::unique_ptr<StudioScheduler> eventLoop();
 };
 
-} // namespace tessary
+}  // namespace tessary

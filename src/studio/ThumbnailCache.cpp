@@ -33,7 +33,8 @@ QString cacheFile(const QString& cacheFolder, const QString& moviePath, double s
     // The stamp's fraction is dropped, so file systems with coarse or fine times name one file.
     const double whole = std::isfinite(stamp) ? std::trunc(stamp) : 0.0;
     const QString key = moviePath + u'|' + QString::number(static_cast<long long>(whole));
-    const QString name = QString::number(fnv1a64(key.toUtf8()), 16) + (large ? QStringLiteral("-large.jpg") : QStringLiteral(".jpg"));
+    const QString name = QString::number(fnv1a64(key.toUtf8()), 16) +
+                         (large ? QStringLiteral("-large.jpg") : QStringLiteral(".jpg"));
     return files::appendingPathComponent(cacheFolder, name);
 }
 
@@ -56,4 +57,4 @@ QImage read(const QString& file) {
     return image;
 }
 
-} // namespace ThumbnailCache
+}  // namespace tessary::ThumbnailCache

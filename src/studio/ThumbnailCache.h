@@ -36,5 +36,5 @@ bool write(const QImage& picture, const QString& file);
 // The picture stored in the file; a null image when it is missing or does not decode.
 QImage read(const QString& file);
 
-} // namespace ThumbnailCache
-} // namespace tessary
+}  // namespace ThumbnailCache
+}  // namespace tessary

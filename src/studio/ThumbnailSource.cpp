@@ -22,9 +22,7 @@ ThumbnailSource::ThumbnailSource(ThumbnailSource&&) noexcept = default;
 ThumbnailSource& ThumbnailSource::operator=(ThumbnailSource&&) noexcept = default;
 ThumbnailSource::~ThumbnailSource() = default;
 
-double ThumbnailSource::duration() const {
-    return m_edited ? m_edited->duration() : m_grabber->duration().seconds();
-}
+double ThumbnailSource::duration() const { return m_edited ? m_edited->duration() : m_grabber->duration().seconds(); }
 
 double ThumbnailSource::outputTime(double sourceSeconds) const {
     return m_edited ? m_edited->preview().document.outputTime(sourceSeconds) : sourceSeconds;
@@ -45,4 +43,4 @@ QImage ThumbnailSource::picture(double seconds) {
     return grabbed->frame.image().convertToFormat(QImage::Format_RGB32);
 }
 
-} // namespace tessary
+}  // namespace tessary

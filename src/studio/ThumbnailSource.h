@@ -44,4 +44,4 @@ private:
     int m_maxSide = 0;
 };
 
-} // namespace tessary
+}  // namespace tessary

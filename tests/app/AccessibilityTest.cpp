@@ -12,13 +12,13 @@
 #include "support/QtPrinting.h"
 
 #include <QAccessible>
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/qpa/qplatformaccessibility.h>
-#include <QtGui/qpa/qplatformintegration.h>
 #include <QFileInfo>
 #include <QJSValue>
 #include <QQmlProperty>
 #include <QSet>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 
 #include <algorithm>
 #include <iostream>
@@ -41,8 +41,7 @@ protected:
     static void screenReader(bool on) {
         if (QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility())
             platform->setActive(on);
-        else
-            QAccessible::setActive(on);
+        else QAccessible::setActive(on);
     }
 
     // A control a person presses, drags or types into: a mouse area taking a button, an item
@@ -63,15 +62,28 @@ protected:
     // Roles that tell a screen reader what it can do with an item.
     static bool controlRole(QAccessible::Role role) {
         switch (role) {
-        case QAccessible::Button: case QAccessible::CheckBox: case QAccessible::RadioButton:
-        case QAccessible::ButtonMenu: case QAccessible::ButtonDropDown: case QAccessible::PageTab:
-        case QAccessible::ListItem: case QAccessible::List: case QAccessible::Link: case QAccessible::Slider:
-        case QAccessible::ScrollBar: case QAccessible::SpinBox: case QAccessible::ComboBox:
-        case QAccessible::EditableText: case QAccessible::MenuItem: case QAccessible::Canvas:
-        case QAccessible::Graphic: case QAccessible::Separator: case QAccessible::ToolBar: case QAccessible::Dial:
+        case QAccessible::Button:
+        case QAccessible::CheckBox:
+        case QAccessible::RadioButton:
+        case QAccessible::ButtonMenu:
+        case QAccessible::ButtonDropDown:
+        case QAccessible::PageTab:
+        case QAccessible::ListItem:
+        case QAccessible::List:
+        case QAccessible::Link:
+        case QAccessible::Slider:
+        case QAccessible::ScrollBar:
+        case QAccessible::SpinBox:
+        case QAccessible::ComboBox:
+        case QAccessible::EditableText:
+        case QAccessible::MenuItem:
+        case QAccessible::Canvas:
+        case QAccessible::Graphic:
+        case QAccessible::Separator:
+        case QAccessible::ToolBar:
+        case QAccessible::Dial:
         // Qt Quick Controls 6.4 report the menu bar's titles with the menu bar's role.
-        case QAccessible::MenuBar:
-            return true;
+        case QAccessible::MenuBar: return true;
         default: return false;
         }
     }
@@ -122,8 +134,10 @@ protected:
             if (at && ignored(at)) continue;  // deliberately hidden (an input-blocking backdrop)
             const QString where = page + ": " + QString::fromLatin1(control->metaObject()->className()) + " \"" +
                                   control->objectName() + "\" in " +
-                                  (control->parentItem() ? QString::fromLatin1(control->parentItem()->metaObject()->className()) : "")
-                                  + " at " + QString::number(control->mapToScene({}).x()) + "," +
+                                  (control->parentItem()
+                                       ? QString::fromLatin1(control->parentItem()->metaObject()->className())
+                                       : "") +
+                                  " at " + QString::number(control->mapToScene({}).x()) + "," +
                                   QString::number(control->mapToScene({}).y());
             if (!at || !face) missing << where + ": no accessible item";
             else if (!controlRole(face->role())) missing << where + ": role " + QString::number(face->role());
@@ -254,7 +268,8 @@ TEST_F(AccessibilityTest, EveryControlOfEveryPageHasARoleAndAName) {
     // grips and markers, and the panes they bring up.
     QQuickItem* effects = item("effectsTrack");
     ASSERT_TRUE(effects);
-    QTest::mouseClick(&window(), Qt::LeftButton, {}, effects->mapToScene({effects->width() * 0.3, effects->height() / 2}).toPoint());
+    QTest::mouseClick(&window(), Qt::LeftButton, {},
+                      effects->mapToScene({effects->width() * 0.3, effects->height() / 2}).toPoint());
     runEventsFor(300);
     QQuickItem* ruler = item("ruler");
     ASSERT_TRUE(ruler);
@@ -272,8 +287,8 @@ TEST_F(AccessibilityTest, EveryControlOfEveryPageHasARoleAndAName) {
     audit(window(), "export-sheet");
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary
 
 namespace tessary {
 namespace {
@@ -340,7 +355,8 @@ TEST_F(AccessibilityTest, TabReachesTheMainControlsAndSpacePressesThem) {
     // The library: its search field and the recordings' cards.
     ASSERT_TRUE(tabTo(item("tab_library")));
     key(Qt::Key_Space);
-    ASSERT_TRUE(test::waitUntil([&] { return item("heroCard") != nullptr; })) << "Space on My Recordings did not open the library";
+    ASSERT_TRUE(test::waitUntil([&] { return item("heroCard") != nullptr; }))
+        << "Space on My Recordings did not open the library";
     runEventsFor(500);
     round = tabRound();
     std::cout << "library: " << names(round) << "\n";
@@ -358,8 +374,10 @@ TEST_F(AccessibilityTest, TabReachesTheMainControlsAndSpacePressesThem) {
     ASSERT_TRUE(card && sectionCard);
     round = round.mid(round.indexOf(item("tab_desktop"))) + round.mid(0, round.indexOf(item("tab_desktop")));
     EXPECT_GT(round.indexOf(search), 3) << "Tab does not reach the search field after the mode tabs: " << names(round);
-    EXPECT_GT(round.indexOf(card), round.indexOf(search)) << "the hero card not reached after the search field: " << names(round);
-    EXPECT_GT(round.indexOf(sectionCard), round.indexOf(card)) << "the section's card not reached after the hero: " << names(round);
+    EXPECT_GT(round.indexOf(card), round.indexOf(search))
+        << "the hero card not reached after the search field: " << names(round);
+    EXPECT_GT(round.indexOf(sectionCard), round.indexOf(card))
+        << "the section's card not reached after the hero: " << names(round);
     ASSERT_TRUE(tabTo(card));
     EXPECT_TRUE(showsFocusRing(card));
     shoot("Accessibility-focus-ring-card");
@@ -382,7 +400,8 @@ TEST_F(AccessibilityTest, TabReachesTheMainControlsAndSpacePressesThem) {
     rails.clear();
     collectNamed(root(), "rail_", rails);
     for (QQuickItem* r : rails)
-        EXPECT_GT(round.indexOf(r), round.indexOf(play)) << r->objectName().toStdString() << " not after play: " << names(round);
+        EXPECT_GT(round.indexOf(r), round.indexOf(play))
+            << r->objectName().toStdString() << " not after play: " << names(round);
     ASSERT_TRUE(tabTo(play));
     EXPECT_TRUE(showsFocusRing(play));
     shoot("Accessibility-focus-ring-play");
@@ -410,8 +429,9 @@ TEST_F(AccessibilityTest, TabReachesTheMainControlsAndSpacePressesThem) {
     while (sheet && !find(sheet, "segment_MP4")) sheet = sheet->parentItem();
     ASSERT_TRUE(sheet);
     for (QQuickItem* control : {find(sheet, "segment_MP4"), find(destination, "segment_File"), clipboard, cancel, sheetExport})
-        EXPECT_TRUE(control && round.contains(control)) << (control ? control->objectName().toStdString() : "a format segment")
-                                                        << " not reached in the export sheet: " << names(round);
+        EXPECT_TRUE(control && round.contains(control))
+            << (control ? control->objectName().toStdString() : "a format segment")
+            << " not reached in the export sheet: " << names(round);
     ASSERT_TRUE(tabTo(clipboard));
     EXPECT_TRUE(showsFocusRing(clipboard));
     shoot("Accessibility-focus-ring-export-sheet");
@@ -419,5 +439,5 @@ TEST_F(AccessibilityTest, TabReachesTheMainControlsAndSpacePressesThem) {
     EXPECT_EQ(destination->property("current").toString(), "clipboard") << "Space on Clipboard did not pick it";
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

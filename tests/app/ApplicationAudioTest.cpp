@@ -46,8 +46,9 @@ public:
     }
     QImage grab(xcb_window_t w) {
         const QSize s = size(w);
-        auto* reply = xcb_get_image_reply(
-            m_c, xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, s.width(), s.height(), ~0u), nullptr);
+        auto* reply = xcb_get_image_reply(m_c,
+                                          xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, s.width(), s.height(), ~0u),
+                                          nullptr);
         if (!reply) return {};
         QImage image(xcb_get_image_data(reply), s.width(), s.height(), QImage::Format_RGB32);
         image = image.copy();
@@ -78,8 +79,8 @@ public:
     // Presses `key` with Ctrl held.
     void ctrl(xcb_keysym_t key) {
         const xcb_keycode_t control = keycode(0xffe3), k = keycode(key);
-        for (auto [type, code] : {std::pair{XCB_KEY_PRESS, control}, {XCB_KEY_PRESS, k}, {XCB_KEY_RELEASE, k},
-                                  {XCB_KEY_RELEASE, control}}) {
+        for (auto [type, code] :
+             {std::pair{XCB_KEY_PRESS, control}, {XCB_KEY_PRESS, k}, {XCB_KEY_RELEASE, k}, {XCB_KEY_RELEASE, control}}) {
             xcb_test_fake_input(m_c, type, code, XCB_CURRENT_TIME, m_root, 0, 0, 0);
             sync();
             QTest::qWait(30);
@@ -103,8 +104,8 @@ private:
         return yes;
     }
     QByteArray name(xcb_window_t w) {
-        auto* p = xcb_get_property_reply(
-            m_c, xcb_get_property(m_c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+        auto* p = xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                                         nullptr);
         QByteArray text;
         if (p) text = QByteArray(static_cast<const char*>(xcb_get_property_value(p)), xcb_get_property_value_length(p));
         std::free(p);
@@ -113,8 +114,8 @@ private:
     xcb_keycode_t keycode(xcb_keysym_t sym) {
         const xcb_setup_t* setup = xcb_get_setup(m_c);
         const int count = setup->max_keycode - setup->min_keycode + 1;
-        auto* map = xcb_get_keyboard_mapping_reply(
-            m_c, xcb_get_keyboard_mapping(m_c, setup->min_keycode, std::uint8_t(count)), nullptr);
+        auto* map = xcb_get_keyboard_mapping_reply(m_c, xcb_get_keyboard_mapping(m_c, setup->min_keycode, std::uint8_t(count)),
+                                                   nullptr);
         xcb_keycode_t found = 0;
         if (map) {
             const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
@@ -156,7 +157,8 @@ protected:
     }
     QStringList filesUnder(const QString& folder) {
         QStringList list;
-        for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) list << it.next();
+        for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+            list << it.next();
         return list;
     }
 
@@ -221,12 +223,13 @@ TEST_F(ApplicationAudioTest, StartsOnceAndFinishesTheRecordingBeforeSigtermEndsI
     for (const QString& f : filesUnder(home.path()))
         if (f != movies[0] && f.contains(base)) sidecars << f;
     EXPECT_GE(sidecars.size(), 2) << filesUnder(home.path()).join(", ").toStdString();
-    const auto screen = std::find_if(sidecars.begin(), sidecars.end(), [](const QString& f) { return f.endsWith(".screen.mov"); });
+    const auto screen = std::find_if(sidecars.begin(), sidecars.end(),
+                                     [](const QString& f) { return f.endsWith(".screen.mov"); });
     ASSERT_NE(screen, sidecars.end()) << sidecars.join(", ").toStdString();
     const auto screenReport = probe::ffprobe(*screen);
     ASSERT_TRUE(screenReport);
     EXPECT_EQ(probe::streamsOf(*screenReport, "video").size(), 1u);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

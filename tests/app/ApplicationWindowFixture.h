@@ -157,4 +157,4 @@ private:
     QProcess m_wm;
 };
 
-} // namespace tessary::test
+}  // namespace tessary::test

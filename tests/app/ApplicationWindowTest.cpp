@@ -24,7 +24,6 @@
 
 #include <functional>
 
-
 namespace tessary {
 namespace {
 
@@ -54,7 +53,8 @@ protected:
         ASSERT_TRUE(pages);
         ASSERT_TRUE(test::waitUntil([&] { return pages->isVisible(); }));
         ASSERT_TRUE(test::waitUntilSettled(pages));
-        QTest::mouseClick(&window(), Qt::LeftButton, {}, pages->mapToScene({pages->width() * 3 / 4, pages->height() / 2}).toPoint());
+        QTest::mouseClick(&window(), Qt::LeftButton, {},
+                          pages->mapToScene({pages->width() * 3 / 4, pages->height() / 2}).toPoint());
         ASSERT_TRUE(test::waitUntil([&] { return item("musicImportEmpty") && item("musicImportEmpty")->isVisible(); }));
         click("musicImportEmpty");
     }
@@ -75,26 +75,35 @@ protected:
     // The menu bar's menu titled `title`, opened by a click on its title.
     void openMenu(const QString& title) {
         QList<QQuickItem*> titles;
-        collectItems(item("menuBar"), [&](QQuickItem* i) {
-            return i->metaObject()->indexOfProperty("menu") >= 0 && i->property("text").toString() == title;
-        }, titles);
+        collectItems(
+            item("menuBar"),
+            [&](QQuickItem* i) {
+                return i->metaObject()->indexOfProperty("menu") >= 0 && i->property("text").toString() == title;
+            },
+            titles);
         ASSERT_EQ(titles.size(), 1) << title.toStdString();
         click(titles.front());
     }
     // The entry titled `text` of the open menu.
     QQuickItem* entry(const QString& text) {
         QList<QQuickItem*> found;
-        collectItems(root(), [&](QQuickItem* i) {
-            return i->metaObject()->indexOfProperty("keys") >= 0 && i->property("text").toString() == text;
-        }, found);
+        collectItems(
+            root(),
+            [&](QQuickItem* i) {
+                return i->metaObject()->indexOfProperty("keys") >= 0 && i->property("text").toString() == text;
+            },
+            found);
         return found.size() == 1 ? found.front() : nullptr;
     }
     // The entries of the open menu: "title [keys]" each, "(off)" after a disabled one.
     QStringList entries() {
         QList<QQuickItem*> found;
-        collectItems(root(), [](QQuickItem* i) {
-            return i->metaObject()->indexOfProperty("keys") >= 0 && !i->property("text").toString().isEmpty();
-        }, found);
+        collectItems(
+            root(),
+            [](QQuickItem* i) {
+                return i->metaObject()->indexOfProperty("keys") >= 0 && !i->property("text").toString().isEmpty();
+            },
+            found);
         QStringList list;
         for (QQuickItem* i : found)
             list << i->property("text").toString() + " [" + i->property("keys").toString() + "]" +
@@ -112,7 +121,8 @@ protected:
     // A non-visual object of the main window's items (a dialog), by name.
     QObject* object(const QString& name) {
         QList<QQuickItem*> all;
-        collectItems(root(), [](QQuickItem*) { return true; }, all);
+        collectItems(
+            root(), [](QQuickItem*) { return true; }, all);
         for (QQuickItem* i : all)
             if (QObject* o = i->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return o;
         return nullptr;
@@ -211,7 +221,8 @@ TEST_F(ApplicationWindowTest, TheDesktopTabAndCtrl3OpenTheLauncherWhoseRecording
     ASSERT_TRUE(pages);
     // The pane slides in: its tabs are clicked once they have come to rest.
     ASSERT_TRUE(test::waitUntilSettled(pages)) << "the inspector pane did not open";
-    QTest::mouseClick(&window(), Qt::LeftButton, {}, pages->mapToScene({pages->width() * 5 / 6, pages->height() / 2}).toPoint());
+    QTest::mouseClick(&window(), Qt::LeftButton, {},
+                      pages->mapToScene({pages->width() * 5 / 6, pages->height() / 2}).toPoint());
     ASSERT_TRUE(test::waitUntil([&] { return item("hideSensitive") && item("hideFaces"); }))
         << "no privacy section in the editor of a desktop recording";
     shoot("ApplicationDesktop-6-privacy");
@@ -255,8 +266,8 @@ TEST_F(ApplicationWindowTest, ImportMusicWithoutTheDialogsFolderModuleSaysSoInst
     openFromLibrary("Take.mp4");
     ASSERT_NO_FATAL_FAILURE(pressImportMusic());
     ASSERT_TRUE(test::waitUntil([&] { return item("musicImportProblem") && item("musicImportProblem")->isVisible(); }));
-    EXPECT_TRUE(item("musicImportProblem")->property("text").toString().startsWith(
-        "The file dialog could not be loaded on this system."));
+    EXPECT_TRUE(
+        item("musicImportProblem")->property("text").toString().startsWith("The file dialog could not be loaded on this system."));
     shoot("ApplicationImportMusic-unavailable");
 }
 
@@ -294,7 +305,8 @@ TEST_F(ApplicationWindowTest, TheEditMenuUndoesAndRedoesByNameAndLeavesTextField
                 {Qt::Key_Y, Qt::ControlModifier, 2}};
     for (const auto& k : keys) {
         key(k.key, k.modifiers);
-        EXPECT_EQ(editor()->segments().size(), k.segments) << QKeySequence(QKeyCombination(k.modifiers, k.key)).toString().toStdString();
+        EXPECT_EQ(editor()->segments().size(), k.segments)
+            << QKeySequence(QKeyCombination(k.modifiers, k.key)).toString().toStdString();
     }
 
     // The split pane's label field: Ctrl+Z there takes back the typing, not a step of the edit
@@ -322,9 +334,9 @@ TEST_F(ApplicationWindowTest, TheEditMenuUndoesAndRedoesByNameAndLeavesTextField
 TEST_F(ApplicationWindowTest, EveryClipMenuItemShowsItsKeysAndActsAndSpacePlaysInTheEditor) {
     writeRecording("Take.mp4");
     start();
-    const QStringList items = {"Play / Pause [Space]", "Split at Playhead [Ctrl+B]",
-                               "Delete Zoom, or Delete / Restore Clip [Backspace]", "Previous Cut [Ctrl+Left]",
-                               "Next Cut [Ctrl+Right]", "Export Video\u2026 [Ctrl+E]"};
+    const QStringList items = {
+        "Play / Pause [Space]",     "Split at Playhead [Ctrl+B]", "Delete Zoom, or Delete / Restore Clip [Backspace]",
+        "Previous Cut [Ctrl+Left]", "Next Cut [Ctrl+Right]",      "Export Video\u2026 [Ctrl+E]"};
     openMenu("Clip");
     QStringList off;
     for (const QString& i : items) off << i + " (off)";
@@ -395,9 +407,8 @@ TEST_F(ApplicationWindowTest, WhileRecordingTheHudTakesCtrlRAndCtrlQWhichFinishe
     test::runEventsFor(1000);
     shoot("ApplicationHud-1-recording", hud);
     key(Qt::Key_R, Qt::ControlModifier, hud);
-    ASSERT_TRUE(test::waitUntil([&] {
-        return studio().recordingState().isIdle() && editor() && window().isVisible();
-    })) << "Ctrl+R on the HUD did not stop the recording";
+    ASSERT_TRUE(test::waitUntil([&] { return studio().recordingState().isIdle() && editor() && window().isVisible(); }))
+        << "Ctrl+R on the HUD did not stop the recording";
     shoot("ApplicationHud-2-stopped");
     ASSERT_EQ(moviesIn(recordings()).size(), 1);
 
@@ -423,5 +434,5 @@ TEST_F(ApplicationWindowTest, WhileRecordingTheHudTakesCtrlRAndCtrlQWhichFinishe
     }
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -52,18 +52,22 @@ public:
     // `input`: ffplay's input arguments for a picture of `size`, shown under `title`.
     Scenery(const QString& title, const QSize& size, const QStringList& input) : m_title(title) {
         const QPoint at = QGuiApplication::primaryScreen()->geometry().center() - QPoint(size.width() / 2, size.height() / 2);
-        m_player.start(QStringLiteral("ffplay"), QStringList{"-loglevel", "error", "-an", "-noborder", "-window_title", title,
-                                                             "-left", QString::number(at.x()), "-top", QString::number(at.y())} +
-                                                     input);
+        m_player.start(QStringLiteral("ffplay"),
+                       QStringList{"-loglevel", "error", "-an", "-noborder", "-window_title", title, "-left",
+                                   QString::number(at.x()), "-top", QString::number(at.y())} +
+                           input);
     }
     ~Scenery() { hide(); }
     // Whether the window is on screen.
     bool shown() {
-        return m_player.waitForStarted() && waitUntil([&] {
-            QProcess find;
-            find.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", m_title});
-            return find.waitForFinished(5000) && find.exitCode() == 0;
-        }, 20000);
+        return m_player.waitForStarted() &&
+               waitUntil(
+                   [&] {
+                       QProcess find;
+                       find.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", m_title});
+                       return find.waitForFinished(5000) && find.exitCode() == 0;
+                   },
+                   20000);
     }
     void hide() {
         if (m_player.state() == QProcess::NotRunning) return;
@@ -80,7 +84,10 @@ private:
 // more red.
 class RedScenery : public Scenery {
 public:
-    RedScenery() : Scenery(QStringLiteral("e2e-scenery"), size(), {"-f", "lavfi", "-i", QStringLiteral("color=c=0xE01010:s=%1x%2:r=5").arg(size().width()).arg(size().height())}) {}
+    RedScenery()
+        : Scenery(QStringLiteral("e2e-scenery"), size(),
+                  {"-f", "lavfi", "-i",
+                   QStringLiteral("color=c=0xE01010:s=%1x%2:r=5").arg(size().width()).arg(size().height())}) {}
 
 private:
     static QSize size() { return QGuiApplication::primaryScreen()->geometry().size() / 3; }
@@ -95,7 +102,8 @@ public:
     static QColor paper() { return QColor(255, 230, 0); }
 
     explicit SecretScenery(const QString& picture)
-        : Scenery(QStringLiteral("e2e-secret"), noteSize, {"-f", "image2", "-loop", "1", "-framerate", "5", "-i", draw(picture)}) {}
+        : Scenery(QStringLiteral("e2e-secret"), noteSize,
+                  {"-f", "image2", "-loop", "1", "-framerate", "5", "-i", draw(picture)}) {}
 
 private:
     static QString draw(const QString& path) {
@@ -129,8 +137,7 @@ double redFraction(const QImage& image) {
 // between two pictures of the same size.
 double changedFraction(const QImage& a, const QImage& b, const QRectF& area) {
     if (a.isNull() || a.size() != b.size()) return 0;
-    const QRect r = QRectF(area.x() * a.width(), area.y() * a.height(), area.width() * a.width(),
-                           area.height() * a.height())
+    const QRect r = QRectF(area.x() * a.width(), area.y() * a.height(), area.width() * a.width(), area.height() * a.height())
                         .toAlignedRect()
                         .intersected(a.rect());
     qint64 changed = 0;
@@ -293,12 +300,14 @@ protected:
     // A visible control of `type` ("QQuickMenuItem", "QQuickAbstractButton") by its text.
     QQuickItem* control(const char* type, const QString& text, QQuickItem* in = nullptr) {
         QQuickItem* found = nullptr;
-        waitUntil([&] {
-            found = find(in ? in : root(window), [&](QQuickItem* i) {
-                return i->isVisible() && i->inherits(type) && i->property("text").toString() == text;
-            });
-            return found != nullptr;
-        }, 10000);
+        waitUntil(
+            [&] {
+                found = find(in ? in : root(window), [&](QQuickItem* i) {
+                    return i->isVisible() && i->inherits(type) && i->property("text").toString() == text;
+                });
+                return found != nullptr;
+            },
+            10000);
         return found;
     }
 
@@ -331,12 +340,14 @@ protected:
     // The floating panel whose view has that object name (the recording controls).
     QQuickWindow* panel(const QString& view) {
         QQuickWindow* found = nullptr;
-        waitUntil([&] {
-            for (QWindow* w : QGuiApplication::topLevelWindows())
-                if (auto* q = qobject_cast<QQuickWindow*>(w); q && q != window && q->isVisible() && named(root(q), view))
-                    found = q;
-            return found != nullptr;
-        }, 20000);
+        waitUntil(
+            [&] {
+                for (QWindow* w : QGuiApplication::topLevelWindows())
+                    if (auto* q = qobject_cast<QQuickWindow*>(w); q && q != window && q->isVisible() && named(root(q), view))
+                        found = q;
+                return found != nullptr;
+            },
+            20000);
         return found;
     }
 
@@ -365,12 +376,14 @@ protected:
         if (!studio().showingExport()) key(Qt::Key_E, Qt::ControlModifier);
         // The sheet is a popup: its items hang under the popup's own item.
         QQuickItem* sheet = nullptr;
-        waitUntil([&] {
-            sheet = find(root(window), [](QQuickItem* i) {
-                return i->isVisible() && i->parent() && i->parent()->objectName() == QStringLiteral("exportSheet");
-            });
-            return sheet != nullptr;
-        }, 10000);
+        waitUntil(
+            [&] {
+                sheet = find(root(window), [](QQuickItem* i) {
+                    return i->isVisible() && i->parent() && i->parent()->objectName() == QStringLiteral("exportSheet");
+                });
+                return sheet != nullptr;
+            },
+            10000);
         if (!sheet) {
             ADD_FAILURE() << "Ctrl+E did not open the export sheet";
             return nullptr;
@@ -492,8 +505,8 @@ TEST_F(EndToEnd, ADualRecordingIsEditedExportedAndListed) {
     const QSizeF frame(surface->property("frameSize").toSize());
     ASSERT_FALSE(frame.isEmpty());
     const QSizeF fitted = frame.scaled(surface->size(), Qt::KeepAspectRatio);
-    const QRectF picture(surface->mapToScene(QPointF((surface->width() - fitted.width()) / 2,
-                                                     (surface->height() - fitted.height()) / 2)),
+    const QRectF picture(surface->mapToScene(
+                             QPointF((surface->width() - fitted.width()) / 2, (surface->height() - fitted.height()) / 2)),
                          fitted);
     const QRectF boxRect = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
     const QRectF captionArea((boxRect.x() - picture.x()) / picture.width(), (boxRect.y() - picture.y()) / picture.height(),
@@ -518,13 +531,16 @@ TEST_F(EndToEnd, ADualRecordingIsEditedExportedAndListed) {
     QFile::remove(song);
     ASSERT_TRUE(QFile::copy(QString::fromStdString(test::writeToneFile(330, 0.3, 8)), song));
     QQuickItem* songRow = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        songRow = find(root(window), [](QQuickItem* i) {
-            return i->isVisible() && i->objectName().startsWith(QStringLiteral("fileDialogDelegate")) &&
-                   i->property("fileName").toString() == QStringLiteral("EndToEnd Theme.wav");
-        });
-        return songRow != nullptr;
-    }, 10000)) << "the import dialog does not list the song in " << songFolder.toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            songRow = find(root(window), [](QQuickItem* i) {
+                return i->isVisible() && i->objectName().startsWith(QStringLiteral("fileDialogDelegate")) &&
+                       i->property("fileName").toString() == QStringLiteral("EndToEnd Theme.wav");
+            });
+            return songRow != nullptr;
+        },
+        10000))
+        << "the import dialog does not list the song in " << songFolder.toStdString();
     click(songRow);
     shot(QStringLiteral("music-dialog"));
     click(control("QQuickAbstractButton", QStringLiteral("Open"), dialogOf(songRow)));
@@ -552,8 +568,8 @@ TEST_F(EndToEnd, ADualRecordingIsEditedExportedAndListed) {
         bool sound;
     };
     const QFileInfo recording(movie);
-    for (const Format& f : {Format{"MP4", "mp4", "h264", true}, Format{"ProRes", "mov", "prores", true},
-                            Format{"GIF", "gif", "gif", false}}) {
+    for (const Format& f :
+         {Format{"MP4", "mp4", "h264", true}, Format{"ProRes", "mov", "prores", true}, Format{"GIF", "gif", "gif", false}}) {
         SCOPED_TRACE(f.title.toStdString());
         const QString expected = recording.completeBaseName() + QStringLiteral(" Edited.") + f.extension;
         fileName = askToExport(f.title);
@@ -562,10 +578,13 @@ TEST_F(EndToEnd, ADualRecordingIsEditedExportedAndListed) {
         click(control("QQuickAbstractButton", QStringLiteral("Save"), dialogOf(fileName)));
         // The export runs with its progress over the player, then says where it went.
         bool progressShown = false;
-        ASSERT_TRUE(waitUntil([&] {
-            if (QQuickItem* p = item(QStringLiteral("exportPercent")); p && p->isVisible()) progressShown = true;
-            return studio().toastMessage() == QStringLiteral("Exported ") + expected;
-        }, 120000)) << studio().toastMessage().toStdString();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (QQuickItem* p = item(QStringLiteral("exportPercent")); p && p->isVisible()) progressShown = true;
+                return studio().toastMessage() == QStringLiteral("Exported ") + expected;
+            },
+            120000))
+            << studio().toastMessage().toStdString();
         EXPECT_TRUE(progressShown);
         shot(QStringLiteral("exported-") + f.title);
 
@@ -633,7 +652,9 @@ TEST_F(EndToEnd, ADesktopRecordingHidesTheSecretsItShowsInItsExport) {
     // The display under the pointer, offered on the start card; Start records it.
     click(named(root(bar), QStringLiteral("displayTile")));
     const QPoint middle = QGuiApplication::primaryScreen()->geometry().center();
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(middle.x()), QString::number(middle.y())}), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                {"mousemove", QString::number(middle.x()), QString::number(middle.y())}),
+              0);
     QQuickWindow* card = panel(QStringLiteral("cardStartButton"));
     ASSERT_TRUE(card) << "no start card for the display";
     shot(QStringLiteral("start-card"), card);
@@ -669,7 +690,8 @@ TEST_F(EndToEnd, ADesktopRecordingHidesTheSecretsItShowsInItsExport) {
     const auto halves = [](const QImage& picture) {
         const QRect note = noteIn(picture);
         const int margin = note.height() / 12;
-        const QRect upper(note.left() + margin, note.top() + margin, note.width() - 2 * margin, note.height() / 2 - 2 * margin);
+        const QRect upper(note.left() + margin, note.top() + margin, note.width() - 2 * margin,
+                          note.height() / 2 - 2 * margin);
         return std::pair{upper, upper.translated(0, note.height() / 2)};
     };
     // The player shows the blur as soon as the scan has found the secrets.
@@ -738,7 +760,8 @@ TEST_F(EndToEnd, QuittingWhileRecordingLeavesAPlayableMovie) {
     ASSERT_FALSE(overran) << "the application did not quit";
 
     QStringList movies;
-    for (QDirIterator it(QDir::homePath(), {QStringLiteral("*.mp4")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+    for (QDirIterator it(QDir::homePath(), {QStringLiteral("*.mp4")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
         movies << it.next();
     ASSERT_EQ(movies.size(), 1) << movies.join(u',').toStdString();
     const auto report = probe::ffprobe(movies[0]);
@@ -750,5 +773,5 @@ TEST_F(EndToEnd, QuittingWhileRecordingLeavesAPlayableMovie) {
     EXPECT_FALSE(probe::frameAt(movies[0], 1.0).isNull());
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

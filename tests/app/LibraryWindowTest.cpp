@@ -9,7 +9,6 @@
 #include "support/Screenshot.h"
 #include "ui/library/LibraryHost.h"
 
-
 namespace tessary {
 namespace {
 
@@ -79,5 +78,5 @@ TEST_F(LibraryWindowTest, TheWindowShowsTheLibraryAndTheNoticeOfATrashedRecordin
     EXPECT_FALSE(test::saveScreenshot(w, "MainWindowLibrary").isEmpty());
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -21,8 +21,7 @@ public:
         bool stall = false;
     };
 
-    LocalHttpServer()
-    {
+    LocalHttpServer() {
         m_server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -32,27 +31,23 @@ public:
         });
     }
 
-    QUrl url(const QString& path) const
-    {
+    QUrl url(const QString& path) const {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
     }
     void set(const QString& path, Route route) { m_routes[path] = std::move(route); }
     int hits(const QString& path) const { return m_hits.value(path); }
     // Closes every connection a stalled route is holding open: the client's request fails now.
-    void dropStalled()
-    {
+    void dropStalled() {
         for (QTcpSocket* socket : std::exchange(m_stalled, {}))
             if (socket) socket->abort();
     }
 
 private:
-    void serve(QTcpSocket* socket)
-    {
+    void serve(QTcpSocket* socket) {
         QByteArray& pending = m_pending[socket];
         pending += socket->readAll();
         const int headerEnd = pending.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            return;
+        if (headerEnd < 0) return;
         const QList<QByteArray> requestLine = pending.left(pending.indexOf("\r\n")).split(' ');
         const QString path = requestLine.size() > 1 ? QString::fromLatin1(requestLine[1]) : QString();
         m_pending.remove(socket);
@@ -63,8 +58,9 @@ private:
             m_stalled.append(socket);  // keeps the connection open and says nothing
             return;
         }
-        QByteArray answer = "HTTP/1.1 " + QByteArray::number(route.status) + " X\r\nContent-Length: "
-            + QByteArray::number(route.body.size()) + "\r\nConnection: close\r\n\r\n" + route.body;
+        QByteArray answer = "HTTP/1.1 " + QByteArray::number(route.status) +
+                            " X\r\nContent-Length: " + QByteArray::number(route.body.size()) +
+                            "\r\nConnection: close\r\n\r\n" + route.body;
         socket->write(answer);
         socket->disconnectFromHost();
     }

@@ -103,4 +103,4 @@ protected:
     std::unique_ptr<QQmlApplicationEngine> qml;
 };
 
-} // namespace tessary::test
+}  // namespace tessary::test

@@ -6,7 +6,6 @@
 #include "support/Screenshot.h"
 #include "ui/studio/StudioPage.h"
 
-
 namespace tessary {
 namespace {
 
@@ -166,5 +165,5 @@ TEST_F(MainWindowTest, AToolbarTipOpensBelowItsControlNeverOverTheMenuBar) {
     EXPECT_FALSE(test::saveScreenshot(w, "MainWindow-tab-tip").isEmpty());
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -126,5 +126,5 @@ TEST(QmlImportsTest, AModuleMissingBeneathAQtModuleIsFound) {
         << missing.front().toStdString();
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -30,4 +30,4 @@ inline bool mirrorQmlModules(const QString& from, const QString& into, const QSt
     return true;
 }
 
-} // namespace tessary::test
+}  // namespace tessary::test

@@ -55,9 +55,10 @@ TEST(QuitRules, UpdatesInstallOnlyWhileNothingIsRecordedOrExported) {
         bool editor, exporting, may;
     };
     const Case cases[] = {
-        {std::nullopt, true, true, true}, {Phase::idle, false, false, true}, {Phase::idle, true, false, true},
-        {Phase::idle, true, true, false}, {Phase::countdown, false, false, false},
-        {Phase::recording, false, false, false}, {Phase::finishing, false, false, false},
+        {std::nullopt, true, true, true},        {Phase::idle, false, false, true},
+        {Phase::idle, true, false, true},        {Phase::idle, true, true, false},
+        {Phase::countdown, false, false, false}, {Phase::recording, false, false, false},
+        {Phase::finishing, false, false, false},
     };
     for (const Case& c : cases) EXPECT_EQ(mayInstallUpdate(c.phase, c.editor, c.exporting), c.may);
 }
@@ -193,5 +194,5 @@ TEST_F(QuitControllerTest, ClosingTheLastVisibleMainWindowQuitsMinimisedOnesDoNo
     QGuiApplication::setQuitOnLastWindowClosed(true);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

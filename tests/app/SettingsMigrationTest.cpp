@@ -50,8 +50,10 @@ TEST_F(SettingsMigrationTest, RunsOnceAndMarksItselfDoneEvenWithNothingToCopy) {
         const char* name;
         std::optional<QByteArray> former;
     };
-    const Case cases[] = {{"no former store", std::nullopt}, {"empty", QByteArray("{}")},
-                          {"unreadable", QByteArray("not json")}, {"only updater keys", QByteArray(R"({"updateFeed": "x"})")}};
+    const Case cases[] = {{"no former store", std::nullopt},
+                          {"empty", QByteArray("{}")},
+                          {"unreadable", QByteArray("not json")},
+                          {"only updater keys", QByteArray(R"({"updateFeed": "x"})")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(former);
@@ -66,5 +68,5 @@ TEST_F(SettingsMigrationTest, RunsOnceAndMarksItselfDoneEvenWithNothingToCopy) {
     EXPECT_FALSE(settings.contains("layout"));
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

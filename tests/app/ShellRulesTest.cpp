@@ -41,8 +41,8 @@ TEST(ShellRules, PageInspectorAndTabFollowTheStudio) {
         {state(false, false, desktop), ShellPage::studio, false, ShellTab::desktop},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "editor " << c.s.editorOpen << " library " << c.s.showingLibrary
-                                        << " mode " << int(c.s.mode));
+        SCOPED_TRACE(testing::Message() << "editor " << c.s.editorOpen << " library " << c.s.showingLibrary << " mode "
+                                        << int(c.s.mode));
         EXPECT_EQ(pageFor(c.s), c.page);
         EXPECT_EQ(pageHasInspector(c.s), c.inspector);
         EXPECT_EQ(tabFor(c.s), c.tab);
@@ -67,8 +67,8 @@ TEST(ShellRules, ToolbarItemsPerPage) {
         {state(false, false, dual, Phase::finishing), {false, false, true, true, false, true, false}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "editor " << c.s.editorOpen << " library " << c.s.showingLibrary
-                                        << " mode " << int(c.s.mode) << " phase " << int(c.s.phase));
+        SCOPED_TRACE(testing::Message() << "editor " << c.s.editorOpen << " library " << c.s.showingLibrary << " mode "
+                                        << int(c.s.mode) << " phase " << int(c.s.phase));
         EXPECT_EQ(toolbarFor(c.s), c.items);
     }
 }
@@ -112,11 +112,17 @@ TEST(ShellRules, MenuTitlesAndEnabledStates) {
 
 TEST(ShellRules, InspectorWidthStaysBetweenItsBounds) {
     const std::pair<std::optional<double>, double> cases[] = {
-        {std::nullopt, 370}, {100, 300}, {300, 300}, {412.5, 412.5}, {460, 460}, {2000, 460},
-        {std::numeric_limits<double>::quiet_NaN(), 370}, {-std::numeric_limits<double>::infinity(), 370},
+        {std::nullopt, 370},
+        {100, 300},
+        {300, 300},
+        {412.5, 412.5},
+        {460, 460},
+        {2000, 460},
+        {std::numeric_limits<double>::quiet_NaN(), 370},
+        {-std::numeric_limits<double>::infinity(), 370},
     };
     for (const auto& [requested, shown] : cases) EXPECT_EQ(InspectorWidth::clamp(requested), shown);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

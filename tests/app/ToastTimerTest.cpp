@@ -76,5 +76,5 @@ TEST_F(ToastTimeline, ClearedEarlyTheOldWaitNeverClearsALaterNotice) {
     EXPECT_EQ(clearedAt.size(), 1u);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -14,8 +14,7 @@
 
 namespace tessary::test {
 
-SigningKey::SigningKey()
-{
+SigningKey::SigningKey() {
     EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
     EVP_PKEY* made = nullptr;
     EVP_PKEY_keygen_init(ctx);
@@ -26,16 +25,14 @@ SigningKey::SigningKey()
 
 SigningKey::~SigningKey() { EVP_PKEY_free(static_cast<EVP_PKEY*>(key)); }
 
-QByteArray SigningKey::publicKey() const
-{
+QByteArray SigningKey::publicKey() const {
     QByteArray raw(32, 0);
     size_t length = 32;
     EVP_PKEY_get_raw_public_key(static_cast<EVP_PKEY*>(key), reinterpret_cast<unsigned char*>(raw.data()), &length);
     return raw;
 }
 
-QByteArray SigningKey::sign(const QByteArray& message) const
-{
+QByteArray SigningKey::sign(const QByteArray& message) const {
     QByteArray signature(64, 0);
     size_t length = 64;
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
@@ -46,8 +43,7 @@ QByteArray SigningKey::sign(const QByteArray& message) const
     return signature;
 }
 
-QByteArray zipArchive(const std::vector<ArchiveEntry>& entries)
-{
+QByteArray zipArchive(const std::vector<ArchiveEntry>& entries) {
     QByteArray out(4 << 20, 0);
     size_t used = 0;
     archive* writer = archive_write_new();
@@ -61,9 +57,7 @@ QByteArray zipArchive(const std::vector<ArchiveEntry>& entries)
             archive_entry_set_filetype(entry, AE_IFREG);
             archive_entry_set_size(entry, e.data.size());
             break;
-        case ArchiveEntry::Kind::folder:
-            archive_entry_set_filetype(entry, AE_IFDIR);
-            break;
+        case ArchiveEntry::Kind::folder: archive_entry_set_filetype(entry, AE_IFDIR); break;
         case ArchiveEntry::Kind::symlink:
             archive_entry_set_filetype(entry, AE_IFLNK);
             archive_entry_set_symlink(entry, e.data.constData());
@@ -77,35 +71,29 @@ QByteArray zipArchive(const std::vector<ArchiveEntry>& entries)
         }
         archive_entry_set_perm(entry, mode_t(e.mode));
         archive_write_header(writer, entry);
-        if (e.kind == ArchiveEntry::Kind::file)
-            archive_write_data(writer, e.data.constData(), size_t(e.data.size()));
+        if (e.kind == ArchiveEntry::Kind::file) archive_write_data(writer, e.data.constData(), size_t(e.data.size()));
         archive_entry_free(entry);
     }
     archive_write_close(writer);
     archive_write_free(writer);
     out.resize(qsizetype(used));
     for (const ArchiveEntry& e : entries) {
-        if (e.kind != ArchiveEntry::Kind::device)
-            continue;
+        if (e.kind != ArchiveEntry::Kind::device) continue;
         // Central directory record: signature, then the external attributes at offset 38 (the
         // Unix mode in their upper half) and the name at offset 46.
         const QByteArray name = e.path.toUtf8();
         for (qsizetype at = out.indexOf("PK\x01\x02"); at >= 0; at = out.indexOf("PK\x01\x02", at + 4)) {
-            if (out.mid(at + 46, name.size()) != name)
-                continue;
+            if (out.mid(at + 46, name.size()) != name) continue;
             const quint32 attributes = quint32(S_IFCHR | 0644) << 16;
-            for (int i = 0; i < 4; ++i)
-                out[at + 38 + i] = char((attributes >> (8 * i)) & 0xff);
+            for (int i = 0; i < 4; ++i) out[at + 38 + i] = char((attributes >> (8 * i)) & 0xff);
         }
     }
     return out;
 }
 
-std::vector<ArchiveEntry> appEntries(const QString& folder, const QString& id, std::int64_t build,
-                                     const QByteArray& program)
-{
-    const QByteArray info = "{\"id\": \"" + id.toUtf8() + "\", \"version\": \"1." + QByteArray::number(qint64(build))
-        + "\", \"build\": \"" + QByteArray::number(qint64(build)) + "\"}";
+std::vector<ArchiveEntry> appEntries(const QString& folder, const QString& id, std::int64_t build, const QByteArray& program) {
+    const QByteArray info = "{\"id\": \"" + id.toUtf8() + "\", \"version\": \"1." + QByteArray::number(qint64(build)) +
+                            "\", \"build\": \"" + QByteArray::number(qint64(build)) + "\"}";
     return {
         {folder + "/", ArchiveEntry::Kind::folder, {}, 0755},
         {folder + "/app-info.json", ArchiveEntry::Kind::file, info},
@@ -115,23 +103,20 @@ std::vector<ArchiveEntry> appEntries(const QString& folder, const QString& id, s
 }
 
 QByteArray manifestFor(const QByteArray& archive, const QString& version, std::int64_t build, const QString& id,
-                       const QUrl& url, const SigningKey* key)
-{
+                       const QUrl& url, const SigningKey* key) {
     QTemporaryDir dir;
     QFile file(dir.filePath("a.zip"));
     file.open(QIODevice::WriteOnly);
     file.write(archive);
     file.close();
     const QString sha = *updatesig::sha256OfFile(file.fileName());
-    QByteArray body = "{\"version\": \"" + version.toUtf8() + "\", \"build\": " + QByteArray::number(qint64(build))
-        + ", \"url\": \"" + url.toString().toUtf8() + "\", \"sha256\": \"" + sha.toUtf8() + "\"";
-    if (key)
-        body += ", \"signature\": \"" + key->sign(updatesig::statement(id, build, sha)).toBase64() + "\"";
+    QByteArray body = "{\"version\": \"" + version.toUtf8() + "\", \"build\": " + QByteArray::number(qint64(build)) +
+                      ", \"url\": \"" + url.toString().toUtf8() + "\", \"sha256\": \"" + sha.toUtf8() + "\"";
+    if (key) body += ", \"signature\": \"" + key->sign(updatesig::statement(id, build, sha)).toBase64() + "\"";
     return body + "}";
 }
 
-QMap<QString, QByteArray> snapshot(const QString& folder)
-{
+QMap<QString, QByteArray> snapshot(const QString& folder) {
     QMap<QString, QByteArray> files;
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
@@ -143,8 +128,7 @@ QMap<QString, QByteArray> snapshot(const QString& folder)
     return files;
 }
 
-void UpdateFixture::SetUp()
-{
+void UpdateFixture::SetUp() {
     ASSERT_TRUE(m_root.isValid());
     m_install = m_root.filePath("apps/Brimvo Studio");
     m_staging = m_root.filePath("cache/Updates");
@@ -157,18 +141,15 @@ void UpdateFixture::SetUp()
     m_settings = std::make_unique<Settings>(m_root.filePath("settings.json"));
 }
 
-void UpdateFixture::writeAppInfo(const QString& folder, const QString& id, const QString& build, const QString& feed)
-{
+void UpdateFixture::writeAppInfo(const QString& folder, const QString& id, const QString& build, const QString& feed) {
     QFile info(folder + "/app-info.json");
     info.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QByteArray body = "{\"id\": \"" + id.toUtf8() + "\", \"version\": \"1.0\", \"build\": \"" + build.toUtf8() + "\"";
-    if (!feed.isNull())
-        body += ", \"updateFeed\": \"" + feed.toUtf8() + "\"";
+    if (!feed.isNull()) body += ", \"updateFeed\": \"" + feed.toUtf8() + "\"";
     info.write(body + "}");
 }
 
-UpdaterEnvironment UpdateFixture::environment()
-{
+UpdaterEnvironment UpdateFixture::environment() {
     UpdaterEnvironment env;
     env.installFolder = m_install;
     env.executable = "bin/brimvo-studio";
@@ -186,18 +167,15 @@ UpdaterEnvironment UpdateFixture::environment()
     return env;
 }
 
-AppUpdater& UpdateFixture::updater()
-{
-    if (!m_updater)
-        m_updater = std::make_unique<AppUpdater>(environment());
+AppUpdater& UpdateFixture::updater() {
+    if (!m_updater) m_updater = std::make_unique<AppUpdater>(environment());
     return *m_updater;
 }
 
-void UpdateFixture::serve(const QByteArray& archive, const QByteArray& manifest)
-{
+void UpdateFixture::serve(const QByteArray& archive, const QByteArray& manifest) {
     m_server.set("/update.zip", {200, archive});
     m_server.set("/feed.json", {200, manifest});
     m_settings->setString("updateFeed", m_server.url("/feed.json").toString().toStdString());
 }
 
-} // namespace tessary::test
+}  // namespace tessary::test

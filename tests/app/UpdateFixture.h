@@ -69,4 +69,4 @@ protected:
     std::unique_ptr<AppUpdater> m_updater;
 };
 
-} // namespace tessary::test
+}  // namespace tessary::test

@@ -13,8 +13,7 @@ namespace {
 
 using UpdateInstall = UpdateFixture;
 
-TEST_F(UpdateInstall, SignedNewerBuildReplacesTheInstallAndRelaunches)
-{
+TEST_F(UpdateInstall, SignedNewerBuildReplacesTheInstallAndRelaunches) {
     const QByteArray archive = zipArchive(appEntries("Brimvo Studio 57", kId, 57));
     serve(archive, manifestFor(archive, "1.57", 57, kId, m_server.url("/update.zip"), &m_key));
 
@@ -45,8 +44,7 @@ TEST_F(UpdateInstall, SignedNewerBuildReplacesTheInstallAndRelaunches)
 }
 
 // Every refusal leaves the install byte for byte as it was and starts nothing.
-TEST_F(UpdateInstall, RefusedDownloadsLeaveTheInstallUntouched)
-{
+TEST_F(UpdateInstall, RefusedDownloadsLeaveTheInstallUntouched) {
     const auto app = [](std::int64_t build = 57) { return appEntries("Brimvo Studio", kId, build); };
     const auto with = [&](ArchiveEntry extra) {
         auto entries = app();
@@ -69,9 +67,10 @@ TEST_F(UpdateInstall, RefusedDownloadsLeaveTheInstallUntouched)
     std::vector<Case> cases;
     cases.push_back({"no signature", app(), 57, nullptr, true, {}, untrusted});
     cases.push_back({"another key", app(), 57, &stranger, false, {}, untrusted});
-    cases.push_back({"flipped byte", app(), 57, nullptr, false,
-                     [](QByteArray& archive, QByteArray&) { archive[archive.size() / 2] = char(archive[archive.size() / 2] ^ 1); },
-                     damaged});
+    cases.push_back(
+        {"flipped byte", app(), 57, nullptr, false,
+         [](QByteArray& archive, QByteArray&) { archive[archive.size() / 2] = char(archive[archive.size() / 2] ^ 1); },
+         damaged});
     cases.push_back({"manifest hash differs", app(), 57, nullptr, false,
                      [](QByteArray&, QByteArray& manifest) {
                          const int at = manifest.indexOf("\"sha256\": \"") + 11;
@@ -80,42 +79,96 @@ TEST_F(UpdateInstall, RefusedDownloadsLeaveTheInstallUntouched)
                      damaged});
     cases.push_back({"older build", app(55), 55, nullptr, false, {}, untrusted});
     cases.push_back({"equal build", app(56), 56, nullptr, false, {}, untrusted});
-    cases.push_back({"another application", appEntries("Other", "org.example.Other", 57), 57, nullptr, false, {},
-                     untrusted});
-    cases.push_back({"parent entry", with({"Brimvo Studio/../../evil", ArchiveEntry::Kind::file, "x"}), 57, nullptr,
-                     false, {}, damaged, "leaves the folder"});
-    cases.push_back({"absolute path", with({"/tmp/brimvo-evil", ArchiveEntry::Kind::file, "x"}), 57, nullptr, false,
-                     {}, damaged, "absolute"});
-    cases.push_back({"link leaving", with({"Brimvo Studio/out", ArchiveEntry::Kind::symlink, "../../../etc"}), 57,
-                     nullptr, false, {}, damaged, "symbolic link leaves"});
+    cases.push_back({"another application", appEntries("Other", "org.example.Other", 57), 57, nullptr, false, {}, untrusted});
+    cases.push_back({"parent entry",
+                     with({"Brimvo Studio/../../evil", ArchiveEntry::Kind::file, "x"}),
+                     57,
+                     nullptr,
+                     false,
+                     {},
+                     damaged,
+                     "leaves the folder"});
+    cases.push_back(
+        {"absolute path", with({"/tmp/brimvo-evil", ArchiveEntry::Kind::file, "x"}), 57, nullptr, false, {}, damaged, "absolute"});
+    cases.push_back({"link leaving",
+                     with({"Brimvo Studio/out", ArchiveEntry::Kind::symlink, "../../../etc"}),
+                     57,
+                     nullptr,
+                     false,
+                     {},
+                     damaged,
+                     "symbolic link leaves"});
     // Links that stay inside one by one but leave together, in either order.
     const auto withAll = [&](std::vector<ArchiveEntry> extra) {
         auto entries = app();
-        for (ArchiveEntry& e : extra)
-            entries.push_back(std::move(e));
+        for (ArchiveEntry& e : extra) entries.push_back(std::move(e));
         return entries;
     };
     using K = ArchiveEntry::Kind;
-    cases.push_back({"link chain", withAll({{"Brimvo Studio/s", K::symlink, "."}, {"Brimvo Studio/t", K::symlink, "s/../.."}}),
-                     57, nullptr, false, {}, damaged, "symbolic link leaves"});
+    cases.push_back({"link chain",
+                     withAll({{"Brimvo Studio/s", K::symlink, "."}, {"Brimvo Studio/t", K::symlink, "s/../.."}}),
+                     57,
+                     nullptr,
+                     false,
+                     {},
+                     damaged,
+                     "symbolic link leaves"});
     cases.push_back({"link chain made backwards",
-                     withAll({{"Brimvo Studio/t", K::symlink, "s/../.."}, {"Brimvo Studio/s", K::symlink, "."}}), 57,
-                     nullptr, false, {}, damaged, "symbolic link leaves"});
+                     withAll({{"Brimvo Studio/t", K::symlink, "s/../.."}, {"Brimvo Studio/s", K::symlink, "."}}),
+                     57,
+                     nullptr,
+                     false,
+                     {},
+                     damaged,
+                     "symbolic link leaves"});
     cases.push_back({"link through a linked folder",
-                     withAll({{"Brimvo Studio/up", K::symlink, ".."}, {"Brimvo Studio/up/out", K::symlink, ".."}}), 57,
-                     nullptr, false, {}, damaged, "leaves the folder"});
+                     withAll({{"Brimvo Studio/up", K::symlink, ".."}, {"Brimvo Studio/up/out", K::symlink, ".."}}),
+                     57,
+                     nullptr,
+                     false,
+                     {},
+                     damaged,
+                     "leaves the folder"});
     cases.push_back({"link to a link that leaves",
-                     withAll({{"Brimvo Studio/a", K::symlink, "b/.."}, {"Brimvo Studio/b", K::symlink, ".."}}), 57,
-                     nullptr, false, {}, damaged, "symbolic link leaves"});
+                     withAll({{"Brimvo Studio/a", K::symlink, "b/.."}, {"Brimvo Studio/b", K::symlink, ".."}}),
+                     57,
+                     nullptr,
+                     false,
+                     {},
+                     damaged,
+                     "symbolic link leaves"});
     cases.push_back({"links in a loop",
-                     withAll({{"Brimvo Studio/p", K::symlink, "q/x"}, {"Brimvo Studio/q", K::symlink, "p/x"}}), 57,
-                     nullptr, false, {}, damaged, "symbolic link leaves"});
-    cases.push_back({"device file", with({"Brimvo Studio/null", ArchiveEntry::Kind::device, {}}), 57, nullptr, false,
-                     {}, damaged, "special file"});
-    cases.push_back({"set-id file", with({"Brimvo Studio/bin/su", ArchiveEntry::Kind::file, "x", 04755}), 57, nullptr,
-                     false, {}, damaged, "set-id bit"});
-    cases.push_back({"over the size cap", with({"Brimvo Studio/big", ArchiveEntry::Kind::file, QByteArray(300000, 'z')}),
-                     57, nullptr, false, {}, damaged, "larger than"});
+                     withAll({{"Brimvo Studio/p", K::symlink, "q/x"}, {"Brimvo Studio/q", K::symlink, "p/x"}}),
+                     57,
+                     nullptr,
+                     false,
+                     {},
+                     damaged,
+                     "symbolic link leaves"});
+    cases.push_back({"device file",
+                     with({"Brimvo Studio/null", ArchiveEntry::Kind::device, {}}),
+                     57,
+                     nullptr,
+                     false,
+                     {},
+                     damaged,
+                     "special file"});
+    cases.push_back({"set-id file",
+                     with({"Brimvo Studio/bin/su", ArchiveEntry::Kind::file, "x", 04755}),
+                     57,
+                     nullptr,
+                     false,
+                     {},
+                     damaged,
+                     "set-id bit"});
+    cases.push_back({"over the size cap",
+                     with({"Brimvo Studio/big", ArchiveEntry::Kind::file, QByteArray(300000, 'z')}),
+                     57,
+                     nullptr,
+                     false,
+                     {},
+                     damaged,
+                     "larger than"});
 
     m_maxArchiveBytes = 200000;
     const auto before = snapshot(m_root.filePath("apps"));
@@ -124,14 +177,14 @@ TEST_F(UpdateInstall, RefusedDownloadsLeaveTheInstallUntouched)
         QByteArray archive = zipArchive(c.entries);
         QByteArray manifest = manifestFor(archive, "1.x", c.build, kId, m_server.url("/update.zip"),
                                           c.unsigned_ ? nullptr : (c.key ? c.key : &m_key));
-        if (c.tamper)
-            c.tamper(archive, manifest);
+        if (c.tamper) c.tamper(archive, manifest);
         serve(archive, manifest);
         m_updater.reset();
         auto decoded = UpdateManifest::decode(manifest);
         ASSERT_TRUE(decoded);
         std::optional<Result<QString, UpdateError>> outcome;
-        updater().fetch(*decoded, [](double) {}, [&](Result<QString, UpdateError> r) { outcome = std::move(r); });
+        updater().fetch(
+            *decoded, [](double) {}, [&](Result<QString, UpdateError> r) { outcome = std::move(r); });
         ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
         ASSERT_FALSE(*outcome);
         EXPECT_EQ(outcome->error().description(), c.message);
@@ -148,8 +201,7 @@ TEST_F(UpdateInstall, RefusedDownloadsLeaveTheInstallUntouched)
 }
 
 // Chains of links that stay inside are what real installs hold: they unpack as they are.
-TEST(UpdateArchive, LinkChainsThatStayInsideAreUnpacked)
-{
+TEST(UpdateArchive, LinkChainsThatStayInsideAreUnpacked) {
     using K = ArchiveEntry::Kind;
     const QByteArray archive = zipArchive({
         {"App/", K::folder, {}, 0755},
@@ -176,8 +228,7 @@ TEST(UpdateArchive, LinkChainsThatStayInsideAreUnpacked)
     EXPECT_EQ(QFileInfo(into + "/App/top").canonicalFilePath(), QFileInfo(into).canonicalFilePath());
 }
 
-TEST_F(UpdateInstall, VisibleInstallFailureHidesTheOverlay)
-{
+TEST_F(UpdateInstall, VisibleInstallFailureHidesTheOverlay) {
     const QByteArray archive = zipArchive(appEntries("Brimvo Studio", kId, 57));
     serve(archive, manifestFor(archive, "1.57", 57, kId, m_server.url("/update.zip"), nullptr));
     updater().install(*UpdateManifest::decode(manifestFor(archive, "1.57", 57, kId, m_server.url("/update.zip"), nullptr)));
@@ -189,8 +240,7 @@ TEST_F(UpdateInstall, VisibleInstallFailureHidesTheOverlay)
 }
 
 // Started from the menu, a failed install is told; the same failure in a quiet check is not.
-TEST_F(UpdateInstall, FailedInstallFromTheMenuIsReported)
-{
+TEST_F(UpdateInstall, FailedInstallFromTheMenuIsReported) {
     const QByteArray archive = zipArchive(appEntries("Brimvo Studio", kId, 57));
     serve(archive, manifestFor(archive, "1.57", 57, kId, m_server.url("/update.zip"), nullptr));
     QStringList reported;
@@ -202,8 +252,7 @@ TEST_F(UpdateInstall, FailedInstallFromTheMenuIsReported)
     EXPECT_EQ(m_quits, 0);
 }
 
-TEST_F(UpdateInstall, RefusedInstallLeavesTheBuildStagedForTheNextLaunch)
-{
+TEST_F(UpdateInstall, RefusedInstallLeavesTheBuildStagedForTheNextLaunch) {
     const QByteArray archive = zipArchive(appEntries("Brimvo Studio", kId, 57));
     const QByteArray manifest = manifestFor(archive, "1.57", 57, kId, m_server.url("/update.zip"), &m_key);
     serve(archive, manifest);
@@ -223,16 +272,15 @@ TEST_F(UpdateInstall, RefusedInstallLeavesTheBuildStagedForTheNextLaunch)
     EXPECT_EQ(AppInfo::read(m_install)->build, 57);
 }
 
-TEST_F(UpdateInstall, StagedChoiceKeepsTheNewestAndCleansTheRest)
-{
+TEST_F(UpdateInstall, StagedChoiceKeepsTheNewestAndCleansTheRest) {
     const auto stageBuild = [&](std::int64_t build) {
         const QByteArray archive = zipArchive(appEntries("Brimvo Studio", kId, build));
         QFile file(m_root.filePath("download.zip"));
         file.open(QIODevice::WriteOnly);
         file.write(archive);
         file.close();
-        auto manifest = UpdateManifest::decode(manifestFor(archive, "v" + QString::number(build), build, kId,
-                                                           QUrl("http://x.test/a.zip"), &m_key));
+        auto manifest = UpdateManifest::decode(
+            manifestFor(archive, "v" + QString::number(build), build, kId, QUrl("http://x.test/a.zip"), &m_key));
         updatestaging::Running running{kId, 56, m_key.publicKey()};
         ASSERT_TRUE(updatestaging::stage(file.fileName(), *manifest, m_staging + "/" + QString::number(build), running));
     };
@@ -267,5 +315,5 @@ TEST_F(UpdateInstall, StagedChoiceKeepsTheNewestAndCleansTheRest)
     EXPECT_FALSE(updatestaging::chooseStaged(m_staging, at58));
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

@@ -32,14 +32,12 @@ Rectangle {
 }
 )";
 
-QString textOf(QQuickItem* root, const char* name)
-{
+QString textOf(QQuickItem* root, const char* name) {
     auto* item = root->findChild<QObject*>(QString::fromLatin1(name));
     return item ? item->property("text").toString() : QString();
 }
 
-TEST_F(UpdateOverlayView, CoversTheWindowAndSwallowsClicksWhileDownloading)
-{
+TEST_F(UpdateOverlayView, CoversTheWindowAndSwallowsClicksWhileDownloading) {
     // A download that never answers keeps the updater in its downloading phase until the server
     // drops it, however long a busy machine takes between the steps below.
     m_timeoutMs = 120000;
@@ -57,7 +55,8 @@ TEST_F(UpdateOverlayView, CoversTheWindowAndSwallowsClicksWhileDownloading)
     page.write(kPage);
     page.close();
     view.setSource(QUrl::fromLocalFile(page.fileName()));
-    ASSERT_EQ(view.status(), QQuickView::Ready) << (view.errors().isEmpty() ? "" : view.errors().first().toString().toStdString());
+    ASSERT_EQ(view.status(), QQuickView::Ready)
+        << (view.errors().isEmpty() ? "" : view.errors().first().toString().toStdString());
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 30000));
     QQuickItem* root = view.rootObject();
@@ -87,5 +86,5 @@ TEST_F(UpdateOverlayView, CoversTheWindowAndSwallowsClicksWhileDownloading)
     EXPECT_EQ(root->property("clicks").toInt(), 2);
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

@@ -14,30 +14,35 @@ namespace {
 
 // Builds waiting to be put in place share the application's one cache folder with its
 // other caches.
-TEST(UpdateStagingFolder, IsInTheApplicationsCacheFolder)
-{
+TEST(UpdateStagingFolder, IsInTheApplicationsCacheFolder) {
     QTemporaryDir dir;
     Settings settings(dir.filePath(QStringLiteral("settings.json")));
     EXPECT_EQ(UpdaterEnvironment::forRunningApplication(settings).stagingFolder,
               files::cacheFolder() + QStringLiteral("/Updates"));
 }
 
-TEST(BuildNumber, SignAndDigitsOnly)
-{
+TEST(BuildNumber, SignAndDigitsOnly) {
     const struct {
         const char* text;
         std::optional<std::int64_t> build;
     } cases[] = {
-        {"57", 57}, {"+5", 5}, {"-3", -3}, {"0", 0}, {"1.2", std::nullopt}, {" 5", std::nullopt},
-        {"5 ", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt}, {"0x10", std::nullopt},
-        {"9223372036854775807", INT64_MAX}, {"99999999999999999999", std::nullopt},
+        {"57", 57},
+        {"+5", 5},
+        {"-3", -3},
+        {"0", 0},
+        {"1.2", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"0x10", std::nullopt},
+        {"9223372036854775807", INT64_MAX},
+        {"99999999999999999999", std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(parseBuildNumber(QString::fromLatin1(c.text)), c.build) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(parseBuildNumber(QString::fromLatin1(c.text)), c.build) << c.text;
 }
 
-TEST(UpdateManifestDecode, RequiredKeysAndTypes)
-{
+TEST(UpdateManifestDecode, RequiredKeysAndTypes) {
     const QByteArray good = R"({"version": "1.1", "build": 57, "url": "https://example.test/a.zip", "sha256": "ab", "extra": 1})";
     auto manifest = UpdateManifest::decode(good);
     ASSERT_TRUE(manifest);
@@ -45,14 +50,14 @@ TEST(UpdateManifestDecode, RequiredKeysAndTypes)
     EXPECT_EQ(manifest->url.host(), "example.test");
     EXPECT_TRUE(manifest->signature.isEmpty());
 
-    for (const char* bad : {
-             R"({"version": "1.1", "build": 57, "url": "https://e.test/a.zip"})",             // no sha256
-             R"({"version": "1.1", "build": "57", "url": "https://e.test/a.zip", "sha256": "ab"})",  // build as text
-             R"({"version": "1.1", "build": 57.5, "url": "https://e.test/a.zip", "sha256": "ab"})",
-             R"({"version": "1.1", "build": 57, "url": "not an address", "sha256": "ab"})",
-             R"({"version": 1, "build": 57, "url": "https://e.test/a.zip", "sha256": "ab"})",
-             R"({"version": "1.1", "build": 57, "url": "https://e.test/a.zip", "sha256": "ab", "signature": "@@"})",
-             R"([1, 2])", "{", ""}) {
+    for (const char* bad :
+         {R"({"version": "1.1", "build": 57, "url": "https://e.test/a.zip"})",                    // no sha256
+          R"({"version": "1.1", "build": "57", "url": "https://e.test/a.zip", "sha256": "ab"})",  // build as text
+          R"({"version": "1.1", "build": 57.5, "url": "https://e.test/a.zip", "sha256": "ab"})",
+          R"({"version": "1.1", "build": 57, "url": "not an address", "sha256": "ab"})",
+          R"({"version": 1, "build": 57, "url": "https://e.test/a.zip", "sha256": "ab"})",
+          R"({"version": "1.1", "build": 57, "url": "https://e.test/a.zip", "sha256": "ab", "signature": "@@"})",
+          R"([1, 2])", "{", ""}) {
         auto decoded = UpdateManifest::decode(bad);
         ASSERT_FALSE(decoded) << bad;
         EXPECT_EQ(decoded.error().code, UpdateError::Code::decoding) << bad;
@@ -63,8 +68,7 @@ TEST(UpdateManifestDecode, RequiredKeysAndTypes)
 
 using UpdateRules = UpdateFixture;
 
-TEST_F(UpdateRules, FeedComesFromTheSettingThenTheInstall)
-{
+TEST_F(UpdateRules, FeedComesFromTheSettingThenTheInstall) {
     // A development build (no install folder) has no feed unless the setting names one.
     UpdaterEnvironment dev = environment();
     dev.installFolder.clear();
@@ -86,15 +90,13 @@ TEST_F(UpdateRules, FeedComesFromTheSettingThenTheInstall)
     EXPECT_EQ(updater().feed()->host(), "built.test");
 }
 
-TEST_F(UpdateRules, RunningBuildIsZeroUnlessAPlainInteger)
-{
+TEST_F(UpdateRules, RunningBuildIsZeroUnlessAPlainInteger) {
     EXPECT_EQ(updater().currentBuild(), 56);
     writeAppInfo(m_install, kId, "1.2");
     EXPECT_EQ(updater().currentBuild(), 0);
 }
 
-TEST_F(UpdateRules, InstallUnderUsrOrWithoutFolderIsNotReplaceable)
-{
+TEST_F(UpdateRules, InstallUnderUsrOrWithoutFolderIsNotReplaceable) {
     EXPECT_TRUE(updater().replaceable());
     UpdaterEnvironment system = environment();
     system.installFolder = "/usr/lib/brimvo-studio";
@@ -106,8 +108,7 @@ TEST_F(UpdateRules, InstallUnderUsrOrWithoutFolderIsNotReplaceable)
     EXPECT_EQ(reported, "Install Brimvo Studio in a folder you can write to, to get updates.");
 }
 
-TEST_F(UpdateRules, MenuCheckReportsEachOutcome)
-{
+TEST_F(UpdateRules, MenuCheckReportsEachOutcome) {
     const auto check = [&] {
         QString reported;
         updater().checkNow([&](const QString& text) { reported = text; });
@@ -136,8 +137,7 @@ TEST_F(UpdateRules, MenuCheckReportsEachOutcome)
     EXPECT_EQ(check(), "Couldn't check for updates: The update server didn't answer properly.");
 }
 
-TEST_F(UpdateRules, BackOffAfterASwapThatDidNotTake)
-{
+TEST_F(UpdateRules, BackOffAfterASwapThatDidNotTake) {
     m_settings->setString("updateFeed", m_server.url("/feed.json").toString().toStdString());
     m_server.set("/feed.json", {200, R"({"version": "1.0", "build": 56, "url": "http://x.test/a.zip", "sha256": "a"})"});
     m_settings->setInteger("updateTriedBuild", 60);
@@ -157,8 +157,7 @@ TEST_F(UpdateRules, BackOffAfterASwapThatDidNotTake)
     EXPECT_TRUE(waitUntil([&] { return m_server.hits("/feed.json") == 2; }));
 }
 
-TEST_F(UpdateRules, StalledServerTimesOut)
-{
+TEST_F(UpdateRules, StalledServerTimesOut) {
     m_settings->setString("updateFeed", m_server.url("/feed.json").toString().toStdString());
     m_server.set("/feed.json", {200, {}, true});
     QString reported;
@@ -171,5 +170,5 @@ TEST_F(UpdateRules, StalledServerTimesOut)
     EXPECT_FALSE(updater().working());
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

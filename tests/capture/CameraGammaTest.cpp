@@ -69,12 +69,9 @@ TEST(CameraGamma, AppliedByTheLookMatchesAPassOfItsOwn) {
     CameraLook sharpenAndVignette;
     sharpenAndVignette.sharpness = 0.8;
     sharpenAndVignette.vignette = 0.7;
-    const std::pair<const char*, CameraLook> looks[] = {{"smoothing and colour", smoothColour},
-                                                        {"smoothing", smoothOnly},
-                                                        {"colour", colourOnly},
-                                                        {"mono", mono},
-                                                        {"sharpening and vignette", sharpenAndVignette},
-                                                        {"neutral", CameraLook()}};
+    const std::pair<const char*, CameraLook> looks[] = {
+        {"smoothing and colour", smoothColour},          {"smoothing", smoothOnly}, {"colour", colourOnly}, {"mono", mono},
+        {"sharpening and vignette", sharpenAndVignette}, {"neutral", CameraLook()}};
     const Frame camera = detailedPicture(41, 27);
     const Rect parts[] = {camera.bounds(), Rect(5, 3, 30, 21)};
     auto pool = FramePool::create("test");
@@ -99,5 +96,5 @@ TEST(CameraGamma, AppliedByTheLookMatchesAPassOfItsOwn) {
     }
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

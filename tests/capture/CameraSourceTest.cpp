@@ -1,9 +1,9 @@
 #include "capture/CameraSource.h"
 
-#include "support/PatternCamera.h"
 #include "platform/devices/HostClock.h"
-#include "support/PulseModule.h"
 #include "support/EventWait.h"
+#include "support/PatternCamera.h"
+#include "support/PulseModule.h"
 
 #include <QDir>
 
@@ -24,7 +24,9 @@ using namespace std::chrono_literals;
 using test::poll;
 
 // Waits until every task handed to the session queue so far has run.
-void settle(CameraSource& source) { source.sessionQueue().sync([] {}); }
+void settle(CameraSource& source) {
+    source.sessionQueue().sync([] {});
+}
 
 bool hasVideoNodes() { return !QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System).isEmpty(); }
 
@@ -169,7 +171,8 @@ TEST(CameraSourceAccess, DeniedOnlyWhenEveryCameraRefuses) {
     auto refusing = std::make_shared<test::PatternCameraBackend>(
         std::vector<test::PatternCameraSpec>{{{"test:locked", "Locked"}, {{640, 480}}, 10, true}});
     refusing->refusesEveryone = true;
-    auto open = std::make_shared<test::PatternCameraBackend>(std::vector<test::PatternCameraSpec>{{{"test:open", "Open"}, {{640, 480}}}});
+    auto open = std::make_shared<test::PatternCameraBackend>(
+        std::vector<test::PatternCameraSpec>{{{"test:open", "Open"}, {{640, 480}}}});
     const CameraBackends onlyRefusing{makeV4l2CameraBackend(), refusing};
     EXPECT_EQ(CaptureDevice::authorizationStatus(MediaType::video, onlyRefusing), AuthorizationStatus::denied);
     EXPECT_EQ(CaptureDevice::authorizationStatus(MediaType::video, {makeV4l2CameraBackend(), refusing, open}),
@@ -242,5 +245,5 @@ TEST(CameraSourceMicrophone, BuffersWithoutAHandlerAreDropped) {
     settle(source);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -3,11 +3,11 @@
 // XTest, the engine ticking at 60 per second and the recorder writing a 30 fps dual movie.
 #include "capture/CaptureEngine.h"
 
-#include "support/EventWait.h"
-#include "support/RecordedMovie.h"
 #include "document/CursorTrack.h"
 #include "platform/devices/HostClock.h"
 #include "platform/devices/X11TestWindow.h"
+#include "support/EventWait.h"
+#include "support/RecordedMovie.h"
 #include "support/ToneFile.h"
 
 #include <QElapsedTimer>
@@ -77,11 +77,9 @@ std::pair<int, int> recordedFramesWithDarkSpot(const QString& movie, int cx, int
     const int frameBytes = 1080 * 1920 * 4;
     int withSpot = 0, frames = 0;
     for (qsizetype at = 0; at + frameBytes <= raw.size(); at += frameBytes, ++frames)
-        if (darkPixels(reinterpret_cast<const std::uint8_t*>(raw.constData() + at), 1080 * 4, cx, cy, 12) > 0)
-            ++withSpot;
+        if (darkPixels(reinterpret_cast<const std::uint8_t*>(raw.constData() + at), 1080 * 4, cx, cy, 12) > 0) ++withSpot;
     return {withSpot, frames};
 }
-
 
 TEST(CaptureEngineRecordingTest, FourSecondsOfDualRecordingWithPointerClicksAndSystemSound) {
     if (!std::getenv("DISPLAY") || !std::getenv("PULSE_SERVER")) GTEST_SKIP() << "needs the test display and sound server";
@@ -193,5 +191,5 @@ TEST(CaptureEngineRecordingTest, FourSecondsOfDualRecordingWithPointerClicksAndS
     EXPECT_EQ(withSpot, 0);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -1,10 +1,10 @@
 #include "capture/CaptureEngine.h"
 
-#include "support/FinishRecording.h"
-#include "support/PatternCamera.h"
-#include "support/EventWait.h"
 #include "platform/files/Files.h"
 #include "platform/image/ImageOps.h"
+#include "support/EventWait.h"
+#include "support/FinishRecording.h"
+#include "support/PatternCamera.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -155,12 +155,10 @@ TEST_F(CaptureEngineTest, PreviewDrawsThePointerOnlyWhenTheSwitchIsOn) {
         return dark;
     };
     // Other tests on the shared display may move the pointer too: put it back while waiting.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            warpPointer(1280, 720);
-            return darkPixelsNearPointer() > 10;
-        }))
-        << darkPixelsNearPointer();
+    ASSERT_TRUE(waitUntil([&] {
+        warpPointer(1280, 720);
+        return darkPixelsNearPointer() > 10;
+    })) << darkPixelsNearPointer();
 
     engine.setShowsPointer(false);
     runEventsFor(200);
@@ -297,5 +295,5 @@ TEST_F(CaptureEngineTest, PreviewSizedScreenFramesAreRecordedButNotKeptAsTheSour
     EXPECT_FALSE(QFileInfo::exists(files::sidecarPath(movie, ".screen.mov")));
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

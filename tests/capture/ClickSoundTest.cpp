@@ -1,7 +1,7 @@
 #include "capture/ClickSound.h"
 
-#include "support/MediaProbe.h"
 #include "platform/files/Files.h"
+#include "support/MediaProbe.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -50,7 +50,7 @@ Frame halves(int w, int h, Rgb left, Rgb right) {
 constexpr Rgb kPlaceholder{26, 26, 28};
 constexpr Rgb kRed{220, 30, 30}, kYellow{230, 220, 40}, kBlue{30, 40, 210}, kCyan{40, 200, 220};
 
-} // namespace
+}  // namespace
 
 TEST(Compositor, CameraModeFillsItsCanvasAndFollowsTheFormat) {
     Compositor compositor;
@@ -60,7 +60,8 @@ TEST(Compositor, CameraModeFillsItsCanvasAndFollowsTheFormat) {
     Frame canvas = compositor.compose(layout, Frame(), Frame());
     ASSERT_EQ(canvas.width(), 1080);
     ASSERT_EQ(canvas.height(), 1920);
-    for (auto [x, y] : {std::pair{0, 0}, {1079, 1919}, {540, 960}, {0, 1919}}) EXPECT_TRUE(isColor(canvas, x, y, kPlaceholder));
+    for (auto [x, y] : {std::pair{0, 0}, {1079, 1919}, {540, 960}, {0, 1919}})
+        EXPECT_TRUE(isColor(canvas, x, y, kPlaceholder));
 
     layout.format = CanvasFormat::landscape;
     layout.mirrorCamera = false;
@@ -259,7 +260,7 @@ int firstDifferentRow(const Frame& a, const Frame& b) {
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 // A compositor that keeps its last canvas copies the panels whose pictures did not change, or
 // draws into the last canvas when nobody holds it any more: the canvas must be the one a fresh
@@ -282,36 +283,42 @@ TEST(Compositor, AKeptCanvasGivesTheSamePictureAsDrawingAnew) {
         double screenFocusX;
     };
     const Step steps[] = {
-        {"first", 0, 0, 0.5},         {"new camera", 1, 0, 0.5},   {"new screen", 1, 1, 0.5},
-        {"screen framing moves", 1, 1, 0.2}, {"new camera again", 2, 1, 0.2}, {"no screen", 2, -1, 0.2},
-        {"screen back", 2, 0, 0.2},   {"same pictures", 2, 0, 0.2},
+        {"first", 0, 0, 0.5},
+        {"new camera", 1, 0, 0.5},
+        {"new screen", 1, 1, 0.5},
+        {"screen framing moves", 1, 1, 0.2},
+        {"new camera again", 2, 1, 0.2},
+        {"no screen", 2, -1, 0.2},
+        {"screen back", 2, 0, 0.2},
+        {"same pictures", 2, 0, 0.2},
     };
     for (const Case& c : cases)
         for (const bool holdsLast : {false, true}) {
-        Compositor keeping;
-        keeping.setKeepsLastCanvas(true);
-        Frame held, heldCopy;
-        for (const Step& step : steps) {
-            SCOPED_TRACE(testing::Message() << "split " << c.split << " screenOnTop " << c.screenOnTop << " camera zoom "
-                                            << c.cameraZoom << (holdsLast ? ", last canvas held" : "") << ", " << step.name);
-            Layout layout;
-            layout.split = c.split;
-            layout.screenOnTop = c.screenOnTop;
-            layout.camera.zoom = c.cameraZoom;
-            layout.screen.zoom = 1.5;
-            layout.screen.focus = {step.screenFocusX, 0.5};
-            const Frame camera = step.camera < 0 ? Frame() : cameras[step.camera];
-            const Frame screen = step.screen < 0 ? Frame() : screens[step.screen];
-            const Frame kept = keeping.compose(layout, camera, screen);
-            Compositor fresh;
-            EXPECT_EQ(firstDifferentRow(kept, fresh.compose(layout, camera, screen)), -1);
-            if (held) {
-                EXPECT_EQ(firstDifferentRow(held, heldCopy), -1) << "a held canvas was drawn into";
-            }
-            if (holdsLast) {
-                held = kept;
-                heldCopy = kept.clone();
+            Compositor keeping;
+            keeping.setKeepsLastCanvas(true);
+            Frame held, heldCopy;
+            for (const Step& step : steps) {
+                SCOPED_TRACE(testing::Message()
+                             << "split " << c.split << " screenOnTop " << c.screenOnTop << " camera zoom " << c.cameraZoom
+                             << (holdsLast ? ", last canvas held" : "") << ", " << step.name);
+                Layout layout;
+                layout.split = c.split;
+                layout.screenOnTop = c.screenOnTop;
+                layout.camera.zoom = c.cameraZoom;
+                layout.screen.zoom = 1.5;
+                layout.screen.focus = {step.screenFocusX, 0.5};
+                const Frame camera = step.camera < 0 ? Frame() : cameras[step.camera];
+                const Frame screen = step.screen < 0 ? Frame() : screens[step.screen];
+                const Frame kept = keeping.compose(layout, camera, screen);
+                Compositor fresh;
+                EXPECT_EQ(firstDifferentRow(kept, fresh.compose(layout, camera, screen)), -1);
+                if (held) {
+                    EXPECT_EQ(firstDifferentRow(held, heldCopy), -1) << "a held canvas was drawn into";
+                }
+                if (holdsLast) {
+                    held = kept;
+                    heldCopy = kept.clone();
+                }
             }
         }
-    }
 }

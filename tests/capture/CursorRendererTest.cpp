@@ -88,7 +88,9 @@ TEST(CursorRendererTest, TwoToneArrowHasBodyEdgeAndShadowBelow) {
 TEST(CursorRendererTest, PixelArrowIsDrawnCellByCellWithoutSmoothing) {
     CursorRenderer cursors;
     const auto pixel = pictureOf(cursors, CursorStyle::pixel, CursorKind::arrow);
-    auto cell = [&](int column, int row) { return pixelAt(pixel.image, int((3 + 1.25 * column) * 8) + 5, int((3 + 1.25 * row) * 8) + 5); };
+    auto cell = [&](int column, int row) {
+        return pixelAt(pixel.image, int((3 + 1.25 * column) * 8) + 5, int((3 + 1.25 * row) * 8) + 5);
+    };
     const Bgra black = cell(0, 0);
     EXPECT_EQ(black.a, 255);
     EXPECT_EQ(black.r, 0);
@@ -124,7 +126,8 @@ TEST(CursorRendererTest, KindsFollowTheStyleTable) {
     const Bgra tip = pixelAt(cartoonHand.image, int(cartoonHand.hotSpot.x * 8), int(cartoonHand.hotSpot.y * 8));
     EXPECT_GT(tip.a, 220);
     EXPECT_LT(cartoonHand.hotSpot.y, cartoonHand.size.height / 2);
-    const Bgra centre = pixelAt(cartoonHand.image, int(cartoonHand.size.width * 8 * 0.6), int(cartoonHand.size.height * 8 * 0.7));
+    const Bgra centre = pixelAt(cartoonHand.image, int(cartoonHand.size.width * 8 * 0.6),
+                                int(cartoonHand.size.height * 8 * 0.7));
     EXPECT_EQ(centre.a, 255);
     EXPECT_GT(centre.r, 240);  // cartoon fill (1.00, 0.80, 0.26)
     EXPECT_NEAR(centre.g, 204, 4);
@@ -244,5 +247,5 @@ TEST(CursorRendererTest, PlacementPutsTheHotSpotOnTheAnchorAndFadingScalesAlpha)
     EXPECT_EQ(pixelAt(bold.image, (4 + 2) * 8, (4 + 10) * 8).a, 255);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

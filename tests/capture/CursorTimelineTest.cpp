@@ -52,18 +52,19 @@ bool untouched(const Frame& f) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 TEST(CursorTimelineTest, RefusesTracksOfUnequalLengths) {
     CursorTrack good = trackOf({{0, 0.5f, 0.5f}, {0.1, 0.6f, 0.5f}});
     good.clicks = {0.05, 0.2, 0.3};  // clicks are not counted against the samples
     EXPECT_TRUE(CursorTimeline::make(good));
 
-    struct Case { const char* name; void (*damage)(CursorTrack&); } cases[] = {
-        {"no samples", [](CursorTrack& t) { t = CursorTrack{}; }},
-        {"x one short", [](CursorTrack& t) { t.x.pop_back(); }},
-        {"v one long", [](CursorTrack& t) { t.v.push_back(true); }},
-        {"k one short", [](CursorTrack& t) { t.k.pop_back(); }},
+    struct Case {
+        const char* name;
+        void (*damage)(CursorTrack&);
+    } cases[] = {
+        {"no samples", [](CursorTrack& t) { t = CursorTrack{}; }},   {"x one short", [](CursorTrack& t) { t.x.pop_back(); }},
+        {"v one long", [](CursorTrack& t) { t.v.push_back(true); }}, {"k one short", [](CursorTrack& t) { t.k.pop_back(); }},
         {"s one short", [](CursorTrack& t) { t.s.pop_back(); }},
     };
     for (const auto& c : cases) {
@@ -87,10 +88,11 @@ TEST(CursorTimelineTest, InterpolatesOnlyAcrossShortGapsOfEqualVisibility) {
         {"gap of 0.3 s, held", trackOf({{0, 0.25f, 0.5f}, {0.3, 0.75f, 0.5f}}), 0.29, {0.25, 0.5}, std::nullopt},
         {"gap of 0.3 s, at the second", trackOf({{0, 0.25f, 0.5f}, {0.3, 0.75f, 0.5f}}), 0.3, {0.75, 0.5}, std::nullopt},
         {"visibility changes, held; the camera still glides",
-         trackOf({{0, 0.2f, 0.5f, true}, {0.1, 0.2f, 0.5f, true}, {0.2, 0.4f, 0.5f, false}}), 0.15, {0.2, 0.5},
+         trackOf({{0, 0.2f, 0.5f, true}, {0.1, 0.2f, 0.5f, true}, {0.2, 0.4f, 0.5f, false}}),
+         0.15,
+         {0.2, 0.5},
          std::nullopt},
-        {"a time that is not a number", trackOf({{0, 0.25f, 0.5f}, {0.2, 0.75f, 0.5f}}), std::nan(""), {0.25, 0.5},
-         std::nullopt},
+        {"a time that is not a number", trackOf({{0, 0.25f, 0.5f}, {0.2, 0.75f, 0.5f}}), std::nan(""), {0.25, 0.5}, std::nullopt},
     };
     for (const auto& c : cases) {
         const auto timeline = CursorTimeline::make(c.track);
@@ -143,8 +145,8 @@ TEST(CursorTimelineTest, DrawsWhereTheSampleSaysAndOnlyThere) {
         const CursorTimeline* timeline;
         double source, output;
         CursorSettings settings;
-        Point drawnAt;     // frame pixels where the dot must be
-        Point emptyAt;     // and where it must not be
+        Point drawnAt;  // frame pixels where the dot must be
+        Point emptyAt;  // and where it must not be
     };
     CursorSettings raw = dotStyle();
     raw.smooth = false;
@@ -158,8 +160,7 @@ TEST(CursorTimelineTest, DrawsWhereTheSampleSaysAndOnlyThere) {
     };
     for (const auto& c : cases) {
         Frame f = Frame::allocate(400, 400);
-        EXPECT_TRUE(c.timeline->render(f, c.source, c.output, document, c.settings, whole, std::nullopt, renderer))
-            << c.name;
+        EXPECT_TRUE(c.timeline->render(f, c.source, c.output, document, c.settings, whole, std::nullopt, renderer)) << c.name;
         EXPECT_GT(alphaAt(f, c.drawnAt), 100) << c.name;
         EXPECT_EQ(alphaAt(f, c.emptyAt), 0) << c.name;
     }

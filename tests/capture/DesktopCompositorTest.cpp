@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -114,11 +114,11 @@ TEST(DesktopBackdrop, FourMostRecentlyUsedBackgroundsAreKept) {
     for (auto b : {DesktopBackground::aurora, DesktopBackground::sunset, DesktopBackground::ocean, DesktopBackground::mint,
                    DesktopBackground::candy})
         c.backdrop(gradientStyle(b), smallCanvas);
-    EXPECT_EQ(c.backdropKeys(), (std::vector<std::string>{"bg-g:sunset-480x270", "bg-g:ocean-480x270",
-                                                          "bg-g:mint-480x270", "bg-g:candy-480x270"}));
+    EXPECT_EQ(c.backdropKeys(), (std::vector<std::string>{"bg-g:sunset-480x270", "bg-g:ocean-480x270", "bg-g:mint-480x270",
+                                                          "bg-g:candy-480x270"}));
     c.backdrop(gradientStyle(DesktopBackground::mint), smallCanvas);
-    EXPECT_EQ(c.backdropKeys(), (std::vector<std::string>{"bg-g:sunset-480x270", "bg-g:ocean-480x270",
-                                                          "bg-g:candy-480x270", "bg-g:mint-480x270"}));
+    EXPECT_EQ(c.backdropKeys(), (std::vector<std::string>{"bg-g:sunset-480x270", "bg-g:ocean-480x270", "bg-g:candy-480x270",
+                                                          "bg-g:mint-480x270"}));
 }
 
 TEST(DesktopBackdrop, PicturesAndFallbacks) {
@@ -127,8 +127,8 @@ TEST(DesktopBackdrop, PicturesAndFallbacks) {
     // Top-left corner in the first colour, bottom-right in the second.
     const Frame gradient = c.backdrop(gradientStyle(DesktopBackground::aurora), smallCanvas);
     EXPECT_TRUE(near(px(gradient, 0, 0), int(colors[0].red * 255), int(colors[0].green * 255), int(colors[0].blue * 255), 2));
-    EXPECT_TRUE(near(px(gradient, 479, 269), int(colors[1].red * 255), int(colors[1].green * 255),
-                     int(colors[1].blue * 255), 2));
+    EXPECT_TRUE(
+        near(px(gradient, 479, 269), int(colors[1].red * 255), int(colors[1].green * 255), int(colors[1].blue * 255), 2));
 
     DesktopStyle missing = gradientStyle(DesktopBackground::aurora);
     missing.backgroundKind = BackgroundKind::image;
@@ -405,7 +405,6 @@ TEST(DesktopCompositor, SeparateCardAndItsTurn) {
     EXPECT_EQ(hidden.screenRect, g.screen);
 }
 
-
 // A split whose screen half (0, 0, 1344, 1080) shows the whole of a 16:9 picture: 1344 × 756,
 // centred, with room above and below.
 Layout letterboxedSplit() {
@@ -438,7 +437,6 @@ TEST(DesktopCompositor, PictureSmallerThanItsPlaceSitsOnTheLetterboxFill) {
     EXPECT_EQ(filled.size, (Size{1344, 1080}));
 }
 
-
 TEST(DesktopCompositor, NonFiniteOrHugeGeometryIsLeftUndrawn) {
     DesktopCompositor c;
     DesktopStyle style = plainDesktop().desktop;
@@ -454,7 +452,6 @@ TEST(DesktopCompositor, NonFiniteOrHugeGeometryIsLeftUndrawn) {
     EXPECT_TRUE(c.shadow(Rect(0, 0, std::numeric_limits<double>::infinity(), 10), 2, 1, style).frame.isNull());
 }
 
-
 TEST(DesktopCompositor, CompositorDrawsDesktopLayoutsWithItsBlurredLetterboxFill) {
     Compositor compositor;
     const Layout layout = letterboxedSplit();
@@ -469,5 +466,5 @@ TEST(DesktopCompositor, CompositorDrawsDesktopLayoutsWithItsBlurredLetterboxFill
     EXPECT_TRUE(near(px(canvas, 1600, 540), 26, 26, 28, 1));  // the camera half: placeholder
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

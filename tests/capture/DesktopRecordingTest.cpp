@@ -4,12 +4,12 @@
 // shadowed screen card.
 #include "capture/CaptureEngine.h"
 
-#include "support/RecordedMovie.h"
-#include "support/EventWait.h"
 #include "capture/DesktopCompositor.h"
 #include "layout/Wallpapers.h"
 #include "platform/devices/X11TestWindow.h"
 #include "platform/image/ImageOps.h"
+#include "support/EventWait.h"
+#include "support/RecordedMovie.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -27,8 +27,8 @@ using test::runEventsFor;
 // One frame of the movie at `seconds`, decoded as 1920 × 1080 BGRA.
 QByteArray frameAt(const QString& movie, double seconds) {
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-ss", QString::number(seconds), "-i", movie, "-frames:v", "1", "-f",
-                            "rawvideo", "-pix_fmt", "bgra", "-"});
+    ffmpeg.start("ffmpeg", {"-v", "error", "-ss", QString::number(seconds), "-i", movie, "-frames:v", "1", "-f", "rawvideo",
+                            "-pix_fmt", "bgra", "-"});
     if (!ffmpeg.waitForFinished(60000)) return {};
     return ffmpeg.readAllStandardOutput();
 }
@@ -118,5 +118,5 @@ TEST(DesktopRecordingTest, ThreeSecondsShowTheScreenCardOnTheWallpaper) {
     EXPECT_GE(matching, samples * 95 / 100) << matching << " of " << samples;
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -19,9 +19,7 @@ Layout dualLayout() {
     return layout;
 }
 
-LivePointer::Inputs inputsAt(Point location) {
-    return {Rect{100, 50, 1600, 900}, Size{1600, 900}, location};
-}
+LivePointer::Inputs inputsAt(Point location) { return {Rect{100, 50, 1600, 900}, Size{1600, 900}, location}; }
 
 TEST(LivePointerTest, SampleMapsTheDesktopPointOntoTheCanvas) {
     const auto centre = LivePointer::sample(dualLayout(), inputsAt({900, 500}), CursorKind::text);
@@ -143,5 +141,5 @@ TEST(LivePointerTest, PreviewPointerSitsOnTheSampleAndStaysInsideTheScreen) {
     EXPECT_EQ(untouched.pixel(32, 16)[3], 0);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

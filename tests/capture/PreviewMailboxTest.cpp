@@ -52,5 +52,5 @@ TEST(PreviewMailboxTest, PostingNeverWaitsForAnAbsentConsumer) {
     EXPECT_EQ(deliveries, 1);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -141,5 +141,5 @@ TEST(ClickLatchTest, APressHeldOverManyTicksIsOneClick) {
     EXPECT_FALSE(latch.take());
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

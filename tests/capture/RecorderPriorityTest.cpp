@@ -1,11 +1,11 @@
 #include "capture/Recorder.h"
 
-#include "support/EventWait.h"
-#include "support/FinishRecording.h"
 #include "RecordingFixture.h"
 #include "platform/files/Files.h"
 #include "platform/image/FrameMat.h"
 #include "platform/media/MovieInfo.h"
+#include "support/EventWait.h"
+#include "support/FinishRecording.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -91,8 +91,8 @@ struct DropCounts {
 
 std::optional<DropCounts> dropsLogged() {
     std::lock_guard guard(g_finishLock);
-    static const QRegularExpression counts(QStringLiteral(
-        R"((\d+) frames, (\d+) source frames and (\d+) sound buffers dropped; (\d+) source frames gave way)"));
+    static const QRegularExpression counts(
+        QStringLiteral(R"((\d+) frames, (\d+) source frames and (\d+) sound buffers dropped; (\d+) source frames gave way)"));
     if (g_finishLines.size() != 1) return std::nullopt;
     const auto match = counts.match(g_finishLines.front());
     if (!match.hasMatch()) return std::nullopt;
@@ -100,7 +100,7 @@ std::optional<DropCounts> dropsLogged() {
                       match.captured(4).toLongLong()};
 }
 
-} // namespace
+}  // namespace
 
 // The writer throttled: the test, the recorder and every encoder thread they make share one
 // core (threads inherit the core of the thread that makes them), and the recording's own movie
@@ -144,8 +144,7 @@ TEST(RecorderPriorityTest, SourcesGiveWayToTheRecordingAndSoundIsKept) {
         Recorder::Sources sources;
         sources.screen = screens[at];
         sources.camera = cameras[at];
-        recorder.appendVideo(canvases[at], clockAt(double(n) / fps), Rect{0, 0.5, 1, 0.5}, std::nullopt, false,
-                             sources);
+        recorder.appendVideo(canvases[at], clockAt(double(n) / fps), Rect{0, 0.5, 1, 0.5}, std::nullopt, false, sources);
         recorder.appendAudio(sound[std::size_t(n)].view());
     };
     const auto allLetGo = [&] {
@@ -177,8 +176,8 @@ TEST(RecorderPriorityTest, SourcesGiveWayToTheRecordingAndSoundIsKept) {
     const std::int64_t screen = framesIn(files::sidecarPath(movie, ".screen.mov"));
     const std::int64_t camera = framesIn(files::sidecarPath(movie, ".camera.mov"));
     const auto figures = [&] {
-        return testing::Message() << "recording " << canvas << ", screen " << screen << ", camera " << camera
-                                  << " of " << frames;
+        return testing::Message() << "recording " << canvas << ", screen " << screen << ", camera " << camera << " of "
+                                  << frames;
     };
     // The recording's own movie keeps every frame.
     EXPECT_EQ(canvas, frames) << figures();

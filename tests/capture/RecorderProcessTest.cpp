@@ -192,4 +192,4 @@ TEST(RecorderProcess, WriterFailureIsLoggedWhenItHappensAndReportedAtFinish) {
     EXPECT_LT(noticed, finishing) << "noticed during the recording, not only at its end";
 }
 
-} // namespace
+}  // namespace

@@ -15,9 +15,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <chrono>
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
@@ -212,9 +212,8 @@ TEST(RecorderTake, CheckpointsAppendToTheJournalAndTheSidecarsAreSavedOnceAtFini
     auto cursor = CursorTrackStore::load(movie);
     ASSERT_TRUE(cursor);
     EXPECT_EQ(std::int64_t(cursor->t.size()), recorded.finished.framesKept) << "a sample for every frame written";
-    EXPECT_EQ(cursor->clicks.size(), std::size_t(std::count_if(cursor->t.begin(), cursor->t.end(), [](double t) {
-                                         return std::lround(t * 30) % 20 == 0;
-                                     })));
+    EXPECT_EQ(cursor->clicks.size(), std::size_t(std::count_if(cursor->t.begin(), cursor->t.end(),
+                                                               [](double t) { return std::lround(t * 30) % 20 == 0; })));
 }
 
-} // namespace
+}  // namespace

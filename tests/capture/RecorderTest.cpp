@@ -1,10 +1,10 @@
 #include "capture/Recorder.h"
 #include "capture/SourceWriter.h"
 
-#include "support/MediaProbe.h"
-#include "support/RecordedMovie.h"
 #include "RecordingFixture.h"
 #include "platform/files/Files.h"
+#include "support/MediaProbe.h"
+#include "support/RecordedMovie.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,14 +28,14 @@ constexpr int kWidth = 240, kHeight = 320, kFps = 30;
 const Rect kCameraRect{0, 0.5, 1, 0.5};
 
 struct FeedOptions {
-    double amplitude = 0.1;        // of the tone that goes with every frame
-    bool screen = true;            // raw screen frames in the sources
-    bool camera = true;            // raw camera frames in the sources
-    bool sources = true;           // hand over sources at all
-    int layoutChangeAt = -1;       // frame index from which the layout's split is 0.6
-    std::set<int> clicks;          // frame indexes that carry a click
-    std::set<int> withoutCursor;   // frame indexes without a pointer sample
-    std::set<int> settle;          // frame indexes that must not be dropped (besides the first and last)
+    double amplitude = 0.1;       // of the tone that goes with every frame
+    bool screen = true;           // raw screen frames in the sources
+    bool camera = true;           // raw camera frames in the sources
+    bool sources = true;          // hand over sources at all
+    int layoutChangeAt = -1;      // frame index from which the layout's split is 0.6
+    std::set<int> clicks;         // frame indexes that carry a click
+    std::set<int> withoutCursor;  // frame indexes without a pointer sample
+    std::set<int> settle;         // frame indexes that must not be dropped (besides the first and last)
 };
 
 // Hands `count` frames to the recorder at 30 fps from capture second `start`, each followed by
@@ -54,8 +54,7 @@ void feed(Recorder& r, double start, int count, const FeedOptions& o = {}) {
             if (o.camera) sources->camera = camera;
             if (o.layoutChangeAt >= 0 && i >= o.layoutChangeAt) sources->layout.split = 0.6;
         }
-        if (i == 0 || i == count - 1 || o.settle.count(i))
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        if (i == 0 || i == count - 1 || o.settle.count(i)) std::this_thread::sleep_for(std::chrono::milliseconds(150));
         std::optional<CursorSample> cursor;
         if (!o.withoutCursor.count(i)) cursor = CursorSample{{double(i) / count, 0.5}, 0.01, CursorKind::arrow, true};
         r.appendVideo(fixture::patternFrame(kWidth, kHeight, i), clockAt(t), kCameraRect, cursor, o.clicks.count(i) > 0,
@@ -122,8 +121,8 @@ TEST_F(RecorderTest, ThreeSecondsGiveAMovieWithTwoSoundTracksAndItsSidecars) {
     o.settle = {10, 20, 44};
     feed(recorder, 0, 45, o);
     // A second frame with the capture time of the last one is dropped.
-    recorder.appendVideo(fixture::patternFrame(kWidth, kHeight, 99), clockAt(44.0 / kFps), kCameraRect, std::nullopt,
-                         false, std::nullopt);
+    recorder.appendVideo(fixture::patternFrame(kWidth, kHeight, 99), clockAt(44.0 / kFps), kCameraRect, std::nullopt, false,
+                         std::nullopt);
     o.clicks.clear();
     o.withoutCursor.clear();
     o.layoutChangeAt = 0;
@@ -290,7 +289,9 @@ TEST_F(RecorderTest, SidecarsThatCannotBeWrittenAreReportedAndTheMovieIsKept) {
     };
     const Case cases[] = {
         {"no sidecar folder", {}, {".camera.json", ".cursor.json"}, {}},
-        {"pointer track and sources", {".cursor.json", ".sources.json"}, {".cursor.json", ".sources.json"},
+        {"pointer track and sources",
+         {".cursor.json", ".sources.json"},
+         {".cursor.json", ".sources.json"},
          {".camera.json", ".screen.mov", ".camera.mov"}},
     };
     for (const Case& c : cases) {
@@ -318,8 +319,7 @@ TEST_F(RecorderTest, SidecarsThatCannotBeWrittenAreReportedAndTheMovieIsKept) {
             unsaved.insert(u.suffix);
         }
         EXPECT_EQ(unsaved, c.unsaved);
-        for (const std::string& suffix : c.kept)
-            EXPECT_TRUE(QFileInfo(files::sidecarPath(path, suffix)).isFile()) << suffix;
+        for (const std::string& suffix : c.kept) EXPECT_TRUE(QFileInfo(files::sidecarPath(path, suffix)).isFile()) << suffix;
         EXPECT_GE(recorded.frames, 10);
     }
 }
@@ -431,18 +431,38 @@ TEST_F(RecorderTest, SidecarsFollowTheConfigurationAndTheCompletedSources) {
         bool hasScreen, hasCamera, hasLook;
     };
     const std::vector<Case> cases{
-        {"camera only, neutral look", true, true, false, true, CameraLook{},
-         {"Clip 1.mp4", ".edits/Clip 1.mp4.camera.json", ".edits/Clip 1.mp4.cursor.json",
-          ".edits/Clip 1.mp4.sources.json", ".edits/Clip 1.mp4.camera.mov"},
-         false, true, false},
-        {"screen only, warm look", false, true, true, false, warm,
-         {"Clip 1.mp4", ".edits/Clip 1.mp4.camera.json", ".edits/Clip 1.mp4.sources.json",
-          ".edits/Clip 1.mp4.screen.mov"},
-         true, false, true},
-        {"no pointer, no sources", false, false, true, true, warm, {"Clip 1.mp4", ".edits/Clip 1.mp4.camera.json"},
-         false, false, false},
-        {"sources asked for, none came", true, true, false, false, std::nullopt,
-         {"Clip 1.mp4", ".edits/Clip 1.mp4.camera.json", ".edits/Clip 1.mp4.cursor.json"}, false, false, false},
+        {"camera only, neutral look",
+         true,
+         true,
+         false,
+         true,
+         CameraLook{},
+         {"Clip 1.mp4", ".edits/Clip 1.mp4.camera.json", ".edits/Clip 1.mp4.cursor.json", ".edits/Clip 1.mp4.sources.json",
+          ".edits/Clip 1.mp4.camera.mov"},
+         false,
+         true,
+         false},
+        {"screen only, warm look",
+         false,
+         true,
+         true,
+         false,
+         warm,
+         {"Clip 1.mp4", ".edits/Clip 1.mp4.camera.json", ".edits/Clip 1.mp4.sources.json", ".edits/Clip 1.mp4.screen.mov"},
+         true,
+         false,
+         true},
+        {"no pointer, no sources", false, false, true, true, warm, {"Clip 1.mp4", ".edits/Clip 1.mp4.camera.json"}, false, false, false},
+        {"sources asked for, none came",
+         true,
+         true,
+         false,
+         false,
+         std::nullopt,
+         {"Clip 1.mp4", ".edits/Clip 1.mp4.camera.json", ".edits/Clip 1.mp4.cursor.json"},
+         false,
+         false,
+         false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -500,7 +520,7 @@ TEST_F(RecorderTest, NeverReplacesAnExistingFile) {
     EXPECT_EQ(probe::streamsOf(*report, "video").size(), 1u);
 }
 
-} // namespace
+}  // namespace
 
 // A full recording runs three encoders (the canvas and both source movies). Left to their own
 // choice each would take 1.5 threads a core, each thread holding whole pictures: on eight

@@ -55,7 +55,7 @@ std::int64_t freeBytes(const QString& folder) {
     return std::int64_t(s.f_bavail) * std::int64_t(s.f_frsize);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -139,8 +139,7 @@ int main(int argc, char** argv) {
         std::optional<Recorder::Sources> sources;
         if (c.tracksCursor) cursor = CursorSample{{0.5, double(n % 100) / 100}, 0.01, CursorKind::arrow, true};
         if (withSidecars) sources = Recorder::Sources{frames[n % 8], Frame(), Layout{}, std::nullopt};
-        recorder.appendVideo(frames[n % 8], fixture::clockAt(t), Rect(0.6, 0.6, 0.3, 0.3), cursor, n % 30 == 0,
-                             sources);
+        recorder.appendVideo(frames[n % 8], fixture::clockAt(t), Rect(0.6, 0.6, 0.3, 0.3), cursor, n % 30 == 0, sources);
         recorder.appendAudio(fixture::tone(fixture::clockAt(t), 1, 0.2, 1600).view());
         std::this_thread::sleep_until(begin + std::chrono::microseconds(std::int64_t((n + 1) * 1e6 / c.fps)));
     }

@@ -53,8 +53,8 @@ inline PcmBuffer tone(MediaTime time, int channels, double amplitude, int frames
 // The first sound track of a movie decoded to mono float samples at 48 kHz.
 inline std::vector<float> decodedSound(const QString& path, int track = 0) {
     QProcess p;
-    p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-map", QStringLiteral("0:a:%1").arg(track),
-                                       "-ac", "1", "-ar", "48000", "-f", "f32le", "-"});
+    p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-map", QStringLiteral("0:a:%1").arg(track), "-ac", "1",
+                                       "-ar", "48000", "-f", "f32le", "-"});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
     const QByteArray raw = p.readAllStandardOutput();
     std::vector<float> out(std::size_t(raw.size()) / sizeof(float));
@@ -62,4 +62,4 @@ inline std::vector<float> decodedSound(const QString& path, int track = 0) {
     return out;
 }
 
-} // namespace tessary::fixture
+}  // namespace tessary::fixture

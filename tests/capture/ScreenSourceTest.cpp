@@ -3,8 +3,8 @@
 #include "platform/devices/HostClock.h"
 #include "platform/devices/X11TestWindow.h"
 #include "platform/image/FramePool.h"
-#include "support/ToneFile.h"
 #include "support/EventWait.h"
+#include "support/ToneFile.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +56,7 @@ TEST(ScreenSourceContent, ContentRectangleCandidatesAndFill) {
         {"unscaled", Rect(10, 20, 800, 600), 2.0, 1.0, 1000, 800, Rect(0.01, 0.025, 0.8, 0.75)},
         {"content scale", Rect(0, 0, 1600, 1200), 1.0, 0.5, 1000, 800, Rect(0, 0, 0.8, 0.75)},
         {"less than half the width", Rect(0, 0, 400, 800), 1.0, 1.0, 1000, 800, std::nullopt},
-        {"missing scales count as 1", Rect(0, 0, 600, 500), std::nullopt, std::nullopt, 1000, 800,
-         Rect(0, 0, 0.6, 0.625)},
+        {"missing scales count as 1", Rect(0, 0, 600, 500), std::nullopt, std::nullopt, 1000, 800, Rect(0, 0, 0.6, 0.625)},
         {"slightly outside is clamped", Rect(-0.5, 0, 1000.5, 500), 1.0, 1.0, 1000, 800, Rect(0, 0, 1, 0.625)},
     };
     for (const Case& c : cases) {
@@ -171,7 +170,8 @@ TEST_F(ScreenSourceStreamTest, AudioOnlyStreamIgnoresFramesAndRecordingSwitches)
 }
 
 TEST_F(ScreenSourceStreamTest, ClosingTheCapturedWindowStopsTheStreamThroughItsCallback) {
-    auto window = std::make_unique<test::X11TestWindow>(test::X11TestWindow::Options{.x = 300, .y = 300, .width = 320, .height = 200});
+    auto window = std::make_unique<test::X11TestWindow>(
+        test::X11TestWindow::Options{.x = 300, .y = 300, .width = 320, .height = 200});
     auto c = service->shareableContent(true, true);
     ASSERT_TRUE(c.ok());
     const ShareableWindow* w = c->window(window->id());
@@ -220,5 +220,5 @@ TEST_F(ScreenSourceStreamTest, SystemSoundArrivesAs48kHzStereoBuffers) {
     source->stop();
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -1,7 +1,7 @@
 #include "capture/SourceWriter.h"
 
-#include "support/MediaProbe.h"
 #include "RecordingFixture.h"
+#include "support/MediaProbe.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,13 +60,15 @@ TEST_F(SourceWriterTest, FirstFrameFixesTheSizeAndTimesMustGrow) {
     const MediaTime start = clockAt(0);
     const Frame small = fixture::patternFrame(160, 120, 0);
     const Frame other = fixture::patternFrame(200, 120, 0);
-    struct Step { double time; const Frame* frame; };
+    struct Step {
+        double time;
+        const Frame* frame;
+    };
     const Step steps[] = {
-        {0.0, &small}, {0.1, &small},
-        {0.2, &other},   // another size: dropped
-        {0.3, &small},   // the first size again: written
-        {0.3, &small},   // the same time: dropped
-        {0.25, &small},  // earlier: dropped
+        {0.0, &small},  {0.1, &small}, {0.2, &other},  // another size: dropped
+        {0.3, &small},                                 // the first size again: written
+        {0.3, &small},                                 // the same time: dropped
+        {0.25, &small},                                // earlier: dropped
         {0.4, &small},
     };
     for (const Step& s : steps) {
@@ -143,4 +145,4 @@ TEST_F(SourceWriterTest, CancelDeletesTheMovie) {
     EXPECT_FALSE(QFileInfo::exists(url()));
 }
 
-} // namespace
+}  // namespace

@@ -119,7 +119,9 @@ bool runsAlone() { return std::getenv("TESSARY_SERIAL_TEST") != nullptr; }
 
 TEST(WaylandRecordingTest, ADualRecordingShowsTheWaylandWindowsColoursWithSound) {
     if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "needs the test sound server";
-    if (!runsAlone()) GTEST_SKIP() << "records in real time: runs apart from the other recordings (TESSARY_SERIAL_TEST=1, CTest's recording. copy)";
+    if (!runsAlone())
+        GTEST_SKIP()
+            << "records in real time: runs apart from the other recordings (TESSARY_SERIAL_TEST=1, CTest's recording. copy)";
     WaylandSession session;
     TESSARY_REQUIRE_WAYLAND_SESSION(session);
     // Red, green and blue in turn, a third of a second each.
@@ -143,8 +145,7 @@ TEST(WaylandRecordingTest, ADualRecordingShowsTheWaylandWindowsColoursWithSound)
     // The 640 × 480 window, scaled by 4/3 onto the canvas: well over 200 000 pixels.
     const auto [showing, decoded] = framesShowing(movie, colours, 200000);
     EXPECT_EQ(decoded, recorded.frames);
-    for (std::size_t c = 0; c < colours.size(); ++c)
-        EXPECT_GE(showing[c], 10) << "colour " << c << " in too few frames";
+    for (std::size_t c = 0; c < colours.size(); ++c) EXPECT_GE(showing[c], 10) << "colour " << c << " in too few frames";
     // The background around the window is there too.
     const auto [background, decodedAgain] = framesShowing(movie, {{0x20, 0x40, 0x60}}, 100000);
     EXPECT_EQ(background[0], decodedAgain);
@@ -155,7 +156,9 @@ TEST(WaylandRecordingTest, ADualRecordingShowsTheWaylandWindowsColoursWithSound)
 
 TEST(WaylandRecordingTest, AStillScreenKeepsProducingRecordedFrames) {
     if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "needs the test sound server";
-    if (!runsAlone()) GTEST_SKIP() << "records in real time: runs apart from the other recordings (TESSARY_SERIAL_TEST=1, CTest's recording. copy)";
+    if (!runsAlone())
+        GTEST_SKIP()
+            << "records in real time: runs apart from the other recordings (TESSARY_SERIAL_TEST=1, CTest's recording. copy)";
     WaylandSession session;
     TESSARY_REQUIRE_WAYLAND_SESSION(session);
     // Drawn once: the compositor sends the screen when the cast starts and then nothing.
@@ -173,5 +176,5 @@ TEST(WaylandRecordingTest, AStillScreenKeepsProducingRecordedFrames) {
     EXPECT_EQ(showing[0], decoded);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

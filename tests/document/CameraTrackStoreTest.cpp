@@ -14,7 +14,7 @@ namespace {
 
 const std::vector<CameraRegion> track{{2.0, Rect(0, 0.5, 1, 0.5)}, {4.5, Rect(0, 0, 1, 0.4)}};
 
-} // namespace
+}  // namespace
 
 TEST(CameraTrackStore, WritesTheSidecarBesideTheMovie) {
     TempRecording rec;

@@ -8,8 +8,8 @@ TEST(CaptionStyle, LenientReadFallsBackToTheDefaultStyle) {
     const CaptionStyle defaults;
     for (const char* text : {"{}", R"({"preset":"sparkle"})", R"({"preset":3})", R"({"font":null})"})
         EXPECT_EQ(*decodeJson<CaptionStyle>(std::string_view(text)), defaults) << text;
-    for (const char* text : {R"({"size":"big"})", R"({"center":[0.5]})", R"({"wordsPerCaption":2.5})",
-                             R"({"textColor":{"red":1}})"})
+    for (const char* text :
+         {R"({"size":"big"})", R"({"center":[0.5]})", R"({"wordsPerCaption":2.5})", R"({"textColor":{"red":1}})"})
         EXPECT_FALSE(decodeJson<CaptionStyle>(std::string_view(text))) << text;
 
     auto neon = decodeJson<CaptionStyle>(std::string_view(R"({"preset":"neon","center":[0.2,0.9]})"));

@@ -12,8 +12,7 @@ const SourceTrack sound{QStringLiteral("/rec/Clip.mp4"), 2};
 
 // Appends [start, end) of the source at the composition's end on every listed track (clipped to
 // what each source holds, as the edit build does) and scales the stretch to play at `speed`.
-void appendSegment(Composition& c, std::vector<std::pair<int, MediaTimeRange>> tracks, double start, double end,
-                   double speed) {
+void appendSegment(Composition& c, std::vector<std::pair<int, MediaTimeRange>> tracks, double start, double end, double speed) {
     const MediaTime at = c.duration();
     const MediaTimeRange wanted = range(start, end);
     for (auto& [id, available] : tracks) {
@@ -25,7 +24,7 @@ void appendSegment(Composition& c, std::vector<std::pair<int, MediaTimeRange>> t
     }
     if (speed != 1) c.scale({at, wanted.duration}, t((end - start) / speed));
 }
-} // namespace
+}  // namespace
 
 TEST(Composition, CutAndFastSegmentsMapEveryTrackAlike) {
     Composition c;
@@ -37,7 +36,12 @@ TEST(Composition, CutAndFastSegmentsMapEveryTrackAlike) {
     appendSegment(c, tracks, 6, 10, 2);
 
     EXPECT_EQ(c.duration(), t(6));
-    struct Case { const char* what; int track; double output; std::optional<double> source; } cases[] = {
+    struct Case {
+        const char* what;
+        int track;
+        double output;
+        std::optional<double> source;
+    } cases[] = {
         {"first segment", video, 3, 3},
         {"cut lands on the later segment", video, 4, 6},
         {"fast segment, picture", video, 5, 8},
@@ -90,7 +94,13 @@ TEST(Composition, TrackIdsAndRefusals) {
     EXPECT_EQ(c.addTrack(MediaKind::sound, Composition::invalidTrackId), 102);
     EXPECT_EQ(c.tracks(MediaKind::sound).size(), 1u);
 
-    struct Case { const char* what; int track; SourceTrack source; MediaTimeRange r; MediaTime at; } refused[] = {
+    struct Case {
+        const char* what;
+        int track;
+        SourceTrack source;
+        MediaTimeRange r;
+        MediaTime at;
+    } refused[] = {
         {"unknown track", 7, movie, range(0, 1), t(0)},
         {"empty range", 1, movie, range(1, 1), t(0)},
         {"negative time", 1, movie, range(0, 1), t(-1)},
@@ -107,7 +117,10 @@ TEST(Composition, VolumeRamps) {
     AudioMixInput input;
     input.setVolumeRamp(1, 0, range(8.5, 10));
     input.setVolumeRamp(0, 1, range(2, 2.4));
-    struct Case { double at; float volume; } cases[] = {
+    struct Case {
+        double at;
+        float volume;
+    } cases[] = {
         {0, 1}, {2, 0}, {2.2, 0.5f}, {3, 1}, {8.5, 1}, {9.25, 0.5f}, {10, 0}, {12, 0},
     };
     for (const auto& k : cases) EXPECT_NEAR(input.volume(t(k.at)), k.volume, 1e-4) << k.at;

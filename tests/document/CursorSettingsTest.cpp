@@ -17,9 +17,8 @@ TEST(CursorSettings, EmptyObjectAndNullsReadAsTheDefaults) {
 TEST(CursorSettings, DefaultsWriteAllTenKeysInOrder) {
     auto j = encodeJson(CursorSettings{});
     ASSERT_TRUE(j);
-    EXPECT_EQ(j->dump(),
-              R"({"size":1.5,"style":"macOS","alwaysPointer":false,"smooth":true,"hideWhenIdle":false,)"
-              R"("loop":false,"hidden":false,"clickEffect":"none","clickSound":false,"motionBlur":0.0})");
+    EXPECT_EQ(j->dump(), R"({"size":1.5,"style":"macOS","alwaysPointer":false,"smooth":true,"hideWhenIdle":false,)"
+                         R"("loop":false,"hidden":false,"clickEffect":"none","clickSound":false,"motionBlur":0.0})");
 }
 
 TEST(CursorSettings, StylesDecodeByStoredNameOnly) {
@@ -29,8 +28,7 @@ TEST(CursorSettings, StylesDecodeByStoredNameOnly) {
     EXPECT_EQ(title(accent->style), "Purple");
     EXPECT_EQ(accent->clickEffect, ClickEffect::ripple);
     EXPECT_EQ(accent->size, 1.5);
-    for (const char* text : {R"({"style":"purple"})", R"({"clickEffect":"Circle"})", R"({"size":"big"})",
-                             R"({"hidden":0})"})
+    for (const char* text : {R"({"style":"purple"})", R"({"clickEffect":"Circle"})", R"({"size":"big"})", R"({"hidden":0})"})
         EXPECT_FALSE(decodeJson<CursorSettings>(std::string_view(text))) << text;
     EXPECT_EQ(allCursorStyles().size(), 15u);
     EXPECT_EQ(title(CursorStyle::macOS), "Classic");

@@ -17,7 +17,7 @@ CursorTrack sampleTrack() {
     track.clicks = {0.5, 0.75};
     return track;
 }
-} // namespace
+}  // namespace
 
 TEST(CursorTrack, AppendKeepsTheArraysParallelAndNarrowsToFloat) {
     CursorTrack track = sampleTrack();
@@ -31,9 +31,8 @@ TEST(CursorTrack, AppendKeepsTheArraysParallelAndNarrowsToFloat) {
 TEST(CursorTrack, JsonHasTheEightKeysInOrderWithShortFloats) {
     auto text = encodeJsonText(sampleTrack());
     ASSERT_TRUE(text);
-    EXPECT_EQ(*text,
-              R"({"showsCursor":false,"t":[0.0,0.016666666666666666],"x":[0.3,1.2],"y":[0.25,-0.1],)"
-              R"("s":[0.001,0.001],"k":[2,1],"v":[true,false],"clicks":[0.5,0.75]})");
+    EXPECT_EQ(*text, R"({"showsCursor":false,"t":[0.0,0.016666666666666666],"x":[0.3,1.2],"y":[0.25,-0.1],)"
+                     R"("s":[0.001,0.001],"k":[2,1],"v":[true,false],"clicks":[0.5,0.75]})");
     EXPECT_EQ(*decodeJson<CursorTrack>(std::string_view(*text)), sampleTrack());
 }
 
@@ -46,9 +45,16 @@ TEST(CursorTrack, ReadRefusesMissingKeysAndValuesThatDoNotFit) {
         ASSERT_FALSE(r) << key;
         EXPECT_EQ(r.error().kind, JsonError::Kind::missingKey);
     }
-    struct Case { const char* key; Json value; } bad[] = {
-        {"k", Json::array({2, 256})}, {"k", Json::array({-1})}, {"x", Json::array({1e300})},
-        {"v", Json::array({1})},      {"t", "0"},                {"showsCursor", 1},
+    struct Case {
+        const char* key;
+        Json value;
+    } bad[] = {
+        {"k", Json::array({2, 256})},
+        {"k", Json::array({-1})},
+        {"x", Json::array({1e300})},
+        {"v", Json::array({1})},
+        {"t", "0"},
+        {"showsCursor", 1},
     };
     for (const auto& c : bad) {
         Json j = good;
@@ -60,8 +66,8 @@ TEST(CursorTrack, ReadRefusesMissingKeysAndValuesThatDoNotFit) {
 TEST(CursorTrackStore, RoundTripsBesideTheMovieKeepingOddValues) {
     TempRecording rec;
     CursorTrack track = sampleTrack();
-    track.k.back() = 7;       // an unknown kind survives
-    track.x.pop_back();       // unequal lengths are stored as they are
+    track.k.back() = 7;  // an unknown kind survives
+    track.x.pop_back();  // unequal lengths are stored as they are
     ASSERT_TRUE(CursorTrackStore::save(track, rec.movie));
     EXPECT_TRUE(QFileInfo::exists(rec.dir.filePath(".edits/Clip 1.mp4.cursor.json")));
     auto back = CursorTrackStore::load(rec.movie);

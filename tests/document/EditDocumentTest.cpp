@@ -37,7 +37,7 @@ EditDocument fullDocument() {
         {Uuid::create(), CutTransition::Place::cut, d.segments[1].id, TransitionKind::flash, 1.0}};
     return d;
 }
-} // namespace
+}  // namespace
 
 TEST(EditDocument, FreshDocumentWritesOnlySegmentsAndVolume) {
     const EditDocument d(12.5);
@@ -68,20 +68,88 @@ TEST(EditDocument, EveryFieldRoundTripsInFieldOrder) {
 
 TEST(EditDocument, ReadingFailsAsAWhole) {
     const Json good = *encodeJson(fullDocument());
-    struct Case { const char* what; Json json; } cases[] = {
-        {"no volume", [&] { Json j = good; j.erase("volume"); return j; }()},
-        {"no segments", [&] { Json j = good; j.erase("segments"); return j; }()},
-        {"null segments", [&] { Json j = good; j["segments"] = nullptr; return j; }()},
-        {"segment without removed", [&] { Json j = good; j["segments"][1].erase("removed"); return j; }()},
-        {"unknown aspect", [&] { Json j = good; j["aspect"] = "cinema"; return j; }()},
-        {"zero speed", [&] { Json j = good; j["segments"][0]["speed"] = 0; return j; }()},
-        {"negative speed", [&] { Json j = good; j["segments"][0]["speed"] = -1; return j; }()},
-        {"zoom without focus", [&] { Json j = good; j["zooms"][0].erase("focus"); return j; }()},
-        {"unknown transition", [&] { Json j = good; j["transitions"][0]["kind"] = "dissolve"; return j; }()},
-        {"captions without enabled", [&] { Json j = good; j["captions"].erase("enabled"); return j; }()},
-        {"divider without text", [&] { Json j = good; j["divider"].erase("labelText"); return j; }()},
-        {"bad desktop style", [&] { Json j = good; j["desktop"]["padding"] = "wide"; return j; }()},
-        {"volume as text", [&] { Json j = good; j["volume"] = "1"; return j; }()},
+    struct Case {
+        const char* what;
+        Json json;
+    } cases[] = {
+        {"no volume",
+         [&] {
+             Json j = good;
+             j.erase("volume");
+             return j;
+         }()},
+        {"no segments",
+         [&] {
+             Json j = good;
+             j.erase("segments");
+             return j;
+         }()},
+        {"null segments",
+         [&] {
+             Json j = good;
+             j["segments"] = nullptr;
+             return j;
+         }()},
+        {"segment without removed",
+         [&] {
+             Json j = good;
+             j["segments"][1].erase("removed");
+             return j;
+         }()},
+        {"unknown aspect",
+         [&] {
+             Json j = good;
+             j["aspect"] = "cinema";
+             return j;
+         }()},
+        {"zero speed",
+         [&] {
+             Json j = good;
+             j["segments"][0]["speed"] = 0;
+             return j;
+         }()},
+        {"negative speed",
+         [&] {
+             Json j = good;
+             j["segments"][0]["speed"] = -1;
+             return j;
+         }()},
+        {"zoom without focus",
+         [&] {
+             Json j = good;
+             j["zooms"][0].erase("focus");
+             return j;
+         }()},
+        {"unknown transition",
+         [&] {
+             Json j = good;
+             j["transitions"][0]["kind"] = "dissolve";
+             return j;
+         }()},
+        {"captions without enabled",
+         [&] {
+             Json j = good;
+             j["captions"].erase("enabled");
+             return j;
+         }()},
+        {"divider without text",
+         [&] {
+             Json j = good;
+             j["divider"].erase("labelText");
+             return j;
+         }()},
+        {"bad desktop style",
+         [&] {
+             Json j = good;
+             j["desktop"]["padding"] = "wide";
+             return j;
+         }()},
+        {"volume as text",
+         [&] {
+             Json j = good;
+             j["volume"] = "1";
+             return j;
+         }()},
     };
     for (const auto& c : cases) EXPECT_FALSE(decodeJson<EditDocument>(c.json)) << c.what;
     // Numbers too large for a double read as infinity and are refused too.

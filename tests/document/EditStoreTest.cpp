@@ -197,7 +197,12 @@ TEST(EditStore, TheLongestMovieNameKeepsEveryNameMadeFromIt) {
 }
 
 TEST(EditStore, ExportNames) {
-    struct Case { QStringList present; QString movie; QString extension; QString expected; } cases[] = {
+    struct Case {
+        QStringList present;
+        QString movie;
+        QString extension;
+        QString expected;
+    } cases[] = {
         {{}, "Clip.mp4", "mp4", "Clip Edited.mp4"},
         {{"Clip Edited.mp4", "Clip Edited 2.mp4"}, "Clip.mp4", "mp4", "Clip Edited 3.mp4"},
         {{"Clip Edited 2.mp4"}, "Clip.mp4", "mp4", "Clip Edited.mp4"},
@@ -215,6 +220,7 @@ TEST(EditStore, ExportNames) {
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             }
         }
-        EXPECT_EQ(EditStore::exportPath(dir.filePath(c.movie), c.extension), dir.filePath(c.expected)) << c.expected.toStdString();
+        EXPECT_EQ(EditStore::exportPath(dir.filePath(c.movie), c.extension), dir.filePath(c.expected))
+            << c.expected.toStdString();
     }
 }

@@ -13,15 +13,24 @@ LayoutRegion region(double start, double end, FullscreenTarget target = Fullscre
     r.transition = transition;
     return r;
 }
-} // namespace
+}  // namespace
 
 TEST(LayoutMath, RampsAndHolds) {
-    struct Case { LayoutRegion r; double t; std::optional<double> progress; } cases[] = {
-        {region(2, 6), 2, 0.0},         {region(2, 6), 2.25, 0.5},      {region(2, 6), 2.125, 0.0625},
-        {region(2, 6), 4, 1.0},         {region(2, 6), 6, 0.0},         {region(2, 6), 6.01, std::nullopt},
+    struct Case {
+        LayoutRegion r;
+        double t;
+        std::optional<double> progress;
+    } cases[] = {
+        {region(2, 6), 2, 0.0},
+        {region(2, 6), 2.25, 0.5},
+        {region(2, 6), 2.125, 0.0625},
+        {region(2, 6), 4, 1.0},
+        {region(2, 6), 6, 0.0},
+        {region(2, 6), 6.01, std::nullopt},
         {region(2, 3, FullscreenTarget::camera, 1), 2.5, 1.0},
         {region(2, 3, FullscreenTarget::camera, 1), 2.75, 0.5},
-        {region(3, 3), 3, 0.0},         {region(3, 3), 3.001, std::nullopt},
+        {region(3, 3), 3, 0.0},
+        {region(3, 3), 3.001, std::nullopt},
         {region(0, 10, FullscreenTarget::screen, 0), 0.01, 1.0},
         {region(0, 10, FullscreenTarget::screen, -2), 0.005, 0.5},
     };

@@ -37,10 +37,21 @@ TEST(MusicSettings, OnlyAPlainFileNameInsideTheMusicFolderIsFound) {
     ASSERT_TRUE(QFile::link(dir.filePath("Secret.mp3"), QDir(music).filePath("Outside.mp3")));
     ASSERT_TRUE(QFile::link(QDir(music).filePath("Theme.mp3"), QDir(music).filePath("Alias.mp3")));
 
-    struct Case { const char* file; bool found; } cases[] = {
-        {"Theme.mp3", true},         {"Missing.mp3", false},  {"../Secret.mp3", false}, {"..", false},
-        {".", false},                {"", false},             {"Folder.mp3", false},    {"sub/Theme.mp3", false},
-        {"..\\Secret.mp3", false}, {"Outside.mp3", false},  {"Alias.mp3", true},
+    struct Case {
+        const char* file;
+        bool found;
+    } cases[] = {
+        {"Theme.mp3", true},
+        {"Missing.mp3", false},
+        {"../Secret.mp3", false},
+        {"..", false},
+        {".", false},
+        {"", false},
+        {"Folder.mp3", false},
+        {"sub/Theme.mp3", false},
+        {"..\\Secret.mp3", false},
+        {"Outside.mp3", false},
+        {"Alias.mp3", true},
     };
     for (const auto& c : cases) {
         MusicSettings settings{c.file, 1, 0, std::nullopt, std::nullopt};

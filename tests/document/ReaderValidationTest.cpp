@@ -92,7 +92,7 @@ TEST(ReaderValidation, DesktopBlurAndPaddingAreClampedToTheirRanges) {
         const char* key;
         double stored, read;
     } cases[] = {
-        {"blur", 1e6, 1}, {"blur", -4, 0}, {"blur", 0.4, 0.4},
+        {"blur", 1e6, 1},   {"blur", -4, 0},      {"blur", 0.4, 0.4},
         {"padding", -3, 0}, {"padding", 40, 0.5}, {"padding", 0.07, 0.07},
     };
     for (const Case& c : cases) {
@@ -204,4 +204,4 @@ TEST(ReaderValidation, MutatedSeedsNeverCrashAReader) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -140,4 +140,4 @@ TEST(RecordingJournal, TheNextScanFinishesWhatKilledRecordingsLeft) {
     EXPECT_FALSE(QFileInfo::exists(files::sidecarPath(gone, CursorTrackStore::suffix)));
 }
 
-} // namespace
+}  // namespace

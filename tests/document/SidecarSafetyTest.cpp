@@ -42,7 +42,9 @@ std::vector<Store> stores() {
         {"edit", EditStore::suffix, [](const QString& m) { return EditStore::save(EditDocument(4), m); },
          [](const QString& m) { return bool(EditStore::load(m)); }},
         {"camera", CameraTrackStore::suffix,
-         [](const QString& m) { return CameraTrackStore::save({CameraRegion{0, Rect(0, 0, 0.5, 0.5)}}, m); },
+         [](const QString& m) {
+             return CameraTrackStore::save({CameraRegion{0, Rect(0, 0, 0.5, 0.5)}}, m);
+         },
          [](const QString& m) { return bool(CameraTrackStore::load(m)); }},
         {"cursor", CursorTrackStore::suffix, [cursor](const QString& m) { return CursorTrackStore::save(cursor, m); },
          [](const QString& m) { return bool(CursorTrackStore::load(m)); }},
@@ -84,7 +86,8 @@ TEST(SidecarSafety, ALinkAtTheSidecarPathIsMovedAsideAndNeverFollowed) {
             EXPECT_TRUE(store.loads(rec.movie));
         }
         // Both links were kept, under numbered names, still pointing where they pointed.
-        const QStringList aside = QDir(files::sidecarFolder(rec.movie)).entryList({"*(link*"}, QDir::Files | QDir::System | QDir::Hidden);
+        const QStringList aside =
+            QDir(files::sidecarFolder(rec.movie)).entryList({"*(link*"}, QDir::Files | QDir::System | QDir::Hidden);
         EXPECT_EQ(aside.size(), 2) << aside.join(", ").toStdString();
         for (const QString& name : aside)
             EXPECT_TRUE(QFileInfo(files::appendingPathComponent(files::sidecarFolder(rec.movie), name)).isSymLink());
@@ -107,4 +110,4 @@ TEST(SidecarSafety, FilesNestedTenThousandLevelsDeepAreRefusedByEveryStore) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -25,11 +25,14 @@ SourceInfo desktopSources() {
     info.hasCamera = true;
     return info;
 }
-} // namespace
+}  // namespace
 
 TEST(SourceInfo, FrameInForce) {
     const SourceInfo info = desktopSources();
-    struct Case { double t; std::size_t index; } cases[] = {{4.99, 0}, {5, 2}, {-1, 0}, {100, 2}, {std::nan(""), 0}};
+    struct Case {
+        double t;
+        std::size_t index;
+    } cases[] = {{4.99, 0}, {5, 2}, {-1, 0}, {100, 2}, {std::nan(""), 0}};
     for (auto c : cases) EXPECT_EQ(info.frame(c.t), &info.frames[c.index]) << c.t;
     EXPECT_EQ(SourceInfo{}.frame(1), nullptr);
 }
@@ -80,7 +83,9 @@ TEST(SourceStore, OptionalValuesAreLeftOut) {
 TEST(SourceStore, EmptyMissingAndDamagedFilesDoNotLoad) {
     TempRecording rec;
     EXPECT_EQ(SourceStore::load(rec.movie).error().code, DocumentError::Code::cannotRead);
-    struct Case { const char* text; } cases[] = {
+    struct Case {
+        const char* text;
+    } cases[] = {
         {R"({"frames":[],"hasScreen":true,"hasCamera":true})"},
         {R"({"frames":[{"time":0,"layout":{}}],"hasScreen":true})"},
         {R"({"frames":[{"layout":{}}],"hasScreen":true,"hasCamera":true})"},

@@ -8,13 +8,18 @@
 using namespace tessary;
 
 namespace {
+using test::cutDocument;
 using test::document;
 using test::seg;
-using test::cutDocument;
-} // namespace
+}  // namespace
 
 TEST(TimeMap, OutputToSource) {
-    struct Case { const char* what; EditDocument d; double output; double source; } cases[] = {
+    struct Case {
+        const char* what;
+        EditDocument d;
+        double output;
+        double source;
+    } cases[] = {
         {"single", document({seg(0, 10)}), 4, 4},
         {"first segment", cutDocument(), 3, 3},
         {"boundary goes to the later kept segment", cutDocument(), 4, 6},
@@ -28,7 +33,12 @@ TEST(TimeMap, OutputToSource) {
 }
 
 TEST(TimeMap, SourceToOutput) {
-    struct Case { const char* what; EditDocument d; double source; double output; } cases[] = {
+    struct Case {
+        const char* what;
+        EditDocument d;
+        double source;
+        double output;
+    } cases[] = {
         {"single", document({seg(0, 10)}), 4, 4},
         {"inside removed maps to the cut", cutDocument(), 5, 4},
         {"fast segment", cutDocument(), 8, 5},
@@ -97,7 +107,10 @@ TEST(Cuts, RemoveCutJoinsIntoTheFirstSegment) {
 }
 
 TEST(Cuts, MoveCutStaysWithinTheMargin) {
-    struct Case { double to; double cut; } cases[] = {{100, 9.9}, {-5, 0.1}, {3, 3}, {0.1, 0.1}};
+    struct Case {
+        double to;
+        double cut;
+    } cases[] = {{100, 9.9}, {-5, 0.1}, {3, 3}, {0.1, 0.1}};
     for (const auto& c : cases) {
         EditDocument d = document({seg(0, 4), seg(4, 10)});
         d.moveCut(0, c.to);

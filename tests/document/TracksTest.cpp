@@ -33,14 +33,14 @@ std::vector<double> timesOf(const PrivacyTrack& track, const std::vector<Privacy
                 if (s == spot) times.push_back(frame.time);
     return times;
 }
-} // namespace
+}  // namespace
 
 TEST(PrivacyTrack, SpotsWithinTheReachOfATime) {
     const PrivacyTrack track = privacyTrack();
     EXPECT_EQ(timesOf(track, track.spots(1.2, true, false)), (std::vector<double>{1.0, 1.5}));
     EXPECT_EQ(timesOf(track, track.spots(1.55, true, false)), (std::vector<double>{1.0, 1.5, 2.0}));
-    EXPECT_EQ(track.spots(1.0, false, true).size(), 1u);   // only the face at 1.0 lies within 0.55
-    EXPECT_EQ(track.spots(1.0, true, true).size(), 4u);    // text at 0.5, 1.0, 1.5 and the face
+    EXPECT_EQ(track.spots(1.0, false, true).size(), 1u);  // only the face at 1.0 lies within 0.55
+    EXPECT_EQ(track.spots(1.0, true, true).size(), 4u);   // text at 0.5, 1.0, 1.5 and the face
     EXPECT_TRUE(track.spots(1.0, false, false).empty());
     EXPECT_TRUE(track.spots(10, true, true).empty());
 
@@ -72,9 +72,12 @@ TEST(PrivacyStore, RoundTripsBesideTheMovieAndReportsDamage) {
 
 TEST(FaceTrack, PointClampsAndInterpolates) {
     const FaceTrack track{{0, 0.25, 0.5, 0.5}, {{0.2, 0.4}, {0.4, 0.6}, {0.6, 0.2}, {0.8, 0.8}}};
-    struct Case { double t; Point p; } cases[] = {
-        {-1, {0.2, 0.4}}, {0, {0.2, 0.4}}, {0.125, {0.3, 0.5}}, {0.25, {0.4, 0.6}}, {0.375, {0.5, 0.4}},
-        {0.5, {0.8, 0.8}}, {99, {0.8, 0.8}}, {std::nan(""), {0.2, 0.4}},
+    struct Case {
+        double t;
+        Point p;
+    } cases[] = {
+        {-1, {0.2, 0.4}},    {0, {0.2, 0.4}},   {0.125, {0.3, 0.5}}, {0.25, {0.4, 0.6}},
+        {0.375, {0.5, 0.4}}, {0.5, {0.8, 0.8}}, {99, {0.8, 0.8}},    {std::nan(""), {0.2, 0.4}},
     };
     for (const auto& c : cases) {
         auto p = track.point(c.t);

@@ -13,11 +13,10 @@ using test::seg;
 // cutDocument(): [0, 4] kept, [4, 6] removed, [6, 10] kept at 2x; the third is X.
 using test::cutDocument;
 
-CutTransition transition(Place place, std::optional<Uuid> into = std::nullopt,
-                         std::optional<double> duration = std::nullopt) {
+CutTransition transition(Place place, std::optional<Uuid> into = std::nullopt, std::optional<double> duration = std::nullopt) {
     return CutTransition{Uuid::create(), place, into, TransitionKind::zoom, duration};
 }
-} // namespace
+}  // namespace
 
 TEST(TransitionPlacement, SpotsInTimelineOrder) {
     const EditDocument d = cutDocument();
@@ -35,10 +34,15 @@ TEST(TransitionPlacement, SpotsInTimelineOrder) {
 TEST(TransitionPlacement, PlacedWindows) {
     const EditDocument d = cutDocument();
     const Uuid x = d.segments[2].id;
-    struct Case { const char* what; CutTransition t; std::optional<PlacedTransition> placed; } cases[] = {
+    struct Case {
+        const char* what;
+        CutTransition t;
+        std::optional<PlacedTransition> placed;
+    } cases[] = {
         {"cut, default length", transition(Place::cut, x), PlacedTransition{TransitionKind::zoom, Place::cut, 4, 0.7}},
         {"cut, long wish clamped to 2", transition(Place::cut, x, 5), PlacedTransition{TransitionKind::zoom, Place::cut, 4, 2}},
-        {"cut, short wish raised to 0.3", transition(Place::cut, x, 0.1), PlacedTransition{TransitionKind::zoom, Place::cut, 4, 0.3}},
+        {"cut, short wish raised to 0.3", transition(Place::cut, x, 0.1),
+         PlacedTransition{TransitionKind::zoom, Place::cut, 4, 0.3}},
         {"start", transition(Place::start, std::nullopt, 1.2), PlacedTransition{TransitionKind::zoom, Place::start, 0, 1.2}},
         {"end", transition(Place::end), PlacedTransition{TransitionKind::zoom, Place::end, 6, 0.7}},
         {"cut into the first segment", transition(Place::cut, d.segments[0].id), std::nullopt},

@@ -23,7 +23,7 @@ EditDocument clips(std::vector<double> cuts, std::vector<double> speeds = {}, st
 constexpr double clipNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double clipInf = std::numeric_limits<double>::infinity();
 
-} // namespace
+}  // namespace
 
 TEST(ClipEdits, SplitCutsInsideAClipAndSelectsItsRightHalf) {
     using Outcome = ClipEdits::Edited::Outcome;
@@ -33,10 +33,8 @@ TEST(ClipEdits, SplitCutsInsideAClipAndSelectsItsRightHalf) {
         std::optional<Outcome> outcome;  // none: nothing at all
     };
     const Case cases[] = {
-        {"inside the clip", 4, Outcome::changed},
-        {"too near the existing cut", 5.05, Outcome::refused},
-        {"too near the start", 0.05, Outcome::refused},
-        {"past the end", 12, Outcome::refused},
+        {"inside the clip", 4, Outcome::changed},       {"too near the existing cut", 5.05, Outcome::refused},
+        {"too near the start", 0.05, Outcome::refused}, {"past the end", 12, Outcome::refused},
         {"not a time", clipNaN, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -138,7 +136,7 @@ TEST(ClipEdits, SpeedsAndVolumeRefuseWhatTheEditFileCannotHold) {
         double value;
         bool taken;
     };
-    const Case speeds[] = {{"faster", 2, true}, {"slower", 0.25, true}, {"zero", 0, false},
+    const Case speeds[] = {{"faster", 2, true},     {"slower", 0.25, true},           {"zero", 0, false},
                            {"negative", -1, false}, {"not a number", clipNaN, false}, {"infinite", clipInf, false}};
     for (const Case& c : speeds) {
         SCOPED_TRACE(c.what);
@@ -155,8 +153,11 @@ TEST(ClipEdits, SpeedsAndVolumeRefuseWhatTheEditFileCannotHold) {
     }
     EXPECT_FALSE(ClipEdits::setSpeed(clips({5}), 2, Uuid::create())) << "an unknown clip";
 
-    const Case volumes[] = {{"silent", 0, true}, {"louder", 1.5, true}, {"negative", -0.1, false},
-                            {"not a number", clipNaN, false}, {"infinite", clipInf, false}};
+    const Case volumes[] = {{"silent", 0, true},
+                            {"louder", 1.5, true},
+                            {"negative", -0.1, false},
+                            {"not a number", clipNaN, false},
+                            {"infinite", clipInf, false}};
     for (const Case& c : volumes) {
         SCOPED_TRACE(c.what);
         const auto next = ClipEdits::setVolume(clips({}), c.value);

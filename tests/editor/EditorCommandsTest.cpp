@@ -22,7 +22,7 @@ void useClips(EditorModel& model, std::vector<Segment> clips) {
     model.apply(d, QStringLiteral("Set Up"));
 }
 
-} // namespace
+}  // namespace
 
 TEST(EditorCuts, SnappingFindsTheNearestStartOrEndOfSpeech) {
     Recording r(0, false);
@@ -112,7 +112,8 @@ TEST(EditorCuts, RemovingAllCutsSpeedsAndIgnoredValues) {
 
     // Speeds and volumes the edit file could not hold are ignored.
     const int steps = e.undo.count();
-    for (double bad : {0.0, -1.0, notANumber, std::numeric_limits<double>::infinity()}) e->setSpeed(bad, e->segments()[0].id);
+    for (double bad : {0.0, -1.0, notANumber, std::numeric_limits<double>::infinity()})
+        e->setSpeed(bad, e->segments()[0].id);
     for (double bad : {-0.5, notANumber}) e->setVolume(bad, false);
     e->setVolume(notANumber, true);
     EXPECT_EQ(e.undo.count(), steps);
@@ -277,8 +278,8 @@ TEST(EditorRegions, AddingFitsTheRegionBetweenItsNeighbours) {
         bool beeps;
     };
     const Case zooms[] = {
-        {1, std::pair{1.0, 2.95}, false}, {3.5, {}, false}, {2.5, {}, true},
-        {duration - 0.5, {}, true},       {6, std::pair{6.0, 8.0}, false}, {notANumber, {}, false},
+        {1, std::pair{1.0, 2.95}, false}, {3.5, {}, false},        {2.5, {}, true}, {duration - 0.5, {}, true},
+        {6, std::pair{6.0, 8.0}, false},  {notANumber, {}, false},
     };
     for (const Case& c : zooms) {
         SCOPED_TRACE(c.at);
@@ -487,8 +488,8 @@ TEST(EditorPlayhead, JumpsStopAtEveryClipBoundary) {
         bool next;
         double target;
     };
-    for (const Case& c : {Case{2.03, false, 0}, Case{4.5, false, 4}, Case{2.5, true, 4}, Case{4.5, true, end},
-                          Case{1.97, true, 4}}) {
+    for (const Case& c :
+         {Case{2.03, false, 0}, Case{4.5, false, 4}, Case{2.5, true, 4}, Case{4.5, true, end}, Case{1.97, true, 4}}) {
         SCOPED_TRACE(c.playhead);
         e->clock()->setSourceTime(c.playhead);
         c.next ? e->jumpToNextCut() : e->jumpToPreviousCut();

@@ -6,9 +6,9 @@
 #include "editor/EditorModel.h"
 
 #include "MediaFixtures.h"
-#include "effects/AnalysisFixtures.h"
-#include "document/SourceInfo.h"
 #include "document/EditStore.h"
+#include "document/SourceInfo.h"
+#include "effects/AnalysisFixtures.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieInfo.h"
 #include "platform/settings/Settings.h"
@@ -121,4 +121,4 @@ inline Segment clip(double start, double end, bool removed = false, double speed
     return s;
 }
 
-} // namespace tessary::editortest
+}  // namespace tessary::editortest

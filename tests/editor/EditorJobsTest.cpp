@@ -1,8 +1,8 @@
 #include "EditorFixture.h"
 
-#include "effects/AnalysisFixtures.h"
 #include "document/FaceTrack.h"
 #include "document/PrivacyTrack.h"
+#include "effects/AnalysisFixtures.h"
 #include "effects/VoiceIsolation.h"
 
 #include <QDir>
@@ -34,7 +34,7 @@ std::shared_ptr<int> countStarts(EditorModel& model, void (EditorModel::*changed
     return starts;
 }
 
-} // namespace
+}  // namespace
 
 TEST(EditorStills, TheSilenceThresholdSitsAboveTheQuietPeaks) {
     struct Case {

@@ -13,9 +13,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -70,7 +70,10 @@ TEST(ExportProcessing, OnlyDocumentsWithEffectsNeedTheFrameRenderer) {
         {"captions switched off", with([&](EditDocument& d) { d.captions = off; }), {}, false},
         {"captions without words", with([&](EditDocument& d) { d.captions = silent; }), {}, false},
         {"captions with words", with([&](EditDocument& d) { d.captions = spoken; }), {}, true},
-        {"a fullscreen stretch", with([](EditDocument& d) { d.fullscreens = std::vector<LayoutRegion>{LayoutRegion{}}; }), {}, true},
+        {"a fullscreen stretch",
+         with([](EditDocument& d) { d.fullscreens = std::vector<LayoutRegion>{LayoutRegion{}}; }),
+         {},
+         true},
         {"a desktop recording", EditDocument(10), {false, false, true}, true},
         {"a transition", with([](EditDocument& d) { d.transitions = std::vector<CutTransition>{CutTransition{}}; }), {}, true},
     };
@@ -280,4 +283,4 @@ TEST(EditorExport, DesktopExportsDrawTheDesktopAndRefuseToShowWhatWasNotFound) {
     }
 }
 
-} // namespace
+}  // namespace

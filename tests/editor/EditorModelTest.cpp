@@ -102,7 +102,7 @@ LayoutRegion fullscreen(double start, double end) {
     return l;
 }
 
-} // namespace
+}  // namespace
 
 TEST(EditorModelState, NewModelHoldsTheEmptyEditAndNotifiesOnlyRealChanges) {
     Recording r(1);
@@ -135,10 +135,9 @@ TEST(EditorModelState, NewModelHoldsTheEmptyEditAndNotifiesOnlyRealChanges) {
 
     // A volume change announces the document and the volume, nothing else.
     std::vector<std::unique_ptr<QSignalSpy>> others;
-    for (auto signal : {&EditorModel::segmentsChanged, &EditorModel::zoomRegionsChanged,
-                        &EditorModel::layoutRegionsChanged, &EditorModel::musicChanged, &EditorModel::aspectChanged,
-                        &EditorModel::cursorSettingsChanged, &EditorModel::sceneRegionsChanged,
-                        &EditorModel::transitionsChanged})
+    for (auto signal : {&EditorModel::segmentsChanged, &EditorModel::zoomRegionsChanged, &EditorModel::layoutRegionsChanged,
+                        &EditorModel::musicChanged, &EditorModel::aspectChanged, &EditorModel::cursorSettingsChanged,
+                        &EditorModel::sceneRegionsChanged, &EditorModel::transitionsChanged})
         others.push_back(std::make_unique<QSignalSpy>(&model, signal));
     QSignalSpy documentSpy(&model, &EditorModel::documentChanged);
     QSignalSpy volumeSpy(&model, &EditorModel::volumeChanged);
@@ -432,7 +431,7 @@ void makeDesktop(const Recording& r) {
     tessary::fixtures::writeFixture(files::sidecarPath(r.movie, ".screen.mov"), o);
 }
 
-} // namespace
+}  // namespace
 
 TEST(EditorModelCommit, ADesktopRecordingRemembersItsChosenStyleWithoutTheCrop) {
     Recording camera(1.0);

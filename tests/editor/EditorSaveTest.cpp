@@ -14,7 +14,7 @@ namespace {
 
 QString noticeText(const QSignalSpy& spy, int at) { return spy.at(at).at(0).toString(); }
 
-} // namespace
+}  // namespace
 
 TEST(EditorSave, AFullDiskIsToldNamingTheFileAndTheStoredEditStays) {
     Recording r(2);

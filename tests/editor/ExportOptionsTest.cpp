@@ -67,8 +67,8 @@ TEST(ExportOptions, SaveWritesEveryKeyAndLoadsBack) {
     const Json stored = *settings.json(O::settingsKey);
     std::vector<std::string> keys;
     for (auto it = stored.begin(); it != stored.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"format", "resolution", "fps", "quality", "proRes", "gifResolution",
-                                              "gifFPS", "gifHighQuality", "gifLoops", "destination"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"format", "resolution", "fps", "quality", "proRes", "gifResolution", "gifFPS",
+                                              "gifHighQuality", "gifLoops", "destination"}));
     EXPECT_EQ(stored["proRes"], "lt");
     EXPECT_EQ(stored["gifFPS"], 10);
 }
@@ -126,4 +126,4 @@ TEST(ExportOptions, BitRatesAndEstimates) {
     EXPECT_FALSE(gif.estimatedBytes(vertical, 10).has_value());
 }
 
-} // namespace
+}  // namespace

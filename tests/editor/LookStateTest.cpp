@@ -18,24 +18,56 @@ struct LookCase {
 
 // One picture setting changed per case, and all of them at once in the last.
 const LookCase lookCases[] = {
-    {"camera look", [](EditDocument& d) { d.look = CameraLook{}; d.look->brightness = 0.3; }},
-    {"divider", [](EditDocument& d) { d.divider = DividerSettings{}; d.divider->style = DividerStyle::line; }},
-    {"zoom", [](EditDocument& d) { d.zooms = std::vector<ZoomRegion>{{Uuid::create(), 0.1, 0.6, 1.6, {0.3, 0.4}, {}}}; }},
-    {"pointer", [](EditDocument& d) { d.cursor = CursorSettings{}; d.cursor->size = 2.5; }},
-    {"captions", [](EditDocument& d) { d.captions = Captions{{CaptionWord{Uuid::create(), "hello", 0.1, 0.5}}, "en", {}, true}; }},
-    {"fullscreen", [](EditDocument& d) { d.fullscreens = std::vector<LayoutRegion>{{Uuid::create(), 0.2, 0.8, FullscreenTarget::screen}}; }},
-    {"scene", [](EditDocument& d) { d.scenes = std::vector<SceneRegion>{{Uuid::create(), 0.1, 0.9, SceneKind::tilt}}; }},
-    {"transition", [](EditDocument& d) {
-         d.zooms = std::vector<ZoomRegion>{};  // a preview is made only for a picture edit
-         d.transitions = std::vector<CutTransition>{{Uuid::create(), CutTransition::Place::start, {}, TransitionKind::whip, 0.4}};
+    {"camera look",
+     [](EditDocument& d) {
+         d.look = CameraLook{};
+         d.look->brightness = 0.3;
      }},
-    {"desktop style", [](EditDocument& d) { d.desktop = DesktopStyle{}; d.desktop->cornerRadius = 40; }, true},
-    {"everything", [](EditDocument& d) {
+    {"divider",
+     [](EditDocument& d) {
+         d.divider = DividerSettings{};
+         d.divider->style = DividerStyle::line;
+     }},
+    {"zoom",
+     [](EditDocument& d) {
+         d.zooms = std::vector<ZoomRegion>{{Uuid::create(), 0.1, 0.6, 1.6, {0.3, 0.4}, {}}};
+     }},
+    {"pointer",
+     [](EditDocument& d) {
+         d.cursor = CursorSettings{};
+         d.cursor->size = 2.5;
+     }},
+    {"captions",
+     [](EditDocument& d) {
+         d.captions = Captions{{CaptionWord{Uuid::create(), "hello", 0.1, 0.5}}, "en", {}, true};
+     }},
+    {"fullscreen",
+     [](EditDocument& d) {
+         d.fullscreens = std::vector<LayoutRegion>{{Uuid::create(), 0.2, 0.8, FullscreenTarget::screen}};
+     }},
+    {"scene",
+     [](EditDocument& d) {
+         d.scenes = std::vector<SceneRegion>{{Uuid::create(), 0.1, 0.9, SceneKind::tilt}};
+     }},
+    {"transition",
+     [](EditDocument& d) {
+         d.zooms = std::vector<ZoomRegion>{};  // a preview is made only for a picture edit
+         d.transitions = std::vector<CutTransition>{
+             {Uuid::create(), CutTransition::Place::start, {}, TransitionKind::whip, 0.4}};
+     }},
+    {"desktop style",
+     [](EditDocument& d) {
+         d.desktop = DesktopStyle{};
+         d.desktop->cornerRadius = 40;
+     },
+     true},
+    {"everything",
+     [](EditDocument& d) {
          for (const LookCase* c = lookCases; std::string_view(c->what) != "everything"; ++c) c->change(d);
      }},
 };
 
-} // namespace
+}  // namespace
 
 TEST(LookState, PlayerExportAndPreviewDrawOneDocumentAlike) {
     for (const bool desktop : {false, true}) {

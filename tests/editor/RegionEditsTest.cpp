@@ -30,7 +30,7 @@ EditDocument withZooms(std::vector<ZoomRegion> zooms) {
     return d;
 }
 
-} // namespace
+}  // namespace
 
 TEST(RegionEdits, AddFitsTheRegionBeforeItsNeighbourOrTheEnd) {
     using Outcome = RegionEdits::Added::Outcome;

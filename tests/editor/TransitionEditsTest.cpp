@@ -17,7 +17,7 @@ CutTransition transitionAt(CutTransition::Place place, std::optional<Uuid> into 
     return x;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TransitionEdits, FindAddChangeAndRemove) {
     using Place = CutTransition::Place;
@@ -64,7 +64,9 @@ TEST(TransitionEdits, FindAddChangeAndRemove) {
     for (const Change& c : changes) {
         const auto next = TransitionEdits::change(both, c.transition);
         ASSERT_EQ(next.has_value(), c.changes) << c.what;
-        if (next) { EXPECT_EQ(TransitionEdits::at(*next, Place::cut, clip), c.transition) << c.what; }
+        if (next) {
+            EXPECT_EQ(TransitionEdits::at(*next, Place::cut, clip), c.transition) << c.what;
+        }
     }
     EXPECT_FALSE(TransitionEdits::change(empty, start)) << "nothing to change";
 

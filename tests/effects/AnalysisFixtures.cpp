@@ -43,7 +43,9 @@ void writeMovie(const QString& path, const MovieSpec& spec) {
         const std::int64_t until = std::min<std::int64_t>(soundFrames, std::int64_t(i + 1) * 48000 / spec.fps);
         while (soundDone < until) {
             const int chunk = int(std::min<std::int64_t>(1024, until - soundDone));
-            PcmView pcm{{48000, 1, SampleFormat::float32}, reinterpret_cast<const std::uint8_t*>(spec.sound.data() + soundDone), chunk,
+            PcmView pcm{{48000, 1, SampleFormat::float32},
+                        reinterpret_cast<const std::uint8_t*>(spec.sound.data() + soundDone),
+                        chunk,
                         MediaTime{soundDone, 48000}};
             ASSERT_TRUE(writer.appendAudio(0, pcm));
             soundDone += chunk;
@@ -61,7 +63,8 @@ std::vector<float> speak(const QString& text, double pauseBefore) {
     // flite's "slt" voice: a recorded American English speaker, which the recogniser's
     // acoustic model understands far better than a formant synthesiser.
     QProcess flite;
-    flite.start(QStringLiteral("flite"), {QStringLiteral("-voice"), QStringLiteral("slt"), QStringLiteral("-t"), text, QStringLiteral("-o"), wav});
+    flite.start(QStringLiteral("flite"),
+                {QStringLiteral("-voice"), QStringLiteral("slt"), QStringLiteral("-t"), text, QStringLiteral("-o"), wav});
     if (!flite.waitForFinished(60000) || flite.exitCode() != 0) {
         ADD_FAILURE() << "flite could not speak (is the flite package installed?)";
         return {};
@@ -83,4 +86,4 @@ std::vector<float> speak(const QString& text, double pauseBefore) {
     return samples;
 }
 
-} // namespace tessary::fixtures
+}  // namespace tessary::fixtures

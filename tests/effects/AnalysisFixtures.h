@@ -33,4 +33,4 @@ void writeMovie(const QString& path, const MovieSpec& spec);
 // first. Fails the current test when no speech could be made.
 std::vector<float> speak(const QString& text, double pauseBefore = 0.5);
 
-} // namespace tessary::fixtures
+}  // namespace tessary::fixtures

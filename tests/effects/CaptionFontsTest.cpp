@@ -93,5 +93,5 @@ TEST(SystemFonts, FindsFacesByExactPostScriptNameAndFamily) {
     EXPECT_FALSE(SystemFonts::hasFamily("New York Nowhere"));
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -33,12 +33,9 @@ TEST(CaptionLayout, FontSizeAndLineHeightFollowTheCanvas) {
         double lineHeight;
     };
     const Case cases[] = {
-        {CaptionPreset::pop, 1, {1080, 1920}, 72, 1.2 * 72},
-        {CaptionPreset::pop, 1, {1920, 1080}, 72, 1.2 * 72},
-        {CaptionPreset::pop, 1, {3840, 2160}, 144, 1.2 * 144},
-        {CaptionPreset::bubble, 1, {3840, 2160}, 112, 1.45 * 112},
-        {CaptionPreset::classic, 1.5, {1080, 1920}, 84, 1.2 * 84},
-        {CaptionPreset::minimal, 1, {540, 960}, 36, 1.2 * 36},
+        {CaptionPreset::pop, 1, {1080, 1920}, 72, 1.2 * 72},       {CaptionPreset::pop, 1, {1920, 1080}, 72, 1.2 * 72},
+        {CaptionPreset::pop, 1, {3840, 2160}, 144, 1.2 * 144},     {CaptionPreset::bubble, 1, {3840, 2160}, 112, 1.45 * 112},
+        {CaptionPreset::classic, 1.5, {1080, 1920}, 84, 1.2 * 84}, {CaptionPreset::minimal, 1, {540, 960}, 36, 1.2 * 36},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(rawValue(c.preset)) + " " + std::to_string(c.canvas.width));
@@ -123,5 +120,5 @@ TEST(CaptionLayout, HitBoxIsTheCurrentOrFirstPageGrown) {
     EXPECT_NEAR(first->height() * canvas.height, layout.bounds.height() + 0.2 * f, 1e-9);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

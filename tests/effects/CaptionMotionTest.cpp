@@ -20,8 +20,7 @@ TEST(CaptionMotion, PageFadesAndPopsInOverAnEighthOfASecond) {
     EXPECT_GT(CaptionMotion::pageScale(P::pop, 0.6), 1) << "overshoots";
     for (P p : {P::pop, P::box, P::comic, P::retro, P::neon, P::underline})
         EXPECT_DOUBLE_EQ(CaptionMotion::pageScale(p, 0), 0.88) << rawValue(p);
-    for (P p : {P::dynamic, P::marker, P::bounce, P::outline, P::classic, P::karaoke, P::minimal, P::bubble,
-                P::typewriter})
+    for (P p : {P::dynamic, P::marker, P::bounce, P::outline, P::classic, P::karaoke, P::minimal, P::bubble, P::typewriter})
         EXPECT_DOUBLE_EQ(CaptionMotion::pageScale(p, 0), 1) << rawValue(p);
 }
 
@@ -55,8 +54,8 @@ TEST(CaptionMotion, WordLooksOfEachPreset) {
         {"bounce lands at 0.6", P::bounce, true, 0.168, true, true, 1, RGBA{0.35, 0.95, 0.55, 1}, true, 1, 0, 1},
         {"bounce springs up at 0.8", P::bounce, true, 0.224, false, true, 1, white, true, 1, 0.55 * 0.18, 1},
         {"bounce drops from above", P::bounce, true, 0, false, true, 0, white, true, 1, 0.55, 1},
-        {"outline, not active, hollow even with the switch off", P::outline, false, 1, false, true, 1, std::nullopt,
-         true, 1, 0, 1},
+        {"outline, not active, hollow even with the switch off", P::outline, false, 1, false, true, 1, std::nullopt, true, 1,
+         0, 1},
         {"outline, active, no outline when off, grown at rest", P::outline, false, 1, true, true, 1, yellow, false, 1.08, 0, 1},
         {"karaoke, unspoken", P::karaoke, true, -0.5, false, true, 1, RGBA{1, 1, 1, 0.42}, true, 1, 0, 1},
         {"minimal, unspoken", P::minimal, true, -0.5, false, false, 1, white, false, 1, 0, 1},
@@ -117,5 +116,5 @@ TEST(CaptionMotion, OutlineFactors) {
     EXPECT_DOUBLE_EQ(CaptionMotion::outlineFactor(P::pop), 0.14);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

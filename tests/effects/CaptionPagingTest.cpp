@@ -26,27 +26,36 @@ TEST(CaptionPaging, CutsPagesByCountSentenceAndSilence) {
     };
     const Case cases[] = {
         {"a sentence end closes its page; the page ends where the next begins",
-         wordsOf({{"one", 0, 0.2}, {"two.", 0.25, 0.5}, {"three", 0.55, 0.7}}), 3,
+         wordsOf({{"one", 0, 0.2}, {"two.", 0.25, 0.5}, {"three", 0.55, 0.7}}),
+         3,
          {{{0, 2}, 0, 0.55}, {{2, 3}, 0.55, 1.2}}},
         {"a half-second silence keeps the page",
-         wordsOf({{"a", 0, 0.2}, {"b", 0.3, 0.5}, {"c", 1.0, 1.2}, {"d", 1.3, 1.5}}), 3,
+         wordsOf({{"a", 0, 0.2}, {"b", 0.3, 0.5}, {"c", 1.0, 1.2}, {"d", 1.3, 1.5}}),
+         3,
          {{{0, 3}, 0, 1.3}, {{3, 4}, 1.3, 2.0}}},
         {"a longer silence closes it",
-         wordsOf({{"a", 0, 0.2}, {"b", 0.3, 0.5}, {"c", 1.2, 1.4}, {"d", 1.5, 1.7}}), 3,
+         wordsOf({{"a", 0, 0.2}, {"b", 0.3, 0.5}, {"c", 1.2, 1.4}, {"d", 1.5, 1.7}}),
+         3,
          {{{0, 2}, 0, 1.0}, {{2, 4}, 1.2, 2.2}}},
         // 0.7 - 0.1 computes to exactly 0.6 in doubles: not more than the gap.
         {"a silence of exactly the gap keeps the page",
-         wordsOf({{"a", 0, 0.1}, {"b", 0.7, 0.9}, {"c", 1.0, 1.1}}), 3, {{{0, 3}, 0, 1.6}}},
-        {"a limit of one: a page per word", wordsOf({{"a", 0, 0.2}, {"b", 0.3, 0.5}}), 1,
-         {{{0, 1}, 0, 0.3}, {{1, 2}, 0.3, 1.0}}},
-        {"a limit of zero: a page per word", wordsOf({{"a", 0, 0.2}, {"b", 0.3, 0.5}}), 0,
+         wordsOf({{"a", 0, 0.1}, {"b", 0.7, 0.9}, {"c", 1.0, 1.1}}),
+         3,
+         {{{0, 3}, 0, 1.6}}},
+        {"a limit of one: a page per word", wordsOf({{"a", 0, 0.2}, {"b", 0.3, 0.5}}), 1, {{{0, 1}, 0, 0.3}, {{1, 2}, 0.3, 1.0}}},
+        {"a limit of zero: a page per word",
+         wordsOf({{"a", 0, 0.2}, {"b", 0.3, 0.5}}),
+         0,
          {{{0, 1}, 0, 0.3}, {{1, 2}, 0.3, 1.0}}},
         {"an empty word ends no sentence", wordsOf({{"", 0, 0.2}, {"b", 0.3, 0.5}}), 3, {{{0, 2}, 0, 1.0}}},
         {"only the last character counts",
-         wordsOf({{"what?!", 0, 0.2}, {"b", 0.3, 0.5}, {"c.d", 0.6, 0.7}, {"e", 0.8, 0.9}}), 5,
+         wordsOf({{"what?!", 0, 0.2}, {"b", 0.3, 0.5}, {"c.d", 0.6, 0.7}, {"e", 0.8, 0.9}}),
+         5,
          {{{0, 1}, 0, 0.3}, {{1, 4}, 0.3, 1.4}}},
         {"full pages linger half a second when nothing follows soon",
-         wordsOf({{"a", 0, 0.2}, {"b", 0.3, 0.5}, {"c", 3.0, 3.2}}), 2, {{{0, 2}, 0, 1.0}, {{2, 3}, 3.0, 3.7}}},
+         wordsOf({{"a", 0, 0.2}, {"b", 0.3, 0.5}, {"c", 3.0, 3.2}}),
+         2,
+         {{{0, 2}, 0, 1.0}, {{2, 3}, 3.0, 3.7}}},
         {"no words, no pages", {}, 3, {}},
     };
     for (const Case& c : cases) {
@@ -83,5 +92,5 @@ TEST(CaptionPaging, KeepsTheLastAnswerUntilWordsOrLimitChange) {
     EXPECT_NE(paging.pages(renumbered, 1).get(), smaller.get());
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

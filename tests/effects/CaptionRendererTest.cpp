@@ -12,11 +12,11 @@
 
 #include <atomic>
 #include <cmath>
-#include <thread>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace tessary {
 namespace {
@@ -85,8 +85,7 @@ Ink opaqueInk(const Frame& picture, int alpha = 128) {
 
 QByteArray pixelsOf(const Frame& frame) {
     QByteArray bytes;
-    for (int y = 0; y < frame.height(); ++y)
-        bytes.append(reinterpret_cast<const char*>(frame.row(y)), frame.width() * 4);
+    for (int y = 0; y < frame.height(); ++y) bytes.append(reinterpret_cast<const char*>(frame.row(y)), frame.width() * 4);
     return bytes;
 }
 
@@ -223,7 +222,10 @@ TEST(CaptionRenderer, RestingPageIsDrawnOnceUntilSomethingChanges) {
         {"style colour", [](Captions& c, Rect&) { c.style.highlight.green = 0.5; }},
         {"style size", [](Captions& c, Rect&) { c.style.size = 1.2; }},
         {"word text", [](Captions& c, Rect&) { c.words[2].text = "four"; }},
-        {"extent", [](Captions&, Rect& e) { e = Rect{0, 0, W + 2, H}; }},
+        {"extent",
+         [](Captions&, Rect& e) {
+             e = Rect{0, 0, W + 2, H};
+         }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
@@ -261,8 +263,8 @@ TEST(CaptionRenderer, AnimatedFramesMatchThePageDrawnWhole) {
             ASSERT_TRUE(layered);
             CaptionGlyphOutlines outlines;
             auto pool = FramePool::create("whole", 1);
-            const PreparedCaptionPage page =
-                PreparedCaptionPage::make(std::span(captions.words), 0, captions.style, extent.size, outlines);
+            const PreparedCaptionPage page = PreparedCaptionPage::make(std::span(captions.words), 0, captions.style,
+                                                                       extent.size, outlines);
             const auto whole = CaptionPainter::draw(page, captions.words, 1.0, t, captions.style, *pool, outlines);
             ASSERT_TRUE(whole);
             ASSERT_EQ(whole->rect, layered->rect);
@@ -306,8 +308,8 @@ TEST(CaptionRenderer, OddStylesFromADocumentDrawNothingOrStayInsideTheFrame) {
                 EXPECT_EQ(picture->frame.width(), int(picture->rect.width()));
             }
         }
-        EXPECT_EQ(renderer.bounds(captions, 1.5, extent.size).has_value(), c.size > 0 && std::isfinite(c.center.x) &&
-                                                                               !std::isnan(c.size));
+        EXPECT_EQ(renderer.bounds(captions, 1.5, extent.size).has_value(),
+                  c.size > 0 && std::isfinite(c.center.x) && !std::isnan(c.size));
     }
 }
 
@@ -375,5 +377,5 @@ TEST(CaptionRenderer, PreviewDrawsTheSampleAndKeepsIt) {
     for (const char* empty : {"", "   "}) EXPECT_TRUE(renderer.preview(style, QString::fromUtf8(empty)).isNull());
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -17,7 +17,8 @@ constexpr int width = 640, height = 360;
 
 // A movie of `seconds` at 10 frames a second; `faces(i)` lists the faces of frame i as
 // (centre x, centre y, width) in pixels.
-QString faceMovie(const QTemporaryDir& dir, const char* name, double seconds, std::function<std::vector<std::array<double, 3>>(int)> faces) {
+QString faceMovie(const QTemporaryDir& dir, const char* name, double seconds,
+                  std::function<std::vector<std::array<double, 3>>(int)> faces) {
     const QString path = dir.filePath(QString::fromLatin1(name));
     MovieSpec spec;
     spec.width = width;
@@ -120,13 +121,16 @@ TEST(FaceScannerTest, FailsForUnreadableMoviesAndOnCancellation) {
     const QString path = faceMovie(dir, "plain.mp4", 2, [](int) { return std::vector<std::array<double, 3>>{}; });
     std::stop_source stop;
     int calls = 0;
-    auto track = FaceScanner::scan(path, [&](double) {
-        if (++calls == 2) stop.request_stop();
-    }, stop.get_token());
+    auto track = FaceScanner::scan(
+        path,
+        [&](double) {
+            if (++calls == 2) stop.request_stop();
+        },
+        stop.get_token());
     ASSERT_FALSE(track);
     EXPECT_EQ(track.error().code, ScanError::Code::cancelled);
     EXPECT_EQ(calls, 2);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

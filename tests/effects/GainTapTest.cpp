@@ -17,7 +17,7 @@ std::vector<SoundBufferView> viewsOf(std::vector<std::vector<float>>& buffers) {
     for (auto& b : buffers) views.push_back({b.data(), b.size() * sizeof(float)});
     return views;
 }
-} // namespace
+}  // namespace
 
 TEST(GainTap, ScalesAndClampsEverySampleOrLeavesThemBitForBit) {
     const float tiny = std::numeric_limits<float>::denorm_min();
@@ -29,7 +29,11 @@ TEST(GainTap, ScalesAndClampsEverySampleOrLeavesThemBitForBit) {
         std::vector<float> out;
     };
     const std::vector<Case> cases = {
-        {"gain 1 is bit-exact, beyond the range too", 1.0f, true, {0.1f, -0.3f, 1.7f, tiny, -0.0f}, {0.1f, -0.3f, 1.7f, tiny, -0.0f}},
+        {"gain 1 is bit-exact, beyond the range too",
+         1.0f,
+         true,
+         {0.1f, -0.3f, 1.7f, tiny, -0.0f},
+         {0.1f, -0.3f, 1.7f, tiny, -0.0f}},
         {"gain 0.999 already processes and clamps", 0.999f, true, {1.7f, 0.5f}, {1.0f, 0.999f * 0.5f}},
         {"gain 2 clamps at both ends", 2.0f, true, {0.7f, -0.7f, 0.25f}, {1.0f, -1.0f, 0.5f}},
         {"gain 0 silences", 0.0f, true, {0.7f, -0.2f}, {0.0f, -0.0f}},
@@ -78,8 +82,8 @@ TEST(GainTap, AGainSetWhileBuffersStreamTakesHoldFromTheNextBuffer) {
     std::atomic<bool> set{false};
     std::atomic<int> processedAfterSet{0};
     std::atomic<int> processed{0};
-    std::vector<double> ratios;       // RMS out / in per buffer, in order
-    std::vector<bool> setBefore;      // whether the gain had been set before the buffer started
+    std::vector<double> ratios;   // RMS out / in per buffer, in order
+    std::vector<bool> setBefore;  // whether the gain had been set before the buffer started
     std::thread audio([&] {
         std::vector<float> buffer(frames);
         while (processedAfterSet.load() < 50) {

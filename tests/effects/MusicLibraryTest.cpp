@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,10 @@ struct MusicFixture {
     QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 
     MusicFixture() { QDir().mkpath(outside); }
-    ~MusicFixture() { QDir(QDir(dataHome).filePath(QStringLiteral("Trash"))).removeRecursively(); QFile::remove(QDir(dataHome).filePath(QStringLiteral("Trash"))); }
+    ~MusicFixture() {
+        QDir(QDir(dataHome).filePath(QStringLiteral("Trash"))).removeRecursively();
+        QFile::remove(QDir(dataHome).filePath(QStringLiteral("Trash")));
+    }
     QString song(const QString& name, double seconds = 1) const {
         const QString path = QDir(outside).filePath(name + QStringLiteral(".tmp.m4a"));
         writeSoundMovie(path, seconds, {{2, sine(440, 0.3)}});
@@ -58,7 +61,7 @@ struct MusicFixture {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(MusicLibrary, SortsAsAFileManagerDoes) {
     struct Case {
@@ -67,9 +70,13 @@ TEST(MusicLibrary, SortsAsAFileManagerDoes) {
         QStringList sorted;
     };
     const Case cases[] = {
-        {"numbers by value, case ignored", {"song 10.mp3", "Song 2.mp3", "Song 1b.mp3"}, {"Song 1b.mp3", "Song 2.mp3", "song 10.mp3"}},
+        {"numbers by value, case ignored",
+         {"song 10.mp3", "Song 2.mp3", "Song 1b.mp3"},
+         {"Song 1b.mp3", "Song 2.mp3", "song 10.mp3"}},
         {"prefixes first", {"b.mp3", "A.mp3", "a10.mp3", "a9.mp3"}, {"A.mp3", "a9.mp3", "a10.mp3", "b.mp3"}},
-        {"equal names keep their listing order", {"theme.wav", "Theme.mp3", "THEME.aiff"}, {"theme.wav", "Theme.mp3", "THEME.aiff"}},
+        {"equal names keep their listing order",
+         {"theme.wav", "Theme.mp3", "THEME.aiff"},
+         {"theme.wav", "Theme.mp3", "THEME.aiff"}},
         {"the extension plays no part", {"Intro.wav", "Intro 2.aac", "Intr.mp3"}, {"Intr.mp3", "Intro.wav", "Intro 2.aac"}},
     };
     for (const Case& c : cases) {
@@ -86,7 +93,8 @@ TEST(MusicLibrary, ListsAcceptedFilesWithTheirDurations) {
     QDir().mkpath(f.music);
     QFile::copy(f.song(QStringLiteral("Theme.MP3"), 2), QDir(f.music).filePath(QStringLiteral("Theme.MP3")));
     writeBytes(QDir(f.music).filePath(QStringLiteral("broken.m4a")), "not a song");
-    for (const char* name : {"notes.txt", "cover.png", ".DS_Store", "mp3"}) writeBytes(QDir(f.music).filePath(QLatin1String(name)), "x");
+    for (const char* name : {"notes.txt", "cover.png", ".DS_Store", "mp3"})
+        writeBytes(QDir(f.music).filePath(QLatin1String(name)), "x");
 
     MusicLibrary library(f.music);
     reloadAndWait(library);
@@ -172,12 +180,10 @@ TEST(MusicLibrarySound, PreviewPlaysOneSongAtATime) {
         QString playing;
     };
     const Step steps[] = {
-        {"toggle", a, a},
-        {"toggle", b, b},    // the second replaces the first
-        {"toggle", b, {}},   // toggling the one playing stops it
-        {"toggle", c, {}},   // a corrupt song does not play
-        {"toggle", a, a},
-        {"remove", a, {}},   // removing the song playing stops it first
+        {"toggle", a, a},  {"toggle", b, b},   // the second replaces the first
+        {"toggle", b, {}},                     // toggling the one playing stops it
+        {"toggle", c, {}},                     // a corrupt song does not play
+        {"toggle", a, a},  {"remove", a, {}},  // removing the song playing stops it first
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(s.action) + " " + QFileInfo(s.path).fileName().toStdString());

@@ -56,7 +56,8 @@ TEST(PrivacyRendererTest, BlursOnlyInsideEachSpotAndLeavesTheInputAlone) {
     const Frame original = picture.clone();
     PrivacyRenderer renderer;
     // A text spot in the middle and a face spot sticking out over the right edge.
-    const std::vector<PrivacyTrack::Spot> spots = {{Rect(0.25, 0.25, 0.25, 0.25), Kind::text}, {Rect(0.875, 0.5, 0.25, 0.5), Kind::face}};
+    const std::vector<PrivacyTrack::Spot> spots = {{Rect(0.25, 0.25, 0.25, 0.25), Kind::text},
+                                                   {Rect(0.875, 0.5, 0.25, 0.5), Kind::face}};
     const Frame out = renderer.apply(picture, spots);
     ASSERT_FALSE(out.isNull());
     ASSERT_NE(out.data(), picture.data());
@@ -77,7 +78,8 @@ TEST(PrivacyRendererTest, FlatPicturesStayFlatToTheSpotsEdges) {
     image::fill(picture, Color{0.2, 0.6, 0.4, 1});
     const Frame original = picture.clone();
     PrivacyRenderer renderer;
-    const std::vector<PrivacyTrack::Spot> spots = {{Rect(0.1, 0.1, 0.5, 0.5), Kind::face}, {Rect(0.5, 0.6, 0.6, 0.6), Kind::text}};
+    const std::vector<PrivacyTrack::Spot> spots = {{Rect(0.1, 0.1, 0.5, 0.5), Kind::face},
+                                                   {Rect(0.5, 0.6, 0.6, 0.6), Kind::text}};
     const Frame out = renderer.apply(picture, spots);
     EXPECT_LE(cv::norm(frameMat(out), frameMat(original), cv::NORM_INF), 1);
 }
@@ -95,5 +97,5 @@ TEST(PrivacyRendererTest, OverlappingSpotsBlurTheUnblurredPictureAndTheLaterLies
     EXPECT_LT(contrast(both, cv::Rect(30, 20, 60, 40)), 20);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -24,7 +24,7 @@ using fixtures::writeMovie;
 
 // A line of a drawn screen and where its sensitive part was drawn, in the unit square.
 struct ScreenLine {
-    QString label;   // drawn before the value, never sensitive
+    QString label;  // drawn before the value, never sensitive
     QString value;
     bool sensitive;
     bool dark = false;  // light text on a dark strip, as a terminal shows it
@@ -49,8 +49,10 @@ void drawScreen(const Frame& frame, std::vector<ScreenLine>& lines) {
         p.setPen(line.dark ? QColor(220, 230, 220) : QColor(30, 30, 30));
         p.drawText(QPointF(x, y), line.label + line.value);
         const double valueX = x + metrics.horizontalAdvance(line.label);
-        const QRectF box(valueX, y - metrics.ascent(), metrics.horizontalAdvance(line.value), metrics.ascent() + metrics.descent());
-        line.drawn = Rect(box.x() / frame.width(), box.y() / frame.height(), box.width() / frame.width(), box.height() / frame.height());
+        const QRectF box(valueX, y - metrics.ascent(), metrics.horizontalAdvance(line.value),
+                         metrics.ascent() + metrics.descent());
+        line.drawn = Rect(box.x() / frame.width(), box.y() / frame.height(), box.width() / frame.width(),
+                          box.height() / frame.height());
         y += 90;
     }
 }
@@ -130,15 +132,14 @@ TEST_F(PrivacyScanTest, SecretsOnAFullHdScreenGetCoveringSpotsAndNothingReadIsLo
         messages = capture.messages();
     }
     for (const auto& line : lines) {
-        if (line.sensitive)
-            EXPECT_GT(covered(line.drawn, spots), 0.95) << line.value.toStdString() << " is not covered";
-        else
-            EXPECT_FALSE(touched(line.drawn, spots)) << line.value.toStdString() << " was taken for a secret";
+        if (line.sensitive) EXPECT_GT(covered(line.drawn, spots), 0.95) << line.value.toStdString() << " is not covered";
+        else EXPECT_FALSE(touched(line.drawn, spots)) << line.value.toStdString() << " was taken for a secret";
     }
     EXPECT_TRUE(std::all_of(spots.begin(), spots.end(), [](const auto& s) { return s.kind == PrivacyTrack::Kind::text; }));
     for (const QString& message : messages)
         for (const char* word : {"example", "4111", "7946", "AKIA", "invoice", "Thursday", "meeting"})
-            EXPECT_FALSE(message.contains(QString::fromLatin1(word), Qt::CaseInsensitive)) << "logged: " << message.toStdString();
+            EXPECT_FALSE(message.contains(QString::fromLatin1(word), Qt::CaseInsensitive))
+                << "logged: " << message.toStdString();
 }
 
 TEST_F(PrivacyScanTest, FacesBecomeFaceSpotsAndABlankStillHasNone) {
@@ -173,7 +174,8 @@ TEST(PrivacyMovieScanTest, ScansOnlyChangedStillsAndFollowsTheScreen) {
 
     std::vector<double> progress;
     PrivacyScan::Stats stats;
-    auto track = PrivacyScan::run(movie, {}, [&](double f) { progress.push_back(f); }, {}, &stats);
+    auto track = PrivacyScan::run(
+        movie, {}, [&](double f) { progress.push_back(f); }, {}, &stats);
     ASSERT_TRUE(track) << track.error().message().toStdString();
     ASSERT_EQ(track->frames.size(), 8u);
     EXPECT_EQ(track->step, 0.5);
@@ -217,10 +219,11 @@ TEST(PrivacyMovieScanTest, CancellingEndsTheScanWithoutATrack) {
     spec.paint = [](const Frame& f, int i) { image::fillRect(f, Rect(i * 10, 100, 40, 40), Color::black()); };
     writeMovie(movie, spec);
     std::stop_source stop;
-    auto track = PrivacyScan::run(movie, {}, [&](double) { stop.request_stop(); }, stop.get_token());
+    auto track = PrivacyScan::run(
+        movie, {}, [&](double) { stop.request_stop(); }, stop.get_token());
     ASSERT_FALSE(track);
     EXPECT_EQ(track.error().code, ScanError::Code::cancelled);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -97,7 +97,7 @@ double powerAt(const std::int16_t* s, int a, int b, double hertz) {
     return s1 * s1 + s2 * s2 - coeff * s1 * s2;
 }
 
-} // namespace
+}  // namespace
 
 // Drags through two places of a sound whose pitch says where it is, and listens on the null
 // sink's monitor: each drag is heard at the pitch of its place.
@@ -185,7 +185,7 @@ void collectScrubMessages(QtMsgType type, const QMessageLogContext& context, con
     if (type == QtCriticalMsg && QLatin1String(context.category) == QLatin1String("app.tessary.Tessary.scrub"))
         g_scrubMessages << text;
 }
-} // namespace
+}  // namespace
 
 // Without a sound server the drag goes on silently and the failed start is logged.
 TEST(ScrubAudio, AFailedStartIsLoggedAndTheDragGoesOn) {

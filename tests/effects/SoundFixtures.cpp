@@ -88,7 +88,7 @@ double power(const std::vector<float>& s, double from, double to, int rate, std:
     count += b > a ? std::int64_t(b - a) : 0;
     return sum;
 }
-} // namespace
+}  // namespace
 
 double rmsDb(const std::vector<float>& s, double from, double to, int rate) {
     std::int64_t n = 0;
@@ -103,4 +103,4 @@ double rmsDbEverySecond(const std::vector<float>& s, double from, double to, int
     return n ? 10 * std::log10(std::max(1e-20, sum / double(n))) : -200;
 }
 
-} // namespace tessary::soundtest
+}  // namespace tessary::soundtest

@@ -39,4 +39,4 @@ double rmsDb(const std::vector<float>& s, double from, double to, int rate = 480
 // The same averaged (as power) over the stretch [from, to) of every second in [first, last).
 double rmsDbEverySecond(const std::vector<float>& s, double from, double to, int first, int last, int rate = 48000);
 
-} // namespace tessary::soundtest
+}  // namespace tessary::soundtest

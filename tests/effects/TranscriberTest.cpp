@@ -47,11 +47,18 @@ TEST(TranscriberTest, PhrasesSplitIntoTimedWords) {
         {"a timed run starting before the cursor leaves them no time",
          {0, 3, {timed("first", 1.0, 2.0), untimed("then"), timed("again", 1.5, 2.5)}},
          {{"first", 1.0, 2.0}, {"then", 2.0, 2.0}, {"again", 1.5, 2.5}}},
-        {"untimed words at the end run to the phrase's end", {0, 3, {timed("one", 0, 1), untimed("two three")}},
+        {"untimed words at the end run to the phrase's end",
+         {0, 3, {timed("one", 0, 1), untimed("two three")}},
          {{"one", 0, 1}, {"two", 1, 1.75}, {"three", 1.75, 3}}},
-        {"punctuation with nothing before it waits as a word", {0, 1, {untimed("!"), timed("go", 0.5, 1)}}, {{"!", 0, 0.5}, {"go", 0.5, 1}}},
-        {"a run of zero length counts as untimed", {0, 2, {timed("a", 0.5, 0.5), timed("bc", 1, 2)}}, {{"a", 0, 1}, {"bc", 1, 2}}},
-        {"lengths count what a reader sees as one character", {0, 1, {timed("e\u0301t\u00e9", 0, 1)}}, {{"e\u0301t\u00e9", 0, 1}}},
+        {"punctuation with nothing before it waits as a word",
+         {0, 1, {untimed("!"), timed("go", 0.5, 1)}},
+         {{"!", 0, 0.5}, {"go", 0.5, 1}}},
+        {"a run of zero length counts as untimed",
+         {0, 2, {timed("a", 0.5, 0.5), timed("bc", 1, 2)}},
+         {{"a", 0, 1}, {"bc", 1, 2}}},
+        {"lengths count what a reader sees as one character",
+         {0, 1, {timed("e\u0301t\u00e9", 0, 1)}},
+         {{"e\u0301t\u00e9", 0, 1}}},
     };
     for (const auto& c : cases) {
         const auto words = Transcriber::words(c.result);
@@ -93,7 +100,8 @@ protected:
 };
 
 TEST_F(TranscriberFilesTest, SpeechGivesMostOfTheScriptsWordsInOrderWithinTheSpeech) {
-    const QString script = QStringLiteral("The quick brown fox jumps over the lazy dog. Please send the report to the team before Friday.");
+    const QString script = QStringLiteral(
+        "The quick brown fox jumps over the lazy dog. Please send the report to the team before Friday.");
     MovieSpec spec;
     spec.sound = fixtures::speak(script, 1.0);
     spec.sound.resize(spec.sound.size() + 48000, 0.0f);  // and a second of silence after
@@ -183,7 +191,8 @@ TEST_F(TranscriberFilesTest, SpeechKeepsItsAccuracyFloorsAndNoisySpeechItsWordTi
         for (const CaptionWord& w : *words) heard << QString::fromStdString(w.text);
         const double rate = fixtures::wordErrors(script, heard).rate();
         RecordProperty(std::string(take.name) + "_word_error_rate", std::to_string(rate));
-        EXPECT_LE(rate, take.floor) << take.name << " word error rate " << rate << ", heard: " << heard.join(u' ').toStdString();
+        EXPECT_LE(rate, take.floor) << take.name << " word error rate " << rate
+                                    << ", heard: " << heard.join(u' ').toStdString();
         take.words = std::move(*words);
     }
     // Each noisy word found among the next few clear ones, in order.
@@ -214,7 +223,8 @@ TEST_F(TranscriberFilesTest, FailuresGiveTheirTextsAndLeaveNoTemporaryFile) {
     mute.seconds = 1;
     const QString muteMovie = m_movies.filePath(QStringLiteral("mute.mp4"));
     writeMovie(muteMovie, mute);
-    const Transcriber::RecognizerFactory noModel = [](std::string_view, SpeechRecognizer::Sound) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
+    const Transcriber::RecognizerFactory noModel =
+        [](std::string_view, SpeechRecognizer::Sound) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
         auto r = PocketSphinxRecognizer::create({QStringLiteral("/nonexistent/pocketsphinx-model")});
         if (!r) return r.error();
         return std::unique_ptr<SpeechRecognizer>(std::move(*r));
@@ -237,8 +247,8 @@ TEST_F(TranscriberFilesTest, FailuresGiveTheirTextsAndLeaveNoTemporaryFile) {
          QStringLiteral("Transcripts need the speech model, which is not installed.")},
         {"another language", silentMovie, "fr-FR", SpeechRecognizer::create, TranscriptError::Code::unsupportedLanguage,
          QStringLiteral("This language isn't available for transcripts on this computer.")},
-        {"a missing movie", m_movies.filePath(QStringLiteral("gone.mp4")), "en-US", SpeechRecognizer::create, TranscriptError::Code::media,
-         QStringLiteral("The file could not be opened.")},
+        {"a missing movie", m_movies.filePath(QStringLiteral("gone.mp4")), "en-US", SpeechRecognizer::create,
+         TranscriptError::Code::media, QStringLiteral("The file could not be opened.")},
     };
     for (const auto& c : cases) {
         auto words = transcriber(c.factory).transcribe(c.movie, c.locale, {});
@@ -256,13 +266,16 @@ TEST_F(TranscriberFilesTest, CancellingEndsWithoutWordsOrFile) {
     const QString movie = m_movies.filePath(QStringLiteral("long.mp4"));
     writeMovie(movie, spec);
     std::stop_source stop;
-    auto words = transcriber().transcribe(movie, "en-US", [&](const QString& text, std::optional<double>) {
-        if (text == QStringLiteral("Listening…")) stop.request_stop();
-    }, stop.get_token());
+    auto words = transcriber().transcribe(
+        movie, "en-US",
+        [&](const QString& text, std::optional<double>) {
+            if (text == QStringLiteral("Listening…")) stop.request_stop();
+        },
+        stop.get_token());
     ASSERT_FALSE(words);
     EXPECT_EQ(words.error().code, TranscriptError::Code::cancelled);
     EXPECT_TRUE(leftOver().isEmpty());
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

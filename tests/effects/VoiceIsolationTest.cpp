@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 
 using namespace tessary;
 using namespace tessary::soundtest;
@@ -52,7 +52,7 @@ double onsetAfter(const std::vector<float>& s, double from, float threshold) {
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 TEST(VoiceIsolation, FiltersExistInThisBuild) { EXPECT_TRUE(VoiceIsolation::isAvailable()); }
 
@@ -132,9 +132,12 @@ TEST(VoiceIsolation, AStoppedRunLeavesTheEarlierSidecarAndNoTemporaryFile) {
     NoisyRecording rec(20);
     rec.writeOldSidecar();
     std::stop_source stop;
-    auto done = VoiceIsolation::process(rec.movie, std::nullopt, 1.0f, [&](double f) {
-        if (f > 0.4) stop.request_stop();
-    }, stop.get_token());
+    auto done = VoiceIsolation::process(
+        rec.movie, std::nullopt, 1.0f,
+        [&](double f) {
+            if (f > 0.4) stop.request_stop();
+        },
+        stop.get_token());
     ASSERT_FALSE(done);
     EXPECT_EQ(done.error().code, VoiceIsolationError::Code::cancelled);
     EXPECT_EQ(rec.sidecarBytes(), QByteArray("earlier result"));
@@ -151,7 +154,8 @@ TEST(VoiceIsolation, AKilledRunLeavesTheEarlierSidecar) {
     QByteArray said;
     while (!said.contains("held") && child.waitForReadyRead(20000)) said += child.readAllStandardOutput();
     ASSERT_TRUE(said.contains("held")) << said.toStdString();
-    EXPECT_EQ(rec.edits().size(), 2) << "the sidecar and the run's hidden temporary file: " << rec.edits().join(' ').toStdString();
+    EXPECT_EQ(rec.edits().size(), 2) << "the sidecar and the run's hidden temporary file: "
+                                     << rec.edits().join(' ').toStdString();
     ::kill(pid_t(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished());
     EXPECT_EQ(rec.sidecarBytes(), QByteArray("earlier result"));
@@ -181,11 +185,8 @@ TEST(VoiceFeeder, FillsLongHolesAndJoinsShortOnes) {
         std::int64_t silence;      // zeros expected between the two buffers
     };
     const Case cases[] = {
-        {"contiguous", 100, 0},
-        {"jump of 64 joins", 164, 0},
-        {"jump of 65 fills", 165, 65},
-        {"jump of 100 fills", 200, 100},
-        {"overlap joins", 90, 0},
+        {"contiguous", 100, 0},          {"jump of 64 joins", 164, 0}, {"jump of 65 fills", 165, 65},
+        {"jump of 100 fills", 200, 100}, {"overlap joins", 90, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,14 +197,17 @@ TEST(VoiceFeeder, FillsLongHolesAndJoinsShortOnes) {
             b.frameCount = 100;
             b.time = MediaTime{start, 48000};
             std::vector<float> v(100, start == 0 ? 0.25f : 0.5f);
-            b.bytes.assign(reinterpret_cast<const std::uint8_t*>(v.data()), reinterpret_cast<const std::uint8_t*>(v.data() + 100));
+            b.bytes.assign(reinterpret_cast<const std::uint8_t*>(v.data()),
+                           reinterpret_cast<const std::uint8_t*>(v.data() + 100));
             buffers.push_back(std::move(b));
         }
         std::size_t next = 0;
-        VoiceFeeder feeder([&]() -> Result<std::optional<PcmBuffer>, MediaError> {
-            if (next == buffers.size()) return std::optional<PcmBuffer>();
-            return std::optional<PcmBuffer>(buffers[next++]);
-        }, 48000);
+        VoiceFeeder feeder(
+            [&]() -> Result<std::optional<PcmBuffer>, MediaError> {
+                if (next == buffers.size()) return std::optional<PcmBuffer>();
+                return std::optional<PcmBuffer>(buffers[next++]);
+            },
+            48000);
         std::vector<float> out(400, -1.0f);
         // Pulled in uneven slices, as a filter chain asks.
         ASSERT_TRUE(feeder.fill(out.data(), 37));

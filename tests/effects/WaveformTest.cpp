@@ -27,8 +27,7 @@ TEST(Waveform, PeaksOfFortySampleWindowsAcrossPieces) {
     spanning[45] = 0.8f;  // in the second window, which spans the pieces of 30
     const std::vector<Case> cases = {
         {"no samples", {}, 40, {}},
-        {"two full windows and a last one of 20", hundred, 100,
-         {1.0f, std::sqrt(0.2f / 0.5f), std::sqrt(0.05f / 0.5f)}},
+        {"two full windows and a last one of 20", hundred, 100, {1.0f, std::sqrt(0.2f / 0.5f), std::sqrt(0.05f / 0.5f)}},
         {"windows run across pieces of 30", spanning, 30, {0.0f, 1.0f, 0.0f}},
         {"silence stays zero", std::vector<float>(80, 0.0f), 7, {0.0f, 0.0f}},
         {"a quiet recording never reaches 1", std::vector<float>(40, -0.05f), 40, {std::sqrt(0.5f)}},

@@ -67,7 +67,7 @@ Frame applied(const CameraLook& look, const Frame& src) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(CameraLookPicture, NeutralLooksLeaveThePictureUntouched) {
     auto pool = FramePool::create("test");
@@ -76,7 +76,7 @@ TEST(CameraLookPicture, NeutralLooksLeaveThePictureUntouched) {
     CameraLook faded{0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, true, 0.0005};
     for (const CameraLook& look : {CameraLook(), faded}) {
         Frame out = look.apply(src, src.bounds(), *pool);
-        EXPECT_EQ(out.data(), src.data());  // the very input
+        EXPECT_EQ(out.data(), src.data());   // the very input
         look.apply(src, src, src.bounds());  // in place: nothing changes
         EXPECT_TRUE(samePixels(src, before));
         EXPECT_TRUE(samePixels(applied(look, src), before));
@@ -95,8 +95,8 @@ TEST(CameraLookPicture, EachAdjustmentMovesThePictureTheWayItSays) {
 
     CameraLook mono;
     mono.mono = true;
-    mono.warmth = 0.8;       // skipped while mono
-    mono.saturation = 0.8;   // skipped while mono
+    mono.warmth = 0.8;      // skipped while mono
+    mono.saturation = 0.8;  // skipped while mono
     const Frame m = applied(mono, src);
     for (int y = 0; y < m.height(); y += 7)
         for (int x = 0; x < m.width(); x += 7) {

@@ -74,14 +74,10 @@ TEST(NamedLook, BuiltInsAreExact) {
         CameraLook look;
     };
     const Row expected[] = {
-        {"Original", {0, 0, 0, 0, 0, 0, 0, false, 1}},
-        {"Natural", {0.3, 0, 0.15, 0.1, 0.25, 0.15, 0, false, 1}},
-        {"Bright", {0.65, -0.1, 0.2, 0, 0.2, 0, 0, false, 1}},
-        {"Warm", {0.2, 0, 0.15, 0.45, 0.15, 0, 0, false, 1}},
-        {"Cool", {0.15, 0.1, 0, -0.35, 0, 0, 0, false, 1}},
-        {"Studio", {0.2, 0.3, 0.1, 0, 0, 0.35, 0.4, false, 1}},
-        {"Soft", {0.3, -0.15, 0, 0, 0.6, 0, 0, false, 1}},
-        {"Mono", {0.1, 0.3, 0, 0, 0, 0, 0, true, 1}},
+        {"Original", {0, 0, 0, 0, 0, 0, 0, false, 1}},         {"Natural", {0.3, 0, 0.15, 0.1, 0.25, 0.15, 0, false, 1}},
+        {"Bright", {0.65, -0.1, 0.2, 0, 0.2, 0, 0, false, 1}}, {"Warm", {0.2, 0, 0.15, 0.45, 0.15, 0, 0, false, 1}},
+        {"Cool", {0.15, 0.1, 0, -0.35, 0, 0, 0, false, 1}},    {"Studio", {0.2, 0.3, 0.1, 0, 0, 0.35, 0.4, false, 1}},
+        {"Soft", {0.3, -0.15, 0, 0, 0.6, 0, 0, false, 1}},     {"Mono", {0.1, 0.3, 0, 0, 0, 0, 0, true, 1}},
     };
     for (std::size_t i = 0; i < looks.size(); ++i) {
         EXPECT_EQ(looks[i].name, expected[i].name);
@@ -102,7 +98,7 @@ NamedLook preset(const char* name, double warmth) {
     return {Uuid::create(), name, look, false};
 }
 
-} // namespace
+}  // namespace
 
 TEST(LookPresetStore, SavesAndLoadsTheWholeList) {
     QTemporaryDir dir;

@@ -41,7 +41,10 @@ TEST(CutTransition, JsonRoundTripsAndRefusesUnknownNames) {
     EXPECT_EQ(*decodeJson<CutTransition>(*j), t);
     EXPECT_EQ((*j)["into"], t.into->toString());
 
-    struct Case { const char* key; Json value; } bad[] = {
+    struct Case {
+        const char* key;
+        Json value;
+    } bad[] = {
         {"kind", "dissolve"}, {"place", "Cut"}, {"into", "not-a-uuid"}, {"duration", "long"}, {"id", 3},
     };
     for (const auto& c : bad) {
@@ -63,12 +66,25 @@ TEST(PlacedTransition, ProgressWindows) {
     const PlacedTransition start{TransitionKind::fade, P::start, 0, 0.5};
     const PlacedTransition cut{TransitionKind::fade, P::cut, 4, 1};
     const PlacedTransition end{TransitionKind::fade, P::end, 10, 1};
-    struct Case { const PlacedTransition* p; double t; std::optional<double> x; } cases[] = {
-        {&start, 0, 0.0},       {&start, 0.25, 0.5},   {&start, 0.5, std::nullopt}, {&start, -0.01, std::nullopt},
-        {&cut, 4, 0.0},         {&cut, 3.75, -0.5},    {&cut, 4.25, 0.5},
-        {&cut, 3.5, std::nullopt}, {&cut, 4.5, std::nullopt},
-        {&end, 9.5, -0.5},      {&end, 10, 0.0},       {&end, 10.00005, 0.0},
-        {&end, 10.001, std::nullopt}, {&end, 9, std::nullopt},
+    struct Case {
+        const PlacedTransition* p;
+        double t;
+        std::optional<double> x;
+    } cases[] = {
+        {&start, 0, 0.0},
+        {&start, 0.25, 0.5},
+        {&start, 0.5, std::nullopt},
+        {&start, -0.01, std::nullopt},
+        {&cut, 4, 0.0},
+        {&cut, 3.75, -0.5},
+        {&cut, 4.25, 0.5},
+        {&cut, 3.5, std::nullopt},
+        {&cut, 4.5, std::nullopt},
+        {&end, 9.5, -0.5},
+        {&end, 10, 0.0},
+        {&end, 10.00005, 0.0},
+        {&end, 10.001, std::nullopt},
+        {&end, 9, std::nullopt},
     };
     for (const auto& c : cases) {
         auto x = c.p->progress(c.t);

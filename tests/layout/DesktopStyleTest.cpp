@@ -19,7 +19,7 @@ DesktopStyle read(const char* json) {
 
 using test::expectRectNear;
 
-} // namespace
+}  // namespace
 
 TEST(DesktopStyleJson, ReaderDefaultsAndLegacyKeys) {
     EXPECT_EQ(read("{}"), DesktopStyle());

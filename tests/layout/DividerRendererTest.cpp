@@ -30,13 +30,17 @@ std::pair<int, int> touchedRows(const Frame& f, int x) {
     return {first, last};
 }
 
-} // namespace
+}  // namespace
 
 TEST(DividerRenderer, LineThicknessScalesWithWidthAndKeepsOnePixel) {
-    struct Case { int width, height; double thickness; int first, last; } cases[] = {
-        {1080, 1920, 6, 957, 962},     // 6 pixels centred on the seam, 960 above the bottom
-        {2160, 3840, 6, 1914, 1925},   // twice as wide: twice as thick
-        {1080, 1920, 0.1, 960, 960},   // never thinner than one pixel
+    struct Case {
+        int width, height;
+        double thickness;
+        int first, last;
+    } cases[] = {
+        {1080, 1920, 6, 957, 962},    // 6 pixels centred on the seam, 960 above the bottom
+        {2160, 3840, 6, 1914, 1925},  // twice as wide: twice as thick
+        {1080, 1920, 0.1, 960, 960},  // never thinner than one pixel
     };
     DividerRenderer renderer;
     for (const auto& c : cases) {
@@ -53,7 +57,10 @@ TEST(DividerRenderer, LineThicknessScalesWithWidthAndKeepsOnePixel) {
 TEST(DividerRenderer, ShadowDepthAndDarkness) {
     // On a transparent frame the shadow's alpha is read directly: darkest at the seam, fading
     // out over its depth below it.
-    struct Case { std::optional<double> opacity; int seamAlpha; } cases[] = {
+    struct Case {
+        std::optional<double> opacity;
+        int seamAlpha;
+    } cases[] = {
         {std::nullopt, 172},  // 0.5 × 0.35 + 0.5 = 0.675
         {1.4, 255},           // clamped to 1
         {-0.2, 0},            // clamped to 0
@@ -138,7 +145,12 @@ TEST(DividerRenderer, SameLabelIsMadeOnce) {
 }
 
 TEST(DividerRenderer, NothingDrawnForEmptyLabelsOrBadSeams) {
-    struct Case { const char* name; DividerStyle style; const char* text; double seam; } cases[] = {
+    struct Case {
+        const char* name;
+        DividerStyle style;
+        const char* text;
+        double seam;
+    } cases[] = {
         {"line breaks only", DividerStyle::label, "\n\n", 0.5},
         {"none", DividerStyle::none, "x", 0.5},
         {"seam not a number", DividerStyle::line, "", std::nan("")},

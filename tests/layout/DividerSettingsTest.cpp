@@ -5,8 +5,12 @@
 using namespace tessary;
 
 TEST(DividerSettings, ActiveByStyleAndLabelText) {
-    struct Case { DividerStyle style; const char* text; bool active; } cases[] = {
-        {DividerStyle::none, "x", false},   {DividerStyle::line, "", true},     {DividerStyle::shadow, "", true},
+    struct Case {
+        DividerStyle style;
+        const char* text;
+        bool active;
+    } cases[] = {
+        {DividerStyle::none, "x", false},     {DividerStyle::line, "", true},   {DividerStyle::shadow, "", true},
         {DividerStyle::label, " \t ", false}, {DividerStyle::label, "a", true}, {DividerStyle::label, "\n", true},
         {DividerStyle::label, "", false},
     };

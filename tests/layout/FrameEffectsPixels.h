@@ -4,11 +4,11 @@
 #include "platform/image/ImageOps.h"
 #include "support/PixelCompare.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 
 // A test picture for the frame effects; pixels are read with the shared comparisons.
 namespace tessary::test {
@@ -27,4 +27,4 @@ inline Frame patternFrame(int w, int h) {
     return f;
 }
 
-} // namespace tessary::test
+}  // namespace tessary::test

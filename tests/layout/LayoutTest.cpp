@@ -13,7 +13,7 @@ namespace {
 
 using test::expectRectNear;
 
-} // namespace
+}  // namespace
 
 TEST(LayoutJson, MissingKeysTakeDefaultsAndBadValuesFailTheRead) {
     auto empty = decodeJson<Layout>(std::string_view("{}"));
@@ -125,8 +125,7 @@ TEST(LayoutGeometry, PanelRectangles) {
         {"camera", camera, std::nullopt, Rect(0, 0, 1, 1)},
         {"desktop", desktop, Rect(75.6 / 1920, 75.6 / 1080, 1768.8 / 1920, 928.8 / 1080),
          Rect(1596.0 / 1920, 756.0 / 1080, 281.0 / 1920, 281.0 / 1080)},
-        {"desktop without camera", desktopNoCamera, Rect(75.6 / 1920, 75.6 / 1080, 1768.8 / 1920, 928.8 / 1080),
-         std::nullopt},
+        {"desktop without camera", desktopNoCamera, Rect(75.6 / 1920, 75.6 / 1080, 1768.8 / 1920, 928.8 / 1080), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

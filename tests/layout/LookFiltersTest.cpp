@@ -52,7 +52,7 @@ void expectSame(const Frame& a, const Frame& b) {
                 ASSERT_EQ(a.pixel(x, y)[c], b.pixel(x, y)[c]) << "pixel " << x << "," << y << " channel " << c;
 }
 
-} // namespace
+}  // namespace
 
 TEST(LookFilters, NoiseReductionMatchesItsFormulaOnEveryPixel) {
     for (const int width : {1, 3, 4, 5, 17, 37}) {
@@ -174,8 +174,8 @@ Frame referenceHalfBlur(const Frame& src, int passes) {
         for (int x = 0; x < sw; ++x)
             for (int c = 0; c < 4; ++c) {
                 const int x0 = 2 * x, x1 = std::min(2 * x + 1, w - 1), y0 = 2 * y, y1 = std::min(2 * y + 1, h - 1);
-                small.pixel(x, y)[c] = std::uint8_t((src.pixel(x0, y0)[c] + src.pixel(x1, y0)[c] + src.pixel(x0, y1)[c] +
-                                                     src.pixel(x1, y1)[c] + 2) >> 2);
+                small.pixel(x, y)[c] = std::uint8_t(
+                    (src.pixel(x0, y0)[c] + src.pixel(x1, y0)[c] + src.pixel(x0, y1)[c] + src.pixel(x1, y1)[c] + 2) >> 2);
             }
     for (int n = 0; n < passes; ++n) lookfilters::binomial3x3(small, small);
     Frame up = Frame::allocate(w, h);
@@ -190,12 +190,13 @@ Frame referenceHalfBlur(const Frame& src, int passes) {
             const auto [nx, fx] = pair(x, sw);
             for (int c = 0; c < 4; ++c)
                 up.pixel(x, y)[c] = std::uint8_t((9 * small.pixel(nx, ny)[c] + 3 * small.pixel(fx, ny)[c] +
-                                                  3 * small.pixel(nx, fy)[c] + small.pixel(fx, fy)[c] + 8) >> 4);
+                                                  3 * small.pixel(nx, fy)[c] + small.pixel(fx, fy)[c] + 8) >>
+                                                 4);
         }
     return up;
 }
 
-} // namespace
+}  // namespace
 
 // The one-pass smoothing is the noise reduction against the half-size light blur, the mix
 // towards the (further) blurred picture and the colour steps, run one after the other: every
@@ -204,7 +205,8 @@ TEST(LookFilters, SkinSmoothingIsItsStepsInOnePass) {
     lookfilters::ColorSteps curves;
     curves.curves = true;
     for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c) curves.table[std::size_t(c)][std::size_t(i)] = std::uint8_t(std::min(255, i * (c + 2) / 3));
+        for (int c = 0; c < 3; ++c)
+            curves.table[std::size_t(c)][std::size_t(i)] = std::uint8_t(std::min(255, i * (c + 2) / 3));
     struct Case {
         int w, h;
         double sigma;

@@ -18,7 +18,7 @@ Frame uniform(int w, int h, int value) {
     return f;
 }
 
-} // namespace
+}  // namespace
 
 TEST(MotionBlurAverage, IdenticalSamplesGiveThatPicture) {
     const Frame picture = patternFrame(37, 23);
@@ -33,7 +33,10 @@ TEST(MotionBlurAverage, IdenticalSamplesGiveThatPicture) {
 TEST(MotionBlurAverage, SumsAtMoreThanEightBits) {
     // Nineteen samples of 1 and one of 2: weighting each by 1/20 in 8 bits would lose them all.
     // Each case: the sample values and the expected rounded mean.
-    struct Case { std::vector<int> values; int mean; } cases[] = {
+    struct Case {
+        std::vector<int> values;
+        int mean;
+    } cases[] = {
         {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2}, 1},
         {{0, 255}, 128},
         {{10, 10, 11}, 10},

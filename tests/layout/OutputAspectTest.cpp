@@ -21,22 +21,14 @@ TEST(OutputAspect, SizesOfEveryCaseAndTheAutomaticRule) {
         Size expected;
     };
     const Case cases[] = {
-        {OutputAspect::automatic, Size{2560, 1600}, {1728, 1080}},
-        {OutputAspect::automatic, Size{1080, 1920}, {1080, 1920}},
-        {OutputAspect::automatic, Size{3840, 1080}, {2520, 1080}},
-        {OutputAspect::automatic, Size{1000, 3000}, {1080, 1920}},
-        {OutputAspect::automatic, Size{1, 1}, {1920, 1080}},
-        {OutputAspect::automatic, Size{1440, 1}, {1920, 1080}},
-        {OutputAspect::automatic, std::nullopt, {1920, 1080}},
-        {OutputAspect::automatic, Size{1024, 768}, {1440, 1080}},
-        {OutputAspect::automatic, Size{1000, 1500}, {1080, 1620}},
-        {OutputAspect::square, Size{2560, 1600}, {1080, 1080}},
-        {OutputAspect::wide, std::nullopt, {1920, 1080}},
-        {OutputAspect::classic, std::nullopt, {1440, 1080}},
-        {OutputAspect::landscape, std::nullopt, {1350, 1080}},
-        {OutputAspect::vertical, std::nullopt, {1080, 1920}},
-        {OutputAspect::tall, std::nullopt, {1080, 1440}},
-        {OutputAspect::portrait, std::nullopt, {1080, 1350}},
+        {OutputAspect::automatic, Size{2560, 1600}, {1728, 1080}}, {OutputAspect::automatic, Size{1080, 1920}, {1080, 1920}},
+        {OutputAspect::automatic, Size{3840, 1080}, {2520, 1080}}, {OutputAspect::automatic, Size{1000, 3000}, {1080, 1920}},
+        {OutputAspect::automatic, Size{1, 1}, {1920, 1080}},       {OutputAspect::automatic, Size{1440, 1}, {1920, 1080}},
+        {OutputAspect::automatic, std::nullopt, {1920, 1080}},     {OutputAspect::automatic, Size{1024, 768}, {1440, 1080}},
+        {OutputAspect::automatic, Size{1000, 1500}, {1080, 1620}}, {OutputAspect::square, Size{2560, 1600}, {1080, 1080}},
+        {OutputAspect::wide, std::nullopt, {1920, 1080}},          {OutputAspect::classic, std::nullopt, {1440, 1080}},
+        {OutputAspect::landscape, std::nullopt, {1350, 1080}},     {OutputAspect::vertical, std::nullopt, {1080, 1920}},
+        {OutputAspect::tall, std::nullopt, {1080, 1440}},          {OutputAspect::portrait, std::nullopt, {1080, 1350}},
     };
     for (const Case& c : cases) {
         Size s = outputSize(c.aspect, c.content);
@@ -52,7 +44,7 @@ namespace {
 bool isLink(const QString& path) { return QFileInfo(path).isSymLink(); }
 bool isRealFolder(const QString& path) { return QFileInfo(path).isDir() && !QFileInfo(path).isSymLink(); }
 
-} // namespace
+}  // namespace
 
 TEST(AppFolders, FormerFolderMovesOnceAndLeavesALink) {
     QTemporaryDir movies;

@@ -15,7 +15,7 @@ Placement placed(double x, double y, double w, double h) {
     return p;
 }
 
-} // namespace
+}  // namespace
 
 TEST(PointMap, MovesPositionsAndSizeWithTheScreen) {
     struct Case {
@@ -24,12 +24,21 @@ TEST(PointMap, MovesPositionsAndSizeWithTheScreen) {
         Point in, out;
         double size;
     } cases[] = {
-        {"top half grown to the whole frame", {placed(0, 0, 1080, 960), placed(0, 0, 1080, 1920), {1080, 1920}, {}},
-         {0.5, 0.25}, {0.5, 0.5}, 1},
-        {"landscape screen onto a larger frame", {placed(0, 0, 1920, 1080), placed(160, 90, 960, 540), {1920, 1080}, Size{1280, 720}},
-         {0.5, 0.5}, {0.5, 0.5}, 0.75},
-        {"screen shrunk into a corner", {placed(0, 0, 1080, 1920), placed(540, 960, 540, 960), {1080, 1920}, {}},
-         {0, 0}, {0.5, 0.5}, 0.5},
+        {"top half grown to the whole frame",
+         {placed(0, 0, 1080, 960), placed(0, 0, 1080, 1920), {1080, 1920}, {}},
+         {0.5, 0.25},
+         {0.5, 0.5},
+         1},
+        {"landscape screen onto a larger frame",
+         {placed(0, 0, 1920, 1080), placed(160, 90, 960, 540), {1920, 1080}, Size{1280, 720}},
+         {0.5, 0.5},
+         {0.5, 0.5},
+         0.75},
+        {"screen shrunk into a corner",
+         {placed(0, 0, 1080, 1920), placed(540, 960, 540, 960), {1080, 1920}, {}},
+         {0, 0},
+         {0.5, 0.5},
+         0.5},
     };
     for (const auto& c : cases) {
         const Point p = c.map.map(c.in);

@@ -61,14 +61,15 @@ cv::Mat reference(const cv::Mat& src, const std::vector<PictureMotion>& motions)
         if (m.map(2, 0) != 0 || m.map(2, 1) != 0)
             cv::warpPerspective(src, moved, m.map, src.size(), cv::INTER_LINEAR, border, cv::Scalar::all(0));
         else
-            cv::warpAffine(src, moved, cv::Mat(m.map).rowRange(0, 2), src.size(), cv::INTER_LINEAR, border, cv::Scalar::all(0));
+            cv::warpAffine(src, moved, cv::Mat(m.map).rowRange(0, 2), src.size(), cv::INTER_LINEAR, border,
+                           cv::Scalar::all(0));
         moved.convertTo(movedF, CV_32FC4);
         sum += movedF;
     }
     return sum / double(motions.size());
 }
 
-} // namespace
+}  // namespace
 
 // Each case: the motion at time s in [0, 1] across the sample window, whether the picture is
 // tiled, and the size the average should be worked at.

@@ -280,8 +280,7 @@ TEST(DesktopGeometry, BlendEndsAndSwitches) {
     EXPECT_TRUE(half.zoomsScreenOnly);
     EXPECT_FALSE(DesktopGeometry::blend(a, b, 0.49).inset);
     expectRectNear(half.screen, Rect((a.screen.x() + b.screen.x()) / 2, (a.screen.y() + b.screen.y()) / 2,
-                                     (a.screen.width() + b.screen.width()) / 2,
-                                     (a.screen.height() + b.screen.height()) / 2));
+                                     (a.screen.width() + b.screen.width()) / 2, (a.screen.height() + b.screen.height()) / 2));
 }
 
 TEST(SceneMath, TiltDriftStartsAtZero) {
@@ -328,5 +327,5 @@ TEST(Tilt, ProjectionClampsTheDepth) {
     EXPECT_NEAR(none.y, -7, 1e-12);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -10,7 +10,7 @@ std::vector<std::string> keys(const Json& j) {
     for (auto& [key, value] : j.items()) out.push_back(key);
     return out;
 }
-} // namespace
+}  // namespace
 
 TEST(SceneRegion, RequiredFieldsOnlyRoundTripWithExactlyFourKeys) {
     const SceneRegion region{Uuid::create(), 1, 4.5, SceneKind::presenter};
@@ -38,8 +38,7 @@ TEST(SceneRegion, EveryOptionalFieldRoundTripsInFieldOrder) {
     auto j = encodeJson(region);
     ASSERT_TRUE(j);
     EXPECT_EQ(keys(*j), (std::vector<std::string>{"id", "start", "end", "kind", "transition", "corner", "size",
-                                                  "cameraFirst", "framed", "ratio", "slide", "tilt", "strength",
-                                                  "drift"}));
+                                                  "cameraFirst", "framed", "ratio", "slide", "tilt", "strength", "drift"}));
     EXPECT_EQ((*j)["ratio"], "auto");
     EXPECT_EQ(*decodeJson<SceneRegion>(*j), region);
 
@@ -53,7 +52,10 @@ TEST(SceneRegion, EveryOptionalFieldRoundTripsInFieldOrder) {
 
 TEST(SceneRegion, BadValuesFailTheRegion) {
     const Json good = *encodeJson(SceneRegion{Uuid::create(), 0, 2, SceneKind::split});
-    struct Case { const char* key; Json value; } bad[] = {
+    struct Case {
+        const char* key;
+        Json value;
+    } bad[] = {
         {"kind", "Split"}, {"kind", "stage"}, {"tilt", "up"}, {"corner", "middle"}, {"ratio", "quarter"},
         {"size", "big"},   {"drift", 1},      {"start", "0"}, {"id", "nope"},
     };

@@ -1,5 +1,5 @@
-#include "layout/TransitionRenderer.h"
 #include "layout/TransitionKind.h"
+#include "layout/TransitionRenderer.h"
 
 #include "layout/FrameEffectsPixels.h"
 
@@ -39,7 +39,7 @@ Frame halves(int w, int h) {
     return f;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TransitionRenderer, EveryKindDrawsAtMidProgressAndLeavesTheEdgesAlone) {
     TransitionRenderer renderer;
@@ -93,10 +93,14 @@ TEST(TransitionRenderer, WhipAtTheStartShowsTheWrappedPictureShifted) {
 TEST(TransitionRenderer, StartFadeOverOneSecond) {
     const Frame picture = uniform(40, 40, {1, 1, 1, 1});
     const PlacedTransition fade = placed(TransitionKind::fade, CutTransition::Place::start, 0, 1);
-    struct Case { double t; bool active; int value; } cases[] = {
-        {0, true, 0},          // black
-        {0.5, true, 102},      // black at alpha 0.6 over white
-        {1, false, 255},       // the plain picture
+    struct Case {
+        double t;
+        bool active;
+        int value;
+    } cases[] = {
+        {0, true, 0},      // black
+        {0.5, true, 102},  // black at alpha 0.6 over white
+        {1, false, 255},   // the plain picture
     };
     TransitionRenderer renderer;
     for (const auto& c : cases) {
@@ -187,7 +191,9 @@ TEST(TransitionRenderer, FlashExposesInLinearLight) {
     // white at alpha 1.15 × 0.3^1.8 over it. Brightening the sRGB value itself would give 239.
     // A half-transparent picture is exposed on its own colour, then washed like any other.
     const double white = 1.15 * std::pow(0.3, 1.8);
-    struct Case { double alpha; } cases[] = {{1.0}, {128 / 255.0}};
+    struct Case {
+        double alpha;
+    } cases[] = {{1.0}, {128 / 255.0}};
     TransitionRenderer renderer;
     for (const auto& c : cases) {
         const Frame picture = uniform(64, 64, {128 / 255.0, 128 / 255.0, 128 / 255.0, c.alpha});
@@ -219,15 +225,17 @@ TEST(TransitionRenderer, TiledKindsNeverUncoverEmptySpace) {
 TEST(TransitionRenderer, RectangleToQuadMatchesTheSolvedPerspective) {
     const double W = 1080, H = 1920;
     const std::vector<std::array<Point, 4>> quads{
-        {Point{0, 0}, Point{W, 0}, Point{W, H}, Point{0, H}},                      // unchanged
-        {Point{30, 10}, Point{W + 30, 40}, Point{W, H + 40}, Point{0, H + 10}},    // a parallelogram
+        {Point{0, 0}, Point{W, 0}, Point{W, H}, Point{0, H}},                              // unchanged
+        {Point{30, 10}, Point{W + 30, 40}, Point{W, H + 40}, Point{0, H + 10}},            // a parallelogram
         {Point{120, 40}, Point{W - 60, 200}, Point{W - 60, H - 200}, Point{120, H - 40}},  // a flip
-        {Point{300, 500}, Point{W - 300, 500}, Point{W, H - 100}, Point{0, H - 100}},       // a tumble
+        {Point{300, 500}, Point{W - 300, 500}, Point{W, H - 100}, Point{0, H - 100}},      // a tumble
     };
     for (const auto& q : quads) {
         const cv::Point2f from[] = {{0, 0}, {float(W), 0}, {float(W), float(H)}, {0, float(H)}};
-        const cv::Point2f to[] = {{float(q[0].x), float(q[0].y)}, {float(q[1].x), float(q[1].y)},
-                                  {float(q[2].x), float(q[2].y)}, {float(q[3].x), float(q[3].y)}};
+        const cv::Point2f to[] = {{float(q[0].x), float(q[0].y)},
+                                  {float(q[1].x), float(q[1].y)},
+                                  {float(q[2].x), float(q[2].y)},
+                                  {float(q[3].x), float(q[3].y)}};
         const cv::Matx33d want(cv::getPerspectiveTransform(from, to));
         const cv::Matx33d got = TransitionRenderer::rectangleToQuad(W, H, q);
         for (double y = 0; y <= H; y += H / 4)

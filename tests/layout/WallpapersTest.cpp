@@ -1,5 +1,5 @@
-#include "layout/Wallpapers.h"
 #include "layout/WallpaperThumbnails.h"
+#include "layout/Wallpapers.h"
 #include "support/EventWait.h"
 #include "support/PixelCompare.h"
 
@@ -53,8 +53,10 @@ TEST(Wallpapers, GeneratedIdsClampTheirIndexAndOtherIdsArePaths) {
         const char* id;
         int recipe;  // -1: no picture
     };
-    const Case cases[] = {{"tessary:3", 3},  {"tessary:15", 11}, {"tessary:-2", 0}, {"tessary:+4", 4},
-                          {"tessary:", -1},  {"tessary:3x", -1}, {"tessary: 3", -1}, {"tessary:99999999999999999999", -1},
+    const Case cases[] = {{"tessary:3", 3},          {"tessary:15", 11},
+                          {"tessary:-2", 0},         {"tessary:+4", 4},
+                          {"tessary:", -1},          {"tessary:3x", -1},
+                          {"tessary: 3", -1},        {"tessary:99999999999999999999", -1},
                           {"/no/such/file.png", -1}, {"", -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -179,7 +181,7 @@ TEST(Wallpapers, SystemListDropsRepeatedTitlesAndSortsByTitle) {
     for (const char* sub : {"a", "b", "packages/Flow/contents/images", "packages/Empty"}) ASSERT_TRUE(root.mkpath(sub));
     writePicture(dir.filePath("a/Dune.jpg"), Qt::red);
     writePicture(dir.filePath("a/zebra.png"));
-    writePicture(dir.filePath("a/readme.webp"));  // not a system picture type
+    writePicture(dir.filePath("a/readme.webp"));         // not a system picture type
     writePicture(dir.filePath("b/Dune.png"), Qt::blue);  // same title: dropped
     writePicture(dir.filePath("b/Coast.jpeg"));
     writePicture(dir.filePath("packages/Flow/contents/images/1280x720.png"));
@@ -228,5 +230,5 @@ TEST(Wallpapers, ThumbnailsAreMadeOnceAndMissingOnesAreTriedAgain) {
     EXPECT_EQ(waitFor(own), generated);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -14,15 +14,18 @@ namespace {
 ZoomRegion zoom(double start, double end, double scale = 1.6, Point focus = {0.3, 0.7}) {
     return ZoomRegion{Uuid::create(), start, end, scale, focus, std::nullopt};
 }
-} // namespace
+}  // namespace
 
 TEST(ZoomRegion, JsonWritesFollowOnlyWhenSetAndReadsNullAsAbsent) {
     ZoomRegion z = zoom(1, 5);
     auto j = encodeJson(z);
     ASSERT_TRUE(j);
     EXPECT_FALSE(j->contains("follow"));
-    EXPECT_EQ((std::vector<std::string>{"id", "start", "end", "scale", "focus"}),
-              [&] { std::vector<std::string> k; for (auto& [key, v] : j->items()) k.push_back(key); return k; }());
+    EXPECT_EQ((std::vector<std::string>{"id", "start", "end", "scale", "focus"}), [&] {
+        std::vector<std::string> k;
+        for (auto& [key, v] : j->items()) k.push_back(key);
+        return k;
+    }());
     EXPECT_EQ(*decodeJson<ZoomRegion>(*j), z);
 
     (*j)["follow"] = nullptr;
@@ -49,7 +52,10 @@ TEST(ZoomRegion, MissingOrMistypedRequiredKeysFail) {
 
 TEST(ZoomMath, StateEasesInAndOutAndTakesTheFirstRegion) {
     const std::array zooms{zoom(0, 4), zoom(3, 8, 3.0)};
-    struct Case { double t; double scale; } cases[] = {
+    struct Case {
+        double t;
+        double scale;
+    } cases[] = {
         {0, 1}, {0.3, 1.3}, {0.6, 1.6}, {2, 1.6}, {4, 1}, {3.7, 1.3}, {3.5, 1 + 0.6 * 100.0 / 108},
     };
     for (auto c : cases) {
@@ -92,9 +98,20 @@ TEST(ZoomMath, ClampedFocusAreaAndMovement) {
 }
 
 TEST(MotionBlur, SampleCounts) {
-    struct Case { double movement; int samples; } cases[] = {
-        {0, 1}, {1.49, 1}, {1.5, 3}, {12, 3}, {12.01, 4}, {12.5, 4}, {108, 27}, {500, 28},
-        {std::numeric_limits<double>::quiet_NaN(), 1}, {std::numeric_limits<double>::infinity(), 28},
+    struct Case {
+        double movement;
+        int samples;
+    } cases[] = {
+        {0, 1},
+        {1.49, 1},
+        {1.5, 3},
+        {12, 3},
+        {12.01, 4},
+        {12.5, 4},
+        {108, 27},
+        {500, 28},
+        {std::numeric_limits<double>::quiet_NaN(), 1},
+        {std::numeric_limits<double>::infinity(), 28},
     };
     for (auto c : cases) EXPECT_EQ(MotionBlur::samples(c.movement), c.samples) << c.movement;
 }

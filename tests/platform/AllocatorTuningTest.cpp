@@ -24,7 +24,7 @@ std::pair<std::size_t, bool> mappedWhileAlive(std::size_t bytes) {
     return {alive - before, mappedBytes() == before};
 }
 
-} // namespace
+}  // namespace
 
 // A freed picture would otherwise raise glibc's threshold to its size, and the next pictures
 // and fragment buffers would stay in the heap arenas after they are freed.

@@ -83,7 +83,7 @@ void fromJson(const Json& j, Look& l) {
     l.id = r.optional<Uuid>("id");
 }
 
-} // namespace jsontest
+}  // namespace jsontest
 
 TEST(Json, StrictReadsNameTheKeyThatFails) {
     using jsontest::Look;
@@ -101,8 +101,7 @@ TEST(Json, StrictReadsNameTheKeyThatFails) {
         {R"({"screen": {"focus": [0.5, 0.5], "zoom": 2},
              "stops": [{"focus": [0, 0], "zoom": 1}, {"focus": {"x": 0}, "zoom": 1}]})",
          JsonError::Kind::wrongType, "stops[1].focus"},
-        {R"({"screen": {"focus": [0.5, 0.5], "zoom": 2}, "shape": "hexagon"})", JsonError::Kind::unknownCase,
-         "shape"},
+        {R"({"screen": {"focus": [0.5, 0.5], "zoom": 2}, "shape": "hexagon"})", JsonError::Kind::unknownCase, "shape"},
         {R"({"screen": {"focus": [0.5, 0.5], "zoom": 2}, "shape": 1})", JsonError::Kind::wrongType, "shape"},
         {R"({"screen": {"focus": [0.5, 0.5], "zoom": 2}, "id": "not-a-uuid"})", JsonError::Kind::wrongType, "id"},
         {R"({"screen": {"focus": [0.5, 0.5], "zoom": 1e999}})", JsonError::Kind::malformed, ""},  // overflow
@@ -157,9 +156,16 @@ TEST(Json, IntegersMustFitTheirType) {
         int value;
     };
     const Case cases[] = {
-        {"3", true, 3},          {"-7", true, -7},      {"3.0", true, 3},     {"3.5", false, 0},
-        {"1e300", false, 0},     {"4294967296", false, 0}, {"-2147483649", false, 0}, {"true", false, 0},
-        {"\"3\"", false, 0},     {"2147483647", true, 2147483647},
+        {"3", true, 3},
+        {"-7", true, -7},
+        {"3.0", true, 3},
+        {"3.5", false, 0},
+        {"1e300", false, 0},
+        {"4294967296", false, 0},
+        {"-2147483649", false, 0},
+        {"true", false, 0},
+        {"\"3\"", false, 0},
+        {"2147483647", true, 2147483647},
     };
     for (const Case& c : cases) {
         auto r = decodeJson<int>(std::string_view(c.text));

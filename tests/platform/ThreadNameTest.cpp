@@ -17,9 +17,9 @@ TEST(ThreadName, LabelsBecomeWhatTheKernelKeeps) {
         {"app.tessary.screen", "screen"},
         {"app.tessary.camera.session", "camera.session"},
         {"app.tessary.render.camera", "render.camera"},
-        {"app.tessary.", "app.tessary."},                   // fits: kept whole
+        {"app.tessary.", "app.tessary."},  // fits: kept whole
         {"app.tessary.aLabelFarTooLongToFit", "aLabelFarTooLon"},
-        {"someOtherProgram.queue", "someOtherProgra"},     // no prefix to drop: cut
+        {"someOtherProgram.queue", "someOtherProgra"},  // no prefix to drop: cut
         {"short", "short"},
     };
     for (const Case& c : cases) {

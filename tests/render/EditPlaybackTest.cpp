@@ -4,8 +4,8 @@
 #include "render/RenderedEdit.h"
 
 #include "MediaFixtures.h"
-#include "support/PixelCompare.h"
 #include "support/EventWait.h"
+#include "support/PixelCompare.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,7 +23,7 @@ namespace {
 
 using test::waitUntil;
 
-} // namespace
+}  // namespace
 
 // What the player shows is what the renderer draws (and what an export writes, which calls the
 // same frame function): a short edit with a cut, a zoom and a caption, seeked while paused.
@@ -48,13 +48,13 @@ TEST(EditRendererOnPlayer, ShownFrameIsTheRenderersOutput) {
 
     auto edit = render(document, movie, std::make_shared<GainBox>(), nullptr, {});
     ASSERT_TRUE(edit);
-    const VideoComposition video =
-        lookComposition(document, *edit->composition, box, std::nullopt, nullptr, std::nullopt, edit->renderSize,
-                        edit->frameRate, std::make_shared<Relayout>(), std::make_shared<DesktopEditCompositor>());
+    const VideoComposition video = lookComposition(document, *edit->composition, box, std::nullopt, nullptr, std::nullopt,
+                                                   edit->renderSize, edit->frameRate, std::make_shared<Relayout>(),
+                                                   std::make_shared<DesktopEditCompositor>());
 
     EditPlayer player;
-    ASSERT_TRUE(player.replaceComposition(edit->composition, edit->audioMix, edit->renderSize, edit->frameRate,
-                                          video.renderer).ok());
+    ASSERT_TRUE(
+        player.replaceComposition(edit->composition, edit->audioMix, edit->renderSize, edit->frameRate, video.renderer).ok());
     bool done = false, finished = false;
     player.seek(MediaTime::fromSeconds(0.8, Composition::timescale), SeekTolerance::exact, [&](bool f) {
         done = true;

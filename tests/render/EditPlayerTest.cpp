@@ -54,8 +54,10 @@ struct PlayerFixture {
         doc.segments = std::move(segments);
         auto edit = render(doc, movie, std::make_shared<GainBox>(), nullptr, {});
         ASSERT_TRUE(edit) << edit.error().detail.toStdString();
-        ASSERT_TRUE(player.replaceComposition(edit->composition, edit->audioMix, edit->renderSize, edit->frameRate,
-                                              std::move(function)).ok());
+        ASSERT_TRUE(player
+                        .replaceComposition(edit->composition, edit->audioMix, edit->renderSize, edit->frameRate,
+                                            std::move(function))
+                        .ok());
     }
     bool seek(double seconds, SeekTolerance tolerance = SeekTolerance::exact) {
         bool done = false, finished = false;
@@ -80,19 +82,24 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 // Seeks on an edit with a cut and a fast segment land on the source frame of that output time.
 TEST(PlayerAudio, SeeksShowTheFrameOfTheirTime) {
     PlayerFixture f;
     ASSERT_NO_FATAL_FAILURE(f.write(5));
     ASSERT_NO_FATAL_FAILURE(f.load({seg(0, 1), seg(1, 2, 1, true), seg(2, 5, 2)}));
-    struct Case { double output; SeekTolerance tolerance; int frame; double time; } cases[] = {
+    struct Case {
+        double output;
+        SeekTolerance tolerance;
+        int frame;
+        double time;
+    } cases[] = {
         {1.75, SeekTolerance::exact, 105, 1.75},  // 2 + (1.75 - 1) × 2 = 3.5 s of source
         {0.5, SeekTolerance::exact, 15, 0.5},
-        {1.0, SeekTolerance::exact, 60, 1.0},     // the cut: the later segment's first frame
-        {0.51, SeekTolerance::frame, 15, 0.5},    // snapped to the frame grid
-        {9.0, SeekTolerance::exact, 149, 2.5},    // clamped to the end: the last frame
+        {1.0, SeekTolerance::exact, 60, 1.0},   // the cut: the later segment's first frame
+        {0.51, SeekTolerance::frame, 15, 0.5},  // snapped to the frame grid
+        {9.0, SeekTolerance::exact, 149, 2.5},  // clamped to the end: the last frame
     };
     QVideoSink sink;  // what a Qt Quick VideoOutput shows
     f.player.setVideoSink(&sink);
@@ -143,9 +150,8 @@ TEST(PlayerAudio, RateChangesKeepPlaying) {
     f.player.setRate(-1);
     EXPECT_EQ(f.player.rate(), 2) << "rates that cannot play are ignored";
     const double from = f.player.currentTime().seconds();
-    ASSERT_TRUE(waitUntil([&] {
-        return f.player.status() == PlaybackStatus::playing && f.player.currentTime().seconds() > from + 0.6;
-    }, 15000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return f.player.status() == PlaybackStatus::playing && f.player.currentTime().seconds() > from + 0.6; }, 15000));
     f.player.setRate(0);
     EXPECT_EQ(f.player.status(), PlaybackStatus::paused);
     EXPECT_EQ(f.shownNumber(), int(std::floor(f.player.currentTime().seconds() * fps + 1e-6)));

@@ -38,7 +38,7 @@ EditDocument cutDocument(double end = 2) {
     return d;
 }
 
-} // namespace
+}  // namespace
 
 TEST(EditPreview, OnlyPictureSettingsChangeThePicture) {
     struct Case {
@@ -48,12 +48,25 @@ TEST(EditPreview, OnlyPictureSettingsChangeThePicture) {
     };
     const Case cases[] = {
         {"nothing", [](EditDocument&) {}, false},
-        {"volume and transitions", [](EditDocument& d) { d.volume = 0.5; d.transitions = std::vector<CutTransition>{{}}; }, false},
+        {"volume and transitions",
+         [](EditDocument& d) {
+             d.volume = 0.5;
+             d.transitions = std::vector<CutTransition>{{}};
+         },
+         false},
         {"empty zoom list", [](EditDocument& d) { d.zooms = std::vector<ZoomRegion>{}; }, true},
         {"empty fullscreen list", [](EditDocument& d) { d.fullscreens = std::vector<LayoutRegion>{}; }, true},
-        {"captions switched off", [](EditDocument& d) { d.captions = Captions{{CaptionWord{Uuid::create(), "a", 0, 1}}, "en", {}, false}; }, false},
+        {"captions switched off",
+         [](EditDocument& d) {
+             d.captions = Captions{{CaptionWord{Uuid::create(), "a", 0, 1}}, "en", {}, false};
+         },
+         false},
         {"captions without words", [](EditDocument& d) { d.captions = Captions{}; }, false},
-        {"captions with words", [](EditDocument& d) { d.captions = Captions{{CaptionWord{Uuid::create(), "a", 0, 1}}, "en", {}, true}; }, true},
+        {"captions with words",
+         [](EditDocument& d) {
+             d.captions = Captions{{CaptionWord{Uuid::create(), "a", 0, 1}}, "en", {}, true};
+         },
+         true},
         {"look", [](EditDocument& d) { d.look = CameraLook{}; }, true},
         {"cursor", [](EditDocument& d) { d.cursor = CursorSettings{}; }, true},
     };
@@ -71,7 +84,10 @@ TEST(EditPreview, BuiltOnlyForAPictureEditOfThisRecording) {
     recording.save(cutDocument());
     EXPECT_FALSE(EditPreview::make(recording.movie)) << "cuts only";
 
-    struct Case { double end; bool built; };
+    struct Case {
+        double end;
+        bool built;
+    };
     for (const Case c : {Case{2, true}, Case{1.8, true}, Case{1.7, false}}) {
         EditDocument d = cutDocument(c.end);
         d.zooms = std::vector<ZoomRegion>{};

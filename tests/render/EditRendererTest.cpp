@@ -2,9 +2,9 @@
 
 #include "MediaFixtures.h"
 #include "capture/DesktopCompositor.h"
+#include "layout/SceneMath.h"
 #include "platform/image/FramePool.h"
 #include "platform/image/ImageOps.h"
-#include "layout/SceneMath.h"
 #include "render/FrameDrawing.h"
 #include "support/PixelCompare.h"
 
@@ -59,10 +59,13 @@ ZoomRegion zoomRegion(double scale, std::optional<bool> follow = std::nullopt, P
 
 CaptionWord word(const char* text, double start, double end) { return CaptionWord{Uuid::create(), text, start, end}; }
 
-} // namespace
+}  // namespace
 
 TEST(RelayoutInstruction, RequiredTrackIdsFollowTheSources) {
-    struct Case { bool screen, camera; std::vector<int> ids; };
+    struct Case {
+        bool screen, camera;
+        std::vector<int> ids;
+    };
     for (const Case& c : {Case{false, true, {1, 102}}, Case{false, false, {1}}, Case{true, false, {1, 101}},
                           Case{true, true, {1, 101, 102}}}) {
         EXPECT_EQ((RelayoutInstruction{c.screen, c.camera}.requiredSourceTrackIds()), c.ids);
@@ -306,8 +309,8 @@ TEST(DesktopEditCompositor, TurnedCardMatchesTheCompositorsTurn) {
         image::composite(want.frame, expected, want.origin);
         ASSERT_EQ(expected.pixel(480, 270)[3], 255);  // the card covers the middle
         const Frame got = Frame::allocate(int(canvas.width), int(canvas.height));
-        const PictureMotion m =
-            DesktopEditCompositor::cardMotion(Rect(layers.card->origin, layers.card->frame.size()), g, canvas);
+        const PictureMotion m = DesktopEditCompositor::cardMotion(Rect(layers.card->origin, layers.card->frame.size()), g,
+                                                                  canvas);
         SampledMotion motion;
         motion.average(layers.card->frame, got, std::span(&m, 1));
         double difference[4] = {0, 0, 0, 0};
@@ -324,7 +327,10 @@ TEST(FrameDrawing, AveragedZoomViewsOfOneViewAreThatView) {
     const ZoomView v{1.7, {0.4, 0.6}};
     const Frame single = base.clone();
     FrameDrawing::drawZoomed(base, single, panel, v);
-    struct Case { std::size_t count; int tolerance; };  // many views are drawn at half size
+    struct Case {
+        std::size_t count;
+        int tolerance;
+    };  // many views are drawn at half size
     for (const Case c : {Case{3, 0}, Case{12, 3}}) {
         const Frame averaged = base.clone();
         const std::vector<std::optional<ZoomView>> views(c.count, v);
@@ -391,14 +397,16 @@ TEST(FrameDrawing, AveragedZoomViewsWithinThreeLevelsOfEveryViewDrawnAtFullSize)
             const cv::Matx23d map{kx, 0, kx * (0.5 - a.minX() * W) - 0.5, 0, ky, ky * (0.5 - a.minY() * 480) - 0.5};
             cv::warpAffine(panelMat, drawn, map, panelMat.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
             for (int y = 0; y < 480; ++y)
-                for (int x = 0; x < W * 4; ++x) sum[std::size_t(y) * W * 4 + std::size_t(x)] += drawn.ptr<std::uint8_t>(y)[x];
+                for (int x = 0; x < W * 4; ++x)
+                    sum[std::size_t(y) * W * 4 + std::size_t(x)] += drawn.ptr<std::uint8_t>(y)[x];
         }
         const Frame averaged = base.clone();
         FrameDrawing::averageZoomViews(base, averaged, panel, views);
         double difference[4] = {0, 0, 0, 0};
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < W * 4; ++x)
-                difference[x % 4] += std::abs(averaged.row(y)[x] - sum[std::size_t(y) * W * 4 + std::size_t(x)] / double(c.count));
+                difference[x % 4] += std::abs(averaged.row(y)[x] -
+                                              sum[std::size_t(y) * W * 4 + std::size_t(x)] / double(c.count));
         for (int ch = 0; ch < 4; ++ch) EXPECT_LE(difference[ch] / (W * 480), 3.0) << "channel " << ch;
         EXPECT_TRUE(samePixels(averaged, base, {0, 480, W, 480}));  // nothing outside the panel
     }

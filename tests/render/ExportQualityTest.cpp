@@ -125,7 +125,7 @@ private:
     bool m_draw;
 };
 
-} // namespace
+}  // namespace
 
 TEST(ExportQuality, UntouchedFramesKeepTheSourcePictureAndDrawnOnesLittleLess) {
     QTemporaryDir dir;
@@ -200,8 +200,8 @@ TEST(ExportQuality, GifKeepsTheSourcePictureAndItsFrameTimes) {
 
     // Against the source frame on screen at each GIF frame's time, scaled down by averaging.
     QProcess decoder;
-    decoder.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", gif, "-fps_mode", "passthrough", "-f", "rawvideo",
-                                             "-pix_fmt", "bgra", "-"});
+    decoder.start(QStringLiteral("ffmpeg"),
+                  {"-v", "error", "-i", gif, "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
     ASSERT_TRUE(decoder.waitForFinished(60000));
     const QByteArray decoded = decoder.readAllStandardOutput();
     const std::size_t frameBytes = std::size_t(gifWidth) * gifHeight * 4;

@@ -162,7 +162,8 @@ TEST(Exporter, GifOfTheEditAtItsRateAndSize) {
     Edit edit(1.0, true);
     const QString path = edit.dir.filePath("clip.gif");
     Progress progress;
-    ASSERT_TRUE(Exporter::exportGIF(edit.rendered, std::nullopt, path, Size{160, 120}, 10, true, true, progress.callback()).ok());
+    ASSERT_TRUE(
+        Exporter::exportGIF(edit.rendered, std::nullopt, path, Size{160, 120}, 10, true, true, progress.callback()).ok());
     EXPECT_EQ(progress.values.back(), 1.0);
     const Json report = ffprobe(path);
     const auto video = probe::streamsOf(report, "video");
@@ -180,10 +181,15 @@ TEST(Exporter, CancelEndsTheMovieAndRemovesIt) {
     MovieExportSettings s;
     s.path = path;
     s.bitrate = 500'000;
-    auto st = Exporter::exportMovie(edit.rendered, std::nullopt, s, [&](double v) { if (v > 0.2) cancel = true; }, &cancel);
+    auto st = Exporter::exportMovie(
+        edit.rendered, std::nullopt, s,
+        [&](double v) {
+            if (v > 0.2) cancel = true;
+        },
+        &cancel);
     ASSERT_FALSE(st.ok());
     EXPECT_EQ(st.error().writerError.code, MediaError::Code::cancelled);
     EXPECT_FALSE(QFile::exists(path));
 }
 
-} // namespace
+}  // namespace

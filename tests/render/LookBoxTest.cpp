@@ -79,7 +79,10 @@ TEST(LookBox, ConcurrentReadsSeeWholeValues) {
         });
     for (int i = 0; i < 2000; ++i) {
         std::vector<ZoomRegion> zooms(std::size_t(i % 7));
-        for (auto& z : zooms) { z.start = i; z.end = i + 1; }
+        for (auto& z : zooms) {
+            z.start = i;
+            z.end = i + 1;
+        }
         box.setZoomsValue(std::move(zooms));
         CameraLook look;
         look.brightness = look.contrast = (i % 10) / 10.0;

@@ -73,7 +73,7 @@ double rmsAt(const std::vector<float>& stereo, double at) {
     return std::sqrt(sum / double(b - a));
 }
 
-} // namespace
+}  // namespace
 
 // A 10 s song from its second 1 over the window 2 s to 25 s of a 25 s edit: song 1-10 s at 2-11 s,
 // then again from its start at 11-21 s and 21-25 s, fading in over 0.4 s and out over 1.5 s,
@@ -146,8 +146,9 @@ TEST(MusicMix, AWindowOfATenthOfASecondGetsNoMusicWhereverItLies) {
         double from, to;
         bool music;
     } cases[] = {
-        {0.0, 0.1, false}, {1.0, 1.1, false}, {2.3, 2.4, false}, {4.7, 4.8, false}, {7.7, 7.8, false},
-        {9.9, 10.0, false}, {3.0, 3.05, false}, {1.0, 1.1 + 1.0 / 6000, true}, {7.7, 7.9, true},
+        {0.0, 0.1, false}, {1.0, 1.1, false},  {2.3, 2.4, false},  {4.7, 4.8, false},
+        {7.7, 7.8, false}, {9.9, 10.0, false}, {3.0, 3.05, false}, {1.0, 1.1 + 1.0 / 6000, true},
+        {7.7, 7.9, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));

@@ -73,7 +73,7 @@ std::vector<int> videoTrackIds(const RenderedEdit& edit) {
     return ids;
 }
 
-} // namespace
+}  // namespace
 
 // [0, 4] kept, [4, 6] removed, [6, 10] at 2x: six seconds of output, on every track alike, and
 // each segment starts where the document's own time map puts it.
@@ -127,7 +127,10 @@ TEST(RenderedEdit, RefusesSpeedsThatCannotPlay) {
 }
 
 TEST(RenderedEdit, FrameRateFollowsTheRecording) {
-    struct Case { int fps; float rate; } cases[] = {{30, 30}, {45, 30}, {50, 60}, {60, 60}};
+    struct Case {
+        int fps;
+        float rate;
+    } cases[] = {{30, 30}, {45, 30}, {50, 60}, {60, 60}};
     for (const auto& c : cases) {
         Recording rec;
         ASSERT_NO_FATAL_FAILURE(rec.write(small(0.4, c.fps)));
@@ -219,12 +222,16 @@ TEST(RenderedEdit, ClicksPlacedOnlyInKeptFootage) {
         for (const auto& p : sounds.back()->pieces) times.push_back(p.output.start.seconds());
         return times;
     };
-    struct Case { const char* what; EditDocument doc; std::vector<double> clicks; std::vector<double> placed; } cases[] = {
+    struct Case {
+        const char* what;
+        EditDocument doc;
+        std::vector<double> clicks;
+        std::vector<double> placed;
+    } cases[] = {
         {"one still sounding is dropped", document({seg(0, 10)}), {1.0, 1.02, 3.0}, {1.0, 3.0}},
         {"any order", document({seg(0, 10)}), {3.0, 1.02, 1.0}, {1.0, 3.0}},
         {"mapped to output time", document({seg(0, 4), seg(4, 6, 1, true), seg(6, 10, 2)}), {2, 8}, {2, 5}},
-        {"removed, at the end, past the end", document({seg(0, 4), seg(4, 6, 1, true), seg(6, 10)}),
-         {5, 10, 9.97, 11}, {}},
+        {"removed, at the end, past the end", document({seg(0, 4), seg(4, 6, 1, true), seg(6, 10)}), {5, 10, 9.97, 11}, {}},
     };
     for (const auto& c : cases) {
         auto edit = render(c.doc, rec.movie, nullptr, nullptr, c.clicks);

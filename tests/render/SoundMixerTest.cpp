@@ -1,10 +1,10 @@
 #include "render/SoundMixer.h"
 
 #include "MediaFixtures.h"
-#include "render/RenderedEdit.h"
 #include "platform/media/MovieInfo.h"
-#include "support/ToneFile.h"
+#include "render/RenderedEdit.h"
 #include "support/EditSegments.h"
+#include "support/ToneFile.h"
 
 #include <QTemporaryDir>
 
@@ -65,7 +65,7 @@ std::int64_t soundingUntil(const std::vector<float>& stereo) {
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 TEST(OfflineMix, TempoChainsStagesOfAtMostTwo) {
     EXPECT_EQ(SoundMixer::tempoChain(2), QStringLiteral("atempo=2"));
@@ -77,7 +77,9 @@ TEST(OfflineMix, TempoChainsStagesOfAtMostTwo) {
 // Faster or slower stretches keep the tone's pitch and last their output length.
 TEST(OfflineMix, SpeedKeepsPitch) {
     const QString tone = QString::fromStdString(test::writeToneFile(1000, 0.5, 4));
-    struct Case { double speed; } cases[] = {{2}, {4}, {0.5}, {24}};
+    struct Case {
+        double speed;
+    } cases[] = {{2}, {4}, {0.5}, {24}};
     for (const auto& c : cases) {
         SoundMixer mixer(toneComposition(tone, 4, c.speed), std::nullopt);
         const double length = 4 / c.speed;

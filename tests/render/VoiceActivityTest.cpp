@@ -13,10 +13,14 @@ std::vector<float> peaks(int count, std::initializer_list<int> voiced, float lev
     return p;
 }
 using Spans = std::vector<std::pair<double, double>>;
-} // namespace
+}  // namespace
 
 TEST(VoiceActivity, SpansFromPeaks) {
-    struct Case { const char* what; std::vector<float> peaks; Spans spans; } cases[] = {
+    struct Case {
+        const char* what;
+        std::vector<float> peaks;
+        Spans spans;
+    } cases[] = {
         {"closes after more than 0.8 s of silence", peaks(12, {1, 2}), {{0, 0.6}}},
         {"exactly 0.8 s of silence keeps it open", peaks(11, {1, 2, 10}), {{0, 1.4}}},
         {"a peak equal to the threshold is silence", peaks(12, {1, 2}, 0.2f), {}},
@@ -36,7 +40,10 @@ TEST(VoiceActivity, SpansFromPeaks) {
 
 TEST(VoiceActivity, VisibilityFadesOutsideSpans) {
     const VoiceActivity v{{{0, 1.4}, {3, 4}}};
-    struct Case { double t; double visibility; } cases[] = {
+    struct Case {
+        double t;
+        double visibility;
+    } cases[] = {
         {1.55, 0.5}, {2.2, 0}, {3, 1}, {-0.15, 0.5}, {0.7, 1}, {4.3, 0},
     };
     for (const auto& c : cases) EXPECT_NEAR(v.visibility(c.t), c.visibility, 1e-9) << c.t;

@@ -51,17 +51,21 @@ public:
     std::function<void(Result<Recorder::Finished, RecorderError>)> pendingFinish;  // answered by the test
     QString finishResult;
 
-    void setActive(bool on) override { note("setActive " + std::to_string(on)); active = on; }
+    void setActive(bool on) override {
+        note("setActive " + std::to_string(on));
+        active = on;
+    }
     void startRendering() override { note("startRendering"); }
-    void setRenderRate(int fps) override { note("setRenderRate " + std::to_string(fps)); renderRate = fps; }
+    void setRenderRate(int fps) override {
+        note("setRenderRate " + std::to_string(fps));
+        renderRate = fps;
+    }
     void setLayout(const Layout&) override { note("setLayout"); }
     void setCameraLook(const CameraLook&) override { note("setCameraLook"); }
     void setRecordingFPS(int fps) override { note("setRecordingFPS " + std::to_string(fps)); }
     void setShowsPointer(bool) override { note("setShowsPointer"); }
     void setFollowRegion(std::optional<Rect> region) override { followRegion = region; }
-    std::optional<Size> contentSize(Panel panel) const override {
-        return panel == Panel::screen ? screenSize : cameraSize;
-    }
+    std::optional<Size> contentSize(Panel panel) const override { return panel == Panel::screen ? screenSize : cameraSize; }
     std::optional<Rect> followRegion;
     std::optional<Frame> cameraStill() const override { return still; }
     std::optional<Frame> still;
@@ -88,8 +92,14 @@ public:
         note("configureCamera " + camera.value_or("-") + " " + microphone.value_or("-"));
         configures.emplace_back(camera, microphone);
     }
-    void startCamera() override { note("startCamera"); cameraRunning = true; }
-    void stopCamera() override { note("stopCamera"); cameraRunning = false; }
+    void startCamera() override {
+        note("startCamera");
+        cameraRunning = true;
+    }
+    void stopCamera() override {
+        note("stopCamera");
+        cameraRunning = false;
+    }
     float microphoneLevel() const override { return -160; }
     std::optional<double> latestCameraTime() const override { return cameraTime; }
 
@@ -145,21 +155,17 @@ public:
 
     // Answers a pending finish with the last started recording's path and the sidecars that
     // could not be saved (or an error).
-    void answerFinish(std::optional<RecorderError> error = std::nullopt,
-                      std::vector<Recorder::UnsavedSidecar> unsaved = {}, std::int64_t framesKept = 0,
-                      std::int64_t framesExpected = 0) {
+    void answerFinish(std::optional<RecorderError> error = std::nullopt, std::vector<Recorder::UnsavedSidecar> unsaved = {},
+                      std::int64_t framesKept = 0, std::int64_t framesExpected = 0) {
         auto done = std::move(pendingFinish);
         pendingFinish = nullptr;
-        if (error)
-            done(*error);
+        if (error) done(*error);
         else
             done(Recorder::Finished{recorderStarts.empty() ? QString() : recorderStarts.back().url, std::move(unsaved),
                                     framesKept, framesExpected});
     }
 
-    int count(const std::string& call) const {
-        return int(std::count(calls.begin(), calls.end(), call));
-    }
+    int count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
     static std::string describe(const ScreenStreamRequest& r) {
         std::string what = r.filter.kind() == ContentFilter::Kind::window
                                ? "w" + std::to_string(r.filter.capturedWindow().windowID)
@@ -198,4 +204,4 @@ inline ShareableApplication application(std::string identifier, std::string name
     return {pid, std::move(identifier), std::move(name)};
 }
 
-} // namespace tessary::test
+}  // namespace tessary::test

@@ -49,5 +49,5 @@ TEST(LevelMeterTest, MapsDecibelsRisesAtOnceAndEmptiesAfterTwentySevenSilentTick
     EXPECT_EQ(changes.count(), announced);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -68,7 +68,6 @@ inline void writeFile(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-
 // A recordings folder and a picture cache folder of their own.
 struct TempLibraryFolder {
     QTemporaryDir dir;
@@ -86,4 +85,4 @@ struct TempLibraryFolder {
 // A library over the fixture's folder and cache, on the real clock.
 inline Library::Options optionsFor(const TempLibraryFolder& f) { return Library::Options{f.folder, f.cache, {}}; }
 
-} // namespace tessary::test
+}  // namespace tessary::test

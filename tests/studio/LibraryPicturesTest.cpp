@@ -19,7 +19,6 @@ using namespace tessary::test;
 
 namespace {
 
-
 // A stand-in recording that is not a movie, with its pictures already in the cache: its loads
 // are quick and give exactly the cached pictures.
 void writeCachedRecording(const TempLibraryFolder& f, const QString& name, QColor colour = Qt::gray) {
@@ -41,7 +40,7 @@ void writeIndexFor(const TempLibraryFolder& f, const QStringList& names) {
 
 bool idle(const Library& library) { return library.runningLoads() == 0 && library.wantedQueue().isEmpty(); }
 
-} // namespace
+}  // namespace
 
 TEST(LibraryPicturesTest, ThumbnailsAreKeptInTheApplicationsCacheFolder) {
     EXPECT_EQ(ThumbnailCache::folder(), files::cacheFolder() + QStringLiteral("/Thumbnails"));
@@ -146,15 +145,16 @@ TEST(LibraryPicturesTest, TwoHundredThumbnailsLeastRecentlyUsedGoFirstButNeverTh
 
     const auto show = [&](const QString& name) {
         library.want(f.path(name));
-        ASSERT_TRUE(waitUntil([&] { return pictures->thumbnails().contains(f.path(name)) && idle(library); })) << name.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return pictures->thumbnails().contains(f.path(name)) && idle(library); }))
+            << name.toStdString();
     };
     for (int i = 0; i < 199; ++i) show(others[i]);
     ASSERT_EQ(pictures->thumbnails().size(), 200);
-    show(others[0]);     // used again: now the most recent
-    show(others[199]);   // the 201st: the least recently used is the hero's, which stays
+    show(others[0]);    // used again: now the most recent
+    show(others[199]);  // the 201st: the least recently used is the hero's, which stays
     EXPECT_EQ(pictures->thumbnails().size(), 201);
     EXPECT_TRUE(pictures->thumbnails().contains(hero));
-    show(others[200]);   // the 202nd: the least recently used card goes
+    show(others[200]);  // the 202nd: the least recently used card goes
     EXPECT_EQ(pictures->thumbnails().size(), 201);
     EXPECT_TRUE(pictures->thumbnails().contains(hero));
     EXPECT_TRUE(pictures->thumbnails().contains(f.path(others[0])));

@@ -5,12 +5,12 @@
 #include "document/SourceInfo.h"
 #include "studio/LibraryFixtures.h"
 
-#include <QDir>
-#include <QStandardPaths>
-#include <QFileInfo>
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -23,16 +23,17 @@ using namespace tessary::test;
 
 namespace {
 
-
 QStringList fileNames(const Library& library) {
     QStringList names;
     for (const auto& item : library.items()) names << item.fileName();
     return names;
 }
 
-void writeIndex(const TempLibraryFolder& f, const QByteArray& json) { writeFile(f.folder + QStringLiteral("/.edits/library-index.json"), json); }
+void writeIndex(const TempLibraryFolder& f, const QByteArray& json) {
+    writeFile(f.folder + QStringLiteral("/.edits/library-index.json"), json);
+}
 
-} // namespace
+}  // namespace
 
 TEST(LibraryScanTest, ListsMoviesNewestFirstAndNothingElse) {
     TempLibraryFolder f;
@@ -91,10 +92,17 @@ TEST(LibraryScanTest, ExportNames) {
         bool isExport;
     };
     const Case cases[] = {
-        {"Talk Edited", true},      {"Talk Edited 2", true},     {"Talk Edited 12", true},
-        {"Talk edited", false},     {"Talk Edited 2b", false},   {"Talk Edited ", false},
-        {"Edited", false},          {"Talk Edited 2 x", false},  {"A Edited 3 Edited 4", true},
-        {"Talk Edited x 2", false}, {"Brimvo Studio 2025-03-04 at 09.05.07 (2)", false},
+        {"Talk Edited", true},
+        {"Talk Edited 2", true},
+        {"Talk Edited 12", true},
+        {"Talk edited", false},
+        {"Talk Edited 2b", false},
+        {"Talk Edited ", false},
+        {"Edited", false},
+        {"Talk Edited 2 x", false},
+        {"A Edited 3 Edited 4", true},
+        {"Talk Edited x 2", false},
+        {"Brimvo Studio 2025-03-04 at 09.05.07 (2)", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LibraryItem::isExportName(QString::fromUtf8(c.baseName)), c.isExport) << c.baseName;
@@ -274,8 +282,8 @@ TEST(LibraryTrashTest, MovesTheMovieWithEveryFileOfItsOwn) {
     TempLibraryFolder f;
     const QString movie = f.path(QStringLiteral("Talk.mp4"));
     writeFile(movie, "movie");
-    const char* moved[] = {".screen.mov", ".camera.mov", ".sources.json", ".privacy.json", ".face.json", ".voice.m4a",
-                           ".json", ".cursor.json", ".camera.json"};
+    const char* moved[] = {".screen.mov", ".camera.mov", ".sources.json", ".privacy.json", ".face.json",
+                           ".voice.m4a",  ".json",       ".cursor.json",  ".camera.json"};
     for (const char* suffix : moved) writeFile(f.sidecar("Talk.mp4", suffix), suffix);
     writeFile(f.path(QStringLiteral("Other.mp4")), "other");
     writeFile(f.sidecar("Other.mp4", ".screen.mov"), "other screen");

@@ -31,7 +31,8 @@ TEST(LibraryTimingTest, ABurstOfIndexChangesIsWrittenOnce2sAfterTheLast) {
 TEST(LibraryTimingTest, BackgroundResultsArePublishedTogether) {
     TempLibraryFolder f;
     // Exports, so there is no hero to want: every load is the background sweep's.
-    for (const char* name : {"A Edited.mp4", "B Edited.mp4", "C Edited.mp4", "D Edited.mp4"}) writeFile(f.path(name), "not a movie");
+    for (const char* name : {"A Edited.mp4", "B Edited.mp4", "C Edited.mp4", "D Edited.mp4"})
+        writeFile(f.path(name), "not a movie");
     QElapsedTimer clock;
     clock.start();
     Library library(Library::Options{f.folder, f.cache, {}});

@@ -114,4 +114,4 @@ TEST(LiveEditorHost, QuittingEndsTheExportAndLeavesNoFile) {
     EXPECT_TRUE(again);
 }
 
-} // namespace
+}  // namespace

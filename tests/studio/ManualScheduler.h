@@ -48,4 +48,4 @@ private:
     std::map<std::tuple<double, TimerId>, std::function<void()>> m_pending;
 };
 
-} // namespace tessary::test
+}  // namespace tessary::test

@@ -33,7 +33,7 @@ Layout layoutOf(CaptureMode mode, CanvasFormat format) {
     return l;
 }
 
-} // namespace
+}  // namespace
 
 TEST(PresetStoreTest, CategoryOfALayout) {
     struct Case {

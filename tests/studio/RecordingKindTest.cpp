@@ -1,9 +1,9 @@
 // Kind detection and the change stamp of a recording, and the names of its cached pictures.
 #include "studio/RecordingKind.h"
 
+#include "document/CameraTrackStore.h"
 #include "document/EditStore.h"
 #include "document/SourceInfo.h"
-#include "document/CameraTrackStore.h"
 #include "studio/LibraryFixtures.h"
 #include "studio/ThumbnailCache.h"
 
@@ -36,7 +36,7 @@ void setModified(const QString& path, qint64 seconds) {
     ASSERT_TRUE(f.setFileTime(QDateTime::fromSecsSinceEpoch(seconds), QFileDevice::FileModificationTime));
 }
 
-} // namespace
+}  // namespace
 
 TEST(RecordingKindTest, DetectedFromSidecarsThenTheMovie) {
     TempLibraryFolder f;
@@ -56,10 +56,16 @@ TEST(RecordingKindTest, DetectedFromSidecarsThenTheMovie) {
         RecordingKind kind;
     };
     const Case cases[] = {
-        {"sources in dual beat regions and movie", landscape, sourcesStartingIn(CaptureMode::dual, CaptureMode::camera),
-         {region(0.3, 0.3)}, RecordingKind::dual},
+        {"sources in dual beat regions and movie",
+         landscape,
+         sourcesStartingIn(CaptureMode::dual, CaptureMode::camera),
+         {region(0.3, 0.3)},
+         RecordingKind::dual},
         {"sources in desktop", vertical, sourcesStartingIn(CaptureMode::desktop, CaptureMode::dual), {}, RecordingKind::desktop},
-        {"first frame in camera mode goes on", landscape, sourcesStartingIn(CaptureMode::camera, CaptureMode::dual), {},
+        {"first frame in camera mode goes on",
+         landscape,
+         sourcesStartingIn(CaptureMode::camera, CaptureMode::dual),
+         {},
          RecordingKind::cameraLandscape},
         {"full frame then a band", vertical, std::nullopt, {region(1, 1), region(1.0, 0.5)}, RecordingKind::dual},
         {"a small window", vertical, std::nullopt, {region(0.3, 0.3)}, RecordingKind::desktop},

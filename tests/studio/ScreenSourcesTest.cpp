@@ -49,7 +49,8 @@ TEST(ScreenSourcesTest, OnlyQualifyingWindowsAreOfferedOrCounted) {
 }
 
 TEST(ScreenSourcesTest, AppsAreRecordedOnTheDisplayWithTheirLargerAreaAndListedByName) {
-    const auto safari = application("s", "safari", 1), notes = application("n", "Notes", 2), mail = application("m", "mail", 3);
+    const auto safari = application("s", "safari", 1), notes = application("n", "Notes", 2),
+               mail = application("m", "mail", 3);
     ShareableContent c;
     // The main display is listed second; it still comes first.
     c.displays = {display(5, {1512, 0, 1920, 1080}), display(4, {0, 0, 1512, 982}, true)};
@@ -57,8 +58,7 @@ TEST(ScreenSourcesTest, AppsAreRecordedOnTheDisplayWithTheirLargerAreaAndListedB
     c.windows = {
         window(1, "b", {1600, 100, 800, 600}, safari),  // on display 5 only
         window(2, "A", {1392, 100, 240, 600}, notes),   // 120 × 600 on each: a tie
-        window(3, "a", {100, 100, 800, 600}, mail),
-        window(4, "c", {200, 100, 800, 600}, mail),
+        window(3, "a", {100, 100, 800, 600}, mail),    window(4, "c", {200, 100, 800, 600}, mail),
         window(5, "B", {300, 100, 800, 600}, mail),
     };
     const ScreenSources s = ScreenSources::build(c, std::string("own"), nameOf);
@@ -76,5 +76,5 @@ TEST(ScreenSourcesTest, DisplayStillSizeAndName) {
     EXPECT_EQ(ScreenSources::displayName(display(1, {0, 0, 10, 10})), "Display");
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

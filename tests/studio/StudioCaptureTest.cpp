@@ -109,7 +109,8 @@ TEST_F(StudioCaptureTest, AClosedWindowMovesTheSelectionToADisplayWithANotice) {
     engine.stopHandler(DeviceError{DeviceErrorCode::displayNotFound, "unplugged"});
     QCoreApplication::processEvents();
     EXPECT_EQ(m.screenID(), std::optional<QString>("d10"));
-    EXPECT_EQ(m.screenError(), std::optional<QString>(QString::fromUtf8(deviceErrorMessage(DeviceErrorCode::displayNotFound))));
+    EXPECT_EQ(m.screenError(),
+              std::optional<QString>(QString::fromUtf8(deviceErrorMessage(DeviceErrorCode::displayNotFound))));
 }
 
 TEST_F(StudioCaptureTest, WhatTheStreamShowsByModeAndSettings) {
@@ -145,5 +146,5 @@ TEST_F(StudioCaptureTest, WhatTheStreamShowsByModeAndSettings) {
     EXPECT_EQ(engine.screenStarts.size(), starts);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -1,14 +1,14 @@
 // The studio driven as its page drives it, on the real capture road: the Xvfb screen, a tone
 // played into the null sink as the computer's sound, the real engine, recorder and library.
-#include "studio/LiveStudioEngine.h"
 #include "studio/Library.h"
+#include "studio/LiveStudioEngine.h"
 #include "studio/PresetStore.h"
 #include "studio/StudioModel.h"
 
 #include "capture/CaptureEngine.h"
+#include "document/CameraTrackStore.h"
 #include "document/CursorTrack.h"
 #include "document/SourceInfo.h"
-#include "document/CameraTrackStore.h"
 #include "platform/files/Files.h"
 #include "platform/settings/Settings.h"
 #include "support/EventWait.h"
@@ -47,7 +47,8 @@ public:
 TEST(StudioEndToEndTest, ADualRecordingWithCountdownLandsInTheRecordingsFolder) {
     if (!std::getenv("DISPLAY") || !std::getenv("PULSE_SERVER")) GTEST_SKIP() << "needs the test display and sound server";
     if (!std::getenv("TESSARY_SERIAL_TEST"))
-        GTEST_SKIP() << "records in real time: runs apart from the other recordings (TESSARY_SERIAL_TEST=1, CTest's recording. copy)";
+        GTEST_SKIP()
+            << "records in real time: runs apart from the other recordings (TESSARY_SERIAL_TEST=1, CTest's recording. copy)";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     Settings settings(dir.filePath("settings.json"));
@@ -102,7 +103,7 @@ TEST(StudioEndToEndTest, ADualRecordingWithCountdownLandsInTheRecordingsFolder) 
     ASSERT_GE(probe::streamsOf(*report, "audio").size(), 1u);
     EXPECT_GT(probe::maxVolumeDb(movie), -30);  // the tone is in it
     for (std::string_view suffix : {std::string_view(".screen.mov"), std::string_view(SourceStore::suffix),
-                                     std::string_view(CursorTrackStore::suffix), CameraTrackStore::suffix})
+                                    std::string_view(CursorTrackStore::suffix), CameraTrackStore::suffix})
         EXPECT_TRUE(QFileInfo::exists(files::sidecarPath(movie, suffix))) << suffix;
     EXPECT_TRUE(waitUntil([&] { return library.count() == 1; }));
 
@@ -145,5 +146,5 @@ TEST(StudioEndToEndTest, ADualRecordingWithCountdownLandsInTheRecordingsFolder) 
     live.reset();
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -122,5 +122,5 @@ TEST_F(StudioExportTest, ClipboardExportsGoToAPrivateFileAndASecondQuickOneIsRef
     EXPECT_TRUE(revealed.empty());
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -36,8 +36,7 @@ public:
     void close() override { ++closes; }
     std::optional<double> exportProgress() const override { return progress; }
     void saveOptions(const ExportRequest&) override { ++optionSaves; }
-    void exportEdit(const ExportRequest& request, OutputSettings::Codec codec, const QString& path,
-                    ExportDone done) override {
+    void exportEdit(const ExportRequest& request, OutputSettings::Codec codec, const QString& path, ExportDone done) override {
         progress = 0;
         exports.emplace_back(request, path);
         codecs.push_back(codec);
@@ -95,4 +94,4 @@ protected:
     std::unique_ptr<StudioModel> model;
 };
 
-} // namespace tessary::test
+}  // namespace tessary::test

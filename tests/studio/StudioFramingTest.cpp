@@ -240,5 +240,5 @@ TEST_F(StudioFramingTest, DesktopModeRemembersTheModeBefore) {
     EXPECT_EQ(m.layout().mode, CaptureMode::camera);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -46,5 +46,5 @@ TEST_F(StudioMicrophoneTest, RemovingTheChosenMicrophoneSwitchesToTheDefaultWith
     EXPECT_EQ(settings->string("microphoneID"), model->microphoneID());
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

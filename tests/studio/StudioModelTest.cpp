@@ -23,10 +23,9 @@ TEST_F(StudioStartTest, StartsInOrderAndSwitchesCaptureOnlyAfterAccess) {
     model = std::make_unique<StudioModel>(StudioModel::Services{engine, *library, *presets, *settings, clock, &editor, {}});
     const auto& c = engine.calls;
     // Values pushed, then paused, then the timer made; access asked for video, then audio.
-    const auto layout = indexOf(c, "setLayout"), look = indexOf(c, "setCameraLook"),
-               fps = indexOf(c, "setRecordingFPS 30"), pointer = indexOf(c, "setShowsPointer"),
-               inactive = indexOf(c, "setActive 0"), rendering = indexOf(c, "startRendering"),
-               video = indexOf(c, "requestAccess video");
+    const auto layout = indexOf(c, "setLayout"), look = indexOf(c, "setCameraLook"), fps = indexOf(c, "setRecordingFPS 30"),
+               pointer = indexOf(c, "setShowsPointer"), inactive = indexOf(c, "setActive 0"),
+               rendering = indexOf(c, "startRendering"), video = indexOf(c, "requestAccess video");
     ASSERT_GE(layout, 0);
     EXPECT_LT(layout, look);
     EXPECT_LT(look, fps);
@@ -87,7 +86,7 @@ TEST_F(StudioStartTest, StoredValuesAreReadAndBadOnesFallBack) {
     EXPECT_EQ(m.output(), OutputSettings::studioDefaults());
     EXPECT_EQ(m.cameraLook(), look);
     EXPECT_TRUE(m.showDeviceFrame());
-    EXPECT_EQ(m.cameraID(), std::optional<std::string>("cam1"));  // the stored one is gone
+    EXPECT_EQ(m.cameraID(), std::optional<std::string>("cam1"));                  // the stored one is gone
     EXPECT_EQ(settings->string("cameraID"), std::optional<std::string>("gone"));  // kept until assigned
 
     // 400 ms after start-up the layout is written back, as dual.
@@ -175,5 +174,5 @@ TEST_F(StudioStartTest, OnlyARealPageChangeSchedulesACaptureDecision) {
     EXPECT_GT(engine.calls.size(), before);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

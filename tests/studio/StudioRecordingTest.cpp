@@ -83,7 +83,8 @@ TEST_F(StudioRecordingTest, UnsavedSidecarsAreToldAndTheMovieStillOpens) {
     ASSERT_TRUE(m.toast());
     EXPECT_EQ(m.toast()->symbol, "exclamationmark.triangle.fill");
     EXPECT_EQ(m.toast()->message,
-              QString::fromUtf8("The recording was saved without its editing details. \u201cx\u201d could not be saved: denied"));
+              QString::fromUtf8(
+                  "The recording was saved without its editing details. \u201cx\u201d could not be saved: denied"));
 }
 
 // A take that lost more than a tenth of its frames to a busy machine opens all the same, and the
@@ -153,7 +154,7 @@ TEST_F(StudioRecordingTest, WarmUpWaitsForFreshFramesAtMostOneAndAHalfSeconds) {
         double cameraFreshAt;  // seconds after the press a fresh camera frame arrives
         double screenAt;       // seconds after the press the first screen frame arrives (0: already there)
         AccessState cameraAccess;
-        double expectedWait;   // seconds until the recorder starts
+        double expectedWait;  // seconds until the recorder starts
     };
     const Case cases[] = {
         {"fresh frames start at once", 0.1, 0, 0, AccessState::granted, 0},
@@ -279,5 +280,5 @@ TEST_F(StudioRecordingTest, ATakeKeepsItsInputDevice) {
     EXPECT_EQ(engine.configures.size(), configures + 1);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -64,16 +64,15 @@ public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
-} // namespace tessary::test
+}  // namespace tessary::test
 
 using tessary::test::GatedFileManager;
 using tessary::test::OpenedUrls;
 
 TEST(StudioRevealTest, ShowingAnExportNeverHoldsTheWindowWhileTheFileManagerAnswers) {
     QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"),
-              {QStringLiteral("--config-file=/usr/share/dbus-1/session.conf"), QStringLiteral("--nofork"),
-               QStringLiteral("--print-address=1")});
+    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=/usr/share/dbus-1/session.conf"),
+                                              QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     ASSERT_TRUE(bus.waitForReadyRead(10000)) << "dbus-daemon did not start";
     const QByteArray address = bus.readLine().trimmed();
     ASSERT_FALSE(address.isEmpty());
@@ -89,7 +88,8 @@ TEST(StudioRevealTest, ShowingAnExportNeverHoldsTheWindowWhileTheFileManagerAnsw
     QMetaObject::invokeMethod(
         &manager,
         [&] {
-            QDBusConnection connection = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("fake-file-manager"));
+            QDBusConnection connection = QDBusConnection::connectToBus(QString::fromUtf8(address),
+                                                                       QStringLiteral("fake-file-manager"));
             registered = connection.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
                                                    QDBusConnection::ExportAllSlots) &&
                          connection.registerService(QStringLiteral("org.freedesktop.FileManager1"));

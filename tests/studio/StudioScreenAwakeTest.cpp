@@ -104,5 +104,5 @@ TEST_F(StudioScreenAwakeTest, EveryWayOutReleases) {
     }
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -2,8 +2,8 @@
 // session whose portal picker answers by itself, a changing test window, a tone played into the
 // null sink as the computer's sound, the real engine, recorder and library. The desktop then
 // stops sharing the screen in the middle of the take.
-#include "studio/LiveStudioEngine.h"
 #include "studio/Library.h"
+#include "studio/LiveStudioEngine.h"
 #include "studio/PresetStore.h"
 #include "studio/StudioModel.h"
 
@@ -64,7 +64,8 @@ int framesMostly(const QString& movie, int r, int g, int b, double share) {
 TEST(StudioWaylandTest, ADualTakeRecordsTheWaylandWindowWithSoundAndEndsWhenSharingStops) {
     if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "needs the test sound server";
     if (!std::getenv("TESSARY_SERIAL_TEST"))
-        GTEST_SKIP() << "records in real time: runs apart from the other recordings (TESSARY_SERIAL_TEST=1, CTest's recording. copy)";
+        GTEST_SKIP()
+            << "records in real time: runs apart from the other recordings (TESSARY_SERIAL_TEST=1, CTest's recording. copy)";
     test::WaylandSession session;
     TESSARY_REQUIRE_WAYLAND_SESSION(session);
     ASSERT_TRUE(session.showWindow({"--colours", "e02020,20c040", "--period", "400"}));
@@ -140,5 +141,5 @@ TEST(StudioWaylandTest, ADualTakeRecordsTheWaylandWindowWithSoundAndEndsWhenShar
     live.reset();
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

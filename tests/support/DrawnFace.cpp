@@ -26,10 +26,10 @@ void drawFace(const Frame& frame, Point centre, double width) {
         cv::circle(layer, P(side * 19, -10), std::max(1, int(5 * s)), bgr(20, 15, 15), -1, cv::LINE_AA);
         cv::ellipse(layer, P(side * 19, -23), S(15, 4), 0, 0, 360, bgr(30, 30, 45), -1, cv::LINE_AA);  // brow
     }
-    cv::ellipse(layer, P(0, 2), S(5, 14), 0, 0, 360, bgr(170, 200, 240), -1, cv::LINE_AA);   // nose bridge
-    cv::ellipse(layer, P(0, 17), S(10, 4), 0, 0, 360, bgr(80, 100, 140), -1, cv::LINE_AA);   // nostrils
-    cv::ellipse(layer, P(0, 33), S(17, 5), 0, 0, 360, bgr(50, 50, 120), -1, cv::LINE_AA);    // mouth
+    cv::ellipse(layer, P(0, 2), S(5, 14), 0, 0, 360, bgr(170, 200, 240), -1, cv::LINE_AA);  // nose bridge
+    cv::ellipse(layer, P(0, 17), S(10, 4), 0, 0, 360, bgr(80, 100, 140), -1, cv::LINE_AA);  // nostrils
+    cv::ellipse(layer, P(0, 33), S(17, 5), 0, 0, 360, bgr(50, 50, 120), -1, cv::LINE_AA);   // mouth
     cv::GaussianBlur(layer, target, cv::Size(0, 0), std::max(0.8, width / 50.0));
 }
 
-} // namespace tessary::fixtures
+}  // namespace tessary::fixtures

@@ -12,4 +12,4 @@ namespace tessary::fixtures {
 // `width` pixels wide (about 1.2 x as tall), softened the way a camera softens a face.
 void drawFace(const Frame& frame, Point centre, double width);
 
-} // namespace tessary::fixtures
+}  // namespace tessary::fixtures

@@ -29,4 +29,4 @@ inline EditDocument document(std::vector<Segment> segments) {
 // [0, 4] kept, [4, 6] removed, [6, 10] kept at 2x (output duration 6).
 inline EditDocument cutDocument() { return document({seg(0, 4), seg(4, 6, 1, true), seg(6, 10, 2)}); }
 
-} // namespace tessary::test
+}  // namespace tessary::test

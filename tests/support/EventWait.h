@@ -50,4 +50,4 @@ bool poll(P predicate, std::chrono::milliseconds timeout = std::chrono::millisec
     return predicate();
 }
 
-} // namespace tessary::test
+}  // namespace tessary::test

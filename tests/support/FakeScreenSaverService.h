@@ -54,4 +54,4 @@ private:
     uint m_next = 17;
 };
 
-} // namespace tessary::test
+}  // namespace tessary::test

@@ -10,8 +10,8 @@ namespace tessary::fixture {
 
 // Finishes the recorder's recording and waits for its completion on the writer thread.
 // Nothing when the completion does not arrive within `timeout`.
-inline std::optional<Result<Recorder::Finished, RecorderError>> finishRecording(Recorder& recorder,
-                                                                      std::chrono::seconds timeout = std::chrono::seconds(30)) {
+inline std::optional<Result<Recorder::Finished, RecorderError>> finishRecording(
+    Recorder& recorder, std::chrono::seconds timeout = std::chrono::seconds(30)) {
     auto done = std::make_shared<std::promise<Result<Recorder::Finished, RecorderError>>>();
     auto outcome = done->get_future();
     recorder.finish([done](Result<Recorder::Finished, RecorderError> result) { done->set_value(std::move(result)); });
@@ -19,4 +19,4 @@ inline std::optional<Result<Recorder::Finished, RecorderError>> finishRecording(
     return outcome.get();
 }
 
-} // namespace tessary::fixture
+}  // namespace tessary::fixture

@@ -33,8 +33,7 @@ public:
             return;
         }
         const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
-        if (::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                    options.constData()) != 0) {
+        if (::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0) {
             m_skipReason = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
             return;
         }
@@ -87,4 +86,4 @@ private:
     std::string m_skipReason;
 };
 
-} // namespace tessary::test
+}  // namespace tessary::test

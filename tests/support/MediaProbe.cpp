@@ -12,8 +12,7 @@ std::optional<Json> ffprobe(const QString& path, const QStringList& extra) {
     QStringList args{"-v", "error", "-print_format", "json", "-show_format", "-show_streams"};
     args << extra << path;
     p.start(QStringLiteral("ffprobe"), args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return std::nullopt;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
     auto parsed = Json::parse(p.readAllStandardOutput().toStdString(), nullptr, false);
     if (parsed.is_discarded()) return std::nullopt;
     return parsed;
@@ -28,7 +27,8 @@ std::vector<Json> streamsOf(const Json& report, const std::string& kind) {
 
 double maxVolumeDb(const QString& path) {
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "info", "-i", path, "-map", "0:a:0", "-af", "volumedetect", "-f", "null", "-"});
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "info", "-i", path, "-map", "0:a:0", "-af", "volumedetect", "-f", "null", "-"});
     if (!ffmpeg.waitForFinished(60000)) return -200;
     const std::string log = ffmpeg.readAllStandardError().toStdString();
     std::smatch m;
@@ -55,8 +55,8 @@ std::vector<std::string> topLevelBoxes(const QString& path) {
         const QByteArray h = f.read(16);
         if (h.size() < 8) break;
         auto be32 = [&](int at) {
-            return (quint64(quint8(h[at])) << 24) | (quint64(quint8(h[at + 1])) << 16) |
-                   (quint64(quint8(h[at + 2])) << 8) | quint64(quint8(h[at + 3]));
+            return (quint64(quint8(h[at])) << 24) | (quint64(quint8(h[at + 1])) << 16) | (quint64(quint8(h[at + 2])) << 8) |
+                   quint64(quint8(h[at + 3]));
         };
         quint64 boxSize = be32(0);
         if (boxSize == 1 && h.size() >= 16) boxSize = (be32(8) << 32) | be32(12);
@@ -68,4 +68,4 @@ std::vector<std::string> topLevelBoxes(const QString& path) {
     return out;
 }
 
-} // namespace tessary::probe
+}  // namespace tessary::probe

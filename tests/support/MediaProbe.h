@@ -34,4 +34,4 @@ QImage frameAt(const QString& path, double seconds);
 // A box of size 0 runs to the end of the file.
 std::vector<std::string> topLevelBoxes(const QString& path);
 
-} // namespace tessary::probe
+}  // namespace tessary::probe

@@ -3,9 +3,9 @@
 // A camera back-end that exists only in the test build: cameras with chosen sizes that stream
 // a solid pattern colour, so the camera source's device rules can be tested without hardware.
 
+#include "platform/core/ThreadName.h"
 #include "platform/devices/CameraBackend.h"
 #include "platform/devices/HostClock.h"
-#include "platform/core/ThreadName.h"
 #include "platform/image/FramePool.h"
 
 #include <atomic>
@@ -105,5 +105,4 @@ private:
     std::vector<PatternCameraSpec> m_specs;
 };
 
-
-} // namespace tessary::test
+}  // namespace tessary::test

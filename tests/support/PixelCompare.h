@@ -44,4 +44,4 @@ inline Bgra at(const Frame& f, int x, int y) {
     return {p[0], p[1], p[2], p[3]};
 }
 
-} // namespace tessary::test
+}  // namespace tessary::test

@@ -47,4 +47,4 @@ private:
     QStringList m_names;
 };
 
-} // namespace tessary::test
+}  // namespace tessary::test

@@ -14,10 +14,9 @@ class PrivateXServer {
 public:
     // Starts Xvfb on a display number it picks itself; `display()` is empty when it could not.
     PrivateXServer() {
-        m_process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                                 QStringLiteral("-screen"), QStringLiteral("0"),
-                                                 QStringLiteral("320x240x24")});
+        m_process.start(QStringLiteral("Xvfb"),
+                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("320x240x24")});
         if (!m_process.waitForStarted(10000)) return;
         // Xvfb writes the number once it accepts connections.
         while (!m_process.canReadLine() && m_process.state() == QProcess::Running) m_process.waitForReadyRead(100);
@@ -39,4 +38,4 @@ private:
     QString m_display;
 };
 
-} // namespace tessary::test
+}  // namespace tessary::test

@@ -33,4 +33,4 @@ private:
     int m_index = -1;
 };
 
-} // namespace tessary::test
+}  // namespace tessary::test

@@ -45,9 +45,10 @@ inline ::testing::AssertionResult finishAndProbe(Recorder& recorder, RecordedMov
                                                  std::chrono::seconds timeout = std::chrono::seconds(60)) {
     auto result = finishRecording(recorder, timeout);
     if (!result) return ::testing::AssertionFailure() << "the recording did not finish within " << timeout.count() << " s";
-    if (!result->ok()) return ::testing::AssertionFailure() << "the recording failed: " << result->error().message().toStdString();
+    if (!result->ok())
+        return ::testing::AssertionFailure() << "the recording failed: " << result->error().message().toStdString();
     movie.finished = std::move(**result);
     return probeMovie(movie.finished.url, movie);
 }
 
-} // namespace tessary::fixture
+}  // namespace tessary::fixture

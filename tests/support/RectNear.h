@@ -15,4 +15,4 @@ inline void expectRectNear(const Rect& a, const Rect& b, double tolerance = 1e-9
     EXPECT_NEAR(a.height(), b.height(), tolerance);
 }
 
-} // namespace tessary::test
+}  // namespace tessary::test

@@ -21,14 +21,17 @@ inline bool waitUntilSettled(QQuickItem* item, int stillMs = 120, int timeoutMs 
     QRectF last = rect();
     QElapsedTimer still;
     still.start();
-    return waitUntil([&] {
-        if (!watched) return true;
-        if (const QRectF now = rect(); now != last) {
-            last = now;
-            still.restart();
-        }
-        return still.elapsed() >= stillMs;
-    }, timeoutMs) && watched;
+    return waitUntil(
+               [&] {
+                   if (!watched) return true;
+                   if (const QRectF now = rect(); now != last) {
+                       last = now;
+                       still.restart();
+                   }
+                   return still.elapsed() >= stillMs;
+               },
+               timeoutMs) &&
+           watched;
 }
 
-} // namespace tessary::test
+}  // namespace tessary::test

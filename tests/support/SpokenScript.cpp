@@ -16,7 +16,8 @@ std::vector<float> fliteSpeech(const QString& voice, const QString& text) {
     QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("speech.wav"));
     QProcess flite;
-    flite.start(QStringLiteral("flite"), {QStringLiteral("-voice"), voice, QStringLiteral("-t"), text, QStringLiteral("-o"), wav});
+    flite.start(QStringLiteral("flite"),
+                {QStringLiteral("-voice"), voice, QStringLiteral("-t"), text, QStringLiteral("-o"), wav});
     if (!flite.waitForFinished(120000) || flite.exitStatus() != QProcess::NormalExit || flite.exitCode() != 0) return {};
     SoundReader::Options o;
     o.format = PcmFormat{spokenRate, 1, SampleFormat::float32};
@@ -63,7 +64,8 @@ std::vector<float> withNoise(const std::vector<float>& speech, double snrDb, uns
         pinkPower += p * p;
     }
     const double n = double(std::max<std::size_t>(1, speech.size()));
-    const double wScale = 1 / std::sqrt(std::max(1e-12, whitePower / n)), pScale = 1 / std::sqrt(std::max(1e-12, pinkPower / n));
+    const double wScale = 1 / std::sqrt(std::max(1e-12, whitePower / n)),
+                 pScale = 1 / std::sqrt(std::max(1e-12, pinkPower / n));
     // The sum of two independent unit-power noises has a power of 2.
     const double gain = std::sqrt(speechPower / (2 * std::pow(10.0, snrDb / 10)));
     std::vector<float> out(speech.size());
@@ -79,7 +81,7 @@ QStringList spokenWords(const QString& text) {
     return text.toLower().split(breaks, Qt::SkipEmptyParts);
 }
 
-} // namespace
+}  // namespace
 
 WordErrors wordErrors(const QString& reference, const QStringList& heard) {
     const QStringList ref = spokenWords(reference), hyp = spokenWords(heard.join(u' '));
@@ -97,4 +99,4 @@ WordErrors wordErrors(const QString& reference, const QStringList& heard) {
     return {int(ref.size()), previous.back()};
 }
 
-} // namespace tessary::fixtures
+}  // namespace tessary::fixtures

@@ -32,4 +32,4 @@ struct WordErrors {
 // character but letters, digits and apostrophes taken as a word break.
 WordErrors wordErrors(const QString& reference, const QStringList& heard);
 
-} // namespace tessary::fixtures
+}  // namespace tessary::fixtures

@@ -21,4 +21,4 @@ inline void emptyHome() {
         QFile::remove(it.next());
 }
 
-} // namespace tessary::test
+}  // namespace tessary::test

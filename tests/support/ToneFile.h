@@ -78,4 +78,4 @@ private:
     pid_t m_pid = -1;
 };
 
-} // namespace tessary::test
+}  // namespace tessary::test

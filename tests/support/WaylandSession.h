@@ -18,7 +18,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-
 #include <signal.h>
 
 #include <cstdlib>
@@ -40,8 +39,8 @@ public:
         }
         m_folder = m_dir.filePath(QStringLiteral("session"));
         QProcess start;
-        start.start(QStringLiteral("bash"), {QStringLiteral(TESSARY_WAYLAND_SESSION_SCRIPT), QStringLiteral("start"),
-                                             m_folder, size});
+        start.start(QStringLiteral("bash"),
+                    {QStringLiteral(TESSARY_WAYLAND_SESSION_SCRIPT), QStringLiteral("start"), m_folder, size});
         if (!start.waitForFinished(60000) || start.exitStatus() != QProcess::NormalExit || start.exitCode() != 0) {
             m_failure = QStringLiteral("the Wayland test session did not start: ") +
                         QString::fromLocal8Bit(start.readAllStandardError()).trimmed();
@@ -107,7 +106,11 @@ public:
         if (!waitUntil([&] { return w->canReadLine() || w->state() != QProcess::Running; }, 20000)) return nullptr;
         if (w->state() != QProcess::Running) return nullptr;
         // Mapped once sway lists it; the compositor draws it on its next frame.
-        const bool listed = waitUntil([&] { return swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")}).contains("brimvo-test-window"); }, 20000);
+        const bool listed = waitUntil(
+            [&] {
+                return swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")}).contains("brimvo-test-window");
+            },
+            20000);
         runEventsFor(100);
         return listed ? w : nullptr;
     }
@@ -136,12 +139,15 @@ public:
         if (name.isEmpty()) return {};
         swaymsg({QStringLiteral("output %1 mode %2@60Hz position 2000 0 bg %3 solid_color").arg(name, size, colour)});
         const QStringList wh = size.split(u'x');
-        const QByteArray mode = QStringLiteral("\"current_mode\":{\"width\":%1,\"height\":%2").arg(wh.value(0), wh.value(1)).toUtf8();
-        const bool sized = waitUntil([&] {
-            QByteArray outputs = swaymsg({QStringLiteral("-t"), QStringLiteral("get_outputs"), QStringLiteral("-r")});
-            outputs.replace(' ', "").replace('\n', "");
-            return outputs.contains(mode);
-        }, 10000);
+        const QByteArray mode =
+            QStringLiteral("\"current_mode\":{\"width\":%1,\"height\":%2").arg(wh.value(0), wh.value(1)).toUtf8();
+        const bool sized = waitUntil(
+            [&] {
+                QByteArray outputs = swaymsg({QStringLiteral("-t"), QStringLiteral("get_outputs"), QStringLiteral("-r")});
+                outputs.replace(' ', "").replace('\n', "");
+                return outputs.contains(mode);
+            },
+            10000);
         return sized ? name : QString();
     }
 
@@ -173,7 +179,8 @@ private:
     void stop() {
         if (m_folder.isEmpty()) return;
         QProcess stopper;
-        stopper.start(QStringLiteral("bash"), {QStringLiteral(TESSARY_WAYLAND_SESSION_SCRIPT), QStringLiteral("stop"), m_folder});
+        stopper.start(QStringLiteral("bash"),
+                      {QStringLiteral(TESSARY_WAYLAND_SESSION_SCRIPT), QStringLiteral("stop"), m_folder});
         stopper.waitForFinished(30000);
     }
 
@@ -195,14 +202,13 @@ inline bool waylandSessionRequired() {
 }
 
 // Skips the test (fails it where the session must start) unless the session started.
-#define TESSARY_REQUIRE_WAYLAND_SESSION(session)                                                   \
-    do {                                                                                         \
-        if (!(session).started()) {                                                              \
-            if (::tessary::test::waylandSessionRequired())                                       \
-                FAIL() << (session).failure().toStdString();                                     \
-            GTEST_SKIP() << "needs a headless Wayland session (scripts/setup-deps.sh installs it): " \
-                         << (session).failure().toStdString();                                   \
-        }                                                                                        \
+#define TESSARY_REQUIRE_WAYLAND_SESSION(session)                                                                            \
+    do {                                                                                                                    \
+        if (!(session).started()) {                                                                                         \
+            if (::tessary::test::waylandSessionRequired()) FAIL() << (session).failure().toStdString();                     \
+            GTEST_SKIP() << "needs a headless Wayland session (scripts/setup-deps.sh installs it): "                        \
+                         << (session).failure().toStdString();                                                              \
+        }                                                                                                                   \
     } while (false)
 
-} // namespace tessary::test
+}  // namespace tessary::test

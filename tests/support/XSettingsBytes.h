@@ -61,4 +61,4 @@ private:
     QByteArray m_out;
 };
 
-} // namespace tessary::test
+}  // namespace tessary::test

@@ -30,14 +30,12 @@ Rectangle {
 }
 )";
 
-QQuickItem* tipOf(QuickPage& page, const char* name)
-{
+QQuickItem* tipOf(QuickPage& page, const char* name) {
     auto* owner = page.find(name);
     return owner ? owner->findChild<QQuickItem*>(QStringLiteral("hoverTip")) : nullptr;
 }
 
-TEST(HoverTipView, ShowsAfterTheDelayInsideTheWindowAndHidesOnLeaveOrMenu)
-{
+TEST(HoverTipView, ShowsAfterTheDelayInsideTheWindowAndHidesOnLeaveOrMenu) {
     QuickPage page;
     ASSERT_EQ(page.show(kHoverTipPage, {400, 200}), "");
     QQuickItem* left = page.find("left");
@@ -69,8 +67,7 @@ TEST(HoverTipView, ShowsAfterTheDelayInsideTheWindowAndHidesOnLeaveOrMenu)
     EXPECT_EQ(left->z(), 0);
 }
 
-TEST(HoverTipView, LeavingHidesTheTip)
-{
+TEST(HoverTipView, LeavingHidesTheTip) {
     QuickPage page;
     ASSERT_EQ(page.show(kHoverTipPage, {400, 200}), "");
     QQuickItem* right = page.find("right");
@@ -84,5 +81,5 @@ TEST(HoverTipView, LeavingHidesTheTip)
     ASSERT_TRUE(waitFor([&] { return !tip->isVisible(); }));
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

@@ -14,15 +14,13 @@ InspectorView { objectName: "inspector"; width: 340; height: 760; page: studioPa
 
 using InspectorPageView = StudioPageFixture;
 
-QString shownTitle(QuickPage& q)
-{
+QString shownTitle(QuickPage& q) {
     auto* title = q.find("paneTitle");
     return title ? title->property("text").toString() : QString();
 }
 
 // Unfolds the look picker's "Adjust" section (folded on first use).
-void openAdjustments(QuickPage& q)
-{
+void openAdjustments(QuickPage& q) {
     auto* fold = q.find("adjustFold");
     ASSERT_TRUE(fold);
     if (!fold->property("expanded").toBool())
@@ -31,15 +29,18 @@ void openAdjustments(QuickPage& q)
     QTest::qWait(100);
 }
 
-TEST_F(InspectorPageView, RailShowsEachPageAndRemembersTheChoice)
-{
+TEST_F(InspectorPageView, RailShowsEachPageAndRemembersTheChoice) {
     Settings preferences(dir.filePath("preferences.json"));
     page.setPreferences(&preferences);
     ASSERT_EQ(quick.show(kInspectorWindow, {340, 760}), "");
     EXPECT_EQ(shownTitle(quick), "Screen");  // first launch: the screen pane
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("Inspector-screen")).isEmpty());
 
-    const struct { const char* button; const char* title; const char* shot; } panes[] = {
+    const struct {
+        const char* button;
+        const char* title;
+        const char* shot;
+    } panes[] = {
         {"rail_camera", "Camera", "Inspector-camera"},
         {"rail_sound", "Sound", "Inspector-sound"},
         {"rail_look", "Camera Look", "Inspector-look"},
@@ -75,8 +76,7 @@ TEST_F(InspectorPageView, RailShowsEachPageAndRemembersTheChoice)
     ASSERT_TRUE(waitFor([&] { return shownTitle(quick) == QLatin1String("Screen"); }, 2000));
 }
 
-TEST_F(InspectorPageView, LookSlidersMarkTheRailAndResetBringsTheLookBack)
-{
+TEST_F(InspectorPageView, LookSlidersMarkTheRailAndResetBringsTheLookBack) {
     ASSERT_EQ(quick.show(kInspectorWindow, {340, 760}), "");
     quick.click(quick.find("rail_look"));
     ASSERT_TRUE(waitFor([&] { return shownTitle(quick) == QLatin1String("Camera Look"); }, 2000));
@@ -93,8 +93,7 @@ TEST_F(InspectorPageView, LookSlidersMarkTheRailAndResetBringsTheLookBack)
     // A drag to the right brightens the look as it moves, and the rail marks the look as edited.
     const QPoint centre = quick.centreOf(slider);
     QTest::mousePress(&quick.view(), Qt::LeftButton, {}, centre);
-    for (int dx = 10; dx <= 60; dx += 10)
-        QTest::mouseMove(&quick.view(), centre + QPoint(dx, 0));
+    for (int dx = 10; dx <= 60; dx += 10) QTest::mouseMove(&quick.view(), centre + QPoint(dx, 0));
     QTest::mouseRelease(&quick.view(), Qt::LeftButton, {}, centre + QPoint(60, 0));
     EXPECT_GT(model->cameraLook().brightness, 0.1);
     EXPECT_TRUE(dot->isVisible());
@@ -108,8 +107,7 @@ TEST_F(InspectorPageView, LookSlidersMarkTheRailAndResetBringsTheLookBack)
     EXPECT_FALSE(dot->isVisible());
 }
 
-TEST_F(InspectorPageView, LookTilesShowTheCameraInEachLookAndATileChoosesItsLook)
-{
+TEST_F(InspectorPageView, LookTilesShowTheCameraInEachLookAndATileChoosesItsLook) {
     ASSERT_EQ(quick.show(kInspectorWindow, {340, 760}), "");
     quick.click(quick.find("rail_look"));
     ASSERT_TRUE(waitFor([&] { return shownTitle(quick) == QLatin1String("Camera Look"); }, 2000));
@@ -137,19 +135,16 @@ TEST_F(InspectorPageView, LookTilesShowTheCameraInEachLookAndATileChoosesItsLook
     EXPECT_FALSE(original->property("selected").toBool());
 }
 
-TEST_F(InspectorPageView, ScreenPageShowsDisplayPicturesAndSharesTheCanvasHeight)
-{
+TEST_F(InspectorPageView, ScreenPageShowsDisplayPicturesAndSharesTheCanvasHeight) {
     ASSERT_EQ(quick.show(kInspectorWindow, {340, 900}), "");
     ASSERT_TRUE(waitFor([&] { return shownTitle(quick) == QLatin1String("Screen"); }, 2000));
     QTest::qWait(400);
     // The test display is offered with a picture of what it shows.
     QQuickItem* card = nullptr;
     std::function<QQuickItem*(QQuickItem*)> firstDisplay = [&](QQuickItem* from) -> QQuickItem* {
-        if (from->objectName().startsWith(QLatin1String("display_")))
-            return from;
+        if (from->objectName().startsWith(QLatin1String("display_"))) return from;
         for (QQuickItem* child : from->childItems())
-            if (QQuickItem* found = firstDisplay(child))
-                return found;
+            if (QQuickItem* found = firstDisplay(child)) return found;
         return nullptr;
     };
     const bool offered = waitFor([&] { return (card = firstDisplay(quick.view().contentItem())) != nullptr; }, 8000);
@@ -164,10 +159,12 @@ TEST_F(InspectorPageView, ScreenPageShowsDisplayPicturesAndSharesTheCanvasHeight
     const QString chosen = model->screenID().value_or(QString());
     ASSERT_TRUE(quick.waitForTurns());
     quick.click(quick.find("kind_window"));
-    EXPECT_TRUE(waitFor([&] { return quick.find((QStringLiteral("display_") + chosen).toLatin1().constData()) == nullptr; }, 1000));
+    EXPECT_TRUE(
+        waitFor([&] { return quick.find((QStringLiteral("display_") + chosen).toLatin1().constData()) == nullptr; }, 1000));
     EXPECT_EQ(model->screenID().value_or(QString()), chosen);
     quick.click(quick.find("kind_display"));
-    ASSERT_TRUE(waitFor([&] { return quick.find((QStringLiteral("display_") + chosen).toLatin1().constData()) != nullptr; }, 1000));
+    ASSERT_TRUE(
+        waitFor([&] { return quick.find((QStringLiteral("display_") + chosen).toLatin1().constData()) != nullptr; }, 1000));
 
     // Camera on top keeps the top panel's height: the screen's share flips.
     Layout layout = model->layout();
@@ -184,5 +181,5 @@ TEST_F(InspectorPageView, ScreenPageShowsDisplayPicturesAndSharesTheCanvasHeight
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("Inspector-screen-layout")).isEmpty());
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

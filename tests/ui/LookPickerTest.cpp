@@ -11,31 +11,26 @@
 namespace tessary {
 namespace {
 
-CameraLook lookWith(double warmth, double intensity = 1)
-{
+CameraLook lookWith(double warmth, double intensity = 1) {
     CameraLook l;
     l.warmth = warmth;
     l.intensity = intensity;
     return l;
 }
 
-CameraLook halfOf(CameraLook look)
-{
+CameraLook halfOf(CameraLook look) {
     look.intensity = 0.5;
     return look;
 }
 
-const NamedLook& builtIn(const char* name)
-{
+const NamedLook& builtIn(const char* name) {
     for (const NamedLook& named : NamedLook::builtIns())
-        if (named.name == name)
-            return named;
+        if (named.name == name) return named;
     throw std::logic_error("no such look");
 }
 
 // A camera still with some colour in it, so every look draws differently.
-QImage still()
-{
+QImage still() {
     QImage image(320, 240, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
     QLinearGradient g(0, 0, 320, 240);
@@ -50,18 +45,15 @@ struct Picker {
     Settings settings{dir.filePath("settings.json")};
     LookPickerModel model{settings};
 
-    QStringList selectedNames() const
-    {
+    QStringList selectedNames() const {
         QStringList names;
         for (const QVariant& tile : model.tiles())
-            if (model.isSelected(tile.toMap().value("id").toString()))
-                names << tile.toMap().value("name").toString();
+            if (model.isSelected(tile.toMap().value("id").toString())) names << tile.toMap().value("name").toString();
         return names;
     }
 };
 
-TEST(LookPicker, TitlesValueTextsAndWhatTheControlsOffer)
-{
+TEST(LookPicker, TitlesValueTextsAndWhatTheControlsOffer) {
     QTemporaryDir dir;
     Settings settings(dir.filePath("settings.json"));
     CameraLook mine = lookWith(0.33);
@@ -70,19 +62,26 @@ TEST(LookPicker, TitlesValueTextsAndWhatTheControlsOffer)
 
     CameraLook halfWarm = builtIn("Warm").look;
     halfWarm.intensity = 0.5;
-    const struct { CameraLook look; const char* title; } titles[] = {
+    const struct {
+        CameraLook look;
+        const char* title;
+    } titles[] = {
         {lookWith(0.4, 0.0005), "Off"},  // too faint to count
         {CameraLook{}, "Off"},
-        {halfWarm, "Warm"},              // the style decides, not the strength
+        {halfWarm, "Warm"},  // the style decides, not the strength
         {mine, "Mine"},
         {lookWith(0.71), "Custom"},
     };
     for (const auto& t : titles)
         EXPECT_EQ(LookPickerModel::title(t.look, &settings), QString::fromLatin1(t.title)) << t.title;
 
-    const struct { double value; bool isSigned; const char* text; } texts[] = {
-        {0.004, true, "0"}, {0.005, true, "+1"}, {-0.5, true, "-50"}, {0.25, true, "+25"},
-        {-0.35, true, "-35"}, {0, true, "0"}, {0.3, false, "30"}, {0.4, false, "40"},
+    const struct {
+        double value;
+        bool isSigned;
+        const char* text;
+    } texts[] = {
+        {0.004, true, "0"},   {0.005, true, "+1"}, {-0.5, true, "-50"}, {0.25, true, "+25"},
+        {-0.35, true, "-35"}, {0, true, "0"},      {0.3, false, "30"},  {0.4, false, "40"},
     };
     for (const auto& t : texts)
         EXPECT_EQ(LookPickerModel::valueText(t.value, t.isSigned), QString::fromLatin1(t.text)) << t.value;
@@ -96,13 +95,11 @@ TEST(LookPicker, TitlesValueTextsAndWhatTheControlsOffer)
     EXPECT_FALSE(p.model.showsIntensity());
 }
 
-TEST(LookPicker, SavingTrimsTheNameAndDeletingKeepsTheBuiltInLooks)
-{
+TEST(LookPicker, SavingTrimsTheNameAndDeletingKeepsTheBuiltInLooks) {
     Picker p;
     p.model.setLook(halfOf(builtIn("Cool").look));
     EXPECT_EQ(p.selectedNames(), QStringList{"Cool"});
-    EXPECT_EQ(LookPickerModel::fromMap(p.model.lookOf(p.model.tiles()[4].toMap()["id"].toString())),
-              NamedLook::builtIns()[4].look)
+    EXPECT_EQ(LookPickerModel::fromMap(p.model.lookOf(p.model.tiles()[4].toMap()["id"].toString())), NamedLook::builtIns()[4].look)
         << "a tile hands over its look with its own strength";
 
     EXPECT_FALSE(p.model.save(QStringLiteral(" \t\u2003 ")));
@@ -122,8 +119,7 @@ TEST(LookPicker, SavingTrimsTheNameAndDeletingKeepsTheBuiltInLooks)
     EXPECT_EQ(LookPresetStore::load(p.settings).size(), 1u);
 }
 
-TEST(LookPicker, ThumbnailsRenderForANewStillOrANewCountOnly)
-{
+TEST(LookPicker, ThumbnailsRenderForANewStillOrANewCountOnly) {
     Picker p;
     EXPECT_TRUE(p.model.thumbnail(p.model.tiles()[0].toMap()["id"].toString()).isNull());
 
@@ -136,7 +132,7 @@ TEST(LookPicker, ThumbnailsRenderForANewStillOrANewCountOnly)
     ASSERT_EQ(original.size(), QSize(128, 160));
     EXPECT_NE(original, p.model.thumbnail(monoId));
 
-    p.model.setPicture(first);  // the same still: nothing to do
+    p.model.setPicture(first);       // the same still: nothing to do
     p.model.setLook(lookWith(0.5));  // nor for a new current look
     EXPECT_EQ(p.model.thumbnailRenders(), 1);
 
@@ -147,5 +143,5 @@ TEST(LookPicker, ThumbnailsRenderForANewStillOrANewCountOnly)
     EXPECT_FALSE(p.model.thumbnail(p.model.tiles().last().toMap()["id"].toString()).isNull());
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

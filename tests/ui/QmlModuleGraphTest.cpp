@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -90,7 +90,7 @@ std::string joined(const std::vector<std::string>& modules) {
     return text;
 }
 
-} // namespace
+}  // namespace
 
 TEST(QmlModuleGraph, FindsACycleOfAnyLength) {
     struct Case {

@@ -19,17 +19,18 @@ namespace tessary::test {
 // import path, as the window shows it.
 class QuickPage {
 public:
-    QuickPage() { m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml")); m_view.setResizeMode(QQuickView::SizeRootObjectToView); }
+    QuickPage() {
+        m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_view.setResizeMode(QQuickView::SizeRootObjectToView);
+    }
 
     QQuickView& view() { return m_view; }
     QQmlContext* context() { return m_view.rootContext(); }
 
     // Loads and shows the page; an empty string when it is up, else the first error.
-    std::string show(const char* source, QSize size)
-    {
+    std::string show(const char* source, QSize size) {
         QFile page(m_dir.filePath(QStringLiteral("Page.qml")));
-        if (!page.open(QIODevice::WriteOnly))
-            return "cannot write the page";
+        if (!page.open(QIODevice::WriteOnly)) return "cannot write the page";
         page.write(source);
         page.close();
         m_view.resize(size);
@@ -44,23 +45,16 @@ public:
     // The first item (or object) of that name: in the visual tree, where repeaters put their
     // items, then among the QObject children.
     template <typename T = QQuickItem>
-    T* find(const char* name)
-    {
-        if (!root())
-            return nullptr;
-        if (auto* item = qobject_cast<T*>(findItem(m_view.contentItem(), QString::fromLatin1(name))))
-            return item;
+    T* find(const char* name) {
+        if (!root()) return nullptr;
+        if (auto* item = qobject_cast<T*>(findItem(m_view.contentItem(), QString::fromLatin1(name)))) return item;
         return root()->findChild<T*>(QString::fromLatin1(name));
     }
-    static QQuickItem* findItem(QQuickItem* from, const QString& name)
-    {
-        if (!from)
-            return nullptr;
-        if (from->objectName() == name)
-            return from;
+    static QQuickItem* findItem(QQuickItem* from, const QString& name) {
+        if (!from) return nullptr;
+        if (from->objectName() == name) return from;
         for (QQuickItem* child : from->childItems())
-            if (QQuickItem* found = findItem(child, name))
-                return found;
+            if (QQuickItem* found = findItem(child, name)) return found;
         return nullptr;
     }
 
@@ -68,27 +62,21 @@ public:
     QPoint centreOf(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
     // Waits for the layout first: an item just made visible is placed by its positioner only at
     // the next polish, and its centre would be a stale point over some other control.
-    void click(QQuickItem* item)
-    {
+    void click(QQuickItem* item) {
         QQuickTest::qWaitForPolish(&m_view, 5000);
         QTest::mouseClick(&m_view, Qt::LeftButton, {}, centreOf(item));
     }
 
     // Waits until no page of the view is turning (items with a true "turning" property): a
     // click during a turn lands where the moving page is, not where it comes to rest.
-    bool waitForTurns(int timeoutMs = 5000)
-    {
+    bool waitForTurns(int timeoutMs = 5000) {
         return QTest::qWaitFor([&] { return !turning(m_view.contentItem()); }, timeoutMs);
     }
-    static bool turning(QQuickItem* from)
-    {
-        if (!from)
-            return false;
-        if (from->property("turning").toBool())
-            return true;
+    static bool turning(QQuickItem* from) {
+        if (!from) return false;
+        if (from->property("turning").toBool()) return true;
         for (QQuickItem* child : from->childItems())
-            if (turning(child))
-                return true;
+            if (turning(child)) return true;
         return false;
     }
 
@@ -98,9 +86,8 @@ private:
 };
 
 // Generous by default: a loaded two-core machine is slow to load pages and first frames.
-inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000)
-{
+inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000) {
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
-} // namespace tessary::test
+}  // namespace tessary::test

@@ -22,17 +22,12 @@ InspectorView { objectName: "inspector"; width: 370; height: 900; page: studioPa
 
 using ScreenPageView = StudioPageFixture;
 
-QQuickItem* findNamed(QQuickItem* from, const QString& name)
-{
-    return QuickPage::findItem(from, name);
-}
+QQuickItem* findNamed(QQuickItem* from, const QString& name) { return QuickPage::findItem(from, name); }
 
 // Scrolls the page holding `item` until the item is in view.
-void scrollTo(QQuickItem* item)
-{
+void scrollTo(QQuickItem* item) {
     for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
-        if (!p->inherits("QQuickFlickable"))
-            continue;
+        if (!p->inherits("QQuickFlickable")) continue;
         auto* content = p->property("contentItem").value<QQuickItem*>();
         const double y = item->mapToItem(content, QPointF(0, 0)).y();
         const double most = std::max(0.0, p->property("contentHeight").toDouble() - p->height());
@@ -43,8 +38,7 @@ void scrollTo(QQuickItem* item)
 }
 
 // The colour the window shows at the centre of an item.
-QColor shownAt(QuickPage& q, QQuickItem* item)
-{
+QColor shownAt(QuickPage& q, QQuickItem* item) {
     const QImage shot = q.view().grabWindow();
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)) * q.view().devicePixelRatio();
     return shot.pixelColor(centre.toPoint());
@@ -52,12 +46,10 @@ QColor shownAt(QuickPage& q, QQuickItem* item)
 
 bool isOrange(const QColor& c) { return c.red() > 200 && c.green() > 90 && c.green() < 170 && c.blue() < 60; }
 
-TEST_F(ScreenPageView, AppTilesAndWindowRowsShowTheApplicationsOwnIcon)
-{
+TEST_F(ScreenPageView, AppTilesAndWindowRowsShowTheApplicationsOwnIcon) {
     // A window of another process with a 16 × 16 orange icon, and a process with no window.
     QProcess window, windowless;
-    window.start(QStringLiteral(TESSARY_TEST_WINDOW),
-                 {"Icon Window", "IconApp", "200", "200", "600", "400", "ff8000"});
+    window.start(QStringLiteral(TESSARY_TEST_WINDOW), {"Icon Window", "IconApp", "200", "200", "600", "400", "ff8000"});
     windowless.start(QStringLiteral("sleep"), {"60"});
     ASSERT_TRUE(window.waitForStarted() && windowless.waitForStarted());
     auto stop = qScopeGuard([&] {
@@ -72,11 +64,12 @@ TEST_F(ScreenPageView, AppTilesAndWindowRowsShowTheApplicationsOwnIcon)
     QTest::qWait(400);  // the page's turn
     quick.click(quick.find("kind_app"));
     QQuickItem* tile = nullptr;
-    const bool listed = waitFor([&] {
-        if (!(tile = quick.find("app_aIconApp")))
-            quick.click(quick.find("refreshSources"));
-        return tile != nullptr;
-    }, 15000);
+    const bool listed = waitFor(
+        [&] {
+            if (!(tile = quick.find("app_aIconApp"))) quick.click(quick.find("refreshSources"));
+            return tile != nullptr;
+        },
+        15000);
     ASSERT_TRUE(listed) << model->screenOptions().size() << " sources";
 
     // The tile shows the process's own icon, not the generic symbol.
@@ -90,12 +83,14 @@ TEST_F(ScreenPageView, AppTilesAndWindowRowsShowTheApplicationsOwnIcon)
     // Its window's row shows the same icon.
     quick.click(quick.find("kind_window"));
     QQuickItem* row = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (const ScreenOption& o : model->screenOptions())
-            if (o.kind == ScreenOption::Kind::window && o.title == QLatin1String("Icon Window"))
-                row = quick.find(("window_" + o.id).toLatin1().constData());
-        return row != nullptr;
-    }, 5000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const ScreenOption& o : model->screenOptions())
+                if (o.kind == ScreenOption::Kind::window && o.title == QLatin1String("Icon Window"))
+                    row = quick.find(("window_" + o.id).toLatin1().constData());
+            return row != nullptr;
+        },
+        5000));
     auto* rowIcon = findNamed(row, QStringLiteral("appIconPicture"));
     ASSERT_TRUE(rowIcon);
     ASSERT_TRUE(waitFor([&] { return rowIcon->property("hasImage").toBool(); }, 8000));
@@ -109,7 +104,8 @@ TEST_F(ScreenPageView, AppTilesAndWindowRowsShowTheApplicationsOwnIcon)
 import QtQuick
 import Tessary.Ui.Studio
 Row { AppIcon { objectName: "windowless"; size: 34 } AppIcon { objectName: "none"; size: 34 } }
-)", QUrl());
+)",
+                     QUrl());
     std::unique_ptr<QObject> icons(fallback.create());
     ASSERT_TRUE(icons) << fallback.errorString().toStdString();
     auto* windowlessIcon = icons->findChild<QQuickItem*>("windowless");
@@ -121,8 +117,7 @@ Row { AppIcon { objectName: "windowless"; size: 34 } AppIcon { objectName: "none
     }
 }
 
-TEST_F(ScreenPageView, DesktopModeShowsTheBackgroundControlsInPlaceOfTheLayout)
-{
+TEST_F(ScreenPageView, DesktopModeShowsTheBackgroundControlsInPlaceOfTheLayout) {
     // Desktop mode stays while the launcher's bar is up.
     model->setLauncherState(true, true);
     page.setMode(QStringLiteral("desktop"));
@@ -143,7 +138,12 @@ TEST_F(ScreenPageView, DesktopModeShowsTheBackgroundControlsInPlaceOfTheLayout)
     ASSERT_TRUE(gradient);
     scrollTo(gradient);
     quick.click(gradient);
-    ASSERT_TRUE(waitFor([&] { return findNamed(controls, QStringLiteral("gradient_ocean")) && findNamed(controls, QStringLiteral("gradient_ocean"))->isVisible(); }, 2000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return findNamed(controls, QStringLiteral("gradient_ocean")) &&
+                   findNamed(controls, QStringLiteral("gradient_ocean"))->isVisible();
+        },
+        2000));
     auto* ocean = findNamed(controls, QStringLiteral("gradient_ocean"));
     scrollTo(ocean);
     quick.click(ocean);
@@ -165,10 +165,8 @@ TEST_F(ScreenPageView, DesktopModeShowsTheBackgroundControlsInPlaceOfTheLayout)
 // with its size and offers to choose again; what Wayland does not allow is said, not offered.
 class WaylandScreenPageView : public StudioPageFixture {
 protected:
-    void SetUp() override
-    {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs the test display";
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the test display";
         session = std::make_unique<WaylandSession>();
         TESSARY_REQUIRE_WAYLAND_SESSION(*session);
         PortalScreenCaptureOptions options;
@@ -182,8 +180,7 @@ protected:
     std::string token;
 };
 
-TEST_F(WaylandScreenPageView, TheChosenScreenChooseAgainAndWhatWaylandDoesNotAllow)
-{
+TEST_F(WaylandScreenPageView, TheChosenScreenChooseAgainAndWhatWaylandDoesNotAllow) {
     ASSERT_EQ(quick.show(kScreenPageInspector, {370, 900}), "");
     ASSERT_TRUE(waitFor([&] { return model->screenChosenInPicker() && !model->screenOptions().empty(); }, 30000));
     QTest::qWait(400);  // the page's turn
@@ -201,7 +198,8 @@ TEST_F(WaylandScreenPageView, TheChosenScreenChooseAgainAndWhatWaylandDoesNotAll
     ASSERT_TRUE(hide);
     EXPECT_FALSE(hide->isEnabled());
     EXPECT_FALSE(hide->property("checked").toBool());
-    EXPECT_TRUE(hide->property("subtitle").toString().contains("cannot be kept out")) << hide->property("subtitle").toString().toStdString();
+    EXPECT_TRUE(hide->property("subtitle").toString().contains("cannot be kept out"))
+        << hide->property("subtitle").toString().toStdString();
     EXPECT_TRUE(quick.find("showPointer")->property("subtitle").toString().contains("cannot be restyled"));
     scrollTo(hide);
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("ScreenPage-wayland")).isEmpty());
@@ -218,15 +216,19 @@ TEST_F(WaylandScreenPageView, TheChosenScreenChooseAgainAndWhatWaylandDoesNotAll
     scrollTo(again);
     quick.click(again);
     ASSERT_TRUE(waitFor([&] { return session->pickerShown() == 2; }, 30000));
-    ASSERT_TRUE(waitFor([&] {
-        return model->screenOptions().size() == 1 && model->screenOptions()[0].subtitle == QStringLiteral("800 × 600");
-    }, 30000));
-    ASSERT_TRUE(waitFor([&] {
-        const Frame latest = engine->screen().latest();
-        return model->captureRunning() && latest.width() == 800 && latest.height() == 600;
-    }, 30000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return model->screenOptions().size() == 1 && model->screenOptions()[0].subtitle == QStringLiteral("800 × 600");
+        },
+        30000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const Frame latest = engine->screen().latest();
+            return model->captureRunning() && latest.width() == 800 && latest.height() == 600;
+        },
+        30000));
     EXPECT_FALSE(token.empty());
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

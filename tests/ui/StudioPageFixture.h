@@ -6,12 +6,12 @@
 #include "QuickPage.h"
 
 #include "capture/CaptureEngine.h"
-#include "support/PatternCamera.h"
 #include "platform/settings/Settings.h"
 #include "studio/Library.h"
 #include "studio/LiveStudioEngine.h"
 #include "studio/PresetStore.h"
 #include "studio/StudioModel.h"
+#include "support/PatternCamera.h"
 #include "ui/studio/PreviewSource.h"
 #include "ui/studio/StudioPage.h"
 
@@ -36,10 +36,8 @@ public:
 
 class StudioPageFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs the test display";
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the test display";
         ASSERT_TRUE(dir.isValid());
         cameras = std::make_shared<PatternCameraBackend>(cameraSpecs);
         settings = std::make_unique<Settings>(dir.filePath("settings.json"));
@@ -48,8 +46,7 @@ protected:
         scheduler = StudioScheduler::eventLoop();
         CaptureEngine::Services services;
         services.cameras.push_back(cameras);
-        if (screens)
-            services.screens = screens;
+        if (screens) services.screens = screens;
         engine = std::make_unique<CaptureEngine>(std::move(services));
         live = screens ? std::make_unique<LiveStudioEngine>(*engine, screens) : std::make_unique<LiveStudioEngine>(*engine);
         model = std::make_unique<StudioModel>(
@@ -62,10 +59,8 @@ protected:
         quick.context()->setContextProperty(QStringLiteral("previewSource"), preview.get());
     }
 
-    void TearDown() override
-    {
-        if (model)
-            model->flushSettings();
+    void TearDown() override {
+        if (model) model->flushSettings();
     }
 
     // The cameras connected; a fixture may leave none.
@@ -88,4 +83,4 @@ protected:
     QuickPage quick;  // last: the view goes before the objects it shows
 };
 
-} // namespace tessary::test
+}  // namespace tessary::test

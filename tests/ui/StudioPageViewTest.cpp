@@ -22,17 +22,14 @@ Item {
 
 using StudioPageView = StudioPageFixture;
 
-int panelCount(QuickPage& q)
-{
+int panelCount(QuickPage& q) {
     int n = 0;
     for (const char* name : {"panel_camera", "panel_screen"})
-        if (auto* item = q.find(name); item && item->isVisible())
-            ++n;
+        if (auto* item = q.find(name); item && item->isVisible()) ++n;
     return n;
 }
 
-TEST_F(StudioPageView, SwitchingCameraDualAndDesktopChangesTheCanvas)
-{
+TEST_F(StudioPageView, SwitchingCameraDualAndDesktopChangesTheCanvas) {
     ASSERT_EQ(quick.show(kStudioPage, {1100, 980}), "");
     auto* preview = quick.find<LivePreview>("livePreview");
     ASSERT_TRUE(preview);
@@ -81,8 +78,7 @@ protected:
     StudioPageWithoutCamera() { cameraSpecs.clear(); }
 };
 
-TEST_F(StudioPageWithoutCamera, TheEmptyCameraPanelIsOneEvenColourUnderItsCard)
-{
+TEST_F(StudioPageWithoutCamera, TheEmptyCameraPanelIsOneEvenColourUnderItsCard) {
     page.setMode(QStringLiteral("camera"));
     ASSERT_EQ(quick.show(kStudioPage, {1100, 980}), "");
     auto* preview = quick.find<LivePreview>("livePreview");
@@ -120,8 +116,7 @@ TEST_F(StudioPageWithoutCamera, TheEmptyCameraPanelIsOneEvenColourUnderItsCard)
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("StudioPage-no-camera")).isEmpty());
 }
 
-TEST_F(StudioPageView, PresetBarSavesRenamesAndDeletesAPreset)
-{
+TEST_F(StudioPageView, PresetBarSavesRenamesAndDeletesAPreset) {
     ASSERT_EQ(quick.show(kStudioPage, {1100, 980}), "");
     auto* label = quick.find("presetLabel");
     ASSERT_TRUE(label);
@@ -131,21 +126,18 @@ TEST_F(StudioPageView, PresetBarSavesRenamesAndDeletesAPreset)
         quick.click(quick.find("presetBar"));
         auto* menuItem = quick.root()->findChild<QObject*>(QString::fromLatin1(item));
         QQuickItem* visual = qobject_cast<QQuickItem*>(menuItem);
-        if (!visual || !waitFor([&] { return visual->isVisible() && visual->width() > 0; }, 2000))
-            return false;
+        if (!visual || !waitFor([&] { return visual->isVisible() && visual->width() > 0; }, 2000)) return false;
         QTest::qWait(250);  // the menu's opening transition
         quick.click(visual);
         return true;
     };
     auto typeName = [&](const QString& name) {
         auto* field = quick.root()->window()->contentItem()->findChild<QQuickItem*>(QStringLiteral("nameField"));
-        if (!field || !waitFor([&] { return field->isVisible(); }, 2000))
-            return false;
+        if (!field || !waitFor([&] { return field->isVisible(); }, 2000)) return false;
         QTest::qWait(250);
         field->setProperty("text", name);
         auto* save = quick.root()->window()->contentItem()->findChild<QQuickItem*>(QStringLiteral("saveButton"));
-        if (!save || !save->isEnabled())
-            return false;
+        if (!save || !save->isEnabled()) return false;
         quick.click(save);
         return true;
     };
@@ -176,8 +168,7 @@ TEST_F(StudioPageView, PresetBarSavesRenamesAndDeletesAPreset)
     EXPECT_TRUE(presets->presets(PresetCategory::dual).empty());
 }
 
-TEST_F(StudioPageView, RecordingViewCountsDownRunsTheTimeAndLocksTheMicrophone)
-{
+TEST_F(StudioPageView, RecordingViewCountsDownRunsTheTimeAndLocksTheMicrophone) {
     ASSERT_EQ(quick.show(kStudioPage, {1100, 980}), "");
     ASSERT_TRUE(waitFor([&] { return model->captureRunning() && model->cameraAccess() == AccessState::granted; }, 10000));
     auto* record = quick.find("recordButton");
@@ -209,5 +200,5 @@ TEST_F(StudioPageView, RecordingViewCountsDownRunsTheTimeAndLocksTheMicrophone)
     EXPECT_TRUE(mic->isEnabled());
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

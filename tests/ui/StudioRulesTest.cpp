@@ -8,9 +8,10 @@
 namespace tessary::test {
 namespace {
 
-TEST(StudioRules, StageRoomNeverDropsBelowTheMinimum)
-{
-    const struct { Size page, room; } cases[] = {
+TEST(StudioRules, StageRoomNeverDropsBelowTheMinimum) {
+    const struct {
+        Size page, room;
+    } cases[] = {
         {{1200, 900}, {1128, 738}},
         {{250, 400}, {200, 300}},
         {{272, 462}, {200, 300}},
@@ -23,10 +24,14 @@ TEST(StudioRules, StageRoomNeverDropsBelowTheMinimum)
     }
 }
 
-TEST(StudioRules, FrameChoiceTakesTheFirstBranchThatApplies)
-{
+TEST(StudioRules, FrameChoiceTakesTheFirstBranchThatApplies) {
     using F = StageMetrics::Frame;
-    const struct { const char* name; std::optional<double> aspect; bool plain, landscape, device; F frame; } cases[] = {
+    const struct {
+        const char* name;
+        std::optional<double> aspect;
+        bool plain, landscape, device;
+        F frame;
+    } cases[] = {
         {"studio landscape", std::nullopt, false, true, true, F::monitor},
         {"studio vertical with frames", std::nullopt, false, false, true, F::phone},
         {"studio vertical without frames", std::nullopt, false, false, false, F::portraitCard},
@@ -38,16 +43,17 @@ TEST(StudioRules, FrameChoiceTakesTheFirstBranchThatApplies)
         {"16:9 shape on a vertical stage", 1.78, false, false, true, F::phone},
         {"square", 1.0, false, false, true, F::plainCard},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(StageMetrics::choose(c.aspect, c.plain, c.landscape, c.device), c.frame) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(StageMetrics::choose(c.aspect, c.plain, c.landscape, c.device), c.frame) << c.name;
 }
 
-TEST(StudioRules, PhoneIsLimitedByTheNarrowerSideAndHoldsA916Picture)
-{
+TEST(StudioRules, PhoneIsLimitedByTheNarrowerSideAndHoldsA916Picture) {
     const double ratio = 2 * 0.034 + (1 - 2 * 0.034) * 874.0 / 402.0;
-    const struct { Size room; double device; } cases[] = {
-        {{300, 2000}, 300},            // tall and narrow: the width limits
-        {{2000, 800}, 800 / ratio},    // wide and short: the height limits
+    const struct {
+        Size room;
+        double device;
+    } cases[] = {
+        {{300, 2000}, 300},          // tall and narrow: the width limits
+        {{2000, 800}, 800 / ratio},  // wide and short: the height limits
     };
     for (const auto& c : cases) {
         const auto p = StageMetrics::phone(c.room);
@@ -60,9 +66,12 @@ TEST(StudioRules, PhoneIsLimitedByTheNarrowerSideAndHoldsA916Picture)
     }
 }
 
-TEST(StudioRules, MonitorStandIsAtMostSeventyAndTheScreenIs169)
-{
-    const struct { Size room; bool framed; double stand; } cases[] = {
+TEST(StudioRules, MonitorStandIsAtMostSeventyAndTheScreenIs169) {
+    const struct {
+        Size room;
+        bool framed;
+        double stand;
+    } cases[] = {
         {{1600, 900}, true, 70},
         {{1600, 400}, true, 48},
         {{1600, 900}, false, 0},
@@ -79,12 +88,15 @@ TEST(StudioRules, MonitorStandIsAtMostSeventyAndTheScreenIs169)
     }
 }
 
-TEST(StudioRules, ControlBarEnableMatrix)
-{
+TEST(StudioRules, ControlBarEnableMatrix) {
     using P = ControlBarRules::Phase;
     using E = ControlBarRules::Enabled;
     // microphone, system audio, mirror, swap, framing, camera preview, record
-    const struct { CaptureMode mode; P phase; E enabled; } cases[] = {
+    const struct {
+        CaptureMode mode;
+        P phase;
+        E enabled;
+    } cases[] = {
         {CaptureMode::camera, P::idle, {true, true, true, false, false, false, true}},
         {CaptureMode::dual, P::idle, {true, true, true, true, true, true, true}},
         {CaptureMode::dual, P::countdown, {false, false, true, true, true, true, true}},
@@ -96,10 +108,14 @@ TEST(StudioRules, ControlBarEnableMatrix)
         EXPECT_EQ(ControlBarRules::enabled(c.mode, c.phase), c.enabled) << int(c.mode) << "/" << int(c.phase);
 }
 
-TEST(StudioRules, RecordButtonAndReadoutTextsFollowThePhase)
-{
+TEST(StudioRules, RecordButtonAndReadoutTextsFollowThePhase) {
     using P = ControlBarRules::Phase;
-    const struct { const char* name; const char* tip; const char* label; const char* readout; } cases[] = {
+    const struct {
+        const char* name;
+        const char* tip;
+        const char* label;
+        const char* readout;
+    } cases[] = {
         {"idle", "Start recording  Ctrl+R", "Start Recording", "0:00"},
         {"countdown", "Cancel", "Start Recording", "Get ready"},
         {"recording", "Stop recording  Ctrl+R", "Stop Recording", ""},
@@ -114,16 +130,22 @@ TEST(StudioRules, RecordButtonAndReadoutTextsFollowThePhase)
     }
 }
 
-TEST(StudioRules, LevelBarsLightStrictlyAboveTheirThreshold)
-{
-    const struct { double level; int lit; } cases[] = {{0, 0}, {0.2, 1}, {0.21, 2}, {0.6, 3}, {0.8, 4}, {0.81, 5}, {1, 5}};
-    for (const auto& c : cases)
-        EXPECT_EQ(ControlBarRules::litBars(c.level), c.lit) << c.level;
+TEST(StudioRules, LevelBarsLightStrictlyAboveTheirThreshold) {
+    const struct {
+        double level;
+        int lit;
+    } cases[] = {{0, 0}, {0.2, 1}, {0.21, 2}, {0.6, 3}, {0.8, 4}, {0.81, 5}, {1, 5}};
+    for (const auto& c : cases) EXPECT_EQ(ControlBarRules::litBars(c.level), c.lit) << c.level;
 }
 
-TEST(StudioRules, SplitDragClampsAndSnapsOnceEachEntry)
-{
-    const struct { const char* name; double start, dy; bool wasSnapped; double split; bool snapped, tap; } cases[] = {
+TEST(StudioRules, SplitDragClampsAndSnapsOnceEachEntry) {
+    const struct {
+        const char* name;
+        double start, dy;
+        bool wasSnapped;
+        double split;
+        bool snapped, tap;
+    } cases[] = {
         {"into the snap zone taps", 0.5, 5, false, 0.5, true, true},
         {"inside the zone does not tap again", 0.5, 14, true, 0.5, true, false},
         {"0.515 leaves the zone", 0.5, 15, true, 0.515, false, false},
@@ -139,9 +161,12 @@ TEST(StudioRules, SplitDragClampsAndSnapsOnceEachEntry)
     }
 }
 
-TEST(StudioRules, ProportionsNameEachSourceShare)
-{
-    const struct { double split; bool screenOnTop; const char* text; } cases[] = {
+TEST(StudioRules, ProportionsNameEachSourceShare) {
+    const struct {
+        double split;
+        bool screenOnTop;
+        const char* text;
+    } cases[] = {
         {0.62, true, "Screen 62%  \u00B7  Camera 38%"},
         {0.3, false, "Screen 70%  \u00B7  Camera 30%"},
         {0.505, true, "Screen 51%  \u00B7  Camera 49%"},
@@ -150,14 +175,16 @@ TEST(StudioRules, ProportionsNameEachSourceShare)
         EXPECT_EQ(SplitRule::proportions(c.split, c.screenOnTop), QString::fromUtf8(c.text)) << c.split;
 }
 
-TEST(StudioRules, PresetNamesAreTrimmedOfSpacesAndTabsOnly)
-{
-    const struct { const char* typed; const char* stored; } cases[] = {
+TEST(StudioRules, PresetNamesAreTrimmedOfSpacesAndTabsOnly) {
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {
         {"  Talk  ", "Talk"}, {"\tTalk\t ", "Talk"}, {"   ", ""}, {"Talk\n", "Talk\n"}, {"My  Dual", "My  Dual"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StudioPage::trimmedName(QString::fromLatin1(c.typed)), QString::fromLatin1(c.stored)) << c.typed;
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

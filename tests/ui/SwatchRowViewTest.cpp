@@ -31,8 +31,7 @@ Rectangle {
 
 QColor current(QuickPage& page) { return page.root()->property("current").value<QColor>(); }
 
-TEST(SwatchRowView, OurColourPanelPicksAnyColourAndKeepsTheOpacity)
-{
+TEST(SwatchRowView, OurColourPanelPicksAnyColourAndKeepsTheOpacity) {
     QuickPage page;
     ASSERT_EQ(page.show(kSwatchRowPage, {360, 420}), "");
     auto* row = page.find("row");
@@ -51,7 +50,8 @@ TEST(SwatchRowView, OurColourPanelPicksAnyColourAndKeepsTheOpacity)
     EXPECT_LT(c.greenF(), 0.05);
     EXPECT_NEAR(c.alphaF(), 0.5, 0.01) << "a picked colour keeps the opacity";
     // Its bottom edge is black.
-    QTest::mouseClick(&page.view(), Qt::LeftButton, {}, field->mapToScene(QPointF(field->width() / 2, field->height() - 1)).toPoint());
+    QTest::mouseClick(&page.view(), Qt::LeftButton, {},
+                      field->mapToScene(QPointF(field->width() / 2, field->height() - 1)).toPoint());
     c = current(page);
     EXPECT_LT(c.valueF(), 0.05);
 
@@ -60,8 +60,7 @@ TEST(SwatchRowView, OurColourPanelPicksAnyColourAndKeepsTheOpacity)
     ASSERT_TRUE(hex);
     page.click(hex);
     QTest::keyClick(&page.view(), Qt::Key_A, Qt::ControlModifier);
-    for (char key : std::string("336699"))
-        QTest::keyClick(&page.view(), key);
+    for (char key : std::string("336699")) QTest::keyClick(&page.view(), key);
     QTest::keyClick(&page.view(), Qt::Key_Return);
     c = current(page);
     EXPECT_EQ(c.name(), QStringLiteral("#336699"));
@@ -78,5 +77,5 @@ TEST(SwatchRowView, OurColourPanelPicksAnyColourAndKeepsTheOpacity)
     EXPECT_NEAR(c.alphaF(), 0.25, 0.03);
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

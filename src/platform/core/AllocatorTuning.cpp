@@ -9,4 +9,4 @@ void mapLargeBuffersApart() {
     mallopt(M_MMAP_THRESHOLD, int(kSeparatelyMappedBytes));
 }
 
-} // namespace tessary
+}  // namespace tessary

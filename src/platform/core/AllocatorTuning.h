@@ -16,4 +16,4 @@ inline constexpr std::size_t kSeparatelyMappedBytes = std::size_t(1) << 20;
 // frame. Call once, at the start of main(), before any thread.
 void mapLargeBuffersApart();
 
-} // namespace tessary
+}  // namespace tessary

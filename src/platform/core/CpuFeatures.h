@@ -24,4 +24,4 @@ inline bool hasAvx2() {
 #endif
 }
 
-} // namespace tessary::cpu
+}  // namespace tessary::cpu

@@ -89,4 +89,4 @@ inline bool isFinite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y);
 inline bool isFinite(Size s) { return std::isfinite(s.width) && std::isfinite(s.height); }
 inline bool isFinite(const Rect& r) { return isFinite(r.origin) && isFinite(r.size); }
 
-} // namespace tessary
+}  // namespace tessary

@@ -43,4 +43,4 @@ private:
     SlotRing<T> m_slots;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -15,4 +15,4 @@ inline Rect rectOf(const QRect& r) { return {double(r.x()), double(r.y()), doubl
 inline QRectF qrect(const Rect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 inline QPointF qpoint(Point p) { return {p.x, p.y}; }
 
-} // namespace tessary
+}  // namespace tessary

@@ -18,16 +18,28 @@ public:
     bool ok() const { return m_v.index() == 0; }
     explicit operator bool() const { return ok(); }
 
-    T& value() & { assert(ok()); return std::get<0>(m_v); }
-    const T& value() const& { assert(ok()); return std::get<0>(m_v); }
-    T&& value() && { assert(ok()); return std::get<0>(std::move(m_v)); }
+    T& value() & {
+        assert(ok());
+        return std::get<0>(m_v);
+    }
+    const T& value() const& {
+        assert(ok());
+        return std::get<0>(m_v);
+    }
+    T&& value() && {
+        assert(ok());
+        return std::get<0>(std::move(m_v));
+    }
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
     T&& operator*() && { return std::move(*this).value(); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
 
-    const E& error() const { assert(!ok()); return std::get<1>(m_v); }
+    const E& error() const {
+        assert(!ok());
+        return std::get<1>(m_v);
+    }
 
     T valueOr(T fallback) const& { return ok() ? value() : std::move(fallback); }
 
@@ -45,11 +57,14 @@ public:
 
     bool ok() const { return !m_failed; }
     explicit operator bool() const { return ok(); }
-    const E& error() const { assert(m_failed); return m_error; }
+    const E& error() const {
+        assert(m_failed);
+        return m_error;
+    }
 
 private:
     E m_error{};
     bool m_failed = false;
 };
 
-} // namespace tessary
+}  // namespace tessary

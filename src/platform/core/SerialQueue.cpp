@@ -66,4 +66,4 @@ void SerialQueue::run() {
     }
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -26,8 +26,8 @@ public:
     template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, SerialTask>>>
     SerialTask(F&& f) {  // NOLINT(google-explicit-constructor): tasks are written as lambdas
         using Fn = std::decay_t<F>;
-        if constexpr (sizeof(Fn) <= inlineBytes && alignof(Fn) <= alignof(std::max_align_t)
-                      && std::is_nothrow_move_constructible_v<Fn>) {
+        if constexpr (sizeof(Fn) <= inlineBytes && alignof(Fn) <= alignof(std::max_align_t) &&
+                      std::is_nothrow_move_constructible_v<Fn>) {
             new (m_storage) Fn(std::forward<F>(f));
             m_ops = &inlineOps<Fn>;
         } else {
@@ -61,18 +61,16 @@ private:
         void (*destroy)(void*);
     };
     template <class Fn>
-    static constexpr Ops inlineOps{
-        [](void* p) { (*static_cast<Fn*>(p))(); },
-        [](void* from, void* to) {
-            new (to) Fn(std::move(*static_cast<Fn*>(from)));
-            static_cast<Fn*>(from)->~Fn();
-        },
-        [](void* p) { static_cast<Fn*>(p)->~Fn(); }};
+    static constexpr Ops inlineOps{[](void* p) { (*static_cast<Fn*>(p))(); },
+                                   [](void* from, void* to) {
+                                       new (to) Fn(std::move(*static_cast<Fn*>(from)));
+                                       static_cast<Fn*>(from)->~Fn();
+                                   },
+                                   [](void* p) { static_cast<Fn*>(p)->~Fn(); }};
     template <class Fn>
-    static constexpr Ops heapOps{
-        [](void* p) { (**static_cast<Fn**>(p))(); },
-        [](void* from, void* to) { *static_cast<Fn**>(to) = *static_cast<Fn**>(from); },
-        [](void* p) { delete *static_cast<Fn**>(p); }};
+    static constexpr Ops heapOps{[](void* p) { (**static_cast<Fn**>(p))(); },
+                                 [](void* from, void* to) { *static_cast<Fn**>(to) = *static_cast<Fn**>(from); },
+                                 [](void* p) { delete *static_cast<Fn**>(p); }};
 
     void moveFrom(SerialTask& other) {
         if (other.m_ops) other.m_ops->move(other.m_storage, m_storage);
@@ -122,4 +120,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace tessary
+}  // namespace tessary

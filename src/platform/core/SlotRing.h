@@ -56,4 +56,4 @@ private:
     std::size_t m_count = 0;
 };
 
-} // namespace tessary
+}  // namespace tessary

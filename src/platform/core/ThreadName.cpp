@@ -24,4 +24,4 @@ void lowerCurrentThreadPriority() {
     (void)setpriority(PRIO_PROCESS, id_t(gettid()), 10);
 }
 
-} // namespace tessary
+}  // namespace tessary

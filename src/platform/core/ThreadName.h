@@ -23,4 +23,4 @@ void lowerCurrentThreadPriority();
 // The name the kernel keeps for `label`.
 std::string shortThreadName(std::string_view label);
 
-} // namespace tessary
+}  // namespace tessary

@@ -55,4 +55,4 @@ bool Uuid::isNil() const {
     return true;
 }
 
-} // namespace tessary
+}  // namespace tessary

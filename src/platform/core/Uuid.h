@@ -12,7 +12,7 @@ namespace tessary {
 // ("E621E1F8-C36C-495A-93FC-0C247A3E6E5F"), read in either case.
 class Uuid {
 public:
-    Uuid() = default;  // the nil UUID
+    Uuid() = default;      // the nil UUID
     static Uuid create();  // random (version 4)
     static std::optional<Uuid> parse(std::string_view text);
 
@@ -27,7 +27,7 @@ private:
     std::array<std::uint8_t, 16> m_bytes{};
 };
 
-} // namespace tessary
+}  // namespace tessary
 
 template <>
 struct std::hash<tessary::Uuid> {

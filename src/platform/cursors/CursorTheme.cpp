@@ -41,8 +41,8 @@ XSettings readXSettings(Display* display) {
     unsigned char* data = nullptr;
     // The owner may vanish between the two requests: its error must not end the process.
     XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    const int status = XGetWindowProperty(display, owner, property, 0, 1 << 20, False, property, &type, &format,
-                                          &count, &remaining, &data);
+    const int status = XGetWindowProperty(display, owner, property, 0, 1 << 20, False, property, &type, &format, &count,
+                                          &remaining, &data);
     XSync(display, False);
     XSetErrorHandler(previous);
     if (status != Success || !data) return {};
@@ -51,7 +51,7 @@ XSettings readXSettings(Display* display) {
     return parseXSettings(std::span(reinterpret_cast<const std::byte*>(data), count));
 }
 
-} // namespace
+}  // namespace
 
 CursorTheme desktopCursorTheme(const char* displayName) {
     CursorTheme theme;
@@ -87,4 +87,4 @@ CursorTheme desktopCursorTheme(const char* displayName) {
     return theme;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -20,4 +20,4 @@ struct CursorTheme {
 // display only the environment is read. Any thread; talks to the X server, so call it rarely.
 CursorTheme desktopCursorTheme(const char* display = nullptr);
 
-} // namespace tessary
+}  // namespace tessary

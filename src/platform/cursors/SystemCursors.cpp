@@ -23,7 +23,7 @@ struct ImageDeleter {
     void operator()(XcursorImage* image) const { XcursorImageDestroy(image); }
 };
 
-} // namespace
+}  // namespace
 
 std::optional<SystemCursorImage> systemCursorImage(SystemCursorShape shape) {
     return systemCursorImage(shape, desktopCursorTheme());
@@ -52,4 +52,4 @@ std::optional<SystemCursorImage> systemCursorImage(SystemCursorShape shape, cons
     return std::nullopt;
 }
 
-} // namespace tessary
+}  // namespace tessary

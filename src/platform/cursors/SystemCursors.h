@@ -31,4 +31,4 @@ struct SystemCursorImage {
 std::optional<SystemCursorImage> systemCursorImage(SystemCursorShape shape);
 std::optional<SystemCursorImage> systemCursorImage(SystemCursorShape shape, const CursorTheme& theme);
 
-} // namespace tessary
+}  // namespace tessary

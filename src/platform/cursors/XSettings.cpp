@@ -41,14 +41,14 @@ private:
     std::size_t m_at = 0;
 };
 
-} // namespace
+}  // namespace
 
 XSettings parseXSettings(std::span<const std::byte> data) {
     XSettings settings;
     if (data.size() < 12) return settings;
     XSettingsCursor in(data, data[0] != std::byte{0});
-    in.skip(4);                     // byte order and padding
-    in.number(4);                   // the manager's serial
+    in.skip(4);    // byte order and padding
+    in.number(4);  // the manager's serial
     const auto count = in.number(4);
     for (std::uint32_t i = 0; count && i < *count; ++i) {
         const auto type = in.number(1);
@@ -77,4 +77,4 @@ XSettings parseXSettings(std::span<const std::byte> data) {
     return settings;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -21,4 +21,4 @@ using XSettings = std::map<std::string, XSettingValue>;
 // ends the reading there: what came before it is kept, nothing past the data is read.
 XSettings parseXSettings(std::span<const std::byte> data);
 
-} // namespace tessary
+}  // namespace tessary

@@ -21,7 +21,7 @@ struct GioObjectFree {
 struct GioErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
 };
-} // namespace
+}  // namespace
 
 // GIO reads the desktop's own associations (mimeapps.list, the installed .desktop files), so a
 // file type with no application is found out here, before anything is started: a launcher
@@ -41,8 +41,8 @@ bool openWithDefaultApplication(const QString& path) {
     error.reset(rawError);
     if (!launched)
         qCWarning(logPlatform) << "could not start" << g_app_info_get_name(application.get()) << "for" << path
-                                         << (error ? error->message : "");
+                               << (error ? error->message : "");
     return launched;
 }
 
-} // namespace tessary::desktop
+}  // namespace tessary::desktop

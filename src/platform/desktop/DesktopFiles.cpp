@@ -23,9 +23,10 @@ void showItems(const QStringList& paths) {
     }
     QStringList urls;
     for (const QString& path : paths) urls << QUrl::fromLocalFile(path).toString();
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                                       QStringLiteral("/org/freedesktop/FileManager1"),
+                                                       QStringLiteral("org.freedesktop.FileManager1"),
+                                                       QStringLiteral("ShowItems"));
     call << urls << QString();
     // A file manager that has to start first can take seconds: the answer is awaited on the
     // event loop, never by blocking the window.
@@ -36,4 +37,4 @@ void showItems(const QStringList& paths) {
     });
 }
 
-} // namespace tessary::desktop
+}  // namespace tessary::desktop

@@ -16,4 +16,4 @@ void openFolder(const QString& folder);
 // No named program is ever started.
 bool openWithDefaultApplication(const QString& path);
 
-} // namespace tessary::desktop
+}  // namespace tessary::desktop

@@ -22,7 +22,7 @@ QDBusMessage screenSaverCall(const QString& method) {
     return QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath, kScreenSaverService, method);
 }
 
-} // namespace
+}  // namespace
 
 // The bus side: which hold a reply belongs to, and the cookie of the one granted.
 struct ScreenSaverInhibitor::Bus {
@@ -73,8 +73,7 @@ void ScreenSaverInhibitor::hold(const QString& reason) {
                                  qCInfo(logPlatform) << "screen saver not inhibited:" << reply.error().message();
                                  return;
                              }
-                             if (bus->held && bus->generation == generation && !bus->cookie)
-                                 bus->cookie = reply.value();
+                             if (bus->held && bus->generation == generation && !bus->cookie) bus->cookie = reply.value();
                              else  // released (or held anew) while the answer was on its way
                                  bus->uninhibit(reply.value());
                          });
@@ -124,4 +123,4 @@ bool ScreenSaverInhibitor::x11Suspended() const { return m_x11 != nullptr; }
 
 bool ScreenSaverInhibitor::busInhibited() const { return m_bus->cookie.has_value(); }
 
-} // namespace tessary
+}  // namespace tessary

@@ -4,4 +4,4 @@ namespace tessary {
 
 CameraBackends standardCameraBackends() { return {makeV4l2CameraBackend()}; }
 
-} // namespace tessary
+}  // namespace tessary

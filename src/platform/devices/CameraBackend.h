@@ -60,4 +60,4 @@ std::shared_ptr<CameraBackend> makeV4l2CameraBackend();
 // What the application reaches cameras through: V4L2 alone. A new list on every call.
 CameraBackends standardCameraBackends();
 
-} // namespace tessary
+}  // namespace tessary

@@ -26,4 +26,4 @@ std::optional<CameraFormatOffer> chooseCameraFormat(const std::vector<CameraForm
     return best;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -23,4 +23,4 @@ struct CameraFormatOffer {
 // at that size can be read.
 std::optional<CameraFormatOffer> chooseCameraFormat(const std::vector<CameraFormatOffer>& offers, PixelDimensions size);
 
-} // namespace tessary
+}  // namespace tessary

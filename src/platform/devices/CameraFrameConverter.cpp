@@ -1,7 +1,7 @@
 #include "platform/devices/CameraFrameConverter.h"
 
-#include "platform/image/FramePool.h"
 #include "platform/image/FrameMat.h"
+#include "platform/image/FramePool.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -45,7 +45,7 @@ CameraLayout cameraLayoutOf(CameraFrameConverter::Format format) {
     return {AV_PIX_FMT_NONE, 0, CameraChroma::none};
 }
 
-} // namespace
+}  // namespace
 
 std::optional<CameraFrameConverter::Format> CameraFrameConverter::formatOf(std::uint32_t fourcc) {
     switch (fourcc) {
@@ -121,15 +121,13 @@ struct CameraFrameConverter::Impl {
         sws_scale(scaler, src, srcStride, 0, frame.height(), dst, dstStride);
     }
 
-    Result<Frame, DeviceError> decodeJpeg(const std::uint8_t* data, std::size_t bytes, int width, int height,
-                                          FramePool& pool);
-    Result<Frame, DeviceError> convertRaw(Format format, const std::uint8_t* data, std::size_t bytes, int width,
-                                          int height, int stride, FramePool& pool);
+    Result<Frame, DeviceError> decodeJpeg(const std::uint8_t* data, std::size_t bytes, int width, int height, FramePool& pool);
+    Result<Frame, DeviceError> convertRaw(Format format, const std::uint8_t* data, std::size_t bytes, int width, int height,
+                                          int stride, FramePool& pool);
 };
 
-Result<Frame, DeviceError> CameraFrameConverter::Impl::convertRaw(Format format, const std::uint8_t* data,
-                                                                  std::size_t bytes, int width, int height, int stride,
-                                                                  FramePool& pool) {
+Result<Frame, DeviceError> CameraFrameConverter::Impl::convertRaw(Format format, const std::uint8_t* data, std::size_t bytes,
+                                                                  int width, int height, int stride, FramePool& pool) {
     const CameraLayout layout = cameraLayoutOf(format);
     if (stride <= 0) stride = width * layout.bytesPerPixel;
     if (stride < width * layout.bytesPerPixel)
@@ -139,7 +137,7 @@ Result<Frame, DeviceError> CameraFrameConverter::Impl::convertRaw(Format format,
     const std::size_t chromaRows = std::size_t(height + 1) / 2;
     const std::size_t chromaBytes = layout.chroma == CameraChroma::interleaved420 ? std::size_t(stride) * chromaRows
                                     : layout.chroma == CameraChroma::planar420    ? std::size_t(stride / 2) * chromaRows * 2
-                                                                            : 0;
+                                                                                  : 0;
     if (bytes < lumaBytes + chromaBytes) return DeviceError{DeviceErrorCode::captureFailed, "short picture"};
     // Shared chroma needs whole pairs of pixels (and of rows for 4:2:0).
     const bool subsampled = format != Format::rgb24 && format != Format::bgr24 && format != Format::bgrx;
@@ -192,8 +190,8 @@ Result<Frame, DeviceError> CameraFrameConverter::Impl::convertRaw(Format format,
     return frame;
 }
 
-Result<Frame, DeviceError> CameraFrameConverter::Impl::decodeJpeg(const std::uint8_t* data, std::size_t bytes,
-                                                                  int width, int height, FramePool& pool) {
+Result<Frame, DeviceError> CameraFrameConverter::Impl::decodeJpeg(const std::uint8_t* data, std::size_t bytes, int width,
+                                                                  int height, FramePool& pool) {
     if (!openDecoder()) return DeviceError{DeviceErrorCode::formatUnsupported, "no MJPEG decoder"};
     av_packet_unref(packet);
     packet->data = const_cast<std::uint8_t*>(data);
@@ -213,10 +211,22 @@ Result<Frame, DeviceError> CameraFrameConverter::Impl::decodeJpeg(const std::uin
     AVPixelFormat fmt = AVPixelFormat(decoded->format);
     bool fullRange = decoded->color_range == AVCOL_RANGE_JPEG;
     switch (fmt) {
-    case AV_PIX_FMT_YUVJ420P: fmt = AV_PIX_FMT_YUV420P; fullRange = true; break;
-    case AV_PIX_FMT_YUVJ422P: fmt = AV_PIX_FMT_YUV422P; fullRange = true; break;
-    case AV_PIX_FMT_YUVJ444P: fmt = AV_PIX_FMT_YUV444P; fullRange = true; break;
-    case AV_PIX_FMT_YUVJ440P: fmt = AV_PIX_FMT_YUV440P; fullRange = true; break;
+    case AV_PIX_FMT_YUVJ420P:
+        fmt = AV_PIX_FMT_YUV420P;
+        fullRange = true;
+        break;
+    case AV_PIX_FMT_YUVJ422P:
+        fmt = AV_PIX_FMT_YUV422P;
+        fullRange = true;
+        break;
+    case AV_PIX_FMT_YUVJ444P:
+        fmt = AV_PIX_FMT_YUV444P;
+        fullRange = true;
+        break;
+    case AV_PIX_FMT_YUVJ440P:
+        fmt = AV_PIX_FMT_YUV440P;
+        fullRange = true;
+        break;
     default: break;
     }
     scale(decoded->data, decoded->linesize, fmt, fullRange, frame);
@@ -230,8 +240,9 @@ Result<Frame, DeviceError> CameraFrameConverter::convert(Format format, const st
                                                          int width, int height, FramePool& pool, int stride) {
     if (width <= 0 || height <= 0 || !data) return DeviceError{DeviceErrorCode::formatUnsupported, "empty picture"};
     if (format == Format::mjpeg) return m_impl->decodeJpeg(data, bytes, width, height, pool);
-    if (cameraLayoutOf(format).pixels == AV_PIX_FMT_NONE) return DeviceError{DeviceErrorCode::formatUnsupported, "unknown format"};
+    if (cameraLayoutOf(format).pixels == AV_PIX_FMT_NONE)
+        return DeviceError{DeviceErrorCode::formatUnsupported, "unknown format"};
     return m_impl->convertRaw(format, data, bytes, width, height, stride, pool);
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -47,12 +47,12 @@ public:
     // cannot be decoded (a damaged JPEG, too few bytes). `stride` is the driver's bytes per
     // line of the first plane (0: rows without padding); the chroma planes of the planar
     // formats follow it as V4L2 lays them out in one buffer.
-    Result<Frame, DeviceError> convert(Format format, const std::uint8_t* data, std::size_t bytes, int width,
-                                       int height, FramePool& pool, int stride = 0);
+    Result<Frame, DeviceError> convert(Format format, const std::uint8_t* data, std::size_t bytes, int width, int height,
+                                       FramePool& pool, int stride = 0);
 
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -44,7 +44,7 @@ AuthorizationStatus CaptureDevice::authorizationStatus(MediaType type, const Cam
     if (type == MediaType::audio) {
         auto server = pulse::reachable();
         return !server && server.error().code == DeviceErrorCode::accessDenied ? AuthorizationStatus::denied
-                                                                                : AuthorizationStatus::authorized;
+                                                                               : AuthorizationStatus::authorized;
     }
     bool anyListed = false;
     for (const auto& backend : cameras) {
@@ -62,7 +62,7 @@ CaptureDeviceInput::CaptureDeviceInput(CaptureDevice device, std::unique_ptr<Cam
 CaptureDeviceInput::~CaptureDeviceInput() = default;
 
 Result<std::shared_ptr<CaptureDeviceInput>, DeviceError> CaptureDeviceInput::create(const CaptureDevice& device,
-                                                                                   const CameraBackends& cameras) {
+                                                                                    const CameraBackends& cameras) {
     if (device.mediaType == MediaType::audio) {
         auto source = pulse::source(device.uniqueID);
         if (!source) return source.error();
@@ -70,7 +70,8 @@ Result<std::shared_ptr<CaptureDeviceInput>, DeviceError> CaptureDeviceInput::cre
     }
     for (const auto& backend : cameras) {
         const auto list = backend->devices();
-        const bool listed = std::any_of(list.begin(), list.end(), [&](const auto& i) { return i.uniqueID == device.uniqueID; });
+        const bool listed = std::any_of(list.begin(), list.end(),
+                                        [&](const auto& i) { return i.uniqueID == device.uniqueID; });
         if (!listed) continue;
         auto camera = backend->open(device.uniqueID);
         if (!camera) return camera.error();
@@ -191,7 +192,8 @@ bool CaptureSession::canSetSessionPreset(Preset preset) const {
     const auto camera = inputLocked(MediaType::video);
     if (!camera) return true;
     const auto sizes = camera->camera()->supportedSizes();
-    if (preset == Preset::hd1920x1080) return std::find(sizes.begin(), sizes.end(), PixelDimensions{1920, 1080}) != sizes.end();
+    if (preset == Preset::hd1920x1080)
+        return std::find(sizes.begin(), sizes.end(), PixelDimensions{1920, 1080}) != sizes.end();
     return !sizes.empty();
 }
 
@@ -235,8 +237,7 @@ std::optional<PixelDimensions> CaptureSession::sizeLocked() const {
     if (!camera) return std::nullopt;
     const auto sizes = camera->camera()->supportedSizes();
     if (sizes.empty()) return std::nullopt;
-    if (m_preset == Preset::hd1920x1080 &&
-        std::find(sizes.begin(), sizes.end(), PixelDimensions{1920, 1080}) != sizes.end())
+    if (m_preset == Preset::hd1920x1080 && std::find(sizes.begin(), sizes.end(), PixelDimensions{1920, 1080}) != sizes.end())
         return PixelDimensions{1920, 1080};
     return sizes.front();
 }
@@ -255,7 +256,11 @@ void CaptureSession::applyLocked() {
     if (wantVideo && !m_streamingCamera) {
         VideoDataOutput* out = m_videoOutput;
         auto started = camera->camera()->startStreaming(
-            *size, [out](const Frame& f, MediaTime t) { if (out->m_handler) out->m_handler(f, t); }, out->m_queueLabel);
+            *size,
+            [out](const Frame& f, MediaTime t) {
+                if (out->m_handler) out->m_handler(f, t);
+            },
+            out->m_queueLabel);
         if (started) {
             m_streamingCamera = camera;
             m_streamingSize = *size;
@@ -283,7 +288,9 @@ void CaptureSession::applyLocked() {
         o.deliveredChannels = m_audioOutput->m_channelCount;
         o.threadLabel = m_audioOutput->m_queueLabel;
         AudioDataOutput* out = m_audioOutput;
-        auto started = AudioCapture::start(o, [out](const PcmView& pcm) { if (out->m_handler) out->m_handler(pcm); });
+        auto started = AudioCapture::start(o, [out](const PcmView& pcm) {
+            if (out->m_handler) out->m_handler(pcm);
+        });
         if (started) {
             m_audioCapture = std::move(*started);
             m_streamingMicrophone = microphone;
@@ -295,4 +302,4 @@ void CaptureSession::applyLocked() {
     }
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -35,9 +35,11 @@ struct CaptureDevice {
     // in the sound server's order. Empty when nothing answers.
     static std::vector<CaptureDevice> devices(MediaType type, const CameraBackends& cameras = standardCameraBackends());
     // The device with that id among the cameras and microphones; none when it is not connected.
-    static std::optional<CaptureDevice> withUniqueID(const std::string& uniqueID, const CameraBackends& cameras = standardCameraBackends());
+    static std::optional<CaptureDevice> withUniqueID(const std::string& uniqueID,
+                                                     const CameraBackends& cameras = standardCameraBackends());
     // The first camera; the sound server's default source when it is a microphone.
-    static std::optional<CaptureDevice> defaultDevice(MediaType type, const CameraBackends& cameras = standardCameraBackends());
+    static std::optional<CaptureDevice> defaultDevice(MediaType type,
+                                                      const CameraBackends& cameras = standardCameraBackends());
     // Denied when cameras exist and every one refuses this user, or when the sound server
     // refuses the connection; authorized otherwise (also with no device at all).
     static AuthorizationStatus authorizationStatus(MediaType type, const CameraBackends& cameras = standardCameraBackends());
@@ -50,7 +52,7 @@ struct CaptureDevice {
 class CaptureDeviceInput {
 public:
     static Result<std::shared_ptr<CaptureDeviceInput>, DeviceError> create(const CaptureDevice& device,
-                                                                          const CameraBackends& cameras);
+                                                                           const CameraBackends& cameras);
     ~CaptureDeviceInput();
     const CaptureDevice& device() const { return m_device; }
     CameraDevice* camera() const { return m_camera.get(); }
@@ -171,4 +173,4 @@ private:
     std::unique_ptr<AudioCapture> m_audioCapture;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -28,8 +28,8 @@ int screenNumber() {
 
 std::optional<Icon> iconOf(xcb_connection_t* c, xcb_atom_t atom, std::uint32_t window, int preferredSize) {
     // Icons are small; 4 MB of 32-bit words covers every size a client sets.
-    x11::Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, atom, XCB_ATOM_CARDINAL, 0, 1u << 20), nullptr));
+    x11::Reply<xcb_get_property_reply_t> r(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom, XCB_ATOM_CARDINAL, 0, 1u << 20), nullptr));
     if (!r || r->format != 32) return std::nullopt;
     const auto* words = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
     const std::size_t count = std::size_t(xcb_get_property_value_length(r.get())) / 4;
@@ -56,7 +56,7 @@ std::optional<Icon> iconOf(xcb_connection_t* c, xcb_atom_t atom, std::uint32_t w
     return icon;
 }
 
-} // namespace
+}  // namespace
 
 bool compositingManagerRunning() {
     auto x = x11::Connection::open();
@@ -96,4 +96,4 @@ std::optional<Icon> applicationIcon(int processID, int preferredSize) {
     return std::nullopt;
 }
 
-} // namespace tessary::DesktopServer
+}  // namespace tessary::DesktopServer

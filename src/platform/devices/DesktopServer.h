@@ -29,5 +29,5 @@ std::optional<Icon> windowIcon(std::uint32_t window, int preferredSize);
 // no such window.
 std::optional<Icon> applicationIcon(int processID, int preferredSize);
 
-} // namespace DesktopServer
-} // namespace tessary
+}  // namespace DesktopServer
+}  // namespace tessary

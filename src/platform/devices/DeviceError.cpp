@@ -24,4 +24,4 @@ const char* deviceErrorMessage(DeviceErrorCode code) {
     return "The device failed.";
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -36,4 +36,4 @@ struct DeviceError {
     std::string message() const { return deviceErrorMessage(code); }
 };
 
-} // namespace tessary
+}  // namespace tessary

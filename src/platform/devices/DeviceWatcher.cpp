@@ -68,6 +68,6 @@ void DeviceWatcher::checkVideoNodes() {
     emit devicesChanged();
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_DeviceWatcher.cpp"

@@ -30,4 +30,4 @@ private:
     std::unique_ptr<PulseSubscription> m_pulse;
 };
 
-} // namespace tessary
+}  // namespace tessary

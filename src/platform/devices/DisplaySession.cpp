@@ -26,4 +26,4 @@ DisplaySession currentDisplaySession() {
     });
 }
 
-} // namespace tessary
+}  // namespace tessary

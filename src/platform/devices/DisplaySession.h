@@ -23,4 +23,4 @@ DisplaySession detectDisplaySession(const std::function<std::optional<std::strin
 // The session of this process's environment.
 DisplaySession currentDisplaySession();
 
-} // namespace tessary
+}  // namespace tessary

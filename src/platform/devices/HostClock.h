@@ -24,4 +24,4 @@ inline MediaTime hostMediaTime() {
 
 inline MediaTime hostMediaTime(double seconds) { return MediaTime::fromSeconds(seconds, 1000000000); }
 
-} // namespace tessary
+}  // namespace tessary

@@ -34,11 +34,9 @@ Status<DeviceError> validPipeWireConfiguration(const ScreenStreamConfiguration& 
 }
 
 // Room for the cursor's metadata with a bitmap of up to 256 × 256.
-constexpr int cursorMetaSize(int side) {
-    return int(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + side * side * 4;
-}
+constexpr int cursorMetaSize(int side) { return int(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + side * side * 4; }
 
-} // namespace
+}  // namespace
 
 struct PipeWireScreenStream::Private {
     PipeWireScreenSource source;
@@ -159,8 +157,7 @@ const pw_registry_events kPipeWireRegistryEvents = [] {
 void pipeWireCoreError(void* data, std::uint32_t id, int, int res, const char* message) {
     auto* d = static_cast<PipeWireScreenStream::Private*>(data);
     // Errors of the connection itself (the server went away); others belong to single objects.
-    if (id == PW_ID_CORE && res == -EPIPE)
-        d->end(std::string("the PipeWire connection broke: ") + (message ? message : ""));
+    if (id == PW_ID_CORE && res == -EPIPE) d->end(std::string("the PipeWire connection broke: ") + (message ? message : ""));
 }
 
 const pw_core_events kPipeWireCoreEvents = [] {
@@ -170,7 +167,7 @@ const pw_core_events kPipeWireCoreEvents = [] {
     return e;
 }();
 
-} // namespace
+}  // namespace
 
 void PipeWireScreenStream::Private::onParamChanged(std::uint32_t id, const spa_pod* param) {
     if (!param || id != SPA_PARAM_Format) return;
@@ -191,18 +188,20 @@ void PipeWireScreenStream::Private::onParamChanged(std::uint32_t id, const spa_p
     params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &b, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers, SPA_POD_CHOICE_RANGE_Int(4, 2, 16),
         SPA_PARAM_BUFFERS_dataType, SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
-    params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-        &b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Header),
-        SPA_PARAM_META_size, SPA_POD_Int(int(sizeof(spa_meta_header)))));
-    params[2] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-        &b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_VideoCrop),
-        SPA_PARAM_META_size, SPA_POD_Int(int(sizeof(spa_meta_region)))));
+    params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta,
+                                                                       SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Header),
+                                                                       SPA_PARAM_META_size,
+                                                                       SPA_POD_Int(int(sizeof(spa_meta_header)))));
+    params[2] = static_cast<const spa_pod*>(spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta,
+                                                                       SPA_PARAM_META_type, SPA_POD_Id(SPA_META_VideoCrop),
+                                                                       SPA_PARAM_META_size,
+                                                                       SPA_POD_Int(int(sizeof(spa_meta_region)))));
     params[3] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_VideoTransform),
         SPA_PARAM_META_size, SPA_POD_Int(int(sizeof(spa_meta_videotransform)))));
     params[4] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-        &b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
-        SPA_PARAM_META_size, SPA_POD_CHOICE_RANGE_Int(cursorMetaSize(64), cursorMetaSize(1), cursorMetaSize(256))));
+        &b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor), SPA_PARAM_META_size,
+        SPA_POD_CHOICE_RANGE_Int(cursorMetaSize(64), cursorMetaSize(1), cursorMetaSize(256))));
     pw_stream_update_params(stream, params, 5);
 }
 
@@ -213,7 +212,8 @@ void PipeWireScreenStream::Private::onProcess() {
     while (pw_buffer* b = pw_stream_dequeue_buffer(stream)) {
         spa_buffer* buffer = b->buffer;
         if (source.onPointer) {
-            auto* cursor = static_cast<spa_meta_cursor*>(spa_buffer_find_meta_data(buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
+            auto* cursor = static_cast<spa_meta_cursor*>(
+                spa_buffer_find_meta_data(buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
             if (cursor && spa_meta_cursor_is_valid(cursor) && hasFormat && format.size.width > 0 && format.size.height > 0) {
                 const Rect& f = source.frame;
                 const double sx = f.width() > 0 ? f.width() / format.size.width : 1.0;
@@ -222,7 +222,8 @@ void PipeWireScreenStream::Private::onProcess() {
             }
         }
         const spa_data& data = buffer->datas[0];
-        const auto* header = static_cast<spa_meta_header*>(spa_buffer_find_meta_data(buffer, SPA_META_Header, sizeof(spa_meta_header)));
+        const auto* header = static_cast<spa_meta_header*>(
+            spa_buffer_find_meta_data(buffer, SPA_META_Header, sizeof(spa_meta_header)));
         const bool corrupted = (header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED)) ||
                                (data.chunk && (data.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED));
         const bool picture = hasFormat && !corrupted && data.data && data.chunk && data.chunk->size > 0 &&
@@ -264,7 +265,8 @@ std::optional<ScreenBuffer> PipeWireScreenStream::Private::heldPicture() const {
     picture.height = int(format.size.height);
     picture.stride = data.chunk->stride > 0 ? data.chunk->stride : picture.width * 4;
     picture.data = static_cast<const std::uint8_t*>(data.data) + data.chunk->offset;
-    if (auto* crop = static_cast<spa_meta_region*>(spa_buffer_find_meta_data(buffer, SPA_META_VideoCrop, sizeof(spa_meta_region)));
+    if (auto* crop = static_cast<spa_meta_region*>(
+            spa_buffer_find_meta_data(buffer, SPA_META_VideoCrop, sizeof(spa_meta_region)));
         crop && spa_meta_region_is_valid(crop))
         picture.crop = ScreenBuffer::Crop{crop->region.position.x, crop->region.position.y, int(crop->region.size.width),
                                           int(crop->region.size.height)};
@@ -290,7 +292,8 @@ void PipeWireScreenStream::Private::deliver(ScreenBuffer picture) {
     // An area is given in the display's logical pixels.
     const Rect& f = source.frame;
     if (area && f.width() > 0 && f.height() > 0)
-        picture.area = Rect{area->x() / f.width(), area->y() / f.height(), area->width() / f.width(), area->height() / f.height()};
+        picture.area = Rect{area->x() / f.width(), area->y() / f.height(), area->width() / f.width(),
+                            area->height() / f.height()};
     ScreenSample sample;
     sample.frame = pool->acquire(width, height);
     if (!copier.copy(picture, sample.frame)) return;
@@ -434,8 +437,7 @@ Status<DeviceError> PipeWireScreenStream::startCapture() {
 
     std::uint8_t memory[1024];
     spa_pod_builder b = SPA_POD_BUILDER_INIT(memory, sizeof(memory));
-    spa_rectangle sizeDefault{std::uint32_t(config.width), std::uint32_t(config.height)}, sizeMin{1, 1},
-        sizeMax{16384, 16384};
+    spa_rectangle sizeDefault{std::uint32_t(config.width), std::uint32_t(config.height)}, sizeMin{1, 1}, sizeMax{16384, 16384};
     spa_fraction rateDefault{std::uint32_t(config.minimumFrameInterval.timescale),
                              std::uint32_t(config.minimumFrameInterval.value)},
         rateMin{0, 1}, rateMax{1000, 1};
@@ -443,11 +445,11 @@ Status<DeviceError> PipeWireScreenStream::startCapture() {
         &b, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
         SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
         SPA_POD_CHOICE_ENUM_Id(3, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA),
-        SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&sizeDefault, &sizeMin, &sizeMax),
-        SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rateDefault, &rateMin, &rateMax)))};
-    const int connected = pw_stream_connect(
-        d->stream, PW_DIRECTION_INPUT, d->source.node,
-        pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), formats, 1);
+        SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&sizeDefault, &sizeMin, &sizeMax), SPA_FORMAT_VIDEO_framerate,
+        SPA_POD_CHOICE_RANGE_Fraction(&rateDefault, &rateMin, &rateMax)))};
+    const int connected = pw_stream_connect(d->stream, PW_DIRECTION_INPUT, d->source.node,
+                                            pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS),
+                                            formats, 1);
     // Running once the node streams to us; a stream that stays paused longer than this (no
     // session manager links it) counts as failed.
     bool streaming = false;
@@ -458,7 +460,7 @@ Status<DeviceError> PipeWireScreenStream::startCapture() {
             if (pw_thread_loop_timed_wait_full(d->loop, &deadline) != 0) break;
         streaming = d->state == PW_STREAM_STATE_STREAMING;
     }
-    const std::string why = connected < 0 ? "pw_stream_connect failed"
+    const std::string why = connected < 0           ? "pw_stream_connect failed"
                             : d->stateError.empty() ? std::string("the stream stayed ") + pw_stream_state_as_string(d->state)
                                                     : d->stateError;
     pw_thread_loop_unlock(d->loop);
@@ -533,8 +535,9 @@ Status<DeviceError> PipeWireScreenStream::updateConfiguration(const ScreenStream
         redraw = redraw && d->running;
     }
     // A still screen sends nothing new: the held picture goes again at the new size.
-    if (redraw && d->loop) pw_loop_invoke(pw_thread_loop_get_loop(d->loop), pipeWireDeliverAgain, 0, nullptr, 0, false, d.get());
+    if (redraw && d->loop)
+        pw_loop_invoke(pw_thread_loop_get_loop(d->loop), pipeWireDeliverAgain, 0, nullptr, 0, false, d.get());
     return {};
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -57,4 +57,4 @@ private:
     std::unique_ptr<Private> d;
 };
 
-} // namespace tessary
+}  // namespace tessary

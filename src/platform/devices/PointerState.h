@@ -10,7 +10,7 @@ namespace tessary {
 
 // The shape the system shows for the pointer, as far as the capture engine tells them apart.
 enum class SystemCursorKind {
-    unknown = 0,   // no cursor could be read; callers keep what they had
+    unknown = 0,  // no cursor could be read; callers keep what they had
     arrow,
     iBeam,         // text insertion
     pointingHand,  // links and buttons
@@ -45,4 +45,4 @@ public:
     static SystemCursorKind kindForCursorName(std::string_view name);
 };
 
-} // namespace tessary
+}  // namespace tessary

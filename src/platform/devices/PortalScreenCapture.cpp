@@ -39,10 +39,13 @@ private:
 class PortalScreenCaptureService final : public ScreenCaptureService {
 public:
     explicit PortalScreenCaptureService(PortalScreenCaptureOptions options)
-        : m_portal(options.bus), m_loadToken(std::move(options.loadRestoreToken)),
-          m_saveToken(std::move(options.saveRestoreToken)), m_pointer(std::make_shared<PortalPointer>()) {
+        : m_portal(options.bus),
+          m_loadToken(std::move(options.loadRestoreToken)),
+          m_saveToken(std::move(options.saveRestoreToken)),
+          m_pointer(std::make_shared<PortalPointer>()) {
         if (!m_loadToken) m_loadToken = [] { return Settings::standard().string(kRestoreTokenKey).value_or(std::string()); };
-        if (!m_saveToken) m_saveToken = [](const std::string& token) { Settings::standard().setString(kRestoreTokenKey, token); };
+        if (!m_saveToken)
+            m_saveToken = [](const std::string& token) { Settings::standard().setString(kRestoreTokenKey, token); };
     }
 
     Status<DeviceError> available() override {
@@ -155,10 +158,11 @@ private:
         if (!offered) return offered.error();
         // The pointer reported apart where the portal can, so it can be restyled; else drawn
         // into the pictures, so it is at least seen.
-        const ScreenCastPortal::CursorMode cursor =
-            offered->cursorModes & ScreenCastPortal::metadata   ? ScreenCastPortal::metadata
-            : offered->cursorModes & ScreenCastPortal::embedded ? ScreenCastPortal::embedded
-                                                                : ScreenCastPortal::hidden;
+        const ScreenCastPortal::CursorMode cursor = offered->cursorModes & ScreenCastPortal::metadata
+                                                        ? ScreenCastPortal::metadata
+                                                    : offered->cursorModes & ScreenCastPortal::embedded
+                                                        ? ScreenCastPortal::embedded
+                                                        : ScreenCastPortal::hidden;
         std::uint32_t types = ScreenCastPortal::monitor;
         if (offered->sourceTypes & ScreenCastPortal::window) types |= ScreenCastPortal::window;
         auto closed = std::make_shared<std::atomic<bool>>(false);
@@ -188,10 +192,10 @@ private:
     std::shared_ptr<KeptScreenPicture> m_kept;
 };
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<ScreenCaptureService> makePortalScreenCaptureService(PortalScreenCaptureOptions options) {
     return std::make_shared<PortalScreenCaptureService>(std::move(options));
 }
 
-} // namespace tessary
+}  // namespace tessary

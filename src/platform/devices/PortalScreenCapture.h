@@ -27,4 +27,4 @@ struct PortalScreenCaptureOptions {
 // application's own windows cannot be kept out of the pictures.
 std::shared_ptr<ScreenCaptureService> makePortalScreenCaptureService(PortalScreenCaptureOptions options = {});
 
-} // namespace tessary
+}  // namespace tessary

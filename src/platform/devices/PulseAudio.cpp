@@ -2,8 +2,8 @@
 
 #include "platform/devices/PulseStream.h"
 
-#include "platform/devices/HostClock.h"
 #include "platform/core/ThreadName.h"
+#include "platform/devices/HostClock.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -93,7 +93,7 @@ Result<ServerNames, DeviceError> serverNames() {
     return names;
 }
 
-} // namespace
+}  // namespace
 
 namespace pulse {
 
@@ -142,7 +142,7 @@ Result<std::string, DeviceError> defaultSource() {
     return names->defaultSource;
 }
 
-} // namespace pulse
+}  // namespace pulse
 
 struct AudioCapture::Impl {
     Options options;
@@ -293,4 +293,4 @@ Result<std::unique_ptr<AudioCapture>, DeviceError> AudioCapture::start(const Opt
     return std::unique_ptr<AudioCapture>(new AudioCapture(std::move(impl)));
 }
 
-} // namespace tessary
+}  // namespace tessary

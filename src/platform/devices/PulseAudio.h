@@ -17,7 +17,7 @@ struct AudioSourceInfo {
     std::string description;  // shown to the user
     int channelCount = 0;
     int sampleRate = 0;
-    bool isMonitor = false;   // the monitor of a sink: the sound the computer plays
+    bool isMonitor = false;  // the monitor of a sink: the sound the computer plays
 };
 
 namespace pulse {
@@ -30,7 +30,7 @@ Result<std::string, DeviceError> defaultSource();
 Result<AudioSourceInfo, DeviceError> source(const std::string& name);
 // accessDenied when the server refuses this client, soundServerUnavailable when none answers.
 Status<DeviceError> reachable();
-} // namespace pulse
+}  // namespace pulse
 
 // One recording stream from a PulseAudio source, delivering 32-bit float buffers with
 // capture-clock times on its own thread (a threaded main loop named after `threadLabel`). Keeps the average
@@ -38,10 +38,10 @@ Status<DeviceError> reachable();
 class AudioCapture {
 public:
     struct Options {
-        std::string source;          // a source name; empty means the server's default source
+        std::string source;  // a source name; empty means the server's default source
         int sampleRate = 48000;
-        int channelCount = 0;        // channels read from the source; 0 = the source's own count
-        int deliveredChannels = 0;   // channels handed on; 1 mixes down to mono, 0 = as read
+        int channelCount = 0;       // channels read from the source; 0 = the source's own count
+        int deliveredChannels = 0;  // channels handed on; 1 mixes down to mono, 0 = as read
         std::string threadLabel = "app.tessary.audio";
     };
     // Gets 32-bit float PCM timed on the capture clock (hostMediaTime()); the view is valid
@@ -69,4 +69,4 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -83,4 +83,4 @@ void PulseStream::onStreamState(pa_stream* s, void* user) {
     if (st == PA_STREAM_READY || !PA_STREAM_IS_GOOD(st)) pa_threaded_mainloop_signal(self->m_loop, 0);
 }
 
-} // namespace tessary
+}  // namespace tessary

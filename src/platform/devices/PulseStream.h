@@ -62,4 +62,4 @@ private:
     pa_stream* m_stream = nullptr;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -52,7 +52,7 @@ void copyOpaque(const cv::Mat& src, const Frame& out) {
     }
 }
 
-} // namespace
+}  // namespace
 
 std::pair<int, int> ScreenBufferCopy::uprightSize(const ScreenBuffer& buffer) {
     if (!buffer.data || buffer.width <= 0 || buffer.height <= 0) return {0, 0};
@@ -73,10 +73,8 @@ bool ScreenBufferCopy::copy(const ScreenBuffer& buffer, const Frame& out) {
                               int(std::lround(r.height() * h)));
         const cv::Rect kept = wanted & cv::Rect(0, 0, w, h);
         if (kept.width <= 0 || kept.height <= 0) return false;
-        if (buffer.transform == ScreenBufferTransform::none)
-            c = {c.x + kept.x, c.y + kept.y, kept.width, kept.height};
-        else
-            area = kept;
+        if (buffer.transform == ScreenBufferTransform::none) c = {c.x + kept.x, c.y + kept.y, kept.width, kept.height};
+        else area = kept;
     }
     const cv::Mat whole(buffer.height, buffer.width, CV_8UC4, const_cast<std::uint8_t*>(buffer.data),
                         std::size_t(buffer.stride));
@@ -98,4 +96,4 @@ bool ScreenBufferCopy::copy(const ScreenBuffer& buffer, const Frame& out) {
     return true;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -57,4 +57,4 @@ private:
     std::vector<std::uint8_t> m_scratch;  // the upright picture, when it had to be turned
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -52,7 +52,7 @@ std::optional<std::pair<int, int>> intPair(const QVariant& value) {
     return std::pair{a, b};
 }
 
-} // namespace
+}  // namespace
 
 void PortalResponse::response(uint code, const QVariantMap& results) {
     if (m_answered) return;
@@ -99,7 +99,8 @@ Result<ScreenCastPortal::Offer, DeviceError> ScreenCastPortal::offer() {
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, 10000);
     // No portal on the bus, or one without screen casting (no back-end for this desktop).
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return DeviceError{DeviceErrorCode::portalUnavailable, (reply.errorName() + QStringLiteral(": ") + reply.errorMessage()).toStdString()};
+        return DeviceError{DeviceErrorCode::portalUnavailable,
+                           (reply.errorName() + QStringLiteral(": ") + reply.errorMessage()).toStdString()};
     const QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().first());
     if (!properties.contains(QStringLiteral("version")))
         return DeviceError{DeviceErrorCode::portalUnavailable, "the portal has no ScreenCast interface"};
@@ -111,7 +112,7 @@ Result<ScreenCastPortal::Offer, DeviceError> ScreenCastPortal::offer() {
 }
 
 Result<QVariantMap, DeviceError> ScreenCastPortal::request(const QString& method, const QList<QVariant>& arguments,
-                                                            const QString& token, std::chrono::seconds timeout) {
+                                                           const QString& token, std::chrono::seconds timeout) {
     // The request's object path is known before the call, so the answer cannot slip past.
     QString sender = m_bus.baseService().mid(1);
     sender.replace(u'.', u'_');
@@ -139,8 +140,7 @@ Result<QVariantMap, DeviceError> ScreenCastPortal::request(const QString& method
     handle = qdbus_cast<QDBusObjectPath>(reply.arguments().first()).path();
     if (handle != path) m_bus.connect(kPortalService, handle, kRequest, QStringLiteral("Response"), waiter, slot);
     if (answer.wait_for(timeout) != std::future_status::ready) {
-        m_bus.call(QDBusMessage::createMethodCall(kPortalService, handle, kRequest, QStringLiteral("Close")),
-                   QDBus::NoBlock);
+        m_bus.call(QDBusMessage::createMethodCall(kPortalService, handle, kRequest, QStringLiteral("Close")), QDBus::NoBlock);
         finish();
         return DeviceError{DeviceErrorCode::captureFailed, method.toStdString() + ": no answer from the portal"};
     }
@@ -173,7 +173,7 @@ Result<ScreenCastPortal::Chosen, DeviceError> ScreenCastPortal::choose(std::uint
     // The interface says a string; some portals send an object path.
     const QVariant handle = created->value(QStringLiteral("session_handle"));
     const QString session = handle.userType() == qMetaTypeId<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path()
-                                                                               : handle.toString();
+                                                                                : handle.toString();
     if (session.isEmpty()) return DeviceError{DeviceErrorCode::captureFailed, "CreateSession gave no session"};
     auto* watch = new PortalSessionWatch(std::move(onClosed));
     watch->moveToThread(m_thread.get());
@@ -194,8 +194,8 @@ Result<ScreenCastPortal::Chosen, DeviceError> ScreenCastPortal::choose(std::uint
         options.insert(QStringLiteral("persist_mode"), uint(2));
         if (!restoreToken.empty()) options.insert(QStringLiteral("restore_token"), QString::fromStdString(restoreToken));
     }
-    auto selected = request(QStringLiteral("SelectSources"),
-                            {QVariant::fromValue(QDBusObjectPath(session)), options}, token, std::chrono::seconds(30));
+    auto selected = request(QStringLiteral("SelectSources"), {QVariant::fromValue(QDBusObjectPath(session)), options}, token,
+                            std::chrono::seconds(30));
     if (!selected) {
         close();
         return selected.error();
@@ -232,7 +232,10 @@ Result<ScreenCastPortal::Chosen, DeviceError> ScreenCastPortal::choose(std::uint
             // which offers displays only, reports each display as a window.
             const uint type = properties.value(QStringLiteral("source_type"), uint(monitor)).toUInt();
             const std::uint32_t asked = std::uint32_t(options.value(QStringLiteral("types")).toUInt());
-            chosen.sourceType = !(type & asked) ? monitor : type == window ? window : type == virtualMonitor ? virtualMonitor : monitor;
+            chosen.sourceType = !(type & asked)          ? monitor
+                                : type == window         ? window
+                                : type == virtualMonitor ? virtualMonitor
+                                                         : monitor;
             const auto position = intPair(properties.value(QStringLiteral("position")));
             const auto size = intPair(properties.value(QStringLiteral("size")));
             if (size)
@@ -255,8 +258,8 @@ Result<int, DeviceError> ScreenCastPortal::openPipeWireRemote() {
         session = m_session;
     }
     if (session.isEmpty()) return DeviceError{DeviceErrorCode::sharingEnded, "no open screen cast session"};
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kPortalService, kPortalPath, kScreenCast, QStringLiteral("OpenPipeWireRemote"));
+    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kScreenCast,
+                                                       QStringLiteral("OpenPipeWireRemote"));
     call.setArguments({QVariant::fromValue(QDBusObjectPath(session)), QVariantMap()});
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, 10000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return portalError(reply);
@@ -281,10 +284,10 @@ void ScreenCastPortal::close() {
         watch->deleteLater();
     }
     if (!session.isEmpty())
-        m_bus.call(QDBusMessage::createMethodCall(kPortalService, session, kSession, QStringLiteral("Close")),
-                   QDBus::Block, 5000);
+        m_bus.call(QDBusMessage::createMethodCall(kPortalService, session, kSession, QStringLiteral("Close")), QDBus::Block,
+                   5000);
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_ScreenCastPortal.cpp"

@@ -98,15 +98,15 @@ public:
     bool isOpen() const;
 
 private:
-    Result<QVariantMap, DeviceError> request(const QString& method, const QList<QVariant>& arguments,
-                                             const QString& token, std::chrono::seconds timeout);
+    Result<QVariantMap, DeviceError> request(const QString& method, const QList<QVariant>& arguments, const QString& token,
+                                             std::chrono::seconds timeout);
     static QString nextToken();
 
     QDBusConnection m_bus;
-    std::unique_ptr<QThread> m_thread;  // receives Response and Closed signals
-    mutable std::mutex m_lock;          // guards m_session and m_watch
-    QString m_session;                  // object path of the open session; empty when none
+    std::unique_ptr<QThread> m_thread;      // receives Response and Closed signals
+    mutable std::mutex m_lock;              // guards m_session and m_watch
+    QString m_session;                      // object path of the open session; empty when none
     PortalSessionWatch* m_watch = nullptr;  // lives on m_thread
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -27,7 +27,7 @@ struct FrameInterval {
 };
 
 struct ScreenStreamConfiguration {
-    int width = 1920;   // pixels of the delivered frames
+    int width = 1920;  // pixels of the delivered frames
     int height = 1080;
     FrameInterval minimumFrameInterval{1, 60};
     bool showsCursor = true;
@@ -131,8 +131,7 @@ public:
     virtual void chooseAgain() {}
 
     virtual Status<DeviceError> available() = 0;
-    virtual Result<ShareableContent, DeviceError> shareableContent(bool excludeDesktopWindows,
-                                                                   bool onScreenWindowsOnly) = 0;
+    virtual Result<ShareableContent, DeviceError> shareableContent(bool excludeDesktopWindows, bool onScreenWindowsOnly) = 0;
     // A stream that has not started yet; `onStop` is called when it stops by itself.
     virtual Result<std::unique_ptr<ScreenStream>, DeviceError> makeStream(const ContentFilter& filter,
                                                                           const ScreenStreamConfiguration& configuration,
@@ -142,4 +141,4 @@ public:
                                                     const ScreenStreamConfiguration& configuration) = 0;
 };
 
-} // namespace tessary
+}  // namespace tessary

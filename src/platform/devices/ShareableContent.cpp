@@ -50,4 +50,4 @@ Rect ContentFilter::contentRect() const {
 
 double ContentFilter::pointPixelScale() const { return m_kind == Kind::display ? m_display.pointPixelScale : 1.0; }
 
-} // namespace tessary
+}  // namespace tessary

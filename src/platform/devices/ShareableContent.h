@@ -47,9 +47,9 @@ struct ShareableWindow {
 };
 
 struct ShareableContent {
-    std::vector<ShareableDisplay> displays;        // in the display server's order
+    std::vector<ShareableDisplay> displays;  // in the display server's order
     std::vector<ShareableApplication> applications;
-    std::vector<ShareableWindow> windows;          // front to back
+    std::vector<ShareableWindow> windows;  // front to back
     // The display counted as main: the primary one, else the first listed; 0 without displays.
     std::uint32_t mainDisplayID = 0;
     // The application entry of this very process (its windows), when it has any on screen.
@@ -96,4 +96,4 @@ private:
     std::vector<ShareableWindow> m_excepted;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -17,9 +17,9 @@ struct SoundPlayback::Impl {
 
     // Guards queue, queueRead and stopped: the writer thread appends, the loop thread takes.
     mutable std::mutex lock;
-    std::vector<float> queue;   // samples waiting, from queueRead on
+    std::vector<float> queue;  // samples waiting, from queueRead on
     std::size_t queueRead = 0;
-    std::size_t capacity = 0;   // samples
+    std::size_t capacity = 0;  // samples
     bool stopped = false;
 
     ~Impl() { shutdown(); }
@@ -112,11 +112,12 @@ Result<std::unique_ptr<SoundPlayback>, DeviceError> SoundPlayback::start(const O
     attr.prebuf = 0;
     attr.minreq = attr.tlength / 4;
     attr.fragsize = std::uint32_t(-1);
-    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                         PA_STREAM_AUTO_TIMING_UPDATE);
     if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0)
         return pulse.fail(DeviceErrorCode::soundServerUnavailable);
     if (auto ready = pulse.waitUntilReady(failure); !ready) return ready.error();
     return std::unique_ptr<SoundPlayback>(new SoundPlayback(std::move(impl)));
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -51,4 +51,4 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-} // namespace tessary
+}  // namespace tessary

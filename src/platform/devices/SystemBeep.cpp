@@ -11,4 +11,4 @@ void systemBeep() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QApplication::beep();
 }
 
-} // namespace tessary
+}  // namespace tessary

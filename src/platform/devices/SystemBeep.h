@@ -6,4 +6,4 @@ namespace tessary {
 // graphical application object, so tools and tests that have none stay silent. GUI thread only.
 void systemBeep();
 
-} // namespace tessary
+}  // namespace tessary

@@ -1,9 +1,9 @@
 #include "platform/devices/CameraBackend.h"
 
+#include "platform/core/ThreadName.h"
 #include "platform/devices/CameraFormatChoice.h"
 #include "platform/devices/CameraFrameConverter.h"
 #include "platform/devices/HostClock.h"
-#include "platform/core/ThreadName.h"
 #include "platform/image/FramePool.h"
 #include "platform/log/Log.h"
 
@@ -59,9 +59,8 @@ std::vector<Node> captureNodes() {
         byId.emplace(link.canonicalFilePath(), link.fileName());
 
     QStringList names = QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return a.mid(5).toInt() < b.mid(5).toInt();
-    });
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.mid(5).toInt() < b.mid(5).toInt(); });
     std::vector<Node> out;
     for (const QString& name : names) {
         const std::string path = "/dev/" + name.toStdString();
@@ -82,8 +81,8 @@ std::vector<Node> captureNodes() {
         n.info.localizedName = reinterpret_cast<const char*>(cap.card);
         const auto link = byId.find(QFileInfo(QString::fromStdString(path)).canonicalFilePath());
         n.info.uniqueID = link != byId.end() ? "v4l2:" + link->second.toStdString()
-                                             : "v4l2:" + std::string(reinterpret_cast<const char*>(cap.bus_info)) +
-                                                   ":" + n.info.localizedName;
+                                             : "v4l2:" + std::string(reinterpret_cast<const char*>(cap.bus_info)) + ":" +
+                                                   n.info.localizedName;
         out.push_back(std::move(n));
     }
     return out;
@@ -345,8 +344,8 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<CameraBackend> makeV4l2CameraBackend() { return std::make_shared<V4l2CameraBackend>(); }
 
-} // namespace tessary
+}  // namespace tessary

@@ -30,7 +30,7 @@ std::string atomName(xcb_connection_t* c, xcb_atom_t atom) {
     return std::string(xcb_get_atom_name_name(r.get()), std::size_t(xcb_get_atom_name_name_length(r.get())));
 }
 
-} // namespace
+}  // namespace
 
 Result<std::unique_ptr<Connection>, DeviceError> Connection::open() {
     int screenNumber = 0;
@@ -99,9 +99,7 @@ xcb_atom_t Connection::intern(const char* name) {
     return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-Rect Connection::rootRect() const {
-    return {0, 0, double(m_screen->width_in_pixels), double(m_screen->height_in_pixels)};
-}
+Rect Connection::rootRect() const { return {0, 0, double(m_screen->width_in_pixels), double(m_screen->height_in_pixels)}; }
 
 std::vector<ShareableDisplay> Connection::displays() {
     std::vector<ShareableDisplay> out;
@@ -157,8 +155,7 @@ std::vector<ShareableDisplay> Connection::displays() {
     return out;
 }
 
-std::optional<std::vector<std::uint32_t>> Connection::cardinalList(xcb_window_t window, xcb_atom_t property,
-                                                                   xcb_atom_t type) {
+std::optional<std::vector<std::uint32_t>> Connection::cardinalList(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
     Reply<xcb_get_property_reply_t> r(
         xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, window, property, type, 0, 1u << 16), nullptr));
     if (!r || r->type != type || r->format != 32) return std::nullopt;
@@ -248,7 +245,8 @@ std::vector<TopLevel> Connection::topLevels() {
         cookies.emplace_back(xcb_get_window_attributes(m_conn, kids[i]), xcb_get_geometry(m_conn, kids[i]));
     out.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) {
-        Reply<xcb_get_window_attributes_reply_t> attr(xcb_get_window_attributes_reply(m_conn, cookies[std::size_t(i)].first, nullptr));
+        Reply<xcb_get_window_attributes_reply_t> attr(
+            xcb_get_window_attributes_reply(m_conn, cookies[std::size_t(i)].first, nullptr));
         Reply<xcb_get_geometry_reply_t> geo(xcb_get_geometry_reply(m_conn, cookies[std::size_t(i)].second, nullptr));
         if (!attr || !geo) continue;  // gone meanwhile
         TopLevel t;
@@ -292,7 +290,8 @@ bool ShmSegment::ensure(std::size_t bytes) {
         return false;
     }
     m_segment = xcb_generate_id(m_x.get());
-    Reply<xcb_generic_error_t> err(xcb_request_check(m_x.get(), xcb_shm_attach_checked(m_x.get(), m_segment, std::uint32_t(id), 0)));
+    Reply<xcb_generic_error_t> err(
+        xcb_request_check(m_x.get(), xcb_shm_attach_checked(m_x.get(), m_segment, std::uint32_t(id), 0)));
     // Marked for removal at once: the segment goes away with the last attachment, even after a crash.
     shmctl(id, IPC_RMID, nullptr);
     if (err) {
@@ -308,13 +307,13 @@ bool ShmSegment::read(xcb_drawable_t drawable, int x, int y, int width, int heig
     if (width <= 0 || height <= 0) return false;
     if (!ensure(std::size_t(width) * std::size_t(height) * 4)) return false;
     xcb_generic_error_t* e = nullptr;
-    Reply<xcb_shm_get_image_reply_t> r(xcb_shm_get_image_reply(
-        m_x.get(),
-        xcb_shm_get_image(m_x.get(), drawable, std::int16_t(x), std::int16_t(y), std::uint16_t(width),
-                          std::uint16_t(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0),
-        &e));
+    Reply<xcb_shm_get_image_reply_t> r(
+        xcb_shm_get_image_reply(m_x.get(),
+                                xcb_shm_get_image(m_x.get(), drawable, std::int16_t(x), std::int16_t(y), std::uint16_t(width),
+                                                  std::uint16_t(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0),
+                                &e));
     Reply<xcb_generic_error_t> err(e);
     return r && !err && (r->depth == 24 || r->depth == 32);
 }
 
-} // namespace tessary::x11
+}  // namespace tessary::x11

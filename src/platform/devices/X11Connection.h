@@ -60,9 +60,9 @@ public:
     std::uint8_t randrEventBase() const { return m_randrEventBase; }
 
     struct Atoms {
-        xcb_atom_t netClientList, netClientListStacking, netWmName, netWmPid, netWmWindowType, netWmState,
-            netWmStateAbove, netWmStateHidden, netWmStateBelow, typeDesktop, typeDock, typeMenu, typePopupMenu,
-            typeDropdownMenu, typeTooltip, typeNotification, typeSplash, wmState, utf8String, netSupportingWmCheck;
+        xcb_atom_t netClientList, netClientListStacking, netWmName, netWmPid, netWmWindowType, netWmState, netWmStateAbove,
+            netWmStateHidden, netWmStateBelow, typeDesktop, typeDock, typeMenu, typePopupMenu, typeDropdownMenu, typeTooltip,
+            typeNotification, typeSplash, wmState, utf8String, netSupportingWmCheck;
     };
     const Atoms& atoms() const { return m_atoms; }
 
@@ -126,4 +126,4 @@ private:
     std::size_t m_size = 0;
 };
 
-} // namespace tessary::x11
+}  // namespace tessary::x11

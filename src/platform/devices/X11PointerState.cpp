@@ -79,12 +79,17 @@ std::shared_ptr<PointerState> waylandPointer() {
     return std::make_shared<NoPointerState>();
 }
 
-} // namespace
+}  // namespace
 
 SystemCursorKind PointerState::kindForCursorName(std::string_view name) {
     static constexpr std::string_view text[] = {"xterm", "text", "ibeam", "vertical-text"};
-    static constexpr std::string_view hand[] = {"hand", "hand1", "hand2", "pointer", "pointing_hand",
-                                                "e29285e634086352946a0e7090d73106", "9d800788f1b08800ae810202380a0822"};
+    static constexpr std::string_view hand[] = {"hand",
+                                                "hand1",
+                                                "hand2",
+                                                "pointer",
+                                                "pointing_hand",
+                                                "e29285e634086352946a0e7090d73106",
+                                                "9d800788f1b08800ae810202380a0822"};
     for (auto n : text)
         if (name == n) return SystemCursorKind::iBeam;
     for (auto n : hand)
@@ -105,14 +110,11 @@ std::shared_ptr<PointerState> PointerState::standard() {
     static std::shared_ptr<PointerState> state;
     std::lock_guard guard(lock);
     if (!state) {
-        if (currentDisplaySession() == DisplaySession::wayland)
-            state = waylandPointer();
-        else if (auto x = x11::Connection::open())
-            state = std::make_shared<X11PointerState>(std::move(*x));
-        else
-            state = std::make_shared<NoPointerState>();
+        if (currentDisplaySession() == DisplaySession::wayland) state = waylandPointer();
+        else if (auto x = x11::Connection::open()) state = std::make_shared<X11PointerState>(std::move(*x));
+        else state = std::make_shared<NoPointerState>();
     }
     return state;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -32,7 +32,6 @@ Status<DeviceError> validate(const ScreenStreamConfiguration& c) {
     return {};
 }
 
-
 class X11ScreenStream final : public ScreenStream {
 public:
     X11ScreenStream(ContentFilter filter, ScreenStreamConfiguration config, StopHandler onStop)
@@ -102,10 +101,8 @@ public:
         }
         m_wake.notify_all();
         if (thread.joinable()) {
-            if (thread.get_id() == std::this_thread::get_id())
-                thread.detach();
-            else
-                thread.join();
+            if (thread.get_id() == std::this_thread::get_id()) thread.detach();
+            else thread.join();
         }
         if (audio) audio->stop();
     }
@@ -321,11 +318,9 @@ private:
     DeviceError m_why;
 };
 
-} // namespace
+}  // namespace
 
-std::shared_ptr<ScreenCaptureService> makeX11ScreenCaptureService() {
-    return std::make_shared<X11ScreenCaptureService>();
-}
+std::shared_ptr<ScreenCaptureService> makeX11ScreenCaptureService() { return std::make_shared<X11ScreenCaptureService>(); }
 
 std::shared_ptr<ScreenCaptureService> ScreenCaptureService::standard() {
     static std::mutex lock;
@@ -339,14 +334,12 @@ std::shared_ptr<ScreenCaptureService> ScreenCaptureService::standard() {
             break;
         case DisplaySession::x11:
         case DisplaySession::none:
-            if (auto x11 = makeX11ScreenCaptureService(); x11->available())
-                service = x11;
-            else
-                service = std::make_shared<UnavailableScreenCaptureService>(x11->available().error());
+            if (auto x11 = makeX11ScreenCaptureService(); x11->available()) service = x11;
+            else service = std::make_shared<UnavailableScreenCaptureService>(x11->available().error());
             break;
         }
     }
     return service;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -12,4 +12,4 @@ namespace tessary {
 // process's own windows with what lies beneath them.
 std::shared_ptr<ScreenCaptureService> makeX11ScreenCaptureService();
 
-} // namespace tessary
+}  // namespace tessary

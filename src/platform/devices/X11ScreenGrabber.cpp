@@ -30,7 +30,7 @@ Rect integralRect(const Rect& r) {
     return {std::round(r.x()), std::round(r.y()), std::round(r.width()), std::round(r.height())};
 }
 
-} // namespace
+}  // namespace
 
 Status<DeviceError> X11ScreenGrabber::prepare() {
     if (!m_x->hasShm()) return DeviceError{DeviceErrorCode::extensionMissing, "MIT-SHM missing"};
@@ -63,7 +63,8 @@ Status<DeviceError> X11ScreenGrabber::prepare() {
     return {};
 }
 
-X11ScreenGrabber::Outcome X11ScreenGrabber::grab(const ScreenStreamConfiguration& config, FramePool& pool, ScreenSample& out, DeviceError& why) {
+X11ScreenGrabber::Outcome X11ScreenGrabber::grab(const ScreenStreamConfiguration& config, FramePool& pool, ScreenSample& out,
+                                                 DeviceError& why) {
     if (Outcome o = handleEvents(why); o == Outcome::ended) return o;
     const double time = hostTimeSeconds();
     Outcome o = m_filter.kind() == ContentFilter::Kind::window ? grabWindow(why) : grabDisplay(config, why);
@@ -87,8 +88,8 @@ X11ScreenGrabber::Outcome X11ScreenGrabber::handleEvents(DeviceError& why) {
     while (xcb_generic_event_t* ev = xcb_poll_for_event(m_x->get())) {
         Reply<xcb_generic_event_t> hold(ev);
         const std::uint8_t type = ev->response_type & 0x7f;
-        if (type == XCB_DESTROY_NOTIFY &&
-            reinterpret_cast<xcb_destroy_notify_event_t*>(ev)->window == m_frameWindow && m_frameWindow) {
+        if (type == XCB_DESTROY_NOTIFY && reinterpret_cast<xcb_destroy_notify_event_t*>(ev)->window == m_frameWindow &&
+            m_frameWindow) {
             why = {DeviceErrorCode::windowClosed, "window destroyed"};
             return Outcome::ended;
         }
@@ -269,8 +270,7 @@ void X11ScreenGrabber::paintBackground(const Rect& region) {
 void X11ScreenGrabber::drawCursor() {
     if (!m_x->hasXfixes()) return;
     xcb_connection_t* c = m_x->get();
-    Reply<xcb_xfixes_get_cursor_image_reply_t> r(
-        xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr));
+    Reply<xcb_xfixes_get_cursor_image_reply_t> r(xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr));
     if (!r) return;
     const std::uint32_t* px = xcb_xfixes_get_cursor_image_cursor_image(r.get());
     const int x0 = int(r->x - r->xhot - m_canvasRect.x()), y0 = int(r->y - r->yhot - m_canvasRect.y());
@@ -309,11 +309,9 @@ void X11ScreenGrabber::finish(const Frame& frame) {
     const int w = std::max(1, int(std::lround(m_canvas.cols * s))), h = std::max(1, int(std::lround(m_canvas.rows * s)));
     dst.setTo(opaque);
     cv::Mat target = dst(cv::Rect(0, 0, std::min(w, dst.cols), std::min(h, dst.rows)));
-    if (s == 1.0)
-        m_canvas(cv::Rect(0, 0, target.cols, target.rows)).copyTo(target);
-    else
-        cv::resize(m_canvas, target, target.size(), 0, 0, cv::INTER_AREA);
+    if (s == 1.0) m_canvas(cv::Rect(0, 0, target.cols, target.rows)).copyTo(target);
+    else cv::resize(m_canvas, target, target.size(), 0, 0, cv::INTER_AREA);
     m_fitScale = s;
 }
 
-} // namespace tessary
+}  // namespace tessary

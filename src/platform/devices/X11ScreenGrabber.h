@@ -93,4 +93,4 @@ private:
     bool m_stretch = true;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -35,7 +35,7 @@ int utf8CharacterLength(const QByteArray& s, qsizetype at) {
     return length;
 }
 
-} // namespace
+}  // namespace
 
 int maxNameBytes(const QString& folder) {
     QString at = folder;
@@ -90,4 +90,4 @@ QString decodedName(const QByteArray& native) {
     return name;
 }
 
-} // namespace tessary::files
+}  // namespace tessary::files

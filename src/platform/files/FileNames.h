@@ -22,4 +22,4 @@ bool isDecodableName(const QByteArray& native);
 // U+FFFD). Decodable names come back unchanged.
 QString decodedName(const QByteArray& native);
 
-} // namespace tessary::files
+}  // namespace tessary::files

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -66,7 +66,7 @@ int writeFully(int fd, const QByteArray& data) {
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 Status<FileError> writeAtomically(const QString& path, const QByteArray& data) {
     // A symbolic link stays a link: the file it points to is the one replaced.
@@ -246,5 +246,5 @@ Result<QString, FileError> createTempFile(const QString& prefix, const QString& 
     return FileError{FileError::Code::exists, *folder, QStringLiteral("no free temporary name")};
 }
 
-} // namespace files
-} // namespace tessary
+}  // namespace files
+}  // namespace tessary

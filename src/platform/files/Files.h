@@ -15,7 +15,7 @@ struct FileError {
         cannotCreateFolder,
         cannotWrite,
         cannotRead,
-        exists,  // exclusive creation found a file in the way
+        exists,        // exclusive creation found a file in the way
         unsafeFolder,  // a private folder is not ours or not private
     };
     Code code = Code::none;
@@ -54,10 +54,10 @@ Result<QString, FileError> preparedSidecarPath(const QString& moviePath, std::st
 
 // Path-extension rules: the extension is the text after the last "." of the last path
 // component, unless that "." is the component's first character; "" otherwise.
-QString fileName(const QString& path);            // last component
-QString parentFolder(const QString& path);        // everything before the last component
-QString pathExtension(const QString& path);       // "mp4" for "/a/Clip.mp4", "" for "/a/.edits"
-QString deletingPathExtension(const QString& path);       // "/a/Clip" for "/a/Clip.mp4"
+QString fileName(const QString& path);               // last component
+QString parentFolder(const QString& path);           // everything before the last component
+QString pathExtension(const QString& path);          // "mp4" for "/a/Clip.mp4", "" for "/a/.edits"
+QString deletingPathExtension(const QString& path);  // "/a/Clip" for "/a/Clip.mp4"
 QString appendingPathExtension(const QString& path, const QString& extension);  // adds ".ext"
 QString appendingPathComponent(const QString& folder, const QString& name);
 
@@ -75,5 +75,5 @@ Result<QString, FileError> createTempFile(const QString& prefix, const QString& 
 // Creates `path` exclusively (O_CREAT | O_EXCL); fails with Code::exists when it is there.
 Status<FileError> createExclusively(const QString& path);
 
-} // namespace files
-} // namespace tessary
+}  // namespace files
+}  // namespace tessary

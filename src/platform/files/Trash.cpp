@@ -28,8 +28,9 @@ Result<QString, FileError> moveToTrash(const QString& path) {
     QFile::remove(QDir(infoFolder).absoluteFilePath(name + QStringLiteral(".trashinfo")));
     QDir().rmdir(strayFolder);
     QDir().rmdir(infoFolder);
-    qCWarning(logPlatform) << "no Trash folder could be set up;" << (restored ? "the item stays at" : "the item is at") << (restored ? path : strayFile);
+    qCWarning(logPlatform) << "no Trash folder could be set up;" << (restored ? "the item stays at" : "the item is at")
+                           << (restored ? path : strayFile);
     return FileError{FileError::Code::cannotWrite, path, QStringLiteral("no Trash folder could be set up")};
 }
 
-} // namespace tessary::files
+}  // namespace tessary::files

@@ -15,4 +15,4 @@ namespace tessary::files {
 // as the failure it is.
 Result<QString, FileError> moveToTrash(const QString& path);
 
-} // namespace tessary::files
+}  // namespace tessary::files

@@ -45,7 +45,7 @@ int qtWeight(int fcWeight) {
     return int(ot);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<FontFace> faceNamed(std::string_view postScriptName) {
     if (postScriptName.empty()) return std::nullopt;
@@ -98,4 +98,4 @@ QFont font(const FontFace& face, double pointSize) {
     return f;
 }
 
-} // namespace tessary::SystemFonts
+}  // namespace tessary::SystemFonts

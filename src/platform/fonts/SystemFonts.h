@@ -37,5 +37,5 @@ bool hasFamily(std::string_view family);
 // device, where a point is a pixel.
 QFont font(const FontFace& face, double pointSize);
 
-} // namespace SystemFonts
-} // namespace tessary
+}  // namespace SystemFonts
+}  // namespace tessary

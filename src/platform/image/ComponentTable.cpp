@@ -41,7 +41,7 @@ TESSARY_AVX2 int applyAvx2(const std::uint32_t* table, const std::uint8_t* s, st
 }
 #endif
 
-} // namespace
+}  // namespace
 
 void ComponentTable::applyRow(const std::uint8_t* s, std::uint8_t* d, int width) const {
     int x = 0;
@@ -56,4 +56,4 @@ void ComponentTable::apply(const Frame& src, const Frame& dst) const {
     for (int y = 0; y < src.height(); ++y) applyRow(src.row(y), dst.row(y), src.width());
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -21,4 +21,4 @@ struct ComponentTable {
     void apply(const Frame& src, const Frame& dst) const;
 };
 
-} // namespace tessary
+}  // namespace tessary

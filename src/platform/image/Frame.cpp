@@ -81,4 +81,4 @@ void Frame::clear() const {
     for (int y = 0; y < m_height; ++y) std::memset(row(y), 0, rowBytes);
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -86,4 +86,4 @@ struct TimedFrame {
 // Bytes per row for a packed frame of this width, rounded up to Frame::rowAlignment.
 int alignedStride(int width);
 
-} // namespace tessary
+}  // namespace tessary

@@ -12,4 +12,4 @@ inline cv::Mat frameMat(const Frame& f) {
     return cv::Mat(f.height(), f.width(), CV_8UC4, f.data(), std::size_t(f.stride()));
 }
 
-} // namespace tessary
+}  // namespace tessary

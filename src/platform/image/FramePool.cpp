@@ -75,7 +75,7 @@ struct FramePool::Shared {
 // every acquire needs one, and a frame per tick must not cost an allocation. The cache lives as
 // long as the last frame that may give a block back.
 struct FramePool::BlockCache {
-    std::mutex lock;  // guards every field below
+    std::mutex lock;            // guards every field below
     std::size_t blockSize = 0;  // the size of the blocks kept (one kind of block per pool)
     std::vector<void*> free;
 
@@ -127,7 +127,7 @@ struct CachedBlocks {
     }
 };
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<FramePool> FramePool::create(std::string name, int maxIdlePerSize) {
     return std::shared_ptr<FramePool>(new FramePool(std::move(name), maxIdlePerSize));
@@ -183,4 +183,4 @@ void FramePool::trim() {
     for (auto& [size, s] : m_shared->sizes) m_shared->freeAll(s.idle);
 }
 
-} // namespace tessary
+}  // namespace tessary

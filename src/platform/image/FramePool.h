@@ -46,4 +46,4 @@ private:
     std::shared_ptr<BlockCache> m_blocks;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -129,14 +129,13 @@ void drawTransformed(const Frame& src, const Frame& dst, QTransform map, BlendMo
     p.drawImage(QPointF(0, 0), constImage(source));
 }
 
-} // namespace
+}  // namespace
 
 void drawScaled(const Frame& src, const Frame& dst, const Rect& dstRect, double opacity, BlendMode mode) {
     drawScaledImpl(src, src.bounds(), dst, dstRect, opacity, mode, false);
 }
 
-void drawScaled(const Frame& src, const Rect& srcRect, const Frame& dst, const Rect& dstRect, double opacity,
-                BlendMode mode) {
+void drawScaled(const Frame& src, const Rect& srcRect, const Frame& dst, const Rect& dstRect, double opacity, BlendMode mode) {
     drawScaledImpl(src, srcRect, dst, dstRect, opacity, mode, false);
 }
 
@@ -221,4 +220,4 @@ void roundedRectMask(const Frame& dst, const Rect& rect, double radius) {
     p.fillPath(roundedRectPath(rect, radius), Qt::white);
 }
 
-} // namespace tessary::image
+}  // namespace tessary::image

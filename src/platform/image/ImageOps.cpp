@@ -65,7 +65,7 @@ cv::Mat straightCopy(const Frame& src) {
     return m;
 }
 
-} // namespace
+}  // namespace
 
 void fill(const Frame& dst, Color color) {
     if (dst.isNull()) return;
@@ -119,10 +119,8 @@ void composite(const Frame& src, const Frame& dst, Point at, double opacity, Ble
     cv::Mat d = frameMat(dst)(target);
     const double o = clamp01(opacity);
     if (mode == BlendMode::copy) {
-        if (o == 1)
-            s.copyTo(d);
-        else
-            s.convertTo(d, -1, o);
+        if (o == 1) s.copyTo(d);
+        else s.convertTo(d, -1, o);
         return;
     }
     const std::uint32_t op = opacityFixed(o);
@@ -164,7 +162,7 @@ void gaussianBlur(const Frame& src, const Frame& dst, double sigma) {
         return;
     }
     const int w = src.width(), h = src.height();
-    const int fw = w / k, fh = h / k;               // whole blocks
+    const int fw = w / k, fh = h / k;                      // whole blocks
     const int sw = (w + k - 1) / k, sh = (h + k - 1) / k;  // with the partial last ones
     Frame smallFrame = scratch().blurSmall.frame(sw, sh);
     Frame blurredFrame = scratch().blurSmall2.frame(sw, sh);
@@ -275,5 +273,5 @@ void dropShadow(const Frame& dst, const Rect& rect, double radius, double blurSi
     composite(part, dst.view(Rect(area.x, area.y, area.width, area.height)), {0, 0});
 }
 
-} // namespace image
-} // namespace tessary
+}  // namespace image
+}  // namespace tessary

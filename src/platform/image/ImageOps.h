@@ -76,14 +76,13 @@ void composite(const Frame& src, const Frame& dst, Point at, double opacity = 1,
 // the covered pixels are those whose centres lie inside dstRect. Source pixels beyond
 // srcRect's edge are not read past the edge of src. With BlendMode::copy the covered pixels
 // become the source times the opacity.
-void drawScaled(const Frame& src, const Frame& dst, const Rect& dstRect, double opacity = 1,
-                BlendMode mode = BlendMode::over);
+void drawScaled(const Frame& src, const Frame& dst, const Rect& dstRect, double opacity = 1, BlendMode mode = BlendMode::over);
 void drawScaled(const Frame& src, const Rect& srcRect, const Frame& dst, const Rect& dstRect, double opacity = 1,
                 BlendMode mode = BlendMode::over);
 // The same, mirrored left-right inside dstRect (srcRect's left edge lands on dstRect's right
 // edge), in the same single pass.
-void drawScaledMirrored(const Frame& src, const Rect& srcRect, const Frame& dst, const Rect& dstRect,
-                        double opacity = 1, BlendMode mode = BlendMode::over);
+void drawScaledMirrored(const Frame& src, const Rect& srcRect, const Frame& dst, const Rect& dstRect, double opacity = 1,
+                        BlendMode mode = BlendMode::over);
 
 // Same-size copies; src and dst may be the same frame. Frames of different sizes: nothing done.
 void copy(const Frame& src, const Frame& dst);
@@ -95,8 +94,7 @@ void flipVertically(const Frame& src, const Frame& dst);
 // and draws the result into dst with the mode in the same pass.
 void warpAffine(const Frame& src, const Frame& dst, const AffineTransform& map, BlendMode mode = BlendMode::over);
 // Maps src's corners (top-left, top-right, bottom-right, bottom-left) to the quad in dst.
-void warpPerspective(const Frame& src, const Frame& dst, const std::array<Point, 4>& quad,
-                     BlendMode mode = BlendMode::over);
+void warpPerspective(const Frame& src, const Frame& dst, const std::array<Point, 4>& quad, BlendMode mode = BlendMode::over);
 
 // Gaussian blur with clamped (replicated) edges, so a flat picture stays flat to its edges.
 // sigma in pixels; 0 copies. Large sigmas blur a downscaled picture and scale back up.
@@ -127,5 +125,5 @@ void multiplyOpacity(const Frame& dst, double factor);
 // moved by `offset`, filled with `color`, blurred with `blurSigma`.
 void dropShadow(const Frame& dst, const Rect& rect, double radius, double blurSigma, Point offset, Color color);
 
-} // namespace image
-} // namespace tessary
+}  // namespace image
+}  // namespace tessary

@@ -102,13 +102,14 @@ bool overlaps(const Frame& a, const Frame& b) {
 
 // A read-only QImage over a frame's memory: drawing from it never copies.
 QImage constImage(const Frame& f) {
-    return QImage(static_cast<const uchar*>(f.data()), f.width(), f.height(), f.stride(),
-                  QImage::Format_ARGB32_Premultiplied);
+    return QImage(static_cast<const uchar*>(f.data()), f.width(), f.height(), f.stride(), QImage::Format_ARGB32_Premultiplied);
 }
 
 double clamp01(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
 
-QColor qColor(Color c) { return QColor::fromRgbF(float(clamp01(c.r)), float(clamp01(c.g)), float(clamp01(c.b)), float(clamp01(c.a))); }
+QColor qColor(Color c) {
+    return QColor::fromRgbF(float(clamp01(c.r)), float(clamp01(c.g)), float(clamp01(c.b)), float(clamp01(c.a)));
+}
 
 // Premultiplied B, G, R, A bytes of a straight colour.
 cv::Scalar premultipliedScalar(Color c) {
@@ -172,8 +173,7 @@ void overRowColor(const std::uint8_t s[4], std::uint8_t* d, int n) {
 }
 
 void setCompositionMode(QPainter& p, BlendMode mode) {
-    p.setCompositionMode(mode == BlendMode::copy ? QPainter::CompositionMode_Source
-                                                 : QPainter::CompositionMode_SourceOver);
+    p.setCompositionMode(mode == BlendMode::copy ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver);
 }
 
 // The integer factors by which a picture drawn at scales (sx, sy) is first averaged down, so
@@ -191,7 +191,7 @@ std::pair<int, int> reductionFactors(double sx, double sy) {
 // a partial last block is averaged over the pixels it has, so the reduced picture covers all
 // of `area` and a scaled draw never leaves destination rows or columns unpainted.
 Frame reduceByArea(const Frame& src, cv::Rect area, int kx, int ky) {
-    const int fw = area.width / kx, fh = area.height / ky;                       // whole blocks
+    const int fw = area.width / kx, fh = area.height / ky;                      // whole blocks
     const int w = (area.width + kx - 1) / kx, h = (area.height + ky - 1) / ky;  // with partial ones
     if (w <= 0 || h <= 0) return {};
     Frame out = scratch().reduced.frame(w, h);
@@ -211,7 +211,6 @@ Frame reduceByArea(const Frame& src, cv::Rect area, int kx, int ky) {
     return out;
 }
 
-
 QPainterPath roundedRectPath(const Rect& rect, double radius) {
     const Rect r = rect.standardized();
     const double rad = std::clamp(radius, 0.0, std::min(r.width(), r.height()) / 2);
@@ -220,5 +219,4 @@ QPainterPath roundedRectPath(const Rect& rect, double radius) {
     return path;
 }
 
-
-} // namespace tessary::image::detail
+}  // namespace tessary::image::detail

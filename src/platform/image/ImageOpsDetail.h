@@ -36,13 +36,13 @@ private:
 
 // One buffer per purpose, so that an operation calling another never shares a buffer with it.
 struct Scratch {
-    ScratchBuffer reduced;      // area-reduced source of a scaled draw or warp
-    ScratchBuffer drawn;        // a scaled picture before it is composited over its destination
-    ScratchBuffer blurSmall;    // downscaled picture of a large blur
-    ScratchBuffer blurSmall2;   // its blurred copy
-    ScratchBuffer straight;     // un-premultiplied pixels for colour operations
-    ScratchBuffer shadow;       // shape of a drop shadow
-    ScratchBuffer sameMemory;   // copy of a source that overlaps its destination
+    ScratchBuffer reduced;     // area-reduced source of a scaled draw or warp
+    ScratchBuffer drawn;       // a scaled picture before it is composited over its destination
+    ScratchBuffer blurSmall;   // downscaled picture of a large blur
+    ScratchBuffer blurSmall2;  // its blurred copy
+    ScratchBuffer straight;    // un-premultiplied pixels for colour operations
+    ScratchBuffer shadow;      // shape of a drop shadow
+    ScratchBuffer sameMemory;  // copy of a source that overlaps its destination
 };
 
 // This thread's scratch.
@@ -124,4 +124,4 @@ Frame reduceByArea(const Frame& src, cv::Rect area, int kx, int ky);
 // A rounded rectangle, the radius clamped to half the shorter side.
 QPainterPath roundedRectPath(const Rect& rect, double radius);
 
-} // namespace tessary::image::detail
+}  // namespace tessary::image::detail

@@ -166,8 +166,7 @@ TESSARY_AVX2 __m256i blockSumsAvx2(__m256i top0, __m256i bottom0, __m256i top1, 
     __m256i v0 = _mm256_add_epi16(top0, bottom0), v1 = _mm256_add_epi16(top1, bottom1);
     v0 = _mm256_add_epi16(v0, _mm256_srli_epi64(v0, 32));
     v1 = _mm256_add_epi16(v1, _mm256_srli_epi64(v1, 32));
-    return _mm256_castps_si256(
-        _mm256_shuffle_ps(_mm256_castsi256_ps(v0), _mm256_castsi256_ps(v1), _MM_SHUFFLE(2, 0, 2, 0)));
+    return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(v0), _mm256_castsi256_ps(v1), _MM_SHUFFLE(2, 0, 2, 0)));
 }
 
 TESSARY_AVX2 __m256i chromaAvx2(__m256i br, __m256i ga, int b, int g, int r) {
@@ -230,8 +229,7 @@ TESSARY_AVX2 int rowPairAvx2(const RowPair& r, int width) {
 #endif
 
 template <bool interleaved>
-void convert(const Frame& src, std::uint8_t* y, int yStride, std::uint8_t* cb, int cbStride, std::uint8_t* cr,
-             int crStride) {
+void convert(const Frame& src, std::uint8_t* y, int yStride, std::uint8_t* cb, int cbStride, std::uint8_t* cr, int crStride) {
     const int width = src.width(), height = src.height();
     for (int row = 0; row < height; row += 2) {
         const int below = std::min(row + 1, height - 1);
@@ -254,7 +252,7 @@ void convert(const Frame& src, std::uint8_t* y, int yStride, std::uint8_t* cb, i
     }
 }
 
-} // namespace
+}  // namespace
 
 void bgraToYuv420p(const Frame& src, std::uint8_t* y, int yStride, std::uint8_t* cb, int cbStride, std::uint8_t* cr,
                    int crStride) {
@@ -267,4 +265,4 @@ void bgraToNv12(const Frame& src, std::uint8_t* y, int yStride, std::uint8_t* cb
     convert<true>(src, y, yStride, cbcr, cbcrStride, nullptr, 0);
 }
 
-} // namespace tessary::image
+}  // namespace tessary::image

@@ -43,4 +43,4 @@ void bgraToNv12(const Frame& src, std::uint8_t* y, int yStride, std::uint8_t* cb
 // allocated; any thread may call.
 bool yuv420pToBgra(const YuvPicture& src, const Frame& dst);
 
-} // namespace tessary::image
+}  // namespace tessary::image

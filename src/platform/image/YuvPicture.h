@@ -21,7 +21,7 @@ struct YuvPicture {
     int width = 0;
     int height = 0;
     Matrix matrix = Matrix::bt709;
-    bool fullRange = false;        // false: video range (Y 16...235, Cb and Cr 16...240)
+    bool fullRange = false;             // false: video range (Y 16...235, Cb and Cr 16...240)
     std::shared_ptr<const void> owner;  // keeps the planes alive
 
     bool isNull() const { return planes[0] == nullptr; }
@@ -30,4 +30,4 @@ struct YuvPicture {
     bool isVideoRange709() const { return matrix == Matrix::bt709 && !fullRange; }
 };
 
-} // namespace tessary
+}  // namespace tessary

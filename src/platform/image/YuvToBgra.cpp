@@ -75,7 +75,7 @@ void yuvRowToBgra(const std::uint8_t* y, const std::uint8_t* const cb[3], const 
     }
 }
 
-} // namespace
+}  // namespace
 
 bool yuv420pToBgra(const YuvPicture& src, const Frame& dst) {
     if (src.isNull() || dst.isNull() || src.width != dst.width() || src.height != dst.height()) return false;
@@ -85,7 +85,8 @@ bool yuv420pToBgra(const YuvPicture& src, const Frame& dst) {
     const YuvToRgbMatrix& m = matrices[src.matrix == YuvPicture::Matrix::bt601 ? 1 : 0][src.fullRange ? 1 : 0];
     const int chromaHeight = (src.height + 1) / 2;
     auto chromaRow = [&](int plane, int row) {
-        return src.planes[std::size_t(plane)] + std::ptrdiff_t(std::clamp(row, 0, chromaHeight - 1)) * src.strides[std::size_t(plane)];
+        return src.planes[std::size_t(plane)] +
+               std::ptrdiff_t(std::clamp(row, 0, chromaHeight - 1)) * src.strides[std::size_t(plane)];
     };
     for (int row = 0; row < src.height; ++row) {
         const int j = row / 2;
@@ -97,4 +98,4 @@ bool yuv420pToBgra(const YuvPicture& src, const Frame& dst) {
     return true;
 }
 
-} // namespace tessary::image
+}  // namespace tessary::image

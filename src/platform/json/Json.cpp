@@ -75,7 +75,7 @@ bool nestsTooDeeply(std::string_view text) {
     }
     return false;
 }
-} // namespace
+}  // namespace
 
 Result<Json, JsonError> parseJson(std::string_view text) {
     if (nestsTooDeeply(text))
@@ -85,4 +85,4 @@ Result<Json, JsonError> parseJson(std::string_view text) {
     return j;
 }
 
-} // namespace tessary
+}  // namespace tessary

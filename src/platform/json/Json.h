@@ -67,14 +67,16 @@ private:
 
 // Enumerations: TESSARY_JSON_ENUM(CaptureMode, {{CaptureMode::camera, "camera"}, {CaptureMode::dual, "dual"}})
 // at namespace scope beside the enum.
-#define TESSARY_JSON_ENUM(Type, ...)                                                              \
-    inline std::span<const std::pair<Type, std::string_view>> jsonEnumCases(Type) {               \
-        static constexpr std::pair<Type, std::string_view> cases[] = __VA_ARGS__;                 \
-        return cases;                                                                              \
+#define TESSARY_JSON_ENUM(Type, ...)                                                                                        \
+    inline std::span<const std::pair<Type, std::string_view>> jsonEnumCases(Type) {                                         \
+        static constexpr std::pair<Type, std::string_view> cases[] = __VA_ARGS__;                                           \
+        return cases;                                                                                                       \
     }
 
 template <class E>
-concept JsonEnum = std::is_enum_v<E> && requires(E e) { jsonEnumCases(e); };
+concept JsonEnum = std::is_enum_v<E> && requires(E e) {
+    jsonEnumCases(e);
+};
 
 // Case name of an enumeration value ("" for a value without a name).
 template <JsonEnum E>
@@ -92,13 +94,19 @@ std::optional<E> enumFromName(std::string_view name) {
 }
 
 namespace jsondetail {
-template <class T> struct IsVector : std::false_type {};
-template <class T> struct IsVector<std::vector<T>> : std::true_type {};
-template <class T> struct IsOptional : std::false_type {};
-template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
-template <class T> struct IsStringMap : std::false_type {};
-template <class T> struct IsStringMap<std::map<std::string, T>> : std::true_type {};
-} // namespace jsondetail
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsStringMap : std::false_type {};
+template <class T>
+struct IsStringMap<std::map<std::string, T>> : std::true_type {};
+}  // namespace jsondetail
 
 double jsonFiniteDouble(const Json& j);  // throws wrongType / nonFinite
 Json jsonDouble(double v);               // throws nonFinite
@@ -233,7 +241,8 @@ public:
     template <class T>
     T required(std::string_view key) const {
         const Json* v = find(key);
-        if (!v || v->is_null()) throwJson(JsonError::Kind::missingKey, "missing key \"" + std::string(key) + "\"", std::string(key));
+        if (!v || v->is_null())
+            throwJson(JsonError::Kind::missingKey, "missing key \"" + std::string(key) + "\"", std::string(key));
         return decodeAt<T>(key, *v);
     }
     // Absent or null gives nothing; a present value must decode.
@@ -328,4 +337,4 @@ Result<std::string, JsonError> encodeJsonText(const T& v, int indent = -1) {
     return dumpJson(*j, indent);
 }
 
-} // namespace tessary
+}  // namespace tessary

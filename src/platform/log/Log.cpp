@@ -2,4 +2,4 @@
 
 namespace tessary {
 TESSARY_DEFINE_LOG(logPlatform, "platform");
-} // namespace tessary
+}  // namespace tessary

@@ -14,4 +14,4 @@
 
 namespace tessary {
 TESSARY_DECLARE_LOG(logPlatform);
-} // namespace tessary
+}  // namespace tessary

@@ -11,8 +11,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cstdarg>
-#include <thread>
 #include <mutex>
+#include <thread>
 
 namespace tessary::ffmpeg {
 
@@ -28,7 +28,7 @@ void logCallback(void* avcl, int level, const char* fmt, va_list args) {
     qCDebug(logMedia) << "ffmpeg:" << QString::fromUtf8(line).trimmed();
 }
 
-} // namespace
+}  // namespace
 
 void initialize() {
     static std::once_flag once;
@@ -148,7 +148,8 @@ bool wrapFrame(AVFrame* out, const Frame& frame, int x, int y, int width, int he
     if (frame.isNull() || x < 0 || y < 0 || x + width > frame.width() || y + height > frame.height()) return false;
     std::uint8_t* start = frame.pixel(x, y);
     const std::size_t bytes = std::size_t(frame.stride()) * (height - 1) + std::size_t(width) * Frame::bytesPerPixel;
-    out->buf[0] = av_buffer_create(start, bytes, [](void*, std::uint8_t*) {}, nullptr, 0);
+    out->buf[0] = av_buffer_create(
+        start, bytes, [](void*, std::uint8_t*) {}, nullptr, 0);
     if (!out->buf[0]) return false;
     out->data[0] = start;
     out->linesize[0] = frame.stride();
@@ -158,8 +159,8 @@ bool wrapFrame(AVFrame* out, const Frame& frame, int x, int y, int width, int he
     return true;
 }
 
-SwsPtr makeScaler(int srcWidth, int srcHeight, AVPixelFormat srcFormat, int dstWidth, int dstHeight,
-                  AVPixelFormat dstFormat, int flags, int threads) {
+SwsPtr makeScaler(int srcWidth, int srcHeight, AVPixelFormat srcFormat, int dstWidth, int dstHeight, AVPixelFormat dstFormat,
+                  int flags, int threads) {
     SwsPtr sws(sws_alloc_context());
     if (!sws) return {};
     SwsContext* c = sws.get();
@@ -242,4 +243,4 @@ bool decodeNextFrame(AVFormatContext* input, const AVStream* stream, AVCodecCont
     }
 }
 
-} // namespace tessary::ffmpeg
+}  // namespace tessary::ffmpeg

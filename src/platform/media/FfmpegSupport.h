@@ -23,14 +23,30 @@ extern "C" {
 
 namespace tessary::ffmpeg {
 
-struct FormatInputDeleter { void operator()(AVFormatContext* c) const { avformat_close_input(&c); } };
-struct CodecDeleter { void operator()(AVCodecContext* c) const { avcodec_free_context(&c); } };
-struct FrameDeleter { void operator()(AVFrame* f) const { av_frame_free(&f); } };
-struct PacketDeleter { void operator()(AVPacket* p) const { av_packet_free(&p); } };
-struct SwsDeleter { void operator()(SwsContext* c) const { sws_freeContext(c); } };
-struct SwrDeleter { void operator()(SwrContext* c) const { swr_free(&c); } };
-struct FifoDeleter { void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); } };
-struct BufferRefDeleter { void operator()(AVBufferRef* b) const { av_buffer_unref(&b); } };
+struct FormatInputDeleter {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct CodecDeleter {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct SwsDeleter {
+    void operator()(SwsContext* c) const { sws_freeContext(c); }
+};
+struct SwrDeleter {
+    void operator()(SwrContext* c) const { swr_free(&c); }
+};
+struct FifoDeleter {
+    void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
+};
+struct BufferRefDeleter {
+    void operator()(AVBufferRef* b) const { av_buffer_unref(&b); }
+};
 
 using InputPtr = std::unique_ptr<AVFormatContext, FormatInputDeleter>;
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
@@ -82,8 +98,8 @@ bool wrapFrame(AVFrame* out, const Frame& frame, int x, int y, int width, int he
 // A scaler with slice threads (the conversions of full-size pictures are the costliest step
 // around the encoder and decoder). `flags` as for sws_getContext. `threads` 0 lets the picture's
 // size choose the count; a positive count is taken as given.
-SwsPtr makeScaler(int srcWidth, int srcHeight, AVPixelFormat srcFormat, int dstWidth, int dstHeight,
-                  AVPixelFormat dstFormat, int flags, int threads = 0);
+SwsPtr makeScaler(int srcWidth, int srcHeight, AVPixelFormat srcFormat, int dstWidth, int dstHeight, AVPixelFormat dstFormat,
+                  int flags, int threads = 0);
 
 // A resampler between interleaved or planar formats. Stereo folds to mono as (L + R) / 2, so a
 // sound that is the same on both sides keeps its level; other layouts use FFmpeg's downmix.
@@ -96,4 +112,4 @@ AVSampleFormat avSampleFormat(SampleFormat f);
 // Sets BT.709 (or the source's) YUV -> full-range RGB conversion on a scaler.
 void setYuvToRgbDetails(SwsContext* sws, AVColorSpace space, AVColorRange range, int height);
 
-} // namespace tessary::ffmpeg
+}  // namespace tessary::ffmpeg

@@ -16,7 +16,7 @@ std::uint64_t bigEndian(const unsigned char* p, int bytes) {
     for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
     return v;
 }
-} // namespace
+}  // namespace
 
 Result<std::int64_t, FileError> completeLength(const QString& path) {
     QFile file(path);
@@ -63,4 +63,4 @@ Status<FileError> cutAtLastCompleteFragment(const QString& path) {
     return {};
 }
 
-} // namespace tessary::FragmentedMovieFile
+}  // namespace tessary::FragmentedMovieFile

@@ -24,5 +24,5 @@ Result<std::int64_t, FileError> completeLength(const QString& path);
 // no free space.
 Status<FileError> cutAtLastCompleteFragment(const QString& path);
 
-} // namespace FragmentedMovieFile
-} // namespace tessary
+}  // namespace FragmentedMovieFile
+}  // namespace tessary

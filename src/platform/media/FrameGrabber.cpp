@@ -12,11 +12,11 @@ struct FrameGrabber::Impl {
     QString path;
     // Decoder position kept between calls, so that pictures at increasing times within a group
     // of pictures (filmstrips, skimming) decode on without seeking back to the key frame.
-    FramePtr kept{av_frame_alloc()};     // the frame last returned
+    FramePtr kept{av_frame_alloc()};  // the frame last returned
     bool haveKept = false;
     FramePtr pending{av_frame_alloc()};  // the frame read after it
     bool havePending = false;
-    bool atEnd = false;                  // nothing follows `kept`
+    bool atEnd = false;  // nothing follows `kept`
 
     void forget() {
         av_frame_unref(kept.get());
@@ -101,4 +101,4 @@ Result<TimedFrame, MediaError> FrameGrabber::picture() {
 Size FrameGrabber::naturalSize() const { return d->decoding.naturalSize(); }
 MediaTime FrameGrabber::duration() const { return d->decoding.duration(); }
 
-} // namespace tessary
+}  // namespace tessary

@@ -26,9 +26,9 @@ enum class GrabTolerance {
 class FrameGrabber {
 public:
     struct Options {
-        std::optional<Size> maximumSize;     // none: the stored size
+        std::optional<Size> maximumSize;  // none: the stored size
         GrabTolerance tolerance = GrabTolerance::exact;
-        int trackId = 0;                     // 0: the first video track
+        int trackId = 0;  // 0: the first video track
     };
 
     static Result<FrameGrabber, MediaError> open(const QString& path, Options options);
@@ -53,4 +53,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-} // namespace tessary
+}  // namespace tessary

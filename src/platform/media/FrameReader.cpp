@@ -110,4 +110,4 @@ Size FrameReader::naturalSize() const { return d->decoding.naturalSize(); }
 Size FrameReader::outputSize() const { return d->size; }
 double FrameReader::frameRate() const { return d->decoding.frameRate(); }
 
-} // namespace tessary
+}  // namespace tessary

@@ -207,8 +207,7 @@ private:
 // refinement of the median cut's boxes, whose edges are straight cuts and need not lie where
 // the colours are nearest to one entry). `sorted` holds the samples sorted, equal colours
 // together. An entry nearest to no sample keeps its colour.
-void refine(std::vector<std::uint32_t>& palette, const std::vector<std::uint32_t>& sorted, NearestColor& nearest,
-            int rounds) {
+void refine(std::vector<std::uint32_t>& palette, const std::vector<std::uint32_t>& sorted, NearestColor& nearest, int rounds) {
     std::vector<std::int64_t> sums(palette.size() * 4);
     for (int round = 0; round < rounds; ++round) {
         nearest.reset(palette);
@@ -239,10 +238,10 @@ void refine(std::vector<std::uint32_t>& palette, const std::vector<std::uint32_t
     nearest.reset(palette);
 }
 
-} // namespace
+}  // namespace
 
-Result<std::unique_ptr<GifWriter>, MediaError> GifWriter::create(const QString& path, int width, int height,
-                                                                  bool loops, bool highQuality) {
+Result<std::unique_ptr<GifWriter>, MediaError> GifWriter::create(const QString& path, int width, int height, bool loops,
+                                                                 bool highQuality) {
     if (width < 0 || height < 0 || width > 65535 || height > 65535)
         return MediaError{MediaError::Code::invalidSettings, path, QStringLiteral("GIF size %1 x %2").arg(width).arg(height)};
     std::unique_ptr<GifWriter> w(new GifWriter());
@@ -512,8 +511,9 @@ std::vector<std::uint32_t> GifWriter::palette(std::vector<std::uint32_t>& sample
         if (chosen < 0) break;
         Box box = boxes[std::size_t(chosen)];
         const std::uint32_t shift = box.shift;
-        std::stable_sort(items.begin() + box.lower, items.begin() + box.upper,
-                         [shift](const Item& a, const Item& b) { return ((a.color >> shift) & 255) < ((b.color >> shift) & 255); });
+        std::stable_sort(items.begin() + box.lower, items.begin() + box.upper, [shift](const Item& a, const Item& b) {
+            return ((a.color >> shift) & 255) < ((b.color >> shift) & 255);
+        });
         std::int64_t sum = 0;
         int split = box.lower + 1;
         for (int i = box.lower; i < box.upper - 1; ++i) {
@@ -543,4 +543,4 @@ std::vector<std::uint32_t> GifWriter::palette(std::vector<std::uint32_t>& sample
     return out;
 }
 
-} // namespace tessary
+}  // namespace tessary

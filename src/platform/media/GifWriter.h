@@ -90,4 +90,4 @@ private:
     std::vector<std::uint8_t> m_indices;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -23,4 +23,4 @@ QString MediaError::message() const {
     return {};
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -10,18 +10,18 @@ namespace tessary {
 struct MediaError {
     enum class Code {
         none,
-        fileExists,          // the writer never replaces a file
-        cannotCreateFile,    // the file or its folder cannot be created or written
-        cannotOpen,          // the file is missing or unreadable
-        notMedia,            // damaged, truncated or not a movie or sound file at all
+        fileExists,        // the writer never replaces a file
+        cannotCreateFile,  // the file or its folder cannot be created or written
+        cannotOpen,        // the file is missing or unreadable
+        notMedia,          // damaged, truncated or not a movie or sound file at all
         noVideoTrack,
         noAudioTrack,
         encoderUnavailable,  // the codec cannot be opened with these settings
         encodingFailed,
         decodingFailed,
-        writingFailed,       // the container could not be written or finalised
-        invalidSettings,     // size, rate or channel count out of range
-        notWriting,          // the writer was not started, or has already ended
+        writingFailed,    // the container could not be written or finalised
+        invalidSettings,  // size, rate or channel count out of range
+        notWriting,       // the writer was not started, or has already ended
         cancelled,
         audioOutputUnavailable,
     };
@@ -32,4 +32,4 @@ struct MediaError {
     QString message() const;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -2,4 +2,4 @@
 
 namespace tessary {
 TESSARY_DEFINE_LOG(logMedia, "media");
-} // namespace tessary
+}  // namespace tessary

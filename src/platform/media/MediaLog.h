@@ -4,4 +4,4 @@
 
 namespace tessary {
 TESSARY_DECLARE_LOG(logMedia);
-} // namespace tessary
+}  // namespace tessary

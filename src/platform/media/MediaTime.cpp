@@ -28,7 +28,7 @@ std::int64_t rescaled(std::int64_t value, std::int32_t from, std::int32_t to) {
     return std::int64_t(q);
 }
 
-} // namespace
+}  // namespace
 
 MediaTime MediaTime::fromSeconds(double seconds, std::int32_t timescale) {
     if (!std::isfinite(seconds) || timescale <= 0) return invalid();
@@ -52,13 +52,11 @@ MediaTime operator-(MediaTime a, MediaTime b) {
     return {rescaled(a.value, a.timescale, ts) - rescaled(b.value, b.timescale, ts), ts};
 }
 
-bool operator==(MediaTime a, MediaTime b) {
-    return (a <=> b) == std::strong_ordering::equal;
-}
+bool operator==(MediaTime a, MediaTime b) { return (a <=> b) == std::strong_ordering::equal; }
 
 std::strong_ordering operator<=>(MediaTime a, MediaTime b) {
     if (!a.isValid() || !b.isValid()) return a.isValid() <=> b.isValid();
     return Wide(a.value) * b.timescale <=> Wide(b.value) * a.timescale;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <compare>
+#include <cstdint>
 
 namespace tessary {
 
@@ -38,4 +38,4 @@ struct MediaTimeRange {
     bool isValid() const { return start.isValid() && duration.isValid(); }
 };
 
-} // namespace tessary
+}  // namespace tessary

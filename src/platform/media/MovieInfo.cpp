@@ -15,7 +15,9 @@ using namespace ffmpeg;
 
 namespace {
 
-QString colourName(const char* name) { return name && std::string_view(name) != "unknown" ? QString::fromLatin1(name) : QString(); }
+QString colourName(const char* name) {
+    return name && std::string_view(name) != "unknown" ? QString::fromLatin1(name) : QString();
+}
 
 // Where a stream's media stops being in a file of `fileBytes`: the time of its first sample
 // (in the demuxer's index, decoding order) whose bytes run past the end, with how many samples
@@ -35,7 +37,7 @@ std::optional<CutShort> cutShort(AVStream* s, std::int64_t fileBytes) {
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 Result<MovieInfo, MediaError> MovieInfo::probe(const QString& path) {
     auto in = openInput(path);
@@ -54,12 +56,13 @@ Result<MovieInfo, MediaError> MovieInfo::probe(const QString& path) {
         t.trackId = s->id;
         t.index = int(i);
         t.kind = p->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC) ? TrackKind::video
-                 : p->codec_type == AVMEDIA_TYPE_AUDIO                                                ? TrackKind::audio
-                                                                                                      : TrackKind::other;
+                 : p->codec_type == AVMEDIA_TYPE_AUDIO                                                  ? TrackKind::audio
+                                                                                                        : TrackKind::other;
         t.codec = QString::fromLatin1(avcodec_get_name(p->codec_id));
         if (const char* profile = avcodec_profile_name(p->codec_id, p->profile)) t.profile = QString::fromLatin1(profile);
         const MediaTime start = s->start_time != AV_NOPTS_VALUE ? toMediaTime(s->start_time, s->time_base) : MediaTime::zero();
-        MediaTime duration = s->duration != AV_NOPTS_VALUE && s->duration > 0 ? toMediaTime(s->duration, s->time_base) : info.duration;
+        MediaTime duration = s->duration != AV_NOPTS_VALUE && s->duration > 0 ? toMediaTime(s->duration, s->time_base)
+                                                                              : info.duration;
         if (!duration.isValid()) duration = MediaTime::zero();
         t.timeRange = {start, duration};
         t.bitrate = p->bit_rate;
@@ -144,4 +147,4 @@ const TrackInfo* MovieInfo::track(int trackId) const {
     return nullptr;
 }
 
-} // namespace tessary
+}  // namespace tessary

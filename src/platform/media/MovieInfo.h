@@ -19,14 +19,14 @@ enum class TrackKind {
 
 // One track of a movie as its container describes it.
 struct TrackInfo {
-    int trackId = 0;   // the container's track ID (1-based in MP4 and QuickTime)
-    int index = 0;     // position among all tracks of the file
+    int trackId = 0;  // the container's track ID (1-based in MP4 and QuickTime)
+    int index = 0;    // position among all tracks of the file
     TrackKind kind = TrackKind::other;
-    QString codec;     // FFmpeg codec name: "h264", "hevc", "prores", "aac", "pcm_s16le", ...
-    QString profile;   // "High", "Main", "LC", ... or empty
+    QString codec;             // FFmpeg codec name: "h264", "hevc", "prores", "aac", "pcm_s16le", ...
+    QString profile;           // "High", "Main", "LC", ... or empty
     MediaTimeRange timeRange;  // the track's own start and duration
     // video
-    int width = 0;     // natural size, stored pixels (no rotation applied)
+    int width = 0;  // natural size, stored pixels (no rotation applied)
     int height = 0;
     double frameRate = 0;  // nominal frames per second; 0 when unknown
     std::int64_t frameCount = 0;
@@ -49,9 +49,9 @@ struct TrackInfo {
 // that whatever plays or exports it takes only what really decodes.
 struct MovieInfo {
     QString path;
-    QString format;     // container names, "mov,mp4,m4a,3gp,3g2,mj2"
-    MediaTime duration;  // the whole movie's duration, as far as it decodes
-    bool truncated = false;  // the file ends before the media its header describes
+    QString format;                 // container names, "mov,mp4,m4a,3gp,3g2,mj2"
+    MediaTime duration;             // the whole movie's duration, as far as it decodes
+    bool truncated = false;         // the file ends before the media its header describes
     std::vector<TrackInfo> tracks;  // in the file's track order
 
     static Result<MovieInfo, MediaError> probe(const QString& path);
@@ -65,4 +65,4 @@ struct MovieInfo {
     const TrackInfo* track(int trackId) const;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -16,13 +16,14 @@ namespace {
 // the encoder and the interleaving queue, well under a second in all.
 constexpr int fragmentMicroseconds = 500'000;
 
-} // namespace
+}  // namespace
 
 Status<MediaError> MovieMuxer::create(MovieFileType type) {
     const QByteArray local = QFile::encodeName(m_path);
     const char* format = type == MovieFileType::quickTime ? "mov" : "mp4";
     const int rc = avformat_alloc_output_context2(&m_output, nullptr, format, local.constData());
-    if (rc < 0 || !m_output) return mediaError(MediaError::Code::cannotCreateFile, m_path, "avformat_alloc_output_context2", rc);
+    if (rc < 0 || !m_output)
+        return mediaError(MediaError::Code::cannotCreateFile, m_path, "avformat_alloc_output_context2", rc);
     return {};
 }
 
@@ -143,4 +144,4 @@ void MovieMuxer::close() {
     m_output = nullptr;
 }
 
-} // namespace tessary
+}  // namespace tessary

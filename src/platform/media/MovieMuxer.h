@@ -65,4 +65,4 @@ private:
     std::vector<ffmpeg::PacketPtr> m_held;
 };
 
-} // namespace tessary
+}  // namespace tessary

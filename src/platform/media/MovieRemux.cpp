@@ -24,7 +24,7 @@ namespace {
 // offset and sync entries), generously.
 constexpr std::int64_t bytesPerIndexedSample = 32;
 
-} // namespace
+}  // namespace
 
 Status<MediaError> MovieRemux::rewriteAsPlainMovie(std::int64_t packetCount) {
     // Claimed while written, so the clean-up of left-overs leaves it alone, and named within
@@ -97,4 +97,4 @@ Status<MediaError> MovieRemux::copyInto(const QString& to, std::int64_t reserveI
     return {};
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -34,4 +34,4 @@ private:
     bool m_indexInFront;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -44,7 +44,7 @@ const char* codecLabel(VideoCodec c) {
     return "?";
 }
 
-} // namespace
+}  // namespace
 
 struct MovieWriter::Impl {
     MovieWriterSettings settings;
@@ -151,7 +151,9 @@ struct MovieWriter::Impl {
     // Waits for room (non-real-time) or reports false (real time). Called with the lock held.
     bool waitForRoom(std::unique_lock<std::mutex>& g, MovieWriterItem::Kind kind) {
         if (settings.realTime) return queue.hasRoom(kind);
-        roomReady.wait(g, [&] { return queue.hasRoom(kind) || status != WriterStatus::writing || finishQueued || cancelRequested; });
+        roomReady.wait(g, [&] {
+            return queue.hasRoom(kind) || status != WriterStatus::writing || finishQueued || cancelRequested;
+        });
         return queue.hasRoom(kind) && status == WriterStatus::writing && !finishQueued && !cancelRequested;
     }
 
@@ -312,9 +314,7 @@ struct MovieWriter::Impl {
     }
 };
 
-MovieWriter::MovieWriter(MovieWriterSettings settings) : d(std::make_unique<Impl>(std::move(settings))) {
-    initialize();
-}
+MovieWriter::MovieWriter(MovieWriterSettings settings) : d(std::make_unique<Impl>(std::move(settings))) { initialize(); }
 
 MovieWriter::~MovieWriter() {
     bool abandoned;
@@ -512,4 +512,4 @@ MovieWriterStats MovieWriter::stats() const {
 
 const MovieWriterSettings& MovieWriter::settings() const { return d->settings; }
 
-} // namespace tessary
+}  // namespace tessary

@@ -28,7 +28,7 @@ enum class VideoCodec {
     proRes422LT,  // prores_ks, 4:2:2 10-bit
     proRes422,
     proRes422HQ,
-    proRes4444,   // 4:4:4 10-bit with alpha
+    proRes4444,  // 4:4:4 10-bit with alpha
 };
 
 enum class AudioCodec {
@@ -41,9 +41,9 @@ struct VideoSettings {
     VideoCodec codec = VideoCodec::h264;
     int width = 0;
     int height = 0;
-    int fps = 30;                 // expected frame rate; frames may still come at any times
-    std::int64_t bitrate = 0;     // average bits per second; 0 for constant quality
-    double quality = 0;           // 0 to 1 when `bitrate` is 0 (0: the encoder's default)
+    int fps = 30;              // expected frame rate; frames may still come at any times
+    std::int64_t bitrate = 0;  // average bits per second; 0 for constant quality
+    double quality = 0;        // 0 to 1 when `bitrate` is 0 (0: the encoder's default)
     // A software H.264 encoder at this constant quantizer instead (0: not used; a hardware
     // encoder keeps `bitrate`): no rate control at all, whose look at every picture costs a
     // real-time encode a third of its time; the size follows the picture.
@@ -95,7 +95,7 @@ struct MovieWriterSettings {
 };
 
 enum class WriterStatus {
-    idle = 1,   // not started yet
+    idle = 1,  // not started yet
     writing,
     completed,  // finish() succeeded; the file is complete
     failed,     // see error()
@@ -179,4 +179,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -57,4 +57,4 @@ void MovieWriterQueue::clear() {
     });
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -70,4 +70,4 @@ private:
     int m_queuedAudio = 0;
 };
 
-} // namespace tessary
+}  // namespace tessary

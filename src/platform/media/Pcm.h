@@ -45,4 +45,4 @@ struct PcmBuffer {
     PcmView view() const { return {format, bytes.data(), frameCount, time}; }
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -33,8 +33,7 @@ bool PictureScaler::scale(const YuvPicture& src, const Frame& dst) {
     if (!sws) return false;
     const int key = int(src.matrix) * 2 + (src.fullRange ? 1 : 0);
     if (key != m_colorKey) {
-        const int* coefficients =
-            sws_getCoefficients(src.matrix == YuvPicture::Matrix::bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
+        const int* coefficients = sws_getCoefficients(src.matrix == YuvPicture::Matrix::bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
         sws_setColorspaceDetails(sws, coefficients, src.fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
                                  1 << 16, 1 << 16);
         m_colorKey = key;
@@ -46,4 +45,4 @@ bool PictureScaler::scale(const YuvPicture& src, const Frame& dst) {
     return sws_scale(sws, in, inStrides, 0, src.height, out, outStrides) > 0;
 }
 
-} // namespace tessary
+}  // namespace tessary

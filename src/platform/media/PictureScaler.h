@@ -35,4 +35,4 @@ private:
     int m_colorKey = -1;  // the YUV matrix and range set on m_sws, -1 for none
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -21,7 +21,7 @@ constexpr int maxNameBytes = 255;  // NAME_MAX of the file systems a recording l
 const QString tempExtension = QStringLiteral(".tmp");
 
 QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
-} // namespace
+}  // namespace
 
 QString RewriteTempFile::nameFor(const QString& movieFileName, const QString& unique) {
     const QString tail = QLatin1Char('.') + unique + tempExtension;
@@ -47,7 +47,8 @@ Result<RewriteTempFile, FileError> RewriteTempFile::create(const QString& movieP
     const QString folder = files::parentFolder(moviePath);
     const QString name = files::fileName(moviePath);
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const QString path = files::appendingPathComponent(folder, nameFor(name, QString::fromStdString(Uuid::create().toString())));
+        const QString path = files::appendingPathComponent(folder,
+                                                           nameFor(name, QString::fromStdString(Uuid::create().toString())));
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -68,8 +69,10 @@ RewriteTempFile::RewriteTempFile(QString path, QString moviePath, int fd)
     : m_path(std::move(path)), m_moviePath(std::move(moviePath)), m_fd(fd) {}
 
 RewriteTempFile::RewriteTempFile(RewriteTempFile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_moviePath(std::move(other.m_moviePath)),
-      m_fd(std::exchange(other.m_fd, -1)), m_committed(std::exchange(other.m_committed, true)) {}
+    : m_path(std::move(other.m_path)),
+      m_moviePath(std::move(other.m_moviePath)),
+      m_fd(std::exchange(other.m_fd, -1)),
+      m_committed(std::exchange(other.m_committed, true)) {}
 
 RewriteTempFile::~RewriteTempFile() {
     if (m_fd < 0) return;
@@ -106,4 +109,4 @@ int RewriteTempFile::removeLeftovers(const QString& folder) {
     return removed;
 }
 
-} // namespace tessary
+}  // namespace tessary

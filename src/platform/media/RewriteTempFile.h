@@ -51,4 +51,4 @@ private:
     bool m_committed = false;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -18,7 +18,9 @@ using namespace ffmpeg;
 
 namespace {
 
-struct InOutDeleter { void operator()(AVFilterInOut* io) const { avfilter_inout_free(&io); } };
+struct InOutDeleter {
+    void operator()(AVFilterInOut* io) const { avfilter_inout_free(&io); }
+};
 using InOutPtr = std::unique_ptr<AVFilterInOut, InOutDeleter>;
 
 const char* sampleFormatName(SampleFormat f) { return f == SampleFormat::int16 ? "s16" : "flt"; }
@@ -27,10 +29,12 @@ MediaError settingsError(const QString& chain, const char* what, int rc) {
     return mediaError(MediaError::Code::invalidSettings, chain, what, rc);
 }
 
-} // namespace
+}  // namespace
 
 struct SoundFilterGraph::Impl {
-    struct GraphDeleter { void operator()(AVFilterGraph* g) const { avfilter_graph_free(&g); } };
+    struct GraphDeleter {
+        void operator()(AVFilterGraph* g) const { avfilter_graph_free(&g); }
+    };
 
     PcmFormat format;
     QString chain;
@@ -63,7 +67,8 @@ Result<SoundFilterGraph, MediaError> SoundFilterGraph::create(const QString& cha
     impl->format = format;
     impl->chain = chain;
     impl->graph.reset(avfilter_graph_alloc());
-    if (!impl->graph || !impl->in || !impl->out) return MediaError{MediaError::Code::invalidSettings, chain, QStringLiteral("out of memory")};
+    if (!impl->graph || !impl->in || !impl->out)
+        return MediaError{MediaError::Code::invalidSettings, chain, QStringLiteral("out of memory")};
     AVFilterGraph* g = impl->graph.get();
     g->nb_threads = std::max(1, threads);
 
@@ -113,7 +118,8 @@ Result<SoundFilterGraph, MediaError> SoundFilterGraph::create(const QString& cha
 Status<MediaError> SoundFilterGraph::push(const PcmView& pcm) {
     Impl& s = *d;
     if (s.ended) return MediaError{MediaError::Code::notWriting, s.chain, QStringLiteral("pushed after the end")};
-    if (!(pcm.format == s.format)) return MediaError{MediaError::Code::invalidSettings, s.chain, QStringLiteral("format differs from the graph's")};
+    if (!(pcm.format == s.format))
+        return MediaError{MediaError::Code::invalidSettings, s.chain, QStringLiteral("format differs from the graph's")};
     if (pcm.frameCount <= 0) return {};
     AVFrame* f = s.in.get();
     av_frame_unref(f);
@@ -156,12 +162,13 @@ Result<std::optional<PcmBuffer>, MediaError> SoundFilterGraph::pull() {
     const std::size_t bytes = std::size_t(f->nb_samples) * s.format.bytesPerFrame();
     buffer.bytes.assign(f->data[0], f->data[0] + bytes);
     const AVRational tb = av_buffersink_get_time_base(s.sink);
-    buffer.time = f->pts == AV_NOPTS_VALUE ? MediaTime::invalid()
-                                           : MediaTime{av_rescale_q(f->pts, tb, AVRational{1, s.format.sampleRate}), s.format.sampleRate};
+    buffer.time = f->pts == AV_NOPTS_VALUE
+                      ? MediaTime::invalid()
+                      : MediaTime{av_rescale_q(f->pts, tb, AVRational{1, s.format.sampleRate}), s.format.sampleRate};
     av_frame_unref(f);
     return std::optional<PcmBuffer>(std::move(buffer));
 }
 
 const PcmFormat& SoundFilterGraph::format() const { return d->format; }
 
-} // namespace tessary
+}  // namespace tessary

@@ -54,4 +54,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -29,20 +29,24 @@ Status<MediaError> SoundOutput::start(PcmFormat format, double bufferSeconds) {
     if (format.sampleRate <= 0 || format.channels <= 0)
         return MediaError{MediaError::Code::invalidSettings, {}, QStringLiteral("sound format")};
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) return MediaError{MediaError::Code::audioOutputUnavailable, {}, QStringLiteral("no default output")};
+    if (device.isNull())
+        return MediaError{MediaError::Code::audioOutputUnavailable, {}, QStringLiteral("no default output")};
     QAudioFormat f;
     f.setSampleRate(format.sampleRate);
     f.setChannelCount(format.channels);
     f.setSampleFormat(format.sampleFormat == SampleFormat::int16 ? QAudioFormat::Int16 : QAudioFormat::Float);
     if (!device.isFormatSupported(f))
-        return MediaError{MediaError::Code::audioOutputUnavailable, {},
-                          QStringLiteral("%1 refuses %2 Hz x %3").arg(device.description()).arg(format.sampleRate).arg(format.channels)};
+        return MediaError{
+            MediaError::Code::audioOutputUnavailable,
+            {},
+            QStringLiteral("%1 refuses %2 Hz x %3").arg(device.description()).arg(format.sampleRate).arg(format.channels)};
     auto sink = std::make_unique<QAudioSink>(device, f);
     const int frames = std::max(256, int(std::lround(bufferSeconds * format.sampleRate)));
     sink->setBufferSize(qsizetype(frames) * format.bytesPerFrame());
     QIODevice* io = sink->start();
     if (!io || sink->error() != QAudio::NoError)
-        return MediaError{MediaError::Code::audioOutputUnavailable, {},
+        return MediaError{MediaError::Code::audioOutputUnavailable,
+                          {},
                           QStringLiteral("%1: error %2").arg(device.description()).arg(int(sink->error()))};
     d->format = format;
     d->sink = std::move(sink);
@@ -96,4 +100,4 @@ bool SoundOutput::isRunning() const { return d->sink != nullptr; }
 
 const PcmFormat& SoundOutput::format() const { return d->format; }
 
-} // namespace tessary
+}  // namespace tessary

@@ -20,7 +20,7 @@ struct SoundReader::Impl {
     SwrPtr swr;
     int swrKey[3] = {};  // input rate, channels, format of the current resampler
     bool flushing = false;
-    bool drained = false;  // decoder and resampler are empty
+    bool drained = false;           // decoder and resampler are empty
     std::int64_t startSample = -1;  // range start at the output rate
     std::int64_t endSample = -1;    // range end at the output rate
     std::int64_t nextSample = 0;    // output position after the last buffer (in output samples)
@@ -31,11 +31,13 @@ struct SoundReader::Impl {
         if (swr && std::equal(key, key + 3, swrKey)) return true;
         AVChannelLayout out{};
         av_channel_layout_default(&out, options.format.channels);
-        const AVSampleFormat outFormat = options.format.sampleFormat == SampleFormat::int16 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLT;
+        const AVSampleFormat outFormat = options.format.sampleFormat == SampleFormat::int16 ? AV_SAMPLE_FMT_S16
+                                                                                            : AV_SAMPLE_FMT_FLT;
         AVChannelLayout in{};
         if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, f->ch_layout.nb_channels);
         else av_channel_layout_copy(&in, &f->ch_layout);
-        swr = makeResampler(in, AVSampleFormat(f->format), f->sample_rate, out, outFormat, options.format.sampleRate, error, path);
+        swr = makeResampler(in, AVSampleFormat(f->format), f->sample_rate, out, outFormat, options.format.sampleRate, error,
+                            path);
         av_channel_layout_uninit(&in);
         if (!swr) return false;
         std::copy(key, key + 3, swrKey);
@@ -56,7 +58,8 @@ struct SoundReader::Impl {
         buffer.format = options.format;
         buffer.bytes.resize(std::size_t(capacity) * options.format.bytesPerFrame());
         std::uint8_t* out[1] = {buffer.bytes.data()};
-        const int produced = swr_convert(swr.get(), out, capacity, in ? const_cast<const std::uint8_t**>(in->extended_data) : nullptr,
+        const int produced = swr_convert(swr.get(), out, capacity,
+                                         in ? const_cast<const std::uint8_t**>(in->extended_data) : nullptr,
                                          in ? in->nb_samples : 0);
         if (produced <= 0) return std::nullopt;
         std::int64_t first = at, count = produced;
@@ -140,7 +143,8 @@ Result<std::optional<PcmBuffer>, MediaError> SoundReader::next() {
             // A track whose header promises sound but that gives not one frame has a broken
             // sample table: reading it as silence would pass damage off as a quiet recording.
             if (s.framesDecoded == 0 && duration() > MediaTime::zero())
-                return MediaError{MediaError::Code::notMedia, s.path, QStringLiteral("the sound track has no readable samples")};
+                return MediaError{MediaError::Code::notMedia, s.path,
+                                  QStringLiteral("the sound track has no readable samples")};
             if (!s.swr) return std::optional<PcmBuffer>();
             auto rest = s.convert(nullptr, s.nextSample);  // what the resampler still holds
             if (rest && rest->frameCount > 0) return rest;
@@ -153,7 +157,8 @@ Result<std::optional<PcmBuffer>, MediaError> SoundReader::next() {
         std::int64_t ts = s.frame->best_effort_timestamp;
         if (ts == AV_NOPTS_VALUE) ts = s.frame->pts;
         if (ts != AV_NOPTS_VALUE) {
-            const std::int64_t own = av_rescale_q(ts, s.stream->time_base, AVRational{1, rate}) - swr_get_delay(s.swr.get(), rate);
+            const std::int64_t own = av_rescale_q(ts, s.stream->time_base, AVRational{1, rate}) -
+                                     swr_get_delay(s.swr.get(), rate);
             // Follow the track's own clock only across real holes or jumps; small rounding
             // differences keep the samples contiguous.
             if (std::llabs(own - s.nextSample) > rate / 100 || s.nextSample == 0) at = own;
@@ -188,9 +193,10 @@ int SoundReader::trackId() const { return d->stream->id; }
 int SoundReader::sourceChannels() const { return d->stream->codecpar->ch_layout.nb_channels; }
 int SoundReader::sourceSampleRate() const { return d->stream->codecpar->sample_rate; }
 MediaTime SoundReader::duration() const {
-    if (d->stream->duration != AV_NOPTS_VALUE && d->stream->duration > 0) return toMediaTime(d->stream->duration, d->stream->time_base);
+    if (d->stream->duration != AV_NOPTS_VALUE && d->stream->duration > 0)
+        return toMediaTime(d->stream->duration, d->stream->time_base);
     if (d->input->duration != AV_NOPTS_VALUE) return toMediaTime(d->input->duration, AV_TIME_BASE_Q);
     return MediaTime::zero();
 }
 
-} // namespace tessary
+}  // namespace tessary

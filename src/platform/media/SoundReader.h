@@ -13,9 +13,9 @@
 namespace tessary {
 
 enum class SoundTrackChoice {
-    first = 1,   // the first sound track in the file's order
-    firstMono,   // the first sound track with one channel (the microphone of a recording)
-    trackId,     // the track with Options::trackId
+    first = 1,  // the first sound track in the file's order
+    firstMono,  // the first sound track with one channel (the microphone of a recording)
+    trackId,    // the track with Options::trackId
 };
 
 // Decodes one sound track of a movie or sound file to interleaved PCM at a requested rate,
@@ -27,7 +27,7 @@ public:
     struct Options {
         SoundTrackChoice choice = SoundTrackChoice::first;
         int trackId = 0;
-        PcmFormat format;  // what the buffers hold
+        PcmFormat format;                     // what the buffers hold
         std::optional<MediaTimeRange> range;  // none: the whole track
     };
 
@@ -42,10 +42,10 @@ public:
     // Everything left, as one buffer stamped with the time of its first sample.
     Result<PcmBuffer, MediaError> readAll();
 
-    int trackId() const;           // the container's ID of the chosen track
-    int sourceChannels() const;    // channels stored in the track
+    int trackId() const;         // the container's ID of the chosen track
+    int sourceChannels() const;  // channels stored in the track
     int sourceSampleRate() const;
-    MediaTime duration() const;    // the track's duration
+    MediaTime duration() const;  // the track's duration
 
 private:
     struct Impl;
@@ -53,4 +53,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -16,7 +16,7 @@ namespace {
 // following on directly (clock jitter); a larger hole is filled with silence.
 constexpr double soundJitterSeconds = 0.02;
 
-} // namespace
+}  // namespace
 
 Status<MediaError> SoundTrackEncoder::open(const AudioSettings& a, MovieMuxer& muxer, const QString& path) {
     m_path = path;
@@ -24,7 +24,8 @@ Status<MediaError> SoundTrackEncoder::open(const AudioSettings& a, MovieMuxer& m
     m_settings = a;
     const char* name = a.codec == AudioCodec::aac ? "aac" : a.codec == AudioCodec::pcm16 ? "pcm_s16le" : "pcm_s24le";
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
-    if (!codec) return failure(MediaError::Code::encoderUnavailable, QStringLiteral("%1 not built in").arg(QLatin1String(name)));
+    if (!codec)
+        return failure(MediaError::Code::encoderUnavailable, QStringLiteral("%1 not built in").arg(QLatin1String(name)));
     CodecPtr c(avcodec_alloc_context3(codec));
     if (!c) return failure(MediaError::Code::encoderUnavailable, "avcodec_alloc_context3");
     c->sample_rate = a.sampleRate;
@@ -104,8 +105,8 @@ Status<MediaError> SoundTrackEncoder::encode(const PcmView& pcm, MediaTime sessi
         av_channel_layout_default(&in, pcm.format.channels);
         av_channel_layout_default(&out, m_settings.channels);
         MediaError error;
-        m_swr = makeResampler(in, avSampleFormat(pcm.format.sampleFormat), pcm.format.sampleRate, out,
-                              m_encoder->sample_fmt, rate, error, m_path);
+        m_swr = makeResampler(in, avSampleFormat(pcm.format.sampleFormat), pcm.format.sampleRate, out, m_encoder->sample_fmt,
+                              rate, error, m_path);
         if (!m_swr) return MediaError{MediaError::Code::encodingFailed, m_path, error.detail};
         m_swrInput = pcm.format;
     }
@@ -150,7 +151,8 @@ Status<MediaError> SoundTrackEncoder::encode(const PcmView& pcm, MediaTime sessi
         const int bytesPerSample = av_get_bytes_per_sample(fmt) * (planar ? 1 : channels);
         void* data[8] = {};
         for (int p = 0; p < planes; ++p) data[p] = outData[p] + std::size_t(skip) * bytesPerSample;
-        if (av_audio_fifo_write(m_fifo.get(), data, keep) < keep) return failure(MediaError::Code::encodingFailed, "audio fifo");
+        if (av_audio_fifo_write(m_fifo.get(), data, keep) < keep)
+            return failure(MediaError::Code::encodingFailed, "audio fifo");
         m_nextSample += keep;
     }
     return drain(false);
@@ -162,4 +164,4 @@ Status<MediaError> SoundTrackEncoder::flush() {
     return m_muxer->writePackets(m_encoder.get(), m_stream);
 }
 
-} // namespace tessary
+}  // namespace tessary

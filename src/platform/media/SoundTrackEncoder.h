@@ -53,4 +53,4 @@ private:
     bool m_started = false;
 };
 
-} // namespace tessary
+}  // namespace tessary

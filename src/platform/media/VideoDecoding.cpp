@@ -33,7 +33,7 @@ bool VideoDecoding::open(const QString& path, int trackId, MediaError& error) {
 
 void VideoDecoding::seek(MediaTime time) {
     const std::int64_t ts = std::max<std::int64_t>(fromMediaTime(time, m_stream->time_base),
-                                                    m_stream->start_time != AV_NOPTS_VALUE ? m_stream->start_time : 0);
+                                                   m_stream->start_time != AV_NOPTS_VALUE ? m_stream->start_time : 0);
     if (av_seek_frame(m_input.get(), m_stream->index, ts, AVSEEK_FLAG_BACKWARD) < 0)
         av_seek_frame(m_input.get(), m_stream->index, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     avcodec_flush_buffers(m_decoder.get());
@@ -138,7 +138,8 @@ double VideoDecoding::frameRate() const {
 }
 
 MediaTime VideoDecoding::duration() const {
-    if (m_stream->duration != AV_NOPTS_VALUE && m_stream->duration > 0) return toMediaTime(m_stream->duration, m_stream->time_base);
+    if (m_stream->duration != AV_NOPTS_VALUE && m_stream->duration > 0)
+        return toMediaTime(m_stream->duration, m_stream->time_base);
     if (m_input->duration != AV_NOPTS_VALUE) return toMediaTime(m_input->duration, AV_TIME_BASE_Q);
     return MediaTime::zero();
 }
@@ -148,4 +149,4 @@ MediaTime VideoDecoding::frameDuration() const {
     return fps > 0 ? MediaTime::fromSeconds(1.0 / fps, 90000) : MediaTime{3000, 90000};
 }
 
-} // namespace tessary::ffmpeg
+}  // namespace tessary::ffmpeg

@@ -58,4 +58,4 @@ private:
     bool m_ended = false;
 };
 
-} // namespace tessary::ffmpeg
+}  // namespace tessary::ffmpeg

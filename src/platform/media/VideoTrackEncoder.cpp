@@ -47,7 +47,7 @@ int qualityToCrf(double quality, int fallback) {
     return int(std::lround(40 - std::clamp(quality, 0.0, 1.0) * 26));  // 1 -> 14, 0.5 -> 27
 }
 
-} // namespace
+}  // namespace
 
 bool VideoTrackEncoder::isProRes(VideoCodec c) {
     return c == VideoCodec::proRes422LT || c == VideoCodec::proRes422 || c == VideoCodec::proRes422HQ ||
@@ -92,15 +92,16 @@ Status<MediaError> VideoTrackEncoder::open(const VideoSettings& v, bool realTime
 Status<MediaError> VideoTrackEncoder::openSoftware(const VideoSettings& v, bool realTime) {
     const char* name = v.codec == VideoCodec::h264 ? "libx264" : v.codec == VideoCodec::hevc ? "libx265" : "prores_ks";
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
-    if (!codec) return failure(MediaError::Code::encoderUnavailable, QStringLiteral("%1 not built in").arg(QLatin1String(name)));
+    if (!codec)
+        return failure(MediaError::Code::encoderUnavailable, QStringLiteral("%1 not built in").arg(QLatin1String(name)));
     CodecPtr c = videoContext(codec, v);
     if (!c) return failure(MediaError::Code::encoderUnavailable, "avcodec_alloc_context3");
     if (v.encoderThreads > 0) c->thread_count = v.encoderThreads;
     AVDictionary* opts = nullptr;
     if (isProRes(v.codec)) {
         c->pix_fmt = v.codec == VideoCodec::proRes4444 ? AV_PIX_FMT_YUVA444P10LE : AV_PIX_FMT_YUV422P10LE;
-        const char* profile = v.codec == VideoCodec::proRes422LT ? "lt"
-                              : v.codec == VideoCodec::proRes422 ? "standard"
+        const char* profile = v.codec == VideoCodec::proRes422LT   ? "lt"
+                              : v.codec == VideoCodec::proRes422   ? "standard"
                               : v.codec == VideoCodec::proRes422HQ ? "hq"
                                                                    : "4444";
         av_dict_set(&opts, "profile", profile, 0);
@@ -249,8 +250,8 @@ bool VideoTrackEncoder::convertPicture(const Frame& f) {
     if (!m_sws || m_swsSourceWidth != sw || m_swsSourceHeight != sh) {
         m_sws = makeScaler(sw, sh, AV_PIX_FMT_BGRA, dw, dh, AVPixelFormat(dst->format), m_swsFlags);
         if (!m_sws) return false;
-        sws_setColorspaceDetails(m_sws.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+        sws_setColorspaceDetails(m_sws.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709), 0,
+                                 0, 1 << 16, 1 << 16);
         m_swsSourceWidth = sw;
         m_swsSourceHeight = sh;
     }
@@ -393,4 +394,4 @@ Status<MediaError> VideoTrackEncoder::flush() {
     return m_muxer->writePackets(m_encoder.get(), m_stream);
 }
 
-} // namespace tessary
+}  // namespace tessary

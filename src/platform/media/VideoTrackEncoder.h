@@ -59,14 +59,14 @@ private:
     MovieMuxer* m_muxer = nullptr;
     ffmpeg::CodecPtr m_encoder;
     AVStream* m_stream = nullptr;
-    ffmpeg::FramePtr m_frame;                       // the encoder's input picture, reused
-    ffmpeg::FramePtr m_hwFrame;                     // VAAPI surface, reused
-    ffmpeg::FramePtr m_source{av_frame_alloc()};    // the caller's BGRA frame, wrapped without a copy
+    ffmpeg::FramePtr m_frame;                     // the encoder's input picture, reused
+    ffmpeg::FramePtr m_hwFrame;                   // VAAPI surface, reused
+    ffmpeg::FramePtr m_source{av_frame_alloc()};  // the caller's BGRA frame, wrapped without a copy
     ffmpeg::BufferRefPtr m_hwDevice;
     ffmpeg::SwsPtr m_sws;  // for frames of another size and for ProRes; made on first need
     int m_swsSourceWidth = 0;
     int m_swsSourceHeight = 0;
-    int m_swsFlags = 0;  // the conversion's filter (SWS_*)
+    int m_swsFlags = 0;          // the conversion's filter (SWS_*)
     ffmpeg::SwsPtr m_planesSws;  // decoded planes of another size or for another format
     int m_planesSwsKey[4] = {};  // its source width, height, range and crop
     Frame m_planesBgra;          // decoded planes in other colours, on their way through BGRA
@@ -76,4 +76,4 @@ private:
     bool m_hardware = false;
 };
 
-} // namespace tessary
+}  // namespace tessary

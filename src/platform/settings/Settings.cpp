@@ -56,10 +56,8 @@ void Settings::load() {
     QString aside = m_filePath + QStringLiteral(".unreadable");
     for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
         aside = m_filePath + QStringLiteral(".unreadable.%1").arg(n);
-    if (QFile::rename(m_filePath, aside))
-        qCWarning(logPlatform) << "settings file unreadable, kept as" << aside;
-    else
-        qCWarning(logPlatform) << "settings file unreadable and could not be kept aside:" << m_filePath;
+    if (QFile::rename(m_filePath, aside)) qCWarning(logPlatform) << "settings file unreadable, kept as" << aside;
+    else qCWarning(logPlatform) << "settings file unreadable and could not be kept aside:" << m_filePath;
 }
 
 bool Settings::contains(std::string_view key) const {
@@ -118,11 +116,12 @@ bool allFinite(const Json& j) {
             if (!allFinite(e)) return false;
     return true;
 }
-} // namespace
+}  // namespace
 
 bool Settings::setJson(std::string_view key, Json value) {
     if (!allFinite(value)) {
-        qCWarning(logPlatform) << "refusing a non-finite value for setting" << QString::fromUtf8(key.data(), qsizetype(key.size()));
+        qCWarning(logPlatform) << "refusing a non-finite value for setting"
+                               << QString::fromUtf8(key.data(), qsizetype(key.size()));
         return false;
     }
     // A value the file cannot hold (text that is not UTF-8) would stop every later save.
@@ -142,7 +141,8 @@ void Settings::setString(std::string_view key, std::string_view value) { setJson
 
 bool Settings::setDouble(std::string_view key, double value) {
     if (!std::isfinite(value)) {
-        qCWarning(logPlatform) << "refusing a non-finite value for setting" << QString::fromUtf8(key.data(), qsizetype(key.size()));
+        qCWarning(logPlatform) << "refusing a non-finite value for setting"
+                               << QString::fromUtf8(key.data(), qsizetype(key.size()));
         return false;
     }
     setJson(key, Json(value));
@@ -166,7 +166,8 @@ Status<FileError> Settings::sync() {
         std::lock_guard guard(m_lock);
         if (!m_dirty) return {};
         auto dumped = dumpJson(m_values, 2);  // setJson() keeps out what cannot be written
-        if (!dumped) return FileError{FileError::Code::cannotWrite, m_filePath, QString::fromStdString(dumped.error().message())};
+        if (!dumped)
+            return FileError{FileError::Code::cannotWrite, m_filePath, QString::fromStdString(dumped.error().message())};
         text = std::move(*dumped);
         m_dirty = false;
     }
@@ -209,4 +210,4 @@ void Settings::flusher() {
     }
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -40,7 +40,7 @@ public:
     bool contains(std::string_view key) const;
     std::optional<bool> boolValue(std::string_view key) const;
     std::optional<std::int64_t> integer(std::string_view key) const;  // nothing for 2.9 or out of range
-    std::optional<double> doubleValue(std::string_view key) const;  // integers read as doubles
+    std::optional<double> doubleValue(std::string_view key) const;    // integers read as doubles
     std::optional<std::string> string(std::string_view key) const;
     std::optional<Json> json(std::string_view key) const;  // any stored value
 
@@ -83,4 +83,4 @@ private:
     bool m_failing = false;  // the last write failed and was reported
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -27,7 +27,7 @@ std::string spelling(const char* word) {
     return text;
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<PocketSphinxRecognizer::Setting>& PocketSphinxRecognizer::searchSettings(Sound sound) {
     // Clear speech: the engine's own search (tree pass, flat second pass, best path, its beams)
@@ -78,8 +78,9 @@ Result<std::unique_ptr<PocketSphinxRecognizer>, SpeechError> PocketSphinxRecogni
     // removal stays off: the splitter has already dropped the pauses, and removing frames
     // inside the engine would shift every word time after them.
     err_set_logfp(nullptr);
-    std::vector<const char*> arguments = {"-hmm", hmmPath.constData(), "-lm", lmPath.constData(), "-dict", dictPath.constData(),
-                                          "-remove_silence", "no", "-samprate", "16000"};
+    std::vector<const char*> arguments = {
+        "-hmm", hmmPath.constData(), "-lm",  lmPath.constData(), "-dict", dictPath.constData(), "-remove_silence",
+        "no",   "-samprate",         "16000"};
     for (const Setting& setting : options.search ? *options.search : searchSettings(options.sound)) {
         arguments.push_back(setting.first.c_str());
         arguments.push_back(setting.second.c_str());
@@ -109,11 +110,13 @@ Status<SpeechError> PocketSphinxRecognizer::finish(const ResultHandler& handler)
     return std::exchange(m_failure, Status<SpeechError>());
 }
 
-Status<SpeechError> PocketSphinxRecognizer::decode(const UtteranceSplitter::Utterance& utterance, const ResultHandler& handler) {
+Status<SpeechError> PocketSphinxRecognizer::decode(const UtteranceSplitter::Utterance& utterance,
+                                                   const ResultHandler& handler) {
     m_pcm.resize(utterance.samples.size());
     std::transform(utterance.samples.begin(), utterance.samples.end(), m_pcm.begin(),
                    [](float s) { return std::int16_t(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f)); });
-    if (ps_start_utt(m_decoder) < 0) return SpeechError{SpeechError::Code::engineFailed, QStringLiteral("cannot start an utterance")};
+    if (ps_start_utt(m_decoder) < 0)
+        return SpeechError{SpeechError::Code::engineFailed, QStringLiteral("cannot start an utterance")};
     const bool processed = ps_process_raw(m_decoder, m_pcm.data(), m_pcm.size(), FALSE, TRUE) >= 0;
     if (ps_end_utt(m_decoder) < 0 || !processed)
         return SpeechError{SpeechError::Code::engineFailed, QStringLiteral("decoding an utterance failed")};
@@ -136,4 +139,4 @@ Status<SpeechError> PocketSphinxRecognizer::decode(const UtteranceSplitter::Utte
     return {};
 }
 
-} // namespace tessary
+}  // namespace tessary

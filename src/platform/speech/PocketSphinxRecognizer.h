@@ -56,4 +56,4 @@ private:
     Status<SpeechError> m_failure;    // the first decoding failure, kept until accept() returns
 };
 
-} // namespace tessary
+}  // namespace tessary

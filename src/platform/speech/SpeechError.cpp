@@ -12,4 +12,4 @@ QString SpeechError::message() const {
     return {};
 }
 
-} // namespace tessary
+}  // namespace tessary

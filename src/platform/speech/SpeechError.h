@@ -19,4 +19,4 @@ struct SpeechError {
     QString message() const;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -26,4 +26,4 @@ Result<std::unique_ptr<SpeechRecognizer>, SpeechError> SpeechRecognizer::create(
     return std::unique_ptr<SpeechRecognizer>(std::move(*engine));
 }
 
-} // namespace tessary
+}  // namespace tessary

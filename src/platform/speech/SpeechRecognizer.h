@@ -62,4 +62,4 @@ public:
     static Result<std::unique_ptr<SpeechRecognizer>, SpeechError> create(std::string_view locale, Sound sound = Sound::clear);
 };
 
-} // namespace tessary
+}  // namespace tessary

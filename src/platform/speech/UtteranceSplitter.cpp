@@ -17,7 +17,7 @@ constexpr int longQuietFrames = 15;          // ... of 0.15 s
 constexpr int maximumFrames = 3000;          // 30 s at most
 constexpr int minimumVoicedFrames = 10;
 
-} // namespace
+}  // namespace
 
 UtteranceSplitter::UtteranceSplitter(int sampleRate)
     : m_frameLength(std::max(1, sampleRate / 100)), m_prerollFrames(prerollFrames), m_noiseFloor(minimumVoiceLevel / 3) {
@@ -36,7 +36,8 @@ void UtteranceSplitter::accept(std::span<const float> samples, const Handler& ha
         frame(m_partial.data(), handler);
         m_partial.clear();
     }
-    for (; at + std::size_t(m_frameLength) <= samples.size(); at += std::size_t(m_frameLength)) frame(samples.data() + at, handler);
+    for (; at + std::size_t(m_frameLength) <= samples.size(); at += std::size_t(m_frameLength))
+        frame(samples.data() + at, handler);
     m_partial.insert(m_partial.end(), samples.begin() + std::ptrdiff_t(at), samples.end());
 }
 
@@ -53,10 +54,8 @@ void UtteranceSplitter::frame(const float* samples, const Handler& handler) {
     for (int i = 0; i < m_frameLength; ++i) energy += double(samples[i]) * samples[i];
     const double level = std::sqrt(energy / m_frameLength);
     const bool voiced = level > std::max(minimumVoiceLevel, m_noiseFloor * voiceOverNoise);
-    if (level < m_noiseFloor)
-        m_noiseFloor = std::max(level, 1e-5);
-    else if (!voiced)
-        m_noiseFloor += (level - m_noiseFloor) * floorRise;
+    if (level < m_noiseFloor) m_noiseFloor = std::max(level, 1e-5);
+    else if (!voiced) m_noiseFloor += (level - m_noiseFloor) * floorRise;
     const std::int64_t frameIndex = m_framesSeen++;
 
     if (!m_inUtterance) {
@@ -74,7 +73,8 @@ void UtteranceSplitter::frame(const float* samples, const Handler& handler) {
             m_voicedFrames = 0;
             m_quietRun = 0;
         } else {
-            std::copy(samples, samples + m_frameLength, m_preroll.data() + std::size_t(m_prerollNext) * std::size_t(m_frameLength));
+            std::copy(samples, samples + m_frameLength,
+                      m_preroll.data() + std::size_t(m_prerollNext) * std::size_t(m_frameLength));
             m_prerollNext = (m_prerollNext + 1) % m_prerollFrames;
             m_prerollCount = std::min(m_prerollCount + 1, m_prerollFrames);
             return;
@@ -100,4 +100,4 @@ void UtteranceSplitter::deliver(const Handler& handler) {
     m_quietRun = 0;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -19,7 +19,7 @@ namespace tessary {
 class UtteranceSplitter {
 public:
     struct Utterance {
-        std::int64_t firstSample = 0;  // index in the stream of samples[0]
+        std::int64_t firstSample = 0;    // index in the stream of samples[0]
         std::span<const float> samples;  // valid during the handler call only
     };
     using Handler = std::function<void(const Utterance&)>;
@@ -34,19 +34,19 @@ private:
     void frame(const float* samples, const Handler& handler);
     void deliver(const Handler& handler);
 
-    int m_frameLength;              // samples per 10 ms
-    std::vector<float> m_partial;   // an incomplete frame carried to the next accept()
-    std::vector<float> m_preroll;   // the frames just before an utterance (ring, m_prerollFrames long)
+    int m_frameLength;             // samples per 10 ms
+    std::vector<float> m_partial;  // an incomplete frame carried to the next accept()
+    std::vector<float> m_preroll;  // the frames just before an utterance (ring, m_prerollFrames long)
     int m_prerollFrames;
-    int m_prerollCount = 0;         // frames held in the ring
-    int m_prerollNext = 0;          // the ring's next slot
-    std::vector<float> m_current;   // the utterance being collected
+    int m_prerollCount = 0;        // frames held in the ring
+    int m_prerollNext = 0;         // the ring's next slot
+    std::vector<float> m_current;  // the utterance being collected
     std::int64_t m_currentStart = 0;
     std::int64_t m_framesSeen = 0;  // frames of the stream so far
     int m_voicedFrames = 0;
-    int m_quietRun = 0;             // quiet frames at the end of m_current
+    int m_quietRun = 0;  // quiet frames at the end of m_current
     bool m_inUtterance = false;
-    double m_noiseFloor;            // RMS level of the background
+    double m_noiseFloor;  // RMS level of the background
 };
 
-} // namespace tessary
+}  // namespace tessary

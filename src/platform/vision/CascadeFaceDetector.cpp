@@ -25,7 +25,7 @@ QString installedCascade() {
 // The cascade's own window is 20 x 20; smaller finds are noise.
 constexpr int smallestFace = 20;
 
-} // namespace
+}  // namespace
 
 struct CascadeFaceDetector::Impl {
     cv::CascadeClassifier cascade;
@@ -52,7 +52,8 @@ Result<std::unique_ptr<CascadeFaceDetector>, VisionError> CascadeFaceDetector::c
     } catch (const cv::Exception& e) {
         qCWarning(logVision) << "face cascade" << path << "failed to load:" << e.what();
     }
-    if (!loaded || impl->cascade.empty()) return VisionError{VisionError::Code::engineFailed, QStringLiteral("cannot load ") + path};
+    if (!loaded || impl->cascade.empty())
+        return VisionError{VisionError::Code::engineFailed, QStringLiteral("cannot load ") + path};
     return std::unique_ptr<CascadeFaceDetector>(new CascadeFaceDetector(std::move(impl)));
 }
 
@@ -82,4 +83,4 @@ std::vector<Rect> CascadeFaceDetector::detect(const Frame& picture) {
     return faces;
 }
 
-} // namespace tessary
+}  // namespace tessary

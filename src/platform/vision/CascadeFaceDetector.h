@@ -15,7 +15,7 @@ namespace tessary {
 class CascadeFaceDetector final : public FaceDetector {
 public:
     struct Options {
-        QString cascadeFile;   // empty: the installed frontal-face cascade
+        QString cascadeFile;  // empty: the installed frontal-face cascade
         int workingSide = 960;
     };
 
@@ -32,4 +32,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-} // namespace tessary
+}  // namespace tessary

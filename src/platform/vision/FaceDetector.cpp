@@ -10,4 +10,4 @@ Result<std::unique_ptr<FaceDetector>, VisionError> FaceDetector::create() {
     return std::unique_ptr<FaceDetector>(std::move(*engine));
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -24,4 +24,4 @@ public:
     static Result<std::unique_ptr<FaceDetector>, VisionError> create();
 };
 
-} // namespace tessary
+}  // namespace tessary

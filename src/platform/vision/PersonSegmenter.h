@@ -38,4 +38,4 @@ public:
     QString unavailableReason() const override;
 };
 
-} // namespace tessary
+}  // namespace tessary

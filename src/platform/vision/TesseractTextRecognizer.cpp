@@ -23,8 +23,8 @@ namespace {
 QString findDataFolder(const QString& language) {
     QStringList candidates;
     if (const char* prefix = std::getenv("TESSDATA_PREFIX"); prefix && *prefix) candidates << QString::fromLocal8Bit(prefix);
-    candidates << QStringLiteral("/usr/share/tesseract-ocr/5/tessdata") << QStringLiteral("/usr/share/tesseract-ocr/4.00/tessdata")
-               << QStringLiteral("/usr/share/tessdata");
+    candidates << QStringLiteral("/usr/share/tesseract-ocr/5/tessdata")
+               << QStringLiteral("/usr/share/tesseract-ocr/4.00/tessdata") << QStringLiteral("/usr/share/tessdata");
     for (const QString& folder : candidates)
         if (QFileInfo::exists(folder + QLatin1Char('/') + language + QStringLiteral(".traineddata"))) return folder;
     return {};
@@ -35,7 +35,7 @@ constexpr int screenPixelsPerInch = 96;
 // A still whose mean grey is below this is mostly dark ground with light text.
 constexpr double darkStillMean = 110;
 
-} // namespace
+}  // namespace
 
 TesseractTextRecognizer::TesseractTextRecognizer(std::unique_ptr<tesseract::TessBaseAPI> api, double upscale)
     : m_api(std::move(api)), m_upscale(upscale) {}
@@ -47,7 +47,8 @@ TesseractTextRecognizer::~TesseractTextRecognizer() {
 Result<std::unique_ptr<TesseractTextRecognizer>, VisionError> TesseractTextRecognizer::create(const Options& options) {
     const QString folder = options.dataFolder.isEmpty() ? findDataFolder(options.language) : options.dataFolder;
     if (folder.isEmpty() || !QFileInfo::exists(folder + QLatin1Char('/') + options.language + QStringLiteral(".traineddata"))) {
-        qCWarning(logVision) << "no Tesseract data for" << options.language << "in" << (folder.isEmpty() ? QStringLiteral("the usual folders") : folder);
+        qCWarning(logVision) << "no Tesseract data for" << options.language << "in"
+                             << (folder.isEmpty() ? QStringLiteral("the usual folders") : folder);
         return VisionError{VisionError::Code::modelMissing, QStringLiteral("no %1.traineddata").arg(options.language)};
     }
     // Tesseract splits every step of its line recogniser over OpenMP threads, a few
@@ -83,10 +84,8 @@ std::vector<RecognizedLine> TesseractTextRecognizer::recognize(const Frame& pict
     if (cv::mean(m_small)[0] < darkStillMean) cv::bitwise_not(m_small, m_small);
     m_gray.resize(std::size_t(w) * std::size_t(h));
     cv::Mat gray(h, w, CV_8UC1, m_gray.data(), std::size_t(w));
-    if (w == pw && h == ph)
-        m_small.copyTo(gray);
-    else
-        cv::resize(m_small, gray, gray.size(), 0, 0, cv::INTER_CUBIC);
+    if (w == pw && h == ph) m_small.copyTo(gray);
+    else cv::resize(m_small, gray, gray.size(), 0, 0, cv::INTER_CUBIC);
 
     m_api->SetImage(m_gray.data(), w, h, 1, w);
     m_api->SetSourceResolution(int(std::lround(screenPixelsPerInch * scale)));
@@ -129,4 +128,4 @@ std::vector<RecognizedLine> TesseractTextRecognizer::recognize(const Frame& pict
     return lines;
 }
 
-} // namespace tessary
+}  // namespace tessary

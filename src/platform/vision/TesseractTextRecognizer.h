@@ -19,7 +19,7 @@ namespace tessary {
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     struct Options {
-        QString dataFolder;          // the "tessdata" folder; empty: the installed one
+        QString dataFolder;  // the "tessdata" folder; empty: the installed one
         QString language = QStringLiteral("eng");
         // How much stills are enlarged (bicubic) before they are read, 1 to 4. Screens drawn
         // with text of 12 to 28 pixels gave no more secrets at 2 than at 1 once dark stills
@@ -42,4 +42,4 @@ private:
     std::vector<std::uint8_t> m_gray;  // the grey picture as read (enlarged), reused between stills
 };
 
-} // namespace tessary
+}  // namespace tessary

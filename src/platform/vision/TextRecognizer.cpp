@@ -21,4 +21,4 @@ Result<std::unique_ptr<TextRecognizer>, VisionError> TextRecognizer::create() {
     return std::unique_ptr<TextRecognizer>(std::move(*engine));
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -18,7 +18,7 @@ namespace tessary {
 // The text is what is on the screen, secrets included: callers keep a line only while they
 // look at it, never log or store it, and keep rectangles instead.
 struct RecognizedLine {
-    QString text;             // the line's words joined by single spaces
+    QString text;  // the line's words joined by single spaces
     // One box per UTF-16 unit of `text`, in the picture's unit square (top-left origin); the
     // units of a character share its box, a space between words has an empty box.
     std::vector<Rect> boxes;
@@ -42,4 +42,4 @@ public:
     static Result<std::unique_ptr<TextRecognizer>, VisionError> create();
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -11,4 +11,4 @@ QString VisionError::message() const {
     return {};
 }
 
-} // namespace tessary
+}  // namespace tessary

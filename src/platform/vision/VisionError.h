@@ -18,4 +18,4 @@ struct VisionError {
     QString message() const;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -2,4 +2,4 @@
 
 namespace tessary {
 TESSARY_DEFINE_LOG(logVision, "vision");
-} // namespace tessary
+}  // namespace tessary

@@ -9,4 +9,4 @@ namespace tessary {
 // centred region of the picture with the box's aspect (the whole picture when either is empty).
 QRectF aspectFillSource(QSizeF picture, QSizeF box);
 
-} // namespace tessary
+}  // namespace tessary

@@ -11,29 +11,25 @@ QString ChromeHelpers::clock(double seconds) { return ClockText::clock(seconds);
 
 QString ChromeHelpers::percent(double fraction) { return ClockText::percent(fraction); }
 
-double ChromeHelpers::tipShift(double centreX, double textWidth, double contentWidth)
-{
+double ChromeHelpers::tipShift(double centreX, double textWidth, double contentWidth) {
     return HoverTipFit::shift(centreX, HoverTipFit::tipWidth(textWidth), contentWidth);
 }
 
-bool ChromeHelpers::showsReset(double value, double reset, double lower, double upper)
-{
+bool ChromeHelpers::showsReset(double value, double reset, double lower, double upper) {
     return SliderRule::showsReset(value, reset, lower, upper);
 }
 
-QVariantList ChromeHelpers::swatches()
-{
+QVariantList ChromeHelpers::swatches() {
     QVariantList list;
     for (const RGBA& c : SwatchPalette::swatches())
         list.append(QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha)));
     return list;
 }
 
-int ChromeHelpers::swatchIndex(const QColor& color)
-{
+int ChromeHelpers::swatchIndex(const QColor& color) {
     return SwatchPalette::selectedIndex({color.redF(), color.greenF(), color.blueF(), color.alphaF()});
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_ChromeHelpers.cpp"

@@ -33,4 +33,4 @@ signals:
     void menuOpened();
 };
 
-} // namespace tessary
+}  // namespace tessary

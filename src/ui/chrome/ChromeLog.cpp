@@ -2,4 +2,4 @@
 
 namespace tessary {
 TESSARY_DEFINE_LOG(logUi, "ui");
-} // namespace tessary
+}  // namespace tessary

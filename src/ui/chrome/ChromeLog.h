@@ -4,4 +4,4 @@
 
 namespace tessary {
 TESSARY_DECLARE_LOG(logUi);
-} // namespace tessary
+}  // namespace tessary

@@ -13,4 +13,4 @@ struct ClockText {
     static QString percent(double fraction);
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -10,9 +10,7 @@
 
 namespace tessary {
 
-QString FileDialogs::unavailableMessage() {
-    return QStringLiteral("The file dialog could not be loaded on this system.");
-}
+QString FileDialogs::unavailableMessage() { return QStringLiteral("The file dialog could not be loaded on this system."); }
 
 bool FileDialogs::open(QObject* dialog) {
     QQmlEngine* engine = dialog ? qmlEngine(dialog) : nullptr;
@@ -26,7 +24,8 @@ bool FileDialogs::open(QObject* dialog) {
         // The import first loads the module, whose plugin holds that file.
         QQmlComponent module(engine);
         module.setData("import QtQuick.Dialogs.quickimpl\nimport QtQml\nQtObject {}\n", QUrl());
-        QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml/FileDialog.qml")));
+        QQmlComponent component(
+            engine, QUrl(QStringLiteral("qrc:/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml/FileDialog.qml")));
         m_loads = !module.isError() && component.isReady();
         if (!*m_loads)
             qCCritical(logUi) << "the file dialog does not load:" << module.errorString() << component.errorString();
@@ -35,6 +34,6 @@ bool FileDialogs::open(QObject* dialog) {
     return QMetaObject::invokeMethod(dialog, "open");
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_FileDialogs.cpp"

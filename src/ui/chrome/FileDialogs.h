@@ -32,4 +32,4 @@ private:
     std::optional<bool> m_loads;  // whether Qt's own dialog compiled in this engine
 };
 
-} // namespace tessary
+}  // namespace tessary

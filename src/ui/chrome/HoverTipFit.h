@@ -12,4 +12,4 @@ struct HoverTipFit {
     static double shift(double centreX, double tipWidth, double contentWidth);
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -15,8 +15,7 @@ constexpr std::string_view kAdjustingKey = "lookAdjustExpanded";
 QString idText(const NamedLook& look) { return QString::fromStdString(look.id.toString()); }
 
 // Spaces (every Unicode space separator) and tabs, but not line breaks, at both ends go.
-QString trimmedName(const QString& name)
-{
+QString trimmedName(const QString& name) {
     auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
     qsizetype start = 0, end = name.size();
     while (start < end && blank(name[start])) ++start;
@@ -24,101 +23,84 @@ QString trimmedName(const QString& name)
     return name.mid(start, end - start);
 }
 
-} // namespace
+}  // namespace
 
 LookPickerModel::LookPickerModel(QObject* parent) : LookPickerModel(Settings::standard(), parent) {}
 
 LookPickerModel::LookPickerModel(Settings& settings, QObject* parent)
-    : QObject(parent), m_settings(settings), m_saved(LookPresetStore::load(settings)),
-      m_adjusting(settings.boolValue(kAdjustingKey).value_or(false))
-{
-}
+    : QObject(parent),
+      m_settings(settings),
+      m_saved(LookPresetStore::load(settings)),
+      m_adjusting(settings.boolValue(kAdjustingKey).value_or(false)) {}
 
-void LookPickerModel::setLook(const CameraLook& look)
-{
-    if (look == m_look)
-        return;
+void LookPickerModel::setLook(const CameraLook& look) {
+    if (look == m_look) return;
     m_look = look;
     emit lookChanged();
 }
 
-void LookPickerModel::setPicture(const QImage& picture)
-{
+void LookPickerModel::setPicture(const QImage& picture) {
     // A new still (even one with the same content) renders every thumbnail again; the same
     // still passed again renders nothing.
     const qint64 key = picture.isNull() ? 0 : picture.cacheKey();
-    if (key == m_pictureKey)
-        return;
+    if (key == m_pictureKey) return;
     m_picture = picture;
     m_pictureKey = key;
     emit pictureChanged();
     renderThumbnails();
 }
 
-void LookPickerModel::setAdjusting(bool adjusting)
-{
-    if (adjusting == m_adjusting)
-        return;
+void LookPickerModel::setAdjusting(bool adjusting) {
+    if (adjusting == m_adjusting) return;
     m_adjusting = adjusting;
     m_settings.setBool(kAdjustingKey, adjusting);
     emit adjustingChanged();
 }
 
-QVariantList LookPickerModel::tiles() const
-{
+QVariantList LookPickerModel::tiles() const {
     QVariantList list;
     auto add = [&](const NamedLook& named) {
-        list.append(QVariantMap{{"id", idText(named)},
-                                {"name", QString::fromStdString(named.name)},
-                                {"builtIn", named.builtIn}});
+        list.append(
+            QVariantMap{{"id", idText(named)}, {"name", QString::fromStdString(named.name)}, {"builtIn", named.builtIn}});
     };
     forEachLook(add);
     return list;
 }
 
-template<typename Visit>
-void LookPickerModel::forEachLook(Visit&& visit) const
-{
+template <typename Visit>
+void LookPickerModel::forEachLook(Visit&& visit) const {
     for (const NamedLook& named : NamedLook::builtIns()) visit(named);
     for (const NamedLook& named : m_saved) visit(named);
 }
 
-const NamedLook* LookPickerModel::find(const QString& id) const
-{
+const NamedLook* LookPickerModel::find(const QString& id) const {
     const NamedLook* found = nullptr;
     forEachLook([&](const NamedLook& named) {
-        if (!found && idText(named) == id)
-            found = &named;
+        if (!found && idText(named) == id) found = &named;
     });
     return found;
 }
 
-bool LookPickerModel::isSelected(const QString& id) const
-{
+bool LookPickerModel::isSelected(const QString& id) const {
     const NamedLook* named = find(id);
     return named && named->look.sameStyle(m_look);
 }
 
-QVariantMap LookPickerModel::lookOf(const QString& id) const
-{
+QVariantMap LookPickerModel::lookOf(const QString& id) const {
     const NamedLook* named = find(id);
     return named ? toMap(named->look) : QVariantMap();
 }
 
-QVariantMap LookPickerModel::withValue(const QString& key, double value) const
-{
+QVariantMap LookPickerModel::withValue(const QString& key, double value) const {
     QVariantMap map = toMap(m_look);
-    if (!map.contains(key) || !std::isfinite(value))
-        return map;
+    if (!map.contains(key) || !std::isfinite(value)) return map;
     map[key] = key == QLatin1String("mono") ? QVariant(value != 0) : QVariant(value);
     return map;
 }
 
-bool LookPickerModel::save(const QString& name)
-{
+bool LookPickerModel::save(const QString& name) {
     const QString trimmed = trimmedName(name);
-    if (trimmed.isEmpty())
-        return false;
+    if (trimmed.isEmpty()) return false;
     m_saved.push_back(NamedLook{Uuid::create(), trimmed.toStdString(), m_look, false});
     LookPresetStore::save(m_saved, m_settings);
     emit tilesChanged();
@@ -126,21 +108,17 @@ bool LookPickerModel::save(const QString& name)
     return true;
 }
 
-void LookPickerModel::remove(const QString& id)
-{
+void LookPickerModel::remove(const QString& id) {
     const auto before = m_saved.size();
     std::erase_if(m_saved, [&](const NamedLook& named) { return idText(named) == id; });
-    if (m_saved.size() == before)
-        return;
+    if (m_saved.size() == before) return;
     LookPresetStore::save(m_saved, m_settings);
     emit tilesChanged();
     renderThumbnails();
 }
 
-void LookPickerModel::renderThumbnails()
-{
-    if (m_pictureKey == m_renderedKey && m_saved.size() == m_renderedCount)
-        return;
+void LookPickerModel::renderThumbnails() {
+    if (m_pictureKey == m_renderedKey && m_saved.size() == m_renderedCount) return;
     m_renderedKey = m_pictureKey;
     m_renderedCount = m_saved.size();
     QHash<QString, QImage> thumbnails;
@@ -150,8 +128,7 @@ void LookPickerModel::renderThumbnails()
         if (base)
             forEachLook([&](const NamedLook& named) {
                 QImage image = LookThumbnails::render(named.look, base);
-                if (!image.isNull())
-                    thumbnails.insert(idText(named), image);
+                if (!image.isNull()) thumbnails.insert(idText(named), image);
             });
     }
     m_thumbnails = std::move(thumbnails);
@@ -159,34 +136,27 @@ void LookPickerModel::renderThumbnails()
     emit thumbnailsChanged();
 }
 
-QString LookPickerModel::title(const CameraLook& look, const Settings* settings)
-{
-    if (look.isNeutral())
-        return QStringLiteral("Off");
+QString LookPickerModel::title(const CameraLook& look, const Settings* settings) {
+    if (look.isNeutral()) return QStringLiteral("Off");
     for (const NamedLook& named : NamedLook::builtIns())
-        if (named.look.sameStyle(look))
-            return QString::fromStdString(named.name);
+        if (named.look.sameStyle(look)) return QString::fromStdString(named.name);
     for (const NamedLook& named : settings ? LookPresetStore::load(*settings) : std::vector<NamedLook>{})
-        if (named.look.sameStyle(look))
-            return QString::fromStdString(named.name);
+        if (named.look.sameStyle(look)) return QString::fromStdString(named.name);
     return QStringLiteral("Custom");
 }
 
-QString LookPickerModel::valueText(double value, bool isSigned)
-{
+QString LookPickerModel::valueText(double value, bool isSigned) {
     const long n = std::isfinite(value) ? std::lround(value * 100) : 0;
     return isSigned && n >= 1 ? QStringLiteral("+%1").arg(n) : QString::number(n);
 }
 
-QVariantMap LookPickerModel::toMap(const CameraLook& l)
-{
-    return {{"brightness", l.brightness}, {"contrast", l.contrast}, {"saturation", l.saturation},
+QVariantMap LookPickerModel::toMap(const CameraLook& l) {
+    return {{"brightness", l.brightness}, {"contrast", l.contrast},   {"saturation", l.saturation},
             {"warmth", l.warmth},         {"smoothing", l.smoothing}, {"sharpness", l.sharpness},
             {"vignette", l.vignette},     {"mono", l.mono},           {"intensity", l.intensity}};
 }
 
-CameraLook LookPickerModel::fromMap(const QVariantMap& map)
-{
+CameraLook LookPickerModel::fromMap(const QVariantMap& map) {
     CameraLook l;
     auto number = [&](const char* key, double fallback) {
         bool ok = false;
@@ -205,6 +175,6 @@ CameraLook LookPickerModel::fromMap(const QVariantMap& map)
     return l;
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_LookPickerModel.cpp"

@@ -97,7 +97,7 @@ signals:
 private:
     void renderThumbnails();
     // Built-in looks, then the saved ones.
-    template<typename Visit>
+    template <typename Visit>
     void forEachLook(Visit&& visit) const;
     const NamedLook* find(const QString& id) const;
 
@@ -114,4 +114,4 @@ private:
     bool m_adjusting = false;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -4,13 +4,9 @@
 
 namespace tessary {
 
-PictureNode::PictureNode()
-{
-    setColor(Qt::black);
-}
+PictureNode::PictureNode() { setColor(Qt::black); }
 
-QSGSimpleTextureNode* PictureNode::picture()
-{
+QSGSimpleTextureNode* PictureNode::picture() {
     if (!m_picture) {
         m_picture = new QSGSimpleTextureNode;
         m_picture->setOwnsTexture(true);
@@ -20,4 +16,4 @@ QSGSimpleTextureNode* PictureNode::picture()
     return m_picture;
 }
 
-} // namespace tessary
+}  // namespace tessary

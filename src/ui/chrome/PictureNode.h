@@ -22,4 +22,4 @@ private:
     QSGSimpleTextureNode* m_picture = nullptr;  // owned as a child node
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -9,28 +9,22 @@ namespace tessary {
 
 PictureView::PictureView(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
-void PictureView::setImage(const QImage& image)
-{
-    if (image.cacheKey() == m_image.cacheKey() && image.isNull() == m_image.isNull())
-        return;
+void PictureView::setImage(const QImage& image) {
+    if (image.cacheKey() == m_image.cacheKey() && image.isNull() == m_image.isNull()) return;
     m_image = image;
     emit imageChanged();
     update();
 }
 
-void PictureView::setRadius(qreal radius)
-{
-    if (qFuzzyCompare(radius, m_radius))
-        return;
+void PictureView::setRadius(qreal radius) {
+    if (qFuzzyCompare(radius, m_radius)) return;
     m_radius = radius;
     emit radiusChanged();
     update();
 }
 
-void PictureView::paint(QPainter* painter)
-{
-    if (m_image.isNull() || width() <= 0 || height() <= 0)
-        return;
+void PictureView::paint(QPainter* painter) {
+    if (m_image.isNull() || width() <= 0 || height() <= 0) return;
     const QRectF source = aspectFillSource(m_image.size(), size());
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     if (m_radius > 0) {
@@ -41,6 +35,6 @@ void PictureView::paint(QPainter* painter)
     painter->drawImage(boundingRect(), m_image, source);
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_PictureView.cpp"

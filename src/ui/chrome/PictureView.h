@@ -35,4 +35,4 @@ private:
     qreal m_radius = 0;
 };
 
-} // namespace tessary
+}  // namespace tessary

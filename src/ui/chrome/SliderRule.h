@@ -9,4 +9,4 @@ struct SliderRule {
     static bool showsReset(double value, double reset, double lower, double upper);
 };
 
-} // namespace tessary
+}  // namespace tessary

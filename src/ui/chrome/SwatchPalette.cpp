@@ -4,8 +4,7 @@
 
 namespace tessary {
 
-const std::array<RGBA, 9>& SwatchPalette::swatches()
-{
+const std::array<RGBA, 9>& SwatchPalette::swatches() {
     static const std::array<RGBA, 9> table{{
         {1.0, 1.0, 1.0, 1.0},
         {0.0, 0.0, 0.0, 1.0},
@@ -20,16 +19,15 @@ const std::array<RGBA, 9>& SwatchPalette::swatches()
     return table;
 }
 
-int SwatchPalette::selectedIndex(const RGBA& color)
-{
+int SwatchPalette::selectedIndex(const RGBA& color) {
     const auto& table = swatches();
     for (int i = 0; i < static_cast<int>(table.size()); ++i) {
         const RGBA& s = table[static_cast<std::size_t>(i)];
-        if (std::abs(s.red - color.red) < 0.01 && std::abs(s.green - color.green) < 0.01
-            && std::abs(s.blue - color.blue) < 0.01)
+        if (std::abs(s.red - color.red) < 0.01 && std::abs(s.green - color.green) < 0.01 &&
+            std::abs(s.blue - color.blue) < 0.01)
             return i;
     }
     return -1;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -14,4 +14,4 @@ struct SwatchPalette {
     static int selectedIndex(const RGBA& color);
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -18,41 +18,33 @@ namespace {
 const QString kIconFolder = QStringLiteral(":/qt/qml/Tessary/Ui/Chrome/icons/");
 }
 
-SymbolIcon::SymbolIcon(QQuickItem* parent) : QQuickPaintedItem(parent)
-{
+SymbolIcon::SymbolIcon(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
     setImplicitSize(16, 16);
 }
 
 SymbolIcon::~SymbolIcon() = default;
 
-QString SymbolIcon::filePath(const QString& symbol)
-{
+QString SymbolIcon::filePath(const QString& symbol) {
     QString name = symbol;
     while (!name.isEmpty()) {
         const QString path = kIconFolder + name + QStringLiteral(".svg");
-        if (QFile::exists(path))
-            return path;
+        if (QFile::exists(path)) return path;
         // "x.fill" and "x.circle.fill" draw as their plain variant when the set has no filled one.
-        if (name.endsWith(QStringLiteral(".fill")))
-            name.chop(5);
-        else
-            break;
+        if (name.endsWith(QStringLiteral(".fill"))) name.chop(5);
+        else break;
     }
     return {};
 }
 
-void SymbolIcon::setSymbol(const QString& symbol)
-{
-    if (symbol == m_symbol)
-        return;
+void SymbolIcon::setSymbol(const QString& symbol) {
+    if (symbol == m_symbol) return;
     m_symbol = symbol;
     m_renderer.reset();
     const QString path = filePath(symbol);
     if (!path.isEmpty()) {
         m_renderer = std::make_unique<QSvgRenderer>(path);
-        if (!m_renderer->isValid())
-            m_renderer.reset();
+        if (!m_renderer->isValid()) m_renderer.reset();
     }
     if (!m_renderer && !symbol.isEmpty()) {
         static QSet<QString> reported;
@@ -65,10 +57,8 @@ void SymbolIcon::setSymbol(const QString& symbol)
     update();
 }
 
-void SymbolIcon::setColor(const QColor& color)
-{
-    if (color == m_color)
-        return;
+void SymbolIcon::setColor(const QColor& color) {
+    if (color == m_color) return;
     m_color = color;
     emit colorChanged();
     update();
@@ -76,10 +66,8 @@ void SymbolIcon::setColor(const QColor& color)
 
 bool SymbolIcon::known() const { return m_renderer != nullptr; }
 
-void SymbolIcon::paint(QPainter* painter)
-{
-    if (!m_renderer || width() <= 0 || height() <= 0)
-        return;
+void SymbolIcon::paint(QPainter* painter) {
+    if (!m_renderer || width() <= 0 || height() <= 0) return;
     // The icon keeps its own aspect inside the item, centred; drawn as a mask in one colour.
     const QSizeF natural = m_renderer->defaultSize();
     const double scale = std::min(width() / natural.width(), height() / natural.height());
@@ -103,8 +91,7 @@ void SymbolIcon::paint(QPainter* painter)
         for (int x = 0; x < mask.width(); ++x) {
             const QRgb px = line[x];
             const int alpha = qAlpha(px);
-            if (alpha == 0)
-                continue;
+            if (alpha == 0) continue;
             const int light = alpha ? qGray(px) * 255 / alpha : 0;  // unpremultiplied grey
             const int cover = alpha * (255 - std::min(light, 255)) / 255 * ta / 255;
             line[x] = qPremultiply(qRgba(qRed(tint), qGreen(tint), qBlue(tint), cover));
@@ -113,6 +100,6 @@ void SymbolIcon::paint(QPainter* painter)
     painter->drawImage(QRectF(0, 0, width(), height()), mask);
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_SymbolIcon.cpp"

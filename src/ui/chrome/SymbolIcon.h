@@ -47,4 +47,4 @@ private:
     std::unique_ptr<QSvgRenderer> m_renderer;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -39,10 +39,8 @@ void CameraBubbleView::refresh() {
     const QImage image = frame.image();
     const double aspect = width() / height();
     int cw = image.width(), ch = image.height();
-    if (double(cw) / ch > aspect)
-        cw = int(ch * aspect);
-    else
-        ch = int(cw / aspect);
+    if (double(cw) / ch > aspect) cw = int(ch * aspect);
+    else ch = int(cw / aspect);
     const QRect crop((image.width() - cw) / 2, (image.height() - ch) / 2, cw, ch);
     const qreal dpr = window() ? window()->devicePixelRatio() : 1.0;
     QImage scaled = image.copy(crop).scaled(QSize(int(width() * dpr), int(height() * dpr)), Qt::IgnoreAspectRatio,
@@ -60,6 +58,6 @@ void CameraBubbleView::paint(QPainter* painter) {
     painter->drawImage(QRectF(0, 0, width(), height()), m_picture);
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_CameraBubbleView.cpp"

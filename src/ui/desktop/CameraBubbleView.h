@@ -47,4 +47,4 @@ private:
     QTimer m_timer;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -18,8 +18,7 @@ QImage DesktopImages::requestImage(const QString& id, QSize* size, const QSize& 
         if (auto icon = DesktopServer::windowIcon(key.toUInt(), preferred)) {
             image = QImage(icon->width, icon->height, QImage::Format_ARGB32);
             for (int y = 0; y < icon->height; ++y)
-                std::memcpy(image.scanLine(y), icon->argb.data() + std::size_t(y) * icon->width,
-                            std::size_t(icon->width) * 4);
+                std::memcpy(image.scanLine(y), icon->argb.data() + std::size_t(y) * icon->width, std::size_t(icon->width) * 4);
         }
     } else if (m_kind == Kind::recording) {
         if (m_pictures) image = m_pictures->thumbnail(QUrl::fromPercentEncoding(key.toUtf8()));
@@ -48,4 +47,4 @@ DesktopImages* DesktopImages::on(QQmlEngine& engine, Kind kind) {
     return provider;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -40,4 +40,4 @@ private:
     QPointer<LibraryPictures> m_pictures;
 };
 
-} // namespace tessary
+}  // namespace tessary

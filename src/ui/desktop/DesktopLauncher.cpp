@@ -1,11 +1,11 @@
 #include "ui/desktop/DesktopLauncher.h"
 
+#include "ui/chrome/ClockText.h"
 #include "ui/desktop/DesktopImages.h"
 #include "ui/desktop/DesktopLog.h"
 #include "ui/desktop/DesktopPanel.h"
 #include "ui/desktop/WindowPlace.h"
 #include "ui/studio/PreviewSource.h"
-#include "ui/chrome/ClockText.h"
 
 #include "platform/core/QtGeometry.h"
 #include "platform/devices/PointerState.h"
@@ -56,7 +56,7 @@ void fade(QWindow* window, double to, int ms) {
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-} // namespace
+}  // namespace
 
 DesktopLauncher::DesktopLauncher(Services services, QObject* parent)
     : QObject(parent),
@@ -85,8 +85,7 @@ DesktopLauncher::DesktopLauncher(Services services, QObject* parent)
     });
     connect(m_model, &StudioModel::showsCameraBubbleChanged, this,
             [this] { QTimer::singleShot(0, this, [this] { updateBubble(); }); });
-    connect(m_model, &StudioModel::camerasChanged, this,
-            [this] { QTimer::singleShot(0, this, [this] { updateBubble(); }); });
+    connect(m_model, &StudioModel::camerasChanged, this, [this] { QTimer::singleShot(0, this, [this] { updateBubble(); }); });
     connect(m_model, &StudioModel::outputChanged, this, &DesktopLauncher::showsCursorChanged);
     if (m_library) connect(m_library, &Library::itemsChanged, this, &DesktopLauncher::recentRecordingsChanged);
     if (m_library) connect(m_library, &Library::durationsChanged, this, &DesktopLauncher::recentRecordingsChanged);
@@ -162,7 +161,7 @@ void DesktopLauncher::open(const QString& pickName) {
         m_hiddenWindows.assign(hidden.begin(), hidden.end());
         for (QWindow* w : hidden) WindowPlace::remember(w);
         QScreen* screen = !hidden.empty() && hidden.front()->screen() ? hidden.front()->screen()
-                                                                     : QGuiApplication::primaryScreen();
+                                                                      : QGuiApplication::primaryScreen();
         if (!screen && !QGuiApplication::screens().isEmpty()) screen = QGuiApplication::screens().constFirst();
         const Rect visible = screen ? rectOf(screen->availableGeometry()) : Rect{0, 0, 1920, 1080};
         // The panel reaches above the strip so that its menus and popover open inside it.
@@ -233,8 +232,7 @@ void DesktopLauncher::setPick(LauncherState::Pick pick) {
         if (snapshots)
             props.insert(QStringLiteral("snapshot"),
                          QStringLiteral("image://desktopsnapshot/%1?%2").arg(id).arg(m_snapshotSerial));
-        m_overlays.push_back(makePanel(QStringLiteral("PickOverlay.qml"), props, rectOf(g),
-                                       pick != LauncherState::Pick::area));
+        m_overlays.push_back(makePanel(QStringLiteral("PickOverlay.qml"), props, rectOf(g), pick != LauncherState::Pick::area));
     }
     if (pick != LauncherState::Pick::area) {
         const auto reading = m_pointer->read();
@@ -336,10 +334,8 @@ void DesktopLauncher::start(const DesktopTarget& target) {
 }
 
 void DesktopLauncher::escape() {
-    if (m_state.pick() != LauncherState::Pick::none)
-        setPick(LauncherState::Pick::none);
-    else
-        close(true);
+    if (m_state.pick() != LauncherState::Pick::none) setPick(LauncherState::Pick::none);
+    else close(true);
 }
 
 bool DesktopLauncher::eventFilter(QObject* watched, QEvent* event) {
@@ -374,17 +370,17 @@ QVariantList DesktopLauncher::recentRecordings() const {
     for (std::size_t i = 0; i < items.size() && i < 12; ++i) {
         const Library::Item& item = items[i];
         QString detail;
-        if (item.isExport)
-            detail = QStringLiteral("Exported");
+        if (item.isExport) detail = QStringLiteral("Exported");
         else if (auto it = m_library->durations().find(item.path); it != m_library->durations().end())
             detail = ClockText::clock(*it);
         const bool pictured = m_library->pictures() && !m_library->pictures()->thumbnail(item.path).isNull();
-        list.push_back(QVariantMap{{QStringLiteral("path"), item.path},
-                                   {QStringLiteral("picture"), pictured ? QStringLiteral("image://desktoprecording/") +
-                                                                              QString::fromUtf8(QUrl::toPercentEncoding(item.path))
-                                                                        : QString()},
-                                   {QStringLiteral("date"), locale.toString(QDateTime::fromMSecsSinceEpoch(item.dateMs), QLocale::ShortFormat)},
-                                   {QStringLiteral("detail"), detail}});
+        list.push_back(QVariantMap{
+            {QStringLiteral("path"), item.path},
+            {QStringLiteral("picture"),
+             pictured ? QStringLiteral("image://desktoprecording/") + QString::fromUtf8(QUrl::toPercentEncoding(item.path))
+                      : QString()},
+            {QStringLiteral("date"), locale.toString(QDateTime::fromMSecsSinceEpoch(item.dateMs), QLocale::ShortFormat)},
+            {QStringLiteral("detail"), detail}});
     }
     return list;
 }
@@ -407,8 +403,7 @@ void DesktopLauncher::setArea(const QRectF& local, qulonglong display, const QRe
     const Rect s = rectOf(screen);
     const Rect clamped = DesktopPlacement::clampInto(rectOf(local), Rect{0, 0, s.width(), s.height()});
     const Point origin = DesktopPlacement::global(clamped.origin, s);
-    m_state.setTarget(DesktopTarget::area(Rect{origin.x, origin.y, clamped.width(), clamped.height()},
-                                          std::uint32_t(display)));
+    m_state.setTarget(DesktopTarget::area(Rect{origin.x, origin.y, clamped.width(), clamped.height()}, std::uint32_t(display)));
 }
 
 void DesktopLauncher::clearTarget() {
@@ -595,15 +590,14 @@ void DesktopLauncher::updateCard() {
 
 void DesktopLauncher::updateBubble() {
     if (!m_model || !m_bar) return;
-    const bool show = m_model->layout().desktop.showsCamera && m_model->showsCameraBubble() &&
-                      !m_model->cameras().empty();
+    const bool show = m_model->layout().desktop.showsCamera && m_model->showsCameraBubble() && !m_model->cameras().empty();
     if (show && m_bubble) return;
     if (show) {
         QScreen* screen = QGuiApplication::primaryScreen();
         if (!screen && !QGuiApplication::screens().isEmpty()) screen = QGuiApplication::screens().constFirst();
         if (!screen) return;
-        const Rect frame =
-            DesktopPlacement::launcherBubbleFrame(rectOf(screen->availableGeometry()), m_model->layout().desktop.corner);
+        const Rect frame = DesktopPlacement::launcherBubbleFrame(rectOf(screen->availableGeometry()),
+                                                                 m_model->layout().desktop.corner);
         m_bubble = makePanel(QStringLiteral("CameraBubble.qml"),
                              {{QStringLiteral("source"), QVariant::fromValue(m_preview.data())},
                               {QStringLiteral("mirrored"), m_model->layout().mirrorCamera}},
@@ -617,6 +611,6 @@ void DesktopLauncher::updateBubble() {
     }
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_DesktopLauncher.cpp"

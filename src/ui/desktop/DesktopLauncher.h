@@ -52,8 +52,8 @@ public:
     struct Services {
         StudioModel& model;
         QQmlEngine& engine;
-        Library* library = nullptr;        // the recent recordings; none offers none
-        PreviewSource* preview = nullptr;  // the camera pictures of the bubble
+        Library* library = nullptr;                     // the recent recordings; none offers none
+        PreviewSource* preview = nullptr;               // the camera pictures of the bubble
         std::shared_ptr<ScreenCaptureService> screens;  // the window list; standard() when empty
         std::shared_ptr<PointerState> pointer;          // the pointer; standard() when empty
     };
@@ -171,4 +171,4 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -2,4 +2,4 @@
 
 namespace tessary {
 TESSARY_DEFINE_LOG(logDesktop, "ui.desktop");
-} // namespace tessary
+}  // namespace tessary

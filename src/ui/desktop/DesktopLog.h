@@ -4,4 +4,4 @@
 
 namespace tessary {
 TESSARY_DECLARE_LOG(logDesktop);
-} // namespace tessary
+}  // namespace tessary

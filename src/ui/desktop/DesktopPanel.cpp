@@ -79,6 +79,6 @@ void DesktopPanel::updateMask() {
     setMask(region);
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_DesktopPanel.cpp"

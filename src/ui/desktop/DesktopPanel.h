@@ -35,8 +35,8 @@ class DesktopPanel : public QQuickWindow {
 public:
     // Creates the view `file` of the desktop module with `properties` and sizes it to the
     // panel. `passThrough` panels let every pointer event through to what lies beneath.
-    DesktopPanel(QQmlEngine& engine, const QString& file, const QVariantMap& properties, const Rect& frame,
-                 bool passThrough, bool compositing);
+    DesktopPanel(QQmlEngine& engine, const QString& file, const QVariantMap& properties, const Rect& frame, bool passThrough,
+                 bool compositing);
     ~DesktopPanel() override;
 
     QQuickItem* view() const { return m_view; }
@@ -59,10 +59,9 @@ private slots:
     void updateMask();
 
 private:
-
     QQuickItem* m_view = nullptr;
     bool m_masked = false;
     QRegion m_mask;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -13,8 +13,7 @@ Rect local(const Rect& global, const Rect& screen) {
 }
 
 Rect barFrame(const Rect& visible) {
-    return {visible.midX() - kBarSize.width / 2, visible.maxY() - 28 - kBarSize.height, kBarSize.width,
-            kBarSize.height};
+    return {visible.midX() - kBarSize.width / 2, visible.maxY() - 28 - kBarSize.height, kBarSize.width, kBarSize.height};
 }
 
 Rect launcherBubbleFrame(const Rect& visible, BubbleCorner corner) {
@@ -37,13 +36,12 @@ Rect controlsFrame(const Rect& visible) {
 }
 
 Rect countdownFrame(const Rect& visible) {
-    return {visible.midX() - kCountdownSize.width / 2, visible.midY() - kCountdownSize.height / 2,
-            kCountdownSize.width, kCountdownSize.height};
+    return {visible.midX() - kCountdownSize.width / 2, visible.midY() - kCountdownSize.height / 2, kCountdownSize.width,
+            kCountdownSize.height};
 }
 
 Rect cardFrame(const Rect& target) {
-    return {target.midX() - kCardSize.width / 2, target.midY() - kCardSize.height / 2, kCardSize.width,
-            kCardSize.height};
+    return {target.midX() - kCardSize.width / 2, target.midY() - kCardSize.height / 2, kCardSize.width, kCardSize.height};
 }
 
 std::optional<WindowInfo> windowAt(const std::vector<WindowInfo>& frontToBack, Point point,
@@ -135,11 +133,9 @@ long long truncated(double v) {
     if (!std::isfinite(v) || v <= double(LLONG_MIN) || v >= double(LLONG_MAX)) return 0;
     return static_cast<long long>(std::trunc(v));
 }
-} // namespace
+}  // namespace
 
-QString sizeText(Size size) {
-    return QStringLiteral("%1 × %2").arg(truncated(size.width)).arg(truncated(size.height));
-}
+QString sizeText(Size size) { return QStringLiteral("%1 × %2").arg(truncated(size.width)).arg(truncated(size.height)); }
 
 int wholeNumber(double value) {
     if (!std::isfinite(value)) return 0;
@@ -154,4 +150,4 @@ double levelFillWidth(double level, double trackWidth) {
     return std::min(std::max(w, 2.0), std::max(trackWidth, 2.0));
 }
 
-} // namespace tessary::DesktopPlacement
+}  // namespace tessary::DesktopPlacement

@@ -111,5 +111,5 @@ int wholeNumber(double value);
 // wider than the track.
 double levelFillWidth(double level, double trackWidth);
 
-} // namespace DesktopPlacement
-} // namespace tessary
+}  // namespace DesktopPlacement
+}  // namespace tessary

@@ -1,7 +1,7 @@
 #include "ui/desktop/DesktopRules.h"
 
-#include "ui/desktop/DesktopPlacement.h"
 #include "platform/core/QtGeometry.h"
+#include "ui/desktop/DesktopPlacement.h"
 
 namespace tessary {
 
@@ -61,6 +61,6 @@ QString DesktopRules::tileTip(const QString& title, bool selected) {
                     : QStringLiteral("Record a %1").arg(lower);
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_DesktopRules.cpp"

@@ -40,4 +40,4 @@ public:
     Q_INVOKABLE static QString tileTip(const QString& title, bool selected);
 };
 
-} // namespace tessary
+}  // namespace tessary

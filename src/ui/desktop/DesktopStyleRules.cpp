@@ -29,7 +29,8 @@ public:
     WallpaperImages() : QQuickImageProvider(QQuickImageProvider::Image) {}
     QImage requestImage(const QString& id, QSize* size, const QSize& requested) override {
         const QSize want = requested.isValid() ? requested : QSize(Wallpapers::thumbnailWidth, Wallpapers::thumbnailHeight);
-        const Frame frame = Wallpapers::image(QUrl::fromPercentEncoding(id.toUtf8()), Size{double(want.width()), double(want.height())});
+        const Frame frame = Wallpapers::image(QUrl::fromPercentEncoding(id.toUtf8()),
+                                              Size{double(want.width()), double(want.height())});
         QImage image = frame.isNull() ? QImage() : frame.image().copy();
         if (size) *size = image.size();
         return image;
@@ -45,7 +46,7 @@ std::vector<Wallpapers::Item> itemsOf(const QString& collection) {
     return Wallpapers::tessary();
 }
 
-} // namespace
+}  // namespace
 
 QString DesktopStyleRules::wallpaperSource(const QString& id) {
     // The pictures come from this engine's provider, registered on first use.
@@ -117,8 +118,7 @@ QVariantMap DesktopStyleRules::framePreview(const QVariantMap& map, double width
 }
 
 QVariantList DesktopStyleRules::gradientColors(const QString& background) {
-    const DesktopBackground b =
-        enumFromName<DesktopBackground>(background.toStdString()).value_or(DesktopBackground::aurora);
+    const DesktopBackground b = enumFromName<DesktopBackground>(background.toStdString()).value_or(DesktopBackground::aurora);
     QVariantList list;
     for (const RGBA& c : DesktopCompositor::gradientColors(b)) list.push_back(QColor::fromRgbF(c.red, c.green, c.blue));
     return list;
@@ -156,6 +156,6 @@ void DesktopStyleRules::showWallpaperFolder() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_DesktopStyleRules.cpp"

@@ -61,4 +61,4 @@ public:
     Q_INVOKABLE QString wallpaperSource(const QString& id);
 };
 
-} // namespace tessary
+}  // namespace tessary

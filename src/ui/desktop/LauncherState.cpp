@@ -51,6 +51,6 @@ std::optional<LauncherState::Pick> LauncherState::pickNamed(const QString& name)
     return std::nullopt;
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_LauncherState.cpp"

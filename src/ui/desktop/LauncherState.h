@@ -55,4 +55,4 @@ private:
     bool m_dragging = false;
 };
 
-} // namespace tessary
+}  // namespace tessary

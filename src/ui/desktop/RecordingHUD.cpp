@@ -1,8 +1,8 @@
 #include "ui/desktop/RecordingHUD.h"
 
-#include "ui/desktop/DesktopPlacement.h"
 #include "ui/desktop/DesktopLog.h"
 #include "ui/desktop/DesktopPanel.h"
+#include "ui/desktop/DesktopPlacement.h"
 #include "ui/desktop/WindowPlace.h"
 #include "ui/studio/PreviewSource.h"
 
@@ -11,10 +11,10 @@
 
 #include <QGuiApplication>
 #include <QPropertyAnimation>
-#include <QScreen>
-#include <QTimer>
 #include <QQuickItem>
 #include <QRectF>
+#include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace tessary {
@@ -24,11 +24,12 @@ RecordingHUD::RecordingHUD(Services services, QObject* parent)
     m_compositing = DesktopPanel::compositingAvailable();
     // Queued: a state change is handled on a later turn than the one that published it.
     connect(m_model, &StudioModel::recordingStateChanged, this, &RecordingHUD::update, Qt::QueuedConnection);
-    connect(m_model, &StudioModel::showsCameraBubbleChanged, this,
-            [this] {
-                if (m_model) updateBubble(m_model->showsCameraBubble());
-            },
-            Qt::QueuedConnection);
+    connect(
+        m_model, &StudioModel::showsCameraBubbleChanged, this,
+        [this] {
+            if (m_model) updateBubble(m_model->showsCameraBubble());
+        },
+        Qt::QueuedConnection);
     QTimer::singleShot(0, this, &RecordingHUD::update);
 }
 
@@ -39,8 +40,7 @@ RecordingHUD::~RecordingHUD() {
     delete m_controls;
 }
 
-DesktopPanel* RecordingHUD::makePanel(const QString& file, const QVariantMap& properties, const Rect& frame,
-                                      bool passThrough) {
+DesktopPanel* RecordingHUD::makePanel(const QString& file, const QVariantMap& properties, const Rect& frame, bool passThrough) {
     auto* panel = new DesktopPanel(m_engine, file, properties, frame, passThrough, m_compositing);
     panel->showOnTop();
     return panel;
@@ -142,8 +142,8 @@ void RecordingHUD::updateBubble(bool show) {
     if (m_bubble) return;
     QScreen* screen = recordedScreen();
     if (!screen) return;
-    const BubbleCorner corner =
-        m_model->layout().mode == CaptureMode::desktop ? m_model->layout().desktop.corner : BubbleCorner::bottomRight;
+    const BubbleCorner corner = m_model->layout().mode == CaptureMode::desktop ? m_model->layout().desktop.corner
+                                                                               : BubbleCorner::bottomRight;
     m_bubble = makePanel(QStringLiteral("CameraBubble.qml"),
                          {{QStringLiteral("source"), QVariant::fromValue(m_preview.data())},
                           {QStringLiteral("mirrored"), m_model->layout().mirrorCamera}},
@@ -185,6 +185,6 @@ void RecordingHUD::exit() {
     qCInfo(logDesktop) << "recording HUD down";
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_RecordingHUD.cpp"

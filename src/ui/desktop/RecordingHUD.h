@@ -64,4 +64,4 @@ private:
     bool m_compositing = false;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -8,7 +8,7 @@ namespace tessary::WindowPlace {
 
 namespace {
 constexpr char kPlaceProperty[] = "tessaryPlaceBeforeAside";
-} // namespace
+}  // namespace
 
 void remember(QWindow* window) {
     if (!window || (window->windowStates() & (Qt::WindowFullScreen | Qt::WindowMaximized))) return;
@@ -23,4 +23,4 @@ void restore(QWindow* window) {
     window->setFramePosition(place.toPoint());
 }
 
-} // namespace tessary::WindowPlace
+}  // namespace tessary::WindowPlace

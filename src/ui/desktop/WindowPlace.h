@@ -13,4 +13,4 @@ void remember(QWindow* window);
 // new windows, not where the user had moved it. Nothing for a window never remembered.
 void restore(QWindow* window);
 
-} // namespace tessary::WindowPlace
+}  // namespace tessary::WindowPlace

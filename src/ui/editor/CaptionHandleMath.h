@@ -37,5 +37,5 @@ Rect boxInPoints(const Rect& unit, Size overlay);
 // The centre of corner i: 0 top left, 1 top right, 2 bottom left, 3 bottom right.
 Point corner(const Rect& box, int i);
 
-} // namespace CaptionHandleMath
-} // namespace tessary
+}  // namespace CaptionHandleMath
+}  // namespace tessary

@@ -62,4 +62,4 @@ private:
     std::optional<Rect> m_startBox;
 };
 
-} // namespace tessary
+}  // namespace tessary

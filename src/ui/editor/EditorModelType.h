@@ -17,4 +17,4 @@ struct EditorModelType {
     QML_UNCREATABLE("An editor is opened by the application.")
 };
 
-} // namespace tessary
+}  // namespace tessary

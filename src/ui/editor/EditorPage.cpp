@@ -88,7 +88,7 @@ QVariantMap sceneEntry(const SceneRegion& r) {
             {QStringLiteral("modeSymbol"), QString()}};
 }
 
-} // namespace
+}  // namespace
 
 EditorPage::EditorPage(QObject* parent) : QObject(parent) {
     connect(this, &EditorPage::segmentsChanged, this, [this] { m_segmentModel.setItems(segments()); });
@@ -129,8 +129,8 @@ void EditorPage::connectEditor() {
     connect(e, &EditorModel::segmentsChanged, this, &EditorPage::segmentsChanged);
     connect(e, &EditorModel::segmentsChanged, this, &EditorPage::transitionsChanged);
     connect(e, &EditorModel::transitionsChanged, this, &EditorPage::transitionsChanged);
-    for (auto signal : {&EditorModel::zoomRegionsChanged, &EditorModel::layoutRegionsChanged,
-                        &EditorModel::sceneRegionsChanged}) {
+    for (auto signal :
+         {&EditorModel::zoomRegionsChanged, &EditorModel::layoutRegionsChanged, &EditorModel::sceneRegionsChanged}) {
         connect(e, signal, this, &EditorPage::effectsChanged);
         connect(e, signal, this, &EditorPage::selectionChanged);
     }
@@ -216,8 +216,8 @@ int EditorPage::effectRows() const {
 }
 
 bool EditorPage::hasEffects() const {
-    return m_editor && !(m_editor->zoomRegions().empty() && m_editor->layoutRegions().empty() &&
-                         m_editor->sceneRegions().empty());
+    return m_editor &&
+           !(m_editor->zoomRegions().empty() && m_editor->layoutRegions().empty() && m_editor->sceneRegions().empty());
 }
 
 QVariantList EditorPage::transitions() const {
@@ -329,7 +329,7 @@ QVariantMap EditorPage::band(const QString& place, const QVariant& duration, dou
                                    : place == QLatin1String("end") ? CutTransition::Place::end
                                                                    : CutTransition::Place::cut;
     const std::optional<double> d = duration.isValid() && !duration.isNull() ? std::optional(duration.toDouble())
-                                                                              : std::nullopt;
+                                                                             : std::nullopt;
     const auto b = TimelineGestures::transitionBand(p, d, scale);
     return {{QStringLiteral("left"), b.left}, {QStringLiteral("right"), b.right}, {QStringLiteral("peak"), b.peak}};
 }
@@ -350,8 +350,10 @@ QVariantMap EditorPage::slot(const QString& kind, double t, double duration) con
     const auto scenes = m_editor->sceneRegions();
     const auto s = EffectKinds::slot(*k, t, zooms, layouts, scenes, duration);
     if (!s) return {};
-    return {{QStringLiteral("start"), s->start}, {QStringLiteral("end"), s->end},
-            {QStringLiteral("name"), EffectKinds::name(*k)}, {QStringLiteral("color"), EffectKinds::color(*k)}};
+    return {{QStringLiteral("start"), s->start},
+            {QStringLiteral("end"), s->end},
+            {QStringLiteral("name"), EffectKinds::name(*k)},
+            {QStringLiteral("color"), EffectKinds::color(*k)}};
 }
 
 QPoint EditorPage::cutsNear(double t, double reach) const {
@@ -435,6 +437,6 @@ QVariantList EditorPage::aspects() {
     return list;
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_EditorPage.cpp"

@@ -163,8 +163,8 @@ public:
     Q_INVOKABLE void moveRegion(const QString& kind, const QString& id, double originStart, double originEnd, double dx,
                                 double scale, double duration);
     // A bar's grip dragged to source time t.
-    Q_INVOKABLE void resizeRegion(const QString& kind, const QString& id, double originStart, double originEnd,
-                                  bool leading, double t, double duration);
+    Q_INVOKABLE void resizeRegion(const QString& kind, const QString& id, double originStart, double originEnd, bool leading,
+                                  double t, double duration);
     // The one commit of a drag: the live selected region of that kind, editing false.
     Q_INVOKABLE void commitRegion(const QString& kind);
     Q_INVOKABLE void removeRegion(const QString& kind, const QString& id);
@@ -218,4 +218,4 @@ private:
     std::optional<MusicSettings> m_musicOrigin;  // the music when the running lane drag began
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -67,7 +67,7 @@ void editRegion(EditorModel& m, const QString& kind, const Uuid& id, Change chan
     }
 }
 
-} // namespace
+}  // namespace
 
 void EditorPage::togglePlay() {
     if (m_editor) m_editor->togglePlay();
@@ -215,8 +215,8 @@ void EditorPage::moveRegion(const QString& kind, const QString& id, double origi
     });
 }
 
-void EditorPage::resizeRegion(const QString& kind, const QString& id, double originStart, double originEnd,
-                              bool leading, double t, double duration) {
+void EditorPage::resizeRegion(const QString& kind, const QString& id, double originStart, double originEnd, bool leading,
+                              double t, double duration) {
     const auto u = uuid(id);
     if (!m_editor || !u) return;
     editRegion(*m_editor, kind, *u, [&](TimelineGestures::Span live, const auto& others, double minimum) {
@@ -370,4 +370,4 @@ void EditorPage::commitMusic() {
     if (m_editor) m_editor->setMusic(m_editor->music(), false);
 }
 
-} // namespace tessary
+}  // namespace tessary

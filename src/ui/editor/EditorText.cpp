@@ -19,7 +19,7 @@ QString minutesAndSeconds(double t, double unitsPerSecond, int width, int decima
     return QString::asprintf("%lld:%0*.*f", minutes, width, decimals, seconds);
 }
 
-} // namespace
+}  // namespace
 
 QString EditorText::preciseClock(double seconds) { return minutesAndSeconds(seconds, 100, 5, 2); }
 
@@ -43,4 +43,4 @@ QString EditorText::rulerLabel(double seconds, double step) {
     return QString::asprintf("%lld:%02lld", whole / 60, whole % 60);
 }
 
-} // namespace tessary
+}  // namespace tessary

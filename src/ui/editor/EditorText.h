@@ -22,4 +22,4 @@ struct EditorText {
     static QString rulerLabel(double seconds, double step);
 };
 
-} // namespace tessary
+}  // namespace tessary

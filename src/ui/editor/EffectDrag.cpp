@@ -11,6 +11,6 @@ void EffectDrag::setCurrent(const QString& kind) {
     emit currentChanged();
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_EffectDrag.cpp"

@@ -32,4 +32,4 @@ private:
     QString m_current;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -66,11 +66,11 @@ std::optional<double> nextStartAfter(std::span<const Region> family, double t, b
     return next;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<EffectSlot> EffectKinds::slot(EffectKind kind, double t, std::span<const ZoomRegion> zooms,
-                                            std::span<const LayoutRegion> layouts,
-                                            std::span<const SceneRegion> scenes, double duration) {
+                                            std::span<const LayoutRegion> layouts, std::span<const SceneRegion> scenes,
+                                            double duration) {
     if (!std::isfinite(t) || !std::isfinite(duration)) return std::nullopt;
     bool inside = false;
     std::optional<double> next;
@@ -124,4 +124,4 @@ QString EffectKinds::sceneSymbol(SceneKind kind) {
     return {};
 }
 
-} // namespace tessary
+}  // namespace tessary

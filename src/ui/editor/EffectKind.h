@@ -46,4 +46,4 @@ struct EffectKinds {
     static QString sceneSymbol(SceneKind kind);
 };
 
-} // namespace tessary
+}  // namespace tessary

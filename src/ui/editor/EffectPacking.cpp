@@ -39,4 +39,4 @@ EffectPacking::EffectPacking(std::span<const ZoomRegion> zooms, std::span<const 
     rows = int(rowEnds.size());
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -30,4 +30,4 @@ struct EffectPacking {
                   std::span<const SceneRegion> scenes);
 };
 
-} // namespace tessary
+}  // namespace tessary

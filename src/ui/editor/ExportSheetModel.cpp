@@ -38,7 +38,7 @@ QString resolutionTitle(ExportOptions::Resolution r) {
     return {};
 }
 
-} // namespace
+}  // namespace
 
 ExportSheetModel::ExportSheetModel(QObject* parent) : QObject(parent) {
     // Clicking through the pickers measures once, for the choice the clicks end on.
@@ -75,7 +75,9 @@ QString ExportSheetModel::format() const { return name(m_options.format); }
 QString ExportSheetModel::resolution() const {
     return name(m_options.format == ExportOptions::Format::gif ? m_options.gifResolution : m_options.resolution);
 }
-int ExportSheetModel::fps() const { return m_options.format == ExportOptions::Format::gif ? m_options.gifFPS : m_options.fps; }
+int ExportSheetModel::fps() const {
+    return m_options.format == ExportOptions::Format::gif ? m_options.gifFPS : m_options.fps;
+}
 QString ExportSheetModel::quality() const { return name(m_options.quality); }
 QString ExportSheetModel::proRes() const { return name(m_options.proRes); }
 QString ExportSheetModel::destination() const { return name(m_options.destination); }
@@ -172,7 +174,8 @@ QString ExportSheetModel::qualityHint() const {
         }
     }
     switch (m_options.quality) {
-    case ExportOptions::Quality::studio: return QStringLiteral("Best quality and a big file. For editing further or archiving.");
+    case ExportOptions::Quality::studio:
+        return QStringLiteral("Best quality and a big file. For editing further or archiving.");
     case ExportOptions::Quality::social:
         return QStringLiteral("Sharp after LinkedIn, TikTok or YouTube compress it again. The usual choice.");
     case ExportOptions::Quality::web:
@@ -196,9 +199,7 @@ QString ExportSheetModel::exportTitle() const {
     return m_options.format == ExportOptions::Format::gif ? QStringLiteral("Copy GIF") : QStringLiteral("Copy Video");
 }
 
-bool ExportSheetModel::exportEnabled() const {
-    return m_editor && m_studio && !m_editor->exportProgress().has_value();
-}
+bool ExportSheetModel::exportEnabled() const { return m_editor && m_studio && !m_editor->exportProgress().has_value(); }
 
 void ExportSheetModel::change(const ExportOptions& options) {
     if (options == m_options) return;
@@ -244,7 +245,7 @@ void ExportSheetModel::settle() {
         // A stored rate the sheet does not offer (a hand-edited 25, a 60 from a faster recording
         // clamped below) snaps to the nearest offered one, so the picker always marks a choice.
         const std::vector<int> rates = m_editor && m_editor->recordedFPS() > 59 ? std::vector<int>{30, 60}
-                                                                                 : std::vector<int>{30};
+                                                                                : std::vector<int>{30};
         if (std::find(rates.begin(), rates.end(), o.fps) == rates.end())
             o.fps = *std::min_element(rates.begin(), rates.end(),
                                       [&](int a, int b) { return std::abs(a - o.fps) < std::abs(b - o.fps); });
@@ -266,6 +267,6 @@ void ExportSheetModel::cancel() {
     if (m_studio) m_studio->setShowingExport(false);
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_ExportSheetModel.cpp"

@@ -114,4 +114,4 @@ private:
     QTimer m_measureTimer;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -45,6 +45,6 @@ QVariant KeyedListModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> KeyedListModel::roleNames() const { return {{EntryRole, "entry"}}; }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_KeyedListModel.cpp"

@@ -37,4 +37,4 @@ private:
     QVariantList m_rows;
 };
 
-} // namespace tessary
+}  // namespace tessary

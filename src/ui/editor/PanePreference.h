@@ -47,4 +47,4 @@ private:
     QString m_last;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -17,11 +17,11 @@ QRectF fitted(QSizeF picture, QRectF box) {
     if (picture.isEmpty() || box.isEmpty()) return box;
     const double scale = std::min(box.width() / picture.width(), box.height() / picture.height());
     const QSizeF size(picture.width() * scale, picture.height() * scale);
-    return {box.x() + (box.width() - size.width()) / 2, box.y() + (box.height() - size.height()) / 2,
-            size.width(), size.height()};
+    return {box.x() + (box.width() - size.width()) / 2, box.y() + (box.height() - size.height()) / 2, size.width(),
+            size.height()};
 }
 
-} // namespace
+}  // namespace
 
 PlayerSurface::PlayerSurface(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
 
@@ -60,9 +60,9 @@ QSGNode* PlayerSurface::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         // picture handed over keeps its frame alive until the texture lets go of it. The node
         // owns the texture and drops the one before.
         auto* kept = new Frame(m_pending);
-        const QImage picture(kept->data(), kept->width(), kept->height(), kept->stride(),
-                             QImage::Format_ARGB32_Premultiplied,
-                             [](void* frame) { delete static_cast<Frame*>(frame); }, kept);
+        const QImage picture(
+            kept->data(), kept->width(), kept->height(), kept->stride(), QImage::Format_ARGB32_Premultiplied,
+            [](void* frame) { delete static_cast<Frame*>(frame); }, kept);
         QSGTexture* texture = window()->createTextureFromImage(picture);
         node->picture()->setTexture(texture);
         m_pending = Frame();
@@ -72,6 +72,6 @@ QSGNode* PlayerSurface::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     return node;
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_PlayerSurface.cpp"

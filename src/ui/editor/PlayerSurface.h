@@ -51,4 +51,4 @@ private:
     qint64 m_framesUploaded = 0;
 };
 
-} // namespace tessary
+}  // namespace tessary

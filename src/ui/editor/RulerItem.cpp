@@ -68,6 +68,6 @@ void RulerItem::paint(QPainter* painter) {
     }
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_RulerItem.cpp"

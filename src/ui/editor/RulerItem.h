@@ -47,4 +47,4 @@ private:
     QColor m_color = QColor(152, 152, 159);
 };
 
-} // namespace tessary
+}  // namespace tessary

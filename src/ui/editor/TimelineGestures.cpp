@@ -9,7 +9,7 @@ namespace tessary {
 
 namespace {
 bool finite(double v) { return std::isfinite(v); }
-} // namespace
+}  // namespace
 
 bool TimelineGestures::movePassedThreshold(double dx, bool started) { return started || std::abs(dx) > 3; }
 
@@ -100,8 +100,7 @@ TimelineGestures::Band TimelineGestures::transitionBand(CutTransition::Place pla
     return b;
 }
 
-TimelineGestures::IndexRange TimelineGestures::cutsWithin(std::span<const Segment> segments, double t,
-                                                          double reach) {
+TimelineGestures::IndexRange TimelineGestures::cutsWithin(std::span<const Segment> segments, double t, double reach) {
     if (segments.size() < 2 || !finite(t) || !finite(reach) || reach < 0) return {};
     const auto cuts = segments.first(segments.size() - 1);
     const auto from = std::partition_point(cuts.begin(), cuts.end(), [&](const Segment& s) { return s.end < t - reach; });
@@ -110,8 +109,8 @@ TimelineGestures::IndexRange TimelineGestures::cutsWithin(std::span<const Segmen
     return {int(from - cuts.begin()), int(to - cuts.begin()) - 1};
 }
 
-void TimelineGestures::waveformLevels(std::span<const float> peaks, double start, double end, double volume,
-                                      double width, std::vector<float>& levels, std::vector<float>& scratch) {
+void TimelineGestures::waveformLevels(std::span<const float> peaks, double start, double end, double volume, double width,
+                                      std::vector<float>& levels, std::vector<float>& scratch) {
     levels.clear();
     if (peaks.empty() || !(start < end) || !(width > 2) || !finite(width) || !finite(start) || !finite(end)) return;
     const int n = std::max(int(width * 0.25), 1);
@@ -135,4 +134,4 @@ void TimelineGestures::waveformLevels(std::span<const float> peaks, double start
     }
 }
 
-} // namespace tessary
+}  // namespace tessary

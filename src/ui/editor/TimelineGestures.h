@@ -1,8 +1,8 @@
 #pragma once
 
-#include "layout/CutTransition.h"
 #include "document/MusicSettings.h"
 #include "document/Segment.h"
+#include "layout/CutTransition.h"
 #include "platform/core/Geometry.h"
 
 #include <optional>
@@ -86,4 +86,4 @@ struct TimelineGestures {
                                std::vector<float>& levels, std::vector<float>& scratch);
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -8,10 +8,10 @@ namespace tessary {
 
 namespace {
 double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
-} // namespace
+}  // namespace
 
-TimelineMetrics TimelineMetrics::make(double width, double sourceDuration, double zoom, double inset,
-                                      double rulerHeight, double trackHeight) {
+TimelineMetrics TimelineMetrics::make(double width, double sourceDuration, double zoom, double inset, double rulerHeight,
+                                      double trackHeight) {
     TimelineMetrics m;
     m.inset = std::max(finiteOr(inset, 0), 0.0);
     m.rulerHeight = finiteOr(rulerHeight, 40);
@@ -58,4 +58,4 @@ double TimelineMetrics::pinchedZoom(double base, double magnification) {
 
 bool TimelineMetrics::overClips(double y) const { return y > rulerHeight - 28 && y < rulerHeight + trackHeight; }
 
-} // namespace tessary
+}  // namespace tessary

@@ -22,8 +22,8 @@ struct TimelineMetrics {
     double trackHeight = 40;
 
     // The metrics of a timeline `width` points wide over `sourceDuration` seconds at `zoom`.
-    static TimelineMetrics make(double width, double sourceDuration, double zoom, double inset = 22,
-                                double rulerHeight = 40, double trackHeight = 40);
+    static TimelineMetrics make(double width, double sourceDuration, double zoom, double inset = 22, double rulerHeight = 40,
+                                double trackHeight = 40);
 
     double x(double t) const;
     double time(double x) const;
@@ -44,4 +44,4 @@ struct TimelineMetrics {
     bool overClips(double y) const;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -71,8 +71,8 @@ QSGNode* WaveformItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (!m_dirty) return node;
     m_dirty = false;
 
-    TimelineGestures::waveformLevels(std::span<const float>(m_peaks.constData(), std::size_t(m_peaks.size())),
-                                     m_start, m_end, m_volume, width(), m_levels, m_scratch);
+    TimelineGestures::waveformLevels(std::span<const float>(m_peaks.constData(), std::size_t(m_peaks.size())), m_start,
+                                     m_end, m_volume, width(), m_levels, m_scratch);
     QSGGeometry* geometry = node->geometry();
     const int points = int(m_levels.size());
     if (geometry->vertexCount() != points * 2) geometry->allocate(points * 2);
@@ -98,6 +98,6 @@ QSGNode* WaveformItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     return node;
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_WaveformItem.cpp"

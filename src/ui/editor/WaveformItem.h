@@ -60,4 +60,4 @@ private:
     std::vector<float> m_scratch;
 };
 
-} // namespace tessary
+}  // namespace tessary

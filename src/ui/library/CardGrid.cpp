@@ -54,4 +54,4 @@ std::vector<QRectF> CardGrid::place(const QRectF& bounds, int count, const Heigh
     return frames;
 }
 
-} // namespace tessary
+}  // namespace tessary

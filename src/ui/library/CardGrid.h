@@ -12,9 +12,9 @@ namespace tessary {
 // (1 to 12), every column is equally wide, and each row is as tall as its tallest card. Pure
 // arithmetic; CardGridLayout applies it to the items of a view.
 struct CardGrid {
-    double minimum = 230;     // the narrowest a column may be (positive)
-    double spacing = 18;      // between neighbouring columns (not negative)
-    double rowSpacing = 22;   // between neighbouring rows
+    double minimum = 230;    // the narrowest a column may be (positive)
+    double spacing = 18;     // between neighbouring columns (not negative)
+    double rowSpacing = 22;  // between neighbouring rows
 
     struct Columns {
         int count = 1;
@@ -44,4 +44,4 @@ struct CardGrid {
     Columns adaptiveColumns(double width) const;
 };
 
-} // namespace tessary
+}  // namespace tessary

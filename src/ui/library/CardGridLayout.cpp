@@ -64,6 +64,6 @@ void CardGridLayout::updatePolish() {
     setImplicitHeight(bottom);
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_CardGridLayout.cpp"

@@ -42,4 +42,4 @@ private:
     CardGrid m_grid;
 };
 
-} // namespace tessary
+}  // namespace tessary

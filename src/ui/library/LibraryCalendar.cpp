@@ -15,9 +15,7 @@ LibraryCalendar LibraryCalendar::system() {
     return LibraryCalendar(QDateTime::currentDateTime(), QTimeZone::systemTimeZone(), QLocale());
 }
 
-QDateTime LibraryCalendar::local(std::int64_t dateMs) const {
-    return QDateTime::fromMSecsSinceEpoch(dateMs, m_zone);
-}
+QDateTime LibraryCalendar::local(std::int64_t dateMs) const { return QDateTime::fromMSecsSinceEpoch(dateMs, m_zone); }
 
 QDate LibraryCalendar::day(std::int64_t dateMs) const { return local(dateMs).date(); }
 
@@ -25,16 +23,11 @@ QString LibraryCalendar::dayTitle(std::int64_t dateMs) {
     const QDate d = day(dateMs);
     if (auto it = m_titles.constFind(d.toJulianDay()); it != m_titles.cend()) return *it;
     QString title;
-    if (d == m_today)
-        title = QStringLiteral("Today");
-    else if (d == m_today.addDays(-1))
-        title = QStringLiteral("Yesterday");
-    else if (d >= m_weekStart && d < m_weekStart.addDays(7))
-        title = QStringLiteral("This Week");
-    else if (d.year() == m_today.year() && d.month() == m_today.month())
-        title = QStringLiteral("Earlier This Month");
-    else
-        title = m_locale.standaloneMonthName(d.month(), QLocale::LongFormat) + u' ' + QString::number(d.year());
+    if (d == m_today) title = QStringLiteral("Today");
+    else if (d == m_today.addDays(-1)) title = QStringLiteral("Yesterday");
+    else if (d >= m_weekStart && d < m_weekStart.addDays(7)) title = QStringLiteral("This Week");
+    else if (d.year() == m_today.year() && d.month() == m_today.month()) title = QStringLiteral("Earlier This Month");
+    else title = m_locale.standaloneMonthName(d.month(), QLocale::LongFormat) + u' ' + QString::number(d.year());
     m_titles.insert(d.toJulianDay(), title);
     return title;
 }
@@ -72,8 +65,6 @@ QString LibraryCalendar::longDate(std::int64_t dateMs) const {
     return m_locale.toString(d, monthFirst() ? QStringLiteral("dddd, MMMM d") : QStringLiteral("dddd, d MMMM"));
 }
 
-QString LibraryCalendar::timeOfDay(std::int64_t dateMs) const {
-    return shortTime(local(dateMs).time());
-}
+QString LibraryCalendar::timeOfDay(std::int64_t dateMs) const { return shortTime(local(dateMs).time()); }
 
-} // namespace tessary
+}  // namespace tessary

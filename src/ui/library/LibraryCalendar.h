@@ -49,4 +49,4 @@ private:
     QHash<qint64, QString> m_searchTexts;
 };
 
-} // namespace tessary
+}  // namespace tessary

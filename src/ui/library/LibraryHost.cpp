@@ -14,6 +14,6 @@ LibraryHost::LibraryHost(StudioModel* studio, Library* library, Settings* prefer
     calendar = &LibraryCalendar::system;
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_LibraryHost.cpp"

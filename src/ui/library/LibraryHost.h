@@ -28,9 +28,9 @@ class LibraryHost : public QObject {
 
 public:
     struct Desktop {
-        std::function<void(const QStringList&)> showItems;   // files selected in a folder window
+        std::function<void(const QStringList&)> showItems;  // files selected in a folder window
         std::function<void(const QString&)> openFolder;
-        std::function<bool(const QString&)> openFile;        // with the default application
+        std::function<bool(const QString&)> openFile;  // with the default application
     };
 
     LibraryHost(StudioModel* studio, Library* library, Settings* preferences, QObject* parent = nullptr);
@@ -48,4 +48,4 @@ private:
     Settings* m_preferences = nullptr;
 };
 
-} // namespace tessary
+}  // namespace tessary

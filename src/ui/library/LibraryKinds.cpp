@@ -38,4 +38,4 @@ QColor LibraryKinds::color(RecordingKind kind) {
     return {};
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -24,7 +24,7 @@ constexpr char kSortKey[] = "librarySort";
 constexpr char kZoomKey[] = "libraryZoom";
 // The window shows a notice for this long; a second notice waits for the first to go.
 constexpr int kToastMs = 3000;
-} // namespace
+}  // namespace
 
 LibraryPage::LibraryPage(QObject* parent) : QObject(parent) {
     connect(&m_selection, &LibrarySelection::activeChanged, this, [this] { refresh(); });
@@ -40,11 +40,13 @@ void LibraryPage::setHost(LibraryHost* host) {
     m_connections.clear();
     m_host = host;
     if (Library* l = library()) {
-        for (auto signal : {&Library::itemsChanged, &Library::kindsChanged, &Library::durationsChanged, &Library::countChanged})
+        for (auto signal :
+             {&Library::itemsChanged, &Library::kindsChanged, &Library::durationsChanged, &Library::countChanged})
             m_connections << connect(l, signal, this, &LibraryPage::libraryChanged);
     }
     if (m_host && m_host->studio())
-        m_connections << connect(m_host->studio(), &StudioModel::recordingStateChanged, this, &LibraryPage::studioStateChanged);
+        m_connections << connect(m_host->studio(), &StudioModel::recordingStateChanged, this,
+                                 &LibraryPage::studioStateChanged);
     readPreferences();
     emit hostChanged();
     emit choicesChanged();
@@ -119,9 +121,7 @@ void LibraryPage::setConfirmingTrash(bool on) {
 
 bool LibraryPage::hasItems() const { return library() && !library()->items().empty(); }
 
-bool LibraryPage::studioIdle() const {
-    return !m_host || !m_host->studio() || m_host->studio()->recordingState().isIdle();
-}
+bool LibraryPage::studioIdle() const { return !m_host || !m_host->studio() || m_host->studio()->recordingState().isIdle(); }
 
 void LibraryPage::refresh(bool libraryData) {
     Library* l = library();
@@ -146,14 +146,19 @@ void LibraryPage::refresh(bool libraryData) {
     m_sizeText = LibraryRules::bytesText(LibraryRules::totalBytes(facts));
     const std::optional<RecordingKind> filter = LibraryRules::filter(m_filterRaw);
     QVariantList pills;
-    pills << QVariantMap{{"kind", -1}, {"title", QStringLiteral("All")}, {"symbol", QStringLiteral("square.grid.2x2")},
-                           {"count", LibraryRules::allCount(facts)}, {"selected", !filter.has_value()}};
+    pills << QVariantMap{{"kind", -1},
+                         {"title", QStringLiteral("All")},
+                         {"symbol", QStringLiteral("square.grid.2x2")},
+                         {"count", LibraryRules::allCount(facts)},
+                         {"selected", !filter.has_value()}};
     for (RecordingKind kind : LibraryKinds::all) {
         const int count = LibraryRules::kindCount(facts, kind);
         if (count <= 0) continue;
-        pills << QVariantMap{{"kind", rawValue(kind)}, {"title", LibraryKinds::title(kind)},
-                               {"symbol", LibraryKinds::symbol(kind)}, {"count", count},
-                               {"selected", filter == kind}};
+        pills << QVariantMap{{"kind", rawValue(kind)},
+                             {"title", LibraryKinds::title(kind)},
+                             {"symbol", LibraryKinds::symbol(kind)},
+                             {"count", count},
+                             {"selected", filter == kind}};
     }
     if (pills != m_pills) {
         m_pills = std::move(pills);
@@ -200,7 +205,8 @@ QString LibraryPage::sortLabel() const { return LibraryRules::label(LibraryRules
 QVariantList LibraryPage::sortOptions() const {
     QVariantList list;
     for (LibrarySort sort : LibraryRules::sorts)
-        list << QVariantMap{{"raw", LibraryRules::rawValue(sort)}, {"label", LibraryRules::label(sort)},
+        list << QVariantMap{{"raw", LibraryRules::rawValue(sort)},
+                            {"label", LibraryRules::label(sort)},
                             {"checked", LibraryRules::rawValue(sort) == m_sortRaw}};
     return list;
 }
@@ -219,9 +225,7 @@ QString LibraryPage::selectionDetail() const {
     return m_picked.empty() ? QStringLiteral("Click recordings to pick them") : LibraryRules::bytesText(m_pickedBytes);
 }
 
-QString LibraryPage::confirmTitle() const {
-    return QStringLiteral("Move %1 recordings to the Trash?").arg(m_picked.size());
-}
+QString LibraryPage::confirmTitle() const { return QStringLiteral("Move %1 recordings to the Trash?").arg(m_picked.size()); }
 
 QVariantMap LibraryPage::card(const QString& path) const {
     const LibraryItem* item = find(path);
@@ -330,12 +334,10 @@ void LibraryPage::moveToTrash(const QStringList& paths, bool announce) {
     if (movedNotice) studio->raiseToast(QStringLiteral("trash"), LibraryRules::movedText(moved));
     if (refused > 0) {
         const QString text = LibraryRules::refusedText(refused);
-        if (!movedNotice)
-            studio->raiseToast(QStringLiteral("exclamationmark.triangle"), text);
+        if (!movedNotice) studio->raiseToast(QStringLiteral("exclamationmark.triangle"), text);
         else  // after the first notice has been read; the studio outlives the page
-            QTimer::singleShot(kToastMs, studio, [studio, text] {
-                studio->raiseToast(QStringLiteral("exclamationmark.triangle"), text);
-            });
+            QTimer::singleShot(kToastMs, studio,
+                               [studio, text] { studio->raiseToast(QStringLiteral("exclamationmark.triangle"), text); });
     }
 }
 
@@ -360,10 +362,8 @@ void LibraryPage::trashFailed() {
 }
 
 void LibraryPage::moveSelectedToTrash() {
-    if (m_picked.size() == 1)
-        trashSelected();
-    else if (m_picked.size() > 1)
-        setConfirmingTrash(true);
+    if (m_picked.size() == 1) trashSelected();
+    else if (m_picked.size() > 1) setConfirmingTrash(true);
 }
 
 void LibraryPage::trashSelected() {
@@ -384,6 +384,6 @@ void LibraryPage::exitCommand() {
     if (m_selection.active()) m_selection.finish();
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_LibraryPage.cpp"

@@ -192,4 +192,4 @@ private:
     mutable std::optional<LibraryCalendar> m_calendar;  // the calendar of the last evaluation
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -12,7 +12,7 @@ namespace tessary {
 namespace {
 // The backdrop is drawn from a copy this wide, smoothly enlarged: a cheap, even blur.
 constexpr int kBlurWidth = 24;
-} // namespace
+}  // namespace
 
 LibraryPicture::LibraryPicture(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
@@ -179,6 +179,6 @@ void LibraryPicture::paint(QPainter* painter) {
         painter->fillRect(QRectF(area.left(), area.bottom() - 3, area.width() * m_position, 3), m_accent);
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_LibraryPicture.cpp"

@@ -90,7 +90,7 @@ private:
     QColor m_accent = QColor(0x0A, 0x84, 0xFF);
     qint64 m_shownKey = 0;  // the picture last drawn, to redraw only when ours changed
     qint64 m_backdropKey = 0;
-    QImage m_blurred;       // the backdrop, made small so that drawing it large blurs it
+    QImage m_blurred;  // the backdrop, made small so that drawing it large blurs it
 };
 
-} // namespace tessary
+}  // namespace tessary

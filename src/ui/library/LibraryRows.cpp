@@ -10,7 +10,10 @@ QVariant LibraryRows::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const Row& row = m_rows[std::size_t(index.row())];
     switch (role) {
-    case TypeRole: return row.type == Type::title ? QStringLiteral("title") : row.type == Type::grid ? QStringLiteral("grid") : QStringLiteral("cards");
+    case TypeRole:
+        return row.type == Type::title  ? QStringLiteral("title")
+               : row.type == Type::grid ? QStringLiteral("grid")
+                                        : QStringLiteral("cards");
     case TitleRole: return row.title;
     case CountRole: return row.count;
     case PathsRole: return row.paths;
@@ -60,6 +63,6 @@ void LibraryRows::replace(std::vector<Row> rows) {
     if (prefix == 0 && !m_rows.empty() && changed.empty()) emit dataChanged(index(0), index(0), {FirstRole});
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_LibraryRows.cpp"

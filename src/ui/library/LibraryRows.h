@@ -21,9 +21,9 @@ public:
     struct Row {
         Type type = Type::title;
         QString key;
-        QString title;     // the section's title
-        int count = 0;     // the section's number of cards
-        QStringList paths; // the recordings of the row
+        QString title;      // the section's title
+        int count = 0;      // the section's number of cards
+        QStringList paths;  // the recordings of the row
         friend bool operator==(const Row&, const Row&) = default;
     };
     enum Role { TypeRole = Qt::UserRole + 1, TitleRole, CountRole, PathsRole, FirstRole };
@@ -41,4 +41,4 @@ private:
     std::vector<Row> m_rows;
 };
 
-} // namespace tessary
+}  // namespace tessary

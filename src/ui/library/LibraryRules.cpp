@@ -48,15 +48,13 @@ QString LibraryRules::searchKey(const QString& search) {
     return search.mid(begin, end - begin).toLower();
 }
 
-bool LibraryRules::matches(const LibraryFacts& facts, const LibraryItem& item, const QString& key,
-                           LibraryCalendar& calendar) {
+bool LibraryRules::matches(const LibraryFacts& facts, const LibraryItem& item, const QString& key, LibraryCalendar& calendar) {
     if (key.isEmpty()) return true;
     return item.fileName().toLower().contains(key) || LibraryKinds::title(facts.kind(item)).toLower().contains(key) ||
            calendar.searchText(item.dateMs).contains(key);
 }
 
-std::vector<LibraryItem> LibraryRules::shown(const LibraryFacts& facts, const LibraryQuery& query,
-                                             LibraryCalendar& calendar) {
+std::vector<LibraryItem> LibraryRules::shown(const LibraryFacts& facts, const LibraryQuery& query, LibraryCalendar& calendar) {
     const std::optional<RecordingKind> kind = filter(query.filterRaw);
     const QString key = searchKey(query.search);
     std::vector<LibraryItem> list;
@@ -74,9 +72,8 @@ std::vector<LibraryItem> LibraryRules::shown(const LibraryFacts& facts, const Li
         std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.dateMs < b.dateMs; });
         break;
     case LibrarySort::longest:
-        std::stable_sort(list.begin(), list.end(), [&](const auto& a, const auto& b) {
-            return facts.duration(a.path) > facts.duration(b.path);
-        });
+        std::stable_sort(list.begin(), list.end(),
+                         [&](const auto& a, const auto& b) { return facts.duration(a.path) > facts.duration(b.path); });
         break;
     case LibrarySort::largest:
         std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.bytes > b.bytes; });
@@ -156,8 +153,8 @@ int LibraryRules::allCount(const LibraryFacts& facts) {
 }
 
 int LibraryRules::kindCount(const LibraryFacts& facts, RecordingKind kind) {
-    return int(std::count_if(facts.items.begin(), facts.items.end(),
-                             [&](const LibraryItem& i) { return facts.kind(i) == kind; }));
+    return int(
+        std::count_if(facts.items.begin(), facts.items.end(), [&](const LibraryItem& i) { return facts.kind(i) == kind; }));
 }
 
 QString LibraryRules::totalLengthText(double seconds) { return ClockText::clock(seconds) + QStringLiteral(" recorded"); }
@@ -176,8 +173,7 @@ std::vector<LibraryItem> LibraryRules::picked(const LibraryFacts& facts, const Q
 }
 
 QString LibraryRules::movedText(int moved) {
-    return moved == 1 ? QStringLiteral("Moved to the Trash")
-                      : QStringLiteral("Moved %1 recordings to the Trash").arg(moved);
+    return moved == 1 ? QStringLiteral("Moved to the Trash") : QStringLiteral("Moved %1 recordings to the Trash").arg(moved);
 }
 
 QString LibraryRules::refusedText(int refused) {
@@ -185,11 +181,13 @@ QString LibraryRules::refusedText(int refused) {
                         : QStringLiteral("Couldn't move %1 recordings to the Trash").arg(refused);
 }
 
-QString LibraryRules::noPlayerText() { return QStringLiteral("No application on this computer is set up to open this file"); }
+QString LibraryRules::noPlayerText() {
+    return QStringLiteral("No application on this computer is set up to open this file");
+}
 
 QString LibraryRules::sharedText(const QString& path) {
     return (path.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive) ? QStringLiteral("GIF") : QStringLiteral("Video")) +
            QStringLiteral(" copied. Paste it where you want to share it.");
 }
 
-} // namespace tessary
+}  // namespace tessary

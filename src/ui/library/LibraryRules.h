@@ -65,18 +65,15 @@ struct LibraryRules {
 
     // Spaces and tabs trimmed from both ends (line breaks stay), lower-cased.
     static QString searchKey(const QString& search);
-    static bool matches(const LibraryFacts& facts, const LibraryItem& item, const QString& key,
-                        LibraryCalendar& calendar);
+    static bool matches(const LibraryFacts& facts, const LibraryItem& item, const QString& key, LibraryCalendar& calendar);
     // The library's items after the kind filter, the search and the (stable) sort.
-    static std::vector<LibraryItem> shown(const LibraryFacts& facts, const LibraryQuery& query,
-                                          LibraryCalendar& calendar);
+    static std::vector<LibraryItem> shown(const LibraryFacts& facts, const LibraryQuery& query, LibraryCalendar& calendar);
     // The newest recording that is neither an export nor empty; the first in the library's
     // order among equal dates.
     static std::optional<LibraryItem> latest(const LibraryFacts& facts);
     // The large card's recording, when the page's choices admit one.
     static std::optional<LibraryItem> hero(const LibraryFacts& facts, const LibraryQuery& query);
-    static std::vector<LibraryItem> gridItems(const std::vector<LibraryItem>& shown,
-                                              const std::optional<LibraryItem>& hero);
+    static std::vector<LibraryItem> gridItems(const std::vector<LibraryItem>& shown, const std::optional<LibraryItem>& hero);
     static std::vector<LibraryGroup> groups(const std::vector<LibraryItem>& items, LibrarySort sort,
                                             LibraryCalendar& calendar);
 
@@ -104,4 +101,4 @@ struct LibraryRules {
     static QString sharedText(const QString& path);
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -29,6 +29,6 @@ void LibrarySelection::replace(QSet<QString> paths) {
     emit urlsChanged();
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_LibrarySelection.cpp"

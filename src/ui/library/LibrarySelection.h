@@ -47,4 +47,4 @@ private:
     int m_revision = 0;
 };
 
-} // namespace tessary
+}  // namespace tessary

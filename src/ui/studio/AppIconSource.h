@@ -42,4 +42,4 @@ private:
     QImage m_image;
 };
 
-} // namespace tessary
+}  // namespace tessary

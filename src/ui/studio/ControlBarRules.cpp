@@ -2,19 +2,14 @@
 
 namespace tessary {
 
-ControlBarRules::Phase ControlBarRules::phase(const QString& name)
-{
-    if (name == QLatin1String("countdown"))
-        return Phase::countdown;
-    if (name == QLatin1String("recording"))
-        return Phase::recording;
-    if (name == QLatin1String("finishing"))
-        return Phase::finishing;
+ControlBarRules::Phase ControlBarRules::phase(const QString& name) {
+    if (name == QLatin1String("countdown")) return Phase::countdown;
+    if (name == QLatin1String("recording")) return Phase::recording;
+    if (name == QLatin1String("finishing")) return Phase::finishing;
     return Phase::idle;
 }
 
-ControlBarRules::Enabled ControlBarRules::enabled(CaptureMode mode, Phase phase)
-{
+ControlBarRules::Enabled ControlBarRules::enabled(CaptureMode mode, Phase phase) {
     const bool dual = mode == CaptureMode::dual;
     const bool idle = phase == Phase::idle;
     Enabled e;
@@ -28,8 +23,7 @@ ControlBarRules::Enabled ControlBarRules::enabled(CaptureMode mode, Phase phase)
     return e;
 }
 
-QString ControlBarRules::recordTip(Phase phase)
-{
+QString ControlBarRules::recordTip(Phase phase) {
     switch (phase) {
     case Phase::recording:
     case Phase::finishing: return QStringLiteral("Stop recording  Ctrl+R");
@@ -39,14 +33,12 @@ QString ControlBarRules::recordTip(Phase phase)
     return QStringLiteral("Start recording  Ctrl+R");
 }
 
-QString ControlBarRules::recordLabel(Phase phase)
-{
+QString ControlBarRules::recordLabel(Phase phase) {
     return phase == Phase::recording || phase == Phase::finishing ? QStringLiteral("Stop Recording")
                                                                   : QStringLiteral("Start Recording");
 }
 
-QString ControlBarRules::idleReadout(Phase phase)
-{
+QString ControlBarRules::idleReadout(Phase phase) {
     switch (phase) {
     case Phase::idle: return QStringLiteral("0:00");
     case Phase::countdown: return QStringLiteral("Get ready");
@@ -56,13 +48,11 @@ QString ControlBarRules::idleReadout(Phase phase)
     return {};
 }
 
-int ControlBarRules::litBars(double level)
-{
+int ControlBarRules::litBars(double level) {
     int lit = 0;
     for (int i = 0; i < 5; ++i)
-        if (level > i / 5.0)
-            ++lit;
+        if (level > i / 5.0) ++lit;
     return lit;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -33,4 +33,4 @@ struct ControlBarRules {
     static int litBars(double level);
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -17,34 +17,25 @@ public:
     PreviewTexture* texture = nullptr;  // owned by the picture's node
 };
 
-} // namespace
+}  // namespace
 
-LivePreview::LivePreview(QQuickItem* parent) : QQuickItem(parent)
-{
-    setFlag(ItemHasContents, true);
-}
+LivePreview::LivePreview(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
 
 LivePreview::~LivePreview() = default;
 
-void LivePreview::setSource(PreviewSource* source)
-{
-    if (source == m_source)
-        return;
+void LivePreview::setSource(PreviewSource* source) {
+    if (source == m_source) return;
     m_source = source;
-    if (m_source && isComponentComplete())
-        m_source->install(this);
+    if (m_source && isComponentComplete()) m_source->install(this);
     emit sourceChanged();
 }
 
-void LivePreview::componentComplete()
-{
+void LivePreview::componentComplete() {
     QQuickItem::componentComplete();
-    if (m_source)
-        m_source->install(this);
+    if (m_source) m_source->install(this);
 }
 
-void LivePreview::show(const Frame& frame)
-{
+void LivePreview::show(const Frame& frame) {
     m_pending = frame;
     const QSize size(frame.width(), frame.height());
     if (size != m_frameSize) {
@@ -54,11 +45,9 @@ void LivePreview::show(const Frame& frame)
     update();
 }
 
-QSGNode* LivePreview::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
-{
+QSGNode* LivePreview::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<PreviewNode*>(old);
-    if (!node)
-        node = new PreviewNode;
+    if (!node) node = new PreviewNode;
     node->setRect(boundingRect());
     if (m_pending) {
         const QSize size(m_pending.width(), m_pending.height());
@@ -79,6 +68,6 @@ QSGNode* LivePreview::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     return node;
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_LivePreview.cpp"

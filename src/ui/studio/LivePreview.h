@@ -8,7 +8,6 @@
 #include <QSize>
 #include <QtQml/qqmlregistration.h>
 
-
 namespace tessary {
 
 // The composed preview, frame by frame, filling the item (aspect fill on black). A frame is
@@ -46,9 +45,9 @@ protected:
 
 private:
     PreviewSource* m_source = nullptr;
-    Frame m_pending;   // the newest frame, not yet uploaded
+    Frame m_pending;  // the newest frame, not yet uploaded
     QSize m_frameSize;
     qint64 m_framesShown = 0;
 };
 
-} // namespace tessary
+}  // namespace tessary

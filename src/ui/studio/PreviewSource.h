@@ -33,4 +33,4 @@ private:
     CaptureEngine& m_engine;
 };
 
-} // namespace tessary
+}  // namespace tessary

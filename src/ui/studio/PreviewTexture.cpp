@@ -8,19 +8,16 @@
 
 namespace tessary {
 
-PreviewTexture::~PreviewTexture()
-{
+PreviewTexture::~PreviewTexture() {
     // The backend defers the release of the GPU storage until no frame uses it.
     delete m_texture;
 }
 
-qint64 PreviewTexture::comparisonKey() const
-{
+qint64 PreviewTexture::comparisonKey() const {
     return qint64(qintptr(m_texture ? static_cast<const void*>(m_texture) : this));
 }
 
-void PreviewTexture::commitTextureOperations(QRhi* rhi, QRhiResourceUpdateBatch* resourceUpdates)
-{
+void PreviewTexture::commitTextureOperations(QRhi* rhi, QRhiResourceUpdateBatch* resourceUpdates) {
     if (!m_pending) {
         // Drawn again with no new frame: the scene graph frame that read the last one is over.
         m_uploaded = Frame();
@@ -52,7 +49,8 @@ void PreviewTexture::commitTextureOperations(QRhi* rhi, QRhiResourceUpdateBatch*
                                                             : picture.copy());
     } else {
         const auto bytes = qsizetype(frame.stride()) * frame.height();
-        QRhiTextureSubresourceUploadDescription rows(QByteArray::fromRawData(reinterpret_cast<const char*>(frame.data()), bytes));
+        QRhiTextureSubresourceUploadDescription rows(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(frame.data()), bytes));
         rows.setDataStride(quint32(frame.stride()));
         rows.setSourceSize(m_size);
         resourceUpdates->uploadTexture(m_texture, QRhiTextureUploadDescription({0, 0, rows}));
@@ -60,4 +58,4 @@ void PreviewTexture::commitTextureOperations(QRhi* rhi, QRhiResourceUpdateBatch*
     ++m_uploads;
 }
 
-} // namespace tessary
+}  // namespace tessary

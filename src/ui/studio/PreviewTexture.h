@@ -43,4 +43,4 @@ private:
     qint64 m_uploads = 0;
 };
 
-} // namespace tessary
+}  // namespace tessary

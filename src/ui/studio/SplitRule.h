@@ -18,4 +18,4 @@ struct SplitRule {
     static QString proportions(double split, bool screenOnTop);
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -30,4 +30,4 @@ public:
     Q_INVOKABLE static int litBars(double level);
 };
 
-} // namespace tessary
+}  // namespace tessary

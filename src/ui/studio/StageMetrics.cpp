@@ -13,24 +13,20 @@ constexpr double kTolerance = 0.02 + 1e-12;
 // The phone's height over its width: bezels and a 402 x 874 screen.
 constexpr double kPhoneRatio = 2 * 0.034 + (1 - 2 * 0.034) * 874.0 / 402.0;
 constexpr double kScreenRatio = 874.0 / 402.0;
-} // namespace
+}  // namespace
 
-Size StageMetrics::available(Size page)
-{
+Size StageMetrics::available(Size page) {
     return {std::max(page.width - 72, 200.0), std::max(page.height - 64 - 26 - 72, 300.0)};
 }
 
-StageMetrics::Frame StageMetrics::choose(std::optional<double> aspect, bool plain, bool landscape, bool deviceFrame)
-{
+StageMetrics::Frame StageMetrics::choose(std::optional<double> aspect, bool plain, bool landscape, bool deviceFrame) {
     if (aspect && std::abs(*aspect - kPortrait) > kTolerance && (plain || std::abs(*aspect - kLandscape) > kTolerance))
         return Frame::plainCard;
-    if (landscape)
-        return Frame::monitor;
+    if (landscape) return Frame::monitor;
     return deviceFrame ? Frame::phone : Frame::portraitCard;
 }
 
-StageMetrics::Phone StageMetrics::phone(Size available)
-{
+StageMetrics::Phone StageMetrics::phone(Size available) {
     const double d = std::min(available.height / kPhoneRatio, available.width);
     const double b = 0.034 * d;
     const double s = d - 2 * b;
@@ -42,8 +38,7 @@ StageMetrics::Phone StageMetrics::phone(Size available)
     return p;
 }
 
-StageMetrics::Monitor StageMetrics::monitor(Size available, bool framed)
-{
+StageMetrics::Monitor StageMetrics::monitor(Size available, bool framed) {
     Monitor m;
     m.standHeight = framed ? std::min(available.height * 0.12, 70.0) : 0.0;
     const double r = framed ? 0.018 : 0.0;
@@ -54,10 +49,9 @@ StageMetrics::Monitor StageMetrics::monitor(Size available, bool framed)
     return m;
 }
 
-Size StageMetrics::card(Size available, double aspect)
-{
+Size StageMetrics::card(Size available, double aspect) {
     const double h = std::min(available.width / aspect, available.height);
     return {h * aspect, h};
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -22,7 +22,7 @@ struct StageMetrics {
     struct Phone {
         Size device;
         Rect screen;
-        Rect canvas;  // inside the screen
+        Rect canvas;      // inside the screen
         double unit = 0;  // one point of a 402-wide phone
     };
     static Phone phone(Size available);
@@ -39,4 +39,4 @@ struct StageMetrics {
     static Size card(Size available, double aspect);
 };
 
-} // namespace tessary
+}  // namespace tessary

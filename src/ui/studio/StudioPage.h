@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/settings/Settings.h"
 #include "studio/PresetStore.h"
 #include "studio/StudioModel.h"
-#include "platform/settings/Settings.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,7 +10,6 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-
 
 namespace tessary {
 
@@ -177,4 +176,4 @@ private:
     QVariantMap m_memory;  // preferences without a store
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -47,8 +47,9 @@ protected:
     }
 
     xcb_atom_t atom(const char* name) {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(x,
+                                                               xcb_intern_atom(x, 0, std::uint16_t(std::strlen(name)), name),
+                                                               nullptr);
         xcb_atom_t a = XCB_ATOM_NONE;
         if (reply) a = reply->atom;
         std::free(reply);
@@ -63,8 +64,7 @@ protected:
             else qputenv(name, value);
         }
         const xcb_atom_t resources = atom("RESOURCE_MANAGER");
-        if (sources.resources.isEmpty())
-            xcb_delete_property(x, root, resources);
+        if (sources.resources.isEmpty()) xcb_delete_property(x, root, resources);
         else
             xcb_change_property(x, XCB_PROP_MODE_REPLACE, root, resources, XCB_ATOM_STRING, 8,
                                 std::uint32_t(sources.resources.size()), sources.resources.constData());
@@ -93,8 +93,7 @@ protected:
 };
 
 TEST_F(CursorThemeTest, SourcesAreTrustedInOrder) {
-    const std::vector<XSettingEntry> manager = {{"Gtk/CursorThemeName", std::string("Breeze")},
-                                                {"Gtk/CursorThemeSize", 48}};
+    const std::vector<XSettingEntry> manager = {{"Gtk/CursorThemeName", std::string("Breeze")}, {"Gtk/CursorThemeSize", 48}};
     const QByteArray resources = "Xft.dpi:\t96\nXcursor.theme:\tDMZ-Black\nXcursor.size:\t40\n";
     struct Case {
         const char* label;
@@ -106,9 +105,7 @@ TEST_F(CursorThemeTest, SourcesAreTrustedInOrder) {
         {"settings manager", {{}, {}, {}, manager}, {"Breeze", 48}},
         {"resources before the settings manager", {{}, {}, resources, manager}, {"DMZ-Black", 40}},
         {"environment before both", {"Adwaita", "36", resources, manager}, {"Adwaita", 36}},
-        {"theme and size each from its own source",
-         {{}, {}, "Xcursor.theme:\tDMZ-Black\n", manager},
-         {"DMZ-Black", 48}},
+        {"theme and size each from its own source", {{}, {}, "Xcursor.theme:\tDMZ-Black\n", manager}, {"DMZ-Black", 48}},
         {"environment size with the manager's theme", {{}, "64", {}, manager}, {"Breeze", 64}},
         {"implausible sizes and wrongly typed names are ignored",
          {{}, {}, {}, {{"Gtk/CursorThemeName", 5}, {"Gtk/CursorThemeSize", 100000}}},
@@ -135,8 +132,7 @@ TEST_F(CursorThemeTest, WithoutADisplayTheEnvironmentIsRead) {
 }
 
 // Writes one cursor of a theme: a square of `pixels` pixels at nominal size `nominal`.
-void writeThemeCursor(const QString& themes, const char* theme, const char* name, int pixels, int nominal, int xhot,
-                      int yhot) {
+void writeThemeCursor(const QString& themes, const char* theme, const char* name, int pixels, int nominal, int xhot, int yhot) {
     const QString folder = themes + "/" + theme + "/cursors";
     ASSERT_TRUE(QDir().mkpath(folder));
     XcursorImage* image = XcursorImageCreate(pixels, pixels);
@@ -176,5 +172,5 @@ TEST_F(CursorThemeTest, PointerPicturesFollowTheDesktopTheme) {
     EXPECT_FALSE(systemCursorImage(SystemCursorShape::pointingHand, theme).has_value());
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

@@ -59,5 +59,5 @@ TEST(XSettingsTest, DamagedDataKeepsWhatCameBefore) {
     EXPECT_TRUE(parseXSettings(bytesOf(longText)).empty());
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

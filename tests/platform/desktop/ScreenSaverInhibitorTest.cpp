@@ -105,8 +105,8 @@ TEST_F(ScreenSaverBusTest, MissingOrRefusingServiceLeavesNothingHeld) {
 }
 
 std::uint8_t x11SaverState(xcb_connection_t* c, xcb_window_t root) {
-    xcb_screensaver_query_info_reply_t* info =
-        xcb_screensaver_query_info_reply(c, xcb_screensaver_query_info(c, root), nullptr);
+    xcb_screensaver_query_info_reply_t* info = xcb_screensaver_query_info_reply(c, xcb_screensaver_query_info(c, root),
+                                                                                nullptr);
     const std::uint8_t state = info ? info->state : 0xff;
     std::free(info);
     return state;
@@ -136,5 +136,5 @@ TEST(ScreenSaverX11Test, HoldSuspendsTheServersScreenSaver) {
     xcb_disconnect(c);
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

@@ -36,8 +36,7 @@ constexpr Yuv colours[] = {
 
 ::testing::AssertionResult near(const Frame& f, int x, int y, const Yuv& c, int tolerance) {
     const std::uint8_t* p = f.pixel(x, y);
-    if (std::abs(p[2] - c.r) > tolerance || std::abs(p[1] - c.g) > tolerance || std::abs(p[0] - c.b) > tolerance ||
-        p[3] != 255)
+    if (std::abs(p[2] - c.r) > tolerance || std::abs(p[1] - c.g) > tolerance || std::abs(p[0] - c.b) > tolerance || p[3] != 255)
         return ::testing::AssertionFailure() << "at " << x << "," << y << " got " << int(p[2]) << "/" << int(p[1]) << "/"
                                              << int(p[0]) << "/" << int(p[3]) << " want " << c.r << "/" << c.g << "/" << c.b;
     return ::testing::AssertionSuccess();
@@ -78,9 +77,9 @@ struct CameraRawFormat {
 };
 
 constexpr CameraRawFormat cameraRawFormats[] = {
-    {CameraFrameConverter::Format::yuyv, "YUYV", 2}, {CameraFrameConverter::Format::uyvy, "UYVY", 2},
-    {CameraFrameConverter::Format::nv12, "NV12", 1}, {CameraFrameConverter::Format::nv21, "NV21", 1},
-    {CameraFrameConverter::Format::yu12, "YU12", 1}, {CameraFrameConverter::Format::yv12, "YV12", 1},
+    {CameraFrameConverter::Format::yuyv, "YUYV", 2},  {CameraFrameConverter::Format::uyvy, "UYVY", 2},
+    {CameraFrameConverter::Format::nv12, "NV12", 1},  {CameraFrameConverter::Format::nv21, "NV21", 1},
+    {CameraFrameConverter::Format::yu12, "YU12", 1},  {CameraFrameConverter::Format::yv12, "YV12", 1},
     {CameraFrameConverter::Format::rgb24, "RGB3", 3}, {CameraFrameConverter::Format::bgr24, "BGR3", 3},
     {CameraFrameConverter::Format::bgrx, "XR24", 4},
 };
@@ -92,7 +91,8 @@ constexpr Yuv cameraBlockColours[] = {
 constexpr int cameraBlockSize = 16;
 
 const Yuv& cameraBlockAt(int x, int y, int frameIndex) {
-    return cameraBlockColours[std::size_t(x / cameraBlockSize + 3 * (y / cameraBlockSize) + frameIndex) % std::size(cameraBlockColours)];
+    return cameraBlockColours[std::size_t(x / cameraBlockSize + 3 * (y / cameraBlockSize) + frameIndex) %
+                              std::size(cameraBlockColours)];
 }
 
 // One driver buffer of `raw` holding frame `frameIndex`; `stride` is the first plane's bytes
@@ -107,11 +107,30 @@ std::vector<std::uint8_t> cameraDriverBuffer(const CameraRawFormat& raw, int w, 
             const Yuv& c = cameraBlockAt(x, y, frameIndex);
             std::uint8_t* p = row + x * raw.bytesPerPixel;
             switch (raw.format) {
-            case F::yuyv: p[0] = std::uint8_t(c.y); p[1] = std::uint8_t(x % 2 ? c.v : c.u); break;
-            case F::uyvy: p[0] = std::uint8_t(x % 2 ? c.v : c.u); p[1] = std::uint8_t(c.y); break;
-            case F::rgb24: p[0] = std::uint8_t(c.r); p[1] = std::uint8_t(c.g); p[2] = std::uint8_t(c.b); break;
-            case F::bgr24: p[0] = std::uint8_t(c.b); p[1] = std::uint8_t(c.g); p[2] = std::uint8_t(c.r); break;
-            case F::bgrx: p[0] = std::uint8_t(c.b); p[1] = std::uint8_t(c.g); p[2] = std::uint8_t(c.r); p[3] = 0; break;
+            case F::yuyv:
+                p[0] = std::uint8_t(c.y);
+                p[1] = std::uint8_t(x % 2 ? c.v : c.u);
+                break;
+            case F::uyvy:
+                p[0] = std::uint8_t(x % 2 ? c.v : c.u);
+                p[1] = std::uint8_t(c.y);
+                break;
+            case F::rgb24:
+                p[0] = std::uint8_t(c.r);
+                p[1] = std::uint8_t(c.g);
+                p[2] = std::uint8_t(c.b);
+                break;
+            case F::bgr24:
+                p[0] = std::uint8_t(c.b);
+                p[1] = std::uint8_t(c.g);
+                p[2] = std::uint8_t(c.r);
+                break;
+            case F::bgrx:
+                p[0] = std::uint8_t(c.b);
+                p[1] = std::uint8_t(c.g);
+                p[2] = std::uint8_t(c.r);
+                p[3] = 0;
+                break;
             default: p[0] = std::uint8_t(c.y); break;
             }
         }
@@ -122,8 +141,14 @@ std::vector<std::uint8_t> cameraDriverBuffer(const CameraRawFormat& raw, int w, 
         for (int x = 0; x < w / 2; ++x) {
             const Yuv& c = cameraBlockAt(x * 2, y * 2, frameIndex);
             switch (raw.format) {
-            case F::nv12: chroma[y * stride + x * 2] = std::uint8_t(c.u); chroma[y * stride + x * 2 + 1] = std::uint8_t(c.v); break;
-            case F::nv21: chroma[y * stride + x * 2] = std::uint8_t(c.v); chroma[y * stride + x * 2 + 1] = std::uint8_t(c.u); break;
+            case F::nv12:
+                chroma[y * stride + x * 2] = std::uint8_t(c.u);
+                chroma[y * stride + x * 2 + 1] = std::uint8_t(c.v);
+                break;
+            case F::nv21:
+                chroma[y * stride + x * 2] = std::uint8_t(c.v);
+                chroma[y * stride + x * 2 + 1] = std::uint8_t(c.u);
+                break;
             default: {
                 // Three planes: the second (Cb for YU12, Cr for YV12), then the third.
                 const int half = stride / 2;
@@ -175,9 +200,9 @@ TEST(CameraFrameConverter, EveryRawFormatShowsItsPictureFrameAfterFrame) {
 TEST(CameraFrameConverter, KnowsTheFormatsByTheirV4l2Codes) {
     using F = CameraFrameConverter::Format;
     const std::pair<std::uint32_t, std::optional<F>> cases[] = {
-        {V4L2_PIX_FMT_MJPEG, F::mjpeg}, {V4L2_PIX_FMT_YUYV, F::yuyv},     {V4L2_PIX_FMT_NV12, F::nv12},
-        {V4L2_PIX_FMT_YUV420, F::yu12}, {V4L2_PIX_FMT_YVU420, F::yv12},   {V4L2_PIX_FMT_RGB24, F::rgb24},
-        {V4L2_PIX_FMT_BGR24, F::bgr24}, {V4L2_PIX_FMT_XBGR32, F::bgrx},   {V4L2_PIX_FMT_H264, std::nullopt},
+        {V4L2_PIX_FMT_MJPEG, F::mjpeg},      {V4L2_PIX_FMT_YUYV, F::yuyv},   {V4L2_PIX_FMT_NV12, F::nv12},
+        {V4L2_PIX_FMT_YUV420, F::yu12},      {V4L2_PIX_FMT_YVU420, F::yv12}, {V4L2_PIX_FMT_RGB24, F::rgb24},
+        {V4L2_PIX_FMT_BGR24, F::bgr24},      {V4L2_PIX_FMT_XBGR32, F::bgrx}, {V4L2_PIX_FMT_H264, std::nullopt},
         {V4L2_PIX_FMT_SGRBG8, std::nullopt},
     };
     for (const auto& [fourcc, format] : cases) EXPECT_EQ(CameraFrameConverter::formatOf(fourcc), format) << fourcc;
@@ -207,7 +232,8 @@ std::vector<std::uint8_t> jpegOf(int w, int h) {
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w / 2; ++x) f->data[p][y * f->linesize[p] + x] = 128;
         AVPacket* pkt = av_packet_alloc();
-        if (avcodec_send_frame(c, f) == 0 && avcodec_receive_packet(c, pkt) == 0) out.assign(pkt->data, pkt->data + pkt->size);
+        if (avcodec_send_frame(c, f) == 0 && avcodec_receive_packet(c, pkt) == 0)
+            out.assign(pkt->data, pkt->data + pkt->size);
         av_packet_free(&pkt);
         av_frame_free(&f);
     }
@@ -231,5 +257,5 @@ TEST(CameraFrameConverter, MotionJpegDecodesAtFullRange) {
     EXPECT_FALSE(converter.convert(CameraFrameConverter::Format::mjpeg, jpeg.data(), jpeg.size(), 32, 32, *pool).ok());
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -25,10 +25,14 @@ TEST(PointerState, CursorNamesMapToKinds) {
         const char* name;
         SystemCursorKind kind;
     } cases[] = {
-        {"xterm", SystemCursorKind::iBeam},         {"text", SystemCursorKind::iBeam},
-        {"hand2", SystemCursorKind::pointingHand},  {"pointer", SystemCursorKind::pointingHand},
-        {"left_ptr", SystemCursorKind::arrow},      {"default", SystemCursorKind::arrow},
-        {"", SystemCursorKind::arrow},              {"watch", SystemCursorKind::arrow},
+        {"xterm", SystemCursorKind::iBeam},
+        {"text", SystemCursorKind::iBeam},
+        {"hand2", SystemCursorKind::pointingHand},
+        {"pointer", SystemCursorKind::pointingHand},
+        {"left_ptr", SystemCursorKind::arrow},
+        {"default", SystemCursorKind::arrow},
+        {"", SystemCursorKind::arrow},
+        {"watch", SystemCursorKind::arrow},
     };
     for (const Case& c : cases) EXPECT_EQ(PointerState::kindForCursorName(c.name), c.kind) << c.name;
 }
@@ -85,8 +89,7 @@ TEST(PointerState, ReadsAskedAheadAreAsOldAsTheQuestionButNoOlderThanATenthOfASe
         Point expected;
     };
     // Asked at (10, 20), read after the pointer went to (30, 40).
-    for (const Case& k : {Case{0, true, {10, 20}}, Case{250, true, {30, 40}},
-                          Case{0, false, {30, 40}}}) {
+    for (const Case& k : {Case{0, true, {10, 20}}, Case{250, true, {30, 40}}, Case{0, false, {30, 40}}}) {
         SCOPED_TRACE(testing::Message() << "after " << k.waitMs << " ms, asked " << k.asked);
         warp(10, 20);
         if (k.asked) pointer->askAhead();
@@ -139,5 +142,5 @@ TEST(PulseAudio, ListsInputsWithoutMonitorsAndNamesTheDefaultMonitor) {
     EXPECT_EQ(AudioCapture::start(o, nullptr).error().code, DeviceErrorCode::deviceDisconnected);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

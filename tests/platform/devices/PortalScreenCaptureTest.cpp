@@ -32,18 +32,24 @@ TEST(DisplaySessionTest, TheSessionTypeDecidesThenTheSockets) {
         DisplaySession want;
     };
     const Case cases[] = {
-        {"wayland session", {{"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}},
+        {"wayland session",
+         {{"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}},
          DisplaySession::wayland},
-        {"wayland session whose socket variable was dropped", {{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":0"}},
+        {"wayland session whose socket variable was dropped",
+         {{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":0"}},
          DisplaySession::wayland},
-        {"x11 session with a nested compositor", {{"XDG_SESSION_TYPE", "x11"}, {"WAYLAND_DISPLAY", "wayland-1"}, {"DISPLAY", ":0"}},
+        {"x11 session with a nested compositor",
+         {{"XDG_SESSION_TYPE", "x11"}, {"WAYLAND_DISPLAY", "wayland-1"}, {"DISPLAY", ":0"}},
          DisplaySession::x11},
-        {"no session type, Wayland socket (XWayland too)", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}},
+        {"no session type, Wayland socket (XWayland too)",
+         {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}},
          DisplaySession::wayland},
-        {"tty session type, Wayland socket", {{"XDG_SESSION_TYPE", "tty"}, {"WAYLAND_DISPLAY", "wayland-0"}},
+        {"tty session type, Wayland socket",
+         {{"XDG_SESSION_TYPE", "tty"}, {"WAYLAND_DISPLAY", "wayland-0"}},
          DisplaySession::wayland},
         {"no session type, X display only", {{"DISPLAY", ":99"}}, DisplaySession::x11},
-        {"empty values count as unset", {{"XDG_SESSION_TYPE", ""}, {"WAYLAND_DISPLAY", ""}, {"DISPLAY", ":5"}},
+        {"empty values count as unset",
+         {{"XDG_SESSION_TYPE", ""}, {"WAYLAND_DISPLAY", ""}, {"DISPLAY", ":5"}},
          DisplaySession::x11},
         {"unspecified session type, nothing else", {{"XDG_SESSION_TYPE", "unspecified"}}, DisplaySession::none},
         {"nothing at all", {}, DisplaySession::none},
@@ -368,9 +374,9 @@ TEST(PortalScreenCaptureTest, RefusedPickerAndMissingPortalAreSaidSo) {
     // A session bus without the portal.
     QTemporaryDir dir;
     QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                             QStringLiteral("--print-address"),
-                                             QStringLiteral("--address=unix:path=") + dir.filePath("bus")});
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address"),
+               QStringLiteral("--address=unix:path=") + dir.filePath("bus")});
     ASSERT_TRUE(waitUntil([&] { return bus.canReadLine(); }, 10000));
     const QString address = QString::fromUtf8(bus.readLine()).trimmed();
     {
@@ -421,5 +427,5 @@ TEST(PortalScreenCaptureTest, SharingEndedByTheCompositorStopsTheStream) {
     stream->stopCapture();  // after the end: harmless
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -63,8 +63,8 @@ std::string vividNode() {
         const std::uint8_t* p = f.pixel(f.width() * (2 * b + 1) / 16, f.height() / 2);
         const int* want = bars[b];
         if (std::abs(p[2] - want[0]) > 24 || std::abs(p[1] - want[1]) > 24 || std::abs(p[0] - want[2]) > 24)
-            return ::testing::AssertionFailure() << "bar " << b << " shows " << int(p[2]) << "/" << int(p[1]) << "/"
-                                                 << int(p[0]);
+            return ::testing::AssertionFailure()
+                   << "bar " << b << " shows " << int(p[2]) << "/" << int(p[1]) << "/" << int(p[0]);
     }
     return ::testing::AssertionSuccess();
 }
@@ -132,7 +132,8 @@ TEST_F(VividCamera, EveryFormatItOffersConvertsToItsColourBars) {
                 const auto format = *CameraFrameConverter::formatOf(fourcc);
                 auto frame = converter.convert(format, static_cast<const std::uint8_t*>(maps[b.index].first), b.bytesused,
                                                int(fmt.fmt.pix.width), int(fmt.fmt.pix.height), *pool,
-                                               format == CameraFrameConverter::Format::mjpeg ? 0 : int(fmt.fmt.pix.bytesperline));
+                                               format == CameraFrameConverter::Format::mjpeg ? 0
+                                                                                             : int(fmt.fmt.pix.bytesperline));
                 ASSERT_TRUE(frame.ok());
                 EXPECT_TRUE(showsColourBars(*frame));
             }
@@ -150,7 +151,8 @@ TEST_F(VividCamera, StreamsThroughTheBackEnd) {
     auto backend = makeV4l2CameraBackend();
     std::string id;
     for (const CameraDeviceInfo& d : backend->devices())
-        if (d.uniqueID.find("vivid") != std::string::npos || d.localizedName.find("vivid") != std::string::npos) id = d.uniqueID;
+        if (d.uniqueID.find("vivid") != std::string::npos || d.localizedName.find("vivid") != std::string::npos)
+            id = d.uniqueID;
     if (id.empty()) id = backend->devices().front().uniqueID;
     auto camera = backend->open(id);
     ASSERT_TRUE(camera.ok());
@@ -159,11 +161,16 @@ TEST_F(VividCamera, StreamsThroughTheBackEnd) {
     std::mutex lock;
     Frame last;
     std::atomic<int> frames{0};
-    ASSERT_TRUE((*camera)->startStreaming(sizes.back(), [&](const Frame& f, MediaTime) {
-        std::lock_guard g(lock);
-        last = f;
-        ++frames;
-    }, "vivid test").ok());
+    ASSERT_TRUE((*camera)
+                    ->startStreaming(
+                        sizes.back(),
+                        [&](const Frame& f, MediaTime) {
+                            std::lock_guard g(lock);
+                            last = f;
+                            ++frames;
+                        },
+                        "vivid test")
+                    .ok());
     EXPECT_TRUE(test::waitUntil([&] { return frames >= 3; }, 10000));
     (*camera)->stopStreaming();
     std::lock_guard g(lock);
@@ -171,5 +178,5 @@ TEST_F(VividCamera, StreamsThroughTheBackEnd) {
     EXPECT_TRUE(showsColourBars(last));
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

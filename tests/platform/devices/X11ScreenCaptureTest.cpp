@@ -145,14 +145,16 @@ TEST_F(X11ScreenCaptureTest, AClientListLeftByAWindowManagerThatExitedIsIgnored)
     ASSERT_FALSE(xcb_connection_has_error(c));
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     auto atom = [&](const char* name) {
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name),
+                                                           nullptr);
         const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(r);
         return a;
     };
     const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK"), clients = atom("_NET_CLIENT_LIST");
     const xcb_window_t gone = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, gone, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, gone, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                      0, nullptr);
     xcb_destroy_window(c, gone);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, check, XCB_ATOM_WINDOW, 32, 1, &gone);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, clients, XCB_ATOM_WINDOW, 32, 1, &gone);
@@ -201,8 +203,14 @@ TEST_F(X11ScreenCaptureTest, DisplayPictureShowsTheWindowAtItsPlace) {
 
 TEST_F(X11ScreenCaptureTest, OwnWindowsNeverShowWhenTheirApplicationIsExcluded) {
     X11TestWindow other({.x = 1900, .y = 100, .width = 400, .height = 300});
-    X11TestWindow ours({.x = 1950, .y = 120, .width = 200, .height = 150, .windowClass = "BrimvoStudio",
-                        .processID = int(getpid()), .quadrants = false, .colour = 0xff00ff});
+    X11TestWindow ours({.x = 1950,
+                        .y = 120,
+                        .width = 200,
+                        .height = 150,
+                        .windowClass = "BrimvoStudio",
+                        .processID = int(getpid()),
+                        .quadrants = false,
+                        .colour = 0xff00ff});
     ShareableContent c = content();
     ASSERT_TRUE(c.currentProcessApplication);
     const ShareableDisplay d = *c.display(c.mainDisplayID);
@@ -218,8 +226,8 @@ TEST_F(X11ScreenCaptureTest, OwnWindowsNeverShowWhenTheirApplicationIsExcluded) 
         for (int x = 1950; x < 2150; x += 7) ASSERT_FALSE(same(pixelAt(*hidden, x, y), {255, 0, 255})) << x << "," << y;
 
     // A window of another application stacked over ours stays in the picture.
-    X11TestWindow above({.x = 2100, .y = 220, .width = 100, .height = 100, .windowClass = "Overlay", .quadrants = false,
-                         .colour = 0x00ffff});
+    X11TestWindow above(
+        {.x = 2100, .y = 220, .width = 100, .height = 100, .windowClass = "Overlay", .quadrants = false, .colour = 0x00ffff});
     auto again = service->captureImage(ContentFilter::display(d, {*c.currentProcessApplication}), fullSize(d));
     ASSERT_TRUE(again.ok());
     EXPECT_TRUE(same(pixelAt(*again, 2120, 240), {0, 255, 255}));
@@ -239,8 +247,7 @@ public:
             X11TestWindow window(std::move(o));
             char c = 1;
             if (write(ready[1], &c, 1) != 1) _exit(1);
-            while (read(done[0], &c, 1) > 0) {
-            }
+            while (read(done[0], &c, 1) > 0) {}
             _exit(0);
         }
         close(ready[1]);
@@ -265,12 +272,12 @@ private:
 TEST_F(X11ScreenCaptureTest, ApplicationFilterShowsOnlyThatApplicationsWindows) {
     // Another process's window of the same class is another application. Made first, so that
     // in both processes it is the first test window.
-    WindowInOtherProcess elsewhere({.x = 1200, .y = 100, .width = 200, .height = 200, .windowClass = "Chosen",
-                                    .quadrants = false, .colour = 0x00ff00});
+    WindowInOtherProcess elsewhere(
+        {.x = 1200, .y = 100, .width = 200, .height = 200, .windowClass = "Chosen", .quadrants = false, .colour = 0x00ff00});
     ASSERT_TRUE(elsewhere.ready());
     X11TestWindow app({.x = 100, .y = 100, .width = 400, .height = 300, .windowClass = "Chosen"});
-    X11TestWindow otherApp({.x = 900, .y = 100, .width = 200, .height = 200, .windowClass = "NotChosen",
-                            .quadrants = false, .colour = 0xffff00});
+    X11TestWindow otherApp(
+        {.x = 900, .y = 100, .width = 200, .height = 200, .windowClass = "NotChosen", .quadrants = false, .colour = 0xffff00});
     ShareableContent c = content();
     const ShareableWindow* w = c.window(app.id());
     ASSERT_TRUE(w && w->owningApplication);
@@ -365,5 +372,5 @@ TEST_F(X11ScreenCaptureTest, WindowThatIsGoneCannotBeStreamed) {
     EXPECT_EQ(started.error().message(), "The captured window closed.");
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -83,7 +83,8 @@ public:
     void moveResize(int x, int y, int w, int h) {
         const std::uint32_t v[] = {std::uint32_t(x), std::uint32_t(y), std::uint32_t(w), std::uint32_t(h)};
         xcb_configure_window(m_c, m_window,
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, v);
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                             v);
         m_o.x = x;
         m_o.y = y;
         m_o.width = w;
@@ -130,4 +131,4 @@ private:
     xcb_window_t m_window = 0;
 };
 
-} // namespace tessary::test
+}  // namespace tessary::test

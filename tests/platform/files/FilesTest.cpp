@@ -51,7 +51,7 @@ mode_t modeOf(const QString& path) {
     return st.st_mode & 07777;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Files, AtomicWriteReplacesTheFile) {
     QTemporaryDir dir;
@@ -124,7 +124,7 @@ TEST(Files, AtomicWriteOverTheFileSizeLimitFailsAndLeavesTheOldFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("doc.json");
     ASSERT_TRUE(files::writeAtomically(path, "old contents"));
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limited = saved;
@@ -157,16 +157,11 @@ TEST(Files, PathRules) {
         QString path, fileName, parent, extension, withoutExtension;
     };
     const Case cases[] = {
-        {"/v/Clip.mp4", "Clip.mp4", "/v", "mp4", "/v/Clip"},
-        {"/v/a.b.mp4", "a.b.mp4", "/v", "mp4", "/v/a.b"},
-        {"/v/Theme.MP3", "Theme.MP3", "/v", "MP3", "/v/Theme"},
-        {"/v/.edits", ".edits", "/v", "", "/v/.edits"},
-        {"/v/.DS_Store", ".DS_Store", "/v", "", "/v/.DS_Store"},
-        {"/v/noext", "noext", "/v", "", "/v/noext"},
-        {"/v/trailing.", "trailing.", "/v", "", "/v/trailing."},
-        {"/v.d/file", "file", "/v.d", "", "/v.d/file"},
-        {"/v/folder.app/", "folder.app", "/v", "app", "/v/folder"},
-        {"/Clip.mp4", "Clip.mp4", "/", "mp4", "/Clip"},
+        {"/v/Clip.mp4", "Clip.mp4", "/v", "mp4", "/v/Clip"},        {"/v/a.b.mp4", "a.b.mp4", "/v", "mp4", "/v/a.b"},
+        {"/v/Theme.MP3", "Theme.MP3", "/v", "MP3", "/v/Theme"},     {"/v/.edits", ".edits", "/v", "", "/v/.edits"},
+        {"/v/.DS_Store", ".DS_Store", "/v", "", "/v/.DS_Store"},    {"/v/noext", "noext", "/v", "", "/v/noext"},
+        {"/v/trailing.", "trailing.", "/v", "", "/v/trailing."},    {"/v.d/file", "file", "/v.d", "", "/v.d/file"},
+        {"/v/folder.app/", "folder.app", "/v", "app", "/v/folder"}, {"/Clip.mp4", "Clip.mp4", "/", "mp4", "/Clip"},
         {"Clip 1.mov", "Clip 1.mov", ".", "mov", "Clip 1"},
     };
     for (const Case& c : cases) {
@@ -223,9 +218,9 @@ TEST(Files, NamesAreShortenedAtACharacterBoundaryKeepingTheExtension) {
         {"Clip.mp4", 20, "Clip.mp4"},
         {"Clip.mp4", 8, "Clip.mp4"},
         {"Clip.mp4", 7, "Cli.mp4"},
-        {QString::fromUtf8("Caf\u00e9s.mp4"), 8, "Caf.mp4"},        // "é" takes two bytes: never half of it
+        {QString::fromUtf8("Caf\u00e9s.mp4"), 8, "Caf.mp4"},  // "é" takes two bytes: never half of it
         {QString::fromUtf8("Caf\u00e9s.mp4"), 9, QString::fromUtf8("Caf\u00e9.mp4")},
-        {QString::fromUtf8("a\U0001F600b.mov"), 8, "a.mov"},        // nor half of a surrogate pair
+        {QString::fromUtf8("a\U0001F600b.mov"), 8, "a.mov"},  // nor half of a surrogate pair
         {"noextension", 5, "noext"},
         {"x.verylongextension", 6, "x.very"},
     };
@@ -247,8 +242,10 @@ TEST(Files, NamesThatAreNotUtf8ReadAsLatin1) {
         {"Clip.mp4", true, "Clip.mp4"},
         {"Caf\xc3\xa9.mp4", true, QString::fromUtf8("Caf\u00e9.mp4")},
         {"Caf\xe9.mp4", false, QString::fromUtf8("Caf\u00e9.mp4")},
-        {"a\x80" "b", false, QString::fromUtf8("a\ufffdb")},
-        {"\xc0\xaf", false, QString::fromUtf8("\u00c0\u00af")},    // an overlong "/" is two Latin-1 bytes
+        {"a\x80"
+         "b",
+         false, QString::fromUtf8("a\ufffdb")},
+        {"\xc0\xaf", false, QString::fromUtf8("\u00c0\u00af")},            // an overlong "/" is two Latin-1 bytes
         {"\xed\xa0\x80", false, QString::fromUtf8("\u00ed\u00a0\ufffd")},  // a surrogate's encoding
         {"\xf0\x9f\x98\x80", true, QString::fromUtf8("\U0001F600")},
         {"\xf0\x9f\x98", false, QString::fromUtf8("\u00f0\ufffd\ufffd")},  // cut short

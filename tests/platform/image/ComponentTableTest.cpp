@@ -42,5 +42,5 @@ TEST(ComponentTable, EveryValueOfEachColourComponentGoesThroughTheTable) {
     }
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -48,7 +48,7 @@ int maxDifference(Px a, Px b) {
     return m;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ImageOps, SourceOverMatchesTheFormula) {
     struct Case {
@@ -65,7 +65,7 @@ TEST(ImageOps, SourceOverMatchesTheFormula) {
         {{100, 50, 25, 200}, {30, 60, 90, 120}, 0.3},
         {{127, 127, 127, 127}, {255, 0, 255, 255}, 0.999},
         {{90, 80, 70, 90}, {255, 255, 255, 255}, 0.01},
-        {{255, 255, 255, 255}, {9, 9, 9, 9}, 0},     // opacity 0 keeps dst
+        {{255, 255, 255, 255}, {9, 9, 9, 9}, 0},  // opacity 0 keeps dst
     };
     for (const Case& c : cases) {
         Frame src = filled(3, 2, c.s);
@@ -369,9 +369,9 @@ TEST(ImageOps, MaskBlendDissolveAndFade) {
 TEST(ImageOps, DropShadowDarkensAroundTheShape) {
     Frame dst = filled(120, 120, {255, 255, 255, 255});
     image::dropShadow(dst, {30, 30, 40, 40}, 8, 6, {0, 10}, Color{0, 0, 0, 0.5});
-    EXPECT_NEAR(at(dst, 50, 60)[0], 128, 3);           // under the shape's middle: half black
-    EXPECT_EQ(at(dst, 50, 5)[0], 255);                 // far above: untouched
-    EXPECT_LT(at(dst, 50, 84)[0], at(dst, 50, 95)[0]); // fades out below
+    EXPECT_NEAR(at(dst, 50, 60)[0], 128, 3);            // under the shape's middle: half black
+    EXPECT_EQ(at(dst, 50, 5)[0], 255);                  // far above: untouched
+    EXPECT_LT(at(dst, 50, 84)[0], at(dst, 50, 95)[0]);  // fades out below
     EXPECT_GT(at(dst, 50, 84)[0], 128);
     // A shadow cut by the frame's edge is the same blur of the whole shape, not of its
     // visible part.
@@ -427,8 +427,8 @@ TEST(ImageOps, WholePixelScaledDrawMatchesTheFractionalPath) {
     for (const Case& c : cases) {
         for (const Frame* picture : {&opaqueSrc, &src}) {
             for (const bool mirrored : {false, true}) {
-                SCOPED_TRACE(testing::Message() << c.name << (picture == &src ? " translucent" : " opaque")
-                                                << (mirrored ? " mirrored" : ""));
+                SCOPED_TRACE(testing::Message()
+                             << c.name << (picture == &src ? " translucent" : " opaque") << (mirrored ? " mirrored" : ""));
                 Frame whole = filled(60, 50, {30, 60, 90, 255});
                 Frame general = whole.clone();
                 Rect nudged = c.dstRect;

@@ -27,15 +27,20 @@ struct Planes {
     std::vector<std::uint8_t> y, cb, cr;
 
     Planes(int w, int h, Layout l)
-        : width(w), height(h), chromaWidth((w + 1) / 2), chromaHeight((h + 1) / 2), layout(l), yStride(w + 37),
-          cStride((l == Layout::interleaved ? 2 : 1) * chromaWidth + 37), y(std::size_t(yStride) * h + 64, guard),
-          cb(std::size_t(cStride) * chromaHeight + 64, guard), cr(cb.size(), guard) {}
+        : width(w),
+          height(h),
+          chromaWidth((w + 1) / 2),
+          chromaHeight((h + 1) / 2),
+          layout(l),
+          yStride(w + 37),
+          cStride((l == Layout::interleaved ? 2 : 1) * chromaWidth + 37),
+          y(std::size_t(yStride) * h + 64, guard),
+          cb(std::size_t(cStride) * chromaHeight + 64, guard),
+          cr(cb.size(), guard) {}
 
     void convert(const Frame& src) {
-        if (layout == Layout::planar)
-            image::bgraToYuv420p(src, y.data(), yStride, cb.data(), cStride, cr.data(), cStride);
-        else
-            image::bgraToNv12(src, y.data(), yStride, cb.data(), cStride);
+        if (layout == Layout::planar) image::bgraToYuv420p(src, y.data(), yStride, cb.data(), cStride, cr.data(), cStride);
+        else image::bgraToNv12(src, y.data(), yStride, cb.data(), cStride);
     }
     int lumaAt(int x, int row) const { return y[std::size_t(row) * yStride + x]; }
     int cbAt(int x, int row) const {
@@ -121,7 +126,7 @@ const Layout layouts[] = {Layout::planar, Layout::interleaved};
 
 std::string layoutName(Layout l) { return l == Layout::planar ? "planar" : "interleaved"; }
 
-} // namespace
+}  // namespace
 
 // Noise, whose every 2×2 block differs, over shapes that meet each edge of the vector code:
 // widths below, at and around its step, odd sizes, rows longer than their pixels, a view that
@@ -178,11 +183,16 @@ TEST(YuvConversion, PureColoursGiveTheirVideoRangeValues) {
         int y, cb, cr;
     };
     const Case cases[] = {
-        {"black", 0, 0, 0, 16, 128, 128},      {"white", 255, 255, 255, 235, 128, 128},
-        {"mid grey", 128, 128, 128, 126, 128, 128}, {"dark grey", 1, 1, 1, 17, 128, 128},
-        {"light grey", 254, 254, 254, 234, 128, 128}, {"red", 0, 0, 255, 63, 102, 240},
-        {"green", 0, 255, 0, 173, 42, 26},     {"blue", 255, 0, 0, 32, 240, 118},
-        {"yellow", 0, 255, 255, 219, 16, 138}, {"cyan", 255, 255, 0, 188, 154, 16},
+        {"black", 0, 0, 0, 16, 128, 128},
+        {"white", 255, 255, 255, 235, 128, 128},
+        {"mid grey", 128, 128, 128, 126, 128, 128},
+        {"dark grey", 1, 1, 1, 17, 128, 128},
+        {"light grey", 254, 254, 254, 234, 128, 128},
+        {"red", 0, 0, 255, 63, 102, 240},
+        {"green", 0, 255, 0, 173, 42, 26},
+        {"blue", 255, 0, 0, 32, 240, 118},
+        {"yellow", 0, 255, 255, 219, 16, 138},
+        {"cyan", 255, 255, 0, 188, 154, 16},
         {"magenta", 255, 0, 255, 78, 214, 230},
     };
     for (const Case& c : cases)

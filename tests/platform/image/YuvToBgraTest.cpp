@@ -23,8 +23,7 @@ struct OwnedPlanes {
     int yStride, cStride;
 
     OwnedPlanes(int w, int h)
-        : width(w), height(h), chromaWidth((w + 1) / 2), chromaHeight((h + 1) / 2), yStride(w + 29),
-          cStride(chromaWidth + 13) {
+        : width(w), height(h), chromaWidth((w + 1) / 2), chromaHeight((h + 1) / 2), yStride(w + 29), cStride(chromaWidth + 13) {
         y.assign(std::size_t(yStride) * h, 0);
         cb.assign(std::size_t(cStride) * chromaHeight, 0);
         cr.assign(cb.size(), 0);
@@ -74,7 +73,7 @@ std::array<double, 3> exactBgr(const OwnedPlanes& s, int x, int row, double kr, 
     return {clip(b), clip(g), clip(r)};
 }
 
-} // namespace
+}  // namespace
 
 // Noise in every plane, each matrix and range, over sizes with odd widths and heights.
 TEST(YuvToBgra, NoiseIsWithinOneLevelOfTheFormula) {

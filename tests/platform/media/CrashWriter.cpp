@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
         writer.appendVideo(frame, MediaTime{i, 30});
         auto sound = fixtures::tone(1000, 48000, 1, 1600, 0.5, std::int64_t(i) * 1600);
         writer.appendAudio(0, PcmView{{48000, 1, SampleFormat::float32},
-                                      reinterpret_cast<const std::uint8_t*>(sound.data()), 1600,
+                                      reinterpret_cast<const std::uint8_t*>(sound.data()),
+                                      1600,
                                       MediaTime{std::int64_t(i) * 1600, 48000}});
     }
 }

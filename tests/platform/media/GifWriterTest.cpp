@@ -111,8 +111,8 @@ QString write(const QString& path, const std::vector<Picture>& pictures, const s
 // Every frame FFmpeg decodes, as packed RGB.
 std::vector<Bytes> ffmpegFrames(const QString& path, int w, int h) {
     QProcess p;
-    p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-fps_mode", "passthrough", "-f", "rawvideo",
-                                       "-pix_fmt", "rgb24", "-"});
+    p.start(QStringLiteral("ffmpeg"),
+            {"-v", "error", "-i", path, "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     p.waitForFinished(60000);
     const QByteArray all = p.readAllStandardOutput();
     std::vector<Bytes> frames;
@@ -137,8 +137,8 @@ TEST(GifWriter, EmptyWriterIsHeaderScreenLoopBlockAndTrailer) {
     };
     const Bytes head{'G', 'I', 'F', '8', '9', 'a', 0x40, 0x01, 0xF0, 0x00, 0x70, 0x00, 0x00};
     Bytes looping = head;
-    looping.insert(looping.end(), {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03,
-                                   0x01, 0x00, 0x00, 0x00});
+    looping.insert(looping.end(),
+                   {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03, 0x01, 0x00, 0x00, 0x00});
     looping.push_back(0x3B);
     Bytes once = head;
     once.push_back(0x3B);
@@ -226,8 +226,8 @@ TEST(GifWriter, RandomFrameStreamsDecodeBackThroughFfmpegAndQt) {
         int width, height, frames;
         bool noise;  // every pixel random, else random rectangles over the picture before
     };
-    for (const Case& c : {Case{"noise", 160, 120, 3, true}, Case{"rectangles", 97, 61, 8, false},
-                          Case{"odd sizes", 3, 301, 4, true}}) {
+    for (const Case& c :
+         {Case{"noise", 160, 120, 3, true}, Case{"rectangles", 97, 61, 8, false}, Case{"odd sizes", 3, 301, 4, true}}) {
         std::vector<Picture> pictures;
         Picture p(c.width, c.height);
         for (int i = 0; i < c.frames; ++i) {
@@ -236,7 +236,8 @@ TEST(GifWriter, RandomFrameStreamsDecodeBackThroughFfmpegAndQt) {
                     for (int x = 0; x < c.width; ++x) p.set(x, y, colour(5));
             } else {
                 const int x0 = int(random() % c.width), y0 = int(random() % c.height);
-                const int x1 = std::min(c.width, x0 + 1 + int(random() % 30)), y1 = std::min(c.height, y0 + 1 + int(random() % 30));
+                const int x1 = std::min(c.width, x0 + 1 + int(random() % 30)),
+                          y1 = std::min(c.height, y0 + 1 + int(random() % 30));
                 const std::uint32_t fill = colour(5);
                 // A rectangle in a colour that differs from what is there, so the frame changes.
                 for (int y = y0; y < y1; ++y)
@@ -274,7 +275,8 @@ TEST(GifWriter, FullHDClipDecodesWithinThePalettesError) {
     Picture a(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            a.set(x, y, std::uint32_t(x * 255 / w) << 16 | std::uint32_t(y * 255 / h) << 8 | std::uint32_t((x + y) * 255 / (w + h)));
+            a.set(x, y,
+                  std::uint32_t(x * 255 / w) << 16 | std::uint32_t(y * 255 / h) << 8 | std::uint32_t((x + y) * 255 / (w + h)));
     Picture b = a;
     for (int y = 200; y < 500; ++y)
         for (int x = 600; x < 1100; ++x) b.set(x, y, 0xF0F0F0u - std::uint32_t((x - 600) / 2));
@@ -313,5 +315,5 @@ TEST(GifWriter, CannotCreateInAMissingFolder) {
     EXPECT_EQ(gif.error().code, MediaError::Code::cannotCreateFile);
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -40,8 +40,7 @@ int readFrameNumber(const Frame& frame) {
     return number;
 }
 
-std::vector<float> tone(double frequency, int sampleRate, int channels, int frames, double amplitude,
-                        std::int64_t firstFrame) {
+std::vector<float> tone(double frequency, int sampleRate, int channels, int frames, double amplitude, std::int64_t firstFrame) {
     std::vector<float> out(std::size_t(frames) * channels);
     for (int i = 0; i < frames; ++i) {
         const float v = float(amplitude * std::sin(2 * M_PI * frequency * double(firstFrame + i) / sampleRate));
@@ -90,7 +89,8 @@ void writeFixture(const QString& path, const FixtureOptions& o) {
                 const int channels = o.audio[k].channels;
                 auto samples = tone(1000, 48000, channels, chunk, 0.5, soundDone[k]);
                 PcmView pcm{{48000, channels, SampleFormat::float32},
-                            reinterpret_cast<const std::uint8_t*>(samples.data()), chunk,
+                            reinterpret_cast<const std::uint8_t*>(samples.data()),
+                            chunk,
                             t0 + MediaTime{soundDone[k], 48000}};
                 ASSERT_TRUE(writer.appendAudio(int(k), pcm));
                 soundDone[k] += chunk;
@@ -113,8 +113,8 @@ static QByteArray run(const QString& program, const QStringList& args) {
 Json ffprobe(const QString& path) { return probe::ffprobe(path).value_or(Json()); }
 
 std::vector<PacketFlag> videoPackets(const QString& path) {
-    const QByteArray out = run("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                           "packet=pts_time,flags", "-of", "csv=p=0", path});
+    const QByteArray out = run("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts_time,flags",
+                                           "-of", "csv=p=0", path});
     std::vector<PacketFlag> packets;
     for (const QByteArray& line : out.split('\n')) {
         const auto parts = line.split(',');
@@ -125,4 +125,4 @@ std::vector<PacketFlag> videoPackets(const QString& path) {
     return packets;
 }
 
-} // namespace tessary::fixtures
+}  // namespace tessary::fixtures

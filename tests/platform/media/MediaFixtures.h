@@ -52,9 +52,12 @@ void writeFixture(const QString& path, const FixtureOptions& options);
 // ffprobe -show_streams -show_format as JSON; null on failure.
 Json ffprobe(const QString& path);
 // Presentation times (seconds) and key flags of the video packets, in presentation order.
-struct PacketFlag { double time; bool key; };
+struct PacketFlag {
+    double time;
+    bool key;
+};
 std::vector<PacketFlag> videoPackets(const QString& path);
 // Top-level box types of an MP4 or QuickTime file, in file order.
 using probe::topLevelBoxes;
 
-} // namespace tessary::fixtures
+}  // namespace tessary::fixtures

@@ -59,7 +59,7 @@ void expectColour(const Frame& f, int x, int y, int r, int g, int b) {
     EXPECT_EQ(px[3], 255);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(MovieReading, ProbeDescribesTracks) {
     auto info = MovieInfo::probe(s_path);
@@ -98,7 +98,10 @@ TEST_F(MovieReading, DamagedMissingAndNonMediaFilesGiveErrors) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(noise);
     }
-    struct Case { QString path; MediaError::Code code; };
+    struct Case {
+        QString path;
+        MediaError::Code code;
+    };
     const Case cases[] = {
         {noisePath, MediaError::Code::notMedia},
         {damagedCopy("empty.mp4", 0), MediaError::Code::notMedia},
@@ -147,13 +150,16 @@ TEST_F(MovieReading, DamagedMissingAndNonMediaFilesGiveErrors) {
 }
 
 TEST_F(MovieReading, GrabberFindsTheFrameAtATime) {
-    struct Case { double seconds; GrabTolerance tolerance; int frame; };
+    struct Case {
+        double seconds;
+        GrabTolerance tolerance;
+        int frame;
+    };
     const Case cases[] = {
-        {1.5, GrabTolerance::exact, 45},       {1.51, GrabTolerance::exact, 45},
-        {1.55, GrabTolerance::exact, 46},      {0.0, GrabTolerance::exact, 0},
-        {2.99, GrabTolerance::exact, 89},      {10.0, GrabTolerance::exact, 89},
-        {-1.0, GrabTolerance::exact, 0},       {0.9, GrabTolerance::exact, 27},
-        {1.5, GrabTolerance::keyFrame, -1},    {2.2, GrabTolerance::keyFrame, -1},
+        {1.5, GrabTolerance::exact, 45},    {1.51, GrabTolerance::exact, 45}, {1.55, GrabTolerance::exact, 46},
+        {0.0, GrabTolerance::exact, 0},     {2.99, GrabTolerance::exact, 89}, {10.0, GrabTolerance::exact, 89},
+        {-1.0, GrabTolerance::exact, 0},    {0.9, GrabTolerance::exact, 27},  {1.5, GrabTolerance::keyFrame, -1},
+        {2.2, GrabTolerance::keyFrame, -1},
     };
     // Key frames come at least every 30 frames, and also where the encoder saw a cut.
     const auto packets = videoPackets(s_path);
@@ -187,8 +193,8 @@ TEST_F(MovieReading, GrabberFindsTheFrameAtATime) {
     std::vector<std::pair<double, int>> steps;
     for (int i = 0; i < 90; i += 1) steps.push_back({i / 30.0 + (i % 3 == 0 ? 0 : 0.01), i});
     steps.insert(steps.begin() + 40, {40 / 30.0 - 0.005, 39});  // a little back, same frame
-    steps.push_back({0.5, 15});                                  // far back: seeks
-    steps.push_back({5.0, 89});                                  // past the end
+    steps.push_back({0.5, 15});                                 // far back: seeks
+    steps.push_back({5.0, 89});                                 // past the end
     steps.push_back({5.5, 89});
     for (const auto& [seconds, expected] : steps) {
         auto got = sweep->frame(seconds);
@@ -204,7 +210,7 @@ TEST_F(MovieReading, GrabberFindsTheFrameAtATime) {
     expectColour(f->frame, 120, 180, 0, 255, 0);
     expectColour(f->frame, 200, 180, 0, 0, 255);
     expectColour(f->frame, 280, 180, 128, 128, 128);
-    expectColour(f->frame, 20, 20, 0, 0, 0);      // frame 30 = 00011110: first bit black
+    expectColour(f->frame, 20, 20, 0, 0, 0);         // frame 30 = 00011110: first bit black
     expectColour(f->frame, 140, 20, 255, 255, 255);  // fourth bit white
 
     // Scaled to fit, keeping the aspect ratio; never scaled up.
@@ -222,12 +228,15 @@ TEST_F(MovieReading, GrabberFindsTheFrameAtATime) {
 }
 
 TEST_F(MovieReading, ReaderDeliversEveryFrameOfARangeInOrder) {
-    struct Case { double start, duration; int first, last; };
+    struct Case {
+        double start, duration;
+        int first, last;
+    };
     const Case cases[] = {
-        {1.0, 1.0, 30, 59},      // starts on a frame
-        {1.01, 0.5, 30, 45},     // frame 30 is still shown at 1.01 s
-        {0.0, 100.0, 0, 89},     // past the end
-        {2.995, 1.0, 89, 89},    // after the last frame began
+        {1.0, 1.0, 30, 59},    // starts on a frame
+        {1.01, 0.5, 30, 45},   // frame 30 is still shown at 1.01 s
+        {0.0, 100.0, 0, 89},   // past the end
+        {2.995, 1.0, 89, 89},  // after the last frame began
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
@@ -256,7 +265,12 @@ TEST_F(MovieReading, ReaderDeliversEveryFrameOfARangeInOrder) {
 }
 
 TEST_F(MovieReading, ToneDecodesAtTheRequestedRateAndFormat) {
-    struct Case { SoundTrackChoice choice; int trackId; PcmFormat format; int expectedTrack; };
+    struct Case {
+        SoundTrackChoice choice;
+        int trackId;
+        PcmFormat format;
+        int expectedTrack;
+    };
     const Case cases[] = {
         {SoundTrackChoice::firstMono, 0, {16000, 1, SampleFormat::float32}, 3},
         {SoundTrackChoice::first, 0, {24000, 1, SampleFormat::int16}, 2},
@@ -284,7 +298,7 @@ TEST_F(MovieReading, ToneDecodesAtTheRequestedRateAndFormat) {
             for (int i = 0; i < (*b)->frameCount; ++i) {
                 const int at = i * c.format.channels;  // first channel
                 samples.push_back(c.format.sampleFormat == SampleFormat::int16 ? (*b)->int16s()[at] / 32768.0f
-                                                                                : (*b)->floats()[at]);
+                                                                               : (*b)->floats()[at]);
             }
         }
         const double rate = c.format.sampleRate;

@@ -35,7 +35,7 @@ const std::uint8_t* takeSound(MovieWriterQueue& queue, MovieWriterItem& item, in
     return item.bytes.data();
 }
 
-} // namespace
+}  // namespace
 
 // A recording's queue has room for a thousand sound buffers but the writer usually keeps up:
 // the buffers must come out in order and whole, through a handful of vectors, not one per slot.

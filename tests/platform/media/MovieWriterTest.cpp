@@ -30,7 +30,7 @@ std::string text(const Json& j, const char* key) {
     return j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
 }
 
-} // namespace
+}  // namespace
 
 TEST(MovieWriter, RecordingMovieHasHighProfileKeyFramesColourTagsSoundTracksAndIndexInFront) {
     QTemporaryDir dir;
@@ -56,7 +56,10 @@ TEST(MovieWriter, RecordingMovieHasHighProfileKeyFramesColourTagsSoundTracksAndI
     EXPECT_EQ(text(v, "color_range"), "tv");
     EXPECT_NEAR(number(probe["format"], "duration"), 5.0, 0.1);
 
-    struct Expected { int channels; double bitrate; };
+    struct Expected {
+        int channels;
+        double bitrate;
+    };
     const Expected expected[] = {{1, 128000}, {2, 192000}};
     for (int k = 0; k < 2; ++k) {
         const Json& a = streams[std::size_t(k + 1)];
@@ -90,7 +93,14 @@ TEST(MovieWriter, RecordingMovieHasHighProfileKeyFramesColourTagsSoundTracksAndI
 }
 
 TEST(MovieWriter, CodecsAndContainers) {
-    struct Case { VideoCodec codec; MovieFileType type; AudioCodec sound; const char* video; const char* audio; const char* profile; };
+    struct Case {
+        VideoCodec codec;
+        MovieFileType type;
+        AudioCodec sound;
+        const char* video;
+        const char* audio;
+        const char* profile;
+    };
     const Case cases[] = {
         {VideoCodec::hevc, MovieFileType::mp4, AudioCodec::aac, "hevc", "aac", "Main"},
         {VideoCodec::h264, MovieFileType::quickTime, AudioCodec::aac, "h264", "aac", "High"},
@@ -101,7 +111,8 @@ TEST(MovieWriter, CodecsAndContainers) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.video + std::string(" ") + c.profile);
-        const QString path = dir.filePath(QStringLiteral("movie%1.%2").arg(n++).arg(c.type == MovieFileType::mp4 ? "mp4" : "mov"));
+        const QString path = dir.filePath(
+            QStringLiteral("movie%1.%2").arg(n++).arg(c.type == MovieFileType::mp4 ? "mp4" : "mov"));
         FixtureOptions o;
         o.seconds = 1;
         o.codec = c.codec;
@@ -183,9 +194,9 @@ TEST(MovieWriter, SoundHolesBecomeSilenceAndOverlapsAreCut) {
             EXPECT_EQ(taken, i + chunk > 0) << "buffers wholly before the session are refused";
         }
     };
-    append(-0.5, 1.0, {48000, 1, SampleFormat::float32});          // starts before the session
-    append(1.5, 2.5, {44100, 2, SampleFormat::int16});             // after a hole, another format
-    append(2.3, 2.4, {48000, 1, SampleFormat::float32}, 0.9f);     // overlaps what is written
+    append(-0.5, 1.0, {48000, 1, SampleFormat::float32});       // starts before the session
+    append(1.5, 2.5, {44100, 2, SampleFormat::int16});          // after a hole, another format
+    append(2.3, 2.4, {48000, 1, SampleFormat::float32}, 0.9f);  // overlaps what is written
     ASSERT_TRUE(writer.finishAndWait());
 
     SoundReader::Options options;
@@ -251,10 +262,13 @@ TEST(MovieWriter, LastFrameIsHeldToTheSessionEnd) {
 // greys stay grey, the primaries and the colours between keep their hue, black and white reach
 // the ends of the range (the picture is converted in the range and matrix it is tagged with).
 TEST(MovieWriter, FramesOfTheTracksSizeKeepTheirColours) {
-    struct Patch { const char* name; int r, g, b; };
+    struct Patch {
+        const char* name;
+        int r, g, b;
+    };
     const Patch patches[] = {
-        {"black", 0, 0, 0},     {"white", 255, 255, 255}, {"grey", 128, 128, 128},  {"red", 255, 0, 0},
-        {"green", 0, 255, 0},   {"blue", 0, 0, 255},      {"skin", 224, 172, 140},  {"navy", 30, 60, 120},
+        {"black", 0, 0, 0},   {"white", 255, 255, 255}, {"grey", 128, 128, 128}, {"red", 255, 0, 0},
+        {"green", 0, 255, 0}, {"blue", 0, 0, 255},      {"skin", 224, 172, 140}, {"navy", 30, 60, 120},
     };
     QTemporaryDir dir;
     MovieWriterSettings s;
@@ -303,9 +317,13 @@ TEST(MovieWriter, FramesOfAnotherSizeFillThePicture) {
     ASSERT_TRUE(writer.finishAndWait());
     auto grabber = FrameGrabber::open(s.path);
     ASSERT_TRUE(grabber);
-    struct Case { double time; int x, y; int r, g, b; };
+    struct Case {
+        double time;
+        int x, y;
+        int r, g, b;
+    };
     const Case cases[] = {
-        {0.1, 2, 2, 0, 255, 0}, {0.1, 317, 237, 0, 255, 0}, {0.1, 160, 120, 0, 255, 0},
+        {0.1, 2, 2, 0, 255, 0},      {0.1, 317, 237, 0, 255, 0},      {0.1, 160, 120, 0, 255, 0},
         {0.25, 2, 2, 255, 255, 255}, {0.25, 317, 237, 255, 255, 255},
     };
     for (const Case& c : cases) {
@@ -403,11 +421,14 @@ TEST(MovieWriter, RealTimeAppendsNeverWaitForAStalledEncoderAndCountDrops) {
         const auto t0 = std::chrono::steady_clock::now();
         if (writer.appendVideo(frame, MediaTime{i, 30})) ++accepted;
         for (int k = 0; k < 7; ++k) {
-            PcmView pcm{{48000, 1, SampleFormat::float32}, reinterpret_cast<const std::uint8_t*>(sound.data()), 480,
+            PcmView pcm{{48000, 1, SampleFormat::float32},
+                        reinterpret_cast<const std::uint8_t*>(sound.data()),
+                        480,
                         MediaTime{std::int64_t(i) * 1600 + k * 480, 48000}};
             if (!writer.appendAudio(0, pcm)) ++refusedSound;
         }
-        longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        longestMs = std::max(longestMs,
+                             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     EXPECT_LT(longestMs, 50.0);
     EXPECT_LT(accepted, 120);

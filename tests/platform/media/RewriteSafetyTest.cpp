@@ -25,7 +25,7 @@ namespace {
 
 TEST(RewriteTempFile, NamesStayWithinTheFileSystemLimitForAnyMovieName) {
     const QString unique = QStringLiteral("0F8A3C1E-1D2B-4C5D-8E9F-A0B1C2D3E4F5");
-    const QString accented = QString(120, QChar(0xE9));   // two bytes each in UTF-8
+    const QString accented = QString(120, QChar(0xE9));                        // two bytes each in UTF-8
     const QString emoji = QString::fromUtf8("\xF0\x9F\x8E\xA5").repeated(60);  // four bytes each
     for (const QString& movie : {QStringLiteral("Clip.mp4"), QString(213, 'a'), QString(214, 'a') + ".mp4",
                                  QString(251, 'b') + ".mp4", accented + ".mp4", emoji + ".mov"}) {
@@ -54,8 +54,8 @@ TEST(RewriteTempFile, LeftoversAreRemovedUnlessAWriterStillClaimsThem) {
     // What two killed finishes left: one beside the movie, one beside a source movie.
     const QString unique = QStringLiteral("11111111-2222-4333-8444-555555555555");
     const QString leftover = dir.filePath(RewriteTempFile::nameFor(files::fileName(movie), unique));
-    const QString sourceLeftover = files::appendingPathComponent(
-        files::sidecarFolder(movie), RewriteTempFile::nameFor("Clip.mp4.screen.mov", unique));
+    const QString sourceLeftover = files::appendingPathComponent(files::sidecarFolder(movie),
+                                                                 RewriteTempFile::nameFor("Clip.mp4.screen.mov", unique));
     const QString elsewhere = dir.filePath("outside.txt");
     for (const QString& path : {leftover, sourceLeftover, elsewhere}) ASSERT_TRUE(files::createExclusively(path));
     // A planted link of that form is not followed to remove what it points to.
@@ -154,4 +154,4 @@ TEST(SoundReaderDamage, ABrokenSampleTableIsAnErrorNotSilence) {
     EXPECT_EQ(all.error().code, MediaError::Code::notMedia);
 }
 
-} // namespace
+}  // namespace

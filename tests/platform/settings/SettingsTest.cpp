@@ -24,7 +24,7 @@ Json fileJson(const QString& path) {
     return parsed && parsed->is_object() ? *parsed : Json::object();
 }
 
-} // namespace
+}  // namespace
 
 TEST(Settings, ValuesRoundTripThroughTheFile) {
     QTemporaryDir dir;

@@ -71,5 +71,5 @@ TEST(UtteranceSplitterTest, CutsAtPausesAndKeepsStreamTimes) {
     }
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -141,7 +141,7 @@ void global(void* data, wl_registry* registry, std::uint32_t name, const char* i
 void globalRemove(void*, wl_registry*, std::uint32_t) {}
 const wl_registry_listener kRegistryListener = {global, globalRemove};
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     Window w;
@@ -156,8 +156,7 @@ int main(int argc, char** argv) {
             for (std::size_t at = 0; at <= list.size();) {
                 std::size_t end = list.find(',', at);
                 if (end == std::string::npos) end = list.size();
-                w.colours.push_back(std::uint32_t(std::strtoul(list.substr(at, end - at).c_str(), nullptr, 16)) &
-                                    0xffffffu);
+                w.colours.push_back(std::uint32_t(std::strtoul(list.substr(at, end - at).c_str(), nullptr, 16)) & 0xffffffu);
                 at = end + 1;
             }
         } else {
@@ -209,8 +208,7 @@ int main(int argc, char** argv) {
     xdg_toplevel_set_min_size(toplevel, kWidth, kHeight);
     xdg_toplevel_set_max_size(toplevel, kWidth, kHeight);
     wl_surface_commit(w.surface);
-    while (!g_quit && wl_display_dispatch(display) != -1) {
-    }
+    while (!g_quit && wl_display_dispatch(display) != -1) {}
     wl_display_disconnect(display);
     return 0;
 }

@@ -1,8 +1,8 @@
 // Desktop mode as a person uses it, on the test display under a small window manager (and no
 // compositing manager) with two windows of another process: the recorder bar, picking a window
 // or drawing an area, the start card, recording, the HUD, and the recorded frames.
-#include "ui/StudioPageFixture.h"
 #include "support/Screenshot.h"
+#include "ui/StudioPageFixture.h"
 
 #include "document/SidecarFile.h"
 #include "platform/devices/ScreenStream.h"
@@ -27,8 +27,8 @@ namespace {
 
 // Sends a mouse event straight to a panel, as the display server would deliver it.
 void mouse(QWindow* window, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, at, window->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      buttons, Qt::NoModifier);
+    QMouseEvent event(type, at, window->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(window, &event);
 }
 void click(QWindow* window, QPointF at) {
@@ -49,7 +49,8 @@ QQuickItem* child(DesktopPanel* panel, const char* name) {
 }
 
 bool movePointer(int x, int y) {
-    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y)}) == 0;
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QString::number(x), QString::number(y)}) == 0;
 }
 
 // The whole screen as the display server shows it (our panels included, shaped as they are).
@@ -314,8 +315,8 @@ TEST_F(DesktopModeView, AfterARecordingTheWindowComesBackWhereTheUserLeftIt) {
     // The user moves the window (through the window manager, as a drag of its title bar does).
     const QPoint start = m_main.framePosition();
     QProcess move;
-    move.start(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(m_main.winId()),
-                                           QStringLiteral("700"), QStringLiteral("420")});
+    move.start(QStringLiteral("xdotool"),
+               {QStringLiteral("windowmove"), QString::number(m_main.winId()), QStringLiteral("700"), QStringLiteral("420")});
     ASSERT_TRUE(move.waitForFinished(5000));
     ASSERT_TRUE(waitFor([&] { return m_main.framePosition() != start; }, 5000)) << "the window did not move";
     QTest::qWait(300);
@@ -335,5 +336,5 @@ TEST_F(DesktopModeView, AfterARecordingTheWindowComesBackWhereTheUserLeftIt) {
     EXPECT_FALSE(saveScreen(QStringLiteral("DesktopMode-window-back")).isEmpty());
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

@@ -78,10 +78,10 @@ TEST(DesktopPlacement, PlacesPanelsByCornerAndVisibleFrame) {
 
 TEST(DesktopPlacement, HitTestsStackedWindowsFrontToBack) {
     const std::vector<WindowInfo> list{
-        {1, {50, 50, 150, 400}, "Palette", 10, 0},    // small window in front
-        {2, {0, 0, 300, 300}, "Menu", 11, 101},       // a higher layer: never picked, never hides
-        {3, {0, 0, 1000, 800}, "Editor", 12, 0},      // the large window behind
-        {4, {900, 700, 400, 300}, "Terminal", 13, 0}, // partly behind the editor
+        {1, {50, 50, 150, 400}, "Palette", 10, 0},     // small window in front
+        {2, {0, 0, 300, 300}, "Menu", 11, 101},        // a higher layer: never picked, never hides
+        {3, {0, 0, 1000, 800}, "Editor", 12, 0},       // the large window behind
+        {4, {900, 700, 400, 300}, "Terminal", 13, 0},  // partly behind the editor
     };
     const Rect visible{0, 30, 1920, 1000};
     struct Case {
@@ -194,5 +194,5 @@ TEST(DesktopPlacement, WritesSizesAndLevelsSafely) {
     for (const Level& l : levels) EXPECT_DOUBLE_EQ(levelFillWidth(l.level, 100), l.width) << l.level;
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

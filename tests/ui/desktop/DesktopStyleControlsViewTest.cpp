@@ -1,8 +1,8 @@
 // The desktop style controls as a host shows them: the camera controls and the background and
 // frame controls over a style, each change reported as a whole new style that the page passes
 // back, as the inspectors do.
-#include "ui/QuickPage.h"
 #include "support/Screenshot.h"
+#include "ui/QuickPage.h"
 
 #include "ui/desktop/DesktopStyleRules.h"
 
@@ -78,5 +78,5 @@ TEST_F(DesktopStyleControlsView, ReportsEachChoiceAsAWholeStyle) {
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("DesktopStyleControls")).isEmpty());
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

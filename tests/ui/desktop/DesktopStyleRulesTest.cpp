@@ -102,5 +102,5 @@ TEST(DesktopStyleRules, PicksRandomWallpapersOtherThanTheCurrentOne) {
     }
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -7,8 +7,7 @@
 namespace tessary {
 namespace {
 
-TEST(CaptionHandleMath, MovingSnapsToTheMiddleAndStaysInsideTheFrame)
-{
+TEST(CaptionHandleMath, MovingSnapsToTheMiddleAndStaysInsideTheFrame) {
     const Size overlay{400, 800};
     struct Case {
         const char* name;
@@ -36,8 +35,7 @@ TEST(CaptionHandleMath, MovingSnapsToTheMiddleAndStaysInsideTheFrame)
     }
 }
 
-TEST(CaptionHandleMath, ACornerScalesByItsDistanceFromTheAnchor)
-{
+TEST(CaptionHandleMath, ACornerScalesByItsDistanceFromTheAnchor) {
     const Point anchor{200, 500};
     struct Case {
         const char* name;
@@ -65,8 +63,7 @@ TEST(CaptionHandleMath, ACornerScalesByItsDistanceFromTheAnchor)
     }
 }
 
-TEST(CaptionHandleMath, TheBoxAndItsCornersInPoints)
-{
+TEST(CaptionHandleMath, TheBoxAndItsCornersInPoints) {
     const Size overlay{400, 800};
     const Rect box = CaptionHandleMath::boxInPoints({0.25, 0.5, 0.5, 0.1}, overlay);
     EXPECT_EQ(box, (Rect{100, 400, 200, 80}));
@@ -78,5 +75,5 @@ TEST(CaptionHandleMath, TheBoxAndItsCornersInPoints)
     EXPECT_EQ(CaptionHandleMath::anchor({0.4, 0.5}, box, overlay), (Point{160, 440}));
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -93,10 +93,12 @@ protected:
         auto connection = QObject::connect(&studio, &StudioModel::exportSaveRequested, &studio,
                                            [&](const QString&, const QString&) { studio.completeExportSave(target); });
         quick.click(quick.find("exportButton"));
-        ASSERT_TRUE(waitFor([&] {
-            clock.settle();
-            return !host.exportProgress().has_value() && QFile::exists(target);
-        }, 60000));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                clock.settle();
+                return !host.exportProgress().has_value() && QFile::exists(target);
+            },
+            60000));
         QObject::disconnect(connection);
     }
 
@@ -140,10 +142,12 @@ TEST_F(EditorExportView, TheSheetStoresItsChoicesAndExportsAnMp4) {
     ASSERT_TRUE(waitFor([&] { return !studio.showingExport(); }));
     ASSERT_TRUE(waitFor([&] { return host.exportProgress().has_value(); }, 5000));
     EXPECT_FALSE(sheet.exportEnabled());
-    ASSERT_TRUE(waitFor([&] {
-        clock.settle();
-        return !host.exportProgress().has_value() && QFile::exists(target);
-    }, 60000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            clock.settle();
+            return !host.exportProgress().has_value() && QFile::exists(target);
+        },
+        60000));
     EXPECT_TRUE(sheet.exportEnabled());
 
     const Json probe = tessary::fixtures::ffprobe(target);
@@ -229,5 +233,5 @@ TEST_F(EditorExportViewLonger, TheSizeShownIsAboutTheSizeWritten) {
     }
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

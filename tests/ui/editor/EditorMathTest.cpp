@@ -23,15 +23,15 @@ struct EnglishLocale {
     ~EnglishLocale() { QLocale::setDefault(before); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(EditorText, ClockLabelsRoundBeforeSplittingMinutes) {
     struct Case {
         double seconds;
         const char* precise;
     } cases[] = {
-        {0, "0:00.00"},     {5.25, "0:05.25"},   {75.5, "1:15.50"},   {3600, "60:00.00"}, {-3, "0:00.00"},
-        {notANumber, "0:00.00"},   {infinite, "0:00.00"},    {59.996, "1:00.00"}, {59.994, "0:59.99"}, {119.999, "2:00.00"},
+        {0, "0:00.00"},          {5.25, "0:05.25"},     {75.5, "1:15.50"},   {3600, "60:00.00"},  {-3, "0:00.00"},
+        {notANumber, "0:00.00"}, {infinite, "0:00.00"}, {59.996, "1:00.00"}, {59.994, "0:59.99"}, {119.999, "2:00.00"},
     };
     for (const Case& c : cases) EXPECT_EQ(EditorText::preciseClock(c.seconds).toStdString(), c.precise) << c.seconds;
 }
@@ -41,8 +41,8 @@ TEST(EditorText, RulerLabelsShortDurationsAndSpeeds) {
     struct Ruler {
         double t, step;
         const char* text;
-    } rulers[] = {{2.5, 0.5, "0:02.5"}, {0.5, 0.25, "0:00.5"}, {1, 0.25, "0:01.0"}, {125, 5, "2:05"},
-                  {59.97, 0.25, "1:00.0"}, {59.97, 1, "0:59"}, {3600, 300, "60:00"}};
+    } rulers[] = {{2.5, 0.5, "0:02.5"},    {0.5, 0.25, "0:00.5"}, {1, 0.25, "0:01.0"}, {125, 5, "2:05"},
+                  {59.97, 0.25, "1:00.0"}, {59.97, 1, "0:59"},    {3600, 300, "60:00"}};
     for (const Ruler& r : rulers) EXPECT_EQ(EditorText::rulerLabel(r.t, r.step).toStdString(), r.text) << r.t;
 
     struct Length {
@@ -54,8 +54,8 @@ TEST(EditorText, RulerLabelsShortDurationsAndSpeeds) {
     struct Speed {
         double speed;
         const char* text;
-    } speeds[] = {{2, "2\u00D7"}, {1, "1\u00D7"}, {1.25, "1.25\u00D7"}, {1.234, "1.23\u00D7"}, {0.75, "0.75\u00D7"},
-                  {1.2, "1.2\u00D7"}, {24, "24\u00D7"}, {notANumber, "1\u00D7"}};
+    } speeds[] = {{2, "2\u00D7"},       {1, "1\u00D7"},     {1.25, "1.25\u00D7"}, {1.234, "1.23\u00D7"},
+                  {0.75, "0.75\u00D7"}, {1.2, "1.2\u00D7"}, {24, "24\u00D7"},     {notANumber, "1\u00D7"}};
     for (const Speed& s : speeds) EXPECT_EQ(EditorText::speedLabel(s.speed).toStdString(), s.text) << s.speed;
 }
 
@@ -100,7 +100,8 @@ TEST(TimelineMetrics, ScaleTimesAndHeightsAtSeveralZooms) {
 TEST(TimelineMetrics, RulerStepSnapTolerancePinch) {
     struct Step {
         double scale, step;
-    } steps[] = {{100, 1}, {400, 0.25}, {304, 0.25}, {303, 0.5}, {76, 1}, {75, 2}, {1, 120}, {0.3, 300}, {0.2, 600}, {0, 600}};
+    } steps[] = {{100, 1}, {400, 0.25}, {304, 0.25}, {303, 0.5}, {76, 1},
+                 {75, 2},  {1, 120},    {0.3, 300},  {0.2, 600}, {0, 600}};
     for (const Step& s : steps) EXPECT_DOUBLE_EQ(TimelineMetrics::rulerStep(s.scale), s.step) << s.scale;
 
     struct Snap {
@@ -133,10 +134,8 @@ TEST(TimelineGestures, BarMovesAndResizesBetweenNeighbours) {
         double dx, scale;
         Span expected;
     } moves[] = {
-        {"right by a second", 100, 100, {4, 5}},
-        {"stops at the next start", 1000, 100, {5, 6}},
-        {"stops at the previous end", -1000, 100, {2, 3}},
-        {"zero scale leaves it", 100, 0, {3, 4}},
+        {"right by a second", 100, 100, {4, 5}},           {"stops at the next start", 1000, 100, {5, 6}},
+        {"stops at the previous end", -1000, 100, {2, 3}}, {"zero scale leaves it", 100, 0, {3, 4}},
         {"NaN drag leaves it", notANumber, 100, {3, 4}},
     };
     for (const Move& m : moves) EXPECT_EQ(TimelineGestures::moved(region, b, m.dx, m.scale), m.expected) << m.name;
@@ -286,16 +285,11 @@ TEST(TimelineGestures, CutsNearThePointer) {
         double reach;
         Range expected;
     } cases[] = {
-        {"one cut in reach", 1.05, 0.1, {0, 0}},
-        {"exactly at the reach", 1.9, 0.1, {1, 1}},
-        {"two cuts in reach", 2.25, 0.3, {1, 2}},
-        {"all cuts", 2, 5, {0, 2}},
-        {"between cuts", 1.5, 0.2, {0, -1}},
-        {"beyond the last clip's end", 4, 0.2, {0, -1}},
-        {"before the first cut", 0, 0.5, {0, -1}},
-        {"zero reach on a cut", 2.5, 0, {2, 2}},
-        {"negative reach", 2, -1, {0, -1}},
-        {"not a number", notANumber, 0.1, {0, -1}},
+        {"one cut in reach", 1.05, 0.1, {0, 0}},   {"exactly at the reach", 1.9, 0.1, {1, 1}},
+        {"two cuts in reach", 2.25, 0.3, {1, 2}},  {"all cuts", 2, 5, {0, 2}},
+        {"between cuts", 1.5, 0.2, {0, -1}},       {"beyond the last clip's end", 4, 0.2, {0, -1}},
+        {"before the first cut", 0, 0.5, {0, -1}}, {"zero reach on a cut", 2.5, 0, {2, 2}},
+        {"negative reach", 2, -1, {0, -1}},        {"not a number", notANumber, 0.1, {0, -1}},
         {"infinite reach", 2, infinite, {0, -1}},
     };
     for (const Case& c : cases) EXPECT_EQ(TimelineGestures::cutsWithin(clips, c.t, c.reach), c.expected) << c.name;
@@ -313,7 +307,8 @@ TEST(EditorPageValues, CarryEveryKeyWithoutAnEdit) {
     };
     const Case cases[] = {
         {"music", page.music(), {"present", "name", "title", "volume", "start", "from", "end"}},
-        {"selected zoom", page.selectedZoomRegion(),
+        {"selected zoom",
+         page.selectedZoomRegion(),
          {"selected", "id", "start", "end", "scale", "symbol", "scaleText", "modeText", "modeSymbol", "follow"}},
     };
     for (const Case& c : cases)

@@ -374,13 +374,15 @@ TEST_F(EditorPageView, TheCutHintToolsAndPlayButtonsNeverOverlap) {
         ASSERT_TRUE(hint->isVisible()) << c.width << ": no hint while cutting";
         EXPECT_FALSE(hint->property("truncated").toBool()) << c.width;
         QRectF letters = scene(hint);
-        letters.setWidth(std::max(letters.width(), hint->property("leftPadding").toDouble() + hint->property("contentWidth").toDouble()));
+        letters.setWidth(
+            std::max(letters.width(), hint->property("leftPadding").toDouble() + hint->property("contentWidth").toDouble()));
         pieces.emplace_back(QStringLiteral("the hint"), letters);
         pieces.emplace_back(QStringLiteral("the play buttons"), mid);
         pieces.emplace_back(QStringLiteral("the zoom slider"), scene(right));
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             EXPECT_GE(pieces[i].second.left(), 0) << c.width << ": " << pieces[i].first.toStdString() << " off the page";
-            EXPECT_LE(pieces[i].second.right(), c.width) << c.width << ": " << pieces[i].first.toStdString() << " off the page";
+            EXPECT_LE(pieces[i].second.right(), c.width)
+                << c.width << ": " << pieces[i].first.toStdString() << " off the page";
             for (std::size_t j = i + 1; j < pieces.size(); ++j)
                 if (pieces[i].first != pieces[j].first) {
                     EXPECT_FALSE(pieces[i].second.intersects(pieces[j].second))
@@ -393,5 +395,5 @@ TEST_F(EditorPageView, TheCutHintToolsAndPlayButtonsNeverOverlap) {
     }
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

@@ -23,7 +23,7 @@ SceneRegion scene(double start, double end) {
 
 using Kind = EffectPacking::Item::Kind;
 
-} // namespace
+}  // namespace
 
 TEST(EffectPacking, RowsByStartWithScenesAndStretchesFirst) {
     struct Expect {
@@ -41,17 +41,28 @@ TEST(EffectPacking, RowsByStartWithScenesAndStretchesFirst) {
     };
     const Case cases[] = {
         {"nothing", {}, {}, {}, 0, {}},
-        {"a scene and two overlapping zooms", {zoom(0, 2), zoom(1, 3)}, {}, {scene(0, 4)}, 3,
+        {"a scene and two overlapping zooms",
+         {zoom(0, 2), zoom(1, 3)},
+         {},
+         {scene(0, 4)},
+         3,
          {{Kind::scene, 0, 0}, {Kind::zoom, 0, 1}, {Kind::zoom, 1, 2}}},
         {"touching zooms share a row", {zoom(0, 2), zoom(2, 3)}, {}, {}, 1, {{Kind::zoom, 0, 0}, {Kind::zoom, 1, 0}}},
         {"within 0.1 ms shares", {zoom(0, 2), zoom(1.99995, 3)}, {}, {}, 1, {{Kind::zoom, 0, 0}, {Kind::zoom, 1, 0}}},
         {"1 ms earlier does not", {zoom(0, 2), zoom(1.999, 3)}, {}, {}, 2, {{Kind::zoom, 0, 0}, {Kind::zoom, 1, 1}}},
-        {"a stretch before a zoom at the same start", {zoom(1, 2)}, {fullscreen(1, 3)}, {}, 2,
+        {"a stretch before a zoom at the same start",
+         {zoom(1, 2)},
+         {fullscreen(1, 3)},
+         {},
+         2,
          {{Kind::layout, 0, 0}, {Kind::zoom, 0, 1}}},
-        {"scene before stretch at the same start, lower rows reused", {zoom(5, 6)}, {fullscreen(0, 1)}, {scene(0, 2)}, 2,
+        {"scene before stretch at the same start, lower rows reused",
+         {zoom(5, 6)},
+         {fullscreen(0, 1)},
+         {scene(0, 2)},
+         2,
          {{Kind::scene, 0, 0}, {Kind::layout, 0, 1}, {Kind::zoom, 0, 0}}},
-        {"sorted by start whatever the list order", {zoom(4, 5), zoom(0, 1)}, {}, {}, 1,
-         {{Kind::zoom, 1, 0}, {Kind::zoom, 0, 0}}},
+        {"sorted by start whatever the list order", {zoom(4, 5), zoom(0, 1)}, {}, {}, 1, {{Kind::zoom, 1, 0}, {Kind::zoom, 0, 0}}},
     };
     for (const Case& c : cases) {
         const EffectPacking p(c.zooms, c.layouts, c.scenes);

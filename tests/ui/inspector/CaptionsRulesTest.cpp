@@ -9,8 +9,7 @@
 namespace tessary::test {
 namespace {
 
-TEST(TranscriptFlow, WrapsWordsIntoLinesAtTheWidth)
-{
+TEST(TranscriptFlow, WrapsWordsIntoLinesAtTheWidth) {
     // Four words: 40, 60, 50 and 30 wide; the second is taller. Spacing 3, line spacing 4.
     const std::vector<Size> words{{40, 20}, {60, 26}, {50, 20}, {30, 20}};
     struct Case {
@@ -48,8 +47,7 @@ TEST(TranscriptFlow, WrapsWordsIntoLinesAtTheWidth)
     EXPECT_EQ(wrapped.size.width, 262);
 }
 
-TEST(TranscriptFlow, AWordIsSpokenFromItsStartForAtLeastAMoment)
-{
+TEST(TranscriptFlow, AWordIsSpokenFromItsStartForAtLeastAMoment) {
     struct Case {
         double start, end, t;
         bool current;
@@ -59,8 +57,7 @@ TEST(TranscriptFlow, AWordIsSpokenFromItsStartForAtLeastAMoment)
         {1.0, 1.5, 1.5, false},   // at its end
         {1.0, 1.5, 0.99, false},  // before it
         {1.0, 1.0, 1.07, true},   // no length: still current for 0.08 s
-        {1.0, 1.0, 1.08, false},
-        {1.0, 1.02, 1.05, true},
+        {1.0, 1.0, 1.08, false}, {1.0, 1.02, 1.05, true},
     };
     for (const Case& c : cases) {
         CaptionWord w;
@@ -70,14 +67,13 @@ TEST(TranscriptFlow, AWordIsSpokenFromItsStartForAtLeastAMoment)
     }
 }
 
-TEST(CaptionsPaneRules, SizeResetAndSwatchMarks)
-{
+TEST(CaptionsPaneRules, SizeResetAndSwatchMarks) {
     struct Size_ {
         double size;
         bool reset;
     };
-    for (const Size_& c : {Size_{1, false}, Size_{1.005, false}, Size_{0.995, false}, Size_{1.01, true},
-                           Size_{0.98, true}, Size_{2.5, true}})
+    for (const Size_& c :
+         {Size_{1, false}, Size_{1.005, false}, Size_{0.995, false}, Size_{1.01, true}, Size_{0.98, true}, Size_{2.5, true}})
         EXPECT_EQ(CaptionControls::showsReset(c.size), c.reset) << c.size;
 
     struct Mark {
@@ -99,8 +95,7 @@ TEST(CaptionsPaneRules, SizeResetAndSwatchMarks)
     EXPECT_EQ(words.last().toMap().value(QStringLiteral("value")).toInt(), 7);
 }
 
-TEST(CaptionsPaneRules, TheTranscriptLanguageFollowsTheStoredChoiceThenThisComputer)
-{
+TEST(CaptionsPaneRules, TheTranscriptLanguageFollowsTheStoredChoiceThenThisComputer) {
     struct Case {
         const char* name;
         QString stored;
@@ -126,5 +121,5 @@ TEST(CaptionsPaneRules, TheTranscriptLanguageFollowsTheStoredChoiceThenThisCompu
     EXPECT_EQ(CaptionControls::languageTitle(QStringLiteral("en_US")), "English (United States)");
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

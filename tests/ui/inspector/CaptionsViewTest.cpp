@@ -37,8 +37,7 @@ Item {
 struct SpokenRecording {
     QTemporaryDir dir;
     QString movie = dir.filePath(QStringLiteral("Spoken.mp4"));
-    explicit SpokenRecording(bool speech)
-    {
+    explicit SpokenRecording(bool speech) {
         tessary::fixtures::MovieSpec spec;
         spec.width = 180;
         spec.height = 320;
@@ -55,8 +54,7 @@ struct SpokenRecording {
 
 class CaptionsPaneView : public ::testing::Test {
 protected:
-    void open(bool speech)
-    {
+    void open(bool speech) {
         recording = std::make_unique<SpokenRecording>(speech);
         settings = std::make_unique<Settings>(recording->dir.filePath(QStringLiteral("settings.json")));
         model = std::make_unique<EditorModel>(recording->movie);
@@ -76,23 +74,19 @@ protected:
         ASSERT_TRUE(waitFor([&] { return quick.find("captionsPane") != nullptr; }, 2000));
         EXPECT_TRUE(quick.waitForTurns());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         page.setEditor(nullptr);
         if (model) model->close();
     }
     int undoSteps() { return page.undoStack()->index(); }
-    void type(const char* text)
-    {
+    void type(const char* text) {
         for (const char* c = text; *c; ++c) QTest::keyClick(&quick.view(), *c);
     }
-    QRect sceneRect(QQuickItem* item)
-    {
+    QRect sceneRect(QQuickItem* item) {
         return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
     }
     // How many pixels of the window differ between two grabs inside a rectangle.
-    static int changedPixels(const QImage& a, const QImage& b, const QRect& area)
-    {
+    static int changedPixels(const QImage& a, const QImage& b, const QRect& area) {
         int changed = 0;
         const QRect r = area.intersected(a.rect());
         for (int y = r.top(); y <= r.bottom(); ++y)
@@ -112,8 +106,7 @@ protected:
     QuickPage quick;
 };
 
-TEST_F(CaptionsPaneView, ATranscriptFillsTheEditorAndAnEditedWordChangesTheCaption)
-{
+TEST_F(CaptionsPaneView, ATranscriptFillsTheEditorAndAnEditedWordChangesTheCaption) {
     open(true);
     // Without captions the page offers only the generation.
     EXPECT_FALSE(quick.find("captionStyleRows")->isVisible());
@@ -195,8 +188,7 @@ TEST_F(CaptionsPaneView, ATranscriptFillsTheEditorAndAnEditedWordChangesTheCapti
     EXPECT_EQ(quick.find("presetDetail")->property("text").toString().toStdString(), std::string(detail(CaptionPreset::box)));
 }
 
-TEST_F(CaptionsPaneView, DraggingTheCaptionsIsOneUndoStepEach)
-{
+TEST_F(CaptionsPaneView, DraggingTheCaptionsIsOneUndoStepEach) {
     open(false);
     Captions captions;
     for (int i = 0; i < 6; ++i) {
@@ -246,5 +238,5 @@ TEST_F(CaptionsPaneView, DraggingTheCaptionsIsOneUndoStepEach)
     EXPECT_TRUE(waitFor([&] { return !quick.find("captionBox")->isVisible(); }, 1000));
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

@@ -9,25 +9,29 @@ namespace {
 
 using namespace InspectorShell;
 
-QStringList names(const std::vector<EditorPane>& panes)
-{
+QStringList names(const std::vector<EditorPane>& panes) {
     QStringList list;
     for (EditorPane p : panes) list << name(p);
     return list;
 }
 
-TEST(InspectorShell, TheRailAndTheShownPaneFollowTheRecordingAndTheSelection)
-{
+TEST(InspectorShell, TheRailAndTheShownPaneFollowTheRecordingAndTheSelection) {
     EXPECT_EQ(names(panes(false, false, false)), (QStringList{"cursor", "captions", "camera", "audio"}));
     EXPECT_EQ(names(panes(true, true, true)),
               (QStringList{"clip", "background", "cursor", "captions", "camera", "split", "audio"}));
 
-    const struct { bool selected; std::optional<EditorPane> stored; bool desktop; bool split; EditorPane shown; } cases[] = {
-        {false, EditorPane::clip, true, false, EditorPane::background},   // the default preference
+    const struct {
+        bool selected;
+        std::optional<EditorPane> stored;
+        bool desktop;
+        bool split;
+        EditorPane shown;
+    } cases[] = {
+        {false, EditorPane::clip, true, false, EditorPane::background},  // the default preference
         {false, EditorPane::clip, false, false, EditorPane::cursor},
         {false, EditorPane::audio, false, false, EditorPane::audio},
-        {true, EditorPane::audio, false, false, EditorPane::clip},        // a selection always wins
-        {false, EditorPane::split, false, false, EditorPane::cursor},     // not offered: ignored, kept
+        {true, EditorPane::audio, false, false, EditorPane::clip},     // a selection always wins
+        {false, EditorPane::split, false, false, EditorPane::cursor},  // not offered: ignored, kept
         {false, EditorPane::split, false, true, EditorPane::split},
         {false, EditorPane::background, false, false, EditorPane::cursor},
         {false, std::nullopt, false, false, EditorPane::cursor},
@@ -40,8 +44,7 @@ TEST(InspectorShell, TheRailAndTheShownPaneFollowTheRecordingAndTheSelection)
     EXPECT_EQ(paneNamed(QStringLiteral("audio")), EditorPane::audio);
 }
 
-TEST(InspectorShell, SelectionTitlesTabsAndPages)
-{
+TEST(InspectorShell, SelectionTitlesTabsAndPages) {
     EXPECT_EQ(selectionTitle({true, true, true, true, true}), "Transition");
     EXPECT_EQ(selectionTitle({true, true, true, true, false}), "Layout");
     EXPECT_EQ(selectionTitle({true, true, true, false, false}), "Fullscreen");
@@ -63,21 +66,19 @@ TEST(InspectorShell, SelectionTitlesTabsAndPages)
 
 // Every symbol of the rail (plain, and as its selected button shows it) and of the panes' tabs
 // has its icon: a missing one draws as an empty square.
-TEST(InspectorShell, EverySymbolOfTheRailAndTheTabsHasAnIcon)
-{
+TEST(InspectorShell, EverySymbolOfTheRailAndTheTabsHasAnIcon) {
     for (EditorPane pane : {EditorPane::clip, EditorPane::background, EditorPane::cursor, EditorPane::captions,
                             EditorPane::camera, EditorPane::split, EditorPane::audio}) {
         QStringList symbols{symbol(pane), symbol(pane) + QStringLiteral(".fill")};
         for (const Tab& tab : tabs(pane, true, true)) symbols << tab.symbol;
-        for (const QString& s : symbols) EXPECT_FALSE(SymbolIcon::filePath(s).isEmpty()) << name(pane).toStdString() << ": " << s.toStdString();
+        for (const QString& s : symbols)
+            EXPECT_FALSE(SymbolIcon::filePath(s).isEmpty()) << name(pane).toStdString() << ": " << s.toStdString();
     }
 }
 
-TEST(InspectorShell, EditedMarks)
-{
+TEST(InspectorShell, EditedMarks) {
     EditDocument plain(10);
-    for (EditorPane p : panes(true, true, true))
-        EXPECT_FALSE(isEdited(p, plain, true)) << name(p).toStdString();
+    for (EditorPane p : panes(true, true, true)) EXPECT_FALSE(isEdited(p, plain, true)) << name(p).toStdString();
 
     EditDocument d = plain;
     d.fullscreens = std::vector<LayoutRegion>{LayoutRegion{}};
@@ -126,5 +127,5 @@ TEST(InspectorShell, EditedMarks)
     EXPECT_TRUE(isEdited(EditorPane::background, d, true));
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

@@ -27,8 +27,7 @@ struct OpenEditor {
     Settings settings{dir.filePath(QStringLiteral("settings.json"))};
     std::unique_ptr<EditorModel> model;
 
-    OpenEditor()
-    {
+    OpenEditor() {
         tessary::fixtures::FixtureOptions o;
         o.width = 160;
         o.height = 90;
@@ -43,14 +42,12 @@ struct OpenEditor {
     ~OpenEditor() { model->close(); }
 };
 
-QString text(QuickPage& q, const char* name)
-{
+QString text(QuickPage& q, const char* name) {
     auto* item = q.find(name);
     return item ? item->property("title").toString() : QString();
 }
 
-TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn)
-{
+TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn) {
     OpenEditor open;
     QuickPage q;
     q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
@@ -70,7 +67,8 @@ TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn)
     EXPECT_EQ(open.settings.string("editorPane"), "audio");
     auto* tabs = q.find("paneTabs");
     ASSERT_TRUE(tabs && tabs->isVisible());
-    QTest::mouseClick(&q.view(), Qt::LeftButton, {}, tabs->mapToScene(QPointF(tabs->width() * 0.75, tabs->height() / 2)).toPoint());
+    QTest::mouseClick(&q.view(), Qt::LeftButton, {},
+                      tabs->mapToScene(QPointF(tabs->width() * 0.75, tabs->height() / 2)).toPoint());
     EXPECT_EQ(tabs->property("selection").toInt(), 1);
     q.click(q.find("rail_camera"));
     EXPECT_TRUE(q.waitForTurns());
@@ -110,8 +108,7 @@ TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn)
     EXPECT_EQ(text(q, "paneTitle"), "Cursor");
 }
 
-TEST(InspectorColumnView, TheClipPaneChangesTheZoomAndTheClipAsOneStepEach)
-{
+TEST(InspectorColumnView, TheClipPaneChangesTheZoomAndTheClipAsOneStepEach) {
     OpenEditor open;
     QuickPage q;
     q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
@@ -159,8 +156,7 @@ TEST(InspectorColumnView, TheClipPaneChangesTheZoomAndTheClipAsOneStepEach)
     EXPECT_FALSE(open.model->segments().front().removed);
 }
 
-TEST(InspectorColumnView, TheCameraPaneShowsTheLookPickerOnTheEditsLook)
-{
+TEST(InspectorColumnView, TheCameraPaneShowsTheLookPickerOnTheEditsLook) {
     OpenEditor open;
     QuickPage q;
     q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
@@ -176,9 +172,10 @@ TEST(InspectorColumnView, TheCameraPaneShowsTheLookPickerOnTheEditsLook)
     ASSERT_TRUE(open.model->document().look.has_value());
     EXPECT_GT(open.model->document().look->warmth, 0);
     EXPECT_EQ(open.undo.count(), steps + 1);
-    EXPECT_TRUE(waitFor([&] { return q.find("lookHeader")->property("text").toString().endsWith(QLatin1String("Warm")); }, 1000));
+    EXPECT_TRUE(
+        waitFor([&] { return q.find("lookHeader")->property("text").toString().endsWith(QLatin1String("Warm")); }, 1000));
     EXPECT_FALSE(saveScreenshot(q.view(), QStringLiteral("EditorInspector-camera-look")).isEmpty());
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

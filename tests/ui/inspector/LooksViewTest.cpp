@@ -41,8 +41,7 @@ struct OpenDesktop {
     DesktopStyle recorded;
 
     // `withCamera` false: a recording made with no camera connected, which kept only its screen.
-    explicit OpenDesktop(bool withCamera = true)
-    {
+    explicit OpenDesktop(bool withCamera = true) {
         tessary::fixtures::FixtureOptions o;
         o.width = 320;
         o.height = 200;
@@ -89,37 +88,35 @@ struct OpenDesktop {
 struct DesktopColumn {
     explicit DesktopColumn(bool withCamera = true) : open(withCamera) {}
     // Empty when the column is up.
-    std::string show()
-    {
+    std::string show() {
         if (!open.model->isDesktop() || !open.model->hasCursorTimeline())
             return "the fixture is no desktop recording with a pointer track";
         open.settings.setString("editorPane", "clip");  // the default preference
         q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
-        if (auto error = q.show(kLooksColumn, {960, 720}); !error.empty())
-            return error;
+        if (auto error = q.show(kLooksColumn, {960, 720}); !error.empty()) return error;
         q.view().requestActivate();
         return QTest::qWaitForWindowActive(&q.view()) ? std::string() : "window not active";
     }
     EditorInspector* shell() { return q.find<QQuickItem>("column")->property("shell").value<EditorInspector*>(); }
     QString title() { return q.find("paneTitle")->property("title").toString(); }
-    void choose(const char* pane)
-    {
+    void choose(const char* pane) {
         q.click(q.find(pane));
         settle();
     }
     // Waits for the page turn to end, so clicks land where the controls rest.
-    void settle()
-    {
+    void settle() {
         QTest::qWait(50);
-        EXPECT_TRUE(waitFor([&] {
-            for (const char* cube : {"paneCube", "pageCube"})
-                if (QQuickItem* turn = q.find(cube); turn && turn->property("turning").toBool()) return false;
-            return true;
-        }, 5000)) << "the page is still turning";
+        EXPECT_TRUE(waitFor(
+            [&] {
+                for (const char* cube : {"paneCube", "pageCube"})
+                    if (QQuickItem* turn = q.find(cube); turn && turn->property("turning").toBool()) return false;
+                return true;
+            },
+            5000))
+            << "the page is still turning";
         QTest::qWait(50);
     }
-    void chooseTab(int index)
-    {
+    void chooseTab(int index) {
         auto* tabs = q.find("paneTabs");
         ASSERT_TRUE(tabs && tabs->isVisible());
         const int count = shell()->tabList().size();
@@ -129,8 +126,7 @@ struct DesktopColumn {
         settle();
     }
     void flip(const char* row) { q.click(q.find(row)->findChild<QQuickItem*>("switch")); }
-    void shoot(const char* name)
-    {
+    void shoot(const char* name) {
         QTest::qWait(300);  // let switches and pills finish their moves
         EXPECT_FALSE(saveScreenshot(q.view(), QString::fromLatin1(name)).isEmpty());
     }
@@ -140,8 +136,7 @@ struct DesktopColumn {
     QuickPage q;
 };
 
-TEST(InspectorColumnView, TheBackgroundPagesAndPrivacyChangeTheRecordedStyleOneStepEach)
-{
+TEST(InspectorColumnView, TheBackgroundPagesAndPrivacyChangeTheRecordedStyleOneStepEach) {
     DesktopColumn c;
     ASSERT_EQ(c.show(), "");
     EXPECT_EQ(c.title(), "Background");
@@ -184,8 +179,10 @@ TEST(InspectorColumnView, TheBackgroundPagesAndPrivacyChangeTheRecordedStyleOneS
     EXPECT_TRUE(c.q.find("hideSensitive")->property("checked").toBool());
     if (c.open.model->privacyScan()) {
         EXPECT_TRUE(c.q.find("privacyProgress")->isVisible());
-        EXPECT_TRUE(c.q.find("privacyProgressText")->property("text").toString().startsWith(
-            QString::fromUtf8("Reading the recording\u2026 ")));
+        EXPECT_TRUE(c.q.find("privacyProgressText")
+                        ->property("text")
+                        .toString()
+                        .startsWith(QString::fromUtf8("Reading the recording\u2026 ")));
     }
     c.shoot("EditorInspector-privacy");
     c.flip("hideFaces");
@@ -195,8 +192,7 @@ TEST(InspectorColumnView, TheBackgroundPagesAndPrivacyChangeTheRecordedStyleOneS
     EXPECT_FALSE(c.q.find("privacyProgress")->isVisible());
 }
 
-TEST(InspectorColumnView, TheCursorPaneRestylesThePointerOneStepPerChoice)
-{
+TEST(InspectorColumnView, TheCursorPaneRestylesThePointerOneStepPerChoice) {
     DesktopColumn c;
     ASSERT_EQ(c.show(), "");
     c.choose("rail_cursor");
@@ -246,8 +242,7 @@ TEST(InspectorColumnView, TheCursorPaneRestylesThePointerOneStepPerChoice)
     EXPECT_TRUE(c.q.find("cursorPage")->isEnabled());
 }
 
-TEST(InspectorColumnView, TheCameraPaneMovesTheBubbleAndCropsInTheSheet)
-{
+TEST(InspectorColumnView, TheCameraPaneMovesTheBubbleAndCropsInTheSheet) {
     DesktopColumn c;
     ASSERT_EQ(c.show(), "");
     c.choose("rail_camera");
@@ -282,8 +277,7 @@ TEST(InspectorColumnView, TheCameraPaneMovesTheBubbleAndCropsInTheSheet)
     const QPoint from = c.q.centreOf(handle);
     const QPoint to = from - QPoint(int(frame->width() / 4), int(frame->height() / 4));
     QTest::mousePress(&c.q.view(), Qt::LeftButton, {}, from);
-    for (int i = 1; i <= 8; ++i)
-        QTest::mouseMove(&c.q.view(), from + (to - from) * i / 8);
+    for (int i = 1; i <= 8; ++i) QTest::mouseMove(&c.q.view(), from + (to - from) * i / 8);
     QTest::mouseRelease(&c.q.view(), Qt::LeftButton, {}, to);
     EXPECT_NEAR(c.q.find("cropWidth")->property("text").toInt(), 240, 3);
     EXPECT_NEAR(c.q.find("cropHeight")->property("text").toInt(), 180, 3);
@@ -326,15 +320,14 @@ TEST(InspectorColumnView, TheCameraPaneMovesTheBubbleAndCropsInTheSheet)
     EXPECT_TRUE(c.desktop().faceTracking);
     EXPECT_EQ(c.open.undo.index(), before + 1);
     if (c.open.model->faceScan()) {
-        EXPECT_TRUE(c.q.find("faceProgressText")->property("text").toString().startsWith(
-            QString::fromUtf8("Finding your face\u2026 ")));
+        EXPECT_TRUE(
+            c.q.find("faceProgressText")->property("text").toString().startsWith(QString::fromUtf8("Finding your face\u2026 ")));
     }
     ASSERT_TRUE(waitFor([&] { return !c.open.model->faceScan(); }, 120000));
     EXPECT_FALSE(c.q.find("faceProgress")->isVisible());
 }
 
-TEST(InspectorColumnView, AScreenStretchOfARecordingMadeWithoutACameraIsNotCalledOld)
-{
+TEST(InspectorColumnView, AScreenStretchOfARecordingMadeWithoutACameraIsNotCalledOld) {
     DesktopColumn c(false);
     ASSERT_EQ(c.show(), "");
     ASSERT_TRUE(c.open.model->sources());
@@ -356,8 +349,7 @@ TEST(InspectorColumnView, AScreenStretchOfARecordingMadeWithoutACameraIsNotCalle
     c.shoot("EditorInspector-fullscreen-no-camera");
 }
 
-TEST(InspectorColumnView, TheFullscreenSectionEditsTheSelectedStretch)
-{
+TEST(InspectorColumnView, TheFullscreenSectionEditsTheSelectedStretch) {
     DesktopColumn c;
     ASSERT_EQ(c.show(), "");
     EditDocument edit = c.open.model->document();
@@ -384,7 +376,8 @@ TEST(InspectorColumnView, TheFullscreenSectionEditsTheSelectedStretch)
     ASSERT_EQ(c.open.model->layoutRegions().size(), 1u);
     EXPECT_EQ(c.open.model->layoutRegions().front().target, FullscreenTarget::camera);
     EXPECT_EQ(c.open.undo.index(), steps + 1);
-    ASSERT_TRUE(waitFor([&] { return !c.q.find("fullscreenFollow")->isVisible(); })) << "a camera stretch has no pointer to follow";
+    ASSERT_TRUE(waitFor([&] { return !c.q.find("fullscreenFollow")->isVisible(); }))
+        << "a camera stretch has no pointer to follow";
 
     // Return ends the selection; the stretch stays.
     QTest::keyClick(&c.q.view(), Qt::Key_Return);
@@ -392,5 +385,5 @@ TEST(InspectorColumnView, TheFullscreenSectionEditsTheSelectedStretch)
     EXPECT_EQ(c.open.model->layoutRegions().size(), 1u);
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

@@ -11,13 +11,14 @@
 namespace tessary {
 namespace {
 
-TEST(InspectorSectionRules, DividerMiniatureSizesIntensityAndThicknessText)
-{
-    const struct { double thickness; double line; } lines[] = {
+TEST(InspectorSectionRules, DividerMiniatureSizesIntensityAndThicknessText) {
+    const struct {
+        double thickness;
+        double line;
+    } lines[] = {
         {2, 1.5}, {6, 1.5}, {18, 1.5}, {24, 2}, {60, 5}, {96, 8}, {120, 8},
     };
-    for (const auto& c : lines)
-        EXPECT_DOUBLE_EQ(DividerRules::diagramLineHeight(c.thickness), c.line) << c.thickness;
+    for (const auto& c : lines) EXPECT_DOUBLE_EQ(DividerRules::diagramLineHeight(c.thickness), c.line) << c.thickness;
     EXPECT_DOUBLE_EQ(DividerRules::diagramShadowHeight(0), 6);
     EXPECT_DOUBLE_EQ(DividerRules::diagramShadowHeight(1), 20);
 
@@ -30,17 +31,25 @@ TEST(InspectorSectionRules, DividerMiniatureSizesIntensityAndThicknessText)
     s.shadowSize = 0.2;
     EXPECT_DOUBLE_EQ(DividerRules::effectiveIntensity(s), 0.3);
 
-    const struct { double px; const char* text; } texts[] = {{6, "6 px"}, {6.5, "7 px"}, {40.49, "40 px"}, {119.5, "120 px"}};
-    for (const auto& c : texts)
-        EXPECT_EQ(DividerRules::thicknessText(c.px), QString::fromLatin1(c.text)) << c.px;
+    const struct {
+        double px;
+        const char* text;
+    } texts[] = {{6, "6 px"}, {6.5, "7 px"}, {40.49, "40 px"}, {119.5, "120 px"}};
+    for (const auto& c : texts) EXPECT_EQ(DividerRules::thicknessText(c.px), QString::fromLatin1(c.text)) << c.px;
 }
 
 // Each row is a run of events at times (ms); `commits` lists when the typing is committed.
-TEST(InspectorSectionRules, LabelTypingCommitsOnceAfterTheLastKeyOnReturnOrWhenClosed)
-{
+TEST(InspectorSectionRules, LabelTypingCommitsOnceAfterTheLastKeyOnReturnOrWhenClosed) {
     enum Event { key, enter, fire, close };
-    struct Step { Event event; std::int64_t at; };
-    const struct { const char* name; std::vector<Step> steps; std::vector<std::int64_t> commits; } cases[] = {
+    struct Step {
+        Event event;
+        std::int64_t at;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::int64_t> commits;
+    } cases[] = {
         {"a burst then a pause", {{key, 0}, {key, 100}, {key, 300}, {fire, 800}, {fire, 1100}}, {1100}},
         {"the timer is late", {{key, 0}, {fire, 1500}}, {1500}},
         {"Return within the delay", {{key, 0}, {enter, 200}, {fire, 800}}, {200}},
@@ -72,12 +81,15 @@ TEST(InspectorSectionRules, LabelTypingCommitsOnceAfterTheLastKeyOnReturnOrWhenC
     }
 }
 
-TEST(InspectorSectionRules, VoicePresetsAndWarnings)
-{
+TEST(InspectorSectionRules, VoicePresetsAndWarnings) {
     QStringList labels;
     for (const QVariant& p : VoiceSectionModel::presets()) labels << p.toMap().value("label").toString();
     EXPECT_EQ(labels, (QStringList{"Mute", "50%", "100%", "150%", "200%"}));
-    const struct { double volume; double preset; bool selected; } cases[] = {
+    const struct {
+        double volume;
+        double preset;
+        bool selected;
+    } cases[] = {
         {0, 0, true}, {0.004, 0, true}, {1, 1, true}, {1.0049, 1, true}, {1.01, 1, false}, {0.5, 1, false},
     };
     for (const auto& c : cases)
@@ -88,8 +100,7 @@ TEST(InspectorSectionRules, VoicePresetsAndWarnings)
     EXPECT_EQ(VoiceSectionModel::symbol(0.01), "waveform");
 }
 
-TEST(InspectorSectionRules, TransitionPlacesAndLengths)
-{
+TEST(InspectorSectionRules, TransitionPlacesAndLengths) {
     using P = CutTransition::Place;
     EXPECT_EQ(TransitionSectionModel::header(P::start), "As the video opens");
     EXPECT_EQ(TransitionSectionModel::header(P::cut), "Across this cut");
@@ -97,11 +108,15 @@ TEST(InspectorSectionRules, TransitionPlacesAndLengths)
     EXPECT_TRUE(TransitionSectionModel::help(P::cut).startsWith("Half of it plays before the cut"));
     EXPECT_EQ(TransitionSectionModel::help(P::end), "Right-click the pin on the timeline to change or remove it.");
 
-    const struct { std::optional<double> stored; const char* shown; } cases[] = {
+    const struct {
+        std::optional<double> stored;
+        const char* shown;
+    } cases[] = {
         {std::nullopt, "0.70 s"}, {2.5, "2.00 s"}, {0.1, "0.30 s"}, {1.234, "1.23 s"}, {std::nan(""), "0.70 s"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TransitionSectionModel::secondsText(TransitionSectionModel::shownLength(c.stored)), QString::fromLatin1(c.shown));
+        EXPECT_EQ(TransitionSectionModel::secondsText(TransitionSectionModel::shownLength(c.stored)),
+                  QString::fromLatin1(c.shown));
 
     const QVariantList kinds = TransitionSectionModel::kinds();
     ASSERT_EQ(kinds.size(), 16);
@@ -109,8 +124,7 @@ TEST(InspectorSectionRules, TransitionPlacesAndLengths)
     EXPECT_EQ(kinds.back().toMap().value("symbol").toString(), "hexagon");
 }
 
-TEST(InspectorSectionRules, SceneCornerGridAsideRuleAndDefaults)
-{
+TEST(InspectorSectionRules, SceneCornerGridAsideRuleAndDefaults) {
     using C = BubbleCorner;
     const auto& rows = SceneRules::cornerRows();
     EXPECT_EQ(rows[0][0], C::topLeft);
@@ -119,11 +133,14 @@ TEST(InspectorSectionRules, SceneCornerGridAsideRuleAndDefaults)
     EXPECT_EQ(rows[2][1], C::bottom);
     EXPECT_EQ(SceneRules::cornerTitle(C::bottomRight), "Bottom right");
 
-    const struct { std::optional<C> corner; bool aside; } asides[] = {
-        {std::nullopt, true}, {C::top, false}, {C::bottom, false}, {C::left, true}, {C::topRight, true}, {C::bottomLeft, true},
+    const struct {
+        std::optional<C> corner;
+        bool aside;
+    } asides[] = {
+        {std::nullopt, true}, {C::top, false},     {C::bottom, false},
+        {C::left, true},      {C::topRight, true}, {C::bottomLeft, true},
     };
-    for (const auto& c : asides)
-        EXPECT_EQ(SceneRules::showsAside(c.corner), c.aside) << (c.corner ? int(*c.corner) : -1);
+    for (const auto& c : asides) EXPECT_EQ(SceneRules::showsAside(c.corner), c.aside) << (c.corner ? int(*c.corner) : -1);
 
     EXPECT_EQ(SceneRules::shownCorner(SceneKind::bubble, std::nullopt), C::bottomLeft);
     EXPECT_EQ(SceneRules::shownCorner(SceneKind::presenter, std::nullopt), C::bottomRight);
@@ -148,10 +165,13 @@ TEST(InspectorSectionRules, SceneCornerGridAsideRuleAndDefaults)
     EXPECT_EQ(changed.cameraFirst, true);
 }
 
-TEST(InspectorSectionRules, SceneMiniaturesFollowTheCameraSide)
-{
+TEST(InspectorSectionRules, SceneMiniaturesFollowTheCameraSide) {
     using R = SceneRules::Card::Role;
-    const struct { SceneKind kind; bool first; std::vector<SceneRules::Card> cards; } cases[] = {
+    const struct {
+        SceneKind kind;
+        bool first;
+        std::vector<SceneRules::Card> cards;
+    } cases[] = {
         {SceneKind::bubble, true, {{R::screen, 5, 4, 36, 20, 2}, {R::camera, 3, 15, 11, 11, 3}}},
         {SceneKind::split, false, {{R::screen, 4, 4, 23, 20, 2}, {R::camera, 29, 4, 13, 20, 2}}},
         {SceneKind::split, true, {{R::screen, 19, 4, 23, 20, 2}, {R::camera, 4, 4, 13, 20, 2}}},
@@ -161,8 +181,7 @@ TEST(InspectorSectionRules, SceneMiniaturesFollowTheCameraSide)
         {SceneKind::overlap, false, {{R::screen, 4, 5, 31, 17, 2}, {R::camera, 31, 9, 12, 16, 3}}},
         {SceneKind::overlap, true, {{R::screen, 11, 5, 31, 17, 2}, {R::camera, 3, 9, 12, 16, 3}}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(SceneRules::diagram(c.kind, c.first), c.cards) << int(c.kind) << " " << c.first;
+    for (const auto& c : cases) EXPECT_EQ(SceneRules::diagram(c.kind, c.first), c.cards) << int(c.kind) << " " << c.first;
     const auto you = SceneRules::diagram(SceneKind::camera, false);
     ASSERT_EQ(you.size(), 1u);
     EXPECT_TRUE(you[0].person);
@@ -173,11 +192,14 @@ TEST(InspectorSectionRules, SceneMiniaturesFollowTheCameraSide)
     EXPECT_DOUBLE_EQ(turned[0].width, 30);
 }
 
-TEST(InspectorSectionRules, MusicFindsTheSongByExactNameAndStartsChosenSongsAtTheTop)
-{
+TEST(InspectorSectionRules, MusicFindsTheSongByExactNameAndStartsChosenSongsAtTheTop) {
     const std::vector<MusicTrack> tracks{{"/m/Intro.mp3", 187.25}, {"/m/theme.wav", 1.5}, {"/m/Theme.wav", 10}};
-    const struct { std::optional<std::string> file; std::optional<std::size_t> index; } finds[] = {
-        {std::nullopt, std::nullopt}, {"Theme.wav", 2}, {"theme.wav", 1}, {"THEME.WAV", std::nullopt}, {"Intro", std::nullopt},
+    const struct {
+        std::optional<std::string> file;
+        std::optional<std::size_t> index;
+    } finds[] = {
+        {std::nullopt, std::nullopt}, {"Theme.wav", 2},        {"theme.wav", 1},
+        {"THEME.WAV", std::nullopt},  {"Intro", std::nullopt},
     };
     for (const auto& c : finds) {
         const auto music = c.file ? std::optional<MusicSettings>(MusicSettings{*c.file, 1, 0, {}, {}}) : std::nullopt;
@@ -189,7 +211,11 @@ TEST(InspectorSectionRules, MusicFindsTheSongByExactNameAndStartsChosenSongsAtTh
     EXPECT_EQ(MusicRules::cardTitle(&tracks[0], {"Intro.mp3", 1, 0, {}, {}}), "Intro");
     EXPECT_EQ(MusicRules::cardTitle(nullptr, {"Gone.mp3", 1, 0, {}, {}}), "Gone.mp3");
 
-    const struct { double duration; bool offered; double upper; } starts[] = {
+    const struct {
+        double duration;
+        bool offered;
+        double upper;
+    } starts[] = {
         {0.5, false, 1}, {1.0, false, 1}, {1.5, true, 1}, {2.5, true, 1.5}, {10, true, 9},
     };
     for (const auto& c : starts) {
@@ -206,5 +232,5 @@ TEST(InspectorSectionRules, MusicFindsTheSongByExactNameAndStartsChosenSongsAtTh
               QString::fromUtf8("Import once, reuse on every video. Kept in Videos \u203a Brimvo Studio \u203a Music."));
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

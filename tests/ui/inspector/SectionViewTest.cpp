@@ -35,8 +35,7 @@ struct SplitRecording {
     Settings settings{dir.filePath(QStringLiteral("settings.json"))};
     std::unique_ptr<EditorModel> model;
 
-    explicit SplitRecording(double seconds = 3)
-    {
+    explicit SplitRecording(double seconds = 3) {
         tessary::fixtures::FixtureOptions o;
         o.width = 160;
         o.height = 90;
@@ -55,22 +54,24 @@ struct SplitRecording {
 
 struct Column {
     QuickPage q;
-    explicit Column(EditorModel& model)
-    {
+    explicit Column(EditorModel& model) {
         q.context()->setContextProperty(QStringLiteral("editorModel"), &model);
         EXPECT_EQ(q.show(kSectionColumn, {360, 760}), "");
         q.view().requestActivate();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&q.view()));
         EXPECT_TRUE(q.waitForTurns());  // the first page turns in
     }
-    QQuickItem* shown(const char* name)
-    {
+    QQuickItem* shown(const char* name) {
         QQuickItem* item = nullptr;
-        waitFor([&] { item = q.find(name); return item && item->isVisible(); }, 3000);
+        waitFor(
+            [&] {
+                item = q.find(name);
+                return item && item->isVisible();
+            },
+            3000);
         return item && item->isVisible() ? item : nullptr;
     }
-    void open(const char* rail)
-    {
+    void open(const char* rail) {
         q.click(q.find(rail));
         EXPECT_TRUE(q.waitForTurns());
     }
@@ -78,15 +79,12 @@ struct Column {
 };
 
 // Keys typed one after the other, as a person types.
-void type(QQuickWindow& window, const char* text)
-{
-    for (const char* c = text; *c; ++c)
-        QTest::keyClick(&window, *c);
+void type(QQuickWindow& window, const char* text) {
+    for (const char* c = text; *c; ++c) QTest::keyClick(&window, *c);
 }
 
 // A sound-only song of our writer.
-void writeSong(const QString& path, double seconds)
-{
+void writeSong(const QString& path, double seconds) {
     tessary::fixtures::FixtureOptions o;
     o.video = false;
     o.seconds = seconds;
@@ -94,8 +92,7 @@ void writeSong(const QString& path, double seconds)
     tessary::fixtures::writeFixture(path, o);
 }
 
-TEST(InspectorColumnView, TheSplitPaneChangesTheDividerInOneStepAndKeepsTypingWhenLeft)
-{
+TEST(InspectorColumnView, TheSplitPaneChangesTheDividerInOneStepAndKeepsTypingWhenLeft) {
     SplitRecording rec;
     rec.settings.setString("editorPane", "split");
     ASSERT_TRUE(rec.model->hasSplit());
@@ -141,8 +138,7 @@ TEST(InspectorColumnView, TheSplitPaneChangesTheDividerInOneStepAndKeepsTypingWh
     EXPECT_EQ(rec.model->document().divider->labelText, "BEFORE");
 }
 
-TEST(InspectorColumnView, TheVoicePageSetsTheVolumeAndShowsTheCleanupRunning)
-{
+TEST(InspectorColumnView, TheVoicePageSetsTheVolumeAndShowsTheCleanupRunning) {
     SplitRecording rec(8);
     rec.settings.setString("editorPane", "audio");
     ASSERT_TRUE(rec.model->hasVoice());
@@ -156,8 +152,7 @@ TEST(InspectorColumnView, TheVoicePageSetsTheVolumeAndShowsTheCleanupRunning)
     EXPECT_EQ(rec.undo.index(), steps + 1);
     EXPECT_EQ(c.q.find("voiceVolumeText")->property("text").toString(), "150%");
 
-    if (!VoiceIsolation::isAvailable())
-        GTEST_SKIP() << "the cleanup filters are missing from this FFmpeg";
+    if (!VoiceIsolation::isAvailable()) GTEST_SKIP() << "the cleanup filters are missing from this FFmpeg";
     auto* isolation = c.shown("voiceIsolation");
     ASSERT_TRUE(isolation);
     auto* progress = c.q.find("voiceIsolationProgress");
@@ -166,8 +161,7 @@ TEST(InspectorColumnView, TheVoicePageSetsTheVolumeAndShowsTheCleanupRunning)
     c.q.click(isolation->findChild<QQuickItem*>("switch"));
     EXPECT_EQ(rec.model->document().voiceIsolation, true);
     EXPECT_EQ(rec.undo.undoText(), "Turn On Voice Isolation");
-    if (progress->isVisible())
-        c.shot("EditorInspector-audio-voice-cleaning");
+    if (progress->isVisible()) c.shot("EditorInspector-audio-voice-cleaning");
     ASSERT_TRUE(waitFor([&] { return !rec.model->isIsolatingVoice(); }, 60000));
     EXPECT_TRUE(progressShown) << "the cleanup's progress was shown while it ran";
     EXPECT_FALSE(progress->isVisible());
@@ -181,8 +175,7 @@ TEST(InspectorColumnView, TheVoicePageSetsTheVolumeAndShowsTheCleanupRunning)
     EXPECT_EQ(rec.model->document().voiceIsolation, true);
 }
 
-TEST(InspectorColumnView, TheMusicPageImportsChoosesAndTrashesSongs)
-{
+TEST(InspectorColumnView, TheMusicPageImportsChoosesAndTrashesSongs) {
     QTemporaryDir elsewhere;
     const QString first = elsewhere.filePath(QStringLiteral("Morning.m4a"));
     const QString second = elsewhere.filePath(QStringLiteral("Theme.m4a"));
@@ -197,11 +190,13 @@ TEST(InspectorColumnView, TheMusicPageImportsChoosesAndTrashesSongs)
     Column c(*rec.model);
     auto* tabs = c.shown("paneTabs");
     ASSERT_TRUE(tabs);
-    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, tabs->mapToScene(QPointF(tabs->width() * 0.75, tabs->height() / 2)).toPoint());
+    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {},
+                      tabs->mapToScene(QPointF(tabs->width() * 0.75, tabs->height() / 2)).toPoint());
     EXPECT_TRUE(c.q.waitForTurns());
     ASSERT_TRUE(c.shown("musicDropZone")) << "an empty music folder shows only the drop zone";
     EXPECT_TRUE(c.q.find("musicNone")->isVisible());
-    EXPECT_TRUE(c.q.find("musicFolderHint")->property("text").toString().endsWith(QString::fromUtf8("Brimvo Studio \u203a Music.")));
+    EXPECT_TRUE(
+        c.q.find("musicFolderHint")->property("text").toString().endsWith(QString::fromUtf8("Brimvo Studio \u203a Music.")));
     c.shot("EditorInspector-audio-music-empty");
 
     // Import copies the songs into the music folder and skips what is not a song.
@@ -246,8 +241,7 @@ TEST(InspectorColumnView, TheMusicPageImportsChoosesAndTrashesSongs)
     EXPECT_FALSE(c.q.find("musicStart")->isVisible());
 }
 
-TEST(InspectorColumnView, TheClipPaneEditsTheSelectedTransitionAndLayoutInOneStepEach)
-{
+TEST(InspectorColumnView, TheClipPaneEditsTheSelectedTransitionAndLayoutInOneStepEach) {
     SplitRecording rec;
     EditDocument edit = rec.model->document();
     CutTransition opening;
@@ -280,8 +274,7 @@ TEST(InspectorColumnView, TheClipPaneEditsTheSelectedTransitionAndLayoutInOneSte
     auto* slider = length->findChild<QQuickItem*>("slider");
     const QPoint from = slider->mapToScene(QPointF(slider->width() * (0.7 - 0.3) / 1.7, slider->height() / 2)).toPoint();
     QTest::mousePress(&c.q.view(), Qt::LeftButton, {}, from);
-    for (int dx = 10; dx <= 60; dx += 10)
-        QTest::mouseMove(&c.q.view(), from + QPoint(dx, 0));
+    for (int dx = 10; dx <= 60; dx += 10) QTest::mouseMove(&c.q.view(), from + QPoint(dx, 0));
     EXPECT_EQ(rec.undo.index(), steps);
     QTest::mouseRelease(&c.q.view(), Qt::LeftButton, {}, from + QPoint(60, 0));
     EXPECT_EQ(rec.undo.index(), steps + 1);
@@ -315,8 +308,7 @@ TEST(InspectorColumnView, TheClipPaneEditsTheSelectedTransitionAndLayoutInOneSte
     c.shot("EditorInspector-clip-layout-3d");
 }
 
-TEST(InspectorColumnView, PanesAndPagesTurnLikeTheFacesOfACube)
-{
+TEST(InspectorColumnView, PanesAndPagesTurnLikeTheFacesOfACube) {
     SplitRecording rec;
     rec.settings.setString("editorPane", "cursor");
     Column c(*rec.model);
@@ -346,7 +338,8 @@ TEST(InspectorColumnView, PanesAndPagesTurnLikeTheFacesOfACube)
     ASSERT_TRUE(waitFor([&] { return !paneCube->property("turning").toBool(); }, 2000));
     auto* tabs = c.shown("paneTabs");
     ASSERT_TRUE(tabs);
-    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, tabs->mapToScene(QPointF(tabs->width() * 0.75, tabs->height() / 2)).toPoint());
+    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {},
+                      tabs->mapToScene(QPointF(tabs->width() * 0.75, tabs->height() / 2)).toPoint());
     EXPECT_TRUE(pageCube->property("turning").toBool());
     EXPECT_TRUE(pageCube->property("forward").toBool());
     EXPECT_FALSE(paneCube->property("turning").toBool());
@@ -359,8 +352,7 @@ TEST(InspectorColumnView, PanesAndPagesTurnLikeTheFacesOfACube)
     ASSERT_TRUE(waitFor([&] { return !paneCube->property("turning").toBool(); }, 2000));
 }
 
-TEST(InspectorColumnView, TheMusicDropZoneHasADashedEdge)
-{
+TEST(InspectorColumnView, TheMusicDropZoneHasADashedEdge) {
     // The zone shows while the music folder is empty: songs an earlier case imported go.
     QDir(MusicLibrary::musicFolder()).removeRecursively();
     MusicLibrary::shared()->reload();
@@ -370,7 +362,8 @@ TEST(InspectorColumnView, TheMusicDropZoneHasADashedEdge)
     Column c(*rec.model);
     auto* tabs = c.shown("paneTabs");
     ASSERT_TRUE(tabs);
-    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, tabs->mapToScene(QPointF(tabs->width() * 0.75, tabs->height() / 2)).toPoint());
+    QTest::mouseClick(&c.q.view(), Qt::LeftButton, {},
+                      tabs->mapToScene(QPointF(tabs->width() * 0.75, tabs->height() / 2)).toPoint());
     EXPECT_TRUE(c.q.waitForTurns());
     auto* zone = c.shown("musicDropZone");
     ASSERT_TRUE(zone);
@@ -392,8 +385,7 @@ TEST(InspectorColumnView, TheMusicDropZoneHasADashedEdge)
     EXPECT_GT(runs, 8) << "the drop zone's edge is not dashed (" << runs << " lit runs)";
 }
 
-TEST(InspectorColumnView, AStyleChoiceOfTheDividerEasesItsControlsIn)
-{
+TEST(InspectorColumnView, AStyleChoiceOfTheDividerEasesItsControlsIn) {
     SplitRecording rec;
     rec.settings.setString("editorPane", "split");
     Column c(*rec.model);
@@ -411,5 +403,5 @@ TEST(InspectorColumnView, AStyleChoiceOfTheDividerEasesItsControlsIn)
     EXPECT_TRUE(c.q.find("dividerShadow")->isVisible());
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

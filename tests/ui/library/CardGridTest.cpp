@@ -18,17 +18,17 @@ TEST(CardGridTest, ColumnsFollowTheWidthBetweenOneAndTwelve) {
     };
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {1000, 4, 236.5},                       // the worked example
-        {0, 4, 230},                            // unusable widths: four minimum columns
+        {1000, 4, 236.5},  // the worked example
+        {0, 4, 230},       // unusable widths: four minimum columns
         {-50, 4, 230},
         {inf, 4, 230},
         {std::nan(""), 4, 230},
-        {100, 1, 100},                          // narrower than one column: one, as wide as given
+        {100, 1, 100},  // narrower than one column: one, as wide as given
         {230, 1, 230},
-        {478, 2, 230},                          // exactly two columns and a gap
+        {478, 2, 230},  // exactly two columns and a gap
         {477.9, 1, 477.9},
-        {1e7, 12, (1e7 - 18 * 11) / 12},       // never more than twelve
-        {1e300, 12, (1e300 - 18 * 11) / 12},   // a quotient beyond any integer
+        {1e7, 12, (1e7 - 18 * 11) / 12},      // never more than twelve
+        {1e300, 12, (1e300 - 18 * 11) / 12},  // a quotient beyond any integer
     };
     for (const Case& c : cases) {
         const CardGrid::Columns got = page.columns(c.width);
@@ -86,5 +86,5 @@ TEST(CardGridTest, PlacesCardsRowByRowWithTheRowsFullHeight) {
     EXPECT_TRUE(page.place(QRectF(0, 0, 1000, 0), 0, [](int, double) { return 1.0; }).empty());
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

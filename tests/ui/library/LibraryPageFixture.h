@@ -3,8 +3,8 @@
 // A library page over a real library in a temporary recordings folder and the studio on its
 // fake engine and manual clock; the desktop's file manager and player are watched, not run.
 
-#include "studio/StudioFixture.h"
 #include "studio/LibraryFixtures.h"
+#include "studio/StudioFixture.h"
 
 #include "ui/library/LibraryHost.h"
 #include "ui/library/LibraryPage.h"
@@ -42,7 +42,10 @@ protected:
         host = std::make_unique<LibraryHost>(model.get(), library.get(), settings.get());
         host->desktop.showItems = [this](const QStringList& paths) { shownInFolder << paths; };
         host->desktop.openFolder = [this](const QString& f) { openedFolders << f; };
-        host->desktop.openFile = [this](const QString& f) { played << f; return true; };
+        host->desktop.openFile = [this](const QString& f) {
+            played << f;
+            return true;
+        };
         page = std::make_unique<LibraryPage>();
         page->setHost(host.get());
     }
@@ -84,4 +87,4 @@ protected:
     QStringList played;
 };
 
-} // namespace tessary::test
+}  // namespace tessary::test

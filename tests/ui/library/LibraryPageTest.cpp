@@ -19,7 +19,7 @@ TEST_F(LibraryPageTest, TrashingThePickedRecordingsMovesThemAndCountsWhatMoved) 
     page->cardClicked(path("B.mp4"), true);
     EXPECT_TRUE(page->selection()->active());
     EXPECT_TRUE(page->heroPath().isEmpty());
-    page->cardClicked(path("Open.mp4"), false);  // in selection mode a plain click picks
+    page->cardClicked(path("Open.mp4"), false);   // in selection mode a plain click picks
     page->selection()->toggle(path("Gone.mp4"));  // a path the library does not list
     EXPECT_EQ(page->pickedCount(), 2);
     EXPECT_EQ(page->selectionTitle(), "2 selected");
@@ -206,7 +206,7 @@ TEST_F(LibraryPageTest, LargeSectionsAreBuiltALineAtATime) {
     writeRecordings(names);
     makePage();
     ASSERT_TRUE(rescan());
-    page->setViewWidth(1000);  // 4 columns of at least 230
+    page->setViewWidth(1000);                     // 4 columns of at least 230
     page->setSortRaw(QStringLiteral("largest"));  // no hero: one section of 49
     const auto& rows = page->rowModel().rows();
     ASSERT_EQ(rows.size(), 1u + 13u);
@@ -223,5 +223,5 @@ TEST_F(LibraryPageTest, LargeSectionsAreBuiltALineAtATime) {
     EXPECT_EQ(page->rowModel().rows()[1].paths.size(), 48);
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

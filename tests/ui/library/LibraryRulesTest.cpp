@@ -7,7 +7,9 @@
 namespace tessary {
 namespace {
 
-QDateTime utc(int y, int m, int d, int h = 12, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min), QTimeZone::utc()); }
+QDateTime utc(int y, int m, int d, int h = 12, int min = 0) {
+    return QDateTime(QDate(y, m, d), QTime(h, min), QTimeZone::utc());
+}
 
 LibraryItem item(const char* name, const QDateTime& date, std::int64_t bytes = 1000, bool isExport = false) {
     return {QStringLiteral("/r/") + QString::fromLatin1(name), date.toMSecsSinceEpoch(), bytes, isExport};
@@ -80,14 +82,10 @@ TEST(LibraryRulesTest, GroupsAcrossMidnightAndATimeZoneChange) {
 
 TEST(LibraryRulesTest, GroupsByDayWithFailedTakesTogetherAndOneGroupForLengthAndSize) {
     const std::vector<LibraryItem> items{
-        item("today.mp4", utc(2026, 12, 16, 9)),
-        item("failed-new.mp4", utc(2026, 12, 16, 8), 0),
-        item("yesterday.mp4", utc(2026, 12, 15)),
-        item("monday.mp4", utc(2026, 12, 14)),
-        item("failed-old.mp4", utc(2026, 12, 2), 0),
-        item("dec1.mp4", utc(2026, 12, 1)),
-        item("nov.mp4", utc(2026, 11, 3)),
-        item("oct.mp4", utc(2026, 10, 9)),
+        item("today.mp4", utc(2026, 12, 16, 9)),     item("failed-new.mp4", utc(2026, 12, 16, 8), 0),
+        item("yesterday.mp4", utc(2026, 12, 15)),    item("monday.mp4", utc(2026, 12, 14)),
+        item("failed-old.mp4", utc(2026, 12, 2), 0), item("dec1.mp4", utc(2026, 12, 1)),
+        item("nov.mp4", utc(2026, 11, 3)),           item("oct.mp4", utc(2026, 10, 9)),
     };
     LibraryCalendar cal = calendar();
     EXPECT_EQ(titles(LibraryRules::groups(items, LibrarySort::newest, cal)),
@@ -128,7 +126,7 @@ TEST(LibraryRulesTest, SearchAndFilterPickTheShownRecordings) {
         {-1, "", {"Talk Edited.mp4", "Talk.mp4", "Screen.mp4", "Broken.mp4", "Unknown.mov"}},
         {99, "", {"Talk Edited.mp4", "Talk.mp4", "Screen.mp4", "Broken.mp4", "Unknown.mov"}},  // unknown filter: all
         {int(RecordingKind::desktop), "", {"Screen.mp4"}},
-        {int(RecordingKind::empty), "", {"Broken.mp4"}},  // 0 bytes: empty, whatever was detected
+        {int(RecordingKind::empty), "", {"Broken.mp4"}},            // 0 bytes: empty, whatever was detected
         {int(RecordingKind::cameraVertical), "", {"Unknown.mov"}},  // not detected yet
         {-1, "camera 9", {"Unknown.mov"}},
         {-1, "CAMERA 16", {"Talk.mp4"}},
@@ -189,9 +187,11 @@ TEST(LibraryRulesTest, TheHeroIsTheLatestRecordingOnlyWithNothingNarrowingThePag
         bool hero;
     };
     const Case cases[] = {
-        {-1, "newest", "", false, true},   {-1, "bogus", "", false, true},   {-1, "oldest", "", false, false},
-        {-1, "longest", "", false, false}, {0, "newest", "", false, false},  {-1, "newest", " ", false, false},
-        {-1, "newest", "talk", false, false}, {-1, "newest", "", true, false}, {42, "newest", "", false, true},  // out of range: all kinds
+        {-1, "newest", "", false, true},      {-1, "bogus", "", false, true},
+        {-1, "oldest", "", false, false},     {-1, "longest", "", false, false},
+        {0, "newest", "", false, false},      {-1, "newest", " ", false, false},
+        {-1, "newest", "talk", false, false}, {-1, "newest", "", true, false},
+        {42, "newest", "", false, true},  // out of range: all kinds
     };
     for (const Case& c : cases) {
         const LibraryQuery q{c.filter, QString::fromLatin1(c.sort), QString::fromLatin1(c.search), c.selecting};
@@ -218,8 +218,8 @@ TEST(LibraryRulesTest, HeaderNumbersAndPillCounts) {
     const LibraryFacts facts = l.facts();
     EXPECT_EQ(LibraryRules::recordingCount(facts), 3);  // no export, no empty file
     EXPECT_EQ(LibraryRules::totalLengthText(LibraryRules::totalSeconds(facts)), "12:05 recorded");  // 65.9 + 660, no export
-    EXPECT_EQ(LibraryRules::totalBytes(facts), 24000);  // exports included
-    EXPECT_EQ(LibraryRules::allCount(facts), 4);        // the empty file is not in "All"
+    EXPECT_EQ(LibraryRules::totalBytes(facts), 24000);                                              // exports included
+    EXPECT_EQ(LibraryRules::allCount(facts), 4);  // the empty file is not in "All"
     EXPECT_EQ(LibraryRules::kindCount(facts, RecordingKind::empty), 1);
     EXPECT_EQ(LibraryRules::kindCount(facts, RecordingKind::exported), 1);
     EXPECT_EQ(LibraryRules::kindCount(facts, RecordingKind::cameraVertical), 1);
@@ -256,5 +256,5 @@ TEST(LibraryRulesTest, CardDatesFollowTheLocalesOrder) {
     EXPECT_EQ(gb.searchText(at), "sunday, 13 december 2026");
 }
 
-} // namespace
-} // namespace tessary
+}  // namespace
+}  // namespace tessary

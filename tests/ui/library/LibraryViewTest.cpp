@@ -2,8 +2,8 @@
 // movies, skimming a card, picking two and moving them to the (private) Trash, and a Trash that
 // refuses.
 #include "LibraryPageFixture.h"
-#include "ui/QuickPage.h"
 #include "support/Screenshot.h"
+#include "ui/QuickPage.h"
 
 #include "ui/library/LibraryPicture.h"
 #include "ui/library/LibraryRules.h"
@@ -54,7 +54,10 @@ protected:
         host = std::make_unique<LibraryHost>(model.get(), library.get(), settings.get());
         host->desktop.showItems = [this](const QStringList& paths) { shownInFolder << paths; };
         host->desktop.openFolder = [this](const QString& f) { openedFolders << f; };
-        host->desktop.openFile = [this](const QString& f) { played << f; return openFileWorks; };
+        host->desktop.openFile = [this](const QString& f) {
+            played << f;
+            return openFileWorks;
+        };
         quick = std::make_unique<QuickPage>();
         quick->context()->setContextProperty(QStringLiteral("libraryHost"), host.get());
         ASSERT_EQ(quick->show(kLibraryPage, {1240, 900}), "");
@@ -117,8 +120,9 @@ TEST_F(LibraryView, ListsNewestFirstSkimsAndMovesTwoToTheTrash) {
     ASSERT_TRUE(waitUntil([&] { return quick->find("heroThumbnail") != nullptr; }));
     auto* hero = quick->find("heroThumbnail");
     EXPECT_EQ(hero->property("path").toString(), path("Newest.mp4"));
-    ASSERT_TRUE(waitUntil([&] { return cardNames() == QStringList{"Vertical Talk.mp4", "Middle.mp4", "Oldest.mp4"}; }))
-        << cardNames().join(", ").toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return cardNames() == QStringList{"Vertical Talk.mp4", "Middle.mp4", "Oldest.mp4"};
+    })) << cardNames().join(", ").toStdString();
     ASSERT_TRUE(waitUntil([&] { return library->pictures()->thumbnails().size() == 4; }, 20000));
     for (QQuickItem* c : cards()) {
         auto* picture = qobject_cast<LibraryPicture*>(child(c, "thumbnailPicture"));
@@ -138,8 +142,8 @@ TEST_F(LibraryView, ListsNewestFirstSkimsAndMovesTwoToTheTrash) {
     QTest::qWait(50);
     ASSERT_TRUE(thumb->property("over").toBool()) << "the pointer is not over the picture";
     ASSERT_TRUE(waitUntil([&] { return picture->frameCount() == 16; }, 15000))
-        << "no filmstrip arrived: " << picture->frameCount() << " loading " << library->isLoadingFilmstrip(path("Middle.mp4"))
-        << " strips " << library->pictures()->filmstrips().size();
+        << "no filmstrip arrived: " << picture->frameCount() << " loading "
+        << library->isLoadingFilmstrip(path("Middle.mp4")) << " strips " << library->pictures()->filmstrips().size();
     EXPECT_TRUE(child(middle, "actionHint") && child(middle, "actionHint")->isVisible());
     QTest::mouseMove(&quick->view(), at(thumb, 0.05, 0.5));
     ASSERT_TRUE(waitUntil([&] { return picture->frameIndex() == 0; }));
@@ -302,5 +306,5 @@ TEST_F(LibraryView, EveryEntryOfACardsMenuAnswers) {
     EXPECT_FALSE(saveScreenshot(quick->view(), QStringLiteral("Library-trashed-from-menu")).isEmpty());
 }
 
-} // namespace
-} // namespace tessary::test
+}  // namespace
+}  // namespace tessary::test

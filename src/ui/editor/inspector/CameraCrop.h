@@ -93,4 +93,4 @@ private:
     int m_request = 0;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -163,4 +163,4 @@ private:
     std::vector<QString> m_languages;  // sorted by title
 };
 
-} // namespace tessary
+}  // namespace tessary

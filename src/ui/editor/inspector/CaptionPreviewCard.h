@@ -51,4 +51,4 @@ private:
     QImage m_picture;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -7,15 +7,13 @@ namespace tessary {
 
 namespace {
 
-bool usable(const std::optional<Size>& size)
-{
+bool usable(const std::optional<Size>& size) {
     return size && std::isfinite(size->width) && std::isfinite(size->height) && size->width > 0 && size->height > 0;
 }
 
 double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
 
-Rect keptInside(Rect r)
-{
+Rect keptInside(Rect r) {
     const double w = std::clamp(finiteOr(r.width(), 1.0), 0.0, 1.0);
     const double h = std::clamp(finiteOr(r.height(), 1.0), 0.0, 1.0);
     const double x = std::min(1 - w, std::max(0.0, finiteOr(r.x(), 0.0)));
@@ -23,44 +21,34 @@ Rect keptInside(Rect r)
     return {x, y, w, h};
 }
 
-} // namespace
+}  // namespace
 
-Size CropMath::pixels(std::optional<Size> camera, std::optional<Size> picture)
-{
-    if (usable(camera))
-        return *camera;
-    if (usable(picture))
-        return *picture;
+Size CropMath::pixels(std::optional<Size> camera, std::optional<Size> picture) {
+    if (usable(camera)) return *camera;
+    if (usable(picture)) return *picture;
     return {1920, 1080};
 }
 
-double CropMath::unitRatio(CameraAspect aspect, Size pixels)
-{
+double CropMath::unitRatio(CameraAspect aspect, Size pixels) {
     const Size p = CropMath::pixels(pixels, std::nullopt);
     return aspectRatio(aspect) * p.height / p.width;
 }
 
-Rect CropMath::moved(const Rect& start, double dx, double dy)
-{
+Rect CropMath::moved(const Rect& start, double dx, double dy) {
     const Rect s = keptInside(start);
     return keptInside({s.x() + finiteOr(dx, 0), s.y() + finiteOr(dy, 0), s.width(), s.height()});
 }
 
 Rect CropMath::resized(const Rect& start, int hx, int hy, double dx, double dy, std::optional<CameraAspect> aspect,
-                       Size pixels)
-{
+                       Size pixels) {
     const Rect s = keptInside(start);
     dx = finiteOr(dx, 0);
     dy = finiteOr(dy, 0);
     double minX = s.minX(), maxX = s.maxX(), minY = s.minY(), maxY = s.maxY();
-    if (hx < 0)
-        minX = std::min(maxX - minSide, std::max(0.0, s.minX() + dx));
-    if (hx > 0)
-        maxX = std::max(minX + minSide, std::min(1.0, s.maxX() + dx));
-    if (hy < 0)
-        minY = std::min(maxY - minSide, std::max(0.0, s.minY() + dy));
-    if (hy > 0)
-        maxY = std::max(minY + minSide, std::min(1.0, s.maxY() + dy));
+    if (hx < 0) minX = std::min(maxX - minSide, std::max(0.0, s.minX() + dx));
+    if (hx > 0) maxX = std::max(minX + minSide, std::min(1.0, s.maxX() + dx));
+    if (hy < 0) minY = std::min(maxY - minSide, std::max(0.0, s.minY() + dy));
+    if (hy > 0) maxY = std::max(minY + minSide, std::min(1.0, s.maxY() + dy));
     double width = maxX - minX;
     double height = maxY - minY;
     if (aspect) {
@@ -69,22 +57,18 @@ Rect CropMath::resized(const Rect& start, int hx, int hy, double dx, double dy, 
             const double room = hy < 0 ? maxY : 1 - minY;
             height = std::min(room, width / k);
             width = k * height;
-            if (hy < 0)
-                minY = maxY - height;
-            if (hx < 0)
-                minX = maxX - width;
+            if (hy < 0) minY = maxY - height;
+            if (hx < 0) minX = maxX - width;
         } else {
             width = std::min(1 - minX, k * height);
             height = width / k;
-            if (hy < 0)
-                minY = maxY - height;
+            if (hy < 0) minY = maxY - height;
         }
     }
     return keptInside({minX, minY, width, height});
 }
 
-Rect CropMath::withAspect(const Rect& crop, CameraAspect aspect, Size pixels)
-{
+Rect CropMath::withAspect(const Rect& crop, CameraAspect aspect, Size pixels) {
     const Rect c = keptInside(crop);
     const double k = unitRatio(aspect, pixels);
     double width = c.width();
@@ -96,11 +80,9 @@ Rect CropMath::withAspect(const Rect& crop, CameraAspect aspect, Size pixels)
     return keptInside({c.midX() - width / 2, c.midY() - height / 2, width, height});
 }
 
-Rect CropMath::withField(const Rect& crop, Field field, double value, Size pixels)
-{
+Rect CropMath::withField(const Rect& crop, Field field, double value, Size pixels) {
     const Rect c = keptInside(crop);
-    if (!std::isfinite(value))
-        return c;
+    if (!std::isfinite(value)) return c;
     const Size p = CropMath::pixels(pixels, std::nullopt);
     double x = c.x(), y = c.y(), w = c.width(), h = c.height();
     switch (field) {
@@ -112,8 +94,7 @@ Rect CropMath::withField(const Rect& crop, Field field, double value, Size pixel
     return {x, y, w, h};
 }
 
-int CropMath::fieldValue(const Rect& crop, Field field, Size pixels)
-{
+int CropMath::fieldValue(const Rect& crop, Field field, Size pixels) {
     const Size p = CropMath::pixels(pixels, std::nullopt);
     double v = 0;
     switch (field) {
@@ -127,11 +108,9 @@ int CropMath::fieldValue(const Rect& crop, Field field, Size pixels)
     return std::isfinite(v) ? int(std::trunc(v + 1e-6)) : 0;
 }
 
-std::optional<Rect> CropMath::confirmed(const Rect& crop)
-{
-    if (crop.width() > wholeSide && crop.height() > wholeSide)
-        return std::nullopt;
+std::optional<Rect> CropMath::confirmed(const Rect& crop) {
+    if (crop.width() > wholeSide && crop.height() > wholeSide) return std::nullopt;
     return keptInside(crop);
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -50,4 +50,4 @@ public:
     static std::optional<Rect> confirmed(const Rect& crop);
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -31,4 +31,4 @@ private:
     QString m_style;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -5,8 +5,7 @@
 
 namespace tessary {
 
-double DividerRules::effectiveIntensity(const DividerSettings& settings)
-{
+double DividerRules::effectiveIntensity(const DividerSettings& settings) {
     return settings.shadowOpacity.value_or(0.5 + 0.35 * settings.shadowSize);
 }
 
@@ -14,25 +13,21 @@ double DividerRules::diagramLineHeight(double thickness) { return std::max(std::
 
 double DividerRules::diagramShadowHeight(double shadowSize) { return 14.0 * shadowSize + 6.0; }
 
-QString DividerRules::thicknessText(double thickness)
-{
+QString DividerRules::thicknessText(double thickness) {
     const double value = std::isfinite(thickness) ? thickness : 0.0;
     return QString::number(static_cast<long long>(std::lround(value))) + QStringLiteral(" px");
 }
 
-bool LabelDebounce::fire(std::int64_t now)
-{
-    if (!m_due || now < *m_due)
-        return false;
+bool LabelDebounce::fire(std::int64_t now) {
+    if (!m_due || now < *m_due) return false;
     m_due.reset();
     return true;
 }
 
-bool LabelDebounce::close()
-{
+bool LabelDebounce::close() {
     const bool waiting = pending();
     m_due.reset();
     return waiting;
 }
 
-} // namespace tessary
+}  // namespace tessary

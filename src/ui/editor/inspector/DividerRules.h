@@ -22,7 +22,7 @@ double diagramShadowHeight(double shadowSize);
 // The thickness rounded to whole pixels (halves away from zero) and " px".
 QString thicknessText(double thickness);
 
-} // namespace DividerRules
+}  // namespace DividerRules
 
 // When typed label text is committed. Each keystroke is shown live at once; the text is
 // committed 0.8 s after the last keystroke, at once on Return, and at once when the label
@@ -47,4 +47,4 @@ private:
     std::optional<std::int64_t> m_due;
 };
 
-} // namespace tessary
+}  // namespace tessary

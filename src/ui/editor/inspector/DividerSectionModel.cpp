@@ -10,10 +10,9 @@ namespace {
 
 RGBA rgba(const QColor& c) { return {c.redF(), c.greenF(), c.blueF(), c.alphaF()}; }
 
-} // namespace
+}  // namespace
 
-DividerSectionModel::DividerSectionModel(QObject* parent) : QObject(parent)
-{
+DividerSectionModel::DividerSectionModel(QObject* parent) : QObject(parent) {
     m_clock.start();
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -22,21 +21,16 @@ DividerSectionModel::DividerSectionModel(QObject* parent) : QObject(parent)
 
 DividerSectionModel::~DividerSectionModel() { closeLabel(); }
 
-void DividerSectionModel::setEditor(EditorModel* editor)
-{
-    if (editor == m_editor)
-        return;
+void DividerSectionModel::setEditor(EditorModel* editor) {
+    if (editor == m_editor) return;
     closeLabel();
-    if (m_editor)
-        disconnect(m_editor, nullptr, this, nullptr);
+    if (m_editor) disconnect(m_editor, nullptr, this, nullptr);
     m_editor = editor;
-    if (editor)
-        connect(editor, &EditorModel::documentChanged, this, &DividerSectionModel::changed);
+    if (editor) connect(editor, &EditorModel::documentChanged, this, &DividerSectionModel::changed);
     emit changed();
 }
 
-DividerSettings DividerSectionModel::current() const
-{
+DividerSettings DividerSectionModel::current() const {
     return m_editor ? m_editor->document().divider.value_or(DividerSettings{}) : DividerSettings{};
 }
 
@@ -44,17 +38,13 @@ QVariantMap DividerSectionModel::settingsMap() const { return qml::toVariant(cur
 
 QString DividerSectionModel::style() const { return qml::name(current().style); }
 
-void DividerSectionModel::commit(const DividerSettings& settings, bool editing)
-{
-    if (m_editor)
-        m_editor->setDivider(settings, editing);
+void DividerSectionModel::commit(const DividerSettings& settings, bool editing) {
+    if (m_editor) m_editor->setDivider(settings, editing);
 }
 
-void DividerSectionModel::chooseStyle(const QString& name)
-{
+void DividerSectionModel::chooseStyle(const QString& name) {
     const auto style = qml::enumValue<DividerStyle>(name);
-    if (!style)
-        return;
+    if (!style) return;
     DividerSettings next = current();
     next.style = *style;
     m_debounce.committed();
@@ -62,44 +52,29 @@ void DividerSectionModel::chooseStyle(const QString& name)
     commit(next, false);
 }
 
-void DividerSectionModel::setNumber(const QString& field, double value, bool editing)
-{
-    if (!std::isfinite(value))
-        return;
+void DividerSectionModel::setNumber(const QString& field, double value, bool editing) {
+    if (!std::isfinite(value)) return;
     DividerSettings next = current();
-    if (field == QLatin1String("lineThickness"))
-        next.lineThickness = value;
-    else if (field == QLatin1String("shadowSize"))
-        next.shadowSize = value;
-    else if (field == QLatin1String("shadowOpacity"))
-        next.shadowOpacity = value;
-    else
-        return;
-    if (!editing)
-        m_debounce.committed();
+    if (field == QLatin1String("lineThickness")) next.lineThickness = value;
+    else if (field == QLatin1String("shadowSize")) next.shadowSize = value;
+    else if (field == QLatin1String("shadowOpacity")) next.shadowOpacity = value;
+    else return;
+    if (!editing) m_debounce.committed();
     commit(next, editing);
 }
 
-void DividerSectionModel::setColor(const QString& field, const QColor& color, bool editing)
-{
-    if (!color.isValid())
-        return;
+void DividerSectionModel::setColor(const QString& field, const QColor& color, bool editing) {
+    if (!color.isValid()) return;
     DividerSettings next = current();
-    if (field == QLatin1String("lineColor"))
-        next.lineColor = rgba(color);
-    else if (field == QLatin1String("labelColor"))
-        next.labelColor = rgba(color);
-    else if (field == QLatin1String("labelBackground"))
-        next.labelBackground = rgba(color);
-    else
-        return;
-    if (!editing)
-        m_debounce.committed();
+    if (field == QLatin1String("lineColor")) next.lineColor = rgba(color);
+    else if (field == QLatin1String("labelColor")) next.labelColor = rgba(color);
+    else if (field == QLatin1String("labelBackground")) next.labelBackground = rgba(color);
+    else return;
+    if (!editing) m_debounce.committed();
     commit(next, editing);
 }
 
-void DividerSectionModel::typeLabel(const QString& text)
-{
+void DividerSectionModel::typeLabel(const QString& text) {
     DividerSettings next = current();
     next.labelText = text.toStdString();
     commit(next, true);
@@ -107,37 +82,33 @@ void DividerSectionModel::typeLabel(const QString& text)
     m_timer.start(int(LabelDebounce::delayMs));
 }
 
-void DividerSectionModel::commitLabel()
-{
+void DividerSectionModel::commitLabel() {
     m_debounce.committed();
     m_timer.stop();
     commit(current(), false);
 }
 
-void DividerSectionModel::closeLabel()
-{
+void DividerSectionModel::closeLabel() {
     m_timer.stop();
-    if (!m_debounce.close() || !m_editor)
-        return;
+    if (!m_debounce.close() || !m_editor) return;
     // The controls go away while the inspector switches its page, which reads the edit: the
     // commit runs from the event loop right after, on the model alone (this section may be
     // gone by then).
     QPointer<EditorModel> editor = m_editor;
-    QTimer::singleShot(0, editor, [editor] { editor->setDivider(editor->document().divider.value_or(DividerSettings{}), false); });
+    QTimer::singleShot(0, editor,
+                       [editor] { editor->setDivider(editor->document().divider.value_or(DividerSettings{}), false); });
 }
 
-void DividerSectionModel::timerFired()
-{
+void DividerSectionModel::timerFired() {
     const auto now = m_clock.elapsed();
     if (m_debounce.fire(now)) {
         commit(current(), false);
         return;
     }
     // Woken before the due time: wait for the rest of it.
-    if (const auto due = m_debounce.dueAt())
-        m_timer.start(int(std::max<std::int64_t>(*due - now, 1)));
+    if (const auto due = m_debounce.dueAt()) m_timer.start(int(std::max<std::int64_t>(*due - now, 1)));
 }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_DividerSectionModel.cpp"

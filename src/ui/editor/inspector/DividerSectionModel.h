@@ -70,4 +70,4 @@ private:
     QElapsedTimer m_clock;
 };
 
-} // namespace tessary
+}  // namespace tessary

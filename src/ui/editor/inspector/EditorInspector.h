@@ -102,4 +102,4 @@ private:
     bool m_pageForward = true;
 };
 
-} // namespace tessary
+}  // namespace tessary

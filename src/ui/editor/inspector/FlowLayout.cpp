@@ -4,8 +4,7 @@
 
 namespace tessary {
 
-FlowLayout::Placement FlowLayout::place(std::span<const Size> items, std::optional<double> width) const
-{
+FlowLayout::Placement FlowLayout::place(std::span<const Size> items, std::optional<double> width) const {
     const double limit = width.value_or(defaultWidth);
     Placement out;
     out.origins.reserve(items.size());
@@ -25,4 +24,4 @@ FlowLayout::Placement FlowLayout::place(std::span<const Size> items, std::option
     return out;
 }
 
-} // namespace tessary
+}  // namespace tessary

@@ -25,4 +25,4 @@ struct FlowLayout {
     Placement place(std::span<const Size> items, std::optional<double> width) const;
 };
 
-} // namespace tessary
+}  // namespace tessary

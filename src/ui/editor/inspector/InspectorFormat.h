@@ -15,4 +15,4 @@ public:
     static QString progress(double value);
 };
 
-} // namespace tessary
+}  // namespace tessary

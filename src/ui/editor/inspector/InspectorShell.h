@@ -19,8 +19,8 @@ namespace InspectorShell {
 struct Selection {
     bool clip = false;
     bool zoom = false;
-    bool layout = false;      // a fullscreen stretch
-    bool scene = false;       // a layout region
+    bool layout = false;  // a fullscreen stretch
+    bool scene = false;   // a layout region
     bool transition = false;
 
     bool any() const { return clip || zoom || layout || scene || transition; }
@@ -53,5 +53,5 @@ std::vector<Tab> tabs(EditorPane pane, bool hasCursorTimeline, bool desktop);
 int shownPage(int tabCount, std::optional<int> remembered);
 bool isEdited(EditorPane pane, const EditDocument& document, bool hasCursorTimeline);
 
-} // namespace InspectorShell
-} // namespace tessary
+}  // namespace InspectorShell
+}  // namespace tessary

@@ -45,8 +45,7 @@ class InspectorValues : public QObject {
     Q_PROPERTY(QString faceProgress READ faceProgress NOTIFY changed)
     Q_PROPERTY(double faceFraction READ faceFraction NOTIFY changed)
     // The wallpaper collection tab of the background page ("wallpaperCollection").
-    Q_PROPERTY(QString wallpaperCollection READ wallpaperCollection WRITE setWallpaperCollection NOTIFY
-                   wallpaperCollectionChanged)
+    Q_PROPERTY(QString wallpaperCollection READ wallpaperCollection WRITE setWallpaperCollection NOTIFY wallpaperCollectionChanged)
 
 public:
     explicit InspectorValues(QObject* parent = nullptr);
@@ -88,4 +87,4 @@ private:
     QPointer<EditorModel> m_editor;
 };
 
-} // namespace tessary
+}  // namespace tessary

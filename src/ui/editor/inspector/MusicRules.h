@@ -33,5 +33,5 @@ MusicSettings chosen(const MusicTrack& track, const std::optional<MusicSettings>
 // Where the songs are kept, as the drop zone says it: the last three folders of the path.
 QString folderHint(const QString& musicFolder);
 
-} // namespace MusicRules
-} // namespace tessary
+}  // namespace MusicRules
+}  // namespace tessary

@@ -82,4 +82,4 @@ private:
     QMetaObject::Connection m_playing;
 };
 
-} // namespace tessary
+}  // namespace tessary

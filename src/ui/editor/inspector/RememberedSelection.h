@@ -25,12 +25,9 @@ public:
     // Follows `editor` in place of the one before and forgets the item seen there; calls
     // `changed` on `section` after every change of the document or of the selection, and once now.
     template <typename Section>
-    void setEditor(EditorModel* editor, Section* section, void (Section::*changed)())
-    {
-        if (editor == m_editor)
-            return;
-        if (m_editor)
-            QObject::disconnect(m_editor, nullptr, section, nullptr);
+    void setEditor(EditorModel* editor, Section* section, void (Section::*changed)()) {
+        if (editor == m_editor) return;
+        if (m_editor) QObject::disconnect(m_editor, nullptr, section, nullptr);
         m_editor = editor;
         m_last.reset();
         if (editor) {
@@ -44,20 +41,16 @@ public:
         (section->*changed)();
     }
 
-    std::optional<T> shown() const
-    {
+    std::optional<T> shown() const {
         if (m_editor)
-            if (auto item = (m_editor->*m_read)())
-                return item;
+            if (auto item = (m_editor->*m_read)()) return item;
         return m_last;
     }
 
 private:
-    void remember()
-    {
+    void remember() {
         if (m_editor)
-            if (auto item = (m_editor->*m_read)())
-                m_last = std::move(item);
+            if (auto item = (m_editor->*m_read)()) m_last = std::move(item);
     }
 
     Read m_read;
@@ -66,4 +59,4 @@ private:
     std::optional<T> m_last;
 };
 
-} // namespace tessary
+}  // namespace tessary

@@ -5,8 +5,7 @@
 
 namespace tessary {
 
-QString SceneRules::description(SceneKind kind)
-{
+QString SceneRules::description(SceneKind kind) {
     switch (kind) {
     case SceneKind::bubble: return QStringLiteral("The camera floats over the screen, in the corner you pick.");
     case SceneKind::split: return QStringLiteral("Screen and camera next to each other.");
@@ -15,14 +14,14 @@ QString SceneRules::description(SceneKind kind)
     case SceneKind::presenter:
         return QStringLiteral("You fill the frame, moved to one side, with the screen as a card beside you.");
     case SceneKind::cards: return QStringLiteral("The whole screen and you as two cards on the wallpaper, the same height.");
-    case SceneKind::overlap: return QStringLiteral("The screen a little smaller, with you as a tall card overlapping its edge.");
+    case SceneKind::overlap:
+        return QStringLiteral("The screen a little smaller, with you as a tall card overlapping its edge.");
     case SceneKind::tilt: return QStringLiteral("The screen turns in space and swings back flat when the stretch ends.");
     }
     return {};
 }
 
-const SceneRules::CornerRows& SceneRules::cornerRows()
-{
+const SceneRules::CornerRows& SceneRules::cornerRows() {
     using C = BubbleCorner;
     static const CornerRows rows{{
         {C::topLeft, C::top, C::topRight},
@@ -32,8 +31,7 @@ const SceneRules::CornerRows& SceneRules::cornerRows()
     return rows;
 }
 
-QString SceneRules::cornerTitle(BubbleCorner corner)
-{
+QString SceneRules::cornerTitle(BubbleCorner corner) {
     switch (corner) {
     case BubbleCorner::topLeft: return QStringLiteral("Top left");
     case BubbleCorner::top: return QStringLiteral("Top");
@@ -47,15 +45,12 @@ QString SceneRules::cornerTitle(BubbleCorner corner)
     return {};
 }
 
-BubbleCorner SceneRules::shownCorner(SceneKind kind, std::optional<BubbleCorner> corner)
-{
-    if (corner)
-        return *corner;
+BubbleCorner SceneRules::shownCorner(SceneKind kind, std::optional<BubbleCorner> corner) {
+    if (corner) return *corner;
     return kind == SceneKind::presenter ? BubbleCorner::bottomRight : BubbleCorner::bottomLeft;
 }
 
-double SceneRules::horizontalDirection(std::optional<BubbleCorner> corner)
-{
+double SceneRules::horizontalDirection(std::optional<BubbleCorner> corner) {
     switch (corner.value_or(BubbleCorner::bottomRight)) {
     case BubbleCorner::bottomRight:
     case BubbleCorner::topRight:
@@ -71,14 +66,12 @@ double SceneRules::horizontalDirection(std::optional<BubbleCorner> corner)
 
 bool SceneRules::showsAside(std::optional<BubbleCorner> corner) { return std::abs(horizontalDirection(corner)) > 0.1; }
 
-double SceneRules::shownStrength(std::optional<double> strength)
-{
+double SceneRules::shownStrength(std::optional<double> strength) {
     const double s = strength && std::isfinite(*strength) ? *strength : 0.6;
     return std::clamp(s, 0.2, 1.0);
 }
 
-SceneRegion SceneRules::withKind(SceneRegion region, SceneKind kind)
-{
+SceneRegion SceneRules::withKind(SceneRegion region, SceneKind kind) {
     region.kind = kind;
     region.corner.reset();
     region.size.reset();
@@ -86,8 +79,7 @@ SceneRegion SceneRules::withKind(SceneRegion region, SceneKind kind)
     return region;
 }
 
-std::vector<SceneRules::Card> SceneRules::diagram(SceneKind kind, bool cameraFirst)
-{
+std::vector<SceneRules::Card> SceneRules::diagram(SceneKind kind, bool cameraFirst) {
     constexpr double W = diagramWidth, H = diagramHeight;
     using R = Card::Role;
     auto screen = [](double x, double y, double w, double h) { return Card{R::screen, x, y, w, h, 2}; };
@@ -115,4 +107,4 @@ std::vector<SceneRules::Card> SceneRules::diagram(SceneKind kind, bool cameraFir
     return {};
 }
 
-} // namespace tessary
+}  // namespace tessary

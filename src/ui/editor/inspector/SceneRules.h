@@ -52,5 +52,5 @@ inline constexpr double diagramWidth = 46;
 inline constexpr double diagramHeight = 28;
 std::vector<Card> diagram(SceneKind kind, bool cameraFirst);
 
-} // namespace SceneRules
-} // namespace tessary
+}  // namespace SceneRules
+}  // namespace tessary

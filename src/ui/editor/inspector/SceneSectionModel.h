@@ -73,4 +73,4 @@ private:
     RememberedSelection<SceneRegion> m_selection{&EditorModel::selectedSceneRegion, &EditorModel::selectedSceneChanged};
 };
 
-} // namespace tessary
+}  // namespace tessary

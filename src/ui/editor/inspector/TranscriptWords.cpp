@@ -10,8 +10,7 @@
 
 namespace tessary {
 
-TranscriptWords::TranscriptWords(QObject* parent) : QAbstractListModel(parent)
-{
+TranscriptWords::TranscriptWords(QObject* parent) : QAbstractListModel(parent) {
     m_font = QGuiApplication::font();
     m_font.setPixelSize(int(std::lround(m_fontSize)));
     m_font.setWeight(QFont::Medium);
@@ -19,17 +18,15 @@ TranscriptWords::TranscriptWords(QObject* parent) : QAbstractListModel(parent)
 
 int TranscriptWords::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
-QHash<int, QByteArray> TranscriptWords::roleNames() const
-{
-    return {{IdRole, "wordId"}, {TextRole, "text"}, {StartRole, "start"}, {EndRole, "end"}, {XRole, "px"},
-            {YRole, "py"}, {WidthRole, "w"}, {HeightRole, "h"}, {ReachedRole, "reached"},
+QHash<int, QByteArray> TranscriptWords::roleNames() const {
+    return {{IdRole, "wordId"},       {TextRole, "text"},      {StartRole, "start"},
+            {EndRole, "end"},         {XRole, "px"},           {YRole, "py"},
+            {WidthRole, "w"},         {HeightRole, "h"},       {ReachedRole, "reached"},
             {CurrentRole, "current"}, {EditingRole, "editing"}};
 }
 
-QVariant TranscriptWords::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= int(m_rows.size()))
-        return {};
+QVariant TranscriptWords::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(m_rows.size())) return {};
     const Row& r = m_rows[std::size_t(index.row())];
     switch (role) {
     case IdRole: return qml::idText(r.word.id);
@@ -47,15 +44,12 @@ QVariant TranscriptWords::data(const QModelIndex& index, int role) const
     }
 }
 
-bool TranscriptWords::isCurrent(const CaptionWord& word, double t)
-{
+bool TranscriptWords::isCurrent(const CaptionWord& word, double t) {
     return word.start <= t && t < std::max(word.end, word.start + shortestWord);
 }
 
-void TranscriptWords::setEditor(EditorModel* editor)
-{
-    if (editor == m_editor)
-        return;
+void TranscriptWords::setEditor(EditorModel* editor) {
+    if (editor == m_editor) return;
     if (m_editor) {
         disconnect(m_editor, nullptr, this, nullptr);
         disconnect(m_editor->clock(), nullptr, this, nullptr);
@@ -69,47 +63,37 @@ void TranscriptWords::setEditor(EditorModel* editor)
     emit editorChanged();
 }
 
-void TranscriptWords::setFontSize(double size)
-{
-    if (!(size > 0) || size == m_fontSize)
-        return;
+void TranscriptWords::setFontSize(double size) {
+    if (!(size > 0) || size == m_fontSize) return;
     m_fontSize = size;
     m_font.setPixelSize(int(std::lround(size)));
-    for (Row& r : m_rows)
-        r.size = measure(QString::fromStdString(r.word.text));
+    for (Row& r : m_rows) r.size = measure(QString::fromStdString(r.word.text));
     relayout();
 }
 
-void TranscriptWords::setWidth(double width)
-{
-    if (!std::isfinite(width) || width <= 0 || width == m_width)
-        return;
+void TranscriptWords::setWidth(double width) {
+    if (!std::isfinite(width) || width <= 0 || width == m_width) return;
     m_width = width;
     relayout();
 }
 
 QString TranscriptWords::editingText() const { return m_editing ? qml::idText(*m_editing) : QString(); }
 
-Size TranscriptWords::measure(const QString& text) const
-{
+Size TranscriptWords::measure(const QString& text) const {
     const QFontMetricsF metrics(m_font);
     return {std::ceil(metrics.horizontalAdvance(text)) + 2 * padX, std::ceil(metrics.height()) + 2 * padY};
 }
 
-void TranscriptWords::syncWords()
-{
+void TranscriptWords::syncWords() {
     std::vector<CaptionWord> words;
-    if (m_editor && m_editor->document().captions)
-        words = m_editor->document().captions->words;
+    if (m_editor && m_editor->document().captions) words = m_editor->document().captions->words;
     const auto sameIds = [](const std::vector<CaptionWord>& a, const std::vector<Row>& b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const CaptionWord& w, const Row& r) {
-                   return w.id == r.word.id;
-               });
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                                  [](const CaptionWord& w, const Row& r) { return w.id == r.word.id; });
     };
     if (sameIds(words, m_rows)) {
         for (std::size_t i = 0; i < words.size(); ++i) {
-            if (words[i] == m_rows[i].word)
-                continue;
+            if (words[i] == m_rows[i].word) continue;
             m_rows[i].word = words[i];
             m_rows[i].size = measure(QString::fromStdString(words[i].text));
             emit dataChanged(index(int(i)), index(int(i)));
@@ -126,8 +110,7 @@ void TranscriptWords::syncWords()
             }
             const bool elsewhere = std::any_of(words.begin() + std::ptrdiff_t(next), words.end(),
                                                [&](const CaptionWord& w) { return w.id == m_rows[i].word.id; });
-            if (elsewhere)
-                break;
+            if (elsewhere) break;
             beginRemoveRows({}, int(i), int(i));
             m_rows.erase(m_rows.begin() + std::ptrdiff_t(i));
             endRemoveRows();
@@ -140,8 +123,7 @@ void TranscriptWords::syncWords()
             endResetModel();
         } else {
             for (std::size_t i = 0; i < words.size(); ++i) {
-                if (words[i] == m_rows[i].word)
-                    continue;
+                if (words[i] == m_rows[i].word) continue;
                 m_rows[i].word = words[i];
                 m_rows[i].size = measure(QString::fromStdString(words[i].text));
                 emit dataChanged(index(int(i)), index(int(i)));
@@ -154,23 +136,20 @@ void TranscriptWords::syncWords()
     relayout();
 }
 
-void TranscriptWords::syncTime()
-{
+void TranscriptWords::syncTime() {
     const double t = m_editor ? m_editor->clock()->sourceTime() : 0;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         Row& r = m_rows[i];
         const bool reached = t >= r.word.start;
         const bool current = isCurrent(r.word, t);
-        if (reached == r.reached && current == r.current)
-            continue;
+        if (reached == r.reached && current == r.current) continue;
         r.reached = reached;
         r.current = current;
         emit dataChanged(index(int(i)), index(int(i)), {ReachedRole, CurrentRole});
     }
 }
 
-void TranscriptWords::relayout()
-{
+void TranscriptWords::relayout() {
     std::vector<Size> sizes;
     sizes.reserve(m_rows.size());
     for (const Row& r : m_rows) {
@@ -185,8 +164,7 @@ void TranscriptWords::relayout()
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         Row& r = m_rows[i];
         const bool editingRow = m_editing && *m_editing == r.word.id;
-        if (r.origin == placed.origins[i] && !editingRow)
-            continue;
+        if (r.origin == placed.origins[i] && !editingRow) continue;
         r.origin = placed.origins[i];
         emit dataChanged(index(int(i)), index(int(i)), {XRole, YRole, WidthRole, HeightRole});
     }
@@ -200,27 +178,21 @@ void TranscriptWords::relayout()
     emit layoutChanged();
 }
 
-void TranscriptWords::setDraft(const QString& draft)
-{
-    if (draft == m_draft)
-        return;
+void TranscriptWords::setDraft(const QString& draft) {
+    if (draft == m_draft) return;
     m_draft = draft;
     emit draftChanged();
-    if (m_editing)
-        relayout();
+    if (m_editing) relayout();
 }
 
-void TranscriptWords::setEditing(std::optional<Uuid> id)
-{
-    if (id == m_editing)
-        return;
+void TranscriptWords::setEditing(std::optional<Uuid> id) {
+    if (id == m_editing) return;
     const std::optional<Uuid> before = m_editing;
     m_editing = id;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         Row& r = m_rows[i];
         if ((before && *before == r.word.id) || (id && *id == r.word.id)) {
-            if (before && *before == r.word.id)
-                r.size = measure(QString::fromStdString(r.word.text));
+            if (before && *before == r.word.id) r.size = measure(QString::fromStdString(r.word.text));
             emit dataChanged(index(int(i)), index(int(i)), {EditingRole});
         }
     }
@@ -228,35 +200,28 @@ void TranscriptWords::setEditing(std::optional<Uuid> id)
     relayout();
 }
 
-void TranscriptWords::click(int row)
-{
-    if (row < 0 || row >= int(m_rows.size()))
-        return;
+void TranscriptWords::click(int row) {
+    if (row < 0 || row >= int(m_rows.size())) return;
     const CaptionWord word = m_rows[std::size_t(row)].word;
     commit();
     // The commit may have removed rows; the clicked word is found again by its id.
-    if (std::none_of(m_rows.begin(), m_rows.end(), [&](const Row& r) { return r.word.id == word.id; }))
-        return;
+    if (std::none_of(m_rows.begin(), m_rows.end(), [&](const Row& r) { return r.word.id == word.id; })) return;
     m_draft = QString::fromStdString(word.text);
     emit draftChanged();
     setEditing(word.id);
-    if (m_editor)
-        m_editor->seek(word.start);
+    if (m_editor) m_editor->seek(word.start);
 }
 
-void TranscriptWords::commit()
-{
-    if (!m_editing)
-        return;
+void TranscriptWords::commit() {
+    if (!m_editing) return;
     const Uuid id = *m_editing;
     const QString text = m_draft;
     setEditing(std::nullopt);
-    if (m_editor)
-        m_editor->setWord(id, text);
+    if (m_editor) m_editor->setWord(id, text);
 }
 
 void TranscriptWords::cancel() { setEditing(std::nullopt); }
 
-} // namespace tessary
+}  // namespace tessary
 
 #include "moc_TranscriptWords.cpp"

@@ -37,8 +37,19 @@ class TranscriptWords : public QAbstractListModel {
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
 
 public:
-    enum Role { IdRole = Qt::UserRole + 1, TextRole, StartRole, EndRole, XRole, YRole, WidthRole, HeightRole,
-                ReachedRole, CurrentRole, EditingRole };
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        TextRole,
+        StartRole,
+        EndRole,
+        XRole,
+        YRole,
+        WidthRole,
+        HeightRole,
+        ReachedRole,
+        CurrentRole,
+        EditingRole
+    };
 
     // Padding of a word inside its row, and the narrowest field.
     static constexpr double padX = 5, padY = 3, minimumFieldWidth = 40;
@@ -107,4 +118,4 @@ private:
     QString m_draft;
 };
 
-} // namespace tessary
+}  // namespace tessary

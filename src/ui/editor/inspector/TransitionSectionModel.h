@@ -67,4 +67,4 @@ private:
                                                    &EditorModel::selectedTransitionChanged};
 };
 
-} // namespace tessary
+}  // namespace tessary

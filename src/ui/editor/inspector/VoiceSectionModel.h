@@ -49,4 +49,4 @@ private:
     QPointer<EditorModel> m_editor;
 };
 
-} // namespace tessary
+}  // namespace tessary
