@@ -217,10 +217,16 @@ TEST_F(ApplicationWindowTest, TheDesktopTabAndCtrl3OpenTheLauncherWhoseRecording
     EXPECT_TRUE(editor()->isDesktop());
     ASSERT_TRUE(test::waitUntil([&] { return item("rail_background") != nullptr; }));
     click("rail_background");
+    // The background pane turns in: its tabs are clicked once it shows and the turn is over. On a
+    // busy machine the turn's first frame can come late, so an item at rest alone is not enough.
+    ASSERT_TRUE(test::waitUntil([&] {
+        QQuickItem* title = item("paneTitle");
+        QQuickItem* cube = item("paneCube");
+        return title && cube && title->property("title").toString() == "Background" && !cube->property("turning").toBool();
+    })) << "the background pane did not open";
     QQuickItem* pages = item("paneTabs");
     ASSERT_TRUE(pages);
-    // The pane slides in: its tabs are clicked once they have come to rest.
-    ASSERT_TRUE(test::waitUntilSettled(pages)) << "the inspector pane did not open";
+    ASSERT_TRUE(test::waitUntilSettled(pages)) << "the inspector pane did not come to rest";
     QTest::mouseClick(&window(), Qt::LeftButton, {},
                       pages->mapToScene({pages->width() * 5 / 6, pages->height() / 2}).toPoint());
     ASSERT_TRUE(test::waitUntil([&] { return item("hideSensitive") && item("hideFaces"); }))
