@@ -84,6 +84,23 @@ function(tessary_precompile_libraries)
   tessary_share_precompiled_headers("${TESSARY_LIBRARY_PCH_HEADERS};${TESSARY_VIEW_PCH_HEADERS}" "${ARG_VIEWS}")
 endfunction()
 
+# tessary_precompile_qml_plugins(modules...): the QML plugin of each module (its plugin class and
+# the source that imports it, two generated files of a few lines) spent several seconds each on
+# parsing Qt's plugin headers; they share one precompiled header of those instead.
+function(tessary_precompile_qml_plugins)
+  if(NOT TESSARY_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  set(targets)
+  foreach(module ${ARGN})
+    list(APPEND targets ${module}plugin ${module}plugin_init)
+  endforeach()
+  foreach(target ${targets})
+    tessary_moc_without_pch(${target})
+  endforeach()
+  tessary_share_precompiled_headers("<QtQml/qqmlextensionplugin.h>;<QtPlugin>" "${targets}")
+endfunction()
+
 # tessary_lean_moc(): every AUTOMOC target below this folder runs moc through cmake/moc.sh.in, which
 # gives moc the include folders of Qt and of the project only. Called once every target exists.
 option(TESSARY_LEAN_MOC "Run moc without the include folders outside Qt and the project" ON)
