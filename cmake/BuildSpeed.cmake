@@ -40,8 +40,9 @@ endfunction()
 # a batch (they were more than half of a batch's time). Precompiling them costs as much as a batch,
 # so libraries whose flags agree share one: the first of SHARED precompiles them and the others
 # reuse its header, the first of VIEWS does the same with the Qt Quick headers added for the
-# views' libraries, and each of OWN (flags that differ in a definition the headers test) precompiles
-# its own.
+# views' libraries, and each of OWN precompiles its own: gcc takes a precompiled header only where
+# every macro defined when it was made is defined alike (the platform library alone links Qt Widgets
+# and defines QT_WIDGETS_LIB).
 # OpenCV, FFmpeg and the C headers of the sound and display servers stay out: their macros and
 # typedefs clash with each other in the files that tessary_compile_alone keeps apart.
 option(TESSARY_PRECOMPILED_HEADERS "Precompile the headers every library source includes" ON)
