@@ -1,14 +1,14 @@
 # cmake -D EXE=... -D OUT=... -D SERIAL=... -D RECORDING=... -D VIEWS=... -D SHARED=... -P TestList.cmake
 # Lists the tests of one test executable (a single run of --gtest_list_tests) and writes the CTest
-# file that adds them, one CTest test per test suite and group, run in one process of the
-# executable: starting a test process (some 200 shared libraries, a Qt application, for the views
-# an X server of its own) cost more than most tests, and a process for each test started 886 of
-# them. The groups are gtest filters of positive patterns ("Suite.*:*Sound*", tessary_add_test_executable
-# in tests/CMakeLists.txt); a test belongs to the first that matches of SERIAL, RECORDING, SHARED and
-# VIEWS, else to the ordinary tests. A suite's tests of one group run together under the suite's
-# name, prefixed "serial.", "recording." or "shared." for those groups; gtest's output names a
-# failing test (ctest --output-on-failure shows it), and the executable runs a single test with
-# --gtest_filter=Suite.Test.
+# file that adds them: one CTest test per test suite and group, run in one process of the
+# executable. Starting a test process (some 200 shared libraries, a Qt application, for the views
+# an X server of its own) cost more than most tests take, and a process for each test started 886
+# of them. The groups are gtest filters of positive patterns ("Suite.*:*Sound*",
+# tessary_add_test_executable in tests/CMakeLists.txt); a test belongs to the first that matches of
+# SERIAL, RECORDING, SHARED and VIEWS, else to the ordinary tests. A suite's tests of one group run
+# together under the suite's name, prefixed "serial.", "recording." or "shared." for those groups;
+# gtest's output names a failing test (ctest --output-on-failure shows it), and the executable runs
+# a single test with --gtest_filter=Suite.Test.
 cmake_minimum_required(VERSION 3.25)
 
 # A regular expression for a gtest filter's patterns, "" for none.
@@ -85,7 +85,10 @@ foreach(line IN LISTS lines)
     list(APPEND runs "${run}")
   endif()
   list(APPEND "tests_${run}" "${full}")
-  math(EXPR "count_${suite}" "${count_${suite}}+0+1")
+  if(NOT DEFINED "count_${suite}")
+    set("count_${suite}" 0)
+  endif()
+  math(EXPR "count_${suite}" "${count_${suite}} + 1")
 endforeach()
 
 set(script "")
