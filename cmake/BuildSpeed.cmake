@@ -40,7 +40,9 @@ endfunction()
 # a batch (they were more than half of a batch's time). Precompiling them costs as much as a batch,
 # so libraries whose flags agree share one: the first of SHARED precompiles them and the others
 # reuse its header, the first of VIEWS does the same with the Qt Quick headers added for the
-# views' libraries, and each of OWN (flags that differ, such as -D_REENTRANT) precompiles its own.
+# views' libraries, and each of OWN precompiles its own: gcc takes a precompiled header only where
+# every macro defined when it was made is defined alike (the platform library alone links Qt Widgets
+# and defines QT_WIDGETS_LIB).
 # OpenCV, FFmpeg and the C headers of the sound and display servers stay out: their macros and
 # typedefs clash with each other in the files that tessary_compile_alone keeps apart.
 option(TESSARY_PRECOMPILED_HEADERS "Precompile the headers every library source includes" ON)
@@ -81,4 +83,56 @@ function(tessary_precompile_libraries)
   endforeach()
   tessary_share_precompiled_headers("${TESSARY_LIBRARY_PCH_HEADERS}" "${ARG_SHARED}")
   tessary_share_precompiled_headers("${TESSARY_LIBRARY_PCH_HEADERS};${TESSARY_VIEW_PCH_HEADERS}" "${ARG_VIEWS}")
+endfunction()
+
+# tessary_precompile_qml_plugins(modules...): the QML plugin of each module (its plugin class and
+# the source that imports it, two generated files of a few lines) spent several seconds each on
+# parsing Qt's plugin headers; they share one precompiled header of those instead.
+function(tessary_precompile_qml_plugins)
+  if(NOT TESSARY_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  set(targets)
+  foreach(module ${ARGN})
+    list(APPEND targets ${module}plugin ${module}plugin_init)
+  endforeach()
+  foreach(target ${targets})
+    tessary_moc_without_pch(${target})
+  endforeach()
+  tessary_share_precompiled_headers("<QtQml/qqmlextensionplugin.h>;<QtPlugin>" "${targets}")
+endfunction()
+
+# tessary_lean_moc(): every AUTOMOC target below this folder runs moc through cmake/moc.sh.in, which
+# gives moc the include folders of Qt and of the project only. Called once every target exists.
+option(TESSARY_LEAN_MOC "Run moc without the include folders outside Qt and the project" ON)
+function(tessary_lean_moc)
+  if(NOT TESSARY_LEAN_MOC)
+    return()
+  endif()
+  get_target_property(TESSARY_MOC Qt6::moc LOCATION)
+  get_target_property(qt_dirs Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
+  foreach(dir ${qt_dirs})
+    if(EXISTS ${dir}/QtCore/qglobal.h)
+      set(TESSARY_QT_HEADERS ${dir})
+    endif()
+  endforeach()
+  if(NOT TESSARY_MOC OR NOT TESSARY_QT_HEADERS)
+    return()
+  endif()
+  set(wrapper ${PROJECT_BINARY_DIR}/tessary-moc.sh)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/moc.sh.in ${wrapper} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(automoc ${target} AUTOMOC)
+      if(automoc)
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+      endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+  endwhile()
 endfunction()

@@ -19,6 +19,21 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 # Screen capture on Wayland: the desktop portal hands out PipeWire video nodes.
 pkg_check_modules(PIPEWIRE REQUIRED IMPORTED_TARGET libpipewire-0.3)
+# tessary_drop_reentrant(targets...): pkg-config flags of a library that only define _REENTRANT
+# (-D_REENTRANT, or -pthread when compiling) are dropped from its imported target. Under g++ the
+# macro changes nothing (its _GNU_SOURCE already selects a newer POSIX in glibc's features.h), but
+# it made its users' flags differ from the other libraries', so that they could not share the
+# precompiled headers (cmake/BuildSpeed.cmake). Linking keeps -pthread.
+function(tessary_drop_reentrant)
+  foreach(target ${ARGN})
+    get_target_property(options ${target} INTERFACE_COMPILE_OPTIONS)
+    if(options)
+      list(REMOVE_ITEM options -D_REENTRANT -pthread)
+      set_target_properties(${target} PROPERTIES INTERFACE_COMPILE_OPTIONS "${options}")
+    endif()
+  endforeach()
+endfunction()
+tessary_drop_reentrant(PkgConfig::PULSE PkgConfig::PIPEWIRE)
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 # On-device analysis: text recognition and speech recognition.

@@ -1,9 +1,14 @@
 # cmake -D EXE=... -D OUT=... -D SERIAL=... -D RECORDING=... -D VIEWS=... -D SHARED=... -P TestList.cmake
 # Lists the tests of one test executable (a single run of --gtest_list_tests) and writes the CTest
-# file that adds each of them, with the properties of its group (tessary_add_test_executable in
-# tests/CMakeLists.txt). The groups are gtest filters of positive patterns ("Suite.*:*Sound*"); a
-# test belongs to the first that matches of SERIAL, RECORDING, SHARED and VIEWS, else to the
-# ordinary tests.
+# file that adds them: one CTest test per test suite and group, run in one process of the
+# executable. Starting a test process (some 200 shared libraries, a Qt application, for the views
+# an X server of its own) cost more than most tests take, and a process for each test started 886
+# of them. The groups are gtest filters of positive patterns ("Suite.*:*Sound*",
+# tessary_add_test_executable in tests/CMakeLists.txt); a test belongs to the first that matches of
+# SERIAL, RECORDING, SHARED and VIEWS, else to the ordinary tests. A suite's tests of one group run
+# together under the suite's name, prefixed "serial.", "recording." or "shared." for those groups;
+# gtest's output names a failing test (ctest --output-on-failure shows it), and the executable runs
+# a single test with --gtest_filter=Suite.Test.
 cmake_minimum_required(VERSION 3.25)
 
 # A regular expression for a gtest filter's patterns, "" for none.
@@ -39,13 +44,27 @@ foreach(group SERIAL RECORDING SHARED VIEWS)
   filter_regex("${${group}}" ${group}_regex)
 endforeach()
 
-set(script "")
+# Each group's run: its name prefix and CTest properties.
+set(SERIAL_prefix "serial.")
+set(SERIAL_properties "RUN_SERIAL TRUE ENVIRONMENT TESSARY_SERIAL_TEST=1")
+set(RECORDING_prefix "recording.")
+set(RECORDING_properties
+  "RESOURCE_LOCK recording ENVIRONMENT [==[TESSARY_SERIAL_TEST=1;TESSARY_OWN_DISPLAY=1;TESSARY_OWN_SOUND_SERVER=1]==]")
+set(SHARED_prefix "shared.")
+set(SHARED_properties "RESOURCE_LOCK shared_test_services")
+set(VIEWS_prefix "")
+set(VIEWS_properties "ENVIRONMENT TESSARY_OWN_DISPLAY=1")
+set(ORDINARY_prefix "")
+set(ORDINARY_properties "")
+
+# The runs in the order of the listing: "<group>|<suite>" once each, and for each its tests.
+set(runs)
 set(suite "")
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 foreach(line IN LISTS lines)
   string(REGEX REPLACE " *#.*" "" line "${line}")
-  if(line MATCHES "^([^ ].*\\.)$")
+  if(line MATCHES "^([^ ].*)\\.$")
     set(suite "${CMAKE_MATCH_1}")
     continue()
   endif()
@@ -53,23 +72,56 @@ foreach(line IN LISTS lines)
   if(test STREQUAL "" OR suite STREQUAL "")
     continue()
   endif()
-  set(full "${suite}${test}")
-  set(prefix "")
-  set(properties "")
-  if(SERIAL_regex AND full MATCHES "${SERIAL_regex}")
-    set(prefix "serial.")
-    set(properties "RUN_SERIAL TRUE ENVIRONMENT TESSARY_SERIAL_TEST=1")
-  elseif(RECORDING_regex AND full MATCHES "${RECORDING_regex}")
-    set(prefix "recording.")
-    set(properties "COST 1000 RESOURCE_LOCK recording ENVIRONMENT [==[TESSARY_SERIAL_TEST=1;TESSARY_OWN_DISPLAY=1;TESSARY_OWN_SOUND_SERVER=1]==]")
-  elseif(SHARED_regex AND full MATCHES "${SHARED_regex}")
-    set(properties "RESOURCE_LOCK shared_test_services")
-  elseif(VIEWS_regex AND full MATCHES "${VIEWS_regex}")
-    set(properties "ENVIRONMENT TESSARY_OWN_DISPLAY=1")
+  set(full "${suite}.${test}")
+  set(group ORDINARY)
+  foreach(candidate SERIAL RECORDING SHARED VIEWS)
+    if(${candidate}_regex AND full MATCHES "${${candidate}_regex}")
+      set(group ${candidate})
+      break()
+    endif()
+  endforeach()
+  set(run "${group}|${suite}")
+  if(NOT run IN_LIST runs)
+    list(APPEND runs "${run}")
+  endif()
+  list(APPEND "tests_${run}" "${full}")
+  if(NOT DEFINED "count_${suite}")
+    set("count_${suite}" 0)
+  endif()
+  math(EXPR "count_${suite}" "${count_${suite}} + 1")
+endforeach()
+
+set(script "")
+set(names)
+foreach(run IN LISTS runs)
+  string(REPLACE "|" ";" parts "${run}")
+  list(GET parts 0 group)
+  list(GET parts 1 suite)
+  list(LENGTH "tests_${run}" count)
+  # The whole suite by its pattern, a part of it by its tests' names.
+  if(count EQUAL count_${suite})
+    set(filter "${suite}.*")
+  else()
+    list(JOIN "tests_${run}" ":" filter)
+  endif()
+  set(name "${${group}_prefix}${suite}")
+  if(name IN_LIST names)
+    string(TOLOWER "${group}" lower)
+    string(APPEND name ".${lower}")
+  endif()
+  list(APPEND names "${name}")
+  # Five minutes for a test alone, a minute more for each further test of the run.
+  math(EXPR timeout "300 + 60 * (${count} - 1)")
+  # The recordings start first (they are the longest and wait on each other), then the runs with
+  # the most tests, so that no long run is left for the end with one processor idle.
+  if(group STREQUAL "RECORDING")
+    math(EXPR cost "1000 + ${count}")
+  else()
+    set(cost ${count})
   endif()
   string(APPEND script
-    "add_test([==[${prefix}${full}]==] [==[${EXE}]==] [==[--gtest_filter=${full}]==] --gtest_also_run_disabled_tests)\n"
-    "set_tests_properties([==[${prefix}${full}]==] PROPERTIES WORKING_DIRECTORY [==[${DIR}]==] "
-    "SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] TIMEOUT 300 ${properties})\n")
+    "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==] --gtest_also_run_disabled_tests)\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${DIR}]==] "
+    "SKIP_RETURN_CODE 77 TIMEOUT ${timeout} COST ${cost} ${${group}_properties})\n")
 endforeach()
 file(WRITE "${OUT}" "${script}")

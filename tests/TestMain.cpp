@@ -6,7 +6,8 @@
 // xdotool then never meet those of a test running beside it on the run's shared display. With
 // TESSARY_OWN_SOUND_SERVER=1 (the tests that record in real time) it gets a sound server of its
 // own as well: the sources it adds, the default it sets and the sound it plays never reach the
-// tests running beside it.
+// tests running beside it. A run in which every test skipped exits with 77, which CTest reports as
+// skipped.
 #include <QDir>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -116,6 +117,9 @@ void stop(pid_t server) {
 
 }  // namespace
 
+// The exit status of a run in which every test skipped (the Automake convention).
+constexpr int kAllSkipped = 77;
+
 int main(int argc, char** argv) {
     char homeTemplate[] = "/tmp/brimvo-test-home-XXXXXX";
     const char* home = mkdtemp(homeTemplate);
@@ -138,6 +142,10 @@ int main(int argc, char** argv) {
         QGuiApplication::setApplicationName(QStringLiteral("brimvo-studio-tests"));
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
+        // A run whose every test skipped itself (a device or session this machine lacks) says so to
+        // CTest by its exit status (SKIP_RETURN_CODE), unlike one where any test passed or failed.
+        const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
+        if (result == 0 && run.skipped_test_count() > 0 && run.successful_test_count() == 0) result = kAllSkipped;
     }
     stop(sound);
     stop(display);

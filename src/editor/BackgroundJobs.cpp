@@ -285,3 +285,5 @@ void BackgroundJobs::cancelTranscript() {
 }
 
 }  // namespace tessary
+
+#include "moc_BackgroundJobs.cpp"

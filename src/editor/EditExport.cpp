@@ -214,3 +214,5 @@ void EditExport::run(Job job, QString path, std::shared_ptr<std::atomic<bool>> c
 }
 
 }  // namespace tessary
+
+#include "moc_EditExport.cpp"

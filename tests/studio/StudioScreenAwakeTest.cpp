@@ -106,3 +106,6 @@ TEST_F(StudioScreenAwakeTest, EveryWayOutReleases) {
 
 }  // namespace
 }  // namespace tessary
+
+// The fake service's moc output compiles here, where its headers are parsed already.
+#include "support/moc_FakeScreenSaverService.cpp"

@@ -138,3 +138,6 @@ TEST(ScreenSaverX11Test, HoldSuspendsTheServersScreenSaver) {
 
 }  // namespace
 }  // namespace tessary::test
+
+// The fake service's moc output compiles here, where its headers are parsed already.
+#include "support/moc_FakeScreenSaverService.cpp"
