@@ -27,7 +27,7 @@ void useClips(EditorModel& model, std::vector<Segment> clips) {
 TEST(EditorCuts, SnappingFindsTheNearestStartOrEndOfSpeech) {
     Recording r(0, false);
     EditorModel model(r.movie);
-    model.setSoundThreshold(0.2f);
+    model.media().setSoundThreshold(0.2f);
     // t = 0.5 s with 0.1 s of tolerance reads bins 80 to 120.
     auto wave = [](auto loudAt) {
         QList<float> w(400, 0.0f);
@@ -53,7 +53,7 @@ TEST(EditorCuts, SnappingFindsTheNearestStartOrEndOfSpeech) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        model.setWaveform(c.waveform);
+        model.media().setWaveform(c.waveform);
         EXPECT_NEAR(model.snappedCutTime(c.t, c.tolerance), c.expected, 1e-9);
     }
     model.close();
@@ -508,7 +508,7 @@ TEST(EditorPlaybackSound, ATransitionPreviewPlaysAroundItAndPausesAtItsEnd) {
     EXPECT_TRUE(waitUntil([&] { return e->isPlaying(); }, 5000));
     // 0.7 s long from output 0: it plays for 1.3 s from 0, then pauses with the playhead where
     // the picture stopped (how far the player got in that time depends on the machine's load).
-    EXPECT_TRUE(waitUntil([&] { return !e->isPlaying() && !e->isPreviewingTransition(); }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return !e->isPlaying() && !e->playback().isPreviewingTransition(); }, 8000));
     EXPECT_GT(e->clock()->sourceTime(), 0.0);
     EXPECT_LT(e->clock()->sourceTime(), 1.5);
 

@@ -27,12 +27,14 @@ TEST(EditorSave, AFullDiskIsToldNamingTheFileAndTheStoredEditStays) {
     EditDocument d = e->document();
     d.volume = 0.5;
     e->apply(d, QStringLiteral("Change Volume"));
+    e.idle();
     ASSERT_FALSE(e->saveError().has_value());
     const QByteArray before = *files::readAll(r.sidecar(EditStore::suffix));
     ASSERT_TRUE(disk.fill());
 
     ASSERT_TRUE(d.split(1.0));
     e->apply(d, QStringLiteral("Split"));
+    e.idle();
     ASSERT_TRUE(e->saveError().has_value());
     ASSERT_EQ(notices.count(), 1);
     EXPECT_TRUE(noticeText(notices, 0).contains(QStringLiteral("Clip.mp4.json"))) << noticeText(notices, 0).toStdString();
@@ -42,10 +44,12 @@ TEST(EditorSave, AFullDiskIsToldNamingTheFileAndTheStoredEditStays) {
     // The same failure again is not told twice; once there is room the next change is saved.
     d.volume = 0.25;
     e->apply(d, QStringLiteral("Change Volume"));
+    e.idle();
     EXPECT_EQ(notices.count(), 1);
     disk.makeRoom();
     d.volume = 0.75;
     e->apply(d, QStringLiteral("Change Volume"));
+    e.idle();
     EXPECT_FALSE(e->saveError().has_value());
     EXPECT_EQ(*EditStore::load(r.movie), d);
     e->close();
@@ -61,11 +65,13 @@ TEST(EditorSave, TwoEditorsOfOneRecordingKeepBothEdits) {
     EditDocument cut = first->document();
     ASSERT_TRUE(cut.split(1.5));
     first->apply(cut, QStringLiteral("Split"));
+    first.idle();
     EXPECT_EQ(firstNotices.count(), 0);
 
     EditDocument quiet = second->document();
     quiet.volume = 0.2;
     second->apply(quiet, QStringLiteral("Change Volume"));
+    second.idle();
     ASSERT_EQ(secondNotices.count(), 1);
     EXPECT_TRUE(noticeText(secondNotices, 0).contains(QStringLiteral("Clip.mp4 (changed elsewhere).json")))
         << noticeText(secondNotices, 0).toStdString();
