@@ -84,3 +84,65 @@ TEST(EditorSave, TwoEditorsOfOneRecordingKeepBothEdits) {
     first->close();
     second->close();
 }
+
+// Saving runs off the GUI thread; an edit committed just before the editor goes away is on disk
+// when it is opened again, whether the editor was closed or destroyed without a turn of the
+// event loop.
+TEST(EditorSave, AnEditCommittedJustBeforeTheEditorGoesAwayIsThereWhenItOpensAgain) {
+    struct Case {
+        const char* name;
+        bool destroyWithoutClose;
+    };
+    for (const Case c : {Case{"closed", false}, Case{"destroyed", true}}) {
+        SCOPED_TRACE(c.name);
+        Recording r(2);
+        EditDocument last;
+        {
+            Editor e(r);
+            EditDocument d = e->document();
+            ASSERT_TRUE(d.split(0.8));
+            e->apply(d, QStringLiteral("Split"));
+            d.volume = 0.3;
+            e->apply(d, QStringLiteral("Change Volume"));
+            last = e->document();
+            if (c.destroyWithoutClose) e.model.reset();
+            else e->close();
+        }
+        Editor again(r);
+        EXPECT_EQ(again->document(), last);
+        EXPECT_EQ(*EditStore::load(r.movie), last);
+    }
+}
+
+// Quick commits are written in order: the file ends as the last one, never as an earlier one
+// written after it, and nothing is told.
+TEST(EditorSave, QuickCommitsEndAsTheLastOne) {
+    Recording r(3);
+    Editor e(r);
+    QSignalSpy notices(e.model.get(), &EditorModel::notice);
+    EditDocument d = e->document();
+    for (int i = 1; i <= 40; ++i) {
+        d.volume = 1 - i * 0.02;
+        if (i % 10 == 0) ASSERT_TRUE(d.split(0.05 * i));
+        e->apply(d, QStringLiteral("Change"));
+    }
+    e.idle();
+    EXPECT_EQ(*EditStore::load(r.movie), d);
+    EXPECT_EQ(notices.count(), 0);
+    EXPECT_FALSE(e->saveError().has_value());
+}
+
+// A save that fails while the editor closes is still reported before close() returns.
+TEST(EditorSave, ASaveThatFailsAsTheEditorClosesIsReported) {
+    Recording r(2);
+    Editor e(r);
+    QSignalSpy notices(e.model.get(), &EditorModel::notice);
+    ASSERT_TRUE(QDir().mkpath(r.sidecar(EditStore::suffix)));  // a folder where the file goes
+    EditDocument d = e->document();
+    d.volume = 0.5;
+    e->apply(d, QStringLiteral("Change Volume"));
+    e->close();
+    EXPECT_TRUE(e->saveError().has_value());
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_TRUE(noticeText(notices, 0).contains(QStringLiteral("Clip.mp4.json"))) << noticeText(notices, 0).toStdString();
+}
