@@ -214,6 +214,7 @@ public:
     std::optional<ZoomRegion> selectedZoomRegion() const;
     std::optional<LayoutRegion> selectedLayoutRegion() const;
     std::optional<SceneRegion> selectedSceneRegion() const;
+    std::optional<CutTransition> selectedCutTransition() const;
     std::optional<Segment> selectedSegment() const;
     // The part of the recorded picture that shows the screen at source time t.
     Rect screenPanel(double sourceSeconds) const;

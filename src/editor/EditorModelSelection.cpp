@@ -28,6 +28,9 @@ void seekInto(EditPlayback& playback, double start, double end, double ramp, dou
 std::optional<ZoomRegion> EditorModel::selectedZoomRegion() const { return findById(zoomRegions(), selectedZoom()); }
 std::optional<LayoutRegion> EditorModel::selectedLayoutRegion() const { return findById(layoutRegions(), selectedLayout()); }
 std::optional<SceneRegion> EditorModel::selectedSceneRegion() const { return findById(sceneRegions(), selectedScene()); }
+std::optional<CutTransition> EditorModel::selectedCutTransition() const {
+    return findById(transitions(), selectedTransition());
+}
 std::optional<Segment> EditorModel::selectedSegment() const { return findById(segments(), selection()); }
 
 void EditorModel::setSelection(std::optional<Uuid> id) {
@@ -64,7 +67,7 @@ void EditorModel::setSelectedScene(std::optional<Uuid> id) {
 
 void EditorModel::setSelectedTransition(std::optional<Uuid> id) {
     if (!m_selected.set(EditSelection::Kind::transition, id)) return;
-    const auto transition = findById(transitions(), id);
+    const auto transition = selectedCutTransition();
     if (!transition) return;
     m_selected.keepOnly(EditSelection::Kind::transition);
     const auto placed = document().placed(*transition);

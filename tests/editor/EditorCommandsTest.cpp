@@ -168,10 +168,12 @@ TEST(EditorCuts, AVolumeDragFeedsTheGainAndLeavesOneStep) {
         EXPECT_FLOAT_EQ(e->gain()->gain(), float(v));
     }
     EXPECT_EQ(e.undo.count(), 0);
+    e.idle();
     EXPECT_FALSE(QFile::exists(r.sidecar(".json")));
     e->setVolume(0.3, false);
     EXPECT_EQ(e.undo.count(), 1);
     EXPECT_EQ(e.undo.undoText(), QStringLiteral("Change Volume"));
+    e.idle();
     EXPECT_TRUE(QFile::exists(r.sidecar(".json")));
     e.undo.undo();
     EXPECT_EQ(e->volume(), 1.0);
@@ -359,6 +361,7 @@ TEST(EditorSettings, NeutralValuesAreStoredAbsentAndADragIsOneStep) {
         e->setLook(look, true);
         EXPECT_EQ(e->lookBox()->value().brightness, b);
     }
+    e.idle();
     EXPECT_FALSE(QFile::exists(r.sidecar(".json")));
     e->setLook(look, false);
     EXPECT_EQ(e.undo.count(), 1);

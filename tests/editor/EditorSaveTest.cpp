@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QSignalSpy>
 
+#include <optional>
+
 using namespace tessary;
 using namespace tessary::editortest;
 
@@ -96,18 +98,17 @@ TEST(EditorSave, AnEditCommittedJustBeforeTheEditorGoesAwayIsThereWhenItOpensAga
     for (const Case c : {Case{"closed", false}, Case{"destroyed", true}}) {
         SCOPED_TRACE(c.name);
         Recording r(2);
-        EditDocument last;
-        {
-            Editor e(r);
-            EditDocument d = e->document();
-            ASSERT_TRUE(d.split(0.8));
-            e->apply(d, QStringLiteral("Split"));
-            d.volume = 0.3;
-            e->apply(d, QStringLiteral("Change Volume"));
-            last = e->document();
-            if (c.destroyWithoutClose) e.model.reset();
-            else e->close();
-        }
+        // A closed editor may live on (its views let go later) while the recording opens again.
+        std::optional<Editor> e;
+        e.emplace(r);
+        EditDocument d = (*e)->document();
+        ASSERT_TRUE(d.split(0.8));
+        (*e)->apply(d, QStringLiteral("Split"));
+        d.volume = 0.3;
+        (*e)->apply(d, QStringLiteral("Change Volume"));
+        const EditDocument last = (*e)->document();
+        if (c.destroyWithoutClose) e->model.reset();
+        else (*e)->close();
         Editor again(r);
         EXPECT_EQ(again->document(), last);
         EXPECT_EQ(*EditStore::load(r.movie), last);
