@@ -3,41 +3,46 @@
 // the player's) and hands it to EditExport, which renders and writes on its own thread.
 #include "editor/EditorModel.h"
 
+#include "editor/ExportPlan.h"
+
 #include <algorithm>
 
 namespace tessary {
 
-EditExport::Job EditorModel::exportJob(const EditDocument& document, const ExportOptions& options,
-                                       OutputSettings::Codec codec) const {
+namespace {
+
+// What an export of `document` reads, taken now.
+EditExport::Job exportJobOf(const EditorModel& model, const EditDocument& document, const ExportOptions& options,
+                            OutputSettings::Codec codec) {
     EditExport::Job job;
     job.document = document;
-    job.recording = m_recording;
+    job.recording = model.recording();
     job.options = options;
     job.codec = codec;
     // The gains are new boxes: the export hears the committed volumes, not later changes.
     job.gain = std::make_shared<GainBox>(float(document.volume));
     job.musicGain = std::make_shared<GainBox>(document.music ? float(document.music->volume) : 0.0f);
-    job.clicks = clickTimes(document);
-    const bool desktop = isDesktop();
+    job.clicks = model.clickTimes(document);
+    const bool desktop = model.isDesktop();
     if (desktop) {
-        const DesktopStyle style = desktopStyle(document);
+        const DesktopStyle style = model.desktopStyle(document);
         // Hiding what the scan should have found, without its result, would publish it.
-        job.scanMissing = (style.hideSensitive || style.hideFaces) && !m_lookBox->privacyValue();
+        job.scanMissing = (style.hideSensitive || style.hideFaces) && !model.live().lookBox()->privacyValue();
     }
-    if (needsFrameProcessing(document, ExportFacts{hasSplit(), hasCursorTimeline(), desktop}))
-        job.box = exportLookBox(document);
+    if (needsFrameProcessing(document, ExportFacts{model.hasSplit(), model.hasCursorTimeline(), desktop}))
+        job.box = model.exportLookBox(document);
     return job;
 }
 
-void EditorModel::cancelExport() { m_export.cancel(); }
+}  // namespace
 
 void EditorModel::exportEdit(const ExportOptions& options, OutputSettings::Codec codec, const QString& path,
                              std::function<void(Status<ExportError>)> done) {
-    m_player.pause();
+    m_playback.player().pause();
     m_export.begin();
     whenJobsEnd(isDesktop(), [this, options, codec, path, done = std::move(done)] {
         // The one snapshot this export reads.
-        m_export.start(exportJob(m_storedDocument, options, codec), path, done);
+        m_export.start(exportJobOf(*this, document(), options, codec), path, done);
     });
 }
 
@@ -45,9 +50,10 @@ std::shared_ptr<LookBox> EditorModel::exportLookBox(const EditDocument& document
     auto box = std::make_shared<LookBox>();
     box->store(LookState::of(document, sources()));
     if (isDesktop()) {
-        if (auto privacy = m_lookBox->privacyValue()) box->setPrivacyValue(*privacy);
-        if (auto face = m_lookBox->faceValue()) box->setFaceValue(*face);
-        if (auto voice = m_lookBox->voiceValue()) box->setVoiceValue(*voice);
+        const auto& live = *m_live.lookBox();
+        if (auto privacy = live.privacyValue()) box->setPrivacyValue(*privacy);
+        if (auto face = live.faceValue()) box->setFaceValue(*face);
+        if (auto voice = live.voiceValue()) box->setVoiceValue(*voice);
     }
     return box;
 }
@@ -59,7 +65,7 @@ void EditorModel::measureExportRate(const ExportOptions& options, OutputSettings
 
     // Up to two seconds from the middle of the edit, the rest left out: the same picture, sound
     // and effects the export writes there, encoded the same way.
-    EditDocument sample = m_storedDocument;
+    EditDocument sample = document();
     const double total = sample.outputDuration();
     if (!(total > 0)) return done(std::nullopt);
     const double length = std::min(total, kRateSampleSeconds);
@@ -72,7 +78,7 @@ void EditorModel::measureExportRate(const ExportOptions& options, OutputSettings
         if ((start >= 0 && segment.end <= start + 1e-6) || (end >= 0 && segment.start >= end - 1e-6)) segment.removed = true;
     const double sampled = sample.outputDuration();
     if (!(sampled > 0)) return done(std::nullopt);
-    m_export.measureRate(exportJob(sample, options, codec), sampled, std::move(done));
+    m_export.measureRate(exportJobOf(*this, sample, options, codec), sampled, std::move(done));
 }
 
 }  // namespace tessary

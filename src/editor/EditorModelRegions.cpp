@@ -3,7 +3,6 @@
 // single edit, and deleted; the lists are stored sorted by start, and as absent when empty.
 #include "editor/EditorModel.h"
 
-#include "editor/QmlValue.h"
 #include "editor/RegionEdits.h"
 #include "layout/ZoomMath.h"
 
@@ -23,7 +22,7 @@ std::vector<SceneKind> EditorModel::sceneKinds() const {
 template <class Region>
 void EditorModel::addRegion(double t, RegionEdits::List<Region> list, RegionEdits::Room room, Region region,
                             const QString& action, void (EditorModel::*select)(std::optional<Uuid>)) {
-    auto added = RegionEdits::add(m_storedDocument, list, std::move(region), t, sourceDuration(), room);
+    auto added = RegionEdits::add(document(), list, std::move(region), t, sourceDuration(), room);
     switch (added.outcome) {
     case RegionEdits::Added::Outcome::occupied: return;
     case RegionEdits::Added::Outcome::noRoom: return beep();
@@ -68,7 +67,7 @@ void EditorModel::addScene(double t, std::optional<SceneKind> kind) {
 
 template <class Region>
 void EditorModel::changeRegion(const Region& region, bool editing, RegionEdits::List<Region> list, const QString& action) {
-    auto next = RegionEdits::change(m_storedDocument, list, region);
+    auto next = RegionEdits::change(document(), list, region);
     if (!next) return;
     if (editing) {
         // Shown at once through the live render state; no undo, no save, no rebuild.
@@ -89,23 +88,14 @@ void EditorModel::setScene(const SceneRegion& region, bool editing) {
     changeRegion(region, editing, &EditDocument::scenes, QStringLiteral("Change Layout"));
 }
 
-template <class Region>
-void EditorModel::removeRegion(const Uuid& id, RegionEdits::List<Region> list, const QString& action) {
-    apply(RegionEdits::remove(m_storedDocument, list, id), action);
+void EditorModel::removeZoom(const Uuid& id) {
+    apply(RegionEdits::remove(document(), &EditDocument::zooms, id), QStringLiteral("Delete Zoom"));
 }
-
-void EditorModel::removeZoom(const Uuid& id) { removeRegion(id, &EditDocument::zooms, QStringLiteral("Delete Zoom")); }
 void EditorModel::removeLayout(const Uuid& id) {
-    removeRegion(id, &EditDocument::fullscreens, QStringLiteral("Delete Fullscreen"));
+    apply(RegionEdits::remove(document(), &EditDocument::fullscreens, id), QStringLiteral("Delete Fullscreen"));
 }
-void EditorModel::removeScene(const Uuid& id) { removeRegion(id, &EditDocument::scenes, QStringLiteral("Delete Layout")); }
-
-// --- QML forms.
-
-QStringList EditorModel::sceneKindNames() const {
-    QStringList names;
-    for (SceneKind kind : sceneKinds()) names << qml::name(kind);
-    return names;
+void EditorModel::removeScene(const Uuid& id) {
+    apply(RegionEdits::remove(document(), &EditDocument::scenes, id), QStringLiteral("Delete Layout"));
 }
 
 }  // namespace tessary

@@ -3,7 +3,6 @@
 #include "editor/EditorModel.h"
 
 #include "editor/ClipEdits.h"
-#include "editor/QmlValue.h"
 #include "platform/devices/SystemBeep.h"
 
 #include <algorithm>
@@ -30,12 +29,12 @@ double EditorModel::snappedCutTime(double t, double tolerance) const {
     if (!std::isfinite(t) || !std::isfinite(tolerance)) return t;
     // Bins of 5 ms; a loud bin is strictly above the threshold. An onset is a loud bin after
     // three quiet ones, an offset a loud bin (not alone) followed by three quiet ones.
-    const QList<float>& w = m_waveform;
+    const QList<float> w = m_media.waveform();
     const long n = long(w.size());
     const long lo = std::max(3L, long((t - tolerance) * 200));
     const long hi = std::min(n - 4, long((t + tolerance) * 200));
     if (lo >= hi) return t;
-    const float threshold = m_soundThreshold;
+    const float threshold = m_media.soundThreshold();
     auto loud = [&](long i) { return w[i] > threshold; };
     std::optional<double> best;
     for (long i = lo; i <= hi; ++i) {
@@ -50,7 +49,7 @@ double EditorModel::snappedCutTime(double t, double tolerance) const {
 }
 
 void EditorModel::split(double t) {
-    auto edited = ClipEdits::split(m_storedDocument, t);
+    auto edited = ClipEdits::split(document(), t);
     if (!edited) return;
     if (edited->outcome == ClipEdits::Edited::Outcome::refused) return beep();
     apply(edited->document, edited->action);
@@ -58,7 +57,7 @@ void EditorModel::split(double t) {
 }
 
 void EditorModel::removeCut(const Uuid& after) {
-    auto edited = ClipEdits::removeCut(m_storedDocument, after, m_selection);
+    auto edited = ClipEdits::removeCut(document(), after, selection());
     if (!edited) return;
     // The selection follows the clip that absorbed the selected one.
     if (edited->selection) setSelection(edited->selection);
@@ -66,79 +65,71 @@ void EditorModel::removeCut(const Uuid& after) {
 }
 
 void EditorModel::mergeWithPrevious(const Uuid& clip) {
-    if (auto previous = ClipEdits::previousClip(m_storedDocument, clip)) removeCut(*previous);
+    if (auto previous = ClipEdits::previousClip(document(), clip)) removeCut(*previous);
 }
 
 void EditorModel::moveCut(const Uuid& after, double t, bool editing) {
     const auto i = indexOf(segments(), after);
     if (!i) return;
     if (editing) {
-        auto next = ClipEdits::moveCut(m_storedDocument, after, t);
+        auto next = ClipEdits::moveCut(document(), after, t);
         if (!next) return;
         setIsMovingCut(true);
-        beginDrag(QStringLiteral("Move Cut"));
+        m_history.beginDrag(QStringLiteral("Move Cut"));
         setDocument(*next);
-        if (!m_isPlaying && std::size_t(*i) < next->segments.size()) {
+        if (!isPlaying() && std::size_t(*i) < next->segments.size()) {
             // The player still plays the composition built before the drag: find the cut's frame
             // on that edit's output timeline.
             EditDocument playing = *next;
-            playing.segments = m_documentAtDragStart->segments;
+            playing.segments = m_history.dragStart()->segments;
             const double cut = next->segments[std::size_t(*i)].end;
-            m_player.seek(MediaTime::fromSeconds(playing.outputTime(cut), 6000), SeekTolerance::frame);
+            m_playback.player().seek(MediaTime::fromSeconds(playing.outputTime(cut), 6000), SeekTolerance::frame);
         }
         return;
     }
     // The cut ends where the last live update put it; the committing time is not used.
-    const std::vector<Segment> start = isDragging() ? m_documentAtDragStart->segments : segments();
+    const std::vector<Segment> start = isDragging() ? m_history.dragStart()->segments : segments();
     setIsMovingCut(false);
-    const EditDocument final = m_storedDocument;
+    const EditDocument final = document();
     commitDrag(final, QStringLiteral("Move Cut"));
-    if (final.segments == start) seek(m_clock.sourceTime());  // undo the live seeks
+    if (final.segments == start) seek(m_playback.clock().sourceTime());  // undo the live seeks
 }
 
 void EditorModel::toggleRemoved(std::optional<Uuid> clip) {
-    const auto id = clip ? clip : m_selection;
+    const auto id = clip ? clip : selection();
     if (!id) return;
-    auto edited = ClipEdits::toggleRemoved(m_storedDocument, *id);
+    auto edited = ClipEdits::toggleRemoved(document(), *id);
     if (!edited) return;
     if (edited->outcome == ClipEdits::Edited::Outcome::refused) return beep();
     apply(std::move(edited->document), edited->action);
 }
 
 void EditorModel::removeAllCuts() {
-    apply(ClipEdits::removeAllCuts(m_storedDocument, sourceDuration()), QStringLiteral("Remove All Cuts"));
+    apply(ClipEdits::removeAllCuts(document(), sourceDuration()), QStringLiteral("Remove All Cuts"));
 }
 
 void EditorModel::setSpeed(double speed, const Uuid& clip) {
-    if (auto next = ClipEdits::setSpeed(m_storedDocument, speed, clip))
-        apply(std::move(*next), QStringLiteral("Change Speed"));
+    if (auto next = ClipEdits::setSpeed(document(), speed, clip)) apply(std::move(*next), QStringLiteral("Change Speed"));
 }
 
 void EditorModel::setSpeedForAll(double speed) {
-    if (auto next = ClipEdits::setSpeedForAll(m_storedDocument, speed))
+    if (auto next = ClipEdits::setSpeedForAll(document(), speed))
         apply(std::move(*next), QStringLiteral("Change Speed of All Clips"));
 }
 
-std::optional<double> EditorModel::commonSpeed() const { return ClipEdits::commonSpeed(m_storedDocument); }
+std::optional<double> EditorModel::commonSpeed() const { return ClipEdits::commonSpeed(document()); }
 
 void EditorModel::setVolume(double volume, bool editing) {
-    auto next = ClipEdits::setVolume(m_storedDocument, volume);
+    auto next = ClipEdits::setVolume(document(), volume);
     if (!next) return;
     if (editing) {
         // The playing sound follows at once through the gain box; no rebuild, no redraw.
-        beginDrag(QStringLiteral("Change Volume"));
+        m_history.beginDrag(QStringLiteral("Change Volume"));
         setDocument(*next);
-        m_gain->setGain(float(volume));
+        m_live.gain()->setGain(float(volume));
         return;
     }
     commitDrag(std::move(*next), QStringLiteral("Change Volume"));
-}
-
-// --- QML forms.
-
-QVariant EditorModel::commonSpeedValue() const {
-    const auto speed = commonSpeed();
-    return speed ? QVariant(*speed) : QVariant();
 }
 
 }  // namespace tessary

@@ -17,7 +17,7 @@ constexpr std::string_view lastKindKey = "lastTransitionKind";
 }  // namespace
 
 std::optional<TransitionSpot> EditorModel::nearestTransitionSpot(double t) const {
-    const auto spots = m_storedDocument.transitionSpots();
+    const auto spots = document().transitionSpots();
     if (spots.empty()) return std::nullopt;
     // The first spot of the smallest distance: at equal distances the earlier one wins.
     const TransitionSpot* best = &spots.front();
@@ -34,7 +34,7 @@ TransitionKind EditorModel::lastTransitionKind() const {
 }
 
 void EditorModel::addTransition(CutTransition::Place place, std::optional<Uuid> into, std::optional<TransitionKind> kind) {
-    if (auto x = TransitionEdits::at(m_storedDocument, place, into)) {
+    if (auto x = TransitionEdits::at(document(), place, into)) {
         // The place has its transition: a different kind changes it, then it is selected.
         if (kind && *kind != x->kind) {
             x->kind = *kind;
@@ -48,12 +48,12 @@ void EditorModel::addTransition(CutTransition::Place place, std::optional<Uuid> 
     added.place = place;
     if (place == CutTransition::Place::cut) added.into = into;
     added.kind = kind.value_or(lastTransitionKind());
-    apply(TransitionEdits::add(m_storedDocument, added), QStringLiteral("Add Transition"));
+    apply(TransitionEdits::add(document(), added), QStringLiteral("Add Transition"));
     setSelectedTransition(added.id);
 }
 
 void EditorModel::setTransition(const CutTransition& x, bool editing) {
-    auto next = TransitionEdits::change(m_storedDocument, x);
+    auto next = TransitionEdits::change(document(), x);
     if (!next) return;
     if (m_settings) m_settings->setString(lastKindKey, rawValue(x.kind));
     if (editing) {
@@ -65,11 +65,9 @@ void EditorModel::setTransition(const CutTransition& x, bool editing) {
 }
 
 void EditorModel::removeTransition(const Uuid& id) {
-    if (!m_storedDocument.transitions) return;
-    apply(TransitionEdits::remove(m_storedDocument, id), QStringLiteral("Delete Transition"));
+    if (!document().transitions) return;
+    apply(TransitionEdits::remove(document(), id), QStringLiteral("Delete Transition"));
 }
-
-// --- QML forms.
 
 QVariant EditorModel::transitionSpot(double t) const {
     const auto spot = nearestTransitionSpot(t);

@@ -47,4 +47,12 @@ private:
     bool m_overClips = false;
 };
 
+// The timeline's own view state, kept by the editor model for the views: the zoom of the time
+// scale, the cut tool, and a cut being dragged.
+struct TimelineView {
+    double zoom = 1;
+    bool cutting = false;
+    bool movingCut = false;
+};
+
 }  // namespace tessary

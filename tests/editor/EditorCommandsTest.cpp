@@ -27,7 +27,7 @@ void useClips(EditorModel& model, std::vector<Segment> clips) {
 TEST(EditorCuts, SnappingFindsTheNearestStartOrEndOfSpeech) {
     Recording r(0, false);
     EditorModel model(r.movie);
-    model.setSoundThreshold(0.2f);
+    model.media().setSoundThreshold(0.2f);
     // t = 0.5 s with 0.1 s of tolerance reads bins 80 to 120.
     auto wave = [](auto loudAt) {
         QList<float> w(400, 0.0f);
@@ -53,7 +53,7 @@ TEST(EditorCuts, SnappingFindsTheNearestStartOrEndOfSpeech) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        model.setWaveform(c.waveform);
+        model.media().setWaveform(c.waveform);
         EXPECT_NEAR(model.snappedCutTime(c.t, c.tolerance), c.expected, 1e-9);
     }
     model.close();
@@ -168,10 +168,12 @@ TEST(EditorCuts, AVolumeDragFeedsTheGainAndLeavesOneStep) {
         EXPECT_FLOAT_EQ(e->gain()->gain(), float(v));
     }
     EXPECT_EQ(e.undo.count(), 0);
+    e.idle();
     EXPECT_FALSE(QFile::exists(r.sidecar(".json")));
     e->setVolume(0.3, false);
     EXPECT_EQ(e.undo.count(), 1);
     EXPECT_EQ(e.undo.undoText(), QStringLiteral("Change Volume"));
+    e.idle();
     EXPECT_TRUE(QFile::exists(r.sidecar(".json")));
     e.undo.undo();
     EXPECT_EQ(e->volume(), 1.0);
@@ -359,6 +361,7 @@ TEST(EditorSettings, NeutralValuesAreStoredAbsentAndADragIsOneStep) {
         e->setLook(look, true);
         EXPECT_EQ(e->lookBox()->value().brightness, b);
     }
+    e.idle();
     EXPECT_FALSE(QFile::exists(r.sidecar(".json")));
     e->setLook(look, false);
     EXPECT_EQ(e.undo.count(), 1);
@@ -508,7 +511,7 @@ TEST(EditorPlaybackSound, ATransitionPreviewPlaysAroundItAndPausesAtItsEnd) {
     EXPECT_TRUE(waitUntil([&] { return e->isPlaying(); }, 5000));
     // 0.7 s long from output 0: it plays for 1.3 s from 0, then pauses with the playhead where
     // the picture stopped (how far the player got in that time depends on the machine's load).
-    EXPECT_TRUE(waitUntil([&] { return !e->isPlaying() && !e->isPreviewingTransition(); }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return !e->isPlaying() && !e->playback().isPreviewingTransition(); }, 8000));
     EXPECT_GT(e->clock()->sourceTime(), 0.0);
     EXPECT_LT(e->clock()->sourceTime(), 1.5);
 

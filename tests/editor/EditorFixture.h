@@ -107,6 +107,10 @@ struct Editor {
     ~Editor() {
         if (model) model->close();
     }
+    // Waits until the model's background work, its saving included, has ended.
+    void idle() {
+        EXPECT_TRUE(waitUntil([&] { return !model->isWorking(); }));
+    }
     EditorModel& operator*() { return *model; }
     EditorModel* operator->() { return model.get(); }
 };

@@ -49,7 +49,7 @@ TEST(EditorStills, TheSilenceThresholdSitsAboveTheQuietPeaks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NEAR(EditorModel::silenceThreshold(c.peaks), c.threshold, 1e-6);
+        EXPECT_NEAR(StillsAndWaveforms::silenceThreshold(c.peaks), c.threshold, 1e-6);
     }
 }
 
@@ -60,7 +60,7 @@ TEST(EditorStills, OpeningReadsTheCameraStillTheWaveformAndTheSourceSizes) {
     EXPECT_TRUE(waitUntil([&] { return !e->waveform().isEmpty() && !e->lookPicture().isNull() && !e->sourceSizes().empty(); }));
     EXPECT_EQ(e->lookPicture().size(), QSize(160, 90));  // never scaled up
     // The fixture's tone is loud throughout: the threshold sits near its level, the camera shows.
-    EXPECT_GT(e->soundThreshold(), 0.04f);
+    EXPECT_GT(e->media().soundThreshold(), 0.04f);
     ASSERT_TRUE(e->lookBox()->voiceValue());
     EXPECT_FALSE(e->lookBox()->voiceValue()->spans.empty());
     EXPECT_EQ(e->sourceSizes().at(FullscreenTarget::screen), (Size{320, 200}));
@@ -82,14 +82,14 @@ TEST(EditorJobs, ThePrivacyAndFaceScansRunOnceSaveAndAreWaitedFor) {
 
     e->setDesktop(hiding(true, true), false);
     EXPECT_TRUE(e->isPrivacyScanning());
-    EXPECT_TRUE(e->isFaceScanning());
+    EXPECT_TRUE(e->jobs().isFaceScanning());
     e->ensurePrivacyScan();
     e->ensureFaceScan();
     bool ended = false;
     e->whenJobsEnd(true, [&] { ended = true; });
     ASSERT_TRUE(waitUntil([&] { return ended; }, 120000));
     EXPECT_FALSE(e->isPrivacyScanning());
-    EXPECT_FALSE(e->isFaceScanning());
+    EXPECT_FALSE(e->jobs().isFaceScanning());
     EXPECT_FALSE(e->privacyScan());
     EXPECT_EQ(*privacyStarts, 1);
     EXPECT_EQ(*faceStarts, 1);
@@ -117,7 +117,7 @@ TEST(EditorJobs, OnlyDesktopRecordingsWhoseStyleAsksAreScannedAndASidecarIsRead)
         Editor e(plain);
         e->setDesktop(hiding(true, true), false);
         EXPECT_FALSE(e->isPrivacyScanning());
-        EXPECT_FALSE(e->isFaceScanning());
+        EXPECT_FALSE(e->jobs().isFaceScanning());
     }
     {
         DesktopRecording r(1.0, true, hiding(true));
@@ -172,14 +172,14 @@ TEST(EditorJobs, VoiceIsolationWritesTheCleanVoiceAndTheEditHearsIt) {
     on.voiceIsolation = true;
     e->apply(on, QStringLiteral("Isolate Voice"));
     EXPECT_TRUE(e->isIsolatingVoice());
-    EXPECT_TRUE(e->voiceIsolationProgress());
+    EXPECT_TRUE(e->jobs().voiceIsolationProgress());
     bool ended = false;
     e->whenJobsEnd(false, [&] { ended = true; });
     ASSERT_TRUE(waitUntil([&] { return ended; }, 60000));
-    EXPECT_FALSE(e->voiceIsolationError());
-    EXPECT_FALSE(e->voiceIsolationProgress());
+    EXPECT_FALSE(e->jobs().voiceIsolationError());
+    EXPECT_FALSE(e->jobs().voiceIsolationProgress());
     EXPECT_TRUE(VoiceIsolation::isReady(r.movie));
-    EXPECT_EQ(e->heardPath(), VoiceIsolation::sidecarPath(r.movie));
+    EXPECT_EQ(EditPlayback::heardPath(e->document(), r.movie), VoiceIsolation::sidecarPath(r.movie));
 }
 
 TEST(EditorJobs, ATranscriptFillsTheCaptionsInOneStepKeepingTheirStyle) {
@@ -245,7 +245,7 @@ TEST(EditorJobs, AStoppedTranscriptWritesNothingOverTheRunAfterIt) {
     const Case cases[] = {
         {"cancelled", [&] { e->cancelTranscript(); }},
         // A view may clear the status without cancelling; the next run still wins.
-        {"status cleared", [&] { e->setTranscribing(std::nullopt); }},
+        {"status cleared", [&] { e->jobs().setTranscribing(std::nullopt); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -180,6 +180,7 @@ TEST(EditorModelLoad, AStoredEditIsUsedOnlyWhenItFitsAndIsNeverLostWhenItDoesNot
         EditDocument next = e.model->document();
         next.volume = 0.7;
         e.model->apply(next, QStringLiteral("Change Volume"));
+        e.idle();
         auto saved = EditStore::load(r.movie);
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->volume, 0.7);
@@ -214,7 +215,7 @@ TEST(EditorModelLoad, ClosingDuringTheFirstRebuildLeavesNothingRunning) {
     EXPECT_FALSE(e.model->isLoaded());
     e.model->close();
     e.idle();
-    EXPECT_FALSE(e.model->hasTimeObserver());
+    EXPECT_FALSE(e.model->playback().hasTimeObserver());
     EXPECT_EQ(e.model->player()->composition(), nullptr);
     EXPECT_FALSE(e.model->isWorking());
 }
@@ -244,6 +245,7 @@ TEST(EditorModelCommit, AnEqualEditChangesNothingAndAVolumeChangeIsOneStepWithou
     // Undo and redo commit the old and the new edit again, without new steps.
     e.undo.undo();
     EXPECT_EQ(e.model->volume(), 1);
+    e.idle();
     EXPECT_EQ(EditStore::load(r.movie)->volume, 1);
     e.undo.redo();
     EXPECT_EQ(e.model->volume(), 0.25);
@@ -277,12 +279,14 @@ TEST(EditorModelCommit, ADragIsOneNamedStepWrittenOnce) {
         live.volume = 1 - i * 0.02;
         e.model->dragUpdate(live, QStringLiteral("Change Volume"));
     }
+    e.idle();
     EXPECT_FALSE(r.editExists());  // live updates never save
     EXPECT_FLOAT_EQ(e.model->gain()->gain(), 0.6f);
     EditDocument final = e.model->document();
     e.model->commitDrag(final, QStringLiteral("Change Volume"));
     EXPECT_EQ(e.undo.count(), 1);
     EXPECT_EQ(e.undo.undoText(), QStringLiteral("Change Volume"));
+    e.idle();
     EXPECT_EQ(EditStore::load(r.movie)->volume, 0.6);
     e.undo.undo();
     EXPECT_EQ(e.model->volume(), 1);  // the value from before the drag
@@ -323,6 +327,7 @@ TEST(EditorModelCommit, FailuresAreReportedAndTheOldPlayerItemIsKept) {
     EditDocument d = e.model->document();
     d.volume = 0.5;
     e.model->apply(d, QStringLiteral("Change Volume"));
+    e.idle();
     EXPECT_TRUE(e.model->saveError().has_value());
 
     // A build that cannot read the recording keeps the composition in place and says so.
@@ -408,7 +413,7 @@ TEST(EditorModelCommit, TheEditRendererDrawsTheFrameAfterAPictureChange) {
     e.idle();
     // The new frame is drawn on the player's own thread; a busy machine takes longer.
     EXPECT_TRUE(waitUntil([&] { return !e.model->player()->currentFrame().isNull(); }));
-    EXPECT_EQ(e.model->player()->currentFrame().width(), int(e.model->renderFormat()->size.width));
+    EXPECT_EQ(e.model->player()->currentFrame().width(), int(e.model->live().renderFormat()->size.width));
     e.model->close();
 }
 

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QSignalSpy>
 
+#include <optional>
+
 using namespace tessary;
 using namespace tessary::editortest;
 
@@ -27,12 +29,14 @@ TEST(EditorSave, AFullDiskIsToldNamingTheFileAndTheStoredEditStays) {
     EditDocument d = e->document();
     d.volume = 0.5;
     e->apply(d, QStringLiteral("Change Volume"));
+    e.idle();
     ASSERT_FALSE(e->saveError().has_value());
     const QByteArray before = *files::readAll(r.sidecar(EditStore::suffix));
     ASSERT_TRUE(disk.fill());
 
     ASSERT_TRUE(d.split(1.0));
     e->apply(d, QStringLiteral("Split"));
+    e.idle();
     ASSERT_TRUE(e->saveError().has_value());
     ASSERT_EQ(notices.count(), 1);
     EXPECT_TRUE(noticeText(notices, 0).contains(QStringLiteral("Clip.mp4.json"))) << noticeText(notices, 0).toStdString();
@@ -42,10 +46,12 @@ TEST(EditorSave, AFullDiskIsToldNamingTheFileAndTheStoredEditStays) {
     // The same failure again is not told twice; once there is room the next change is saved.
     d.volume = 0.25;
     e->apply(d, QStringLiteral("Change Volume"));
+    e.idle();
     EXPECT_EQ(notices.count(), 1);
     disk.makeRoom();
     d.volume = 0.75;
     e->apply(d, QStringLiteral("Change Volume"));
+    e.idle();
     EXPECT_FALSE(e->saveError().has_value());
     EXPECT_EQ(*EditStore::load(r.movie), d);
     e->close();
@@ -61,11 +67,13 @@ TEST(EditorSave, TwoEditorsOfOneRecordingKeepBothEdits) {
     EditDocument cut = first->document();
     ASSERT_TRUE(cut.split(1.5));
     first->apply(cut, QStringLiteral("Split"));
+    first.idle();
     EXPECT_EQ(firstNotices.count(), 0);
 
     EditDocument quiet = second->document();
     quiet.volume = 0.2;
     second->apply(quiet, QStringLiteral("Change Volume"));
+    second.idle();
     ASSERT_EQ(secondNotices.count(), 1);
     EXPECT_TRUE(noticeText(secondNotices, 0).contains(QStringLiteral("Clip.mp4 (changed elsewhere).json")))
         << noticeText(secondNotices, 0).toStdString();
@@ -77,4 +85,65 @@ TEST(EditorSave, TwoEditorsOfOneRecordingKeepBothEdits) {
     EXPECT_EQ(kept->segments.size(), 2u);
     first->close();
     second->close();
+}
+
+// Saving runs off the GUI thread; an edit committed just before the editor goes away is on disk
+// when it is opened again, whether the editor was closed or destroyed without a turn of the
+// event loop.
+TEST(EditorSave, AnEditCommittedJustBeforeTheEditorGoesAwayIsThereWhenItOpensAgain) {
+    struct Case {
+        const char* name;
+        bool destroyWithoutClose;
+    };
+    for (const Case c : {Case{"closed", false}, Case{"destroyed", true}}) {
+        SCOPED_TRACE(c.name);
+        Recording r(2);
+        // A closed editor may live on (its views let go later) while the recording opens again.
+        std::optional<Editor> e;
+        e.emplace(r);
+        EditDocument d = (*e)->document();
+        ASSERT_TRUE(d.split(0.8));
+        (*e)->apply(d, QStringLiteral("Split"));
+        d.volume = 0.3;
+        (*e)->apply(d, QStringLiteral("Change Volume"));
+        const EditDocument last = (*e)->document();
+        if (c.destroyWithoutClose) e->model.reset();
+        else (*e)->close();
+        Editor again(r);
+        EXPECT_EQ(again->document(), last);
+        EXPECT_EQ(*EditStore::load(r.movie), last);
+    }
+}
+
+// Quick commits are written in order: the file ends as the last one, never as an earlier one
+// written after it, and nothing is told.
+TEST(EditorSave, QuickCommitsEndAsTheLastOne) {
+    Recording r(3);
+    Editor e(r);
+    QSignalSpy notices(e.model.get(), &EditorModel::notice);
+    EditDocument d = e->document();
+    for (int i = 1; i <= 40; ++i) {
+        d.volume = 1 - i * 0.02;
+        if (i % 10 == 0) ASSERT_TRUE(d.split(0.05 * i));
+        e->apply(d, QStringLiteral("Change"));
+    }
+    e.idle();
+    EXPECT_EQ(*EditStore::load(r.movie), d);
+    EXPECT_EQ(notices.count(), 0);
+    EXPECT_FALSE(e->saveError().has_value());
+}
+
+// A save that fails while the editor closes is still reported before close() returns.
+TEST(EditorSave, ASaveThatFailsAsTheEditorClosesIsReported) {
+    Recording r(2);
+    Editor e(r);
+    QSignalSpy notices(e.model.get(), &EditorModel::notice);
+    ASSERT_TRUE(QDir().mkpath(r.sidecar(EditStore::suffix)));  // a folder where the file goes
+    EditDocument d = e->document();
+    d.volume = 0.5;
+    e->apply(d, QStringLiteral("Change Volume"));
+    e->close();
+    EXPECT_TRUE(e->saveError().has_value());
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_TRUE(noticeText(notices, 0).contains(QStringLiteral("Clip.mp4.json"))) << noticeText(notices, 0).toStdString();
 }

@@ -73,6 +73,7 @@ TEST(LiveEditorHost, PassesOnTheEditorsNotices) {
     EditDocument d = h.host.editor()->document();
     d.volume = 0.5;
     h.host.editor()->apply(d, QStringLiteral("Change Volume"));
+    ASSERT_TRUE(waitUntil([&] { return !h.host.editor()->isWorking(); }));  // the edit is saved off the GUI thread
     ASSERT_EQ(notices.count(), 1);
     EXPECT_TRUE(notices.at(0).at(0).toString().contains(QStringLiteral("Clip.mp4.json")));
     h.host.close();

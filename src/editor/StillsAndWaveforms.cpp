@@ -1,15 +1,14 @@
-// Reading media of the open recording for the views and the frame renderer: the camera still
-// of the look thumbnails, a camera frame for the crop sheet, the natural sizes of the separate
-// movies, and the voice and song waveforms. The reading runs on the job pool; results land on
-// the GUI thread, where a closed model or a newer load drops them.
-#include "editor/EditorModel.h"
+#include "editor/StillsAndWaveforms.h"
 
 #include "document/SidecarFile.h"
-#include "editor/EditorLog.h"
 #include "effects/MusicLibrary.h"
 #include "effects/Waveform.h"
+#include "layout/CameraRegion.h"
 #include "platform/core/ThreadName.h"
 #include "platform/media/FrameGrabber.h"
+#include "render/VoiceActivity.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +18,7 @@ namespace tessary {
 namespace {
 
 // A picture of the movie at `seconds`, at most `maximum` in size; a null image when none.
-QImage still(const QString& path, double seconds, Size maximum) {
+QImage stillOf(const QString& path, double seconds, Size maximum) {
     FrameGrabber::Options options;
     options.maximumSize = maximum;
     auto grabber = FrameGrabber::open(path, options);
@@ -30,7 +29,7 @@ QImage still(const QString& path, double seconds, Size maximum) {
 }
 
 template <class Work, class Land>
-void runThenLand(QThreadPool& pool, QPointer<EditorModel> self, Work work, Land land) {
+void readThenLand(QThreadPool& pool, QPointer<QObject> self, Work work, Land land) {
     pool.start([self, work = std::move(work), land = std::move(land)]() mutable {
         setCurrentThreadName("app.tessary.editor.jobs");
         lowerCurrentThreadPriority();  // reading media for views never competes with playback
@@ -46,16 +45,38 @@ void runThenLand(QThreadPool& pool, QPointer<EditorModel> self, Work work, Land 
 
 }  // namespace
 
-void EditorModel::loadCameraStill() {
-    // Half-way into the recording, at most 1 s in, cropped to where the camera picture sat.
-    const double t = std::min(sourceDuration() / 2, 1.0);
+StillsAndWaveforms::StillsAndWaveforms(QThreadPool& pool, const std::shared_ptr<const OpenedRecording>& recording,
+                                       QObject* parent)
+    : QObject(parent), m_pool(pool), m_recording(recording) {}
+
+void StillsAndWaveforms::setWaveform(QList<float> peaks) {
+    if (peaks == m_waveform) return;
+    m_waveform = std::move(peaks);
+    emit waveformChanged();
+}
+
+void StillsAndWaveforms::setMusicWaveform(QList<float> peaks) {
+    if (peaks == m_musicWaveform) return;
+    m_musicWaveform = std::move(peaks);
+    emit musicWaveformChanged();
+}
+
+void StillsAndWaveforms::setLookPicture(const QImage& picture) {
+    // Pictures compare by identity: comparing pixels would cost more than the refresh it saves.
+    if (picture.cacheKey() == m_lookPicture.cacheKey()) return;
+    m_lookPicture = picture;
+    emit lookPictureChanged();
+}
+
+void StillsAndWaveforms::loadCameraStill() {
+    const double t = std::min(m_recording->duration().value_or(0.0) / 2, 1.0);
     Rect region{0, 0, 1, 1};
     if (m_recording->cameraTrack && !m_recording->cameraTrack->empty())
         if (auto r = cameraRect(*m_recording->cameraTrack, t)) region = *r;
-    runThenLand(
-        m_jobs.pool(), this,
+    readThenLand(
+        m_pool, this,
         [url = m_recording->moviePath, t, region] {
-            QImage image = still(url, t, Size{540, 960});
+            QImage image = stillOf(url, t, Size{540, 960});
             if (image.isNull()) return image;
             const QRect crop(int(std::lround(region.minX() * image.width())), int(std::lround(region.minY() * image.height())),
                              int(std::lround(region.width() * image.width())),
@@ -67,18 +88,18 @@ void EditorModel::loadCameraStill() {
         });
 }
 
-void EditorModel::cameraFrame(std::function<void(QImage)> done) {
-    runThenLand(
-        m_jobs.pool(), this,
-        [path = sidecar::sidecarPath(m_recording->moviePath, ".camera.mov"), t = m_clock.sourceTime()] {
-            return still(path, t, Size{1920, 1920});
+void StillsAndWaveforms::cameraFrame(double t, std::function<void(QImage)> done) {
+    readThenLand(
+        m_pool, this,
+        [path = sidecar::sidecarPath(m_recording->moviePath, ".camera.mov"), t] {
+            return stillOf(path, t, Size{1920, 1920});
         },
         [done = std::move(done)](QImage image) {
             if (done) done(std::move(image));
         });
 }
 
-float EditorModel::silenceThreshold(const QList<float>& peaks) {
+float StillsAndWaveforms::silenceThreshold(const QList<float>& peaks) {
     if (peaks.isEmpty()) return 0.04f;
     QList<float> sorted = peaks;
     std::sort(sorted.begin(), sorted.end());
@@ -88,29 +109,28 @@ float EditorModel::silenceThreshold(const QList<float>& peaks) {
     return std::max(low + (high - low) * 0.15f, 0.04f);
 }
 
-void EditorModel::loadWaveform() {
+void StillsAndWaveforms::loadWaveform(const QString& heardPath, std::shared_ptr<LookBox> box) {
     // Only the newest load stores its result: an older one may finish later with the sound the
     // user no longer hears.
     const std::uint64_t generation = ++m_waveformGeneration;
-    runThenLand(
-        m_jobs.pool(), this, [path = heardPath()] { return Waveform::load(path); },
-        [this, generation](std::vector<float> peaks) {
+    readThenLand(
+        m_pool, this, [path = heardPath] { return Waveform::load(path); },
+        [this, generation, box = std::move(box)](std::vector<float> peaks) {
             if (m_closed || generation != m_waveformGeneration) return;
             setWaveform(QList<float>(peaks.begin(), peaks.end()));
             if (peaks.empty()) return;  // the threshold and the voice activity stay as they were
             m_soundThreshold = silenceThreshold(m_waveform);
-            m_lookBox->setVoiceValue(VoiceActivity::from(peaks, 200, m_soundThreshold));
+            box->setVoiceValue(VoiceActivity::from(peaks, 200, m_soundThreshold));
         });
 }
 
-void EditorModel::loadMusicWaveform() {
+void StillsAndWaveforms::loadMusicWaveform(const std::optional<MusicSettings>& music) {
     const std::uint64_t generation = ++m_musicWaveformGeneration;
-    const auto music = m_storedDocument.music;
     if (!music) return setMusicWaveform({});
     const auto path = music->songPath(MusicLibrary::musicFolder());
     if (!path) return setMusicWaveform({});
-    runThenLand(
-        m_jobs.pool(), this, [path = *path] { return Waveform::load(path); },
+    readThenLand(
+        m_pool, this, [path = *path] { return Waveform::load(path); },
         [this, generation](std::vector<float> peaks) {
             if (m_closed || generation != m_musicWaveformGeneration) return;
             setMusicWaveform(QList<float>(peaks.begin(), peaks.end()));
