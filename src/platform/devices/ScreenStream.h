@@ -42,6 +42,17 @@ struct ScreenStreamConfiguration {
     // The sound this process plays cannot be told apart in a sink's monitor; the application
     // plays no sound while it records instead.
     bool excludesCurrentProcessAudio = false;
+
+    // Every side from 1 to 16384 pixels, a positive frame interval and, with sound, a positive
+    // rate and channel count; otherwise invalidConfiguration, which every stream refuses.
+    Status<DeviceError> check() const {
+        if (width < 1 || height < 1 || width > 16384 || height > 16384 || minimumFrameInterval.value <= 0 ||
+            minimumFrameInterval.timescale <= 0)
+            return DeviceError{DeviceErrorCode::invalidConfiguration, "size or frame interval out of range"};
+        if (capturesAudio && (sampleRate <= 0 || channelCount <= 0))
+            return DeviceError{DeviceErrorCode::invalidConfiguration, "audio format out of range"};
+        return {};
+    }
 };
 
 // Why a frame was delivered; only `complete` frames carry new content.
