@@ -69,8 +69,7 @@ TEST(StudioWaylandTest, ADualTakeRecordsTheWaylandWindowWithSoundAndEndsWhenShar
     test::FakeEditorHost editor;
     PortalScreenCaptureOptions options;
     options.bus = session.bus();
-    options.loadRestoreToken = [&settings] { return settings.string("screenCastRestoreToken").value_or(std::string()); };
-    options.saveRestoreToken = [&settings](const std::string& t) { settings.setString("screenCastRestoreToken", t); };
+    options.settings = &settings;
     auto service = makePortalScreenCaptureService(options);
     CaptureEngine::Services services;
     services.screens = service;

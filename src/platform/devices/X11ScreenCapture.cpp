@@ -313,16 +313,21 @@ private:
 
 std::shared_ptr<ScreenCaptureService> makeX11ScreenCaptureService() { return std::make_shared<X11ScreenCaptureService>(); }
 
-std::shared_ptr<ScreenCaptureService> ScreenCaptureService::standard() {
+namespace {
+
+std::shared_ptr<ScreenCaptureService> madeStandard(Settings* settings) {
     static std::mutex lock;
     static std::shared_ptr<ScreenCaptureService> service;
     std::lock_guard guard(lock);
     if (!service) {
         switch (currentDisplaySession()) {
-        case DisplaySession::wayland:
+        case DisplaySession::wayland: {
             // Even when the portal is missing: an X11 grab through XWayland would record black.
-            service = makePortalScreenCaptureService();
+            PortalScreenCaptureOptions options;
+            options.settings = settings;
+            service = makePortalScreenCaptureService(std::move(options));
             break;
+        }
         case DisplaySession::x11:
         case DisplaySession::none:
             if (auto x11 = makeX11ScreenCaptureService(); x11->available()) service = x11;
@@ -332,5 +337,10 @@ std::shared_ptr<ScreenCaptureService> ScreenCaptureService::standard() {
     }
     return service;
 }
+
+}  // namespace
+
+std::shared_ptr<ScreenCaptureService> ScreenCaptureService::standard() { return madeStandard(nullptr); }
+std::shared_ptr<ScreenCaptureService> ScreenCaptureService::standard(Settings& settings) { return madeStandard(&settings); }
 
 }  // namespace tessary
