@@ -9,6 +9,7 @@
 #include "app/UpdaterEnvironment.h"
 #include "capture/CaptureEngine.h"
 #include "platform/desktop/ScreenSaverInhibitor.h"
+#include "platform/devices/ScreenStream.h"
 #include "platform/settings/Settings.h"
 #include "studio/Library.h"
 #include "studio/LiveEditorHost.h"
@@ -89,6 +90,9 @@ QString StudioApplication::versionText() {
 
 bool StudioApplication::start() {
     m_scheduler = StudioScheduler::eventLoop();
+    // Before anything uses the screen: the portal's permission to record the same source again
+    // is kept in the settings between runs.
+    (void)ScreenCaptureService::standard(m_settings);
     m_capture = std::make_unique<CaptureEngine>();
     m_engine = std::make_unique<LiveStudioEngine>(*m_capture);
     m_library = std::make_unique<Library>();

@@ -53,20 +53,17 @@ BackgroundJobs::BackgroundJobs(QString moviePath, QObject* parent) : QObject(par
 
 BackgroundJobs::~BackgroundJobs() { m_pool.waitForDone(); }
 
-void BackgroundJobs::setPrivacyScan(std::optional<double> p) {
-    if (m_privacy.progress == p) return;
-    m_privacy.progress = p;
-    emit privacyScanChanged();
+void BackgroundJobs::setPrivacyScan(std::optional<double> p) { setScanProgress(m_privacy, p); }
+void BackgroundJobs::setFaceScan(std::optional<double> p) { setScanProgress(m_face, p); }
+void BackgroundJobs::setScanProgress(Scan& scan, std::optional<double> progress) {
+    if (scan.progress == progress) return;
+    scan.progress = progress;
+    emit(this->*scan.progressChanged)();
 }
-void BackgroundJobs::setFaceScan(std::optional<double> p) {
-    if (m_face.progress == p) return;
-    m_face.progress = p;
-    emit faceScanChanged();
-}
-void BackgroundJobs::setScanError(Scan& scan, std::optional<QString> error, void (BackgroundJobs::*signal)()) {
+void BackgroundJobs::setScanError(Scan& scan, std::optional<QString> error) {
     if (scan.error == error) return;
     scan.error = std::move(error);
-    emit(this->*signal)();
+    emit(this->*scan.errorChanged)();
 }
 void BackgroundJobs::setVoiceIsolationProgress(std::optional<double> p) {
     if (m_voiceProgress == p) return;
@@ -123,86 +120,67 @@ void BackgroundJobs::cancel() {
         if (job) job->stop.request_stop();
 }
 
-// --- The privacy scan: stills of the screen movie every 0.5 s searched for text and faces.
+// --- The scans of a desktop recording: a stored result is read instead of scanning again.
 
-void BackgroundJobs::ensurePrivacyScan(const std::shared_ptr<LookBox>& box) {
-    if (m_cancelled || box->privacyValue() || m_privacy.task) return;
-    if (auto stored = PrivacyStore::load(m_moviePath)) {
-        box->setPrivacyValue(std::move(*stored));
+template <class Track, class Scanner>
+void BackgroundJobs::ensureScan(Scan& scan, const ScanResult<Track>& result, const std::shared_ptr<LookBox>& box,
+                                Scanner scanner) {
+    if (m_cancelled || ((*box).*result.held)() || scan.task) return;
+    if (auto stored = result.load(m_moviePath)) {
+        ((*box).*result.hold)(std::move(*stored));
         emit lookChanged();
         return;
     }
     auto job = std::make_shared<Job>();
-    m_privacy.task = job;
-    setScanError(m_privacy, std::nullopt, &BackgroundJobs::privacyScanErrorChanged);
-    setPrivacyScan(0.0);
+    scan.task = job;
+    setScanError(scan, std::nullopt);
+    setScanProgress(scan, 0.0);
     runJob(
         m_pool, this,
-        [this, job](double fraction) {
-            if (m_privacy.task == job) setPrivacyScan(std::min(fraction, 1.0));
+        [this, &scan, job](double fraction) {
+            if (scan.task == job) setScanProgress(scan, std::min(fraction, 1.0));
         },
-        [screen = sidecar::sidecarPath(m_moviePath, ".screen.mov"), stop = job->stop.get_token()](auto post) {
-            PrivacyScan::Options options;
-            options.step = 0.5;
-            options.maximumSide = 2560;
-            return PrivacyScan::run(
-                screen, options, [&](double f) { post(f); }, stop);
+        [scanner = std::move(scanner), stop = job->stop.get_token()](auto post) {
+            return scanner([&](double f) { post(f); }, stop);
         },
-        [this, job, box](Result<PrivacyTrack, ScanError> track) {
-            m_privacy.task.reset();
-            setPrivacyScan(std::nullopt);
+        [this, &scan, result, job, box](Result<Track, ScanError> track) {
+            scan.task.reset();
+            setScanProgress(scan, std::nullopt);
             const bool stopped = job->stop.stop_requested() || m_cancelled;
             if (track && !stopped) {
-                if (auto saved = PrivacyStore::save(*track, m_moviePath); !saved)
-                    qCWarning(logEditor) << "cannot save the privacy scan:" << saved.error().message();
-                box->setPrivacyValue(std::move(*track));
+                if (auto saved = result.save(*track, m_moviePath); !saved)
+                    qCWarning(logEditor).nospace() << "cannot save the " << scan.name << ": " << saved.error().message();
+                ((*box).*result.hold)(std::move(*track));
                 emit lookChanged();
             } else if (!track && !stopped && track.error().code != ScanError::Code::cancelled) {
-                // Reported so the page and the export can say that nothing is hidden.
-                qCWarning(logEditor) << "privacy scan failed:" << track.error().message() << track.error().detail();
-                setScanError(m_privacy, track.error().message(), &BackgroundJobs::privacyScanErrorChanged);
+                // Reported so the page and the export can say what is not hidden or followed.
+                qCWarning(logEditor).nospace()
+                    << scan.name << " failed: " << track.error().message() << " " << track.error().detail();
+                setScanError(scan, track.error().message());
             }
             endJob(job);
         });
 }
 
-// --- The face scan: the speaker's face followed through the camera movie.
+// The privacy scan: stills of the screen movie every 0.5 s searched for text and faces.
+void BackgroundJobs::ensurePrivacyScan(const std::shared_ptr<LookBox>& box) {
+    const ScanResult<PrivacyTrack> result{&PrivacyStore::load, &PrivacyStore::save, &LookBox::privacyValue,
+                                          &LookBox::setPrivacyValue};
+    ensureScan(m_privacy, result, box, [screen = sidecar::sidecarPath(m_moviePath, ".screen.mov")](auto progress, auto stop) {
+        PrivacyScan::Options options;
+        options.step = 0.5;
+        options.maximumSide = 2560;
+        return PrivacyScan::run(screen, options, progress, stop);
+    });
+}
 
+// The face scan: the speaker's face followed through the camera movie.
 void BackgroundJobs::ensureFaceScan(const std::shared_ptr<LookBox>& box) {
-    if (m_cancelled || box->faceValue() || m_face.task) return;
-    if (auto stored = FaceTrackStore::load(m_moviePath)) {
-        box->setFaceValue(std::move(*stored));
-        emit lookChanged();
-        return;
-    }
-    auto job = std::make_shared<Job>();
-    m_face.task = job;
-    setScanError(m_face, std::nullopt, &BackgroundJobs::faceScanErrorChanged);
-    setFaceScan(0.0);
-    runJob(
-        m_pool, this,
-        [this, job](double fraction) {
-            if (m_face.task == job) setFaceScan(std::min(fraction, 1.0));
-        },
-        [camera = sidecar::sidecarPath(m_moviePath, ".camera.mov"), stop = job->stop.get_token()](auto post) {
-            return FaceScanner::scan(
-                camera, [&](double f) { post(f); }, stop);
-        },
-        [this, job, box](Result<FaceTrack, ScanError> track) {
-            m_face.task.reset();
-            setFaceScan(std::nullopt);
-            const bool stopped = job->stop.stop_requested() || m_cancelled;
-            if (track && !stopped) {
-                if (auto saved = FaceTrackStore::save(*track, m_moviePath); !saved)
-                    qCWarning(logEditor) << "cannot save the face scan:" << saved.error().message();
-                box->setFaceValue(std::move(*track));
-                emit lookChanged();
-            } else if (!track && !stopped && track.error().code != ScanError::Code::cancelled) {
-                qCWarning(logEditor) << "face scan failed:" << track.error().message() << track.error().detail();
-                setScanError(m_face, track.error().message(), &BackgroundJobs::faceScanErrorChanged);
-            }
-            endJob(job);
-        });
+    const ScanResult<FaceTrack> result{&FaceTrackStore::load, &FaceTrackStore::save, &LookBox::faceValue,
+                                       &LookBox::setFaceValue};
+    ensureScan(m_face, result, box, [camera = sidecar::sidecarPath(m_moviePath, ".camera.mov")](auto progress, auto stop) {
+        return FaceScanner::scan(camera, progress, stop);
+    });
 }
 
 // --- Voice isolation: the cleaned-up voice written beside the recording.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "document/Captions.h"
+#include "document/DocumentError.h"
 #include "layout/DesktopStyle.h"
+#include "platform/core/Result.h"
 #include "render/LookBox.h"
 
 #include <QObject>
@@ -100,23 +102,41 @@ private:
     struct Job {
         std::stop_source stop;
     };
-    // A scan's handle (set exactly while it runs), progress and last failure.
+    // A scan's name (for the log), the signals that report it, and its handle (set exactly while
+    // it runs), progress and last failure.
     struct Scan {
+        const char* name;
+        void (BackgroundJobs::*progressChanged)();
+        void (BackgroundJobs::*errorChanged)();
         std::shared_ptr<Job> task;
         std::optional<double> progress;
         std::optional<QString> error;
+    };
+    // Where a scan's result is kept: its file beside the recording, its value in the render state.
+    template <class Track>
+    struct ScanResult {
+        Result<Track, DocumentError> (*load)(const QString& moviePath);
+        Status<DocumentError> (*save)(const Track& track, const QString& moviePath);
+        LookBox::Snapshot<Track> (LookBox::*held)() const;
+        void (LookBox::*hold)(std::optional<Track>);
     };
     struct Waiter {
         std::vector<std::shared_ptr<Job>> jobs;
         std::function<void()> then;
     };
     void endJob(const std::shared_ptr<Job>& job);
-    void setScanError(Scan& scan, std::optional<QString> error, void (BackgroundJobs::*signal)());
+    void setScanProgress(Scan& scan, std::optional<double> progress);
+    void setScanError(Scan& scan, std::optional<QString> error);
+    // Puts the stored result into `box`, or runs `scanner(progress, stop)` on the pool and stores
+    // and shows what it finds; nothing when `box` has a result or the scan runs.
+    template <class Track, class Scanner>
+    void ensureScan(Scan& scan, const ScanResult<Track>& result, const std::shared_ptr<LookBox>& box, Scanner scanner);
 
     const QString m_moviePath;
     bool m_cancelled = false;
-    Scan m_privacy;
-    Scan m_face;
+    Scan m_privacy{
+        "privacy scan", &BackgroundJobs::privacyScanChanged, &BackgroundJobs::privacyScanErrorChanged, {}, {}, {}};
+    Scan m_face{"face scan", &BackgroundJobs::faceScanChanged, &BackgroundJobs::faceScanErrorChanged, {}, {}, {}};
     std::shared_ptr<Job> m_voiceTask;
     std::shared_ptr<Job> m_transcriptTask;
     std::optional<double> m_voiceProgress;

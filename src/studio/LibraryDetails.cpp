@@ -1,6 +1,9 @@
 #include "studio/LibraryDetails.h"
 
+#include "document/EditStore.h"
 #include "platform/media/MovieInfo.h"
+#include "render/EditPreview.h"
+#include "render/OpenedRecording.h"
 #include "studio/ThumbnailCache.h"
 #include "studio/ThumbnailSource.h"
 
@@ -19,54 +22,51 @@ LibraryDetails LibraryDetails::load(const QString& moviePath, const std::optiona
     LibraryDetails details;
     details.stamp = RecordingProbe::changeStamp(moviePath);
 
-    // The header probe reads no frame; it gives the duration and the natural size at once.
-    std::optional<MovieInfo> info;
-    bool probed = false;
-    const auto movie = [&]() -> const std::optional<MovieInfo>& {
-        if (!probed) {
-            probed = true;
-            if (auto p = MovieInfo::probe(moviePath)) info = std::move(*p);
-        }
-        return info;
-    };
-    const auto movieDuration = [&]() -> std::optional<double> {
-        if (!movie() || !movie()->duration.isValid()) return std::nullopt;
-        return movie()->duration.seconds();
-    };
-
-    const std::optional<RecordingKind> trusted = known ? recordingKindFromRaw(known->kind) : std::nullopt;
-    if (trusted) {
-        details.kind = *trusted;
-        details.duration = known->duration ? known->duration : movieDuration();
-    } else {
-        // Sidecars decide most recordings; the movie is opened only when they do not.
-        details.kind = RecordingProbe::detectKind(moviePath, [&]() -> std::optional<RecordingProbe::NaturalSize> {
-            if (!movie()) return std::nullopt;
-            const TrackInfo* video = movie()->firstVideoTrack();
-            if (!video) return std::nullopt;
-            return RecordingProbe::NaturalSize{video->width, video->height};
-        });
-        details.duration = movieDuration();
-    }
-    if (!picture) return details;
-
     const QString cardFile = ThumbnailCache::cacheFile(cacheFolder, moviePath, details.stamp, false);
     const QString heroFile = ThumbnailCache::cacheFile(cacheFolder, moviePath, details.stamp, true);
-    details.thumbnail = ThumbnailCache::read(cardFile);
-    if (large) details.large = ThumbnailCache::read(heroFile);
-    if (!details.thumbnail.isNull() && (!large || !details.large.isNull())) return details;
+    if (picture) details.thumbnail = ThumbnailCache::read(cardFile);
+    if (picture && large) details.large = ThumbnailCache::read(heroFile);
+    const bool makesCard = picture && details.thumbnail.isNull();
+    const bool makesHero = picture && large && details.large.isNull();
 
-    // Each size is made by its own source, as the decoder scales the frame in one step.
+    // Pictures to be made show the edited video when the stored edit changes the picture.
+    std::optional<EditDocument> edit;
+    if (makesCard || makesHero)
+        if (auto stored = EditStore::load(moviePath); stored && changesPicture(*stored)) edit = std::move(*stored);
+
+    // The recording is read once, and only as far as this load needs it: all of it for an edited
+    // video, else its sidecars and its movie's header (which reads no frame).
+    std::optional<OpenedRecording> opened;
+    const auto recording = [&]() -> const OpenedRecording& {
+        if (!opened && edit) opened = OpenedRecording::read(moviePath);
+        if (!opened) {
+            opened = OpenedRecording::readSidecars(moviePath);
+            opened->movie = MovieInfo::probe(moviePath);
+        }
+        return *opened;
+    };
+
+    // An index entry whose kind is known is trusted, and so is its duration; sidecars decide most
+    // other recordings, the movie the rest.
+    const std::optional<RecordingKind> trusted = known ? recordingKindFromRaw(known->kind) : std::nullopt;
+    details.kind = trusted ? *trusted : RecordingProbe::detectKind(recording());
+    details.duration = trusted && known->duration ? known->duration : recording().duration();
+    if (!makesCard && !makesHero) return details;
+
+    // One edited video serves both sizes; each size is drawn by its own source, as the decoder
+    // scales the frame in one step.
+    std::optional<EditPreview::Preview> edited;
+    if (edit) edited = EditPreview::make(std::move(*edit), recording());
     const auto make = [&](int side) -> QImage {
-        auto source = ThumbnailSource::open(moviePath, side, true);
+        auto source = ThumbnailSource::open(moviePath, edited, side, true);
         if (!source) return {};
         return source->picture(source->outputTime(pictureSourceTime));
     };
-    if (details.thumbnail.isNull()) {
+    if (makesCard) {
         details.thumbnail = make(cardSide);
         if (!details.thumbnail.isNull()) (void)ThumbnailCache::write(details.thumbnail, cardFile);
     }
-    if (large && details.large.isNull()) {
+    if (makesHero) {
         details.large = make(heroSide);
         if (!details.large.isNull()) (void)ThumbnailCache::write(details.large, heroFile);
     }

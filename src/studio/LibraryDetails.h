@@ -22,7 +22,9 @@ struct LibraryDetails {
     // whose size matches the file (its kind, when it names one, is trusted; so is its
     // duration). With `picture` the card picture, and with `large` the hero picture too, are
     // read from `cacheFolder` for the current stamp or made from the shown video 0.4 s into
-    // the recording and stored there. Never fails: what cannot be read stays empty.
+    // the recording and stored there (the edited video when the stored edit changes the
+    // picture). The movie's facts and the sidecars are read once a load, and only as far as it
+    // needs them. Never fails: what cannot be read stays empty.
     static LibraryDetails load(const QString& moviePath, const std::optional<LibraryIndexEntry>& known, bool picture,
                                bool large, const QString& cacheFolder);
 };

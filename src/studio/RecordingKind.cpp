@@ -1,14 +1,14 @@
 #include "studio/RecordingKind.h"
 
-#include "document/CameraTrackStore.h"
 #include "document/EditStore.h"
-#include "document/SourceInfo.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieInfo.h"
+#include "render/OpenedRecording.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <span>
 
 namespace tessary {
 
@@ -21,10 +21,12 @@ namespace RecordingProbe {
 
 namespace {
 
-std::optional<NaturalSize> probeNaturalSize(const QString& moviePath) {
-    auto info = MovieInfo::probe(moviePath);
-    if (!info) return std::nullopt;
-    const TrackInfo* video = info->firstVideoTrack();
+struct NaturalSize {
+    int width = 0;
+    int height = 0;
+};
+
+std::optional<NaturalSize> naturalSizeOf(const TrackInfo* video) {
     if (!video) return std::nullopt;
     return NaturalSize{video->width, video->height};
 }
@@ -37,9 +39,10 @@ double modificationSeconds(const QString& path) {
     return double(modified.toMSecsSinceEpoch()) / 1000.0;
 }
 
+// `recording` needs its sidecars only; `naturalSize` is asked when the movie decides.
 template <class SizeOf>
-RecordingKind detect(const QString& moviePath, SizeOf naturalSize) {
-    if (auto sources = SourceStore::load(moviePath); sources && !sources->frames.empty()) {
+RecordingKind detect(const OpenedRecording& recording, SizeOf naturalSize) {
+    if (const auto& sources = recording.sources; sources && !sources->frames.empty()) {
         switch (sources->frames.front().layout.mode) {
         case CaptureMode::dual: return RecordingKind::dual;
         case CaptureMode::desktop: return RecordingKind::desktop;
@@ -47,7 +50,9 @@ RecordingKind detect(const QString& moviePath, SizeOf naturalSize) {
         }
     }
     // A missing or damaged track means none was recorded.
-    const std::vector<CameraRegion> regions = CameraTrackStore::load(moviePath).valueOr({});
+    const std::span<const CameraRegion> regions = recording.cameraTrack
+                                                      ? std::span<const CameraRegion>(*recording.cameraTrack)
+                                                      : std::span<const CameraRegion>();
     // The full-width test runs over every region before the narrow one: a recording that was
     // ever split counts as dual even when it also held a small camera window.
     const auto fullWidthBand = [](const CameraRegion& r) { return r.rect.size.width > 0.999 && r.rect.size.height < 0.999; };
@@ -63,11 +68,14 @@ RecordingKind detect(const QString& moviePath, SizeOf naturalSize) {
 }  // namespace
 
 RecordingKind detectKind(const QString& moviePath) {
-    return detect(moviePath, [&] { return probeNaturalSize(moviePath); });
+    return detect(OpenedRecording::readSidecars(moviePath), [&]() -> std::optional<NaturalSize> {
+        auto info = MovieInfo::probe(moviePath);
+        return info ? naturalSizeOf(info->firstVideoTrack()) : std::nullopt;
+    });
 }
 
-RecordingKind detectKind(const QString& moviePath, const std::function<std::optional<NaturalSize>()>& naturalSize) {
-    return detect(moviePath, naturalSize);
+RecordingKind detectKind(const OpenedRecording& recording) {
+    return detect(recording, [&] { return naturalSizeOf(recording.video()); });
 }
 
 double changeStamp(const QString& moviePath) {

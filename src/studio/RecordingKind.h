@@ -2,10 +2,11 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace tessary {
+
+struct OpenedRecording;
 
 // How a recording was made, as the library shows it. The numbers are stored in the library
 // index, so they never change.
@@ -32,14 +33,10 @@ namespace RecordingProbe {
 //     spans a full-width band) gives dual, else a region narrower than 0.999 gives desktop;
 //  3. the movie's first video track: wider than high gives cameraLandscape, anything else
 //     (taller, square, no track, unreadable movie) cameraVertical.
-// The one-argument form probes the movie when rule 3 is reached; the other asks `naturalSize`
-// then, for a caller that probes the movie anyway (none: no readable video track).
-struct NaturalSize {
-    int width = 0;
-    int height = 0;
-};
+// The path form reads the sidecars and probes the movie only when rule 3 is reached; the other
+// decides from a recording read before (its sources, camera track and movie facts).
 RecordingKind detectKind(const QString& moviePath);
-RecordingKind detectKind(const QString& moviePath, const std::function<std::optional<NaturalSize>()>& naturalSize);
+RecordingKind detectKind(const OpenedRecording& recording);
 
 // A number that changes whenever the movie or its edit document changes: the later of the
 // two files' modification times, in seconds since 1970 (with the fraction); a missing or

@@ -3,10 +3,14 @@
 namespace tessary {
 
 std::optional<ThumbnailSource> ThumbnailSource::open(const QString& moviePath, int maxSide, bool exact) {
+    return open(moviePath, EditPreview::make(moviePath), maxSide, exact);
+}
+
+std::optional<ThumbnailSource> ThumbnailSource::open(const QString& moviePath, std::optional<EditPreview::Preview> edited,
+                                                     int maxSide, bool exact) {
     // The edited video of a recording whose edit changes the picture; edited frames are always
     // the exact ones, as the frame function draws each of them from decoded pictures.
-    if (auto preview = EditPreview::make(moviePath))
-        return ThumbnailSource(EditPreview::Pictures(std::move(*preview)), maxSide);
+    if (edited) return ThumbnailSource(EditPreview::Pictures(std::move(*edited)), maxSide);
     FrameGrabber::Options options;
     options.maximumSize = Size{double(maxSide), double(maxSide)};
     options.tolerance = exact ? GrabTolerance::exact : GrabTolerance::keyFrame;

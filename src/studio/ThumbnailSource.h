@@ -23,6 +23,10 @@ public:
     // asks for the frame shown at each time, otherwise the nearest earlier key frame is
     // enough. None when the movie cannot be opened or has no video track.
     static std::optional<ThumbnailSource> open(const QString& moviePath, int maxSide, bool exact);
+    // The same, for a caller that has made the recording's edited video before (none when the
+    // recording has none): the movie itself is read only without one.
+    static std::optional<ThumbnailSource> open(const QString& moviePath, std::optional<EditPreview::Preview> edited,
+                                               int maxSide, bool exact);
 
     ThumbnailSource(ThumbnailSource&&) noexcept;
     ThumbnailSource& operator=(ThumbnailSource&&) noexcept;

@@ -4,6 +4,7 @@
 
 #include "document/EditStore.h"
 #include "platform/files/Files.h"
+#include "studio/LibraryDetails.h"
 #include "studio/LibraryFixtures.h"
 #include "studio/RecordingKind.h"
 #include "studio/ThumbnailCache.h"
@@ -90,6 +91,52 @@ TEST(LibraryPicturesTest, CardAndHeroPicturesOfAVerticalRecording) {
     const double edited = RecordingProbe::changeStamp(movie);
     EXPECT_TRUE(QFileInfo::exists(ThumbnailCache::cacheFile(f.cache, movie, edited, false)));
     EXPECT_TRUE(QFileInfo::exists(ThumbnailCache::cacheFile(f.cache, movie, edited, true)));
+}
+
+TEST(LibraryPicturesTest, CardAndHeroShowTheEditOfThisVersionOfTheRecording) {
+    TempLibraryFolder f;
+    const QString movie = f.path("Talk.mp4");
+    writeNumberedMovie(movie, 180, 320, 1.0);
+    CameraLook blackAndWhite;
+    blackAndWhite.mono = true;
+    const auto withLook = [&](double end) {
+        EditDocument d(end);
+        d.look = blackAndWhite;
+        return d;
+    };
+    EditDocument volumeOnly(1.0);
+    volumeOnly.volume = 0.5;
+    struct Case {
+        const char* what;
+        std::optional<EditDocument> edit;
+        bool edited;  // the pictures show the edit's black and white
+    };
+    const Case cases[] = {
+        {"no edit", std::nullopt, false},
+        {"an edit that leaves the picture", volumeOnly, false},
+        {"a black and white look", withLook(1.0), true},
+        {"the look of a shorter version of the recording", withLook(0.5), false},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        const QString edit = files::sidecarPath(movie, EditStore::suffix);
+        QFile::remove(edit);
+        if (c.edit) ASSERT_TRUE(EditStore::save(*c.edit, movie).ok()) << c.what;
+        // A cache of its own per case: the edits are saved within the same second.
+        const QString cache = f.dir.filePath(QStringLiteral("Cache%1").arg(++run));
+        const LibraryDetails details = LibraryDetails::load(movie, std::nullopt, true, true, cache);
+        EXPECT_EQ(details.kind, RecordingKind::cameraVertical) << c.what;
+        ASSERT_TRUE(details.duration) << c.what;
+        EXPECT_NEAR(*details.duration, 1.0, 0.01) << c.what;
+        for (const QImage& picture : {details.thumbnail, details.large}) {
+            ASSERT_FALSE(picture.isNull()) << c.what;
+            EXPECT_NEAR(double(picture.width()) / picture.height(), 180.0 / 320, 0.01) << c.what;
+            const QColor centre = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+            const bool grey = std::abs(centre.red() - centre.blue()) < 24;
+            EXPECT_EQ(grey, c.edited) << c.what << " " << centre.name().toStdString();
+            if (!c.edited) EXPECT_EQ(frameNumber(picture), 4) << c.what;  // 0.4 s at 10 frames a second
+        }
+    }
 }
 
 TEST(LibraryPicturesTest, AtMostThreeLoadsAtOnceNewestRequestFirst) {

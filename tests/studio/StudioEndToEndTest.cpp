@@ -1,5 +1,7 @@
 // The studio driven as its page drives it, on the real capture road: the Xvfb screen, a tone
 // played into the null sink as the computer's sound, the real engine, recorder and library.
+#include "FakeEditorHost.h"
+
 #include "studio/Library.h"
 #include "studio/LiveStudioEngine.h"
 #include "studio/PresetStore.h"
@@ -31,19 +33,6 @@ namespace {
 using test::runEventsFor;
 using test::waitUntil;
 
-// The editor as far as this test sees it: which recording was handed over.
-class OpenedRecordings final : public EditorHost {
-public:
-    std::vector<QString> opened;
-    void open(const QString& path) override { opened.push_back(path); }
-    void close() override {}
-    std::optional<double> exportProgress() const override { return std::nullopt; }
-    void saveOptions(const ExportRequest&) override {}
-    void exportEdit(const ExportRequest&, OutputSettings::Codec, const QString&, ExportDone done) override {
-        done(QStringLiteral("no editor"));
-    }
-};
-
 TEST(StudioEndToEndTest, ADualRecordingWithCountdownLandsInTheRecordingsFolder) {
     if (!std::getenv("DISPLAY") || !std::getenv("PULSE_SERVER")) GTEST_SKIP() << "needs the test display and sound server";
     if (!std::getenv("TESSARY_SERIAL_TEST"))
@@ -55,7 +44,7 @@ TEST(StudioEndToEndTest, ADualRecordingWithCountdownLandsInTheRecordingsFolder) 
     Library library(Library::Options{dir.filePath("Recordings"), dir.filePath("Cache"), {}});
     PresetStore presets(settings);
     auto scheduler = StudioScheduler::eventLoop();
-    OpenedRecordings editor;
+    test::FakeEditorHost editor;
     auto engine = std::make_unique<CaptureEngine>();
     auto live = std::make_unique<LiveStudioEngine>(*engine);
     auto model = std::make_unique<StudioModel>(

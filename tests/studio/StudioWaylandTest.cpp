@@ -2,6 +2,8 @@
 // session whose portal picker answers by itself, a changing test window, a tone played into the
 // null sink as the computer's sound, the real engine, recorder and library. The desktop then
 // stops sharing the screen in the middle of the take.
+#include "FakeEditorHost.h"
+
 #include "studio/Library.h"
 #include "studio/LiveStudioEngine.h"
 #include "studio/PresetStore.h"
@@ -26,18 +28,6 @@ namespace {
 
 using test::runEventsFor;
 using test::waitUntil;
-
-class OpenedTakes final : public EditorHost {
-public:
-    std::vector<QString> opened;
-    void open(const QString& path) override { opened.push_back(path); }
-    void close() override {}
-    std::optional<double> exportProgress() const override { return std::nullopt; }
-    void saveOptions(const ExportRequest&) override {}
-    void exportEdit(const ExportRequest&, OutputSettings::Codec, const QString&, ExportDone done) override {
-        done(QStringLiteral("no editor"));
-    }
-};
 
 // Decoded frames of the 1080 × 1920 movie in which more than `share` of the sampled pixels
 // are near the colour.
@@ -76,11 +66,10 @@ TEST(StudioWaylandTest, ADualTakeRecordsTheWaylandWindowWithSoundAndEndsWhenShar
     Library library(Library::Options{dir.filePath("Recordings"), dir.filePath("Cache"), {}});
     PresetStore presets(settings);
     auto scheduler = StudioScheduler::eventLoop();
-    OpenedTakes editor;
+    test::FakeEditorHost editor;
     PortalScreenCaptureOptions options;
     options.bus = session.bus();
-    options.loadRestoreToken = [&settings] { return settings.string("screenCastRestoreToken").value_or(std::string()); };
-    options.saveRestoreToken = [&settings](const std::string& t) { settings.setString("screenCastRestoreToken", t); };
+    options.settings = &settings;
     auto service = makePortalScreenCaptureService(options);
     CaptureEngine::Services services;
     services.screens = service;

@@ -4,6 +4,7 @@
 #include "platform/settings/Settings.h"
 
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,36 @@ TEST(LookPicker, SavingTrimsTheNameAndDeletingKeepsTheBuiltInLooks) {
     p.model.remove(tiles.last().toMap()["id"].toString());
     EXPECT_EQ(p.model.tiles().size(), qsizetype(NamedLook::builtIns().size() + 1));
     EXPECT_EQ(LookPresetStore::load(p.settings).size(), 1u);
+}
+
+TEST(LookPicker, SavedLooksAndTheFoldOutLiveInTheStoreGivenOrInMemory) {
+    QTemporaryDir dir;
+    Settings settings(dir.filePath("settings.json"));
+    ASSERT_TRUE(LookPresetStore::save({NamedLook{Uuid::create(), "Stored", lookWith(0.2), false}}, settings));
+    settings.setBool("lookAdjustExpanded", true);
+    const auto builtIns = qsizetype(NamedLook::builtIns().size());
+
+    // A picker made in a view has no store until the view hands it the page's.
+    LookPickerModel model;
+    model.setPicture(still());
+    ASSERT_TRUE(model.save(QStringLiteral("Unkept")));
+    model.setAdjusting(true);
+    EXPECT_EQ(model.tiles().size(), builtIns + 1);
+    EXPECT_EQ(LookPresetStore::load(settings).size(), 1u) << "nothing reaches a store not given";
+
+    QSignalSpy tiles(&model, &LookPickerModel::tilesChanged);
+    model.setStore(&settings);
+    EXPECT_EQ(tiles.count(), 1);
+    ASSERT_EQ(model.tiles().size(), builtIns + 1);
+    const QString stored = model.tiles().last().toMap()["id"].toString();
+    EXPECT_EQ(model.tiles().last().toMap()["name"].toString(), QStringLiteral("Stored"));
+    EXPECT_FALSE(model.thumbnail(stored).isNull()) << "the stored look gets its thumbnail";
+    EXPECT_TRUE(model.adjusting());
+
+    model.setAdjusting(false);
+    ASSERT_TRUE(model.save(QStringLiteral("Kept")));
+    EXPECT_EQ(settings.boolValue("lookAdjustExpanded"), false);
+    EXPECT_EQ(LookPresetStore::load(settings).size(), 2u);
 }
 
 TEST(LookPicker, ThumbnailsRenderForANewStillOrANewCountOnly) {

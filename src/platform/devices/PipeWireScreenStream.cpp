@@ -24,15 +24,6 @@ void initPipeWireOnce() {
     std::call_once(once, [] { pw_init(nullptr, nullptr); });
 }
 
-Status<DeviceError> validPipeWireConfiguration(const ScreenStreamConfiguration& c) {
-    if (c.width < 1 || c.height < 1 || c.width > 16384 || c.height > 16384 || c.minimumFrameInterval.value <= 0 ||
-        c.minimumFrameInterval.timescale <= 0)
-        return DeviceError{DeviceErrorCode::invalidConfiguration, "size or frame interval out of range"};
-    if (c.capturesAudio && (c.sampleRate <= 0 || c.channelCount <= 0))
-        return DeviceError{DeviceErrorCode::invalidConfiguration, "audio format out of range"};
-    return {};
-}
-
 // Room for the cursor's metadata with a bitmap of up to 256 × 256.
 constexpr int cursorMetaSize(int side) { return int(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + side * side * 4; }
 
@@ -401,7 +392,7 @@ Status<DeviceError> PipeWireScreenStream::startCapture() {
         config = d->config;
         label = d->frameLabel;
     }
-    if (auto v = validPipeWireConfiguration(config); !v) return v;
+    if (auto v = config.check(); !v) return v;
     auto remote = d->source.openRemote ? d->source.openRemote()
                                        : Result<int, DeviceError>(DeviceError{DeviceErrorCode::sharingEnded, "no remote"});
     if (!remote) return remote.error();
@@ -525,7 +516,7 @@ void PipeWireScreenStream::stopCapture() {
 }
 
 Status<DeviceError> PipeWireScreenStream::updateConfiguration(const ScreenStreamConfiguration& configuration) {
-    if (auto v = validPipeWireConfiguration(configuration); !v) return v;
+    if (auto v = configuration.check(); !v) return v;
     bool redraw = false;
     {
         std::lock_guard guard(d->lock);

@@ -43,9 +43,18 @@ public:
           m_loadToken(std::move(options.loadRestoreToken)),
           m_saveToken(std::move(options.saveRestoreToken)),
           m_pointer(std::make_shared<PortalPointer>()) {
-        if (!m_loadToken) m_loadToken = [] { return Settings::standard().string(kRestoreTokenKey).value_or(std::string()); };
-        if (!m_saveToken)
-            m_saveToken = [](const std::string& token) { Settings::standard().setString(kRestoreTokenKey, token); };
+        std::function<std::string()> load;
+        std::function<void(const std::string&)> save;
+        if (Settings* settings = options.settings) {
+            load = [settings] { return settings->string(kRestoreTokenKey).value_or(std::string()); };
+            save = [settings](const std::string& token) { settings->setString(kRestoreTokenKey, token); };
+        } else {
+            auto kept = std::make_shared<std::string>();  // used under m_lock
+            load = [kept] { return *kept; };
+            save = [kept](const std::string& token) { *kept = token; };
+        }
+        if (!m_loadToken) m_loadToken = std::move(load);
+        if (!m_saveToken) m_saveToken = std::move(save);
     }
 
     Status<DeviceError> available() override {

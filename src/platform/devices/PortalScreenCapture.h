@@ -10,13 +10,17 @@
 
 namespace tessary {
 
+class Settings;
+
 struct PortalScreenCaptureOptions {
     // The session bus the desktop portal is on.
     QDBusConnection bus = QDBusConnection::sessionBus();
     // Where the portal's permission to record the same source again without asking is kept
-    // between runs; the settings' "screenCastRestoreToken" when not given.
+    // between runs: these functions, else the "screenCastRestoreToken" of `settings` (which must
+    // outlive the service), else nowhere (the permission lasts as long as the service).
     std::function<std::string()> loadRestoreToken;
     std::function<void(const std::string&)> saveRestoreToken;
+    Settings* settings = nullptr;
 };
 
 // Screen capture on a Wayland session, through the desktop portal's ScreenCast interface and

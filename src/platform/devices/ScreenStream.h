@@ -14,6 +14,8 @@
 
 namespace tessary {
 
+class Settings;
+
 // How finely the server samples the content: best (every pixel) or nominal (one per point).
 // On X11 a point is a pixel, so both read the same pixels.
 enum class CaptureResolution { automatic = 1, best, nominal };
@@ -42,6 +44,17 @@ struct ScreenStreamConfiguration {
     // The sound this process plays cannot be told apart in a sink's monitor; the application
     // plays no sound while it records instead.
     bool excludesCurrentProcessAudio = false;
+
+    // Every side from 1 to 16384 pixels, a positive frame interval and, with sound, a positive
+    // rate and channel count; otherwise invalidConfiguration, which every stream refuses.
+    Status<DeviceError> check() const {
+        if (width < 1 || height < 1 || width > 16384 || height > 16384 || minimumFrameInterval.value <= 0 ||
+            minimumFrameInterval.timescale <= 0)
+            return DeviceError{DeviceErrorCode::invalidConfiguration, "size or frame interval out of range"};
+        if (capturesAudio && (sampleRate <= 0 || channelCount <= 0))
+            return DeviceError{DeviceErrorCode::invalidConfiguration, "audio format out of range"};
+        return {};
+    }
 };
 
 // Why a frame was delivered; only `complete` frames carry new content.
@@ -119,8 +132,14 @@ public:
 
     // By the session (currentDisplaySession()): the desktop portal's service on Wayland, the
     // X11 service on X11; a service whose every call fails with displayServerUnavailable
-    // (and reports it from available()) when neither can be reached.
+    // (and reports it from available()) when neither can be reached. One for the process, made
+    // by the first call of either.
     static std::shared_ptr<ScreenCaptureService> standard();
+    // The same, made now, keeping the portal's permission to record the same source again in
+    // `settings` between runs (which must outlive every use of the screen). The application
+    // calls it once as it starts, before anything uses the screen; made by standard() alone,
+    // the permission lasts for the run.
+    static std::shared_ptr<ScreenCaptureService> standard(Settings& settings);
 
     virtual ScreenCaptureAbilities abilities() { return {}; }
     // Where the pointer is, when this service knows it better than the display server's own

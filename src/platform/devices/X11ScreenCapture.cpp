@@ -23,15 +23,6 @@ namespace {
 using x11::Connection;
 using x11::TopLevel;
 
-Status<DeviceError> validate(const ScreenStreamConfiguration& c) {
-    if (c.width < 1 || c.height < 1 || c.width > 16384 || c.height > 16384 || c.minimumFrameInterval.value <= 0 ||
-        c.minimumFrameInterval.timescale <= 0)
-        return DeviceError{DeviceErrorCode::invalidConfiguration, "size or frame interval out of range"};
-    if (c.capturesAudio && (c.sampleRate <= 0 || c.channelCount <= 0))
-        return DeviceError{DeviceErrorCode::invalidConfiguration, "audio format out of range"};
-    return {};
-}
-
 class X11ScreenStream final : public ScreenStream {
 public:
     X11ScreenStream(ContentFilter filter, ScreenStreamConfiguration config, StopHandler onStop)
@@ -60,7 +51,7 @@ public:
             if (m_running) return DeviceError{DeviceErrorCode::invalidConfiguration, "stream already started"};
             config = m_config;
         }
-        if (auto v = validate(config); !v) return v;
+        if (auto v = config.check(); !v) return v;
         auto x = Connection::open();
         if (!x) return x.error();
         auto grabber = std::make_unique<X11ScreenGrabber>(std::move(*x), m_filter);
@@ -108,7 +99,7 @@ public:
     }
 
     Status<DeviceError> updateConfiguration(const ScreenStreamConfiguration& configuration) override {
-        if (auto v = validate(configuration); !v) return v;
+        if (auto v = configuration.check(); !v) return v;
         {
             std::lock_guard guard(m_lock);
             m_config = configuration;
@@ -262,14 +253,14 @@ public:
                                                                   const ScreenStreamConfiguration& configuration,
                                                                   ScreenStream::StopHandler onStop) override {
         if (!filter.isValid()) return DeviceError{DeviceErrorCode::invalidConfiguration, "empty content filter"};
-        if (auto v = validate(configuration); !v) return v.error();
+        if (auto v = configuration.check(); !v) return v.error();
         return std::unique_ptr<ScreenStream>(new X11ScreenStream(filter, configuration, std::move(onStop)));
     }
 
     Result<Frame, DeviceError> captureImage(const ContentFilter& filter,
                                             const ScreenStreamConfiguration& configuration) override {
         if (!filter.isValid()) return DeviceError{DeviceErrorCode::invalidConfiguration, "empty content filter"};
-        if (auto v = validate(configuration); !v) return v.error();
+        if (auto v = configuration.check(); !v) return v.error();
         auto x = Connection::open();
         if (!x) return x.error();
         X11ScreenGrabber grabber(std::move(*x), filter);
@@ -322,16 +313,21 @@ private:
 
 std::shared_ptr<ScreenCaptureService> makeX11ScreenCaptureService() { return std::make_shared<X11ScreenCaptureService>(); }
 
-std::shared_ptr<ScreenCaptureService> ScreenCaptureService::standard() {
+namespace {
+
+std::shared_ptr<ScreenCaptureService> madeStandard(Settings* settings) {
     static std::mutex lock;
     static std::shared_ptr<ScreenCaptureService> service;
     std::lock_guard guard(lock);
     if (!service) {
         switch (currentDisplaySession()) {
-        case DisplaySession::wayland:
+        case DisplaySession::wayland: {
             // Even when the portal is missing: an X11 grab through XWayland would record black.
-            service = makePortalScreenCaptureService();
+            PortalScreenCaptureOptions options;
+            options.settings = settings;
+            service = makePortalScreenCaptureService(std::move(options));
             break;
+        }
         case DisplaySession::x11:
         case DisplaySession::none:
             if (auto x11 = makeX11ScreenCaptureService(); x11->available()) service = x11;
@@ -341,5 +337,10 @@ std::shared_ptr<ScreenCaptureService> ScreenCaptureService::standard() {
     }
     return service;
 }
+
+}  // namespace
+
+std::shared_ptr<ScreenCaptureService> ScreenCaptureService::standard() { return madeStandard(nullptr); }
+std::shared_ptr<ScreenCaptureService> ScreenCaptureService::standard(Settings& settings) { return madeStandard(&settings); }
 
 }  // namespace tessary

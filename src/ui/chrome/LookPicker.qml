@@ -10,6 +10,8 @@ Column {
     id: picker
     property var look: ({})
     property var picture
+    // The settings store that keeps the saved looks (a model's `tessary::Settings*`).
+    property var store
     signal changed(var look, bool editing)
     spacing: 10
     width: parent ? parent.width : 260
@@ -23,6 +25,12 @@ Column {
         property: "picture"
         value: picker.picture
         when: picker.picture !== undefined && picker.picture !== null
+    }
+    Binding {
+        target: looks
+        property: "store"
+        value: picker.store
+        when: picker.store !== undefined && picker.store !== null
     }
     readonly property LookPickerModel state: looks
 

@@ -25,13 +25,24 @@ QString trimmedName(const QString& name) {
 
 }  // namespace
 
-LookPickerModel::LookPickerModel(QObject* parent) : LookPickerModel(Settings::standard(), parent) {}
+LookPickerModel::LookPickerModel(QObject* parent) : QObject(parent) {}
 
-LookPickerModel::LookPickerModel(Settings& settings, QObject* parent)
-    : QObject(parent),
-      m_settings(settings),
-      m_saved(LookPresetStore::load(settings)),
-      m_adjusting(settings.boolValue(kAdjustingKey).value_or(false)) {}
+LookPickerModel::LookPickerModel(Settings& settings, QObject* parent) : QObject(parent) { setStore(&settings); }
+
+void LookPickerModel::setStore(Settings* settings) {
+    if (settings == m_settings) return;
+    m_settings = settings;
+    if (m_settings) {
+        m_saved = LookPresetStore::load(*m_settings);
+        m_adjusting = m_settings->boolValue(kAdjustingKey).value_or(false);
+    }
+    emit storeChanged();
+    emit tilesChanged();
+    emit adjustingChanged();
+    // Other saved looks may have the same count: their thumbnails are made afresh.
+    m_renderedKey = -1;
+    if (!m_picture.isNull()) renderThumbnails();
+}
 
 void LookPickerModel::setLook(const CameraLook& look) {
     if (look == m_look) return;
@@ -53,7 +64,7 @@ void LookPickerModel::setPicture(const QImage& picture) {
 void LookPickerModel::setAdjusting(bool adjusting) {
     if (adjusting == m_adjusting) return;
     m_adjusting = adjusting;
-    m_settings.setBool(kAdjustingKey, adjusting);
+    if (m_settings) m_settings->setBool(kAdjustingKey, adjusting);
     emit adjustingChanged();
 }
 
@@ -102,7 +113,7 @@ bool LookPickerModel::save(const QString& name) {
     const QString trimmed = trimmedName(name);
     if (trimmed.isEmpty()) return false;
     m_saved.push_back(NamedLook{Uuid::create(), trimmed.toStdString(), m_look, false});
-    LookPresetStore::save(m_saved, m_settings);
+    if (m_settings) LookPresetStore::save(m_saved, *m_settings);
     emit tilesChanged();
     renderThumbnails();
     return true;
@@ -112,7 +123,7 @@ void LookPickerModel::remove(const QString& id) {
     const auto before = m_saved.size();
     std::erase_if(m_saved, [&](const NamedLook& named) { return idText(named) == id; });
     if (m_saved.size() == before) return;
-    LookPresetStore::save(m_saved, m_settings);
+    if (m_settings) LookPresetStore::save(m_saved, *m_settings);
     emit tilesChanged();
     renderThumbnails();
 }

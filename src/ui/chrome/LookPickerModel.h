@@ -2,6 +2,7 @@
 
 #include "layout/CameraLook.h"
 #include "layout/NamedLook.h"
+#include "platform/settings/Settings.h"
 
 #include <QHash>
 #include <QImage>
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace tessary {
-
-class Settings;
 
 // The state behind the look picker: the named looks (built-in, then the user's saved ones),
 // which of them match the current look, their thumbnails rendered from a camera still, and
@@ -35,13 +34,19 @@ class LookPickerModel : public QObject {
     Q_PROPERTY(bool neutral READ neutral NOTIFY lookChanged)
     Q_PROPERTY(bool showsIntensity READ showsIntensity NOTIFY lookChanged)
     Q_PROPERTY(bool adjusting READ adjusting WRITE setAdjusting NOTIFY adjustingChanged)
+    // Where the saved looks and the "Adjust" fold-out's state are kept: the settings store of the
+    // page that shows the picker. Without one they are kept in memory.
+    Q_PROPERTY(tessary::Settings* store READ store WRITE setStore NOTIFY storeChanged)
 
 public:
     static constexpr int thumbnailHeight = 160;
 
     explicit LookPickerModel(QObject* parent = nullptr);
-    // For tests: the store of saved looks and of the "Adjust" fold-out's state.
-    LookPickerModel(Settings& settings, QObject* parent = nullptr);
+    explicit LookPickerModel(Settings& settings, QObject* parent = nullptr);
+
+    Settings* store() const { return m_settings; }
+    // Reads the saved looks and the fold-out's state from the new store.
+    void setStore(Settings* settings);
 
     const CameraLook& look() const { return m_look; }
     void setLook(const CameraLook& look);
@@ -93,6 +98,7 @@ signals:
     void tilesChanged();
     void thumbnailsChanged();
     void adjustingChanged();
+    void storeChanged();
 
 private:
     void renderThumbnails();
@@ -101,7 +107,7 @@ private:
     void forEachLook(Visit&& visit) const;
     const NamedLook* find(const QString& id) const;
 
-    Settings& m_settings;
+    Settings* m_settings = nullptr;
     CameraLook m_look;
     QImage m_picture;
     qint64 m_pictureKey = 0;    // the still's identity (0: none)

@@ -17,6 +17,7 @@ PageScroll {
             width: parent.width
             look: lookPage.page.look
             picture: lookPage.cameraStill
+            store: lookPage.page.preferences
             onChanged: (look, editing) => lookPage.page.setLook(look)
         }
     }

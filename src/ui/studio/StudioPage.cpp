@@ -461,6 +461,12 @@ QVariant StudioPage::cameraStill() const {
 
 bool StudioPage::lookEdited() const { return m_studio && !m_studio->cameraLook().isNeutral(); }
 
+void StudioPage::setPreferences(Settings* preferences) {
+    if (preferences == m_preferences) return;
+    m_preferences = preferences;
+    emit preferencesChanged();
+}
+
 QString StudioPage::preference(const QString& key, const QString& fallback) const {
     if (m_preferences) {
         const auto value = m_preferences->string(key.toStdString());

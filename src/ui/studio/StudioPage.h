@@ -57,6 +57,8 @@ class StudioPage : public QObject {
     Q_PROPERTY(bool hideSelf READ hideSelf NOTIFY outputChanged)
     Q_PROPERTY(QVariantMap look READ look NOTIFY lookChanged)
     Q_PROPERTY(bool lookEdited READ lookEdited NOTIFY lookChanged)
+    // The preference store, where the look picker keeps the saved looks; none in a page without one.
+    Q_PROPERTY(tessary::Settings* preferences READ preferences NOTIFY preferencesChanged)
 
 public:
     explicit StudioPage(QObject* parent = nullptr);
@@ -154,7 +156,8 @@ public:
     // application hands over with setPreferences, in memory without one.
     Q_INVOKABLE QString preference(const QString& key, const QString& fallback) const;
     Q_INVOKABLE void setPreference(const QString& key, const QString& value);
-    void setPreferences(Settings* preferences) { m_preferences = preferences; }
+    Settings* preferences() const { return m_preferences; }
+    void setPreferences(Settings* preferences);
 
     // Names trimmed of spaces and tabs at both ends (line breaks stay).
     static QString trimmedName(const QString& name);
@@ -166,6 +169,7 @@ signals:
     void presetsChanged();
     void outputChanged();
     void lookChanged();
+    void preferencesChanged();
 
 private:
     void connectAll();

@@ -6,6 +6,7 @@
 #include "platform/devices/DisplaySession.h"
 #include "platform/devices/ScreenBufferCopy.h"
 #include "platform/devices/X11ScreenCapture.h"
+#include "platform/settings/Settings.h"
 #include "support/EventWait.h"
 #include "support/WaylandSession.h"
 
@@ -354,6 +355,32 @@ TEST(PortalScreenCaptureTest, TheRestoreTokenSkipsThePickerUntilChoosingAgain) {
     second->chooseAgain();
     EXPECT_TRUE(tokens.current().empty());
     ASSERT_TRUE(second->shareableContent(true, true).ok());
+    EXPECT_EQ(session.pickerShown(), 2);
+}
+
+TEST(PortalScreenCaptureTest, TheRestoreTokenIsKeptInTheSettingsGivenElseForTheServicesLife) {
+    WaylandSession session;
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    QTemporaryDir dir;
+    Settings settings(dir.filePath(QStringLiteral("settings.json")));
+    PortalScreenCaptureOptions kept;
+    kept.bus = session.bus();
+    kept.settings = &settings;
+    {
+        auto first = makePortalScreenCaptureService(kept);
+        ASSERT_TRUE(first->shareableContent(true, true).ok());
+    }
+    ASSERT_EQ(session.pickerShown(), 1);
+    EXPECT_FALSE(settings.string("screenCastRestoreToken").value_or(std::string()).empty());
+    auto second = makePortalScreenCaptureService(kept);
+    ASSERT_TRUE(second->shareableContent(true, true).ok());
+    EXPECT_EQ(session.pickerShown(), 1) << "the settings' token was not used";
+
+    // Without a store a new service asks again.
+    PortalScreenCaptureOptions bare;
+    bare.bus = session.bus();
+    auto third = makePortalScreenCaptureService(bare);
+    ASSERT_TRUE(third->shareableContent(true, true).ok());
     EXPECT_EQ(session.pickerShown(), 2);
 }
 

@@ -3,6 +3,7 @@
 #include "support/Screenshot.h"
 
 #include "editor/EditorModel.h"
+#include "layout/LookPresetStore.h"
 #include "platform/media/MovieInfo.h"
 #include "platform/settings/Settings.h"
 
@@ -158,12 +159,16 @@ TEST(InspectorColumnView, TheClipPaneChangesTheZoomAndTheClipAsOneStepEach) {
 
 TEST(InspectorColumnView, TheCameraPaneShowsTheLookPickerOnTheEditsLook) {
     OpenEditor open;
+    CameraLook mine;
+    mine.vignette = 0.4;
+    ASSERT_TRUE(LookPresetStore::save({NamedLook{Uuid::create(), "Mine", mine, false}}, open.settings));
     QuickPage q;
     q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
     ASSERT_EQ(q.show(kInspectorColumn, {360, 720}), "");
     q.click(q.find("rail_camera"));
     ASSERT_TRUE(waitFor([&] { return q.find("editorLookPicker") != nullptr; }, 2000));
     EXPECT_TRUE(q.waitForTurns());
+    EXPECT_TRUE(waitFor([&] { return q.find("lookTile_Mine") != nullptr; }, 2000)) << "the looks saved in the editor's store";
     EXPECT_EQ(q.find("lookHeader")->property("text").toString(), QString::fromUtf8("Look \u00b7 Off"));
     auto* warm = q.find("lookTile_Warm");
     ASSERT_TRUE(warm);

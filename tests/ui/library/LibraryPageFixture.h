@@ -37,15 +37,20 @@ protected:
         }
     }
 
-    void makePage() {
+    // Starts the studio and the host the pages are made over, its desktop calls noted.
+    void makeHost() {
         start();
         host = std::make_unique<LibraryHost>(model.get(), library.get(), settings.get());
         host->desktop.showItems = [this](const QStringList& paths) { shownInFolder << paths; };
         host->desktop.openFolder = [this](const QString& f) { openedFolders << f; };
         host->desktop.openFile = [this](const QString& f) {
             played << f;
-            return true;
+            return openFileWorks;
         };
+    }
+
+    void makePage() {
+        makeHost();
         page = std::make_unique<LibraryPage>();
         page->setHost(host.get());
     }
@@ -85,6 +90,7 @@ protected:
     QStringList shownInFolder;
     QStringList openedFolders;
     QStringList played;
+    bool openFileWorks = true;  // false: a desktop without a video player
 };
 
 }  // namespace tessary::test

@@ -50,14 +50,7 @@ protected:
     }
 
     void show() {
-        start();
-        host = std::make_unique<LibraryHost>(model.get(), library.get(), settings.get());
-        host->desktop.showItems = [this](const QStringList& paths) { shownInFolder << paths; };
-        host->desktop.openFolder = [this](const QString& f) { openedFolders << f; };
-        host->desktop.openFile = [this](const QString& f) {
-            played << f;
-            return openFileWorks;
-        };
+        makeHost();
         quick = std::make_unique<QuickPage>();
         quick->context()->setContextProperty(QStringLiteral("libraryHost"), host.get());
         ASSERT_EQ(quick->show(kLibraryPage, {1240, 900}), "");
@@ -108,7 +101,6 @@ protected:
         quick->click(item);
     }
 
-    bool openFileWorks = true;
     std::unique_ptr<QuickPage> quick;
 };
 

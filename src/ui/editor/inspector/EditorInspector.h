@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorModel.h"
+#include "platform/settings/Settings.h"
 #include "ui/editor/inspector/InspectorShell.h"
 
 #include <QObject>
@@ -13,8 +14,6 @@
 #include <map>
 
 namespace tessary {
-
-class Settings;
 
 // The editor inspector's column state over the open edit: the rail's panes, the shown pane
 // with its heading and page tabs, the page shown in each pane, the edited marks and the
@@ -44,6 +43,8 @@ class EditorInspector : public QObject {
     Q_PROPERTY(QString lookTitle READ lookTitle NOTIFY changed)
     // Whether the recording keeps where its camera was (older ones do not).
     Q_PROPERTY(bool hasCameraTrack READ hasCameraTrack NOTIFY changed)
+    // The editor's settings store, where the look picker keeps the saved looks; none without an editor.
+    Q_PROPERTY(tessary::Settings* store READ store NOTIFY changed)
 
 public:
     explicit EditorInspector(QObject* parent = nullptr);
@@ -84,6 +85,8 @@ public:
     // lacks it, a divider before the second and third groups.
     Q_INVOKABLE QVariantList speedEntries(double current) const;
     Q_INVOKABLE static QString clock(double seconds);
+    // Where the chosen pane is kept: the editor's settings store; without one nothing is kept.
+    Settings* store() const { return m_editor ? m_editor->settings() : nullptr; }
 
 signals:
     void changed();
@@ -92,9 +95,6 @@ private:
     InspectorShell::Selection selection() const;
     std::vector<EditorPane> rail() const;
     std::optional<EditorPane> stored() const;
-
-    // Where the chosen pane is kept: the editor's settings store; without one nothing is kept.
-    Settings* store() const { return m_editor ? m_editor->settings() : nullptr; }
 
     QPointer<EditorModel> m_editor;
     std::map<EditorPane, int> m_pages;

@@ -27,6 +27,7 @@ Flickable {
             width: parent.width
             look: section.shell.look
             picture: section.editor.lookPicture
+            store: section.shell.store
             onChanged: (look, editing) => section.editor.setLook(look, editing)
         }
         Text {
