@@ -32,6 +32,25 @@ std::uint32_t blendPixels(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
     return lo | (hi << 8);
 }
 
+// out = the sum of 2r + 1 rows of bytes weighted by a symmetric kernel (weights in 1/256, the
+// middle one at r), rounded: mirrored rows are added before they are weighted, and each tap is
+// one pass over a row of 16-bit sums, compiled for AVX2 as well where the processor has it.
+__attribute__((target_clones("avx2", "default"))) void symmetricSum(const std::uint8_t* const* taps,
+                                                                    const std::uint16_t* weights, int r, int length,
+                                                                    std::uint16_t* __restrict sums,
+                                                                    std::uint8_t* __restrict out) {
+    const std::uint16_t middle = weights[r];
+    const std::uint8_t* __restrict centre = taps[r];
+    for (int i = 0; i < length; ++i) sums[i] = std::uint16_t(128 + middle * centre[i]);
+    for (int k = 0; k < r; ++k) {
+        const std::uint16_t wk = weights[k];
+        const std::uint8_t* __restrict a = taps[k];
+        const std::uint8_t* __restrict b = taps[2 * r - k];
+        for (int i = 0; i < length; ++i) sums[i] = std::uint16_t(sums[i] + wk * std::uint16_t(a[i] + b[i]));
+    }
+    for (int i = 0; i < length; ++i) out[i] = std::uint8_t(sums[i] >> 8);
+}
+
 }  // namespace
 
 int TransitionRenderer::continued(int i, int size, Edge edge) {
@@ -60,8 +79,9 @@ void TransitionRenderer::remapped(const Frame& src, const Frame& dst) {
             auto* out = reinterpret_cast<std::uint32_t*>(dst.row(y));
             for (int x = 0; x < W; ++x) {
                 // Bilinear, pixel centres at integers, edges repeated; weights in 1/256.
+                // Clamped to one pixel past the edges, where truncation past -1 is the floor.
                 const float fx = std::clamp(mx[x], -1.0f, float(sw)), fy = std::clamp(my[x], -1.0f, float(sh));
-                const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+                const int ix = int(fx + 1.0f) - 1, iy = int(fy + 1.0f) - 1;
                 const auto wx = std::uint32_t((fx - float(ix)) * 256 + 0.5f),
                            wy = std::uint32_t((fy - float(iy)) * 256 + 0.5f);
                 const int x0 = std::clamp(ix, 0, sw - 1), x1 = std::clamp(ix + 1, 0, sw - 1);
@@ -81,34 +101,36 @@ void TransitionRenderer::lineBlur(const cv::Mat& src, const cv::Mat& dst, double
         return;
     }
     const int W = src.cols, H = src.rows, n = 2 * r + 1;
-    // Sums of n pixels times 2^32 / n, rounded: the mean to within a 2^-24 of a level.
-    const std::uint64_t scale = ((std::uint64_t(1) << 32) + std::uint64_t(n) / 2) / std::uint64_t(n);
-    auto mean = [scale](std::uint32_t sum) { return std::uint8_t((sum * scale + (std::uint64_t(1) << 31)) >> 32); };
+    const float inverse = 1.0f / float(n);
     if (horizontal) {
         // Each row is laid out with r pixels of continuation on both sides, then summed over a
         // sliding window.
         for (auto& line : m_blurLine)
             if (line.size() < std::size_t(W + 2 * r + 1)) line.resize(std::size_t(W + 2 * r + 1));
-        m_bands.run(H, kRowBand, [&](int y0, int y1, int worker) {
+        m_bands.run(H, kRowBand, [&, W, r, n, inverse](int y0, int y1, int worker) {
             std::uint32_t* line = m_blurLine[std::size_t(worker)].data();
             for (int y = y0; y < y1; ++y) {
                 const auto* in = src.ptr<std::uint32_t>(y);
-                for (int i = -r; i < W + r; ++i) {
-                    const int j = continued(i, W, edge);
+                for (int i = -r; i < 0; ++i) {
+                    const int j = continued(i, W, edge), k = continued(W - 1 - i, W, edge);
                     line[i + r] = j < 0 ? 0 : in[j];
+                    line[W - 1 - i + r] = k < 0 ? 0 : in[k];
                 }
-                std::uint32_t sum[4] = {0, 0, 0, 0};
-                auto add = [&](std::uint32_t p, int sign) {
-                    for (int c = 0; c < 4; ++c) sum[c] += std::uint32_t(sign) * ((p >> (8 * c)) & 0xff);
-                };
-                for (int i = 0; i < n; ++i) add(line[i], 1);
+                std::memcpy(line + r, in, std::size_t(W) * 4);
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(line);
+                std::uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+                for (int i = 0; i < n; ++i)
+                    s0 += bytes[4 * i], s1 += bytes[4 * i + 1], s2 += bytes[4 * i + 2], s3 += bytes[4 * i + 3];
                 std::uint8_t* out = const_cast<std::uint8_t*>(dst.ptr<std::uint8_t>(y));
                 for (int x = 0; x < W; ++x) {
-                    for (int c = 0; c < 4; ++c) out[4 * x + c] = mean(sum[c]);
-                    if (x + 1 < W) {
-                        add(line[x + n], 1);
-                        add(line[x], -1);
-                    }
+                    out[4 * x] = std::uint8_t(float(s0) * inverse + 0.5f);
+                    out[4 * x + 1] = std::uint8_t(float(s1) * inverse + 0.5f);
+                    out[4 * x + 2] = std::uint8_t(float(s2) * inverse + 0.5f);
+                    out[4 * x + 3] = std::uint8_t(float(s3) * inverse + 0.5f);
+                    if (x + 1 == W) break;
+                    const std::uint8_t* add = bytes + 4 * (x + n);
+                    const std::uint8_t* drop = bytes + 4 * x;
+                    s0 += add[0] - drop[0], s1 += add[1] - drop[1], s2 += add[2] - drop[2], s3 += add[3] - drop[3];
                 }
             }
         });
@@ -120,7 +142,7 @@ void TransitionRenderer::lineBlur(const cv::Mat& src, const cv::Mat& dst, double
         const int j = continued(y, H, edge);
         return j < 0 ? nullptr : src.ptr<std::uint8_t>(j);
     };
-    m_bands.run(W, kColumnBand, [&](int x0, int x1, int) {
+    m_bands.run(W, kColumnBand, [&, H, r, inverse](int x0, int x1, int) {
         const int b0 = 4 * x0, b1 = 4 * x1;
         std::uint32_t* sum = m_blurSums.data();
         std::fill(sum + b0, sum + b1, 0u);
@@ -129,13 +151,15 @@ void TransitionRenderer::lineBlur(const cv::Mat& src, const cv::Mat& dst, double
                 for (int b = b0; b < b1; ++b) sum[b] += row[b];
         for (int y = 0; y < H; ++y) {
             std::uint8_t* out = const_cast<std::uint8_t*>(dst.ptr<std::uint8_t>(y));
-            for (int b = b0; b < b1; ++b) out[b] = mean(sum[b]);
+            for (int b = b0; b < b1; ++b) out[b] = std::uint8_t(float(sum[b]) * inverse + 0.5f);
             if (y + 1 == H) break;
             const std::uint8_t* in = rowAt(y + r + 1);
             const std::uint8_t* gone = rowAt(y - r);
-            if (in)
+            if (in && gone)
+                for (int b = b0; b < b1; ++b) sum[b] += std::uint32_t(in[b]) - gone[b];
+            else if (in)
                 for (int b = b0; b < b1; ++b) sum[b] += in[b];
-            if (gone)
+            else if (gone)
                 for (int b = b0; b < b1; ++b) sum[b] -= gone[b];
         }
     });
@@ -216,7 +240,7 @@ void TransitionRenderer::gaussian(const Frame& src, const Frame& dst, double sig
                 wide[(std::size_t(by) * W + x) * 4 + c] = w0 * blocks[(by * sw + i0) * 4 + c] +
                                                           w1 * blocks[(by * sw + i1) * 4 + c];
     }
-    m_bands.run(H, kRowBand, [&](int from, int to, int) {
+    m_bands.run(H, kRowBand, [&, W, f, sh](int from, int to, int) {
         for (int y = from; y < to; ++y) {
             const double sy = std::clamp((y + 0.5) / f - 0.5, 0.0, double(sh - 1));
             const int j0 = std::min(int(sy), sh - 1), j1 = std::min(j0 + 1, sh - 1);
@@ -231,53 +255,55 @@ void TransitionRenderer::gaussian(const Frame& src, const Frame& dst, double sig
 
 void TransitionRenderer::smallGaussian(const Frame& src, const Frame& dst, double sigma, float gain) {
     const int W = src.width(), H = src.height();
-    // Separable, at full size, edges repeated, in fixed point: weights in 1/4096, the rows'
-    // results kept in 16 bits with 8 bits of fraction.
+    // Separable, at full size, edges repeated, in fixed point with weights in 1/256: each tap is
+    // one pass over a row of 16-bit sums that vectorises, and each of the two passes rounds to
+    // a level (under a level from the exact blur).
     const int r = sigma > 0 ? std::clamp(int(std::ceil(3 * sigma)), 1, kMaxSmallRadius) : 0;
-    std::array<std::int32_t, 2 * kMaxSmallRadius + 1> w{};
+    std::array<std::uint16_t, 2 * kMaxSmallRadius + 1> w{};
     if (r == 0) {
-        w[0] = 4096;
+        w[0] = 256;
     } else {
         double total = 0;
         std::array<double, 2 * kMaxSmallRadius + 1> g{};
         for (int i = -r; i <= r; ++i) total += g[std::size_t(i + r)] = std::exp(-0.5 * i * i / (sigma * sigma));
         int given = 0;
-        for (int i = 0; i <= 2 * r; ++i) given += w[std::size_t(i)] = int(std::lround(4096 * g[std::size_t(i)] / total));
-        w[std::size_t(r)] += 4096 - given;
+        for (int i = 0; i <= 2 * r; ++i)
+            given += w[std::size_t(i)] = std::uint16_t(std::lround(256 * g[std::size_t(i)] / total));
+        w[std::size_t(r)] = std::uint16_t(w[std::size_t(r)] + 256 - given);
     }
-    const int n = 2 * r + 1;
-    if (m_smallRows.size() < std::size_t(W) * std::size_t(H) * 4) m_smallRows.resize(std::size_t(W) * std::size_t(H) * 4);
+    const int n = 2 * r + 1, bytesPerRow = 4 * W;
+    if (m_smallRows.size() < std::size_t(bytesPerRow) * std::size_t(H))
+        m_smallRows.resize(std::size_t(bytesPerRow) * std::size_t(H));
     for (auto& line : m_blurLine)
         if (line.size() < std::size_t(W + 2 * r)) line.resize(std::size_t(W + 2 * r));
-    m_bands.run(H, kRowBand, [&](int y0, int y1, int worker) {
+    for (auto& sums : m_smallSums)
+        if (sums.size() < std::size_t(bytesPerRow)) sums.resize(std::size_t(bytesPerRow));
+    // The sizes are copied into each band's work: stores through byte pointers could otherwise
+    // change them, as far as the compiler knows, and no loop over them would be vectorised.
+    m_bands.run(H, kRowBand, [&, W, r, n, bytesPerRow](int y0, int y1, int worker) {
         std::uint32_t* line = m_blurLine[std::size_t(worker)].data();
+        std::array<const std::uint8_t*, 2 * kMaxSmallRadius + 1> taps{};
         for (int y = y0; y < y1; ++y) {
             const auto* in = reinterpret_cast<const std::uint32_t*>(src.row(y));
-            for (int i = -r; i < W + r; ++i) line[i + r] = in[std::clamp(i, 0, W - 1)];
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(line);
-            std::uint16_t* out = m_smallRows.data() + std::size_t(y) * W * 4;
-            for (int i = 0; i < 4 * W; ++i) {
-                std::int32_t acc = 0;
-                for (int k = 0; k < n; ++k) acc += w[std::size_t(k)] * bytes[i + 4 * k];
-                out[i] = std::uint16_t((acc + 8) >> 4);
-            }
+            for (int i = 0; i < r; ++i) line[i] = in[0], line[W + r + i] = in[W - 1];
+            std::memcpy(line + r, in, std::size_t(W) * 4);
+            for (int k = 0; k < n; ++k) taps[std::size_t(k)] = reinterpret_cast<const std::uint8_t*>(line + k);
+            symmetricSum(taps.data(), w.data(), r, bytesPerRow, m_smallSums[std::size_t(worker)].data(),
+                         m_smallRows.data() + std::size_t(y) * std::size_t(bytesPerRow));
         }
     });
-    const auto colour = std::int32_t(std::lround(std::clamp(gain, 0.0f, 1.0f) * 65536));
-    m_bands.run(H, kRowBand, [&](int y0, int y1, int) {
-        std::array<const std::uint16_t*, 2 * kMaxSmallRadius + 1> rows{};
+    const auto colour = std::uint32_t(std::lround(std::clamp(gain, 0.0f, 1.0f) * 256));
+    m_bands.run(H, kRowBand, [&, W, H, r, n, bytesPerRow, colour](int y0, int y1, int worker) {
+        std::array<const std::uint8_t*, 2 * kMaxSmallRadius + 1> taps{};
         for (int y = y0; y < y1; ++y) {
             for (int k = 0; k < n; ++k)
-                rows[std::size_t(k)] = m_smallRows.data() + std::size_t(std::clamp(y + k - r, 0, H - 1)) * W * 4;
+                taps[std::size_t(k)] = m_smallRows.data() +
+                                       std::size_t(std::clamp(y + k - r, 0, H - 1)) * std::size_t(bytesPerRow);
             std::uint8_t* out = dst.row(y);
-            for (int i = 0; i < 4 * W; ++i) {
-                std::uint32_t acc = 0;
-                for (int k = 0; k < n; ++k) acc += std::uint32_t(w[std::size_t(k)]) * rows[std::size_t(k)][i];
-                out[i] = std::uint8_t(std::min<std::uint32_t>((acc + (1u << 19)) >> 20, 255));
-            }
-            if (colour != 65536)
+            symmetricSum(taps.data(), w.data(), r, bytesPerRow, m_smallSums[std::size_t(worker)].data(), out);
+            if (colour != 256)
                 for (int x = 0; x < W; ++x)
-                    for (int c = 0; c < 3; ++c) out[4 * x + c] = std::uint8_t((out[4 * x + c] * colour + 32768) >> 16);
+                    for (int c = 0; c < 3; ++c) out[4 * x + c] = std::uint8_t((out[4 * x + c] * colour + 128) >> 8);
         }
     });
 }

@@ -129,9 +129,10 @@ private:
     // of one block row and the blur's weights (all grow only).
     std::vector<float> m_dimBlocks, m_dimAcross, m_dimWide, m_dimKernel;
     std::vector<std::uint32_t> m_dimSums;
-    std::array<std::vector<std::uint32_t>, RowBands::workers> m_blurLine;  // one continued row per core
-    std::vector<std::uint32_t> m_blurSums;                                 // a column blur's running sums
-    std::vector<std::uint16_t> m_smallRows;                                // a narrow blur's rows
+    std::array<std::vector<std::uint32_t>, RowBands::workers> m_blurLine;   // one continued row per core
+    std::vector<std::uint32_t> m_blurSums;                                  // a column blur's running sums
+    std::vector<std::uint8_t> m_smallRows;                                  // a narrow blur's rows blurred across
+    std::array<std::vector<std::uint16_t>, RowBands::workers> m_smallSums;  // a row of its sums per core
 };
 
 }  // namespace tessary
