@@ -132,8 +132,8 @@ void FrameAhead::run() {
         {
             std::lock_guard lock(m_lock);
             if (m_restarted || generation != m_generation) continue;  // superseded while decoding
-            m_jobs.push_back(Job{generation, sequence++, time, first, settings.frameFunction, settings.renderSize,
-                                 std::move(sources)});
+            m_jobs.push_back(
+                Job{generation, sequence++, time, first, settings.frameFunction, settings.renderSize, std::move(sources)});
         }
         sources = {};
         m_work.notify_one();

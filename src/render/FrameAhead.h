@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <map>
 #include <vector>
 
 namespace tessary {
@@ -84,14 +84,14 @@ private:
     std::function<void()> m_ready;
     std::function<void(const MediaError&)> m_failed;
 
-    std::mutex m_lock;  // guards the fields below up to m_thread
+    std::mutex m_lock;               // guards the fields below up to m_thread
     std::condition_variable m_wake;  // the decoding thread's
     std::condition_variable m_work;  // the render workers'
     std::deque<AheadFrame> m_queue;
-    std::deque<Job> m_jobs;                            // decoded, waiting for a worker
-    std::map<std::uint64_t, AheadFrame> m_rendered;    // rendered out of order, by sequence
-    std::uint64_t m_nextSequence = 0;                  // the next one the queue takes
-    int m_rendering = 0;                               // jobs in the workers' hands
+    std::deque<Job> m_jobs;                          // decoded, waiting for a worker
+    std::map<std::uint64_t, AheadFrame> m_rendered;  // rendered out of order, by sequence
+    std::uint64_t m_nextSequence = 0;                // the next one the queue takes
+    int m_rendering = 0;                             // jobs in the workers' hands
     Settings m_settings;
     MediaTime m_restartTime;
     std::uint64_t m_generation = 0;
