@@ -42,6 +42,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,34 @@ void MixSound(benchmark::State& state) {
 }
 BENCHMARK(MixSound)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 
+// Plays the player's composition from its start to its end as a viewer would, waiting in an
+// event loop as the application does (nothing spins): seeks exactly to the start, calls
+// `starting` (where a figure's clocks start), plays, and returns the wall seconds until the
+// player pauses itself at the end of the edit (given up after two minutes).
+double playFromStartToEnd(EditPlayer& player, MediaTime duration, const std::function<void()>& starting) {
+    QEventLoop loop;
+    bool ended = false;
+    const QMetaObject::Connection atEnd = QObject::connect(&player, &EditPlayer::statusChanged, [&] {
+        if (player.status() != PlaybackStatus::paused || ended) return;
+        ended = player.currentFrameTime() >= duration - MediaTime::fromSeconds(0.1, 6000);
+        if (ended) loop.quit();
+    });
+    bool seeked = false;
+    player.seek(MediaTime::zero(6000), SeekTolerance::exact, [&](bool) {
+        seeked = true;
+        loop.quit();
+    });
+    if (!seeked) loop.exec();
+    starting();
+    QElapsedTimer wall;
+    wall.start();
+    player.play();
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    if (!ended) loop.exec();
+    QObject::disconnect(atEnd);
+    return wall.elapsed() / 1000.0;
+}
+
 void PlayEdit(benchmark::State& state) {
     const QString movie = recording(QStringLiteral("portrait.mp4"), 1080, 1920, 30, 60);
     if (movie.isEmpty()) {
@@ -187,28 +216,9 @@ void PlayEdit(benchmark::State& state) {
             state.SkipWithError("player refused the composition");
             return;
         }
-        // Waits sleep in an event loop, as the application's do; nothing spins.
-        QEventLoop loop;
-        // The player pauses itself at the end of the edit.
-        bool ended = false;
-        QObject::connect(&player, &EditPlayer::statusChanged, [&] {
-            if (player.status() != PlaybackStatus::paused || ended) return;
-            ended = player.currentFrameTime() >= edit->composition->duration() - MediaTime::fromSeconds(0.1, 6000);
-            if (ended) loop.quit();
-        });
-        bool seeked = false;
-        player.seek(MediaTime::zero(6000), SeekTolerance::exact, [&](bool) {
-            seeked = true;
-            loop.quit();
-        });
-        if (!seeked) loop.exec();
-        const double cpu0 = bench::processCpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        player.play();
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        if (!ended) loop.exec();
-        const double seconds = wall.elapsed() / 1000.0;
+        double cpu0 = 0;
+        const double seconds = playFromStartToEnd(player, edit->composition->duration(),
+                                                  [&] { cpu0 = bench::processCpuSeconds(); });
         state.SetIterationTime(seconds);
         state.counters["late_frames"] = double(player.droppedFrames());
         state.counters["shown_frames"] = double(player.shownFrames());
@@ -248,8 +258,6 @@ void PlayTransitions(benchmark::State& state) {
             state.SkipWithError("player refused the composition");
             return;
         }
-        QEventLoop loop;
-        bool ended = false;
         struct Shown {
             double time, at;  // the frame's output time; the player's clock when it was shown
         };
@@ -257,25 +265,11 @@ void PlayTransitions(benchmark::State& state) {
         QObject::connect(&player, &EditPlayer::frameChanged, [&] {
             shownTimes.push_back({player.currentFrameTime().seconds(), player.currentTime().seconds()});
         });
-        QObject::connect(&player, &EditPlayer::statusChanged, [&] {
-            if (player.status() != PlaybackStatus::paused || ended) return;
-            ended = player.currentFrameTime() >= edit->composition->duration() - MediaTime::fromSeconds(0.1, 6000);
-            if (ended) loop.quit();
+        double cpu0 = 0;
+        const double seconds = playFromStartToEnd(player, edit->composition->duration(), [&] {
+            shownTimes.clear();
+            cpu0 = bench::processCpuSeconds();
         });
-        bool seeked = false;
-        player.seek(MediaTime::zero(6000), SeekTolerance::exact, [&](bool) {
-            seeked = true;
-            loop.quit();
-        });
-        if (!seeked) loop.exec();
-        shownTimes.clear();
-        const double cpu0 = bench::processCpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        player.play();
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        if (!ended) loop.exec();
-        const double seconds = wall.elapsed() / 1000.0;
         state.SetIterationTime(seconds);
         // Per kind: the grid frames of its window, and those of them that were shown.
         int missedAll = 0, worst = 0;

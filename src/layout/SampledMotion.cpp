@@ -546,7 +546,8 @@ void SampledMotion::average(const Frame& src, const Frame& dst, std::span<const 
         }
     }
     for (int w = 0; w < 2; ++w) {
-        if (int(m_sums[w].size()) < 4 * job.workWidth) m_sums[w].resize(std::size_t(4 * job.workWidth));
+        // A row of the grid, or of the part redone at full size, which may be wider.
+        if (int(m_sums[w].size()) < 4 * W) m_sums[w].resize(std::size_t(4 * W));
         if (int(m_line[w].size()) < job.workWidth) m_line[w].resize(std::size_t(job.workWidth));
         job.sums[w] = m_sums[w].data();
         job.lines[w] = m_line[w].data();

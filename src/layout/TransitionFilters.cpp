@@ -39,89 +39,8 @@ double toSrgb(double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v
 }  // namespace
 
 void TransitionRenderer::dimmed(const Frame& src, const Frame& dst, double k) {
-    // A blur this wide is worked on blocks of f × f pixels (about 2 to 3 pixels of sigma remain
-    // on them), as image::gaussianBlur does, but in buffers kept from frame to frame and with the
-    // enlargement and the dimming in one pass: 22 % of the colour, alpha kept (premultiplied
-    // components scale alike).
-    const double sigma = 50 * k;
-    const int f = int(std::min(sigma / 2, 1e6));
-    const int W = src.width(), H = src.height();
-    if (f < 2 || W < 2 * f || H < 2 * f) {
-        image::gaussianBlur(src, dst, sigma);
-        cv::Mat out = mat(dst);
-        cv::multiply(out, cv::Scalar(0.22, 0.22, 0.22, 1), out);
-        return;
-    }
-    const int sw = (W + f - 1) / f, sh = (H + f - 1) / f;
-    auto grow = [](auto& v, std::size_t n) {
-        if (v.size() < n) v.resize(n);
-        return v.data();
-    };
-    float* blocks = grow(m_dimBlocks, std::size_t(sw * sh * 4));
-    float* across = grow(m_dimAcross, std::size_t(sw * sh * 4));
-    std::uint32_t* acc = grow(m_dimSums, std::size_t(sw * 4));
-    // Block means; the partial blocks at the right and bottom edges by their own pixel count.
-    for (int by = 0; by < sh; ++by) {
-        std::fill(acc, acc + 4 * sw, 0u);
-        const int y0 = by * f, y1 = std::min(y0 + f, H);
-        for (int y = y0; y < y1; ++y) {
-            const std::uint8_t* row = src.row(y);
-            for (int bx = 0; bx < sw; ++bx) {
-                const int x1 = std::min((bx + 1) * f, W);
-                std::uint32_t b = 0, g = 0, r = 0, a = 0;
-                for (int x = bx * f; x < x1; ++x)
-                    b += row[4 * x], g += row[4 * x + 1], r += row[4 * x + 2], a += row[4 * x + 3];
-                acc[4 * bx] += b, acc[4 * bx + 1] += g, acc[4 * bx + 2] += r, acc[4 * bx + 3] += a;
-            }
-        }
-        for (int bx = 0; bx < sw; ++bx) {
-            const float n = float((std::min((bx + 1) * f, W) - bx * f) * (y1 - y0));
-            for (int c = 0; c < 4; ++c) blocks[(by * sw + bx) * 4 + c] = float(acc[4 * bx + c]) / n;
-        }
-    }
-    // The rest of the Gaussian on the blocks: the box and the bilinear tent of the two size
-    // changes add a variance of f²/4, which is left out. Edges repeated.
-    const double s = std::sqrt(std::max(0.25, sigma * sigma / double(f * f) - 0.25));
-    const int r = int(std::ceil(3 * s));
-    float* kernel = grow(m_dimKernel, std::size_t(2 * r + 1));
-    double total = 0;
-    for (int i = -r; i <= r; ++i) total += kernel[i + r] = float(std::exp(-0.5 * i * i / (s * s)));
-    for (int i = 0; i <= 2 * r; ++i) kernel[i] = float(kernel[i] / total);
-    for (int by = 0; by < sh; ++by)
-        for (int bx = 0; bx < sw; ++bx)
-            for (int c = 0; c < 4; ++c) {
-                float v = 0;
-                for (int i = -r; i <= r; ++i) v += kernel[i + r] * blocks[(by * sw + std::clamp(bx + i, 0, sw - 1)) * 4 + c];
-                across[(by * sw + bx) * 4 + c] = v;
-            }
-    for (int by = 0; by < sh; ++by)
-        for (int bx = 0; bx < sw; ++bx)
-            for (int c = 0; c < 4; ++c) {
-                float v = 0;
-                for (int i = -r; i <= r; ++i) v += kernel[i + r] * across[(std::clamp(by + i, 0, sh - 1) * sw + bx) * 4 + c];
-                blocks[(by * sw + bx) * 4 + c] = v * (c == 3 ? 1.0f : 0.22f);
-            }
-    // Enlarged bilinearly, block centres at the centres of whole blocks: each block row is first
-    // widened to the frame's width, then every frame row mixes its two block rows.
-    float* wide = grow(m_dimWide, std::size_t(sh) * std::size_t(W) * 4);
-    for (int x = 0; x < W; ++x) {
-        const double sx = std::clamp((x + 0.5) / f - 0.5, 0.0, double(sw - 1));
-        const int i0 = std::min(int(sx), sw - 1), i1 = std::min(i0 + 1, sw - 1);
-        const float w1 = float(sx - i0), w0 = 1 - w1;
-        for (int by = 0; by < sh; ++by)
-            for (int c = 0; c < 4; ++c)
-                wide[(std::size_t(by) * W + x) * 4 + c] = w0 * blocks[(by * sw + i0) * 4 + c] +
-                                                          w1 * blocks[(by * sw + i1) * 4 + c];
-    }
-    for (int y = 0; y < H; ++y) {
-        const double sy = std::clamp((y + 0.5) / f - 0.5, 0.0, double(sh - 1));
-        const int j0 = std::min(int(sy), sh - 1), j1 = std::min(j0 + 1, sh - 1);
-        const float w1 = float(sy - j0), w0 = 1 - w1;
-        const float* a = wide + std::size_t(j0) * W * 4;
-        const float* b = wide + std::size_t(j1) * W * 4;
-        std::uint8_t* o = dst.row(y);
-        for (int i = 0; i < 4 * W; ++i) o[i] = std::uint8_t(w0 * a[i] + w1 * b[i] + 0.5f);
-    }
+    // 22 % of the colour, alpha kept (premultiplied components scale alike).
+    gaussian(src, dst, 50 * k, 0.22f);
 }
 
 void TransitionRenderer::shiftedHorizontally(const cv::Mat& src, const cv::Mat& dst, double dx) {
@@ -183,8 +102,7 @@ void TransitionRenderer::glitched(const Frame& frame, double amount, double mome
         if (bottom <= top) continue;
         const cv::Mat band = mat(frame).rowRange(top, bottom);
         cv::Mat torn = mat(m_work).rowRange(0, bottom - top);
-        const cv::Matx23d shift(1, 0, dx, 0, 1, 0);
-        cv::warpAffine(band, torn, shift, torn.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        shiftedHorizontally(band, torn, dx);
         image::composite(m_work.view(Rect(0, 0, W, bottom - top)), frame, {0, double(top)});
     }
 }
@@ -223,7 +141,7 @@ void TransitionRenderer::flash(const Frame& frame, double u) {
 
 void TransitionRenderer::blurred(const Frame& frame, double u, double k) {
     Frame& blurry = scratch(m_work, frame.width(), frame.height());
-    image::gaussianBlur(frame, blurry, k * 60 * std::pow(u, 1.7));
+    gaussian(frame, blurry, k * 60 * std::pow(u, 1.7));
     scaledAboutCentre(blurry, frame, 1 + 0.12 * u * u);
 }
 
@@ -273,7 +191,7 @@ void TransitionRenderer::sliced(const Frame& frame, double x, double k) {
         cv::Mat middle = in.rowRange(r, H + r);
         slice.copyTo(middle);
         cv::Mat out = m_sliceOut(cv::Rect(0, 0, sw, H + 2 * r));
-        cv::blur(in, out, cv::Size(1, 2 * r + 1), cv::Point(-1, -1), cv::BORDER_CONSTANT | cv::BORDER_ISOLATED);
+        lineBlur(in, out, r, false, Edge::transparent);
         const Frame blurredSlice = Frame::wrap(out.data, sw, H + 2 * r, int(out.step), nullptr);
         image::composite(blurredSlice, frame, {double(x0), double(shift - r)});
     }
@@ -364,9 +282,8 @@ void TransitionRenderer::twirled(const Frame& frame, double x, double k) {
         }
     }
     Frame& twisted = scratch(m_work, W, H);
-    cv::Mat out = mat(twisted);
-    cv::remap(mat(frame), out, m_mapX, m_mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-    image::gaussianBlur(twisted, frame, 10 * k * u * u * zoom);
+    remapped(frame, twisted);
+    gaussian(twisted, frame, 10 * k * u * u * zoom);
 }
 
 void TransitionRenderer::stretched(const Frame& frame, double u, double k) {
@@ -374,17 +291,14 @@ void TransitionRenderer::stretched(const Frame& frame, double u, double k) {
     const double u3 = u * u * u;
     const double sx = 16 * u3 + 1;
     const double cx = W / 2.0;
-    const cv::Matx23d map(sx, 0, cx * (1 - sx), 0, 1, 0);
+    const cv::Matx33d map(sx, 0, cx * (1 - sx), 0, 1, 0, 0, 0, 1);
     if (u3 > 0.01) {
         Frame& wide = scratch(m_work, W, H);
-        cv::Mat out = mat(wide);
-        cv::warpAffine(mat(frame), out, map, out.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-        lineBlur(out, mat(frame), 160 * k * u3, true, cv::BORDER_REPLICATE);
+        warped(frame, wide, map, false, true);
+        lineBlur(mat(wide), mat(frame), 160 * k * u3, true, Edge::repeat);
         return;
     }
-    const Frame& src = source(frame);
-    cv::Mat out = mat(frame);
-    cv::warpAffine(mat(src), out, map, out.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    warped(source(frame), frame, map, false, true);
 }
 
 void TransitionRenderer::kaleidoscope(const Frame& frame, double x) {
@@ -430,8 +344,7 @@ void TransitionRenderer::kaleidoscope(const Frame& frame, double x) {
         }
     }
     Frame& mirrored = scratch(m_work, W, H);
-    cv::Mat out = mat(mirrored);
-    cv::remap(mat(frame), out, m_mapX, m_mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    remapped(frame, mirrored);
     if (toPlain <= 0) {
         image::copy(mirrored, frame);
         return;

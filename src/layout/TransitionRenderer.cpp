@@ -11,10 +11,11 @@
 #include <cmath>
 #include <numbers>
 
-// How the moving kinds are drawn: whip and lift move the picture with one OpenCV warp (wrapped
-// at the edges, since the picture is tiled, so moving it never uncovers empty space). The
-// sampled kinds average their moved copies with SampledMotion, which samples the source
-// straight into sums, with as many samples and at the size the distance travelled needs.
+// How the moving kinds are drawn: whip and lift move the picture with one warp (wrapped at the
+// edges, since the picture is tiled, so moving it never uncovers empty space). The sampled kinds
+// average their moved copies with SampledMotion, which samples the source straight into sums,
+// with as many samples and at the size the distance travelled needs; a single warp is its
+// one-sample case.
 
 namespace tessary {
 
@@ -27,7 +28,6 @@ struct TransitionRenderer::Motion {
 namespace {
 
 constexpr int kSamples = 20;
-constexpr int kBandRows = 48;
 
 cv::Matx33d translation(double x, double y) { return {1, 0, x, 0, 1, y, 0, 0, 1}; }
 cv::Matx33d aboutCentre(const cv::Matx33d& m, double cx, double cy) {
@@ -166,83 +166,6 @@ TransitionRenderer::Motion TransitionRenderer::motion(TransitionKind kind, doubl
     return m;
 }
 
-const cv::Mat& TransitionRenderer::tiledSource(const cv::Mat& src, std::span<Motion> motions) {
-    // Where the samples read, in source pixels: the frame's corners mapped back through each.
-    const double W = src.cols, H = src.rows;
-    double minX = 0, minY = 0, maxX = W, maxY = H;
-    for (const Motion& m : motions) {
-        const cv::Matx33d back = m.map.inv();
-        for (const cv::Vec3d& corner : {cv::Vec3d(0, 0, 1), cv::Vec3d(W, 0, 1), cv::Vec3d(0, H, 1), cv::Vec3d(W, H, 1)}) {
-            const cv::Vec3d p = back * corner;
-            if (!(std::abs(p[2]) > 1e-9)) return src;
-            minX = std::min(minX, p[0] / p[2]);
-            maxX = std::max(maxX, p[0] / p[2]);
-            minY = std::min(minY, p[1] / p[2]);
-            maxY = std::max(maxY, p[1] / p[2]);
-        }
-    }
-    const int left = int(std::ceil(-minX)) + 2, right = int(std::ceil(maxX - W)) + 2;
-    const int top = int(std::ceil(-minY)) + 2, bottom = int(std::ceil(maxY - H)) + 2;
-    // Beyond one picture's size on a side the wrapped border of the warp itself is used.
-    if (!(left <= src.cols && right <= src.cols && top <= src.rows && bottom <= src.rows)) return src;
-    const int rows = src.rows + top + bottom, cols = src.cols + left + right;
-    if (m_tiled.rows < rows || m_tiled.cols < cols)
-        m_tiled.create(std::max(rows, m_tiled.rows), std::max(cols, m_tiled.cols), CV_8UC4);
-    m_tiledView = m_tiled(cv::Rect(0, 0, cols, rows));
-    cv::copyMakeBorder(src, m_tiledView, top, bottom, left, right, cv::BORDER_WRAP);
-    for (Motion& m : motions) {
-        m.map = m.map * translation(-left, -top);
-        m.tiled = false;
-    }
-    return m_tiledView;
-}
-
-void TransitionRenderer::averageMotions(const cv::Mat& source, const cv::Mat& dst, std::span<Motion> motions) {
-    // A tiled picture is read from a copy with its wrapped surroundings drawn out, because the
-    // warps' own wrapping border is computed pixel by pixel.
-    const bool tiled = std::any_of(motions.begin(), motions.end(), [](const Motion& m) { return m.tiled; });
-    const cv::Mat& src = tiled ? tiledSource(source, motions) : source;
-    const int n = int(motions.size());
-    const int W = dst.cols, H = dst.rows;
-    if (n == 1) {
-        const Motion& m = motions[0];
-        const int border = m.tiled ? cv::BORDER_WRAP : cv::BORDER_CONSTANT;
-        if (m.perspective) cv::warpPerspective(src, dst, m.map, dst.size(), cv::INTER_LINEAR, border, cv::Scalar::all(0));
-        else
-            cv::warpAffine(src, dst, cv::Mat(m.map).rowRange(0, 2), dst.size(), cv::INTER_LINEAR, border, cv::Scalar::all(0));
-        return;
-    }
-    m_strip.create(kBandRows, W, CV_8UC4);
-    m_sums.create(kBandRows, W * 4, CV_16UC1);
-    const double scale = 1.0 / n;
-    for (int y0 = 0; y0 < H; y0 += kBandRows) {
-        const int rows = std::min(kBandRows, H - y0);
-        cv::Mat strip = m_strip.rowRange(0, rows);
-        // Frame rows y0 ... y0 + rows of every sample, warped straight into the band.
-        const cv::Matx33d toBand = translation(0, -y0);
-        for (int i = 0; i < n; ++i) {
-            const Motion& m = motions[std::size_t(i)];
-            const int border = m.tiled ? cv::BORDER_WRAP : cv::BORDER_CONSTANT;
-            const cv::Matx33d map = toBand * m.map;
-            if (m.perspective)
-                cv::warpPerspective(src, strip, map, strip.size(), cv::INTER_LINEAR, border, cv::Scalar::all(0));
-            else
-                cv::warpAffine(src, strip, cv::Mat(map).rowRange(0, 2), strip.size(), cv::INTER_LINEAR, border,
-                               cv::Scalar::all(0));
-            for (int r = 0; r < rows; ++r) {
-                const std::uint8_t* from = strip.ptr<std::uint8_t>(r);
-                std::uint16_t* sum = m_sums.ptr<std::uint16_t>(r);
-                if (i == 0)
-                    for (int v = 0; v < W * 4; ++v) sum[v] = from[v];
-                else
-                    for (int v = 0; v < W * 4; ++v) sum[v] = std::uint16_t(sum[v] + from[v]);
-            }
-        }
-        cv::Mat out(rows, W * 4, CV_8UC1, const_cast<std::uint8_t*>(dst.ptr<std::uint8_t>(y0)), dst.step);
-        m_sums.rowRange(0, rows).convertTo(out, CV_8U, scale);
-    }
-}
-
 void TransitionRenderer::whipOrLift(const Frame& frame, TransitionKind kind, double x, double d) {
     const bool whip = kind == TransitionKind::whip;
     const double S = whip ? frame.width() : frame.height();
@@ -261,14 +184,13 @@ void TransitionRenderer::whipOrLift(const Frame& frame, TransitionKind kind, dou
 
     const Frame& src = source(frame);
     const Motion m = motion(kind, x, frame.width(), frame.height());
-    std::array<Motion, 1> one{m};
     if (b > 2 * k) {
         Frame& moved = scratch(m_work, frame.width(), frame.height());
-        averageMotions(mat(src), mat(moved), one);
+        warped(src, moved, m.map, m.tiled, false);
         // The moved picture is tiled, so the blur continues across the wrapped edges.
-        lineBlur(mat(moved), mat(frame), b / 2, whip, cv::BORDER_WRAP);
+        lineBlur(mat(moved), mat(frame), b / 2, whip, Edge::wrap);
     } else {
-        averageMotions(mat(src), mat(frame), one);
+        warped(src, frame, m.map, m.tiled, false);
     }
 }
 
@@ -294,31 +216,9 @@ void TransitionRenderer::sampled(const Frame& frame, TransitionKind kind, double
     m_motion.average(src, frame, used);
 }
 
-void TransitionRenderer::lineBlur(const cv::Mat& src, const cv::Mat& dst, double radius, bool horizontal, int border) {
-    const int r = int(std::lround(std::min(radius, 1e5)));
-    if (!(r >= 1)) {
-        if (src.data != dst.data) src.copyTo(dst);
-        return;
-    }
-    // The picture with r pixels of continuation on both sides of the blurred axis, in a buffer
-    // that only grows; the box filter of the inner part then reads real neighbours past the edges.
-    const int padX = horizontal ? r : 0, padY = horizontal ? 0 : r;
-    const int rows = src.rows + 2 * padY, cols = src.cols + 2 * padX;
-    if (m_padded.rows < rows || m_padded.cols < cols)
-        m_padded.create(std::max(rows, m_padded.rows), std::max(cols, m_padded.cols), CV_8UC4);
-    cv::Mat padded = m_padded(cv::Rect(0, 0, cols, rows));
-    cv::copyMakeBorder(src, padded, padY, padY, padX, padX, border, cv::Scalar::all(0));
-    const cv::Mat inner = padded(cv::Rect(padX, padY, src.cols, src.rows));
-    cv::Mat out = dst;
-    cv::blur(inner, out, horizontal ? cv::Size(2 * r + 1, 1) : cv::Size(1, 2 * r + 1), cv::Point(-1, -1),
-             cv::BORDER_REPLICATE);
-}
-
 void TransitionRenderer::scaledAboutCentre(const Frame& src, const Frame& dst, double scale) {
     const double cx = dst.width() / 2.0, cy = dst.height() / 2.0;
-    const cv::Matx33d map = aboutCentre(scaling(scale), cx, cy);
-    cv::Mat out = mat(dst);
-    cv::warpAffine(mat(src), out, cv::Mat(map).rowRange(0, 2), out.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    warped(src, dst, aboutCentre(scaling(scale), cx, cy), false, true);
 }
 
 const Frame& TransitionRenderer::source(const Frame& frame) {

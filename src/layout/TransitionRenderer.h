@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layout/CutTransition.h"
+#include "layout/RowBands.h"
 #include "layout/SampledMotion.h"
 #include "platform/core/Geometry.h"
 #include "platform/image/Frame.h"
@@ -24,8 +25,10 @@ namespace tessary {
 // is u = 1 - |x|. Sizes are given for a 1080-pixel short side and scale with the frame.
 //
 // Threads and memory: a renderer keeps the scratch pictures, maps and sums of its last frame
-// size and reuses them, so drawing allocates nothing once the size has settled. One renderer
-// serves one thread at a time; owners that draw on several threads hold one per thread.
+// size and reuses them, and draws with its own warps and filters rather than OpenCV's (which
+// allocate on every call), so drawing allocates nothing once the size has settled. Its passes
+// share their rows with a helper thread of its own when the process may use two cores. One
+// renderer serves one thread at a time; owners that draw on several threads hold one per thread.
 class TransitionRenderer {
 public:
     TransitionRenderer();
@@ -61,12 +64,6 @@ private:
     void whipOrLift(const Frame& frame, TransitionKind kind, double x, double d);
     void sampled(const Frame& frame, TransitionKind kind, double x, double d, double k);
     Motion motion(TransitionKind kind, double x, int width, int height) const;
-    // Averages the source moved by each motion into dst (one motion: that moved picture).
-    // Tiled motions are rewritten to read from a wrapped copy of the source.
-    void averageMotions(const cv::Mat& src, const cv::Mat& dst, std::span<Motion> motions);
-    // The source with enough of its wrapped continuation around it for every motion, the
-    // motions moved onto it; the source itself when that would be more than a picture a side.
-    const cv::Mat& tiledSource(const cv::Mat& src, std::span<Motion> motions);
 
     // Filter kinds.
     void glitched(const Frame& frame, double amount, double moment, double k);
@@ -81,14 +78,30 @@ private:
 
     // The dark backdrop: src blurred (sigma 50k, edges clamped) at 22 % brightness, into dst.
     void dimmed(const Frame& src, const Frame& dst, double k);
-    // A box blur of `radius` pixels along one axis; `border` is how the picture continues past
-    // its edges (an OpenCV border type: wrap, replicate or constant transparent). src and dst
-    // have one size and may be the same.
-    void lineBlur(const cv::Mat& src, const cv::Mat& dst, double radius, bool horizontal, int border);
+
+    // Whole-picture passes (TransitionPasses.cpp), in the renderer's buffers, on two cores.
+    // How a picture continues past its edges.
+    enum class Edge { wrap, repeat, transparent };
+    // The index of line position i (of `size`) after continuing past the ends; -1: transparent.
+    static int continued(int i, int size, Edge edge);
+    // src moved by `map` (source pixels to frame pixels), bilinear, into dst; not in place.
+    void warped(const Frame& src, const Frame& dst, const cv::Matx33d& map, bool tiled, bool clamped);
+    // src read at m_mapX, m_mapY (bilinear, edges repeated), into dst; not in place.
+    void remapped(const Frame& src, const Frame& dst);
+    // A box blur of `radius` pixels along one axis, the picture continued past its edges as
+    // `edge` says; src and dst have one size and do not share memory.
+    void lineBlur(const cv::Mat& src, const cv::Mat& dst, double radius, bool horizontal, Edge edge);
+    // A Gaussian blur (edges repeated) with the colour (not alpha) scaled by `gain`; src and dst
+    // have one size and may be the same. Wide blurs are worked on blocks, narrow ones at full
+    // size (smallGaussian).
+    void gaussian(const Frame& src, const Frame& dst, double sigma, float gain = 1);
+    void smallGaussian(const Frame& src, const Frame& dst, double sigma, float gain);
+    static constexpr int kMaxSmallRadius = 12;  // 3 sigma of the widest full-size blur
+
     // src moved right by dx pixels (edges repeated), into dst of its size; not in place.
     void shiftedHorizontally(const cv::Mat& src, const cv::Mat& dst, double dx);
-    // Scaled about the centre by `scale` (edges clamped), from src into dst.
-    static void scaledAboutCentre(const Frame& src, const Frame& dst, double scale);
+    // Scaled about the centre by `scale` (edges clamped), from src into dst; not in place.
+    void scaledAboutCentre(const Frame& src, const Frame& dst, double scale);
     // A copy of the frame's pixels in m_source, sized like the frame.
     const Frame& source(const Frame& frame);
     Frame& scratch(Frame& slot, int width, int height);
@@ -96,14 +109,12 @@ private:
     // the remap tables, for this size.
     void preparePolar(int width, int height);
 
-    SampledMotion m_motion;  // the sampled kinds' averages
+    SampledMotion m_motion;  // the sampled kinds' averages, and every warp
+    RowBands m_bands;        // the passes' second core
     Frame m_source;
     Frame m_work;
     Frame m_work2;
-    cv::Mat m_strip;                // one band of a sampled picture
-    cv::Mat m_sums;                 // 16-bit sums of that band over the samples
-    cv::Mat m_padded;               // a picture with room for a blur past its edges (grows only)
-    cv::Mat m_tiled, m_tiledView;   // a tiled picture's wrapped surroundings (grows only)
+    cv::Mat m_padded;               // a picture with room for a shift past its edges (grows only)
     cv::Mat m_sliceIn, m_sliceOut;  // one slice with transparent rows above and below
     cv::Mat m_mapX, m_mapY;
     cv::Mat m_table;                          // a per-byte lookup table, four channels
@@ -118,6 +129,10 @@ private:
     // of one block row and the blur's weights (all grow only).
     std::vector<float> m_dimBlocks, m_dimAcross, m_dimWide, m_dimKernel;
     std::vector<std::uint32_t> m_dimSums;
+    std::array<std::vector<std::uint32_t>, RowBands::workers> m_blurLine;   // one continued row per core
+    std::vector<std::uint32_t> m_blurSums;                                  // a column blur's running sums
+    std::vector<std::uint8_t> m_smallRows;                                  // a narrow blur's rows blurred across
+    std::array<std::vector<std::uint16_t>, RowBands::workers> m_smallSums;  // a row of its sums per core
 };
 
 }  // namespace tessary

@@ -3,7 +3,12 @@
 
 #include "layout/FrameEffectsPixels.h"
 
+#if defined(TESSARY_HEAP_COUNTER)
+#include "support/HeapCounter.h"
+#endif
+
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include <cmath>
 #include <vector>
@@ -272,4 +277,106 @@ TEST(TransitionRenderer, DarkBackdropMatchesAFullSizeGaussianBlur) {
         const cv::Scalar mean = cv::mean(diff);
         for (int c = 0; c < 4; ++c) EXPECT_LE(mean[c], 0.7) << w << " x " << h << " channel " << c;
     }
+}
+
+namespace {
+
+// One kind at one progress, and what it should draw: OpenCV's own warp and filters (bilinear
+// and Gaussian at full size, edges repeated) on the same picture. The renderer works in its
+// own buffers with 8-bit bilinear weights (OpenCV's are 5-bit) and blurs wide Gaussians on
+// blocks, so it may differ by a few levels at the picture's sharp edges, by less than a level
+// on average.
+struct ReferenceCase {
+    const char* name;
+    TransitionKind kind;
+    double x;
+    double worst, mean;  // the largest difference allowed, and the mean per channel
+    cv::Mat (*reference)(const cv::Mat& src, double x);
+};
+
+cv::Mat scaledAboutTheCentre(const cv::Mat& src, double sx, double sy, int border) {
+    const double cx = src.cols / 2.0, cy = src.rows / 2.0;
+    const cv::Matx23d map(sx, 0, cx * (1 - sx), 0, sy, cy * (1 - sy));
+    cv::Mat out;
+    cv::warpAffine(src, out, map, src.size(), cv::INTER_LINEAR, border);
+    return out;
+}
+
+cv::Mat blurredThenScaled(const cv::Mat& src, double x) {
+    // The blur kind: a Gaussian of 60 u^1.7 (at a 1080-pixel short side), then 1 + 0.12 u² larger.
+    const double u = 1 - std::abs(x), k = std::min(src.cols, src.rows) / 1080.0;
+    cv::Mat blurred;
+    const double sigma = k * 60 * std::pow(u, 1.7);
+    cv::GaussianBlur(src, blurred, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);
+    return scaledAboutTheCentre(blurred, 1 + 0.12 * u * u, 1 + 0.12 * u * u, cv::BORDER_REPLICATE);
+}
+
+cv::Mat stretchedAcross(const cv::Mat& src, double x) {
+    // The stretch kind: 16 u³ + 1 times wider about the centre, then a box blur across of
+    // 160 u³ pixels a side (at a 1080-pixel short side) where u³ > 0.01; edges repeated.
+    const double u = 1 - std::abs(x), u3 = u * u * u, k = std::min(src.cols, src.rows) / 1080.0;
+    cv::Mat wide = scaledAboutTheCentre(src, 16 * u3 + 1, 1, cv::BORDER_REPLICATE);
+    if (u3 <= 0.01) return wide;
+    const int r = int(std::lround(160 * k * u3));
+    cv::Mat out;
+    cv::blur(wide, out, cv::Size(2 * r + 1, 1), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+    return out;
+}
+
+cv::Mat shiftedTiled(const cv::Mat& src, double x) {
+    // Whip near the window's edge, where it moves too little to blur: 0.85 W u³ to the side,
+    // the picture repeating.
+    const double u = 1 - std::abs(x), c = (x < 0 ? -1 : 1) * u * u * u;
+    const cv::Matx23d map(1, 0, 0.85 * src.cols * c, 0, 1, 0);
+    cv::Mat out;
+    cv::warpAffine(src, out, map, src.size(), cv::INTER_LINEAR, cv::BORDER_WRAP);
+    return out;
+}
+
+}  // namespace
+
+TEST(TransitionRenderer, WarpedAndBlurredKindsMatchOpenCvWithinTheStatedLevels) {
+    const ReferenceCase cases[] = {
+        {"blur, blocks", TransitionKind::blur, -0.5, 8, 1, blurredThenScaled},
+        {"blur, full size", TransitionKind::blur, -0.85, 3, 0.5, blurredThenScaled},
+        {"stretch, warp only", TransitionKind::stretch, -0.85, 4, 0.5, stretchedAcross},
+        {"stretch, box blur", TransitionKind::stretch, -0.5, 4, 0.5, stretchedAcross},
+        {"whip, warp only", TransitionKind::whip, -0.93, 4, 0.5, shiftedTiled},
+    };
+    const Frame picture = patternFrame(540, 960);
+    const cv::Mat src(picture.height(), picture.width(), CV_8UC4, picture.data(), std::size_t(picture.stride()));
+    TransitionRenderer renderer;
+    for (const ReferenceCase& c : cases) {
+        Frame f = picture.clone();
+        renderer.draw(f, cutAt(c.kind), c.x, 5);
+        cv::Mat want, got;
+        c.reference(src, c.x).convertTo(want, CV_32FC4);
+        cv::Mat(f.height(), f.width(), CV_8UC4, f.data(), std::size_t(f.stride())).convertTo(got, CV_32FC4);
+        const cv::Mat diff = cv::abs(got - want);
+        double worst = 0;
+        cv::minMaxLoc(diff.reshape(1), nullptr, &worst);
+        EXPECT_LE(worst, c.worst) << c.name;
+        const cv::Scalar mean = cv::mean(diff);
+        for (int ch = 0; ch < 4; ++ch) EXPECT_LE(mean[ch], c.mean) << c.name << " channel " << ch;
+    }
+}
+
+// Drawn again on a frame of the size it has settled on, no kind allocates: pictures, maps,
+// sums and helper threads are all kept from the frames before.
+TEST(TransitionRenderer, EveryKindAllocatesNothingOnceTheSizeHasSettled) {
+#if !defined(TESSARY_HEAP_COUNTER)
+    GTEST_SKIP() << "the heap is not counted in this build";
+#else
+    const Frame picture = patternFrame(360, 640);
+    for (TransitionKind kind : allTransitionKinds())
+        for (double x : {-0.85, -0.5, 0.0, 0.3}) {
+            TransitionRenderer renderer;
+            Frame f = picture.clone();
+            const PlacedTransition t = cutAt(kind);
+            for (int i = 0; i < 2; ++i) renderer.draw(f, t, x, 5 + x * 0.35);
+            const long long before = bench::heapAllocations();
+            renderer.draw(f, t, x, 5 + x * 0.35);
+            EXPECT_EQ(bench::heapAllocations() - before, 0) << rawValue(kind) << " x " << x;
+        }
+#endif
 }

@@ -1,0 +1,119 @@
+#include "render/FrameAhead.h"
+
+#include "MediaFixtures.h"
+#include "render/RenderedEdit.h"
+#include "support/EditSegments.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace tessary;
+using tessary::fixtures::FixtureOptions;
+using tessary::fixtures::readFrameNumber;
+using test::seg;
+using test::t;
+
+namespace {
+
+// Passes each recorded frame through, taking far longer over every third one, so that frames
+// rendered side by side finish out of order.
+class UnevenFrames final : public FrameFunction {
+public:
+    Frame render(const FrameRequest& request) override {
+        const TrackFrame* recorded = request.source(1);
+        if (!recorded) return {};
+        const int number = readFrameNumber(recorded->frame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(number % 3 == 0 ? 25 : 2));
+        return recorded->frame.clone();
+    }
+};
+
+// The frames queued for one generation, taken as they arrive, as the player does.
+struct Taken {
+    double time;
+    int number;  // the recorded frame's own number, read from its picture
+    bool first;
+};
+
+}  // namespace
+
+// Frames come out in time order, one per grid time from the restart's time to the end, none
+// lost, each showing its own source frame; a restart drops the old generation's frames.
+TEST(FrameAhead, FramesComeInTimeOrderAndNoneIsLost) {
+    QTemporaryDir dir;
+    const QString movie = dir.filePath(QStringLiteral("Numbered.mp4"));
+    FixtureOptions o;
+    o.width = 256;
+    o.height = 144;
+    o.fps = 30;
+    o.seconds = 2;
+    o.keyFrameInterval = 30;
+    tessary::fixtures::writeFixture(movie, o);
+    EditDocument doc;
+    doc.segments = {seg(0, 2)};
+    auto edit = render(doc, movie, std::make_shared<GainBox>(), nullptr, {});
+    ASSERT_TRUE(edit) << edit.error().detail.toStdString();
+
+    std::mutex lock;
+    std::condition_variable arrived;
+    int readyCalls = 0;
+    FrameAhead ahead(
+        3,
+        [&] {
+            std::lock_guard g(lock);
+            ++readyCalls;
+            arrived.notify_all();
+        },
+        nullptr);
+    const FrameAhead::Settings settings{edit->composition, std::make_shared<UnevenFrames>(), edit->renderSize, 30};
+    // Takes frames of `generation` until `count` have come or none comes for 5 s.
+    auto take = [&](std::uint64_t generation, std::size_t count) {
+        std::vector<Taken> taken;
+        while (taken.size() < count) {
+            std::optional<AheadFrame> f = ahead.front();
+            if (!f) {
+                std::unique_lock g(lock);
+                if (!arrived.wait_for(g, std::chrono::seconds(5), [&] { return ahead.front().has_value(); })) break;
+                continue;
+            }
+            ahead.pop();
+            EXPECT_EQ(f->generation, generation);
+            taken.push_back({f->time.seconds(), f->frame ? readFrameNumber(f->frame) : -1, f->first});
+        }
+        return taken;
+    };
+
+    struct Case {
+        double from;
+        std::uint64_t generation;
+    } cases[] = {{0.5, 1}, {0, 2}, {1.2, 3}};
+    for (const Case& c : cases) {
+        ahead.restart(settings, t(c.from), c.generation);
+        // The restart's own frame, then every grid frame after it up to the end of 2 s.
+        const int firstGrid = int(std::floor(c.from * 30 + 1e-6)) + 1;
+        const std::size_t expected = std::size_t(1 + 60 - firstGrid);
+        const std::vector<Taken> taken = take(c.generation, expected);
+        ASSERT_EQ(taken.size(), expected) << "from " << c.from;
+        EXPECT_TRUE(taken[0].first);
+        EXPECT_NEAR(taken[0].time, c.from, 1e-6);
+        EXPECT_EQ(taken[0].number, int(std::lround(c.from * 30)));
+        for (std::size_t i = 1; i < taken.size(); ++i) {
+            const int k = firstGrid + int(i) - 1;
+            EXPECT_NEAR(taken[i].time, k / 30.0, 1e-6) << "from " << c.from << ", frame " << i;
+            EXPECT_EQ(taken[i].number, k) << "from " << c.from << ", frame " << i;
+            EXPECT_FALSE(taken[i].first);
+        }
+        // Nothing more after the end.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(ahead.front().has_value()) << "from " << c.from;
+    }
+    std::lock_guard g(lock);
+    EXPECT_GT(readyCalls, 0);
+}
