@@ -41,13 +41,9 @@ struct VideoSettings {
     VideoCodec codec = VideoCodec::h264;
     int width = 0;
     int height = 0;
-    int fps = 30;              // expected frame rate; frames may still come at any times
-    std::int64_t bitrate = 0;  // average bits per second; 0 for constant quality
-    double quality = 0;        // 0 to 1 when `bitrate` is 0 (0: the encoder's default)
-    // A software H.264 encoder at this constant quantizer instead (0: not used; a hardware
-    // encoder keeps `bitrate`): no rate control at all, whose look at every picture costs a
-    // real-time encode a third of its time; the size follows the picture.
-    int quantizer = 0;
+    int fps = 30;                 // expected frame rate; frames may still come at any times
+    std::int64_t bitrate = 0;     // average bits per second; 0 for constant quality
+    double quality = 0;           // 0 to 1 when `bitrate` is 0 (0: the encoder's default)
     int maxKeyFrameInterval = 0;  // at most this many frames from one key frame to the next; 0: default
     bool colorTags = true;        // tag BT.709 primaries and matrix, IEC 61966-2-1 (sRGB) transfer
     // Use a VAAPI encoder (H.264 or HEVC) when one opens and encodes a test frame; otherwise
@@ -61,6 +57,11 @@ struct VideoSettings {
     // need a higher bit rate for the same picture. Otherwise real-time H.264 keeps High
     // profile with CABAC.
     bool intermediate = false;
+    // A software H.264 encoder at this constant quantizer instead (0: not used; a hardware
+    // encoder keeps `bitrate`): no rate control at all, whose look at every picture costs a
+    // real-time encode a third of its time; the size follows the picture. Last, so that the
+    // settings written in order above keep their places.
+    int quantizer = 0;
 };
 
 struct AudioSettings {

@@ -444,3 +444,26 @@ TEST(MovieWriter, RealTimeAppendsNeverWaitForAStalledEncoderAndCountDrops) {
     const auto packets = videoPackets(s.path);
     EXPECT_EQ(int(packets.size()), stats.framesWritten);
 }
+
+// Video settings written in order keep their places as settings are added: the key frame
+// interval stays a key frame interval, not a quantizer.
+TEST(MovieWriter, VideoSettingsInOrderKeepTheirMeaning) {
+    QTemporaryDir dir;
+    MovieWriterSettings s;
+    s.path = dir.filePath("keys.mp4");
+    s.video = VideoSettings{VideoCodec::h264, 320, 240, 30, 1'000'000, 0, 10};
+    EXPECT_EQ(s.video->maxKeyFrameInterval, 10);
+    EXPECT_EQ(s.video->quantizer, 0);
+    MovieWriter writer(s);
+    ASSERT_TRUE(writer.start());
+    writer.startSession(MediaTime::zero(30));
+    for (int i = 0; i < 30; ++i) {
+        Frame f = Frame::allocate(320, 240);
+        paintFrameNumber(f, i);
+        ASSERT_TRUE(writer.appendVideo(f, MediaTime{i, 30}));
+    }
+    ASSERT_TRUE(writer.finishAndWait());
+    int keys = 0;
+    for (const PacketFlag& p : videoPackets(s.path)) keys += p.key ? 1 : 0;
+    EXPECT_GE(keys, 3);
+}
