@@ -2,6 +2,7 @@
 
 #include "platform/core/ThreadName.h"
 #include "platform/files/Files.h"
+#include "platform/image/YuvConversion.h"
 #include "platform/media/FfmpegSupport.h"
 #include "platform/media/FragmentedMovieFile.h"
 #include "platform/media/MediaLog.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -74,6 +76,21 @@ struct MovieWriter::Impl {
     VideoTrackEncoder video;
     std::vector<SoundTrackEncoder> audio;
     MovieWriterItem current;  // the item being worked on; its byte vector circulates with the queue's
+
+    // Frames converted on append (settings.convertsOnAppend): set by start(), then read only.
+    bool convertsOnAppend = false;
+    // Their 4:2:0 pictures, made as needed: one for every frame the queue holds, one the
+    // writer's thread is encoding, one the encoder keeps for a repeat and one being converted.
+    // A picture nobody else holds is idle; one idle through a round of conversions is let go,
+    // so the pictures a moment's backlog needed do not stay resident.
+    struct PooledPicture {
+        FramePtr frame;
+        std::uint64_t lastUse = 0;
+    };
+    static constexpr std::uint64_t kPictureRound = 90;
+    std::mutex pictureLock;  // guards pictures and pictureUses
+    std::vector<std::shared_ptr<PooledPicture>> pictures;
+    std::uint64_t pictureUses = 0;
 
     explicit Impl(MovieWriterSettings s)
         : settings(std::move(s)), queue(settings.videoQueueCapacity, settings.audioQueueCapacity), muxer(settings.path) {}
@@ -143,7 +160,60 @@ struct MovieWriter::Impl {
         }
         if (auto s = muxer.open(settings.crashSafe, settings.optimizeForNetworkUse); !s) return s;
         queue.allocate();
+        convertsOnAppend = settings.convertsOnAppend && video.isOpen() && video.takesPlanesAsTheyAre();
+        if (convertsOnAppend) pictures.reserve(std::size_t(settings.videoQueueCapacity) + 3);
         return {};
+    }
+
+    // ---- conversion on append (any appending thread) ----
+
+    // An idle picture of the track's size, or null when every one there may be is held.
+    std::shared_ptr<PooledPicture> idlePicture() {
+        std::lock_guard g(pictureLock);
+        ++pictureUses;
+        std::shared_ptr<PooledPicture> found;
+        for (auto it = pictures.begin(); it != pictures.end();) {
+            if (it->use_count() == 1) {
+                if (!found) {
+                    found = *it;
+                    found->lastUse = pictureUses;
+                } else if (pictureUses - (*it)->lastUse > kPictureRound) {
+                    it = pictures.erase(it);
+                    continue;
+                }
+            }
+            ++it;
+        }
+        if (found) {
+            std::atomic_thread_fence(std::memory_order_acquire);  // after its last reader let go
+            return found;
+        }
+        if (pictures.size() >= std::size_t(settings.videoQueueCapacity) + 3) return nullptr;
+        auto made = std::make_shared<PooledPicture>();
+        made->frame.reset(av_frame_alloc());
+        if (!made->frame) return nullptr;
+        made->frame->format = AV_PIX_FMT_YUV420P;
+        made->frame->width = video.width();
+        made->frame->height = video.height();
+        if (av_frame_get_buffer(made->frame.get(), 0) < 0) return nullptr;
+        made->lastUse = pictureUses;
+        pictures.push_back(made);
+        return made;
+    }
+
+    // `frame` (of the track's size) as the encoder's picture; null when no picture is free.
+    YuvPicture converted(const Frame& frame) {
+        std::shared_ptr<PooledPicture> picture = idlePicture();
+        if (!picture) return {};
+        AVFrame* f = picture->frame.get();
+        image::bgraToYuv420p(frame, f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2], f->linesize[2]);
+        YuvPicture planes;
+        planes.planes = {f->data[0], f->data[1], f->data[2]};
+        planes.strides = {f->linesize[0], f->linesize[1], f->linesize[2]};
+        planes.width = f->width;
+        planes.height = f->height;
+        planes.owner = std::move(picture);
+        return planes;
     }
 
     // ---- queue (any thread) ----
@@ -383,6 +453,11 @@ void MovieWriter::endSession(MediaTime time) {
 
 bool MovieWriter::appendVideo(const Frame& frame, MediaTime time) {
     if (frame.isNull()) return false;
+    // A frame a real-time queue has no room for is dropped without being converted.
+    if (d->convertsOnAppend && frame.width() == d->video.width() && frame.height() == d->video.height() &&
+        (!d->settings.realTime || isReadyForMoreMediaData())) {
+        if (const YuvPicture planes = d->converted(frame)) return d->appendPicture({}, planes, time);
+    }
     return d->appendPicture(frame, {}, time);
 }
 

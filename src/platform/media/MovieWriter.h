@@ -89,6 +89,11 @@ struct MovieWriterSettings {
     bool optimizeForNetworkUse = true;
     int videoQueueCapacity = 8;    // frames waiting for the encoder
     int audioQueueCapacity = 256;  // sound buffers waiting, over all tracks
+    // BGRA frames of the track's size become the software encoder's 4:2:0 picture on the thread
+    // that appends them, and wait in the queue as such: the writer's thread only encodes, a
+    // waiting frame holds less than half the memory, and the BGRA frame goes back to its pool
+    // at once. Otherwise (and for a hardware encoder, or ProRes) the writer's thread converts.
+    bool convertsOnAppend = false;
     // The writer's thread and the encoder's own threads run at a lower priority than the rest
     // of the process: when the cores are short, this movie falls behind (and, in real time,
     // drops frames) before anything else does.
@@ -146,7 +151,8 @@ public:
 
     // Queues a frame at presentation time `time`. Returns false when it is dropped: not
     // writing, before the session, not later than the previous frame, or (real time) the
-    // queue is full. In non-real-time mode it waits while the queue is full.
+    // queue is full. In non-real-time mode it waits while the queue is full. With
+    // convertsOnAppend the frame is converted here and not kept.
     bool appendVideo(const Frame& frame, MediaTime time);
     // The same for a decoded 8-bit 4:2:0 picture, kept (shared) until it is encoded. One of the
     // track's size in the colours it is tagged with (BT.709, video range) is encoded as it is.

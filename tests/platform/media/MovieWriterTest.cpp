@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 using namespace tessary;
 using namespace tessary::fixtures;
@@ -443,6 +444,60 @@ TEST(MovieWriter, RealTimeAppendsNeverWaitForAStalledEncoderAndCountDrops) {
     EXPECT_EQ(stats.videoEncoder, "libx264");
     const auto packets = videoPackets(s.path);
     EXPECT_EQ(int(packets.size()), stats.framesWritten);
+}
+
+// Frames converted on the appending thread make the movie the writer's thread makes of the same
+// frames, picture for picture: a frame of another size among them is still scaled, the frame
+// is not kept (drawn over as soon as it is appended, the movie still shows what it held), and
+// the last picture is held to the session end.
+TEST(MovieWriter, FramesConvertedOnAppendMakeTheSameMovie) {
+    QTemporaryDir dir;
+    constexpr int frames = 12, oddOne = 5;  // frame 5 comes at twice the track's size
+    const auto write = [&](bool onAppend) {
+        MovieWriterSettings s;
+        s.path = dir.filePath(onAppend ? "onAppend.mp4" : "onWriter.mp4");
+        VideoSettings v;
+        v.width = 320;
+        v.height = 240;
+        v.bitrate = 1'000'000;
+        v.maxKeyFrameInterval = 30;
+        v.encoderThreads = 1;  // the same pictures make the same stream
+        s.video = v;
+        s.convertsOnAppend = onAppend;
+        MovieWriter writer(s);
+        EXPECT_TRUE(writer.start());
+        writer.startSession(MediaTime::zero(30));
+        for (int i = 0; i < frames; ++i) {
+            Frame f = i == oddOne ? Frame::allocate(640, 480) : Frame::allocate(320, 240);
+            paintFrameNumber(f, i);
+            EXPECT_TRUE(writer.appendVideo(f, MediaTime{i, 30}));
+            if (onAppend && i != oddOne) {
+                EXPECT_EQ(f.useCount(), 1) << "frame " << i << " is kept";
+                paintFrameNumber(f, 255);
+            }
+        }
+        writer.endSession(MediaTime{frames + 6, 30});
+        EXPECT_TRUE(writer.finishAndWait());
+        return s.path;
+    };
+    const QString onWriter = write(false), onAppend = write(true);
+    auto a = FrameGrabber::open(onWriter), b = FrameGrabber::open(onAppend);
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(b);
+    for (int i = 0; i < frames + 6; ++i) {
+        SCOPED_TRACE(i);
+        const double t = (i + 0.5) / 30;
+        auto fa = a->frame(t), fb = b->frame(t);
+        ASSERT_TRUE(fa);
+        ASSERT_TRUE(fb);
+        EXPECT_EQ(readFrameNumber(fb->frame), std::min(i, frames - 1));
+        const Frame &x = fa->frame, &y = fb->frame;
+        ASSERT_EQ(x.size(), y.size());
+        int differing = 0;
+        for (int row = 0; row < x.height(); ++row)
+            differing += std::memcmp(x.row(row), y.row(row), std::size_t(x.width()) * 4) != 0 ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "rows that differ";
+    }
 }
 
 // Video settings written in order keep their places as settings are added: the key frame
