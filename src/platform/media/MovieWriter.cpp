@@ -21,7 +21,9 @@
 #include <mutex>
 #include <thread>
 
-// The movie writer is the append queue and its thread; the work is done by the types beside it:
+// The movie writer is the append queues and their threads (the picture's, and the sound's when
+// the movie has sound, so that encoding sound never keeps a picture waiting); the work is done
+// by the types beside it:
 //   MovieWriterQueue   the appended items waiting for the writer's thread
 //   VideoTrackEncoder  BGRA frames -> software or VAAPI encoder -> packets
 //   SoundTrackEncoder  PCM -> resampler -> placed on the track (silence, cuts) -> FIFO -> encoder
@@ -51,13 +53,18 @@ const char* codecLabel(VideoCodec c) {
 struct MovieWriter::Impl {
     MovieWriterSettings settings;
 
-    // `lock` guards the queue, the status, the error, the stats, the session times and the
-    // append-side ordering check. The FFmpeg state below it belongs to the writer thread
-    // (and to start() before the thread exists).
+    // `lock` guards the queues, the status, the error, the stats, the session times and the
+    // append-side ordering check. The FFmpeg state below it belongs to the writer's threads:
+    // the picture's encoder to the writer's thread, the sound tracks to the sound thread (both
+    // to start() before the threads exist); the muxer takes their packets in turns.
     mutable std::mutex lock;
-    std::condition_variable workReady;
+    std::condition_variable workReady;   // an item for the writer's thread
+    std::condition_variable soundReady;  // an item for the sound thread
     std::condition_variable roomReady;
-    MovieWriterQueue queue;
+    std::condition_variable soundFinished;  // soundDone became true
+    MovieWriterQueue queue;                 // pictures and the finish
+    MovieWriterQueue soundQueue;            // sound buffers and the finish, when the movie has sound
+    bool soundDone = false;                 // the sound thread has flushed its tracks at the finish
     bool finishQueued = false;
     bool cancelRequested = false;
     WriterStatus status = WriterStatus::idle;
@@ -70,12 +77,15 @@ struct MovieWriter::Impl {
 
     std::thread thread;
     std::thread::id threadId;
+    std::thread soundThread;
+    std::thread::id soundThreadId;
 
     // Writer thread state.
     MovieMuxer muxer;
     VideoTrackEncoder video;
     std::vector<SoundTrackEncoder> audio;
-    MovieWriterItem current;  // the item being worked on; its byte vector circulates with the queue's
+    MovieWriterItem current;       // the item being worked on; its byte vector circulates with the queue's
+    MovieWriterItem currentSound;  // the same on the sound thread
 
     // Frames converted on append (settings.convertsOnAppend): set by start(), then read only.
     bool convertsOnAppend = false;
@@ -93,7 +103,10 @@ struct MovieWriter::Impl {
     std::uint64_t pictureUses = 0;
 
     explicit Impl(MovieWriterSettings s)
-        : settings(std::move(s)), queue(settings.videoQueueCapacity, settings.audioQueueCapacity), muxer(settings.path) {}
+        : settings(std::move(s)),
+          queue(settings.videoQueueCapacity, 1),
+          soundQueue(1, settings.audioQueueCapacity),
+          muxer(settings.path) {}
 
     // Closes the file and lets go of the encoders (a failed start, a cancelled writer).
     void dropOutput() {
@@ -160,6 +173,7 @@ struct MovieWriter::Impl {
         }
         if (auto s = muxer.open(settings.crashSafe, settings.optimizeForNetworkUse); !s) return s;
         queue.allocate();
+        if (!audio.empty()) soundQueue.allocate();
         convertsOnAppend = settings.convertsOnAppend && video.isOpen() && video.takesPlanesAsTheyAre();
         if (convertsOnAppend) pictures.reserve(std::size_t(settings.videoQueueCapacity) + 3);
         return {};
@@ -218,13 +232,17 @@ struct MovieWriter::Impl {
 
     // ---- queue (any thread) ----
 
+    MovieWriterQueue& queueOf(MovieWriterItem::Kind kind) {
+        return kind == MovieWriterItem::Kind::audio ? soundQueue : queue;
+    }
+
     // Waits for room (non-real-time) or reports false (real time). Called with the lock held.
     bool waitForRoom(std::unique_lock<std::mutex>& g, MovieWriterItem::Kind kind) {
-        if (settings.realTime) return queue.hasRoom(kind);
-        roomReady.wait(g, [&] {
-            return queue.hasRoom(kind) || status != WriterStatus::writing || finishQueued || cancelRequested;
-        });
-        return queue.hasRoom(kind) && status == WriterStatus::writing && !finishQueued && !cancelRequested;
+        const MovieWriterQueue& q = queueOf(kind);
+        if (settings.realTime) return q.hasRoom(kind);
+        roomReady.wait(g,
+                       [&] { return q.hasRoom(kind) || status != WriterStatus::writing || finishQueued || cancelRequested; });
+        return q.hasRoom(kind) && status == WriterStatus::writing && !finishQueued && !cancelRequested;
     }
 
     // ---- writer thread ----
@@ -241,8 +259,14 @@ struct MovieWriter::Impl {
                 queue.takeInto(item);
             }
             roomReady.notify_all();
-            const bool failedAlready = currentStatus() != WriterStatus::writing;
             if (item.kind == MovieWriterItem::Kind::finish) {
+                // The sound queued before the finish is in the movie before it closes.
+                {
+                    std::unique_lock g(lock);
+                    soundFinished.wait(g, [&] { return soundDone || cancelRequested; });
+                    if (cancelRequested) return;
+                }
+                const bool failedAlready = currentStatus() != WriterStatus::writing;
                 Status<MediaError> result = failedAlready ? Status<MediaError>(*currentError()) : finishWriting();
                 if (!result && !failedAlready && settings.crashSafe) keepCompleteFragments();
                 std::function<void(Status<MediaError>)> done;
@@ -267,15 +291,51 @@ struct MovieWriter::Impl {
                 if (done) done(result);
                 return;
             }
-            if (failedAlready) {
+            if (currentStatus() != WriterStatus::writing) {
                 item.frame = {};
                 item.planes = {};
                 continue;  // keep draining until finish or cancel
             }
-            Status<MediaError> s = item.kind == MovieWriterItem::Kind::video ? encodeVideo(item) : encodeAudio(item);
+            Status<MediaError> s = encodeVideo(item);
             item.frame = {};
             item.planes = {};
             if (!s) fail(s.error());
+        }
+    }
+
+    // The sound thread: encodes the sound buffers in the order they came and, at the finish,
+    // flushes the sound tracks into the movie.
+    void runSound() {
+        setCurrentThreadName("app.tessary.moviesound");
+        if (settings.background) lowerCurrentThreadPriority();
+        MovieWriterItem& item = currentSound;
+        for (;;) {
+            {
+                std::unique_lock g(lock);
+                soundReady.wait(g, [&] { return !soundQueue.isEmpty() || cancelRequested; });
+                if (cancelRequested) return;
+                soundQueue.takeInto(item);
+            }
+            roomReady.notify_all();
+            const bool writing = currentStatus() == WriterStatus::writing;
+            if (item.kind == MovieWriterItem::Kind::finish) {
+                if (writing) {
+                    for (SoundTrackEncoder& t : audio) {
+                        if (auto s = t.flush(); !s) {
+                            fail(s.error());
+                            break;
+                        }
+                    }
+                }
+                {
+                    std::lock_guard g(lock);
+                    soundDone = true;
+                }
+                soundFinished.notify_all();
+                return;
+            }
+            if (!writing) continue;  // keep draining until finish or cancel
+            if (Status<MediaError> s = encodeAudio(item); !s) fail(s.error());
         }
     }
 
@@ -301,16 +361,16 @@ struct MovieWriter::Impl {
             qCWarning(logMedia) << "cannot cut the failed movie back to its last fragment:" << cut.error().detail;
     }
 
+    // The first failure of either thread fails the movie; the other thread then stops writing.
     void fail(const MediaError& e) {
         qCCritical(logMedia) << "movie writer failed:" << e.detail;
-        if (settings.crashSafe) keepCompleteFragments();
         {
             std::lock_guard g(lock);
-            if (status == WriterStatus::writing) {
-                status = WriterStatus::failed;
-                error = e;
-            }
+            if (status != WriterStatus::writing) return;
+            status = WriterStatus::failed;
+            error = e;
         }
+        if (settings.crashSafe) keepCompleteFragments();
         roomReady.notify_all();
     }
 
@@ -368,9 +428,6 @@ struct MovieWriter::Impl {
         countPictures();
         if (!held) return held;
         if (auto s = video.flush(); !s) return s;
-        for (SoundTrackEncoder& t : audio) {
-            if (auto s = t.flush(); !s) return s;
-        }
         if (auto s = muxer.finish(); !s) return s;
         if (settings.crashSafe) {
             const auto rewritten = MovieRemux(settings.path, settings.fileType, settings.optimizeForNetworkUse)
@@ -393,9 +450,10 @@ MovieWriter::~MovieWriter() {
         abandoned = (d->status == WriterStatus::writing || d->status == WriterStatus::failed) && !d->finishQueued;
     }
     if (abandoned) cancel();
-    if (d->thread.joinable()) {
-        if (std::this_thread::get_id() == d->threadId) d->thread.detach();
-        else d->thread.join();
+    for (auto [thread, id] : {std::pair(&d->thread, d->threadId), std::pair(&d->soundThread, d->soundThreadId)}) {
+        if (!thread->joinable()) continue;
+        if (std::this_thread::get_id() == id) thread->detach();
+        else thread->join();
     }
 }
 
@@ -436,8 +494,13 @@ Status<MediaError> MovieWriter::start() {
     } else {
         qCInfo(logMedia) << "movie writer started:" << st.path << "sound tracks" << st.audio.size();
     }
+    d->soundDone = d->audio.empty();
     d->thread = std::thread([impl = d.get()] { impl->run(); });
     d->threadId = d->thread.get_id();
+    if (!d->audio.empty()) {
+        d->soundThread = std::thread([impl = d.get()] { impl->runSound(); });
+        d->soundThreadId = d->soundThread.get_id();
+    }
     return {};
 }
 
@@ -479,7 +542,7 @@ bool MovieWriter::appendAudio(int track, const PcmView& pcm) {
         if (d->settings.realTime) ++d->stats.droppedAudioBuffers;
         return false;
     }
-    MovieWriterItem& slot = d->queue.push(MovieWriterItem::Kind::audio);
+    MovieWriterItem& slot = d->soundQueue.push(MovieWriterItem::Kind::audio);
     slot.track = track;
     slot.format = pcm.format;
     slot.frameCount = pcm.frameCount;
@@ -490,7 +553,7 @@ bool MovieWriter::appendAudio(int track, const PcmView& pcm) {
     slot.bytes.resize(bytes);
     std::memcpy(slot.bytes.data(), pcm.data, bytes);
     g.unlock();
-    d->workReady.notify_one();
+    d->soundReady.notify_one();
     return true;
 }
 
@@ -517,12 +580,14 @@ void MovieWriter::finish(std::function<void(Status<MediaError>)> completion) {
         }
         d->finishQueued = true;
         d->completion = std::move(completion);
-        // The finish item always fits: the queue has one slot beyond both capacities.
+        // The finish item always fits: each queue has one slot beyond its capacities.
         MovieWriterItem& slot = d->queue.push(MovieWriterItem::Kind::finish);
         slot.frame = {};
         slot.planes = {};
+        if (d->soundThread.joinable()) d->soundQueue.push(MovieWriterItem::Kind::finish);
     }
     d->workReady.notify_one();
+    d->soundReady.notify_one();
     d->roomReady.notify_all();
 }
 
@@ -553,14 +618,18 @@ void MovieWriter::cancel() {
         d->cancelRequested = true;
     }
     d->workReady.notify_all();
+    d->soundReady.notify_all();
+    d->soundFinished.notify_all();
     d->roomReady.notify_all();
     if (d->thread.joinable() && std::this_thread::get_id() != d->threadId) d->thread.join();
+    if (d->soundThread.joinable() && std::this_thread::get_id() != d->soundThreadId) d->soundThread.join();
     std::function<void(Status<MediaError>)> done;
     {
         std::lock_guard g(d->lock);
         d->status = WriterStatus::cancelled;
         done = std::move(d->completion);
         d->queue.clear();
+        d->soundQueue.clear();
     }
     if (std::this_thread::get_id() != d->threadId) {
         d->dropOutput();
