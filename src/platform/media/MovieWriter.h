@@ -125,10 +125,11 @@ struct MovieWriterStats {
 //   w.endSession(lastFrameTime);
 //   w.finish([](Status<MediaError> s) { ... });    // completion on the writer's thread
 //
-// Threads: the caller only queues work. Conversion, encoding and muxing run on the writer's own
-// thread ("moviewriter"; its label is "app.tessary.moviewriter"). A frame handed to
-// appendVideo() is kept (shared, not copied) until it is encoded; do not draw into it
-// afterwards. PCM is copied into pooled buffers. Frames of another size than the video settings
+// Threads: the caller only queues work (and, with convertsOnAppend, converts its frames).
+// Pictures are converted and encoded on the writer's own thread ("moviewriter"; its label is
+// "app.tessary.moviewriter"), sound on a thread of its own ("app.tessary.moviesound"), and both
+// hand their packets to the file in turns. A frame handed to appendVideo() is kept (shared, not
+// copied) until it is encoded; do not draw into it afterwards. PCM is copied into pooled buffers. Frames of another size than the video settings
 // are scaled to fill the picture (aspect fill, centred). Sound before the session start, or after the session end, is cut off;
 // a hole in a sound track's times is filled with silence, an overlap is cut off.
 // The destructor cancels a writer that was neither finished nor cancelled.
