@@ -367,11 +367,12 @@ bool VideoTrackEncoder::convertPlanes(const YuvPicture& p) {
 
 Status<MediaError> VideoTrackEncoder::encode(YuvPicture& planes, MediaTime time, MediaTime sessionStart) {
     if (!m_encoder) return {};
+    std::int64_t pts = fromMediaTime(time - sessionStart, timeBase);
+    if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts) pts = m_lastPts + 1;
+    if (auto repeated = repeatAcrossGap(pts); !repeated) return repeated;
     if (!sharePlanes(planes) && !convertPlanes(planes))
         return failure(MediaError::Code::encodingFailed, "picture conversion");
     planes = {};  // a copied picture goes back to its decoder now
-    std::int64_t pts = fromMediaTime(time - sessionStart, timeBase);
-    if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts) pts = m_lastPts + 1;
     return sendPicture(pts);
 }
 
@@ -379,6 +380,13 @@ Status<MediaError> VideoTrackEncoder::encode(Frame& frame, MediaTime time, Media
     if (!m_encoder) return {};
     std::int64_t pts = fromMediaTime(time - sessionStart, timeBase);
     if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts) pts = m_lastPts + 1;
+    if (auto repeated = repeatAcrossGap(pts); !repeated) return repeated;
+    if (!convertPicture(frame)) return failure(MediaError::Code::encodingFailed, "picture conversion");
+    frame = {};  // the capture's buffer goes back to its pool now
+    return sendPicture(pts);
+}
+
+Status<MediaError> VideoTrackEncoder::repeatAcrossGap(std::int64_t pts) {
     // After a gap (frames a busy machine dropped) the previous picture is repeated in the last
     // frame slots before this one, as many as pictures can be reordered. Decoding times are the
     // presentation times shifted by that many, so without them the track, which ends at its last
@@ -392,9 +400,7 @@ Status<MediaError> VideoTrackEncoder::encode(Frame& frame, MediaTime time, Media
             if (auto sent = sendPicture(pts - k * m_frameDuration); !sent) return sent;
         }
     }
-    if (!convertPicture(frame)) return failure(MediaError::Code::encodingFailed, "picture conversion");
-    frame = {};  // the capture's buffer goes back to its pool now
-    return sendPicture(pts);
+    return {};
 }
 
 // Encodes the converted picture in m_frame at `pts` (stream ticks since the session start).

@@ -65,6 +65,9 @@ private:
     // The format, size and colours of the encoder's picture, set on `f`.
     void describePicture(AVFrame* f) const;
     Status<MediaError> sendPicture(std::int64_t pts);
+    // Before a picture at `pts` that follows a gap, the previous picture again in the slots
+    // the encoder's reordering needs (see encode()).
+    Status<MediaError> repeatAcrossGap(std::int64_t pts);
     MediaError failure(MediaError::Code code, QString detail) const { return MediaError{code, m_path, std::move(detail)}; }
 
     QString m_path;
