@@ -73,6 +73,9 @@ MovieWriterSettings movieSettings(const Recorder::Configuration& c, bool withSou
     s.crashSafe = true;  // a killed process leaves a playable movie
     s.optimizeForNetworkUse = true;
     s.videoQueueCapacity = Recorder::canvasQueueFrames;
+    // Converted on the recorder's queue: the movie's thread only encodes, and a waiting canvas
+    // holds its 4:2:0 picture, not its BGRA one, whose buffer goes back to the compositor.
+    s.convertsOnAppend = true;
     s.audioQueueCapacity = kSoundQueueBuffers;
     return s;
 }

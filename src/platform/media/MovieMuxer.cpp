@@ -82,6 +82,8 @@ void MovieMuxer::noteForFirstFragment(int stream, double dtsSeconds) {
 }
 
 Status<MediaError> MovieMuxer::writePackets(AVCodecContext* encoder, AVStream* stream) {
+    std::lock_guard guard(m_lock);
+    if (!m_open) return MediaError{MediaError::Code::writingFailed, m_path, "the movie is closed"};
     const std::size_t index = std::size_t(stream->index);
     for (;;) {
         int rc = avcodec_receive_packet(encoder, m_packet.get());
@@ -123,6 +125,8 @@ Status<MediaError> MovieMuxer::write(AVPacket* packet) {
 }
 
 Status<MediaError> MovieMuxer::finish() {
+    std::lock_guard guard(m_lock);
+    if (!m_open) return MediaError{MediaError::Code::writingFailed, m_path, "the movie is closed"};
     // Packets still held keep the length their encoder gave them.
     for (ffmpeg::PacketPtr& held : m_held)
         if (held && held->size > 0)
@@ -132,11 +136,16 @@ Status<MediaError> MovieMuxer::finish() {
     rc = avio_closep(&m_output->pb);
     m_open = false;
     if (rc < 0) return mediaError(MediaError::Code::writingFailed, m_path, "avio_close", rc);
-    close();
+    closeLocked();
     return {};
 }
 
 void MovieMuxer::close() {
+    std::lock_guard guard(m_lock);
+    closeLocked();
+}
+
+void MovieMuxer::closeLocked() {
     if (!m_output) return;
     if (m_open) avio_closep(&m_output->pb);
     m_open = false;

@@ -7,13 +7,16 @@
 #include "platform/media/MovieWriter.h"
 
 #include <cstdint>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 namespace tessary {
 
 // The movie file being written: the container, its streams and the packets the encoders hand
-// it. Made by start() and then used on the writer's thread only.
+// it. Made by start(), then used by the writer's threads: the picture's and the sound's hand
+// over their packets at the same time, and take turns (writePackets, finish and close hold the
+// muxer's lock).
 //
 //   muxer.create(path, type);                 // the encoders then add their streams
 //   muxer.open(crashSafe, optimizeForNetworkUse);
@@ -41,18 +44,21 @@ public:
     Status<MediaError> writePackets(AVCodecContext* encoder, AVStream* stream);
     // Writes the trailer and closes the file.
     Status<MediaError> finish();
-    // Closes and frees without finishing (a failed start, a cancelled writer).
+    // Closes and frees without finishing (a failed start, a cancelled writer); packets handed
+    // over afterwards are refused.
     void close();
 
     // Packets over all tracks, for the index room of the plain movie.
     std::int64_t packetsWritten() const { return m_packetsWritten; }
 
 private:
+    void closeLocked();
     void noteForFirstFragment(int stream, double dtsSeconds);
     // Interleaves one packet into the file; the packet is blank afterwards.
     Status<MediaError> write(AVPacket* packet);
 
     const QString m_path;
+    std::mutex m_lock;  // held by writePackets, finish and close
     AVFormatContext* m_output = nullptr;
     bool m_open = false;
     ffmpeg::PacketPtr m_packet;

@@ -2,6 +2,7 @@
 
 #include "platform/core/ThreadName.h"
 #include "platform/files/Files.h"
+#include "platform/image/YuvConversion.h"
 #include "platform/media/FfmpegSupport.h"
 #include "platform/media/FragmentedMovieFile.h"
 #include "platform/media/MediaLog.h"
@@ -14,12 +15,15 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
-// The movie writer is the append queue and its thread; the work is done by the types beside it:
+// The movie writer is the append queues and their threads (the picture's, and the sound's when
+// the movie has sound, so that encoding sound never keeps a picture waiting); the work is done
+// by the types beside it:
 //   MovieWriterQueue   the appended items waiting for the writer's thread
 //   VideoTrackEncoder  BGRA frames -> software or VAAPI encoder -> packets
 //   SoundTrackEncoder  PCM -> resampler -> placed on the track (silence, cuts) -> FIFO -> encoder
@@ -49,13 +53,18 @@ const char* codecLabel(VideoCodec c) {
 struct MovieWriter::Impl {
     MovieWriterSettings settings;
 
-    // `lock` guards the queue, the status, the error, the stats, the session times and the
-    // append-side ordering check. The FFmpeg state below it belongs to the writer thread
-    // (and to start() before the thread exists).
+    // `lock` guards the queues, the status, the error, the stats, the session times and the
+    // append-side ordering check. The FFmpeg state below it belongs to the writer's threads:
+    // the picture's encoder to the writer's thread, the sound tracks to the sound thread (both
+    // to start() before the threads exist); the muxer takes their packets in turns.
     mutable std::mutex lock;
-    std::condition_variable workReady;
+    std::condition_variable workReady;   // an item for the writer's thread
+    std::condition_variable soundReady;  // an item for the sound thread
     std::condition_variable roomReady;
-    MovieWriterQueue queue;
+    std::condition_variable soundFinished;  // soundDone became true
+    MovieWriterQueue queue;                 // pictures and the finish
+    MovieWriterQueue soundQueue;            // sound buffers and the finish, when the movie has sound
+    bool soundDone = false;                 // the sound thread has flushed its tracks at the finish
     bool finishQueued = false;
     bool cancelRequested = false;
     WriterStatus status = WriterStatus::idle;
@@ -68,15 +77,36 @@ struct MovieWriter::Impl {
 
     std::thread thread;
     std::thread::id threadId;
+    std::thread soundThread;
+    std::thread::id soundThreadId;
 
     // Writer thread state.
     MovieMuxer muxer;
     VideoTrackEncoder video;
     std::vector<SoundTrackEncoder> audio;
-    MovieWriterItem current;  // the item being worked on; its byte vector circulates with the queue's
+    MovieWriterItem current;       // the item being worked on; its byte vector circulates with the queue's
+    MovieWriterItem currentSound;  // the same on the sound thread
+
+    // Frames converted on append (settings.convertsOnAppend): set by start(), then read only.
+    bool convertsOnAppend = false;
+    // Their 4:2:0 pictures, made as needed: one for every frame the queue holds, one the
+    // writer's thread is encoding, one the encoder keeps for a repeat and one being converted.
+    // A picture nobody else holds is idle; one idle through a round of conversions is let go,
+    // so the pictures a moment's backlog needed do not stay resident.
+    struct PooledPicture {
+        FramePtr frame;
+        std::uint64_t lastUse = 0;
+    };
+    static constexpr std::uint64_t kPictureRound = 90;
+    std::mutex pictureLock;  // guards pictures and pictureUses
+    std::vector<std::shared_ptr<PooledPicture>> pictures;
+    std::uint64_t pictureUses = 0;
 
     explicit Impl(MovieWriterSettings s)
-        : settings(std::move(s)), queue(settings.videoQueueCapacity, settings.audioQueueCapacity), muxer(settings.path) {}
+        : settings(std::move(s)),
+          queue(settings.videoQueueCapacity, 1),
+          soundQueue(1, settings.audioQueueCapacity),
+          muxer(settings.path) {}
 
     // Closes the file and lets go of the encoders (a failed start, a cancelled writer).
     void dropOutput() {
@@ -143,18 +173,76 @@ struct MovieWriter::Impl {
         }
         if (auto s = muxer.open(settings.crashSafe, settings.optimizeForNetworkUse); !s) return s;
         queue.allocate();
+        if (!audio.empty()) soundQueue.allocate();
+        convertsOnAppend = settings.convertsOnAppend && video.isOpen() && video.takesPlanesAsTheyAre();
+        if (convertsOnAppend) pictures.reserve(std::size_t(settings.videoQueueCapacity) + 3);
         return {};
+    }
+
+    // ---- conversion on append (any appending thread) ----
+
+    // An idle picture of the track's size, or null when every one there may be is held.
+    std::shared_ptr<PooledPicture> idlePicture() {
+        std::lock_guard g(pictureLock);
+        ++pictureUses;
+        std::shared_ptr<PooledPicture> found;
+        for (auto it = pictures.begin(); it != pictures.end();) {
+            if (it->use_count() == 1) {
+                if (!found) {
+                    found = *it;
+                    found->lastUse = pictureUses;
+                } else if (pictureUses - (*it)->lastUse > kPictureRound) {
+                    it = pictures.erase(it);
+                    continue;
+                }
+            }
+            ++it;
+        }
+        if (found) {
+            std::atomic_thread_fence(std::memory_order_acquire);  // after its last reader let go
+            return found;
+        }
+        if (pictures.size() >= std::size_t(settings.videoQueueCapacity) + 3) return nullptr;
+        auto made = std::make_shared<PooledPicture>();
+        made->frame.reset(av_frame_alloc());
+        if (!made->frame) return nullptr;
+        made->frame->format = AV_PIX_FMT_YUV420P;
+        made->frame->width = video.width();
+        made->frame->height = video.height();
+        if (av_frame_get_buffer(made->frame.get(), 0) < 0) return nullptr;
+        made->lastUse = pictureUses;
+        pictures.push_back(made);
+        return made;
+    }
+
+    // `frame` (of the track's size) as the encoder's picture; null when no picture is free.
+    YuvPicture converted(const Frame& frame) {
+        std::shared_ptr<PooledPicture> picture = idlePicture();
+        if (!picture) return {};
+        AVFrame* f = picture->frame.get();
+        image::bgraToYuv420p(frame, f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2], f->linesize[2]);
+        YuvPicture planes;
+        planes.planes = {f->data[0], f->data[1], f->data[2]};
+        planes.strides = {f->linesize[0], f->linesize[1], f->linesize[2]};
+        planes.width = f->width;
+        planes.height = f->height;
+        planes.owner = std::move(picture);
+        return planes;
     }
 
     // ---- queue (any thread) ----
 
+    MovieWriterQueue& queueOf(MovieWriterItem::Kind kind) {
+        return kind == MovieWriterItem::Kind::audio ? soundQueue : queue;
+    }
+
     // Waits for room (non-real-time) or reports false (real time). Called with the lock held.
     bool waitForRoom(std::unique_lock<std::mutex>& g, MovieWriterItem::Kind kind) {
-        if (settings.realTime) return queue.hasRoom(kind);
-        roomReady.wait(g, [&] {
-            return queue.hasRoom(kind) || status != WriterStatus::writing || finishQueued || cancelRequested;
-        });
-        return queue.hasRoom(kind) && status == WriterStatus::writing && !finishQueued && !cancelRequested;
+        const MovieWriterQueue& q = queueOf(kind);
+        if (settings.realTime) return q.hasRoom(kind);
+        roomReady.wait(g,
+                       [&] { return q.hasRoom(kind) || status != WriterStatus::writing || finishQueued || cancelRequested; });
+        return q.hasRoom(kind) && status == WriterStatus::writing && !finishQueued && !cancelRequested;
     }
 
     // ---- writer thread ----
@@ -171,8 +259,14 @@ struct MovieWriter::Impl {
                 queue.takeInto(item);
             }
             roomReady.notify_all();
-            const bool failedAlready = currentStatus() != WriterStatus::writing;
             if (item.kind == MovieWriterItem::Kind::finish) {
+                // The sound queued before the finish is in the movie before it closes.
+                {
+                    std::unique_lock g(lock);
+                    soundFinished.wait(g, [&] { return soundDone || cancelRequested; });
+                    if (cancelRequested) return;
+                }
+                const bool failedAlready = currentStatus() != WriterStatus::writing;
                 Status<MediaError> result = failedAlready ? Status<MediaError>(*currentError()) : finishWriting();
                 if (!result && !failedAlready && settings.crashSafe) keepCompleteFragments();
                 std::function<void(Status<MediaError>)> done;
@@ -197,15 +291,51 @@ struct MovieWriter::Impl {
                 if (done) done(result);
                 return;
             }
-            if (failedAlready) {
+            if (currentStatus() != WriterStatus::writing) {
                 item.frame = {};
                 item.planes = {};
                 continue;  // keep draining until finish or cancel
             }
-            Status<MediaError> s = item.kind == MovieWriterItem::Kind::video ? encodeVideo(item) : encodeAudio(item);
+            Status<MediaError> s = encodeVideo(item);
             item.frame = {};
             item.planes = {};
             if (!s) fail(s.error());
+        }
+    }
+
+    // The sound thread: encodes the sound buffers in the order they came and, at the finish,
+    // flushes the sound tracks into the movie.
+    void runSound() {
+        setCurrentThreadName("app.tessary.moviesound");
+        if (settings.background) lowerCurrentThreadPriority();
+        MovieWriterItem& item = currentSound;
+        for (;;) {
+            {
+                std::unique_lock g(lock);
+                soundReady.wait(g, [&] { return !soundQueue.isEmpty() || cancelRequested; });
+                if (cancelRequested) return;
+                soundQueue.takeInto(item);
+            }
+            roomReady.notify_all();
+            const bool writing = currentStatus() == WriterStatus::writing;
+            if (item.kind == MovieWriterItem::Kind::finish) {
+                if (writing) {
+                    for (SoundTrackEncoder& t : audio) {
+                        if (auto s = t.flush(); !s) {
+                            fail(s.error());
+                            break;
+                        }
+                    }
+                }
+                {
+                    std::lock_guard g(lock);
+                    soundDone = true;
+                }
+                soundFinished.notify_all();
+                return;
+            }
+            if (!writing) continue;  // keep draining until finish or cancel
+            if (Status<MediaError> s = encodeAudio(item); !s) fail(s.error());
         }
     }
 
@@ -231,16 +361,16 @@ struct MovieWriter::Impl {
             qCWarning(logMedia) << "cannot cut the failed movie back to its last fragment:" << cut.error().detail;
     }
 
+    // The first failure of either thread fails the movie; the other thread then stops writing.
     void fail(const MediaError& e) {
         qCCritical(logMedia) << "movie writer failed:" << e.detail;
-        if (settings.crashSafe) keepCompleteFragments();
         {
             std::lock_guard g(lock);
-            if (status == WriterStatus::writing) {
-                status = WriterStatus::failed;
-                error = e;
-            }
+            if (status != WriterStatus::writing) return;
+            status = WriterStatus::failed;
+            error = e;
         }
+        if (settings.crashSafe) keepCompleteFragments();
         roomReady.notify_all();
     }
 
@@ -298,9 +428,6 @@ struct MovieWriter::Impl {
         countPictures();
         if (!held) return held;
         if (auto s = video.flush(); !s) return s;
-        for (SoundTrackEncoder& t : audio) {
-            if (auto s = t.flush(); !s) return s;
-        }
         if (auto s = muxer.finish(); !s) return s;
         if (settings.crashSafe) {
             const auto rewritten = MovieRemux(settings.path, settings.fileType, settings.optimizeForNetworkUse)
@@ -323,9 +450,10 @@ MovieWriter::~MovieWriter() {
         abandoned = (d->status == WriterStatus::writing || d->status == WriterStatus::failed) && !d->finishQueued;
     }
     if (abandoned) cancel();
-    if (d->thread.joinable()) {
-        if (std::this_thread::get_id() == d->threadId) d->thread.detach();
-        else d->thread.join();
+    for (auto [thread, id] : {std::pair(&d->thread, d->threadId), std::pair(&d->soundThread, d->soundThreadId)}) {
+        if (!thread->joinable()) continue;
+        if (std::this_thread::get_id() == id) thread->detach();
+        else thread->join();
     }
 }
 
@@ -366,8 +494,13 @@ Status<MediaError> MovieWriter::start() {
     } else {
         qCInfo(logMedia) << "movie writer started:" << st.path << "sound tracks" << st.audio.size();
     }
+    d->soundDone = d->audio.empty();
     d->thread = std::thread([impl = d.get()] { impl->run(); });
     d->threadId = d->thread.get_id();
+    if (!d->audio.empty()) {
+        d->soundThread = std::thread([impl = d.get()] { impl->runSound(); });
+        d->soundThreadId = d->soundThread.get_id();
+    }
     return {};
 }
 
@@ -383,6 +516,11 @@ void MovieWriter::endSession(MediaTime time) {
 
 bool MovieWriter::appendVideo(const Frame& frame, MediaTime time) {
     if (frame.isNull()) return false;
+    // A frame a real-time queue has no room for is dropped without being converted.
+    if (d->convertsOnAppend && frame.width() == d->video.width() && frame.height() == d->video.height() &&
+        (!d->settings.realTime || isReadyForMoreMediaData())) {
+        if (const YuvPicture planes = d->converted(frame)) return d->appendPicture({}, planes, time);
+    }
     return d->appendPicture(frame, {}, time);
 }
 
@@ -404,7 +542,7 @@ bool MovieWriter::appendAudio(int track, const PcmView& pcm) {
         if (d->settings.realTime) ++d->stats.droppedAudioBuffers;
         return false;
     }
-    MovieWriterItem& slot = d->queue.push(MovieWriterItem::Kind::audio);
+    MovieWriterItem& slot = d->soundQueue.push(MovieWriterItem::Kind::audio);
     slot.track = track;
     slot.format = pcm.format;
     slot.frameCount = pcm.frameCount;
@@ -415,7 +553,7 @@ bool MovieWriter::appendAudio(int track, const PcmView& pcm) {
     slot.bytes.resize(bytes);
     std::memcpy(slot.bytes.data(), pcm.data, bytes);
     g.unlock();
-    d->workReady.notify_one();
+    d->soundReady.notify_one();
     return true;
 }
 
@@ -442,12 +580,14 @@ void MovieWriter::finish(std::function<void(Status<MediaError>)> completion) {
         }
         d->finishQueued = true;
         d->completion = std::move(completion);
-        // The finish item always fits: the queue has one slot beyond both capacities.
+        // The finish item always fits: each queue has one slot beyond its capacities.
         MovieWriterItem& slot = d->queue.push(MovieWriterItem::Kind::finish);
         slot.frame = {};
         slot.planes = {};
+        if (d->soundThread.joinable()) d->soundQueue.push(MovieWriterItem::Kind::finish);
     }
     d->workReady.notify_one();
+    d->soundReady.notify_one();
     d->roomReady.notify_all();
 }
 
@@ -478,14 +618,18 @@ void MovieWriter::cancel() {
         d->cancelRequested = true;
     }
     d->workReady.notify_all();
+    d->soundReady.notify_all();
+    d->soundFinished.notify_all();
     d->roomReady.notify_all();
     if (d->thread.joinable() && std::this_thread::get_id() != d->threadId) d->thread.join();
+    if (d->soundThread.joinable() && std::this_thread::get_id() != d->soundThreadId) d->soundThread.join();
     std::function<void(Status<MediaError>)> done;
     {
         std::lock_guard g(d->lock);
         d->status = WriterStatus::cancelled;
         done = std::move(d->completion);
         d->queue.clear();
+        d->soundQueue.clear();
     }
     if (std::this_thread::get_id() != d->threadId) {
         d->dropOutput();

@@ -41,13 +41,9 @@ struct VideoSettings {
     VideoCodec codec = VideoCodec::h264;
     int width = 0;
     int height = 0;
-    int fps = 30;              // expected frame rate; frames may still come at any times
-    std::int64_t bitrate = 0;  // average bits per second; 0 for constant quality
-    double quality = 0;        // 0 to 1 when `bitrate` is 0 (0: the encoder's default)
-    // A software H.264 encoder at this constant quantizer instead (0: not used; a hardware
-    // encoder keeps `bitrate`): no rate control at all, whose look at every picture costs a
-    // real-time encode a third of its time; the size follows the picture.
-    int quantizer = 0;
+    int fps = 30;                 // expected frame rate; frames may still come at any times
+    std::int64_t bitrate = 0;     // average bits per second; 0 for constant quality
+    double quality = 0;           // 0 to 1 when `bitrate` is 0 (0: the encoder's default)
     int maxKeyFrameInterval = 0;  // at most this many frames from one key frame to the next; 0: default
     bool colorTags = true;        // tag BT.709 primaries and matrix, IEC 61966-2-1 (sRGB) transfer
     // Use a VAAPI encoder (H.264 or HEVC) when one opens and encodes a test frame; otherwise
@@ -61,6 +57,11 @@ struct VideoSettings {
     // need a higher bit rate for the same picture. Otherwise real-time H.264 keeps High
     // profile with CABAC.
     bool intermediate = false;
+    // A software H.264 encoder at this constant quantizer instead (0: not used; a hardware
+    // encoder keeps `bitrate`): no rate control at all, whose look at every picture costs a
+    // real-time encode a third of its time; the size follows the picture. Last, so that the
+    // settings written in order above keep their places.
+    int quantizer = 0;
 };
 
 struct AudioSettings {
@@ -88,6 +89,11 @@ struct MovieWriterSettings {
     bool optimizeForNetworkUse = true;
     int videoQueueCapacity = 8;    // frames waiting for the encoder
     int audioQueueCapacity = 256;  // sound buffers waiting, over all tracks
+    // BGRA frames of the track's size become the software encoder's 4:2:0 picture on the thread
+    // that appends them, and wait in the queue as such: the writer's thread only encodes, a
+    // waiting frame holds less than half the memory, and the BGRA frame goes back to its pool
+    // at once. Otherwise (and for a hardware encoder, or ProRes) the writer's thread converts.
+    bool convertsOnAppend = false;
     // The writer's thread and the encoder's own threads run at a lower priority than the rest
     // of the process: when the cores are short, this movie falls behind (and, in real time,
     // drops frames) before anything else does.
@@ -119,10 +125,11 @@ struct MovieWriterStats {
 //   w.endSession(lastFrameTime);
 //   w.finish([](Status<MediaError> s) { ... });    // completion on the writer's thread
 //
-// Threads: the caller only queues work. Conversion, encoding and muxing run on the writer's own
-// thread ("moviewriter"; its label is "app.tessary.moviewriter"). A frame handed to
-// appendVideo() is kept (shared, not copied) until it is encoded; do not draw into it
-// afterwards. PCM is copied into pooled buffers. Frames of another size than the video settings
+// Threads: the caller only queues work (and, with convertsOnAppend, converts its frames).
+// Pictures are converted and encoded on the writer's own thread ("moviewriter"; its label is
+// "app.tessary.moviewriter"), sound on a thread of its own ("app.tessary.moviesound"), and both
+// hand their packets to the file in turns. A frame handed to appendVideo() is kept (shared, not
+// copied) until it is encoded; do not draw into it afterwards. PCM is copied into pooled buffers. Frames of another size than the video settings
 // are scaled to fill the picture (aspect fill, centred). Sound before the session start, or after the session end, is cut off;
 // a hole in a sound track's times is filled with silence, an overlap is cut off.
 // The destructor cancels a writer that was neither finished nor cancelled.
@@ -145,7 +152,8 @@ public:
 
     // Queues a frame at presentation time `time`. Returns false when it is dropped: not
     // writing, before the session, not later than the previous frame, or (real time) the
-    // queue is full. In non-real-time mode it waits while the queue is full.
+    // queue is full. In non-real-time mode it waits while the queue is full. With
+    // convertsOnAppend the frame is converted here and not kept.
     bool appendVideo(const Frame& frame, MediaTime time);
     // The same for a decoded 8-bit 4:2:0 picture, kept (shared) until it is encoded. One of the
     // track's size in the colours it is tagged with (BT.709, video range) is encoded as it is.

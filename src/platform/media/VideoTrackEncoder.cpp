@@ -75,14 +75,10 @@ Status<MediaError> VideoTrackEncoder::open(const VideoSettings& v, bool realTime
     m_stream->avg_frame_rate = AVRational{v.fps, 1};
     if (int rc = avcodec_parameters_from_context(m_stream->codecpar, c); rc < 0)
         return mediaError(MediaError::Code::writingFailed, m_path, "avcodec_parameters_from_context", rc);
+    m_width = v.width;
+    m_height = v.height;
     m_frame.reset(av_frame_alloc());
-    m_frame->format = hardware ? AV_PIX_FMT_NV12 : c->pix_fmt;
-    m_frame->width = v.width;
-    m_frame->height = v.height;
-    m_frame->color_range = AVCOL_RANGE_MPEG;
-    m_frame->color_primaries = c->color_primaries;
-    m_frame->color_trc = c->color_trc;
-    m_frame->colorspace = c->colorspace;
+    describePicture(m_frame.get());
     if (int rc = av_frame_get_buffer(m_frame.get(), 0); rc < 0)
         return mediaError(MediaError::Code::encoderUnavailable, m_path, "av_frame_get_buffer", rc);
     m_frameDuration = av_rescale_q(1, AVRational{1, v.fps}, timeBase);
@@ -218,10 +214,59 @@ bool VideoTrackEncoder::openHardware(const VideoSettings& v) {
     return true;
 }
 
+void VideoTrackEncoder::describePicture(AVFrame* f) const {
+    f->format = m_hardware ? AV_PIX_FMT_NV12 : m_encoder->pix_fmt;
+    f->width = m_width;
+    f->height = m_height;
+    f->color_range = AVCOL_RANGE_MPEG;
+    f->color_primaries = m_encoder->color_primaries;
+    f->color_trc = m_encoder->color_trc;
+    f->colorspace = m_encoder->colorspace;
+}
+
+bool VideoTrackEncoder::ownPicture() {
+    AVFrame* f = m_frame.get();
+    if (f->buf[0] && av_frame_is_writable(f)) return true;
+    // Shared planes, or a picture the encoder still holds: whatever they hold is written over,
+    // so fresh buffers rather than a copy.
+    av_frame_unref(f);
+    describePicture(f);
+    return av_frame_get_buffer(f, 0) >= 0;
+}
+
+namespace {
+
+void releasePlanesOwner(void* owner, std::uint8_t*) { delete static_cast<std::shared_ptr<const void>*>(owner); }
+
+}  // namespace
+
+bool VideoTrackEncoder::sharePlanes(const YuvPicture& p) {
+    if (!takesPlanesAsTheyAre() || !p.owner || p.width != m_width || p.height != m_height || !p.isVideoRange709())
+        return false;
+    // The encoder copies the picture into its own as it takes it (x264, x265): its planes are
+    // only read, and the last picture stays held here for a repeat until the next one comes.
+    auto* owner = new std::shared_ptr<const void>(p.owner);
+    AVBufferRef* buffer = av_buffer_create(const_cast<std::uint8_t*>(p.planes[0]), std::size_t(p.strides[0]) * p.height,
+                                           releasePlanesOwner, owner, AV_BUFFER_FLAG_READONLY);
+    if (!buffer) {
+        delete owner;
+        return false;
+    }
+    AVFrame* f = m_frame.get();
+    av_frame_unref(f);
+    describePicture(f);
+    f->buf[0] = buffer;
+    for (std::size_t i = 0; i < 3; ++i) {
+        f->data[i] = const_cast<std::uint8_t*>(p.planes[i]);
+        f->linesize[i] = p.strides[i];
+    }
+    return true;
+}
+
 // Converts the BGRA frame into the encoder's picture, scaling to fill when sizes differ.
 bool VideoTrackEncoder::convertPicture(const Frame& f) {
     AVFrame* dst = m_frame.get();
-    if (av_frame_make_writable(dst) < 0) return false;
+    if (!ownPicture()) return false;
     const int dw = dst->width, dh = dst->height;
     // A frame of the track's size into 8-bit 4:2:0, as every H.264 and HEVC recording is: our
     // own conversion, a fraction of the scaler's cost, in the colours the track is tagged with.
@@ -271,7 +316,7 @@ bool VideoTrackEncoder::convertPlanes(const YuvPicture& p) {
             m_planesBgra = Frame::allocate(p.width, p.height);
         return image::yuv420pToBgra(p, m_planesBgra) && convertPicture(m_planesBgra);
     }
-    if (av_frame_make_writable(dst) < 0) return false;
+    if (!ownPicture()) return false;
     if (p.width == dw && p.height == dh && !p.fullRange) {
         if (dst->format == AV_PIX_FMT_YUV420P) {
             for (int i = 0; i < 3; ++i) {
@@ -322,10 +367,12 @@ bool VideoTrackEncoder::convertPlanes(const YuvPicture& p) {
 
 Status<MediaError> VideoTrackEncoder::encode(YuvPicture& planes, MediaTime time, MediaTime sessionStart) {
     if (!m_encoder) return {};
-    if (!convertPlanes(planes)) return failure(MediaError::Code::encodingFailed, "picture conversion");
-    planes = {};  // the decoder gets its picture back now
     std::int64_t pts = fromMediaTime(time - sessionStart, timeBase);
     if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts) pts = m_lastPts + 1;
+    if (auto repeated = repeatAcrossGap(pts); !repeated) return repeated;
+    if (!sharePlanes(planes) && !convertPlanes(planes))
+        return failure(MediaError::Code::encodingFailed, "picture conversion");
+    planes = {};  // a copied picture goes back to its decoder now
     return sendPicture(pts);
 }
 
@@ -333,6 +380,13 @@ Status<MediaError> VideoTrackEncoder::encode(Frame& frame, MediaTime time, Media
     if (!m_encoder) return {};
     std::int64_t pts = fromMediaTime(time - sessionStart, timeBase);
     if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts) pts = m_lastPts + 1;
+    if (auto repeated = repeatAcrossGap(pts); !repeated) return repeated;
+    if (!convertPicture(frame)) return failure(MediaError::Code::encodingFailed, "picture conversion");
+    frame = {};  // the capture's buffer goes back to its pool now
+    return sendPicture(pts);
+}
+
+Status<MediaError> VideoTrackEncoder::repeatAcrossGap(std::int64_t pts) {
     // After a gap (frames a busy machine dropped) the previous picture is repeated in the last
     // frame slots before this one, as many as pictures can be reordered. Decoding times are the
     // presentation times shifted by that many, so without them the track, which ends at its last
@@ -346,9 +400,7 @@ Status<MediaError> VideoTrackEncoder::encode(Frame& frame, MediaTime time, Media
             if (auto sent = sendPicture(pts - k * m_frameDuration); !sent) return sent;
         }
     }
-    if (!convertPicture(frame)) return failure(MediaError::Code::encodingFailed, "picture conversion");
-    frame = {};  // the capture's buffer goes back to its pool now
-    return sendPicture(pts);
+    return {};
 }
 
 // Encodes the converted picture in m_frame at `pts` (stream ticks since the session start).

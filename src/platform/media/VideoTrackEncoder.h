@@ -34,9 +34,15 @@ public:
     // frame is released as soon as it is converted, so its buffer goes back to its pool while
     // the encoder works. A time not later than the previous frame's is moved just after it.
     Status<MediaError> encode(Frame& frame, MediaTime time, MediaTime sessionStart);
-    // The same for a decoded 4:2:0 picture: copied as it is when it has the track's size, format
-    // and colours, else scaled (swscale, no BGRA between) or, in other colours, converted.
+    // The same for a 4:2:0 picture: handed to a software encoder as it is (its planes shared,
+    // not copied; held until the next picture) when it has the track's size and colours, copied
+    // into a hardware encoder's picture, else scaled (swscale, no BGRA between) or, in other
+    // colours, converted.
     Status<MediaError> encode(YuvPicture& planes, MediaTime time, MediaTime sessionStart);
+    // Whether encode() takes 4:2:0 pictures of the track's size as they are.
+    bool takesPlanesAsTheyAre() const { return m_frame && m_frame->format == AV_PIX_FMT_YUV420P && !m_hardware; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
     // When the session ends later than the last frame's own duration reaches, that frame stays
     // on screen until the end: it is sent again at the frame rate so that the track lasts to
     // the end.
@@ -52,7 +58,16 @@ private:
     bool openHardware(const VideoSettings& settings);
     bool convertPicture(const Frame& frame);
     bool convertPlanes(const YuvPicture& planes);
+    // Makes m_frame the encoder's picture over `planes` without a copy; false when it cannot.
+    bool sharePlanes(const YuvPicture& planes);
+    // Gives m_frame buffers of its own that only it holds, to be written over whole.
+    bool ownPicture();
+    // The format, size and colours of the encoder's picture, set on `f`.
+    void describePicture(AVFrame* f) const;
     Status<MediaError> sendPicture(std::int64_t pts);
+    // Before a picture at `pts` that follows a gap, the previous picture again in the slots
+    // the encoder's reordering needs (see encode()).
+    Status<MediaError> repeatAcrossGap(std::int64_t pts);
     MediaError failure(MediaError::Code code, QString detail) const { return MediaError{code, m_path, std::move(detail)}; }
 
     QString m_path;
@@ -73,6 +88,8 @@ private:
     std::int64_t m_lastPts = AV_NOPTS_VALUE;
     std::int64_t m_frameDuration = 0;  // in stream ticks of the nominal frame rate
     std::int64_t m_picturesSent = 0;
+    int m_width = 0;
+    int m_height = 0;
     bool m_hardware = false;
 };
 

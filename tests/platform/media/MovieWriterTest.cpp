@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <thread>
 
 using namespace tessary;
 using namespace tessary::fixtures;
@@ -443,4 +445,150 @@ TEST(MovieWriter, RealTimeAppendsNeverWaitForAStalledEncoderAndCountDrops) {
     EXPECT_EQ(stats.videoEncoder, "libx264");
     const auto packets = videoPackets(s.path);
     EXPECT_EQ(int(packets.size()), stats.framesWritten);
+}
+
+// Frames converted on the appending thread make the movie the writer's thread makes of the same
+// frames, picture for picture: a frame of another size among them is still scaled, the frame
+// is not kept (drawn over as soon as it is appended, the movie still shows what it held), and
+// the last picture is held to the session end.
+TEST(MovieWriter, FramesConvertedOnAppendMakeTheSameMovie) {
+    QTemporaryDir dir;
+    constexpr int frames = 12, oddOne = 5;  // frame 5 comes at twice the track's size
+    const auto write = [&](bool onAppend) {
+        MovieWriterSettings s;
+        s.path = dir.filePath(onAppend ? "onAppend.mp4" : "onWriter.mp4");
+        VideoSettings v;
+        v.width = 320;
+        v.height = 240;
+        v.bitrate = 1'000'000;
+        v.maxKeyFrameInterval = 30;
+        v.encoderThreads = 1;  // the same pictures make the same stream
+        s.video = v;
+        s.convertsOnAppend = onAppend;
+        MovieWriter writer(s);
+        EXPECT_TRUE(writer.start());
+        writer.startSession(MediaTime::zero(30));
+        for (int i = 0; i < frames; ++i) {
+            Frame f = i == oddOne ? Frame::allocate(640, 480) : Frame::allocate(320, 240);
+            paintFrameNumber(f, i);
+            EXPECT_TRUE(writer.appendVideo(f, MediaTime{i, 30}));
+            if (onAppend && i != oddOne) {
+                EXPECT_EQ(f.useCount(), 1) << "frame " << i << " is kept";
+                paintFrameNumber(f, 255);
+            }
+        }
+        writer.endSession(MediaTime{frames + 6, 30});
+        EXPECT_TRUE(writer.finishAndWait());
+        return s.path;
+    };
+    const QString onWriter = write(false), onAppend = write(true);
+    auto a = FrameGrabber::open(onWriter), b = FrameGrabber::open(onAppend);
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(b);
+    for (int i = 0; i < frames + 6; ++i) {
+        SCOPED_TRACE(i);
+        const double t = (i + 0.5) / 30;
+        auto fa = a->frame(t), fb = b->frame(t);
+        ASSERT_TRUE(fa);
+        ASSERT_TRUE(fb);
+        EXPECT_EQ(readFrameNumber(fb->frame), std::min(i, frames - 1));
+        const Frame &x = fa->frame, &y = fb->frame;
+        ASSERT_EQ(x.size(), y.size());
+        int differing = 0;
+        for (int row = 0; row < x.height(); ++row)
+            differing += std::memcmp(x.row(row), y.row(row), std::size_t(x.width()) * 4) != 0 ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "rows that differ";
+    }
+}
+
+// Video settings written in order keep their places as settings are added: the key frame
+// interval stays a key frame interval, not a quantizer.
+TEST(MovieWriter, VideoSettingsInOrderKeepTheirMeaning) {
+    QTemporaryDir dir;
+    MovieWriterSettings s;
+    s.path = dir.filePath("keys.mp4");
+    s.video = VideoSettings{VideoCodec::h264, 320, 240, 30, 1'000'000, 0, 10};
+    EXPECT_EQ(s.video->maxKeyFrameInterval, 10);
+    EXPECT_EQ(s.video->quantizer, 0);
+    MovieWriter writer(s);
+    ASSERT_TRUE(writer.start());
+    writer.startSession(MediaTime::zero(30));
+    for (int i = 0; i < 30; ++i) {
+        Frame f = Frame::allocate(320, 240);
+        paintFrameNumber(f, i);
+        ASSERT_TRUE(writer.appendVideo(f, MediaTime{i, 30}));
+    }
+    ASSERT_TRUE(writer.finishAndWait());
+    int keys = 0;
+    for (const PacketFlag& p : videoPackets(s.path)) keys += p.key ? 1 : 0;
+    EXPECT_GE(keys, 3);
+}
+
+// Sound is encoded beside the pictures, not behind them: while the picture encoder is far behind
+// a real-time caller, sound handed over at its own pace is all taken, and the sound handed over
+// up to the finish is all in the movie, at its time.
+TEST(MovieWriter, SoundKeepsUpWhileThePicturesAreBehindAndIsAllWritten) {
+    QTemporaryDir dir;
+    MovieWriterSettings s;
+    s.path = dir.filePath("Behind.mp4");
+    VideoSettings v;
+    v.width = 1920;
+    v.height = 1080;
+    v.fps = 90;
+    v.bitrate = 40'000'000;
+    v.maxKeyFrameInterval = 90;
+    v.encoderThreads = 1;
+    s.video = v;
+    s.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 128000}};
+    s.realTime = true;
+    s.videoQueueCapacity = 8;
+    s.audioQueueCapacity = 6;  // a tenth of a second of sound, less than the pictures waiting take
+    MovieWriter writer(s);
+    ASSERT_TRUE(writer.start());
+    writer.startSession(MediaTime::zero(90));
+    // Noise at three pictures a tick: the picture encoder soon has its queue full.
+    Frame frame = Frame::allocate(1920, 1080);
+    std::uint32_t seed = 1;
+    for (int y = 0; y < 1080; ++y) {
+        auto* p = reinterpret_cast<std::uint32_t*>(frame.row(y));
+        for (int x = 0; x < 1920; ++x) p[x] = (seed = seed * 1664525u + 1013904223u) | 0xff000000u;
+    }
+    // Silence for the first second, then a tone: where the tone starts tells the sound's place.
+    constexpr int ticks = 60, samplesPerTick = 1600;  // two seconds
+    const auto tonePart = tone(1000, 48000, 1, samplesPerTick / 2, 0.5);
+    const std::vector<float> silence(samplesPerTick / 2, 0.0f);
+    int refusedSound = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < ticks; ++i) {
+        for (int k = 0; k < 3; ++k) writer.appendVideo(frame, MediaTime{3 * i + k, 90});
+        for (int k = 0; k < 2; ++k) {
+            const std::int64_t at = std::int64_t(i) * samplesPerTick + k * samplesPerTick / 2;
+            const float* data = at >= 48000 ? tonePart.data() : silence.data();
+            const PcmView pcm{{48000, 1, SampleFormat::float32},
+                              reinterpret_cast<const std::uint8_t*>(data),
+                              samplesPerTick / 2,
+                              MediaTime{at, 48000}};
+            if (!writer.appendAudio(0, pcm)) ++refusedSound;
+        }
+        std::this_thread::sleep_until(begin + std::chrono::microseconds((i + 1) * 33'333));
+    }
+    EXPECT_GT(writer.stats().droppedFrames, 0) << "the pictures were not behind";
+    ASSERT_TRUE(writer.finishAndWait());
+    EXPECT_EQ(refusedSound, 0);
+    EXPECT_EQ(writer.stats().droppedAudioBuffers, 0);
+
+    SoundReader::Options options;
+    options.format = {48000, 1, SampleFormat::float32};
+    auto all = SoundReader::open(s.path, options)->readAll();
+    ASSERT_TRUE(all);
+    EXPECT_GE(all->frameCount, ticks * samplesPerTick - 10) << "sound handed over before the finish is missing";
+    const float* x = all->floats();
+    const auto rms = [&](double from, double to) {
+        double sum = 0;
+        const int a = int(from * 48000), b = int(to * 48000);
+        for (int i = a; i < b; ++i) sum += double(x[i]) * x[i];
+        return std::sqrt(sum / (b - a));
+    };
+    EXPECT_LT(rms(0.5, 0.98), 0.01);
+    EXPECT_NEAR(rms(1.02, 1.9), 0.5 / std::sqrt(2.0), 0.05);
 }
