@@ -213,6 +213,49 @@ TEST_F(TranscriberFilesTest, SpeechKeepsItsAccuracyFloorsAndNoisySpeechItsWordTi
     EXPECT_TRUE(leftOver().isEmpty());
 }
 
+// Each voice is heard as clear speech on its own and as noisy speech in a steady noise at 20 and
+// 10 dB SNR, whatever its loudness and the quiet ends of its words: a 16 kHz voice that reads
+// softly and a breathy one are where a threshold on the quietest tenth of the sound went wrong.
+// The recogniser is refused, so that only the measuring runs.
+TEST_F(TranscriberFilesTest, EachVoiceIsHeardClearOnItsOwnAndNoisyInNoise) {
+    const QString script = QStringLiteral(
+        "My sister moved to a quiet village by the sea last spring. She walks her dog along the beach every morning.");
+    struct Case {
+        std::optional<double> snrDb;
+        SpeechRecognizer::Sound kind;
+    };
+    const Case cases[] = {{std::nullopt, SpeechRecognizer::Sound::clear},
+                          {20.0, SpeechRecognizer::Sound::noisy},
+                          {10.0, SpeechRecognizer::Sound::noisy}};
+    for (const char* voice : {"slt", "awb", "kal16", "rms"}) {
+        std::vector<float> speech(std::size_t(fixtures::spokenRate / 2), 0.0f);
+        const std::vector<float> spoken = fixtures::fliteSpeech(QString::fromLatin1(voice), script);
+        ASSERT_FALSE(spoken.empty()) << voice << ": flite could not speak (is the flite package installed?)";
+        speech.insert(speech.end(), spoken.begin(), spoken.end());
+        speech.resize(speech.size() + fixtures::spokenRate / 2, 0.0f);
+        for (const Case& c : cases) {
+            const std::string name = std::string(voice) +
+                                     (c.snrDb ? " at " + std::to_string(int(*c.snrDb)) + " dB" : " clear");
+            MovieSpec spec;
+            spec.video = false;
+            spec.sound = c.snrDb ? fixtures::withNoise(speech, *c.snrDb, 5) : speech;
+            spec.seconds = double(spec.sound.size()) / fixtures::spokenRate;
+            const QString movie = m_movies.filePath(QString::fromStdString(name) + QStringLiteral(".m4a"));
+            writeMovie(movie, spec);
+            std::vector<SpeechRecognizer::Sound> made;
+            const Transcriber::RecognizerFactory refused =
+                [&made](std::string_view,
+                        SpeechRecognizer::Sound sound) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
+                made.push_back(sound);
+                return SpeechError{SpeechError::Code::engineFailed, QStringLiteral("refused")};
+            };
+            auto words = transcriber(refused).transcribe(movie, "en-US", {});
+            EXPECT_FALSE(words) << name;
+            EXPECT_EQ(made, std::vector<SpeechRecognizer::Sound>{c.kind}) << name;
+        }
+    }
+}
+
 TEST_F(TranscriberFilesTest, FailuresGiveTheirTextsAndLeaveNoTemporaryFile) {
     MovieSpec silent;
     silent.sound = std::vector<float>(2 * 48000, 0.0f);
