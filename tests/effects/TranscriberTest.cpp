@@ -195,15 +195,23 @@ TEST_F(TranscriberFilesTest, SpeechKeepsItsAccuracyFloorsAndNoisySpeechItsWordTi
                                     << ", heard: " << heard.join(u' ').toStdString();
         take.words = std::move(*words);
     }
-    // Each noisy word found among the next few clear ones, in order.
+    // The words heard in both, paired by the longest common run of texts in order (a run of
+    // wrong words in noise must not pair a later "the" with an earlier one).
+    const std::vector<CaptionWord>& clear = takes[0].words;
+    const std::vector<CaptionWord>& noisy = takes[1].words;
+    std::vector<std::vector<int>> common(clear.size() + 1, std::vector<int>(noisy.size() + 1, 0));
+    for (std::size_t i = clear.size(); i-- > 0;)
+        for (std::size_t j = noisy.size(); j-- > 0;)
+            common[i][j] = clear[i].text == noisy[j].text ? common[i + 1][j + 1] + 1
+                                                          : std::max(common[i + 1][j], common[i][j + 1]);
     std::vector<double> moves;
-    std::size_t next = 0;
-    for (const CaptionWord& w : takes[1].words) {
-        for (std::size_t k = next; k < takes[0].words.size() && k < next + 4; ++k) {
-            if (takes[0].words[k].text != w.text) continue;
-            moves.push_back(std::abs(takes[0].words[k].start - w.start));
-            next = k + 1;
-            break;
+    for (std::size_t i = 0, j = 0; i < clear.size() && j < noisy.size();) {
+        if (clear[i].text == noisy[j].text) {
+            moves.push_back(std::abs(clear[i++].start - noisy[j++].start));
+        } else if (common[i + 1][j] >= common[i][j + 1]) {
+            ++i;
+        } else {
+            ++j;
         }
     }
     ASSERT_GE(moves.size(), 5u) << "too few words heard in both to compare their times";
