@@ -3,9 +3,10 @@
 // between paragraphs), clean and with a steady noise at 20 dB and 10 dB SNR, each written as a
 // recording's AAC sound track and transcribed from the file to the words.
 //
-// Prints, for each way of listening, the word error rate per voice and condition and how many
+// Prints, for each way of listening, the word error rate per voice and condition (marked when the
+// transcriber took the sound for noisy, which decides the search and the cleaning) and how many
 // times faster than real time it ran (audio seconds over the process's CPU seconds, and over
-// wall time). Run pinned to one core: `taskset -c 0 bench_transcript_accuracy`.
+// wall time). The recordings and the listening are the same from run to run, and so is the table. Run pinned to one core: `taskset -c 0 bench_transcript_accuracy`.
 //   --only=NAME[,NAME]  the ways of listening to run (default: all), by the names printed.
 //   --voices=NAME[,NAME]  the voices to read (default: all four).
 //   --search="-arg value ..."  a further way of listening, "tried": these search settings for
@@ -213,7 +214,8 @@ int main(int argc, char** argv) {
     }
     const QString script = paragraphs.join(u' ');
 
-    std::printf("Word error rate (%%) of %d words per voice; speed in times real time (audio s / CPU s, audio s / wall s)\n\n",
+    std::printf("Word error rate (%%) of %d words per voice, n: heard as noisy sound; speed in times real time (audio s / "
+                "CPU s, audio s / wall s)\n\n",
                 fixtures::wordErrors(script, {}).referenceWords);
     std::printf("%-16s %-6s %7s %7s %7s\n", "listening", "voice", "clean", "20 dB", "10 dB");
     std::vector<const Listening*> runs;
@@ -223,8 +225,11 @@ int main(int argc, char** argv) {
     for (const Listening* run : runs) {
         const Listening& way = *run;
         Transcriber::Options options;
-        options.recognizer = [&way](std::string_view,
-                                    SpeechRecognizer::Sound sound) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
+        SpeechRecognizer::Sound heardAs = SpeechRecognizer::Sound::clear;
+        options.recognizer =
+            [&way, &heardAs](std::string_view,
+                             SpeechRecognizer::Sound sound) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
+            heardAs = sound;
             PocketSphinxRecognizer::Options o;
             o.sound = sound;
             if (!way.noisyOnly || sound == SpeechRecognizer::Sound::noisy) o.search = way.search;
@@ -253,7 +258,8 @@ int main(int argc, char** argv) {
                 QStringList heard;
                 if (words)
                     for (const CaptionWord& w : *words) heard << QString::fromStdString(w.text);
-                std::printf(" %7.1f", 100 * fixtures::wordErrors(script, heard).rate());
+                std::printf(" %6.1f%c", 100 * fixtures::wordErrors(script, heard).rate(),
+                            heardAs == SpeechRecognizer::Sound::noisy ? 'n' : ' ');
                 std::fflush(stdout);
             }
             std::printf("\n");

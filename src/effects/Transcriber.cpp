@@ -301,8 +301,10 @@ Result<std::vector<CaptionWord>, TranscriptError> Transcriber::transcribe(const 
     qCInfo(logEffects) << "transcript: listening to" << sound.sampleCount() / double(rate) << "s of sound";
 
     // The recogniser searches differently in noise, so it is made once the sound is measured.
-    const double floorDb = floor.db(), loudDb = floor.levelDb(0.9);
-    const bool noisy = loudDb - floorDb < noisySpeechDb;
+    const double floorDb = floor.db(), quietDb = floor.levelDb(0.02), loudDb = floor.levelDb(0.9);
+    const bool noisy = loudDb - quietDb < noisySpeechDb;
+    qCInfo(logEffects) << "transcript: speech" << loudDb - quietDb << "dB over the quietest sound, noise floor" << floorDb
+                       << "dBFS";
     auto recognizer = m_options.recognizer(locale, noisy ? SpeechRecognizer::Sound::noisy : SpeechRecognizer::Sound::clear);
     if (!recognizer) {
         qCWarning(logEffects) << "transcript: no recogniser:" << recognizer.error().detail;
@@ -318,7 +320,7 @@ Result<std::vector<CaptionWord>, TranscriptError> Transcriber::transcribe(const 
     };
     std::optional<FilteredSound> cleaner;
     if (m_options.denoise && noisy && VoiceIsolation::isAvailable()) {
-        qCInfo(logEffects) << "transcript: cleaning the sound first, speech" << loudDb - floorDb << "dB over the noise";
+        qCInfo(logEffects) << "transcript: cleaning the sound first";
         auto made = FilteredSound::create(denoiseChain(floorDb), sound.sampleCount());
         if (!made) return TranscriptError::fromMedia(made.error());
         cleaner.emplace(std::move(*made));

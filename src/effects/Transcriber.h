@@ -39,15 +39,20 @@ public:
     struct Options {
         RecognizerFactory recognizer = SpeechRecognizer::create;
         QString temporaryFolder;  // empty: the private temporary folder
-        // Whether noisy sound (loud speech less than noisySpeechDb over the noise floor) is
+        // Whether noisy sound (loud speech less than noisySpeechDb over the quietest sound) is
         // cleaned (denoiseChain()) before the recogniser hears it. Word times are on the
         // recording's clock either way. The recogniser is made for noisy sound either way.
         bool denoise = true;
     };
 
     // Cleaning takes words away from clear speech and gives many back in noise: it is done
-    // when the loud tenth of the sound stands less than this over its quietest tenth (dB).
-    static constexpr double noisySpeechDb = 26;
+    // when the loud tenth of the sound stands less than this over its quietest fiftieth (dB).
+    // A steady noise holds even the quietest moments at its level, so speech 20 dB over it
+    // (in power) stands 25 to 27 dB over them and at 10 dB 15 to 17 dB, while in clear speech
+    // the fading ends of words reach 45 dB and more below the loud part. Over the quietest
+    // tenth instead, the gaps were 26 dB for one voice in noise and 28 dB for another clear,
+    // too close to tell apart.
+    static constexpr double noisySpeechDb = 35;
 
     // The FFmpeg filter chain that cleans the sound for the recogniser, for a recording whose
     // noise floor (NoiseFloor) is `noiseFloorDb`.

@@ -195,15 +195,23 @@ TEST_F(TranscriberFilesTest, SpeechKeepsItsAccuracyFloorsAndNoisySpeechItsWordTi
                                     << ", heard: " << heard.join(u' ').toStdString();
         take.words = std::move(*words);
     }
-    // Each noisy word found among the next few clear ones, in order.
+    // The words heard in both, paired by the longest common run of texts in order (a run of
+    // wrong words in noise must not pair a later "the" with an earlier one).
+    const std::vector<CaptionWord>& clear = takes[0].words;
+    const std::vector<CaptionWord>& noisy = takes[1].words;
+    std::vector<std::vector<int>> common(clear.size() + 1, std::vector<int>(noisy.size() + 1, 0));
+    for (std::size_t i = clear.size(); i-- > 0;)
+        for (std::size_t j = noisy.size(); j-- > 0;)
+            common[i][j] = clear[i].text == noisy[j].text ? common[i + 1][j + 1] + 1
+                                                          : std::max(common[i + 1][j], common[i][j + 1]);
     std::vector<double> moves;
-    std::size_t next = 0;
-    for (const CaptionWord& w : takes[1].words) {
-        for (std::size_t k = next; k < takes[0].words.size() && k < next + 4; ++k) {
-            if (takes[0].words[k].text != w.text) continue;
-            moves.push_back(std::abs(takes[0].words[k].start - w.start));
-            next = k + 1;
-            break;
+    for (std::size_t i = 0, j = 0; i < clear.size() && j < noisy.size();) {
+        if (clear[i].text == noisy[j].text) {
+            moves.push_back(std::abs(clear[i++].start - noisy[j++].start));
+        } else if (common[i + 1][j] >= common[i][j + 1]) {
+            ++i;
+        } else {
+            ++j;
         }
     }
     ASSERT_GE(moves.size(), 5u) << "too few words heard in both to compare their times";
@@ -211,6 +219,49 @@ TEST_F(TranscriberFilesTest, SpeechKeepsItsAccuracyFloorsAndNoisySpeechItsWordTi
     RecordProperty("median_move_s", std::to_string(moves[moves.size() / 2]));
     EXPECT_LE(moves[moves.size() / 2], 0.03) << "median move of a word's start, s";
     EXPECT_TRUE(leftOver().isEmpty());
+}
+
+// Each voice is heard as clear speech on its own and as noisy speech in a steady noise at 20 and
+// 10 dB SNR, whatever its loudness and the quiet ends of its words: a 16 kHz voice that reads
+// softly and a breathy one are where a threshold on the quietest tenth of the sound went wrong.
+// The recogniser is refused, so that only the measuring runs.
+TEST_F(TranscriberFilesTest, EachVoiceIsHeardClearOnItsOwnAndNoisyInNoise) {
+    const QString script = QStringLiteral(
+        "My sister moved to a quiet village by the sea last spring. She walks her dog along the beach every morning.");
+    struct Case {
+        std::optional<double> snrDb;
+        SpeechRecognizer::Sound kind;
+    };
+    const Case cases[] = {{std::nullopt, SpeechRecognizer::Sound::clear},
+                          {20.0, SpeechRecognizer::Sound::noisy},
+                          {10.0, SpeechRecognizer::Sound::noisy}};
+    for (const char* voice : {"slt", "awb", "kal16", "rms"}) {
+        std::vector<float> speech(std::size_t(fixtures::spokenRate / 2), 0.0f);
+        const std::vector<float> spoken = fixtures::fliteSpeech(QString::fromLatin1(voice), script);
+        ASSERT_FALSE(spoken.empty()) << voice << ": flite could not speak (is the flite package installed?)";
+        speech.insert(speech.end(), spoken.begin(), spoken.end());
+        speech.resize(speech.size() + fixtures::spokenRate / 2, 0.0f);
+        for (const Case& c : cases) {
+            const std::string name = std::string(voice) +
+                                     (c.snrDb ? " at " + std::to_string(int(*c.snrDb)) + " dB" : " clear");
+            MovieSpec spec;
+            spec.video = false;
+            spec.sound = c.snrDb ? fixtures::withNoise(speech, *c.snrDb, 5) : speech;
+            spec.seconds = double(spec.sound.size()) / fixtures::spokenRate;
+            const QString movie = m_movies.filePath(QString::fromStdString(name) + QStringLiteral(".m4a"));
+            writeMovie(movie, spec);
+            std::vector<SpeechRecognizer::Sound> made;
+            const Transcriber::RecognizerFactory refused =
+                [&made](std::string_view,
+                        SpeechRecognizer::Sound sound) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
+                made.push_back(sound);
+                return SpeechError{SpeechError::Code::engineFailed, QStringLiteral("refused")};
+            };
+            auto words = transcriber(refused).transcribe(movie, "en-US", {});
+            EXPECT_FALSE(words) << name;
+            EXPECT_EQ(made, std::vector<SpeechRecognizer::Sound>{c.kind}) << name;
+        }
+    }
 }
 
 TEST_F(TranscriberFilesTest, FailuresGiveTheirTextsAndLeaveNoTemporaryFile) {
