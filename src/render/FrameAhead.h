@@ -11,12 +11,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <vector>
 
 namespace tessary {
 
@@ -29,18 +27,14 @@ struct AheadFrame {
 };
 
 // The player's picture side: one thread ("player.video") that decodes the composition's video
-// tracks with the media layer's FrameReader, and workers ("player.render", one per core up to
-// two) that call the frame function for the decoded frames, several at once, and keep a few
-// rendered frames ahead of the playhead in a bounded queue, in time order. Decoding the next
-// frame while others render, and rendering two at once, keeps the rate through frames that
-// cost more than a frame period on one core (transitions).
+// tracks with the media layer's FrameReader, calls the frame function for each output frame and
+// keeps a few rendered frames ahead of the playhead in a bounded queue.
 //
 // After restart(t), the first frame rendered is the one at exactly t, then one per frame period
-// on the frame-rate grid, up to the composition's end; decoding waits while the frames decoded,
-// rendering and queued reach the capacity (plus one per worker). The queues, the settings and
-// the generation are guarded by `m_lock`, which is never held while decoding or rendering; the
-// decoders belong to the decoding thread, and the frame function serves several frames at once.
-// Frames of an older generation are dropped by whoever meets them.
+// on the frame-rate grid, up to the composition's end; the thread waits while the queue is full.
+// The queue, the settings and the generation are guarded by `m_lock`, which is never held while
+// decoding or rendering; the decoders and the frame function belong to the thread. Frames of an
+// older generation are dropped by whoever meets them.
 class FrameAhead {
 public:
     struct Settings {
@@ -65,33 +59,15 @@ public:
     void pop();
 
 private:
-    // A decoded frame waiting for (or in) a render worker.
-    struct Job {
-        std::uint64_t generation = 0;
-        std::uint64_t sequence = 0;  // its place in the generation's output order
-        MediaTime time;
-        bool first = false;
-        std::shared_ptr<FrameFunction> frameFunction;
-        Size renderSize;
-        std::vector<TrackFrame> sources;
-    };
-
     void run();
-    void render();
-    std::size_t inFlight() const;  // under m_lock
 
     const std::size_t m_capacity;
     std::function<void()> m_ready;
     std::function<void(const MediaError&)> m_failed;
 
-    std::mutex m_lock;               // guards the fields below up to m_thread
-    std::condition_variable m_wake;  // the decoding thread's
-    std::condition_variable m_work;  // the render workers'
+    std::mutex m_lock;  // guards the fields below up to m_thread
+    std::condition_variable m_wake;
     std::deque<AheadFrame> m_queue;
-    std::deque<Job> m_jobs;                          // decoded, waiting for a worker
-    std::map<std::uint64_t, AheadFrame> m_rendered;  // rendered out of order, by sequence
-    std::uint64_t m_nextSequence = 0;                // the next one the queue takes
-    int m_rendering = 0;                             // jobs in the workers' hands
     Settings m_settings;
     MediaTime m_restartTime;
     std::uint64_t m_generation = 0;
@@ -99,7 +75,6 @@ private:
     bool m_stop = false;
 
     std::thread m_thread;
-    std::vector<std::thread> m_workers;
 };
 
 }  // namespace tessary

@@ -23,7 +23,7 @@ using test::t;
 namespace {
 
 // Passes each recorded frame through, taking far longer over every third one, so that frames
-// rendered side by side finish out of order.
+// rendered side by side would finish out of order.
 class UnevenFrames final : public FrameFunction {
 public:
     Frame render(const FrameRequest& request) override {
