@@ -124,7 +124,9 @@ TEST(EditorSave, QuickCommitsEndAsTheLastOne) {
     EditDocument d = e->document();
     for (int i = 1; i <= 40; ++i) {
         d.volume = 1 - i * 0.02;
-        if (i % 10 == 0) ASSERT_TRUE(d.split(0.05 * i));
+        if (i % 10 == 0) {
+            ASSERT_TRUE(d.split(0.05 * i));
+        }
         e->apply(d, QStringLiteral("Change"));
     }
     e.idle();

@@ -121,7 +121,9 @@ TEST(LibraryPicturesTest, CardAndHeroShowTheEditOfThisVersionOfTheRecording) {
     for (const Case& c : cases) {
         const QString edit = files::sidecarPath(movie, EditStore::suffix);
         QFile::remove(edit);
-        if (c.edit) ASSERT_TRUE(EditStore::save(*c.edit, movie).ok()) << c.what;
+        if (c.edit) {
+            ASSERT_TRUE(EditStore::save(*c.edit, movie).ok()) << c.what;
+        }
         // A cache of its own per case: the edits are saved within the same second.
         const QString cache = f.dir.filePath(QStringLiteral("Cache%1").arg(++run));
         const LibraryDetails details = LibraryDetails::load(movie, std::nullopt, true, true, cache);
@@ -134,7 +136,9 @@ TEST(LibraryPicturesTest, CardAndHeroShowTheEditOfThisVersionOfTheRecording) {
             const QColor centre = picture.pixelColor(picture.width() / 2, picture.height() / 2);
             const bool grey = std::abs(centre.red() - centre.blue()) < 24;
             EXPECT_EQ(grey, c.edited) << c.what << " " << centre.name().toStdString();
-            if (!c.edited) EXPECT_EQ(frameNumber(picture), 4) << c.what;  // 0.4 s at 10 frames a second
+            if (!c.edited) {
+                EXPECT_EQ(frameNumber(picture), 4) << c.what;  // 0.4 s at 10 frames a second
+            }
         }
     }
 }
