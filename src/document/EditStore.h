@@ -38,8 +38,8 @@ struct Saved {
 // "<movie's file name> (changed elsewhere).json" (numbered when that is taken) and its new path
 // returned in `keptAside`, so both edits are kept; when that rename fails nothing is written
 // (cannotKeepAside). After a successful save `seen` is the version written. (Another process
-// writing between the look and the rename is not guarded against: editors save on the GUI
-// thread, a change at a time.)
+// writing between the look and the rename is not guarded against: an editor saves on a queue of
+// its own, a change at a time.)
 Result<Saved, DocumentError> save(const EditDocument& document, const QString& moviePath, StoredVersion& seen);
 
 // Renames the stored document to "<movie's file name> (<label>).json" (numbered when that is

@@ -4,6 +4,7 @@
 #include "document/PrivacyTrack.h"
 #include "document/SidecarFile.h"
 #include "editor/EditorLog.h"
+#include "editor/PoolJob.h"
 #include "effects/FaceScanner.h"
 #include "effects/PrivacyScan.h"
 #include "effects/Transcriber.h"
@@ -22,25 +23,16 @@ namespace {
 // to the GUI thread, then `land` with its result on the GUI thread.
 template <class Progress, class Work, class Land>
 void runJob(QThreadPool& pool, QPointer<BackgroundJobs> self, Progress progress, Work work, Land land) {
-    pool.start([self, progress = std::move(progress), work = std::move(work), land = std::move(land)]() mutable {
-        setCurrentThreadName("app.tessary.editor.jobs");
-        lowerCurrentThreadPriority();
-        auto post = [self, progress](auto... value) {
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, progress, value...] {
-                    if (self) progress(value...);
-                },
-                Qt::QueuedConnection);
-        };
-        auto result = work(post);
+    auto post = [self, progress = std::move(progress)](auto... value) {
         QMetaObject::invokeMethod(
             self.data(),
-            [self, land = std::move(land), result = std::move(result)]() mutable {
-                if (self) land(std::move(result));
+            [self, progress, value...] {
+                if (self) progress(value...);
             },
             Qt::QueuedConnection);
-    });
+    };
+    runThenLand(
+        pool, self.data(), [work = std::move(work), post = std::move(post)]() mutable { return work(post); }, std::move(land));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "editor/StillsAndWaveforms.h"
 
 #include "document/SidecarFile.h"
+#include "editor/PoolJob.h"
 #include "effects/MusicLibrary.h"
 #include "effects/Waveform.h"
 #include "layout/CameraRegion.h"
@@ -26,21 +27,6 @@ QImage stillOf(const QString& path, double seconds, Size maximum) {
     auto frame = grabber->frame(seconds);
     if (!frame || frame->frame.isNull()) return {};
     return frame->frame.image().copy();
-}
-
-template <class Work, class Land>
-void readThenLand(QThreadPool& pool, QPointer<QObject> self, Work work, Land land) {
-    pool.start([self, work = std::move(work), land = std::move(land)]() mutable {
-        setCurrentThreadName("app.tessary.editor.jobs");
-        lowerCurrentThreadPriority();  // reading media for views never competes with playback
-        auto result = work();
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, land = std::move(land), result = std::move(result)]() mutable {
-                if (self) land(std::move(result));
-            },
-            Qt::QueuedConnection);
-    });
 }
 
 }  // namespace
@@ -73,7 +59,7 @@ void StillsAndWaveforms::loadCameraStill() {
     Rect region{0, 0, 1, 1};
     if (m_recording->cameraTrack && !m_recording->cameraTrack->empty())
         if (auto r = cameraRect(*m_recording->cameraTrack, t)) region = *r;
-    readThenLand(
+    runThenLand(
         m_pool, this,
         [url = m_recording->moviePath, t, region] {
             QImage image = stillOf(url, t, Size{540, 960});
@@ -89,7 +75,7 @@ void StillsAndWaveforms::loadCameraStill() {
 }
 
 void StillsAndWaveforms::cameraFrame(double t, std::function<void(QImage)> done) {
-    readThenLand(
+    runThenLand(
         m_pool, this,
         [path = sidecar::sidecarPath(m_recording->moviePath, ".camera.mov"), t] {
             return stillOf(path, t, Size{1920, 1920});
@@ -113,7 +99,7 @@ void StillsAndWaveforms::loadWaveform(const QString& heardPath, std::shared_ptr<
     // Only the newest load stores its result: an older one may finish later with the sound the
     // user no longer hears.
     const std::uint64_t generation = ++m_waveformGeneration;
-    readThenLand(
+    runThenLand(
         m_pool, this, [path = heardPath] { return Waveform::load(path); },
         [this, generation, box = std::move(box)](std::vector<float> peaks) {
             if (m_closed || generation != m_waveformGeneration) return;
@@ -129,7 +115,7 @@ void StillsAndWaveforms::loadMusicWaveform(const std::optional<MusicSettings>& m
     if (!music) return setMusicWaveform({});
     const auto path = music->songPath(MusicLibrary::musicFolder());
     if (!path) return setMusicWaveform({});
-    readThenLand(
+    runThenLand(
         m_pool, this, [path = *path] { return Waveform::load(path); },
         [this, generation](std::vector<float> peaks) {
             if (m_closed || generation != m_musicWaveformGeneration) return;

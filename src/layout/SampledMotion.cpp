@@ -1,5 +1,6 @@
 #include "layout/SampledMotion.h"
 
+#include "layout/PackedPixel.h"
 #include "platform/core/CpuFeatures.h"
 #include "platform/core/ThreadName.h"
 
@@ -38,20 +39,8 @@ constexpr double halfSizeShrink = 1.25;     // source pixels per frame pixel bey
                                             // samples read a source averaged down to half size
 constexpr double farAway = 1e8;             // source coordinates are clamped to this
 
-std::uint32_t loadPixel(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-// a + (b − a) × w / 256 on all four bytes at once, rounded: two bytes per 32-bit multiply, in
-// lanes that cannot carry into each other because the weights add up to 256.
-std::uint32_t mixPixels(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
-    constexpr std::uint32_t m = 0x00ff00ff, half = 0x00800080;
-    const std::uint32_t lo = (((a & m) * (256 - w) + (b & m) * w + half) >> 8) & m;
-    const std::uint32_t hi = ((((a >> 8) & m) * (256 - w) + ((b >> 8) & m) * w + half) >> 8) & m;
-    return lo | (hi << 8);
-}
+using packed::loadPixel;
+using packed::mixPixels;
 
 int floorToInt(double v) {
     const int i = int(v);

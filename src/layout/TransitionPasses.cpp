@@ -4,6 +4,7 @@
 // the frame size has settled (OpenCV's warps, remaps and filters allocate on every call).
 #include "layout/TransitionRenderer.h"
 
+#include "layout/PackedPixel.h"
 #include "platform/image/FrameMat.h"
 
 #include <opencv2/imgproc.hpp>
@@ -18,19 +19,8 @@ namespace {
 constexpr int kRowBand = 16;     // rows per band handed to a core
 constexpr int kColumnBand = 64;  // columns per band of a vertical blur
 
-std::uint32_t pixelAt(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-// a + (b − a) × w / 256 on the four bytes of two pixels at once, rounded (w in 0 ... 256).
-std::uint32_t blendPixels(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
-    constexpr std::uint32_t m = 0x00ff00ff, half = 0x00800080;
-    const std::uint32_t lo = (((a & m) * (256 - w) + (b & m) * w + half) >> 8) & m;
-    const std::uint32_t hi = ((((a >> 8) & m) * (256 - w) + ((b >> 8) & m) * w + half) >> 8) & m;
-    return lo | (hi << 8);
-}
+using packed::loadPixel;
+using packed::mixPixels;
 
 // out = the sum of 2r + 1 rows of bytes weighted by a symmetric kernel (weights in 1/256, the
 // middle one at r), rounded: mirrored rows are added before they are weighted, and each tap is
@@ -87,8 +77,8 @@ void TransitionRenderer::remapped(const Frame& src, const Frame& dst) {
                 const int x0 = std::clamp(ix, 0, sw - 1), x1 = std::clamp(ix + 1, 0, sw - 1);
                 const std::uint8_t* r0 = from + std::clamp(iy, 0, sh - 1) * stride;
                 const std::uint8_t* r1 = from + std::clamp(iy + 1, 0, sh - 1) * stride;
-                out[x] = blendPixels(blendPixels(pixelAt(r0 + 4 * x0), pixelAt(r0 + 4 * x1), wx),
-                                     blendPixels(pixelAt(r1 + 4 * x0), pixelAt(r1 + 4 * x1), wx), wy);
+                out[x] = mixPixels(mixPixels(loadPixel(r0 + 4 * x0), loadPixel(r0 + 4 * x1), wx),
+                                   mixPixels(loadPixel(r1 + 4 * x0), loadPixel(r1 + 4 * x1), wx), wy);
             }
         }
     });

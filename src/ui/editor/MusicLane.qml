@@ -53,7 +53,7 @@ Item {
 
     MouseArea {  // the slide
         Accessible.role: Accessible.ListItem
-        Accessible.name: root.music.title !== undefined ? root.music.title : "Music"
+        Accessible.name: root.music.title || "Music"
         Accessible.description: "Drag to slide the song and choose which part plays. Drag an end to choose where the music starts or stops."
         anchors.fill: parent
         cursorShape: Qt.OpenHandCursor

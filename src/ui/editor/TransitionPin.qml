@@ -36,7 +36,7 @@ Item {
     }
     MouseArea {
         Accessible.role: Accessible.Button
-        Accessible.name: (root.transition.title !== undefined ? root.transition.title : "") + " transition"
+        Accessible.name: root.transition.title + " transition"
         id: mouse
         anchors.fill: parent
         visible: root.live || pressed
