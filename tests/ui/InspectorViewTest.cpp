@@ -1,5 +1,6 @@
 #include "StudioPageFixture.h"
 #include "support/Screenshot.h"
+#include "support/SettledItem.h"
 
 #include "layout/NamedLook.h"
 
@@ -125,6 +126,8 @@ TEST_F(InspectorPageView, LookTilesShowTheCameraInEachLookAndATileChoosesItsLook
     EXPECT_NE(plain, warmed) << "each tile shows the camera in its own look";
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("Inspector-look-tiles")).isEmpty());
 
+    // The page turns in beside the rail: the tile is clicked where it comes to rest.
+    ASSERT_TRUE(waitUntilSettled(warm));
     quick.click(warm);
     const NamedLook* warmLook = nullptr;
     for (const NamedLook& named : NamedLook::builtIns())
