@@ -394,10 +394,15 @@ TEST(InspectorColumnView, AStyleChoiceOfTheDividerEasesItsControlsIn) {
     ASSERT_TRUE(body) << "the style's controls are not one animated group";
     EXPECT_EQ(body->opacity(), 1.0);
 
+    // The lowest opacity the controls pass through, not the one right after the click: on a busy
+    // machine the click's own event processing can already have run much of the spring.
+    qreal faintest = body->opacity();
+    QObject watch;  // goes before faintest does
+    QObject::connect(body, &QQuickItem::opacityChanged, &watch, [&] { faintest = std::min(faintest, body->opacity()); });
     QTest::mouseClick(&c.q.view(), Qt::LeftButton, {}, c.q.centreOf(c.q.find("dividerStyle_shadow")));
     ASSERT_TRUE(rec.model->document().divider);
     EXPECT_EQ(rec.model->document().divider->style, DividerStyle::shadow);
-    EXPECT_LT(body->opacity(), 0.5) << "the new controls jump in without the spring";
+    EXPECT_LT(faintest, 0.5) << "the new controls jump in without the spring";
     c.shot("EditorInspector-split-spring");
     ASSERT_TRUE(waitFor([&] { return body->opacity() == 1.0; }, 2000));
     EXPECT_TRUE(c.q.find("dividerShadow")->isVisible());
