@@ -4,13 +4,15 @@
 // recording's AAC sound track and transcribed from the file to the words.
 //
 // Prints, for each way of listening, the word error rate per voice and condition (marked when the
-// transcriber took the sound for noisy, which decides the search and the cleaning) and how many
-// times faster than real time it ran (audio seconds over the process's CPU seconds, and over
-// wall time). The recordings and the listening are the same from run to run, and so is the table. Run pinned to one core: `taskset -c 0 bench_transcript_accuracy`.
+// transcriber took the sound for noisy or very noisy, which decides the search and the cleaning)
+// and how many times faster than real time it ran (audio seconds over the process's CPU seconds,
+// and over wall time). The recordings and the listening are the same from run to run, and so is
+// the table. Run pinned to one core: `taskset -c 0 bench_transcript_accuracy`.
 //   --only=NAME[,NAME]  the ways of listening to run (default: all), by the names printed.
 //   --voices=NAME[,NAME]  the voices to read (default: all four).
 //   --search="-arg value ..."  a further way of listening, "tried": these search settings for
-//   noisy sound (cleaned first), the recogniser's own for clear sound, for choosing them;
+//   noisy and very noisy sound (cleaned first), the recogniser's own for clear sound, for
+//   choosing them;
 //   --clear-search="-arg value ..." those for clear sound in "tried"; given more than once, one
 //   way per value, "tried-1", "tried-2", ...
 //   --repeat=N  run the ways asked for N times over, in turn, so that their speeds are compared
@@ -83,7 +85,7 @@ struct Listening {
     std::string name;
     std::optional<std::vector<PocketSphinxRecognizer::Setting>> search;  // none: the recogniser's own
     bool denoise;
-    bool noisyOnly = false;                                                   // `search` for noisy sound only
+    bool noisyOnly = false;                                                   // `search` for noisy sounds only
     std::optional<std::vector<PocketSphinxRecognizer::Setting>> clearSearch;  // with noisyOnly: for clear sound
 };
 
@@ -214,7 +216,7 @@ int main(int argc, char** argv) {
     }
     const QString script = paragraphs.join(u' ');
 
-    std::printf("Word error rate (%%) of %d words per voice, n: heard as noisy sound; speed in times real time (audio s / "
+    std::printf("Word error rate (%%) of %d words per voice, n: heard as noisy sound, N: as very noisy; speed in times real time (audio s / "
                 "CPU s, audio s / wall s)\n\n",
                 fixtures::wordErrors(script, {}).referenceWords);
     std::printf("%-16s %-6s %7s %7s %7s\n", "listening", "voice", "clean", "20 dB", "10 dB");
@@ -232,7 +234,7 @@ int main(int argc, char** argv) {
             heardAs = sound;
             PocketSphinxRecognizer::Options o;
             o.sound = sound;
-            if (!way.noisyOnly || sound == SpeechRecognizer::Sound::noisy) o.search = way.search;
+            if (!way.noisyOnly || sound != SpeechRecognizer::Sound::clear) o.search = way.search;
             else if (way.clearSearch) o.search = way.clearSearch;
             auto r = PocketSphinxRecognizer::create(o);
             if (!r) return r.error();
@@ -259,7 +261,9 @@ int main(int argc, char** argv) {
                 if (words)
                     for (const CaptionWord& w : *words) heard << QString::fromStdString(w.text);
                 std::printf(" %6.1f%c", 100 * fixtures::wordErrors(script, heard).rate(),
-                            heardAs == SpeechRecognizer::Sound::noisy ? 'n' : ' ');
+                            heardAs == SpeechRecognizer::Sound::noisy       ? 'n'
+                            : heardAs == SpeechRecognizer::Sound::veryNoisy ? 'N'
+                                                                            : ' ');
                 std::fflush(stdout);
             }
             std::printf("\n");

@@ -302,10 +302,13 @@ Result<std::vector<CaptionWord>, TranscriptError> Transcriber::transcribe(const 
 
     // The recogniser searches differently in noise, so it is made once the sound is measured.
     const double floorDb = floor.db(), quietDb = floor.levelDb(0.02), loudDb = floor.levelDb(0.9);
-    const bool noisy = loudDb - quietDb < noisySpeechDb;
-    qCInfo(logEffects) << "transcript: speech" << loudDb - quietDb << "dB over the quietest sound, noise floor" << floorDb
-                       << "dBFS";
-    auto recognizer = m_options.recognizer(locale, noisy ? SpeechRecognizer::Sound::noisy : SpeechRecognizer::Sound::clear);
+    const double speechDb = loudDb - quietDb;
+    const bool noisy = speechDb < noisySpeechDb;
+    qCInfo(logEffects) << "transcript: speech" << speechDb << "dB over the quietest sound, noise floor" << floorDb << "dBFS";
+    const auto kind = !noisy                         ? SpeechRecognizer::Sound::clear
+                      : speechDb < veryNoisySpeechDb ? SpeechRecognizer::Sound::veryNoisy
+                                                     : SpeechRecognizer::Sound::noisy;
+    auto recognizer = m_options.recognizer(locale, kind);
     if (!recognizer) {
         qCWarning(logEffects) << "transcript: no recogniser:" << recognizer.error().detail;
         return TranscriptError::fromSpeech(recognizer.error());

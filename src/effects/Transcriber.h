@@ -53,6 +53,9 @@ public:
     // tenth instead, the gaps were 26 dB for one voice in noise and 28 dB for another clear,
     // too close to tell apart.
     static constexpr double noisySpeechDb = 35;
+    // Noisy speech standing less than this over its quietest fiftieth (dB) is very noisy: speech
+    // 10 dB over a steady noise stands 15 to 17 dB over it, 20 dB over it 25 to 27 dB.
+    static constexpr double veryNoisySpeechDb = 21;
 
     // The FFmpeg filter chain that cleans the sound for the recogniser, for a recording whose
     // noise floor (NoiseFloor) is `noiseFloorDb`.

@@ -221,9 +221,10 @@ TEST_F(TranscriberFilesTest, SpeechKeepsItsAccuracyFloorsAndNoisySpeechItsWordTi
     EXPECT_TRUE(leftOver().isEmpty());
 }
 
-// Each voice is heard as clear speech on its own and as noisy speech in a steady noise at 20 and
-// 10 dB SNR, whatever its loudness and the quiet ends of its words: a 16 kHz voice that reads
-// softly and a breathy one are where a threshold on the quietest tenth of the sound went wrong.
+// Each voice is heard as clear speech on its own, as noisy speech in a steady noise at 20 dB SNR
+// and as very noisy speech at 10 dB, whatever its loudness and the quiet ends of its words: a
+// 16 kHz voice that reads softly and a breathy one are where a threshold on the quietest tenth of
+// the sound went wrong.
 // The recogniser is refused, so that only the measuring runs.
 TEST_F(TranscriberFilesTest, EachVoiceIsHeardClearOnItsOwnAndNoisyInNoise) {
     const QString script = QStringLiteral(
@@ -234,7 +235,7 @@ TEST_F(TranscriberFilesTest, EachVoiceIsHeardClearOnItsOwnAndNoisyInNoise) {
     };
     const Case cases[] = {{std::nullopt, SpeechRecognizer::Sound::clear},
                           {20.0, SpeechRecognizer::Sound::noisy},
-                          {10.0, SpeechRecognizer::Sound::noisy}};
+                          {10.0, SpeechRecognizer::Sound::veryNoisy}};
     for (const char* voice : {"slt", "awb", "kal16", "rms"}) {
         std::vector<float> speech(std::size_t(fixtures::spokenRate / 2), 0.0f);
         const std::vector<float> spoken = fixtures::fliteSpeech(QString::fromLatin1(voice), script);

@@ -41,19 +41,37 @@ const std::vector<PocketSphinxRecognizer::Setting>& PocketSphinxRecognizer::sear
     // 10-frame successor window or a 10-frame phone look-ahead each lost words on a voice, as
     // did a cap on active models of 5000 and the tree pass alone.
     // In noise the uncapped search grows to tens of thousands of models a frame and slows to
-    // about real time, so it is capped at 3000 (a cap of 5000 ran at three quarters of the
-    // speed and heard 7 more words in 100 on one voice at 20 dB SNR and 2 fewer on another),
-    // with the same word end and flat pass limits as clear speech, which save a sixth of the
-    // decoder's instructions there, where the flat pass and the language model's lookups weigh
-    // more. On every voice that is still as accurate as the engine's own search or more so
-    // (the sound is cleaned first), though one word in 100 less so than the cap alone on one
-    // voice at 20 dB SNR and 4 at 10 dB.
+    // about real time, so it is capped, with the same word end and flat pass limits as clear
+    // speech, which save a sixth of the decoder's instructions there, where the flat pass and the
+    // language model's lookups weigh more. The sound is cleaned before the engine hears it.
+    // Noisy speech (about 20 dB SNR): the engine's own noise subtraction is off, since on cleaned
+    // sound it took away more of the voice than of what noise was left (6 words in 100 more
+    // heard on one voice, 1 on another, 1 to 2 fewer on the other two), and the language weighs
+    // 5.5 against the sound instead of 6.5, since in noise the words the model finds likely won
+    // too often over what was said (8 lost 2 to 8 words in 100 on every voice; 6 and 5 did about
+    // as well as 5.5). The search is capped at 2500 models a frame: it heard as many words in
+    // all as 3000 and ran about a twentieth faster (2000 lost 16 words more of the 1168 the four
+    // voices read, all on one voice; fewer mixture components a frame, -topn 2, lost 20 more).
+    // Together 37 % fewer errors than the one-pass search used before and fewer than the
+    // engine's own search on every voice.
+    // Very noisy speech (about 10 dB SNR), where the uncleaned noise left makes every pass
+    // costly and most words are lost whatever the search: the engine subtracts noise and the
+    // language weighs as it comes (without them the search took a third longer and heard about
+    // as many words), and there is no flat second pass: that ran at 1.5 times the speed and lost
+    // 1 word in 100 or fewer on each voice, all still ahead of the engine's own search (without
+    // the flat pass and the engine's noise subtraction two voices fell behind it).
     // Each utterance is decoded whole, which keeps the engine's cepstral mean per utterance.
     static const std::vector<Setting> clear = {
         {"-maxwpf", "10"}, {"-fwdflatsfwin", "15"}, {"-fwdflatefwid", "2"}, {"-maxhmmpf", "10000"}};
-    static const std::vector<Setting> noisy = {
-        {"-maxwpf", "10"}, {"-fwdflatsfwin", "15"}, {"-fwdflatefwid", "2"}, {"-maxhmmpf", "3000"}};
-    return sound == Sound::noisy ? noisy : clear;
+    static const std::vector<Setting> noisy = {{"-maxwpf", "10"},     {"-fwdflatsfwin", "15"}, {"-fwdflatefwid", "2"},
+                                               {"-maxhmmpf", "2500"}, {"-remove_noise", "no"}, {"-lw", "5.5"}};
+    static const std::vector<Setting> veryNoisy = {{"-maxwpf", "10"}, {"-maxhmmpf", "3000"}, {"-fwdflat", "no"}};
+    switch (sound) {
+    case Sound::noisy: return noisy;
+    case Sound::veryNoisy: return veryNoisy;
+    case Sound::clear: break;
+    }
+    return clear;
 }
 
 PocketSphinxRecognizer::PocketSphinxRecognizer(ps_decoder_s* decoder) : m_decoder(decoder) {}

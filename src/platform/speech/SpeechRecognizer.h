@@ -42,9 +42,9 @@ struct SpeechResult {
 class SpeechRecognizer {
 public:
     static constexpr int sampleRate = 16000;
-    // What the stream holds: speech clear of noise, or speech in noise, for which an engine
-    // may search differently.
-    enum class Sound { clear, noisy };
+    // What the stream holds: speech clear of noise, speech in noise, or speech barely over a
+    // loud noise, for each of which an engine may search differently.
+    enum class Sound { clear, noisy, veryNoisy };
     using ResultHandler = std::function<void(const SpeechResult&)>;
 
     virtual ~SpeechRecognizer() = default;
