@@ -12,11 +12,14 @@
 // - ExportGif: the first 10 s as a 480-wide GIF at 20 fps: ms per frame, bytes and PSNR (RGB)
 //   against ffmpeg's Lanczos scaling of the source frames each GIF shows, beside ffmpeg's
 //   palettegen/paletteuse.
+// - GifWriterFrames: the GIF writer on its own, fed those same 200 frames already scaled (by
+//   ffmpeg, held in memory): ms per frame, bytes and PSNR (RGB) against the frames it was fed.
 // Run pinned to two cores: `taskset -c 0,1 bench_export` (ffmpeg inherits the pinning). The
 // recording is written first with our own writer, outside the timed part.
 
 #include "document/EditDocument.h"
 #include "platform/image/Frame.h"
+#include "platform/media/GifWriter.h"
 #include "platform/media/MovieWriter.h"
 #include "render/EditRenderer.h"
 #include "render/Exporter.h"
@@ -305,6 +308,45 @@ void ExportGif(benchmark::State& state) {
     }
 }
 BENCHMARK(ExportGif)->Unit(benchmark::kSecond)->Iterations(1);
+
+void GifWriterFrames(benchmark::State& state) {
+    const QString movie = recording();
+    if (movie.isEmpty()) return state.SkipWithError("the recording could not be written");
+    const int gifW = 480, gifH = 854, rate = 20;
+    const QString raw = bench::scratchPath("frames.bgra"), out = bench::scratchPath("writer.gif");
+    const QString shown =
+        QStringLiteral("trim=duration=10,fps=%1:round=up,scale=%2:%3:flags=lanczos").arg(rate).arg(gifW).arg(gifH);
+    if (!ffmpeg({"-v", "error", "-y", "-i", movie, "-vf", shown + QStringLiteral(",format=bgra"), "-f", "rawvideo", raw}))
+        return state.SkipWithError("ffmpeg could not write the frames");
+    QFile file(raw);
+    if (!file.open(QIODevice::ReadOnly)) return state.SkipWithError("the frames could not be read");
+    const QByteArray frames = file.readAll();
+    const std::size_t frameBytes = std::size_t(gifW) * gifH * 4;
+    const std::size_t count = std::size_t(frames.size()) / frameBytes;
+    if (count == 0) return state.SkipWithError("no frames");
+    double secs = 0;
+    for (auto _ : state) {
+        secs += secondsOf([&] {
+            auto gif = GifWriter::create(out, gifW, gifH, true, true);
+            if (!gif) return false;
+            for (std::size_t i = 0; i < count; ++i)
+                if (!(*gif)->add(reinterpret_cast<const std::uint8_t*>(frames.constData()) + i * frameBytes, gifW * 4,
+                                 1.0 / rate))
+                    return false;
+            return (*gif)->finish().ok();
+        });
+    }
+    state.counters["ms_per_frame"] = secs / double(state.iterations()) / double(count) * 1000;
+    state.counters["bytes"] = double(QFileInfo(out).size());
+    const QStringList rawInput{"-f",       "rawvideo",
+                               "-pix_fmt", "bgra",
+                               "-s",       QStringLiteral("%1x%2").arg(gifW).arg(gifH),
+                               "-r",       QString::number(rate)};
+    const auto p = psnr(out, raw, QStringLiteral("fps=%1,format=rgb24").arg(rate), QStringLiteral("format=rgb24"), rawInput);
+    const char* names[] = {"R", "G", "B"};
+    for (int k = 0; k < 3; ++k) state.counters[std::string("psnr_") + names[k]] = p[std::size_t(k)];
+}
+BENCHMARK(GifWriterFrames)->Unit(benchmark::kSecond)->Iterations(3);
 
 }  // namespace
 

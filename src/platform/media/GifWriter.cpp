@@ -1,6 +1,7 @@
 #include "platform/media/GifWriter.h"
 
 #include "platform/media/MediaLog.h"
+#include "platform/media/NearestColor.h"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include <opencv2/core/utility.hpp>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tessary {
 
@@ -28,6 +35,9 @@ void put16(std::vector<std::uint8_t>& out, int v) {
 // The variable-length-code LZW of GIF89a: codes of (m + 1) up to 12 bits, least significant
 // bit first, in data sub-blocks of at most 255 bytes. A full dictionary (next code past 4095)
 // is answered with a clear code, after which codes start again at m + 1 bits.
+// The dictionary is an open-addressed hash of (prefix code, index) -> code, each slot one word
+// (the 20-bit key below the code; 0 is empty, as no code below 4 is ever stored), at most a
+// quarter full so that probes stay short.
 class LzwCoder {
 public:
     void compress(const std::uint8_t* indices, std::size_t count, int m, std::vector<std::uint8_t>& out) {
@@ -39,23 +49,27 @@ public:
         int codeSize = m + 1;
         m_acc = 0;
         m_bits = 0;
-        m_block.clear();
+        m_blockStart = out.size();
+        out.push_back(0);
         reset();
         putCode(clear, codeSize);
         if (count == 0) {
             putCode(end, codeSize);
         } else {
-            int current = indices[0];
+            std::uint32_t current = indices[0];
             for (std::size_t i = 1; i < count; ++i) {
-                const int c = indices[i];
-                const std::int32_t key = current * 256 + c;
-                int slot = int(((std::uint32_t(c) * 31u) ^ (std::uint32_t(current) * 16u)) % kSlots);
-                while (m_keys[slot] != -1 && m_keys[slot] != key) slot = slot + 1 == kSlots ? 0 : slot + 1;
-                if (m_keys[slot] == key) {
-                    current = m_codes[slot];
+                const std::uint32_t key = current << 8 | indices[i];
+                std::uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
+                std::uint32_t found = m_slots[slot];
+                while (found != 0 && (found & 0xFFFFF) != key) {
+                    slot = (slot + 1) & (kSlots - 1);
+                    found = m_slots[slot];
+                }
+                if (found != 0) {
+                    current = found >> 20;
                     continue;
                 }
-                putCode(current, codeSize);
+                putCode(int(current), codeSize);
                 if (next > 4095) {
                     putCode(clear, codeSize);
                     reset();
@@ -63,28 +77,28 @@ public:
                     next = clear + 2;
                 } else {
                     if (next >= (1 << codeSize) && codeSize < 12) ++codeSize;
-                    m_keys[slot] = key;
-                    m_codes[slot] = std::uint16_t(next++);
+                    m_slots[slot] = key | std::uint32_t(next++) << 20;
                 }
-                current = c;
+                current = indices[i];
             }
-            putCode(current, codeSize);
+            putCode(int(current), codeSize);
             if (next >= (1 << codeSize) && codeSize < 12) ++codeSize;
             putCode(end, codeSize);
         }
         if (m_bits > 0) pushByte(std::uint8_t(m_acc & 255));
-        if (!m_block.empty()) {
-            out.push_back(std::uint8_t(m_block.size()));
-            out.insert(out.end(), m_block.begin(), m_block.end());
+        // The open sub-block gets its length, and a zero-length one ends the data.
+        if (const std::size_t open = out.size() - m_blockStart - 1; open > 0) {
+            out[m_blockStart] = std::uint8_t(open);
+            out.push_back(0);
         }
-        out.push_back(0);
         m_out = nullptr;
     }
 
 private:
-    static constexpr int kSlots = 8191;
+    static constexpr int kSlotBits = 14;
+    static constexpr std::uint32_t kSlots = 1u << kSlotBits;
 
-    void reset() { std::fill(m_keys.begin(), m_keys.end(), -1); }
+    void reset() { std::fill(m_slots.begin(), m_slots.end(), 0); }
 
     void putCode(int code, int size) {
         m_acc |= std::uint32_t(code) << m_bits;
@@ -96,23 +110,20 @@ private:
         }
     }
 
+    // Bytes go straight into the output behind their sub-block's length byte, which is filled
+    // in once the block holds 255.
     void pushByte(std::uint8_t b) {
-        m_block.push_back(b);
-        if (m_block.size() == 255) {
-            m_out->push_back(255);
-            m_out->insert(m_out->end(), m_block.begin(), m_block.end());
-            m_block.clear();
+        m_out->push_back(b);
+        if (m_out->size() - m_blockStart - 1 == 255) {
+            (*m_out)[m_blockStart] = 255;
+            m_blockStart = m_out->size();
+            m_out->push_back(0);
         }
     }
 
-    std::array<std::int32_t, kSlots> m_keys{};
-    std::array<std::uint16_t, kSlots> m_codes{};
-    std::vector<std::uint8_t> m_block = [] {
-        std::vector<std::uint8_t> b;
-        b.reserve(255);
-        return b;
-    }();
+    std::array<std::uint32_t, kSlots> m_slots{};
     std::vector<std::uint8_t>* m_out = nullptr;
+    std::size_t m_blockStart = 0;  // the length byte of the sub-block being filled
     std::uint32_t m_acc = 0;
     int m_bits = 0;
 };
@@ -149,60 +160,6 @@ void measure(Box& box, const std::vector<Item>& items) {
     box.spread = std::max({r, g, b});
 }
 
-// The nearest palette entry by squared distance in RGB (the error PSNR counts), found by
-// walking out from the colour's green value through the entries sorted by green: an entry
-// whose green alone is farther than the best so far ends that direction. On ties the entry
-// first in palette order wins, as a full search would give.
-class NearestColor {
-public:
-    void reset(const std::vector<std::uint32_t>& palette) {
-        const int n = int(palette.size());
-        m_entries.resize(std::size_t(n));
-        for (int i = 0; i < n; ++i) {
-            const std::uint32_t c = palette[std::size_t(i)];
-            m_entries[std::size_t(i)] = {int(red(c)), int(green(c)), int(blue(c)), i};
-        }
-        std::sort(m_entries.begin(), m_entries.end(),
-                  [](const Entry& a, const Entry& b) { return a.g != b.g ? a.g < b.g : a.index < b.index; });
-    }
-
-    // The index of the nearest entry and its squared distance.
-    std::pair<int, int> find(int r, int g, int b) const {
-        const int n = int(m_entries.size());
-        const auto start = std::lower_bound(m_entries.begin(), m_entries.end(), g,
-                                            [](const Entry& e, int v) { return e.g < v; });
-        int up = int(start - m_entries.begin()), down = up - 1;
-        int best = INT32_MAX, bestIndex = 0;
-        auto consider = [&](const Entry& e) {
-            const int dr = r - e.r, dg = g - e.g, db = b - e.b;
-            const int d = dr * dr + dg * dg + db * db;
-            if (d < best || (d == best && e.index < bestIndex)) {
-                best = d;
-                bestIndex = e.index;
-            }
-        };
-        while (up < n || down >= 0) {
-            if (up < n) {
-                const int dg = m_entries[std::size_t(up)].g - g;
-                if (dg * dg > best) up = n;
-                else consider(m_entries[std::size_t(up++)]);
-            }
-            if (down >= 0) {
-                const int dg = g - m_entries[std::size_t(down)].g;
-                if (dg * dg > best) down = -1;
-                else consider(m_entries[std::size_t(down--)]);
-            }
-        }
-        return {bestIndex, best};
-    }
-
-private:
-    struct Entry {
-        int r, g, b, index;
-    };
-    std::vector<Entry> m_entries;
-};
-
 // Moves each palette entry to the mean of the sampled colours nearest to it (Lloyd's
 // refinement of the median cut's boxes, whose edges are straight cuts and need not lie where
 // the colours are nearest to one entry). `sorted` holds the samples sorted, equal colours
@@ -213,12 +170,14 @@ void refine(std::vector<std::uint32_t>& palette, const std::vector<std::uint32_t
         nearest.reset(palette);
         std::fill(sums.begin(), sums.end(), 0);
         bool moved = false;
+        int hint = 0;  // sorted colours lie close, so the entry of the one before is a close bound
         for (std::size_t i = 0; i < sorted.size();) {
             std::size_t j = i;
             while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
             const std::uint32_t c = sorted[i];
             const auto weight = std::int64_t(j - i);
-            std::int64_t* s = &sums[std::size_t(nearest.find(int(red(c)), int(green(c)), int(blue(c))).first) * 4];
+            hint = nearest.find(int(red(c)), int(green(c)), int(blue(c)), hint).first;
+            std::int64_t* s = &sums[std::size_t(hint) * 4];
             s[0] += red(c) * weight;
             s[1] += green(c) * weight;
             s[2] += blue(c) * weight;
@@ -238,6 +197,57 @@ void refine(std::vector<std::uint32_t>& palette, const std::vector<std::uint32_t
     nearest.reset(palette);
 }
 
+// Marks each of `width` BGRA pixels 2 where a channel differs from `encoded` (0xRRGGBB) by more
+// than `tol`, else 1 where one differs so from `shown`, else 0; returns the first and last
+// pixel marked 2 (-1, -1 when none).
+std::pair<int, int> markChanges(const std::uint8_t* bgra, const std::uint32_t* encoded, const std::uint32_t* shown,
+                                int width, int tol, std::uint8_t* mask) {
+    int first = -1, last = -1;
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: per byte |a - b| through two saturating subtractions, less the
+    // tolerance (saturating), is nonzero exactly where the channel is off by more than it.
+    const __m128i over = _mm_set1_epi8(char(std::min(tol, 255)));
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    auto within = [&](__m128i a, __m128i b) {
+        const __m128i d = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+        return _mm_cmpeq_epi32(_mm_and_si128(_mm_subs_epu8(d, over), colour), zero);
+    };
+    for (; x + 4 <= width; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgra + 4 * x));
+        const __m128i sameAsCoded = within(p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(encoded + x)));
+        const __m128i sameAsShown = within(p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(shown + x)));
+        const __m128i two = _mm_andnot_si128(sameAsCoded, _mm_set1_epi32(2));
+        const __m128i one = _mm_andnot_si128(sameAsShown, _mm_and_si128(sameAsCoded, _mm_set1_epi32(1)));
+        const __m128i m = _mm_or_si128(two, one);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(m, zero), zero);
+        const int four = _mm_cvtsi128_si32(bytes);
+        std::memcpy(mask + x, &four, 4);
+        const int changed = _mm_movemask_ps(_mm_castsi128_ps(_mm_xor_si128(sameAsCoded, _mm_set1_epi32(-1))));
+        if (changed) {
+            if (first < 0) first = x + __builtin_ctz(unsigned(changed));
+            last = x + 31 - __builtin_clz(unsigned(changed));
+        }
+    }
+#endif
+    auto differs = [tol](const std::uint8_t* p, std::uint32_t c) {
+        return std::abs(int(p[2]) - int((c >> 16) & 255)) > tol || std::abs(int(p[1]) - int((c >> 8) & 255)) > tol ||
+               std::abs(int(p[0]) - int(c & 255)) > tol;
+    };
+    for (; x < width; ++x) {
+        const std::uint8_t* p = bgra + 4 * x;
+        if (differs(p, encoded[x])) {
+            mask[x] = 2;
+            if (first < 0) first = x;
+            last = x;
+        } else {
+            mask[x] = differs(p, shown[x]) ? 1 : 0;
+        }
+    }
+    return {first, last};
+}
+
 }  // namespace
 
 Result<std::unique_ptr<GifWriter>, MediaError> GifWriter::create(const QString& path, int width, int height, bool loops,
@@ -253,8 +263,8 @@ Result<std::unique_ptr<GifWriter>, MediaError> GifWriter::create(const QString& 
     w->m_height = height;
     w->m_colors = highQuality ? 255 : 127;
     w->m_tolerance = highQuality ? 3 : 9;
-    w->m_encoded.assign(std::size_t(width) * std::size_t(height) * 3, 0);
-    w->m_onScreen.assign(std::size_t(width) * std::size_t(height) * 3, 0);
+    w->m_encoded.assign(std::size_t(width) * std::size_t(height), 0);
+    w->m_onScreen.assign(std::size_t(width) * std::size_t(height), 0);
 
     std::vector<std::uint8_t> head{'G', 'I', 'F', '8', '9', 'a'};
     put16(head, width);
@@ -309,33 +319,19 @@ Status<MediaError> GifWriter::add(const std::uint8_t* bgra, int rowBytes, double
     // they take the new palette where it serves them better, so what a palette missed is made
     // good on the frames that follow.
     const int w = m_width, hgt = m_height;
-    m_mask.assign(std::size_t(w) * std::size_t(hgt), m_hasShown ? 0 : 2);
+    m_mask.resize(std::size_t(w) * std::size_t(hgt));
+    if (!m_hasShown) std::fill(m_mask.begin(), m_mask.end(), 2);
     int left = 0, top = 0, right = w - 1, bottom = hgt - 1;
     if (m_hasShown) {
         left = w;
         top = -1;
         right = -1;
         bottom = -1;
-        const int tol = m_tolerance;
-        auto differs = [tol](const std::uint8_t* p, const std::uint8_t* s) {
-            return std::abs(int(p[2]) - int(s[0])) > tol || std::abs(int(p[1]) - int(s[1])) > tol ||
-                   std::abs(int(p[0]) - int(s[2])) > tol;
-        };
         for (int y = 0; y < hgt; ++y) {
-            const std::uint8_t* p = bgra + std::ptrdiff_t(y) * rowBytes;
-            const std::uint8_t* e = m_encoded.data() + std::size_t(y) * std::size_t(w) * 3;
-            const std::uint8_t* o = m_onScreen.data() + std::size_t(y) * std::size_t(w) * 3;
-            std::uint8_t* mask = m_mask.data() + std::size_t(y) * std::size_t(w);
-            int rowMin = -1, rowMax = -1;
-            for (int x = 0; x < w; ++x, p += 4, e += 3, o += 3) {
-                if (differs(p, e)) {
-                    mask[x] = 2;
-                    if (rowMin < 0) rowMin = x;
-                    rowMax = x;
-                } else if (differs(p, o)) {
-                    mask[x] = 1;
-                }
-            }
+            const std::uint32_t* e = m_encoded.data() + std::size_t(y) * std::size_t(w);
+            const std::uint32_t* o = m_onScreen.data() + std::size_t(y) * std::size_t(w);
+            const auto [rowMin, rowMax] = markChanges(bgra + std::ptrdiff_t(y) * rowBytes, e, o, w, m_tolerance,
+                                                      m_mask.data() + std::size_t(y) * std::size_t(w));
             if (rowMin >= 0) {
                 if (top < 0) top = y;
                 bottom = y;
@@ -391,51 +387,77 @@ std::optional<GifWriter::Pending> GifWriter::encodeFrame(const std::uint8_t* bgr
     // entry unless it holds every sampled colour exactly.
     std::vector<std::uint32_t> pal = palette(m_samples, m_colors);
     const bool exactColors = !m_samples.empty() && int(pal.size()) < m_colors;
-    thread_local NearestColor nearest;
+    thread_local NearestColor nearest;  // its searches are read-only: the bands share it
     if (exactColors || m_samples.empty()) nearest.reset(pal);
     else refine(pal, m_samples, nearest, kRefinements);
     const int n = int(pal.size());
 
     // 10-11. Indices. A pixel that what is shown already matches as closely as its nearest
     // palette entry would stays transparent; the others take that entry, which is what is
-    // shown from now on. A one-entry memo serves runs of one colour.
-    m_indices.assign(std::size_t(area), std::uint8_t(n));
-    std::uint32_t memoColor = 0xFFFFFFFF;
-    std::pair<int, int> memo{0, 0};
-    int codedLeft = right + 1, codedTop = -1, codedRight = -1, codedBottom = -1;
-    for (int y = top; rh > 0 && y <= bottom; ++y) {
-        const std::uint8_t* mask = m_mask.data() + std::size_t(y) * W;
-        const std::uint8_t* p = bgra + std::ptrdiff_t(y) * rowBytes;
-        std::uint8_t* shown = m_onScreen.data() + std::size_t(y) * W * 3;
-        std::uint8_t* encoded = m_encoded.data() + std::size_t(y) * W * 3;
-        std::uint8_t* out = m_indices.data() + std::size_t(y - top) * std::size_t(rw);
-        for (int x = left; x <= right; ++x) {
-            if (!mask[x]) continue;
-            const std::uint8_t* px = p + x * 4;
-            const int r = px[2], g = px[1], b = px[0];
-            const std::uint32_t c = std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
-            if (c != memoColor) {
-                memo = nearest.find(r, g, b);
-                memoColor = c;
+    // shown from now on. A one-entry memo serves runs of one colour, and the entry of the pixel
+    // before is where the search starts. Rows are independent, so bands of them run on the
+    // cores there are, each finding the bounds of the pixels it coded.
+    m_indices.resize(std::size_t(area));
+    struct Bounds {
+        int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+    };
+    constexpr int kBands = 8;
+    std::array<Bounds, kBands> bands{};
+    const int bandCount = std::clamp(rh, 1, kBands);
+    const bool hasShown = m_hasShown;
+    const NearestColor& search = nearest;  // this thread's, not the helpers' own thread_local one
+    const auto codeRows = [&](const cv::Range& range) {
+        for (int band = range.start; band < range.end; ++band) {
+            Bounds& coded = bands[std::size_t(band)];
+            std::uint32_t memoColor = 0xFFFFFFFF;
+            std::pair<int, int> memo{0, 0};
+            for (int y = top + rh * band / bandCount; y < top + rh * (band + 1) / bandCount; ++y) {
+                const std::uint8_t* mask = m_mask.data() + std::size_t(y) * W;
+                const std::uint8_t* p = bgra + std::ptrdiff_t(y) * rowBytes;
+                std::uint32_t* shown = m_onScreen.data() + std::size_t(y) * W;
+                std::uint32_t* encoded = m_encoded.data() + std::size_t(y) * W;
+                std::uint8_t* out = m_indices.data() + std::size_t(y - top) * std::size_t(rw);
+                std::fill(out, out + rw, std::uint8_t(n));
+                int rowFirst = -1, rowLast = -1;
+                for (int x = left; x <= right; ++x) {
+                    if (!mask[x]) continue;
+                    const std::uint8_t* px = p + x * 4;
+                    const int r = px[2], g = px[1], b = px[0];
+                    const std::uint32_t c = std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
+                    if (c != memoColor) {
+                        memo = search.find(r, g, b, memo.first);
+                        memoColor = c;
+                    }
+                    if (mask[x] == 2) encoded[x] = c;
+                    if (hasShown) {
+                        const std::uint32_t s = shown[x];
+                        const int dr = r - int(red(s)), dg = g - int(green(s)), db = b - int(blue(s));
+                        if (dr * dr + dg * dg + db * db <= memo.second) continue;
+                    }
+                    encoded[x] = c;
+                    shown[x] = pal[std::size_t(memo.first)];
+                    out[x - left] = std::uint8_t(memo.first);
+                    if (rowFirst < 0) rowFirst = x;
+                    rowLast = x;
+                }
+                if (rowFirst >= 0) {
+                    coded.top = std::min(coded.top, y);
+                    coded.bottom = y;
+                    coded.left = std::min(coded.left, rowFirst);
+                    coded.right = std::max(coded.right, rowLast);
+                }
             }
-            std::uint8_t* s = shown + x * 3;
-            std::uint8_t* source = encoded + x * 3;
-            if (mask[x] == 2) source[0] = std::uint8_t(r), source[1] = std::uint8_t(g), source[2] = std::uint8_t(b);
-            if (m_hasShown) {
-                const int dr = r - s[0], dg = g - s[1], db = b - s[2];
-                if (dr * dr + dg * dg + db * db <= memo.second) continue;
-            }
-            source[0] = std::uint8_t(r), source[1] = std::uint8_t(g), source[2] = std::uint8_t(b);
-            const std::uint32_t e = pal[std::size_t(memo.first)];
-            out[x - left] = std::uint8_t(memo.first);
-            s[0] = std::uint8_t(red(e));
-            s[1] = std::uint8_t(green(e));
-            s[2] = std::uint8_t(blue(e));
-            if (codedTop < 0) codedTop = y;
-            codedBottom = y;
-            codedLeft = std::min(codedLeft, x);
-            codedRight = std::max(codedRight, x);
         }
+    };
+    if (rh > 0) cv::parallel_for_(cv::Range(0, bandCount), codeRows, bandCount);
+    int codedLeft = right + 1, codedTop = -1, codedRight = -1, codedBottom = -1;
+    for (int band = 0; band < bandCount; ++band) {
+        const Bounds& coded = bands[std::size_t(band)];
+        if (coded.bottom < 0) continue;
+        if (codedTop < 0) codedTop = coded.top;
+        codedBottom = coded.bottom;
+        codedLeft = std::min(codedLeft, coded.left);
+        codedRight = std::max(codedRight, coded.right);
     }
     if (m_hasShown) {
         if (codedTop < 0) return std::nullopt;

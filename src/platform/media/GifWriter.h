@@ -78,8 +78,8 @@ private:
     int m_height = 0;
     int m_colors = 255;
     int m_tolerance = 3;
-    std::vector<std::uint8_t> m_encoded;   // per pixel, the RGB source colour last coded
-    std::vector<std::uint8_t> m_onScreen;  // per pixel, the RGB palette colour shown
+    std::vector<std::uint32_t> m_encoded;   // per pixel, the source colour last coded (0xRRGGBB)
+    std::vector<std::uint32_t> m_onScreen;  // per pixel, the palette colour shown (0xRRGGBB)
     bool m_hasShown = false;
     std::optional<Pending> m_pending;
     double m_owed = 0;  // hundredths carried to the next delay (may be negative)
