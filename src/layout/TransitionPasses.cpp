@@ -307,8 +307,8 @@ void TransitionRenderer::gaussian(const Frame& src, const Frame& dst, double sig
     const int W = src.width(), H = src.height();
     if (!(sigma > 0) || !std::isfinite(sigma)) sigma = 0;
     // A blur this wide is worked on blocks of f × f pixels (about 2 to 3 pixels of sigma remain
-    // on them), as image::gaussianBlur does, with the enlargement and the colour gain in one
-    // pass (alpha kept: premultiplied components scale alike).
+    // on them), as image::gaussianBlur does, the colour gain applied to the blurred blocks (alpha
+    // kept: premultiplied components scale alike). Every step runs in bands on both cores.
     const int f = int(std::min(sigma / 2, 1e6));
     if (f < 2 || W < 2 * f || H < 2 * f) {
         smallGaussian(src, dst, sigma, gain);
@@ -319,65 +319,99 @@ void TransitionRenderer::gaussian(const Frame& src, const Frame& dst, double sig
         if (v.size() < n) v.resize(n);
         return v.data();
     };
-    float* blocks = grow(m_dimBlocks, std::size_t(sw * sh * 4));
-    float* across = grow(m_dimAcross, std::size_t(sw * sh * 4));
-    std::uint32_t* sums = grow(m_dimSums, std::size_t(sw * sh * 4));
-    // Block means; the partial blocks at the right and bottom edges by their own pixel count.
-    m_bands.run(sh, 2, [&](int from, int to, int) {
-        for (int by = from; by < to; ++by) {
-            std::uint32_t* acc = sums + std::size_t(by) * sw * 4;
-            std::fill(acc, acc + 4 * sw, 0u);
-            const int y0 = by * f, y1 = std::min(y0 + f, H);
-            for (int y = y0; y < y1; ++y) {
-                const std::uint8_t* row = src.row(y);
-                for (int bx = 0; bx < sw; ++bx) {
-                    const int x1 = std::min((bx + 1) * f, W);
-                    std::uint32_t b = 0, g = 0, r = 0, a = 0;
-                    for (int x = bx * f; x < x1; ++x)
-                        b += row[4 * x], g += row[4 * x + 1], r += row[4 * x + 2], a += row[4 * x + 3];
-                    acc[4 * bx] += b, acc[4 * bx + 1] += g, acc[4 * bx + 2] += r, acc[4 * bx + 3] += a;
-                }
-            }
-            for (int bx = 0; bx < sw; ++bx) {
-                const float n = float((std::min((bx + 1) * f, W) - bx * f) * (y1 - y0));
-                for (int c = 0; c < 4; ++c) blocks[(by * sw + bx) * 4 + c] = float(acc[4 * bx + c]) / n;
-            }
-        }
-    });
     // The rest of the Gaussian on the blocks: the box and the bilinear tent of the two size
     // changes add a variance of f²/4, which is left out. Edges repeated.
     const double s = std::sqrt(std::max(0.25, sigma * sigma / double(f * f) - 0.25));
     const int r = int(std::ceil(3 * s));
+    float* blocks = grow(m_dimBlocks, std::size_t(sw * sh * 4));
+    float* across = grow(m_dimAcross, std::size_t(sw * sh * 4));
+    float* wide = grow(m_dimWide, std::size_t(sh) * std::size_t(W) * 4);
     float* kernel = grow(m_dimKernel, std::size_t(2 * r + 1));
+    int* columns = grow(m_dimColumns, std::size_t(2 * W));
+    float* weights = grow(m_dimWeights, std::size_t(W));
+    for (int w = 0; w < RowBands::workers; ++w) {
+        grow(m_dimSums[std::size_t(w)], std::size_t(4 * W));
+        grow(m_dimLine[std::size_t(w)], std::size_t((sw + 2 * r) * 4));
+    }
     double total = 0;
     for (int i = -r; i <= r; ++i) total += kernel[i + r] = float(std::exp(-0.5 * i * i / (s * s)));
     for (int i = 0; i <= 2 * r; ++i) kernel[i] = float(kernel[i] / total);
-    for (int by = 0; by < sh; ++by)
-        for (int bx = 0; bx < sw; ++bx)
-            for (int c = 0; c < 4; ++c) {
-                float v = 0;
-                for (int i = -r; i <= r; ++i) v += kernel[i + r] * blocks[(by * sw + std::clamp(bx + i, 0, sw - 1)) * 4 + c];
-                across[(by * sw + bx) * 4 + c] = v;
-            }
-    for (int by = 0; by < sh; ++by)
-        for (int bx = 0; bx < sw; ++bx)
-            for (int c = 0; c < 4; ++c) {
-                float v = 0;
-                for (int i = -r; i <= r; ++i) v += kernel[i + r] * across[(std::clamp(by + i, 0, sh - 1) * sw + bx) * 4 + c];
-                blocks[(by * sw + bx) * 4 + c] = v * (c == 3 ? 1.0f : gain);
-            }
-    // Enlarged bilinearly, block centres at the centres of whole blocks: each block row is first
-    // widened to the frame's width, then every frame row mixes its two block rows.
-    float* wide = grow(m_dimWide, std::size_t(sh) * std::size_t(W) * 4);
+    // Enlarged bilinearly, block centres at the centres of whole blocks: each frame column's two
+    // blocks and the weight of the second.
     for (int x = 0; x < W; ++x) {
         const double sx = std::clamp((x + 0.5) / f - 0.5, 0.0, double(sw - 1));
-        const int i0 = std::min(int(sx), sw - 1), i1 = std::min(i0 + 1, sw - 1);
-        const float w1 = float(sx - i0), w0 = 1 - w1;
-        for (int by = 0; by < sh; ++by)
-            for (int c = 0; c < 4; ++c)
-                wide[(std::size_t(by) * W + x) * 4 + c] = w0 * blocks[(by * sw + i0) * 4 + c] +
-                                                          w1 * blocks[(by * sw + i1) * 4 + c];
+        const int i0 = std::min(int(sx), sw - 1);
+        columns[2 * x] = 4 * i0, columns[2 * x + 1] = 4 * std::min(i0 + 1, sw - 1);
+        weights[x] = float(sx - i0);
     }
+    // Block means; the partial blocks at the right and bottom edges by their own pixel count.
+    // The block row's source rows are summed down their columns first, then across each block.
+    m_bands.run(sh, 2, [&, W, H, f, sw](int from, int to, int worker) {
+        std::uint32_t* column = m_dimSums[std::size_t(worker)].data();
+        for (int by = from; by < to; ++by) {
+            const int y0 = by * f, y1 = std::min(y0 + f, H), bytes = 4 * W;
+            const std::uint8_t* first = src.row(y0);
+            for (int i = 0; i < bytes; ++i) column[i] = first[i];
+            for (int y = y0 + 1; y < y1; ++y) {
+                const std::uint8_t* row = src.row(y);
+                for (int i = 0; i < bytes; ++i) column[i] += row[i];
+            }
+            float* out = blocks + std::size_t(by) * std::size_t(sw) * 4;
+            for (int bx = 0; bx < sw; ++bx) {
+                const int x0 = bx * f, x1 = std::min(x0 + f, W);
+                std::uint32_t sum[4] = {0, 0, 0, 0};
+                for (int x = x0; x < x1; ++x)
+                    for (int c = 0; c < 4; ++c) sum[c] += column[4 * x + c];
+                const float n = float((x1 - x0) * (y1 - y0));
+                for (int c = 0; c < 4; ++c) out[4 * bx + c] = float(sum[c]) / n;
+            }
+        }
+    });
+    // Blurred across each block row, which is first continued past its ends.
+    m_bands.run(sh, 4, [&, sw, r](int from, int to, int worker) {
+        float* line = m_dimLine[std::size_t(worker)].data();
+        const int n = 4 * sw;
+        for (int by = from; by < to; ++by) {
+            const float* row = blocks + std::size_t(by) * std::size_t(n);
+            for (int i = 0; i < r; ++i)
+                for (int c = 0; c < 4; ++c) line[4 * i + c] = row[c], line[4 * (sw + r + i) + c] = row[n - 4 + c];
+            std::memcpy(line + 4 * r, row, std::size_t(n) * sizeof(float));
+            float* out = across + std::size_t(by) * std::size_t(n);
+            const float k0 = kernel[0];
+            for (int j = 0; j < n; ++j) out[j] = k0 * line[j];
+            for (int i = 1; i <= 2 * r; ++i) {
+                const float k = kernel[i];
+                const float* l = line + 4 * i;
+                for (int j = 0; j < n; ++j) out[j] += k * l[j];
+            }
+        }
+    });
+    // Blurred down, the colour scaled by the gain, and each block row widened to the frame's width.
+    const float gains[4] = {gain, gain, gain, 1};
+    m_bands.run(sh, 4, [&, W, sw, sh, r](int from, int to, int worker) {
+        float* blurred = m_dimLine[std::size_t(worker)].data();
+        const int n = 4 * sw;
+        for (int by = from; by < to; ++by) {
+            const float* top = across + std::size_t(std::max(by - r, 0)) * std::size_t(n);
+            const float k0 = kernel[0];
+            for (int j = 0; j < n; ++j) blurred[j] = k0 * top[j];
+            for (int i = 1; i <= 2 * r; ++i) {
+                const float k = kernel[i];
+                const float* l = across + std::size_t(std::clamp(by + i - r, 0, sh - 1)) * std::size_t(n);
+                for (int j = 0; j < n; ++j) blurred[j] += k * l[j];
+            }
+            for (int j = 0; j < n; j += 4)
+                for (int c = 0; c < 4; ++c) blurred[j + c] *= gains[c];
+            float* out = wide + std::size_t(by) * std::size_t(W) * 4;
+            for (int x = 0; x < W; ++x) {
+                const float* a = blurred + columns[2 * x];
+                const float* b = blurred + columns[2 * x + 1];
+                const float w1 = weights[x], w0 = 1 - w1;
+                for (int c = 0; c < 4; ++c) out[4 * x + c] = w0 * a[c] + w1 * b[c];
+            }
+        }
+    });
+    // Every frame row mixes its two widened block rows.
     m_bands.run(H, kRowBand, [&, W, f, sh](int from, int to, int) {
         for (int y = from; y < to; ++y) {
             const double sy = std::clamp((y + 0.5) / f - 0.5, 0.0, double(sh - 1));

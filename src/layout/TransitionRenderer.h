@@ -131,10 +131,14 @@ private:
     int m_angleWidth = 0, m_angleHeight = 0;
     std::array<std::vector<float>, RowBands::workers> m_rowX, m_rowY;  // one row of a remap's points per core
     std::vector<int> m_columns, m_rows;  // pixellation: the source column and row of each pixel
-    // The dark backdrop's block means, its blur, its block rows widened to the frame, the sums
-    // of one block row and the blur's weights (all grow only).
+    // A wide Gaussian's block means, their blur across, the block rows widened to the frame and
+    // the blur's weights; each frame column's two blocks and the second one's weight; per core,
+    // the column sums of one block row and one block row continued past its ends (all grow only).
     std::vector<float> m_dimBlocks, m_dimAcross, m_dimWide, m_dimKernel;
-    std::vector<std::uint32_t> m_dimSums;
+    std::vector<int> m_dimColumns;
+    std::vector<float> m_dimWeights;
+    std::array<std::vector<std::uint32_t>, RowBands::workers> m_dimSums;
+    std::array<std::vector<float>, RowBands::workers> m_dimLine;
     std::array<std::vector<std::uint32_t>, RowBands::workers> m_blurLine;   // one continued row per core
     std::vector<std::uint32_t> m_blurSums;                                  // a column blur's running sums
     std::array<std::vector<std::uint16_t>, RowBands::workers> m_smallSums;  // a row of a narrow blur's sums per core
