@@ -188,6 +188,23 @@ void blurRow(const std::uint8_t* const* taps, const std::uint16_t* weights, int 
     if (done < length) symmetricSum(taps, weights, r, done, length, colour, sums, out);
 }
 
+// A column blur's running sums moved down a row: the row coming in added, the one leaving taken
+// away (either may be missing). Separate functions with unaliased arguments, so that each loop
+// is vectorised.
+[[gnu::noinline]] void slideColumnSums(std::uint32_t* __restrict sum, const std::uint8_t* __restrict in,
+                                       const std::uint8_t* __restrict gone, int n) {
+    if (in && gone)
+        for (int b = 0; b < n; ++b) sum[b] += std::uint32_t(in[b]) - gone[b];
+    else if (in)
+        for (int b = 0; b < n; ++b) sum[b] += in[b];
+    else if (gone)
+        for (int b = 0; b < n; ++b) sum[b] -= gone[b];
+}
+
+[[gnu::noinline]] void columnMeans(const std::uint32_t* __restrict sum, std::uint8_t* __restrict out, int n, float inverse) {
+    for (int b = 0; b < n; ++b) out[b] = std::uint8_t(float(sum[b]) * inverse + 0.5f);
+}
+
 }  // namespace
 
 int TransitionRenderer::continued(int i, int size, Edge edge) {
@@ -281,24 +298,17 @@ void TransitionRenderer::lineBlur(const cv::Mat& src, const cv::Mat& dst, double
         return j < 0 ? nullptr : src.ptr<std::uint8_t>(j);
     };
     m_bands.run(W, kColumnBand, [&, H, r, inverse](int x0, int x1, int) {
-        const int b0 = 4 * x0, b1 = 4 * x1;
-        std::uint32_t* sum = m_blurSums.data();
-        std::fill(sum + b0, sum + b1, 0u);
+        const int b0 = 4 * x0, n = 4 * (x1 - x0);
+        std::uint32_t* sum = m_blurSums.data() + b0;
+        std::fill(sum, sum + n, 0u);
         for (int i = -r; i <= r; ++i)
-            if (const std::uint8_t* row = rowAt(i))
-                for (int b = b0; b < b1; ++b) sum[b] += row[b];
+            if (const std::uint8_t* row = rowAt(i)) slideColumnSums(sum, row + b0, nullptr, n);
         for (int y = 0; y < H; ++y) {
-            std::uint8_t* out = const_cast<std::uint8_t*>(dst.ptr<std::uint8_t>(y));
-            for (int b = b0; b < b1; ++b) out[b] = std::uint8_t(float(sum[b]) * inverse + 0.5f);
+            columnMeans(sum, const_cast<std::uint8_t*>(dst.ptr<std::uint8_t>(y)) + b0, n, inverse);
             if (y + 1 == H) break;
             const std::uint8_t* in = rowAt(y + r + 1);
             const std::uint8_t* gone = rowAt(y - r);
-            if (in && gone)
-                for (int b = b0; b < b1; ++b) sum[b] += std::uint32_t(in[b]) - gone[b];
-            else if (in)
-                for (int b = b0; b < b1; ++b) sum[b] += in[b];
-            else if (gone)
-                for (int b = b0; b < b1; ++b) sum[b] -= gone[b];
+            slideColumnSums(sum, in ? in + b0 : nullptr, gone ? gone + b0 : nullptr, n);
         }
     });
 }
