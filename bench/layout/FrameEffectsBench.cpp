@@ -1,6 +1,7 @@
 // The per-frame effects of an edited 1080 × 1920 frame: every transition kind half way into a
-// 0.7 s cut and, for the sampled kinds (zoom, spin, pull, flip, tumble: the most work), also
-// near the window's edge (strength 0.15), the motion-blur average of the largest sample count,
+// 0.7 s cut and near its anchor (strength 0.85: "/strong", where the blurs are widest) and, for
+// the sampled kinds (zoom, spin, pull, flip, tumble: the most work), also near the window's edge
+// (strength 0.15), the motion-blur average of the largest sample count,
 // and the seam decorations. Each reports milliseconds per frame, the ratio to a plain copy of
 // the frame (measured the same way in this process) and heap allocations per warm frame.
 // Run pinned to two cores: taskset -c 0,1 bench_frame_effects (OpenCV and the sampled kinds'
@@ -127,6 +128,9 @@ int main(int argc, char** argv) {
                 benchmark::RegisterBenchmark(("BM_Transition/" + std::string(rawValue(kind)) + "/edge").c_str(),
                                              BM_Transition, kind, -0.85)
                     ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("BM_Transition/" + std::string(rawValue(kind)) + "/strong").c_str(), BM_Transition,
+                                         kind, -0.15)
+                ->Unit(benchmark::kMillisecond);
         }
         for (DividerStyle style : {DividerStyle::line, DividerStyle::shadow, DividerStyle::label})
             benchmark::RegisterBenchmark(("BM_Divider/" + std::string(enumName(style))).c_str(), BM_Divider, style)

@@ -336,6 +336,52 @@ TESSARY_AVX2 int meanRowAvx2(const std::uint16_t* sums, std::uint8_t* o, int cou
     }
     return i;
 }
+
+// mixPixels on 16-bit lanes: (a × (256 - w) + b × w + 128) / 256.
+TESSARY_AVX2 inline __m256i mixLanes(__m256i a, __m256i b, __m256i w) {
+    const __m256i full = _mm256_set1_epi16(256), half = _mm256_set1_epi16(128);
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, w)), _mm256_mullo_epi16(b, w)), half),
+        8);
+}
+
+TESSARY_AVX2 inline __m256i fourPixels(const std::uint32_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// line[i] = mixPixels(a[i], b[i], weight) eight pixels at a time; returns how many were done.
+TESSARY_AVX2 int mixRowsAvx2(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t weight, int count,
+                             std::uint32_t* line) {
+    const __m256i w = _mm256_set1_epi16(short(weight));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 4 * i));
+        const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4 * i));
+        const __m256i lo = mixLanes(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(pa)),
+                                    _mm256_cvtepu8_epi16(_mm256_castsi256_si128(pb)), w);
+        const __m256i hi = mixLanes(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(pa, 1)),
+                                    _mm256_cvtepu8_epi16(_mm256_extracti128_si256(pb, 1)), w);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + i), _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xd8));
+    }
+    return i;
+}
+
+// Frame pixels 2i and 2i + 1 of a row widened from `line` (of `count` half-size pixels) for i
+// from 1, four values of i at a time while line[i + 4] exists: pixel 2i mixes line[i - 1] and
+// line[i] by 192, pixel 2i + 1 line[i] and line[i + 1] by 64. Returns the first i not done.
+TESSARY_AVX2 int widenRowAvx2(const std::uint32_t* line, int count, std::uint8_t* out) {
+    const __m256i before = _mm256_set1_epi16(192), after = _mm256_set1_epi16(64);
+    int i = 1;
+    for (; i + 4 < count; i += 4) {
+        const __m256i centre = fourPixels(line + i);
+        const __m256i even = mixLanes(fourPixels(line + i - 1), centre, before);
+        const __m256i odd = mixLanes(centre, fourPixels(line + i + 1), after);
+        // Packed, each 128-bit lane holds two even pixels then two odd ones: interleaved in place.
+        const __m256i pixels = _mm256_shuffle_epi32(_mm256_packus_epi16(even, odd), 0xd8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * i), pixels);
+    }
+    return i;
+}
 #endif
 
 // Grid rows [from, to) of one pass: sums of every sample, then the mean.
@@ -390,20 +436,35 @@ void averageRows(const SampledMotion::Job& job, const SampledMotion::Pass& pass,
 void enlargeRows(const SampledMotion::Job& job, int from, int to, std::uint32_t* line) {
     const Frame& half = *job.half;
     const int hw = job.workWidth, hh = job.workHeight, w = job.width;
+#if defined(TESSARY_AVX2)
+    const bool vectors = cpu::hasAvx2();
+#endif
     for (int y = from; y < to; ++y) {
         const int j = y / 2;
         const int a = y % 2 == 0 ? std::max(j - 1, 0) : j, b = y % 2 == 0 ? j : std::min(j + 1, hh - 1);
         const std::uint32_t weight = y % 2 == 0 ? 192 : 64;  // of row b
         const std::uint8_t* ra = half.row(a);
         const std::uint8_t* rb = half.row(b);
-        for (int i = 0; i < hw; ++i) line[i] = mixPixels(loadPixel(ra + 4 * i), loadPixel(rb + 4 * i), weight);
+        int i = 0;
+#if defined(TESSARY_AVX2)
+        if (vectors) i = mixRowsAvx2(ra, rb, weight, hw, line);
+#endif
+        for (; i < hw; ++i) line[i] = mixPixels(loadPixel(ra + 4 * i), loadPixel(rb + 4 * i), weight);
         std::uint8_t* o = job.dst->row(y);
-        for (int x = 0; x < w; ++x) {
+        auto widened = [&](int x) {
             const int i = x / 2;
             const std::uint32_t v = x % 2 == 0 ? mixPixels(line[std::max(i - 1, 0)], line[i], 192)
                                                : mixPixels(line[i], line[std::min(i + 1, hw - 1)], 64);
             std::memcpy(o + 4 * x, &v, 4);
+        };
+        int x = 0;
+#if defined(TESSARY_AVX2)
+        if (vectors && w >= 2) {
+            widened(0), widened(1);
+            x = 2 * widenRowAvx2(line, hw, o);
         }
+#endif
+        for (; x < w; ++x) widened(x);
     }
 }
 

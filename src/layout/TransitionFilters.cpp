@@ -221,24 +221,21 @@ void TransitionRenderer::pixellated(const Frame& frame, double u, double k) {
     }
 }
 
-void TransitionRenderer::preparePolar(int width, int height) {
-    if (m_polarWidth == width && m_polarHeight == height) return;
-    m_offsetX.create(height, width, CV_32F);
-    m_offsetY.create(height, width, CV_32F);
+void TransitionRenderer::prepareAngles(int width, int height) {
+    if (m_angleWidth == width && m_angleHeight == height) return;
+    cv::Mat offsetX(height, width, CV_32F), offsetY(height, width, CV_32F);
     const float cx = float(width) / 2, cy = float(height) / 2;
     for (int y = 0; y < height; ++y) {
-        float* px = m_offsetX.ptr<float>(y);
-        float* py = m_offsetY.ptr<float>(y);
+        float* px = offsetX.ptr<float>(y);
+        float* py = offsetY.ptr<float>(y);
         for (int x = 0; x < width; ++x) {
             px[x] = float(x) + 0.5f - cx;
             py[x] = float(y) + 0.5f - cy;
         }
     }
-    cv::cartToPolar(m_offsetX, m_offsetY, m_radius, m_angle);
-    m_mapX.create(height, width, CV_32F);
-    m_mapY.create(height, width, CV_32F);
-    m_polarWidth = width;
-    m_polarHeight = height;
+    cv::phase(offsetX, offsetY, m_angle);
+    m_angleWidth = width;
+    m_angleHeight = height;
 }
 
 void TransitionRenderer::twirled(const Frame& frame, double x, double k) {
@@ -249,7 +246,6 @@ void TransitionRenderer::twirled(const Frame& frame, double x, double k) {
     // Counter-clockwise on screen for a positive angle; y grows downward here.
     const double angle = -7 * s * u * u * u;
     const double zoom = 1 + 0.5 * u * u * u;
-    preparePolar(W, H);
     // One remap draws the twirl already scaled about the centre: each frame pixel reads the
     // twirled picture at 1 / zoom of its distance, turned by the twirl's angle at that distance.
     // The turn depends on the distance alone, so its cosine and sine come from a table in steps
@@ -268,21 +264,21 @@ void TransitionRenderer::twirled(const Frame& frame, double x, double k) {
         m_turnSin[std::size_t(i)] = float(std::sin(turn));
     }
     const float cx = float(W) / 2 - 0.5f, cy = float(H) / 2 - 0.5f;
-    for (int y = 0; y < H; ++y) {
-        const float* r = m_radius.ptr<float>(y);
-        const float* dx = m_offsetX.ptr<float>(y);
-        const float* dy = m_offsetY.ptr<float>(y);
-        float* mx = m_mapX.ptr<float>(y);
-        float* my = m_mapY.ptr<float>(y);
+    const float* turnCos = m_turnCos.data();
+    const float* turnSin = m_turnSin.data();
+    auto rowMap = [W, cx, cy, inv, turnCos, turnSin](int y, float* xs, float* ys) {
+        // Offsets from the frame's centre (at half a pixel past cx, cy).
+        const float dy = float(y) - cy;
         for (int i = 0; i < W; ++i) {
-            const auto at = std::size_t(r[i] * inv * kSteps + 0.5f);
-            const float c = m_turnCos[at], sn = m_turnSin[at];
-            mx[i] = cx + (dx[i] * c - dy[i] * sn) * inv;
-            my[i] = cy + (dx[i] * sn + dy[i] * c) * inv;
+            const float dx = float(i) - cx;
+            const auto at = std::size_t(std::sqrt(dx * dx + dy * dy) * inv * kSteps + 0.5f);
+            const float c = turnCos[at], sn = turnSin[at];
+            xs[i] = cx + (dx * c - dy * sn) * inv;
+            ys[i] = cy + (dx * sn + dy * c) * inv;
         }
-    }
+    };
     Frame& twisted = scratch(m_work, W, H);
-    remapped(frame, twisted);
+    remapped(frame, twisted, rowMap);
     gaussian(twisted, frame, 10 * k * u * u * zoom);
 }
 
@@ -307,7 +303,7 @@ void TransitionRenderer::kaleidoscope(const Frame& frame, double x) {
     const double toPlain = 1 - smoothstep(w);  // 1: the plain picture, 0: the full kaleidoscope
     if (toPlain >= 1) return;
     const int W = frame.width(), H = frame.height();
-    preparePolar(W, H);
+    prepareAngles(W, H);
     // Twelve mirrored wedges (six pairs) turned by 1.6x: every angle is folded into the first
     // wedge, reflecting every other one. Within a wedge the fold is one linear map of the offset
     // from the centre (a turn back by a multiple of two wedges, or a reflection), so each pixel
@@ -329,22 +325,21 @@ void TransitionRenderer::kaleidoscope(const Frame& frame, double x) {
     }
     const float perWedge = float(1 / wedge), start = float(turn);
     const float cx = float(W) / 2 - 0.5f, cy = float(H) / 2 - 0.5f;
-    for (int y = 0; y < H; ++y) {
-        const float* a = m_angle.ptr<float>(y);
-        const float* dx = m_offsetX.ptr<float>(y);
-        const float* dy = m_offsetY.ptr<float>(y);
-        float* mx = m_mapX.ptr<float>(y);
-        float* my = m_mapY.ptr<float>(y);
+    const cv::Mat& angles = m_angle;
+    auto rowMap = [&angles, &folds, W, cx, cy, perWedge, start](int y, float* xs, float* ys) {
+        const float* a = angles.ptr<float>(y);
+        const float dy = float(y) - cy;
         for (int i = 0; i < W; ++i) {
+            const float dx = float(i) - cx;
             int j = int(std::floor((a[i] - start) * perWedge)) % 12;
             if (j < 0) j += 12;
             const cv::Matx22f& m = folds[std::size_t(j)];
-            mx[i] = cx + m(0, 0) * dx[i] + m(0, 1) * dy[i];
-            my[i] = cy + m(1, 0) * dx[i] + m(1, 1) * dy[i];
+            xs[i] = cx + m(0, 0) * dx + m(0, 1) * dy;
+            ys[i] = cy + m(1, 0) * dx + m(1, 1) * dy;
         }
-    }
+    };
     Frame& mirrored = scratch(m_work, W, H);
-    remapped(frame, mirrored);
+    remapped(frame, mirrored, rowMap);
     if (toPlain <= 0) {
         image::copy(mirrored, frame);
         return;

@@ -5,6 +5,7 @@
 #include "layout/TransitionRenderer.h"
 
 #include "layout/PackedPixel.h"
+#include "platform/core/CpuFeatures.h"
 #include "platform/image/FrameMat.h"
 
 #include <opencv2/imgproc.hpp>
@@ -12,6 +13,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#if defined(TESSARY_AVX2)
+#include <immintrin.h>
+#endif
 
 namespace tessary {
 namespace {
@@ -22,23 +27,182 @@ constexpr int kColumnBand = 64;  // columns per band of a vertical blur
 using packed::loadPixel;
 using packed::mixPixels;
 
-// out = the sum of 2r + 1 rows of bytes weighted by a symmetric kernel (weights in 1/256, the
-// middle one at r), rounded: mirrored rows are added before they are weighted, and each tap is
-// one pass over a row of 16-bit sums, compiled for AVX2 as well where the processor has it.
-__attribute__((target_clones("avx2", "default"))) void symmetricSum(const std::uint8_t* const* taps,
-                                                                    const std::uint16_t* weights, int r, int length,
-                                                                    std::uint16_t* __restrict sums,
-                                                                    std::uint8_t* __restrict out) {
+// out[i] = the sum of 2r + 1 rows of bytes at i weighted by a symmetric kernel (weights in 1/256,
+// the middle one at r), rounded, for i in [from, length), then the colour bytes (not alpha) of
+// each pixel scaled by colour / 256 and rounded, unless colour is 256: mirrored rows are added
+// before they are weighted, and each tap is one pass over a row of 16-bit sums. No sum
+// overflows 16 bits: each partial sum is at most 255 × 256.
+void symmetricSum(const std::uint8_t* const* taps, const std::uint16_t* weights, int r, int from, int length,
+                  std::uint32_t colour, std::uint16_t* __restrict sums, std::uint8_t* __restrict out) {
     const std::uint16_t middle = weights[r];
     const std::uint8_t* __restrict centre = taps[r];
-    for (int i = 0; i < length; ++i) sums[i] = std::uint16_t(128 + middle * centre[i]);
+    for (int i = from; i < length; ++i) sums[i] = std::uint16_t(128 + middle * centre[i]);
     for (int k = 0; k < r; ++k) {
         const std::uint16_t wk = weights[k];
         const std::uint8_t* __restrict a = taps[k];
         const std::uint8_t* __restrict b = taps[2 * r - k];
-        for (int i = 0; i < length; ++i) sums[i] = std::uint16_t(sums[i] + wk * std::uint16_t(a[i] + b[i]));
+        for (int i = from; i < length; ++i) sums[i] = std::uint16_t(sums[i] + wk * std::uint16_t(a[i] + b[i]));
     }
-    for (int i = 0; i < length; ++i) out[i] = std::uint8_t(sums[i] >> 8);
+    for (int i = from; i < length; ++i) out[i] = std::uint8_t(sums[i] >> 8);
+    if (colour != 256)
+        for (int i = from; i < length; ++i)
+            if (i % 4 != 3) out[i] = std::uint8_t((out[i] * colour + 128) >> 8);
+}
+
+#if defined(TESSARY_AVX2)
+TESSARY_AVX2 inline __m256i widened(const std::uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// symmetricSum 32 bytes at a time, the sums held in registers; returns the bytes done (a multiple
+// of 32), the rest is left to symmetricSum. Same arithmetic, so the same bytes.
+TESSARY_AVX2 int symmetricSumAvx2(const std::uint8_t* const* taps, const std::uint16_t* weights, int r, int length,
+                                  std::uint32_t colour, std::uint8_t* out) {
+    const __m256i half = _mm256_set1_epi16(128);
+    const auto c = short(colour);
+    const __m256i scale = _mm256_setr_epi16(c, c, c, 256, c, c, c, 256, c, c, c, 256, c, c, c, 256);
+    const __m256i middle = _mm256_set1_epi16(short(weights[r]));
+    const std::uint8_t* centre = taps[r];
+    int i = 0;
+    for (; i + 32 <= length; i += 32) {
+        __m256i lo = _mm256_add_epi16(half, _mm256_mullo_epi16(middle, widened(centre + i)));
+        __m256i hi = _mm256_add_epi16(half, _mm256_mullo_epi16(middle, widened(centre + i + 16)));
+        for (int k = 0; k < r; ++k) {
+            const __m256i wk = _mm256_set1_epi16(short(weights[k]));
+            const std::uint8_t* a = taps[k] + i;
+            const std::uint8_t* b = taps[2 * r - k] + i;
+            lo = _mm256_add_epi16(lo, _mm256_mullo_epi16(wk, _mm256_add_epi16(widened(a), widened(b))));
+            hi = _mm256_add_epi16(hi, _mm256_mullo_epi16(wk, _mm256_add_epi16(widened(a + 16), widened(b + 16))));
+        }
+        lo = _mm256_srli_epi16(lo, 8);
+        hi = _mm256_srli_epi16(hi, 8);
+        if (colour != 256) {
+            lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lo, scale), half), 8);
+            hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(hi, scale), half), 8);
+        }
+        // The pack interleaves the halves' 128-bit lanes; the permute puts them back in order.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xd8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
+    }
+    return i;
+}
+
+// mixPixels on 16-bit lanes: (a × (256 - w) + b × w + 128) / 256, w per lane.
+TESSARY_AVX2 inline __m256i mixed(__m256i a, __m256i b, __m256i w) {
+    const __m256i full = _mm256_set1_epi16(256), half = _mm256_set1_epi16(128);
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, w)), _mm256_mullo_epi16(b, w)), half),
+        8);
+}
+
+// Pixels 0 to 3, or 4 to 7, of eight in 16-bit lanes.
+TESSARY_AVX2 inline __m256i lowPixels(__m256i p) { return _mm256_cvtepu8_epi16(_mm256_castsi256_si128(p)); }
+TESSARY_AVX2 inline __m256i highPixels(__m256i p) { return _mm256_cvtepu8_epi16(_mm256_extracti128_si256(p, 1)); }
+
+// Each of eight 32-bit weights repeated over its pixel's four 16-bit lanes, for pixels 0 to 3
+// (spread 0, 0, 1, 1, 2, 2, 3, 3) or 4 to 7, as lowPixels and highPixels lay them out.
+TESSARY_AVX2 inline __m256i pixelWeights(__m256i w, __m256i spread) {
+    const __m256i pairs = _mm256_permutevar8x32_epi32(w, spread);
+    return _mm256_or_si256(pairs, _mm256_slli_epi32(pairs, 16));
+}
+
+// The bilinear lookup of remapRow eight pixels at a time, with its arithmetic; returns the pixels
+// done (a multiple of 8). Each pixel's left and right taps are read as one 8-byte pair from its
+// row and one from the next: a tap past the last column or row is the same pixel as the one
+// before it, so the pair starts a pixel earlier with all the weight on its second half (and
+// one before the first starts at the first with none), which mixes to the same bytes. Byte
+// offsets into the picture must fit 31 bits; the picture is at least 2 × 2.
+TESSARY_AVX2 int remapRowAvx2(const std::uint8_t* from, std::ptrdiff_t stride, int sw, int sh, const float* xs,
+                              const float* ys, int count, std::uint32_t* out) {
+    const __m256 low = _mm256_set1_ps(-1.0f), highX = _mm256_set1_ps(float(sw)), highY = _mm256_set1_ps(float(sh));
+    const __m256 one = _mm256_set1_ps(1.0f), steps = _mm256_set1_ps(256.0f), half = _mm256_set1_ps(0.5f);
+    const __m256i zero = _mm256_setzero_si256(), unit = _mm256_set1_epi32(1), all = _mm256_set1_epi32(256);
+    const __m256i pairX = _mm256_set1_epi32(sw - 2), pairY = _mm256_set1_epi32(sh - 2);
+    const __m256i rowBytes = _mm256_set1_epi32(int(stride));
+    const __m256i firstFour = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3), lastFour = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    // Left taps of four pairs into the low 128 bits, right taps into the high.
+    const __m256i leftsThenRights = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const auto* base = reinterpret_cast<const long long*>(from);
+    const auto* below = reinterpret_cast<const long long*>(from + stride);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        // max before min: a point that is not a number lands on the top or left edge.
+        const __m256 fx = _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(xs + i), low), highX);
+        const __m256 fy = _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(ys + i), low), highY);
+        const __m256i ix = _mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_add_ps(fx, one)), unit);
+        const __m256i iy = _mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_add_ps(fy, one)), unit);
+        __m256i wx = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(fx, _mm256_cvtepi32_ps(ix)), steps), half));
+        __m256i wy = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(fy, _mm256_cvtepi32_ps(iy)), steps), half));
+        wx = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, ix),
+                                 _mm256_or_si256(wx, _mm256_and_si256(_mm256_cmpgt_epi32(ix, pairX), all)));
+        wy = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, iy),
+                                 _mm256_or_si256(wy, _mm256_and_si256(_mm256_cmpgt_epi32(iy, pairY), all)));
+        // Past the last pair the weight is all of the second tap: 256 or more, capped below.
+        wx = _mm256_min_epi32(wx, all);
+        wy = _mm256_min_epi32(wy, all);
+        const __m256i px = _mm256_min_epi32(_mm256_max_epi32(ix, zero), pairX);
+        const __m256i py = _mm256_min_epi32(_mm256_max_epi32(iy, zero), pairY);
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(py, rowBytes), _mm256_slli_epi32(px, 2));
+        const __m128i at0 = _mm256_castsi256_si128(at), at1 = _mm256_extracti128_si256(at, 1);
+        const __m256i top0 = _mm256_permutevar8x32_epi32(_mm256_i32gather_epi64(base, at0, 1), leftsThenRights);
+        const __m256i top1 = _mm256_permutevar8x32_epi32(_mm256_i32gather_epi64(base, at1, 1), leftsThenRights);
+        const __m256i bottom0 = _mm256_permutevar8x32_epi32(_mm256_i32gather_epi64(below, at0, 1), leftsThenRights);
+        const __m256i bottom1 = _mm256_permutevar8x32_epi32(_mm256_i32gather_epi64(below, at1, 1), leftsThenRights);
+        // Pixels 0 to 3 in 16-bit lanes, then 4 to 7.
+        const __m256i across0 = pixelWeights(wx, firstFour), across1 = pixelWeights(wx, lastFour);
+        const __m256i first = mixed(mixed(lowPixels(top0), highPixels(top0), across0),
+                                    mixed(lowPixels(bottom0), highPixels(bottom0), across0), pixelWeights(wy, firstFour));
+        const __m256i last = mixed(mixed(lowPixels(top1), highPixels(top1), across1),
+                                   mixed(lowPixels(bottom1), highPixels(bottom1), across1), pixelWeights(wy, lastFour));
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, last), 0xd8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
+    }
+    return i;
+}
+#endif
+
+// Pixels [from, count) of one row of a bilinear lookup, pixel centres at integers, edges
+// repeated, weights in 1/256: pixel i reads src at (xs[i], ys[i]). Points are clamped to one
+// pixel past the edges, where truncation past -1 is the floor.
+void remapRow(const std::uint8_t* src, std::ptrdiff_t stride, int sw, int sh, const float* xs, const float* ys, int from,
+              int count, std::uint32_t* out) {
+    for (int x = from; x < count; ++x) {
+        const float fx = std::min(std::max(xs[x], -1.0f), float(sw)), fy = std::min(std::max(ys[x], -1.0f), float(sh));
+        const int ix = int(fx + 1.0f) - 1, iy = int(fy + 1.0f) - 1;
+        const auto wx = std::uint32_t((fx - float(ix)) * 256 + 0.5f), wy = std::uint32_t((fy - float(iy)) * 256 + 0.5f);
+        const int x0 = std::clamp(ix, 0, sw - 1), x1 = std::clamp(ix + 1, 0, sw - 1);
+        const std::uint8_t* r0 = src + std::clamp(iy, 0, sh - 1) * stride;
+        const std::uint8_t* r1 = src + std::clamp(iy + 1, 0, sh - 1) * stride;
+        out[x] = mixPixels(mixPixels(loadPixel(r0 + 4 * x0), loadPixel(r0 + 4 * x1), wx),
+                           mixPixels(loadPixel(r1 + 4 * x0), loadPixel(r1 + 4 * x1), wx), wy);
+    }
+}
+
+// One row of bytes blurred by symmetricSum, 32 bytes at a time where the processor allows.
+void blurRow(const std::uint8_t* const* taps, const std::uint16_t* weights, int r, int length, std::uint32_t colour,
+             std::uint16_t* sums, std::uint8_t* out) {
+    int done = 0;
+#if defined(TESSARY_AVX2)
+    if (cpu::hasAvx2()) done = symmetricSumAvx2(taps, weights, r, length, colour, out);
+#endif
+    if (done < length) symmetricSum(taps, weights, r, done, length, colour, sums, out);
+}
+
+// A column blur's running sums moved down a row: the row coming in added, the one leaving taken
+// away (either may be missing). Separate functions with unaliased arguments, so that each loop
+// is vectorised.
+[[gnu::noinline]] void slideColumnSums(std::uint32_t* __restrict sum, const std::uint8_t* __restrict in,
+                                       const std::uint8_t* __restrict gone, int n) {
+    if (in && gone)
+        for (int b = 0; b < n; ++b) sum[b] += std::uint32_t(in[b]) - gone[b];
+    else if (in)
+        for (int b = 0; b < n; ++b) sum[b] += in[b];
+    else if (gone)
+        for (int b = 0; b < n; ++b) sum[b] -= gone[b];
+}
+
+[[gnu::noinline]] void columnMeans(const std::uint32_t* __restrict sum, std::uint8_t* __restrict out, int n, float inverse) {
+    for (int b = 0; b < n; ++b) out[b] = std::uint8_t(float(sum[b]) * inverse + 0.5f);
 }
 
 }  // namespace
@@ -58,28 +222,29 @@ void TransitionRenderer::warped(const Frame& src, const Frame& dst, const cv::Ma
     m_motion.average(src, dst, one);
 }
 
-void TransitionRenderer::remapped(const Frame& src, const Frame& dst) {
+void TransitionRenderer::remapRows(const Frame& src, const Frame& dst, void (*rowMap)(const void*, int, float*, float*),
+                                   const void* map) {
     const int W = dst.width(), H = dst.height(), sw = src.width(), sh = src.height();
     const std::uint8_t* from = src.data();
     const std::ptrdiff_t stride = src.stride();
-    m_bands.run(H, kRowBand, [&](int y0, int y1, int) {
+    for (int w = 0; w < RowBands::workers; ++w) {
+        if (m_rowX[std::size_t(w)].size() < std::size_t(W)) m_rowX[std::size_t(w)].resize(std::size_t(W));
+        if (m_rowY[std::size_t(w)].size() < std::size_t(W)) m_rowY[std::size_t(w)].resize(std::size_t(W));
+    }
+#if defined(TESSARY_AVX2)
+    const bool vectors = cpu::hasAvx2() && sw >= 2 && sh >= 2 && stride > 0 && stride * sh < (std::ptrdiff_t(1) << 31);
+#endif
+    m_bands.run(H, kRowBand, [&, W](int y0, int y1, int worker) {
+        float* xs = m_rowX[std::size_t(worker)].data();
+        float* ys = m_rowY[std::size_t(worker)].data();
         for (int y = y0; y < y1; ++y) {
-            const float* mx = m_mapX.ptr<float>(y);
-            const float* my = m_mapY.ptr<float>(y);
+            rowMap(map, y, xs, ys);
             auto* out = reinterpret_cast<std::uint32_t*>(dst.row(y));
-            for (int x = 0; x < W; ++x) {
-                // Bilinear, pixel centres at integers, edges repeated; weights in 1/256.
-                // Clamped to one pixel past the edges, where truncation past -1 is the floor.
-                const float fx = std::clamp(mx[x], -1.0f, float(sw)), fy = std::clamp(my[x], -1.0f, float(sh));
-                const int ix = int(fx + 1.0f) - 1, iy = int(fy + 1.0f) - 1;
-                const auto wx = std::uint32_t((fx - float(ix)) * 256 + 0.5f),
-                           wy = std::uint32_t((fy - float(iy)) * 256 + 0.5f);
-                const int x0 = std::clamp(ix, 0, sw - 1), x1 = std::clamp(ix + 1, 0, sw - 1);
-                const std::uint8_t* r0 = from + std::clamp(iy, 0, sh - 1) * stride;
-                const std::uint8_t* r1 = from + std::clamp(iy + 1, 0, sh - 1) * stride;
-                out[x] = mixPixels(mixPixels(loadPixel(r0 + 4 * x0), loadPixel(r0 + 4 * x1), wx),
-                                   mixPixels(loadPixel(r1 + 4 * x0), loadPixel(r1 + 4 * x1), wx), wy);
-            }
+            int done = 0;
+#if defined(TESSARY_AVX2)
+            if (vectors) done = remapRowAvx2(from, stride, sw, sh, xs, ys, W, out);
+#endif
+            remapRow(from, stride, sw, sh, xs, ys, done, W, out);
         }
     });
 }
@@ -133,24 +298,17 @@ void TransitionRenderer::lineBlur(const cv::Mat& src, const cv::Mat& dst, double
         return j < 0 ? nullptr : src.ptr<std::uint8_t>(j);
     };
     m_bands.run(W, kColumnBand, [&, H, r, inverse](int x0, int x1, int) {
-        const int b0 = 4 * x0, b1 = 4 * x1;
-        std::uint32_t* sum = m_blurSums.data();
-        std::fill(sum + b0, sum + b1, 0u);
+        const int b0 = 4 * x0, n = 4 * (x1 - x0);
+        std::uint32_t* sum = m_blurSums.data() + b0;
+        std::fill(sum, sum + n, 0u);
         for (int i = -r; i <= r; ++i)
-            if (const std::uint8_t* row = rowAt(i))
-                for (int b = b0; b < b1; ++b) sum[b] += row[b];
+            if (const std::uint8_t* row = rowAt(i)) slideColumnSums(sum, row + b0, nullptr, n);
         for (int y = 0; y < H; ++y) {
-            std::uint8_t* out = const_cast<std::uint8_t*>(dst.ptr<std::uint8_t>(y));
-            for (int b = b0; b < b1; ++b) out[b] = std::uint8_t(float(sum[b]) * inverse + 0.5f);
+            columnMeans(sum, const_cast<std::uint8_t*>(dst.ptr<std::uint8_t>(y)) + b0, n, inverse);
             if (y + 1 == H) break;
             const std::uint8_t* in = rowAt(y + r + 1);
             const std::uint8_t* gone = rowAt(y - r);
-            if (in && gone)
-                for (int b = b0; b < b1; ++b) sum[b] += std::uint32_t(in[b]) - gone[b];
-            else if (in)
-                for (int b = b0; b < b1; ++b) sum[b] += in[b];
-            else if (gone)
-                for (int b = b0; b < b1; ++b) sum[b] -= gone[b];
+            slideColumnSums(sum, in ? in + b0 : nullptr, gone ? gone + b0 : nullptr, n);
         }
     });
 }
@@ -159,8 +317,8 @@ void TransitionRenderer::gaussian(const Frame& src, const Frame& dst, double sig
     const int W = src.width(), H = src.height();
     if (!(sigma > 0) || !std::isfinite(sigma)) sigma = 0;
     // A blur this wide is worked on blocks of f × f pixels (about 2 to 3 pixels of sigma remain
-    // on them), as image::gaussianBlur does, with the enlargement and the colour gain in one
-    // pass (alpha kept: premultiplied components scale alike).
+    // on them), as image::gaussianBlur does, the colour gain applied to the blurred blocks (alpha
+    // kept: premultiplied components scale alike). Every step runs in bands on both cores.
     const int f = int(std::min(sigma / 2, 1e6));
     if (f < 2 || W < 2 * f || H < 2 * f) {
         smallGaussian(src, dst, sigma, gain);
@@ -171,65 +329,99 @@ void TransitionRenderer::gaussian(const Frame& src, const Frame& dst, double sig
         if (v.size() < n) v.resize(n);
         return v.data();
     };
-    float* blocks = grow(m_dimBlocks, std::size_t(sw * sh * 4));
-    float* across = grow(m_dimAcross, std::size_t(sw * sh * 4));
-    std::uint32_t* sums = grow(m_dimSums, std::size_t(sw * sh * 4));
-    // Block means; the partial blocks at the right and bottom edges by their own pixel count.
-    m_bands.run(sh, 2, [&](int from, int to, int) {
-        for (int by = from; by < to; ++by) {
-            std::uint32_t* acc = sums + std::size_t(by) * sw * 4;
-            std::fill(acc, acc + 4 * sw, 0u);
-            const int y0 = by * f, y1 = std::min(y0 + f, H);
-            for (int y = y0; y < y1; ++y) {
-                const std::uint8_t* row = src.row(y);
-                for (int bx = 0; bx < sw; ++bx) {
-                    const int x1 = std::min((bx + 1) * f, W);
-                    std::uint32_t b = 0, g = 0, r = 0, a = 0;
-                    for (int x = bx * f; x < x1; ++x)
-                        b += row[4 * x], g += row[4 * x + 1], r += row[4 * x + 2], a += row[4 * x + 3];
-                    acc[4 * bx] += b, acc[4 * bx + 1] += g, acc[4 * bx + 2] += r, acc[4 * bx + 3] += a;
-                }
-            }
-            for (int bx = 0; bx < sw; ++bx) {
-                const float n = float((std::min((bx + 1) * f, W) - bx * f) * (y1 - y0));
-                for (int c = 0; c < 4; ++c) blocks[(by * sw + bx) * 4 + c] = float(acc[4 * bx + c]) / n;
-            }
-        }
-    });
     // The rest of the Gaussian on the blocks: the box and the bilinear tent of the two size
     // changes add a variance of f²/4, which is left out. Edges repeated.
     const double s = std::sqrt(std::max(0.25, sigma * sigma / double(f * f) - 0.25));
     const int r = int(std::ceil(3 * s));
+    float* blocks = grow(m_dimBlocks, std::size_t(sw * sh * 4));
+    float* across = grow(m_dimAcross, std::size_t(sw * sh * 4));
+    float* wide = grow(m_dimWide, std::size_t(sh) * std::size_t(W) * 4);
     float* kernel = grow(m_dimKernel, std::size_t(2 * r + 1));
+    int* columns = grow(m_dimColumns, std::size_t(2 * W));
+    float* weights = grow(m_dimWeights, std::size_t(W));
+    for (int w = 0; w < RowBands::workers; ++w) {
+        grow(m_dimSums[std::size_t(w)], std::size_t(4 * W));
+        grow(m_dimLine[std::size_t(w)], std::size_t((sw + 2 * r) * 4));
+    }
     double total = 0;
     for (int i = -r; i <= r; ++i) total += kernel[i + r] = float(std::exp(-0.5 * i * i / (s * s)));
     for (int i = 0; i <= 2 * r; ++i) kernel[i] = float(kernel[i] / total);
-    for (int by = 0; by < sh; ++by)
-        for (int bx = 0; bx < sw; ++bx)
-            for (int c = 0; c < 4; ++c) {
-                float v = 0;
-                for (int i = -r; i <= r; ++i) v += kernel[i + r] * blocks[(by * sw + std::clamp(bx + i, 0, sw - 1)) * 4 + c];
-                across[(by * sw + bx) * 4 + c] = v;
-            }
-    for (int by = 0; by < sh; ++by)
-        for (int bx = 0; bx < sw; ++bx)
-            for (int c = 0; c < 4; ++c) {
-                float v = 0;
-                for (int i = -r; i <= r; ++i) v += kernel[i + r] * across[(std::clamp(by + i, 0, sh - 1) * sw + bx) * 4 + c];
-                blocks[(by * sw + bx) * 4 + c] = v * (c == 3 ? 1.0f : gain);
-            }
-    // Enlarged bilinearly, block centres at the centres of whole blocks: each block row is first
-    // widened to the frame's width, then every frame row mixes its two block rows.
-    float* wide = grow(m_dimWide, std::size_t(sh) * std::size_t(W) * 4);
+    // Enlarged bilinearly, block centres at the centres of whole blocks: each frame column's two
+    // blocks and the weight of the second.
     for (int x = 0; x < W; ++x) {
         const double sx = std::clamp((x + 0.5) / f - 0.5, 0.0, double(sw - 1));
-        const int i0 = std::min(int(sx), sw - 1), i1 = std::min(i0 + 1, sw - 1);
-        const float w1 = float(sx - i0), w0 = 1 - w1;
-        for (int by = 0; by < sh; ++by)
-            for (int c = 0; c < 4; ++c)
-                wide[(std::size_t(by) * W + x) * 4 + c] = w0 * blocks[(by * sw + i0) * 4 + c] +
-                                                          w1 * blocks[(by * sw + i1) * 4 + c];
+        const int i0 = std::min(int(sx), sw - 1);
+        columns[2 * x] = 4 * i0, columns[2 * x + 1] = 4 * std::min(i0 + 1, sw - 1);
+        weights[x] = float(sx - i0);
     }
+    // Block means; the partial blocks at the right and bottom edges by their own pixel count.
+    // The block row's source rows are summed down their columns first, then across each block.
+    m_bands.run(sh, 2, [&, W, H, f, sw](int from, int to, int worker) {
+        std::uint32_t* column = m_dimSums[std::size_t(worker)].data();
+        for (int by = from; by < to; ++by) {
+            const int y0 = by * f, y1 = std::min(y0 + f, H), bytes = 4 * W;
+            const std::uint8_t* first = src.row(y0);
+            for (int i = 0; i < bytes; ++i) column[i] = first[i];
+            for (int y = y0 + 1; y < y1; ++y) {
+                const std::uint8_t* row = src.row(y);
+                for (int i = 0; i < bytes; ++i) column[i] += row[i];
+            }
+            float* out = blocks + std::size_t(by) * std::size_t(sw) * 4;
+            for (int bx = 0; bx < sw; ++bx) {
+                const int x0 = bx * f, x1 = std::min(x0 + f, W);
+                std::uint32_t sum[4] = {0, 0, 0, 0};
+                for (int x = x0; x < x1; ++x)
+                    for (int c = 0; c < 4; ++c) sum[c] += column[4 * x + c];
+                const float n = float((x1 - x0) * (y1 - y0));
+                for (int c = 0; c < 4; ++c) out[4 * bx + c] = float(sum[c]) / n;
+            }
+        }
+    });
+    // Blurred across each block row, which is first continued past its ends.
+    m_bands.run(sh, 4, [&, sw, r](int from, int to, int worker) {
+        float* line = m_dimLine[std::size_t(worker)].data();
+        const int n = 4 * sw;
+        for (int by = from; by < to; ++by) {
+            const float* row = blocks + std::size_t(by) * std::size_t(n);
+            for (int i = 0; i < r; ++i)
+                for (int c = 0; c < 4; ++c) line[4 * i + c] = row[c], line[4 * (sw + r + i) + c] = row[n - 4 + c];
+            std::memcpy(line + 4 * r, row, std::size_t(n) * sizeof(float));
+            float* out = across + std::size_t(by) * std::size_t(n);
+            const float k0 = kernel[0];
+            for (int j = 0; j < n; ++j) out[j] = k0 * line[j];
+            for (int i = 1; i <= 2 * r; ++i) {
+                const float k = kernel[i];
+                const float* l = line + 4 * i;
+                for (int j = 0; j < n; ++j) out[j] += k * l[j];
+            }
+        }
+    });
+    // Blurred down, the colour scaled by the gain, and each block row widened to the frame's width.
+    const float gains[4] = {gain, gain, gain, 1};
+    m_bands.run(sh, 4, [&, W, sw, sh, r](int from, int to, int worker) {
+        float* blurred = m_dimLine[std::size_t(worker)].data();
+        const int n = 4 * sw;
+        for (int by = from; by < to; ++by) {
+            const float* top = across + std::size_t(std::max(by - r, 0)) * std::size_t(n);
+            const float k0 = kernel[0];
+            for (int j = 0; j < n; ++j) blurred[j] = k0 * top[j];
+            for (int i = 1; i <= 2 * r; ++i) {
+                const float k = kernel[i];
+                const float* l = across + std::size_t(std::clamp(by + i - r, 0, sh - 1)) * std::size_t(n);
+                for (int j = 0; j < n; ++j) blurred[j] += k * l[j];
+            }
+            for (int j = 0; j < n; j += 4)
+                for (int c = 0; c < 4; ++c) blurred[j + c] *= gains[c];
+            float* out = wide + std::size_t(by) * std::size_t(W) * 4;
+            for (int x = 0; x < W; ++x) {
+                const float* a = blurred + columns[2 * x];
+                const float* b = blurred + columns[2 * x + 1];
+                const float w1 = weights[x], w0 = 1 - w1;
+                for (int c = 0; c < 4; ++c) out[4 * x + c] = w0 * a[c] + w1 * b[c];
+            }
+        }
+    });
+    // Every frame row mixes its two widened block rows.
     m_bands.run(H, kRowBand, [&, W, f, sh](int from, int to, int) {
         for (int y = from; y < to; ++y) {
             const double sy = std::clamp((y + 0.5) / f - 0.5, 0.0, double(sh - 1));
@@ -245,9 +437,10 @@ void TransitionRenderer::gaussian(const Frame& src, const Frame& dst, double sig
 
 void TransitionRenderer::smallGaussian(const Frame& src, const Frame& dst, double sigma, float gain) {
     const int W = src.width(), H = src.height();
-    // Separable, at full size, edges repeated, in fixed point with weights in 1/256: each tap is
-    // one pass over a row of 16-bit sums that vectorises, and each of the two passes rounds to
-    // a level (under a level from the exact blur).
+    // Separable, at full size, edges repeated, in fixed point with weights in 1/256. Each row is
+    // blurred down its column from the source rows around it, into a line continued past its
+    // ends, and then along that line into the frame: both passes of one row run back to back
+    // in cache, and each rounds to a level (under a level from the exact blur).
     const int r = sigma > 0 ? std::clamp(int(std::ceil(3 * sigma)), 1, kMaxSmallRadius) : 0;
     std::array<std::uint16_t, 2 * kMaxSmallRadius + 1> w{};
     if (r == 0) {
@@ -262,38 +455,21 @@ void TransitionRenderer::smallGaussian(const Frame& src, const Frame& dst, doubl
         w[std::size_t(r)] = std::uint16_t(w[std::size_t(r)] + 256 - given);
     }
     const int n = 2 * r + 1, bytesPerRow = 4 * W;
-    if (m_smallRows.size() < std::size_t(bytesPerRow) * std::size_t(H))
-        m_smallRows.resize(std::size_t(bytesPerRow) * std::size_t(H));
     for (auto& line : m_blurLine)
         if (line.size() < std::size_t(W + 2 * r)) line.resize(std::size_t(W + 2 * r));
     for (auto& sums : m_smallSums)
         if (sums.size() < std::size_t(bytesPerRow)) sums.resize(std::size_t(bytesPerRow));
-    // The sizes are copied into each band's work: stores through byte pointers could otherwise
-    // change them, as far as the compiler knows, and no loop over them would be vectorised.
-    m_bands.run(H, kRowBand, [&, W, r, n, bytesPerRow](int y0, int y1, int worker) {
-        std::uint32_t* line = m_blurLine[std::size_t(worker)].data();
-        std::array<const std::uint8_t*, 2 * kMaxSmallRadius + 1> taps{};
-        for (int y = y0; y < y1; ++y) {
-            const auto* in = reinterpret_cast<const std::uint32_t*>(src.row(y));
-            for (int i = 0; i < r; ++i) line[i] = in[0], line[W + r + i] = in[W - 1];
-            std::memcpy(line + r, in, std::size_t(W) * 4);
-            for (int k = 0; k < n; ++k) taps[std::size_t(k)] = reinterpret_cast<const std::uint8_t*>(line + k);
-            symmetricSum(taps.data(), w.data(), r, bytesPerRow, m_smallSums[std::size_t(worker)].data(),
-                         m_smallRows.data() + std::size_t(y) * std::size_t(bytesPerRow));
-        }
-    });
     const auto colour = std::uint32_t(std::lround(std::clamp(gain, 0.0f, 1.0f) * 256));
     m_bands.run(H, kRowBand, [&, W, H, r, n, bytesPerRow, colour](int y0, int y1, int worker) {
+        std::uint32_t* line = m_blurLine[std::size_t(worker)].data();
+        std::uint16_t* sums = m_smallSums[std::size_t(worker)].data();
         std::array<const std::uint8_t*, 2 * kMaxSmallRadius + 1> taps{};
         for (int y = y0; y < y1; ++y) {
-            for (int k = 0; k < n; ++k)
-                taps[std::size_t(k)] = m_smallRows.data() +
-                                       std::size_t(std::clamp(y + k - r, 0, H - 1)) * std::size_t(bytesPerRow);
-            std::uint8_t* out = dst.row(y);
-            symmetricSum(taps.data(), w.data(), r, bytesPerRow, m_smallSums[std::size_t(worker)].data(), out);
-            if (colour != 256)
-                for (int x = 0; x < W; ++x)
-                    for (int c = 0; c < 3; ++c) out[4 * x + c] = std::uint8_t((out[4 * x + c] * colour + 128) >> 8);
+            for (int k = 0; k < n; ++k) taps[std::size_t(k)] = src.row(std::clamp(y + k - r, 0, H - 1));
+            blurRow(taps.data(), w.data(), r, bytesPerRow, 256, sums, reinterpret_cast<std::uint8_t*>(line + r));
+            for (int i = 0; i < r; ++i) line[i] = line[r], line[W + r + i] = line[W + r - 1];
+            for (int k = 0; k < n; ++k) taps[std::size_t(k)] = reinterpret_cast<const std::uint8_t*>(line + k);
+            blurRow(taps.data(), w.data(), r, bytesPerRow, colour, sums, dst.row(y));
         }
     });
 }

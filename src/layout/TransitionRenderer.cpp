@@ -210,7 +210,12 @@ void TransitionRenderer::sampled(const Frame& frame, TransitionKind kind, double
         Frame& card = scratch(m_work2, frame.width(), frame.height());
         m_motion.average(src, card, used);
         dimmed(src, frame, k);
-        image::composite(card, frame, {0, 0});
+        // Laid over the backdrop in bands of rows on both cores.
+        const int W = frame.width();
+        m_bands.run(frame.height(), 64, [&, W](int y0, int y1, int) {
+            const Rect rows(0, y0, W, y1 - y0);
+            image::composite(card.view(rows), frame.view(rows), {0, 0});
+        });
         return;
     }
     m_motion.average(src, frame, used);

@@ -86,14 +86,22 @@ private:
     static int continued(int i, int size, Edge edge);
     // src moved by `map` (source pixels to frame pixels), bilinear, into dst; not in place.
     void warped(const Frame& src, const Frame& dst, const cv::Matx33d& map, bool tiled, bool clamped);
-    // src read at m_mapX, m_mapY (bilinear, edges repeated), into dst; not in place.
-    void remapped(const Frame& src, const Frame& dst);
+    // src read at the points rowMap(y, xs, ys) gives for each row y of dst (it fills the row's
+    // source x and y, one per pixel), bilinear, edges repeated, into dst; not in place. The rows
+    // are mapped as they are drawn, on both cores, so no whole-picture map is written or read.
+    template <class RowMap>
+    void remapped(const Frame& src, const Frame& dst, const RowMap& rowMap) {
+        remapRows(
+            src, dst, [](const void* m, int y, float* xs, float* ys) { (*static_cast<const RowMap*>(m))(y, xs, ys); },
+            &rowMap);
+    }
+    void remapRows(const Frame& src, const Frame& dst, void (*rowMap)(const void*, int, float*, float*), const void* map);
     // A box blur of `radius` pixels along one axis, the picture continued past its edges as
     // `edge` says; src and dst have one size and do not share memory.
     void lineBlur(const cv::Mat& src, const cv::Mat& dst, double radius, bool horizontal, Edge edge);
     // A Gaussian blur (edges repeated) with the colour (not alpha) scaled by `gain`; src and dst
-    // have one size and may be the same. Wide blurs are worked on blocks, narrow ones at full
-    // size (smallGaussian).
+    // have one size and do not share memory. Wide blurs are worked on blocks, narrow ones at
+    // full size (smallGaussian).
     void gaussian(const Frame& src, const Frame& dst, double sigma, float gain = 1);
     void smallGaussian(const Frame& src, const Frame& dst, double sigma, float gain);
     static constexpr int kMaxSmallRadius = 12;  // 3 sigma of the widest full-size blur
@@ -105,34 +113,35 @@ private:
     // A copy of the frame's pixels in m_source, sized like the frame.
     const Frame& source(const Frame& frame);
     Frame& scratch(Frame& slot, int width, int height);
-    // The offsets and polar coordinates of every pixel centre around the frame's centre, and
-    // the remap tables, for this size.
-    void preparePolar(int width, int height);
+    // The angle of every pixel centre around the frame's centre, for this size.
+    void prepareAngles(int width, int height);
 
     SampledMotion m_motion;  // the sampled kinds' averages, and every warp
     RowBands m_bands;        // the passes' second core
     Frame m_source;
     Frame m_work;
     Frame m_work2;
-    cv::Mat m_padded;               // a picture with room for a shift past its edges (grows only)
-    cv::Mat m_sliceIn, m_sliceOut;  // one slice with transparent rows above and below
-    cv::Mat m_mapX, m_mapY;
+    cv::Mat m_padded;                         // a picture with room for a shift past its edges (grows only)
+    cv::Mat m_sliceIn, m_sliceOut;            // one slice with transparent rows above and below
     cv::Mat m_table;                          // a per-byte lookup table, four channels
     cv::Mat m_table1;                         // the same for every channel alike
     cv::Mat m_alpha;                          // one channel of a picture
-    cv::Mat m_offsetX, m_offsetY;             // each pixel centre's offset from the frame's centre, per size
-    cv::Mat m_radius, m_angle;                // and its polar coordinates
+    cv::Mat m_angle;                          // each pixel centre's angle around the frame's centre, per size
     std::vector<float> m_turnCos, m_turnSin;  // the twirl's turn by distance
-    int m_polarWidth = 0, m_polarHeight = 0;
+    int m_angleWidth = 0, m_angleHeight = 0;
+    std::array<std::vector<float>, RowBands::workers> m_rowX, m_rowY;  // one row of a remap's points per core
     std::vector<int> m_columns, m_rows;  // pixellation: the source column and row of each pixel
-    // The dark backdrop's block means, its blur, its block rows widened to the frame, the sums
-    // of one block row and the blur's weights (all grow only).
+    // A wide Gaussian's block means, their blur across, the block rows widened to the frame and
+    // the blur's weights; each frame column's two blocks and the second one's weight; per core,
+    // the column sums of one block row and one block row continued past its ends (all grow only).
     std::vector<float> m_dimBlocks, m_dimAcross, m_dimWide, m_dimKernel;
-    std::vector<std::uint32_t> m_dimSums;
+    std::vector<int> m_dimColumns;
+    std::vector<float> m_dimWeights;
+    std::array<std::vector<std::uint32_t>, RowBands::workers> m_dimSums;
+    std::array<std::vector<float>, RowBands::workers> m_dimLine;
     std::array<std::vector<std::uint32_t>, RowBands::workers> m_blurLine;   // one continued row per core
     std::vector<std::uint32_t> m_blurSums;                                  // a column blur's running sums
-    std::vector<std::uint8_t> m_smallRows;                                  // a narrow blur's rows blurred across
-    std::array<std::vector<std::uint16_t>, RowBands::workers> m_smallSums;  // a row of its sums per core
+    std::array<std::vector<std::uint16_t>, RowBands::workers> m_smallSums;  // a row of a narrow blur's sums per core
 };
 
 }  // namespace tessary

@@ -333,7 +333,90 @@ cv::Mat shiftedTiled(const cv::Mat& src, double x) {
     return out;
 }
 
+// A picture read at every pixel's source point (given in double precision from the pixel's
+// offset dx, dy from the frame's centre), by OpenCV's remap: bilinear, edges repeated.
+template <class SourcePoint>
+cv::Mat remappedBy(const cv::Mat& src, SourcePoint point) {
+    cv::Mat mapX(src.size(), CV_32F), mapY(src.size(), CV_32F);
+    for (int y = 0; y < src.rows; ++y)
+        for (int x = 0; x < src.cols; ++x) {
+            const double dx = x + 0.5 - src.cols / 2.0, dy = y + 0.5 - src.rows / 2.0;
+            const auto [sx, sy] = point(dx, dy);
+            mapX.at<float>(y, x) = float(src.cols / 2.0 - 0.5 + sx);
+            mapY.at<float>(y, x) = float(src.rows / 2.0 - 0.5 + sy);
+        }
+    cv::Mat out;
+    cv::remap(src, out, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    return out;
+}
+
+cv::Mat twirledThenBlurred(const cv::Mat& src, double x) {
+    // The twirl: scaled 1 + 0.5 u³ about the centre, turned by -7 u³ (the sign of x) times
+    // 1 - r / R at distance r of the unscaled picture, R = (0.75 u + 0.35) of its longer side; then
+    // a Gaussian of 10 u² (at a 1080-pixel short side) times the scale.
+    const double u = 1 - std::abs(x), u3 = u * u * u, k = std::min(src.cols, src.rows) / 1080.0;
+    const double zoom = 1 + 0.5 * u3, angle = -7 * (x < 0 ? -1 : 1) * u3;
+    const double R = (0.75 * u + 0.35) * std::max(src.cols, src.rows);
+    const cv::Mat twisted = remappedBy(src, [&](double dx, double dy) {
+        const double px = dx / zoom, py = dy / zoom;
+        const double turn = angle * std::max(0.0, 1 - std::hypot(px, py) / R);
+        return std::pair{px * std::cos(turn) - py * std::sin(turn), px * std::sin(turn) + py * std::cos(turn)};
+    });
+    cv::Mat out;
+    const double sigma = 10 * k * u * u * zoom;
+    cv::GaussianBlur(twisted, out, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);
+    return out;
+}
+
+cv::Mat kaleidoscoped(const cv::Mat& src, double x) {
+    // Strong enough (u >= 0.65) to show the whole kaleidoscope: every angle around the centre,
+    // taken from the wedges' start at -1.6 x, folds back and forth into the first wedge of 30°.
+    const double wedge = CV_PI / 6, start = -1.6 * x;
+    return remappedBy(src, [&](double dx, double dy) {
+        const double phase = std::fmod(std::fmod(std::atan2(dy, dx) - start, 2 * wedge) + 2 * wedge, 2 * wedge);
+        const double folded = start + (phase < wedge ? phase : 2 * wedge - phase), r = std::hypot(dx, dy);
+        return std::pair{r * std::cos(folded), r * std::sin(folded)};
+    });
+}
+
 }  // namespace
+
+// The lookups through per-pixel maps (twirl, kaleidoscope) sample with 8-bit weights, the
+// full-size Gaussian rounds each of its passes to a level, and wider Gaussians (sigma 4 and
+// more) are worked on 2 × 2 blocks or larger: a level or two at sharp edges, and tens of levels
+// in the very corner of a strongly twisted picture, where a block stands for the pixels past
+// the corner; under 0.6 of a level on average. The kaleidoscope's angles come from a table of
+// OpenCV's fast ones, a tenth of a pixel off at the far corners. Three sizes: the wedges and
+// twists at 1080 x 1920, the same at half size (a narrower blur), and a picture whose rows
+// are no whole number of vector widths.
+TEST(TransitionRenderer, MappedKindsMatchOpenCvWithinTheStatedLevels) {
+    const ReferenceCase cases[] = {
+        {"twirl at half strength", TransitionKind::twirl, -0.5, 6, 0.6, twirledThenBlurred},
+        {"twirl turned the other way, stronger", TransitionKind::twirl, 0.3, 40, 0.6, twirledThenBlurred},
+        {"twirl near full strength", TransitionKind::twirl, -0.15, 40, 0.6, twirledThenBlurred},
+        {"kaleidoscope", TransitionKind::kaleido, -0.3, 24, 0.2, kaleidoscoped},
+        {"kaleidoscope turned the other way", TransitionKind::kaleido, 0.2, 24, 0.2, kaleidoscoped},
+    };
+    for (auto [w, h] : {std::pair{1080, 1920}, std::pair{540, 960}, std::pair{203, 117}}) {
+        const Frame picture = patternFrame(w, h);
+        const cv::Mat src(h, w, CV_8UC4, picture.data(), std::size_t(picture.stride()));
+        TransitionRenderer renderer;
+        for (const ReferenceCase& c : cases) {
+            Frame f = picture.clone();
+            renderer.draw(f, cutAt(c.kind), c.x, 5);
+            cv::Mat want, got;
+            c.reference(src, c.x).convertTo(want, CV_32FC4);
+            cv::Mat(f.height(), f.width(), CV_8UC4, f.data(), std::size_t(f.stride())).convertTo(got, CV_32FC4);
+            const cv::Mat diff = cv::abs(got - want);
+            double worst = 0;
+            cv::minMaxLoc(diff.reshape(1), nullptr, &worst);
+            EXPECT_LE(worst, c.worst) << c.name << ", " << w << " x " << h;
+            const cv::Scalar mean = cv::mean(diff);
+            for (int ch = 0; ch < 4; ++ch)
+                EXPECT_LE(mean[ch], c.mean) << c.name << ", " << w << " x " << h << " channel " << ch;
+        }
+    }
+}
 
 TEST(TransitionRenderer, WarpedAndBlurredKindsMatchOpenCvWithinTheStatedLevels) {
     const ReferenceCase cases[] = {
