@@ -32,6 +32,12 @@ void overColorTable(cv::Mat& table, Color c) {
         for (int ch = 0; ch < 4; ++ch) entry[d][ch] = cv::saturate_cast<std::uint8_t>(premultiplied[ch] + d * (1 - a));
 }
 
+// A kept buffer made at least rows × cols (BGRA), never smaller than it was.
+void growTo(cv::Mat& buffer, int rows, int cols) {
+    if (buffer.rows < rows || buffer.cols < cols)
+        buffer.create(std::max(rows, buffer.rows), std::max(cols, buffer.cols), CV_8UC4);
+}
+
 // sRGB component (0...1) to linear light and back.
 double toLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
 double toSrgb(double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055; }
@@ -52,8 +58,7 @@ void TransitionRenderer::shiftedHorizontally(const cv::Mat& src, const cv::Mat& 
     const double f = dx - whole;
     const int pad = std::abs(whole) + 2;
     const int rows = src.rows, cols = src.cols + 2 * pad;
-    if (m_padded.rows < rows || m_padded.cols < cols)
-        m_padded.create(std::max(rows, m_padded.rows), std::max(cols, m_padded.cols), CV_8UC4);
+    growTo(m_padded, rows, cols);
     cv::Mat padded = m_padded(cv::Rect(0, 0, cols, rows));
     cv::copyMakeBorder(src, padded, 0, 0, pad, pad, cv::BORDER_REPLICATE);
     // dst(x) = (1 - f) × src(x - whole) + f × src(x - whole - 1)
@@ -71,6 +76,10 @@ void TransitionRenderer::glitched(const Frame& frame, double amount, double mome
     std::uint64_t h = std::uint64_t(m) * 0x3812F520B524331DULL + 0x1C0D57F10C894254ULL;
     const double a = std::pow(amount, 0.8);
     const double l = k * (38 * draw01(h) + 10) * a;
+    // The shifts change with the moment; the padded copy is sized once for the widest of them
+    // (the bands' 220 k, which also covers the colour split's 48 k), not grown frame by frame.
+    const double widest = std::min(std::ceil(std::abs(k) * 220), double(W));
+    growTo(m_padded, H, W + 2 * (int(widest) + 3));
 
     // Red from a copy shifted left, blue from one shifted right, green in place; the alpha is
     // the largest of the three (each copy keeps its alpha, and they meet by maximum).

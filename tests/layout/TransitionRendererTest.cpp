@@ -452,13 +452,15 @@ TEST(TransitionRenderer, EveryKindAllocatesNothingOnceTheSizeHasSettled) {
 #else
     const Frame picture = patternFrame(360, 640);
     for (TransitionKind kind : allTransitionKinds())
-        for (double x : {-0.85, -0.5, 0.0, 0.3}) {
+        for (double x : {-0.85, -0.5, -0.15, 0.0, 0.3}) {
             TransitionRenderer renderer;
             Frame f = picture.clone();
             const PlacedTransition t = cutAt(kind);
+            // Two frames first, then frames at later moments: kinds whose pattern changes with
+            // the moment (the glitch's shifts and bands) must not grow their buffers either.
             for (int i = 0; i < 2; ++i) renderer.draw(f, t, x, 5 + x * 0.35);
             const long long before = bench::heapAllocations();
-            renderer.draw(f, t, x, 5 + x * 0.35);
+            for (int i = 0; i < 12; ++i) renderer.draw(f, t, x, 5 + x * 0.35 + i / 24.0);
             EXPECT_EQ(bench::heapAllocations() - before, 0) << rawValue(kind) << " x " << x;
         }
 #endif
