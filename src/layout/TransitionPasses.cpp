@@ -202,7 +202,9 @@ void blurRow(const std::uint8_t* const* taps, const std::uint16_t* weights, int 
 }
 
 [[gnu::noinline]] void columnMeans(const std::uint32_t* __restrict sum, std::uint8_t* __restrict out, int n, float inverse) {
-    for (int b = 0; b < n; ++b) out[b] = std::uint8_t(float(sum[b]) * inverse + 0.5f);
+    // Through signed integers both ways (the sums stay far below 2^31): the compiler vectorises
+    // those conversions, not unsigned ones nor a float straight to a byte.
+    for (int b = 0; b < n; ++b) out[b] = std::uint8_t(std::int32_t(float(std::int32_t(sum[b])) * inverse + 0.5f));
 }
 
 }  // namespace
