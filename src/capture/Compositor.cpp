@@ -194,6 +194,11 @@ void Compositor::drawPlaced(const Frame& picture, const Placement& p, const Rect
     const Rect placed = p.rect();
     const Rect visible = placed.intersection(clip);
     if (visible.isEmpty() || placed.isEmpty() || !isFinite(placed)) return;
+    if (PanelScaler::handles(picture.size(), p.scale, p.scale)) {
+        // One pass, the mirror included, nothing allocated; a band of rows maps as the whole.
+        m_scaler.draw(picture, picture.bounds(), dst, placed, clip, mirrored);
+        return;
+    }
     Rect part = sourceRect(visible, placed, picture.size());
     if (mirrored) {
         // The part of the flipped picture, in the unflipped picture's pixels.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/DesktopCompositor.h"
+#include "capture/PanelScaler.h"
 #include "layout/Layout.h"
 #include "platform/core/Geometry.h"
 #include "platform/image/Frame.h"
@@ -105,6 +106,7 @@ private:
     std::shared_ptr<FramePool> m_pool;
     DesktopCompositor m_desktop;
     Frame m_backdropSmall;  // the picture at an eighth of its filling size, blurred
+    PanelScaler m_scaler;   // the panels' pictures, scaled by more than a half
     bool m_keepsLastCanvas = false;
     // The last camera or dual canvas and its panels (screen, camera), while kept.
     Frame m_lastCanvas;
