@@ -8,6 +8,7 @@
 #include "platform/image/ImageOps.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 namespace tessary {
@@ -105,8 +106,9 @@ private:
     Size m_canvas;
     std::shared_ptr<FramePool> m_pool;
     DesktopCompositor m_desktop;
-    Frame m_backdropSmall;  // the picture at an eighth of its filling size, blurred
-    PanelScaler m_scaler;   // the panels' pictures, scaled by more than a half
+    Frame m_backdropSmall;                            // the picture at an eighth of its filling size, blurred
+    PanelScaler m_scaler;                             // the panels' pictures, scaled by more than a half
+    std::array<std::uint8_t, 4> m_backgroundPixel{};  // backgroundColor as stored
     bool m_keepsLastCanvas = false;
     // The last camera or dual canvas and its panels (screen, camera), while kept.
     Frame m_lastCanvas;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/core/CpuFeatures.h"
 
@@ -36,7 +35,9 @@ Tap tapAt(double position, int size) {
 }
 
 // The destination pixels whose centres lie in [from, to).
-std::pair<int, int> coveredPixels(double from, double to) { return {int(std::ceil(from - 0.5)), int(std::ceil(to - 0.5))}; }
+std::pair<int, int> pixelsCentredIn(double from, double to) {
+    return {int(std::ceil(from - 0.5)), int(std::ceil(to - 0.5))};
+}
 
 // mixed = above × (256 − weight) + below × weight, per component, for `bytes` components.
 // Returns whether every pixel of both rows read is opaque.
@@ -131,15 +132,12 @@ void scaleRow(const std::uint16_t* mixed, const std::int32_t* columns, const std
     scaleRowScalar(mixed, columns, weights, out, width);
 }
 
-// Premultiplied "over": d = s + d × (1 − alpha of s).
-void blendRowOver(const std::uint8_t* s, std::uint8_t* d, int width) {
+// Premultiplied "over": d = s + (under, or d) × (1 − alpha of s).
+void blendRowOver(const std::uint8_t* s, std::uint8_t* d, int width, const std::uint8_t* under) {
     for (int x = 0; x < width; ++x, s += 4, d += 4) {
         const int keep = 255 - s[3];
-        if (keep == 0) {
-            std::memcpy(d, s, 4);
-            continue;
-        }
-        for (int c = 0; c < 4; ++c) d[c] = std::uint8_t(std::min(255, s[c] + (d[c] * keep + 127) / 255));
+        const std::uint8_t* b = under ? under : d;
+        for (int c = 0; c < 4; ++c) d[c] = std::uint8_t(std::min(255, s[c] + (b[c] * keep + 127) / 255));
     }
 }
 
@@ -150,8 +148,18 @@ bool PanelScaler::handles(Size pictureSize, double scaleX, double scaleY) {
            std::isfinite(scaleY);
 }
 
+Rect PanelScaler::coveredPixels(const Frame& dst, const Rect& dstRect, const Rect& clip) {
+    if (dst.isNull() || !isFinite(dstRect) || !isFinite(clip)) return {};
+    const Rect visible = dstRect.standardized().intersection(clip).intersection(dst.bounds());
+    if (visible.isEmpty()) return {};
+    const auto [x0, x1] = pixelsCentredIn(visible.minX(), visible.maxX());
+    const auto [y0, y1] = pixelsCentredIn(visible.minY(), visible.maxY());
+    if (x1 <= x0 || y1 <= y0) return {};
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 void PanelScaler::draw(const Frame& src, const Rect& srcRect, const Frame& dst, const Rect& dstRect, const Rect& clip,
-                       bool mirrored) {
+                       bool mirrored, const std::uint8_t* under) {
     if (src.isNull() || dst.isNull() || !isFinite(srcRect) || !isFinite(dstRect) || srcRect.isEmpty() || dstRect.isEmpty())
         return;
     const Rect from = srcRect.standardized(), to = dstRect.standardized();
@@ -159,8 +167,8 @@ void PanelScaler::draw(const Frame& src, const Rect& srcRect, const Frame& dst, 
     if (!handles(src.size(), sx, sy)) return;
     const Rect visible = to.intersection(clip).intersection(dst.bounds());
     if (visible.isEmpty()) return;
-    const auto [x0, x1] = coveredPixels(visible.minX(), visible.maxX());
-    const auto [y0, y1] = coveredPixels(visible.minY(), visible.maxY());
+    const auto [x0, x1] = pixelsCentredIn(visible.minX(), visible.maxX());
+    const auto [y0, y1] = pixelsCentredIn(visible.minY(), visible.maxY());
     const int width = x1 - x0;
     if (width <= 0 || y1 <= y0) return;
 
@@ -201,7 +209,7 @@ void PanelScaler::draw(const Frame& src, const Rect& srcRect, const Frame& dst, 
             scaleRow(m_mixed.data(), m_columns.data(), m_weights.data(), out, width);
         } else {
             scaleRow(m_mixed.data(), m_columns.data(), m_weights.data(), m_row.data(), width);
-            blendRowOver(m_row.data(), out, width);
+            blendRowOver(m_row.data(), out, width, under);
         }
     }
 }

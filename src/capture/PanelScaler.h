@@ -28,8 +28,14 @@ public:
 
     // Draws `srcRect` of `src` into `dstRect` of `dst`, inside `clip`, left to right flipped when
     // `mirrored` (srcRect stays in the unflipped picture's pixels). Does nothing when !handles().
+    // `under`, when given (a premultiplied BGRA pixel), is what the covered pixels are drawn
+    // over instead of what they hold: a caller that would fill them first need not.
     void draw(const Frame& src, const Rect& srcRect, const Frame& dst, const Rect& dstRect, const Rect& clip,
-              bool mirrored = false);
+              bool mirrored = false, const std::uint8_t* under = nullptr);
+
+    // The whole pixels of `dst` that draw() writes for `dstRect` inside `clip`: those whose
+    // centres lie inside both (and inside dst). Empty when there are none.
+    static Rect coveredPixels(const Frame& dst, const Rect& dstRect, const Rect& clip);
 
 private:
     // What the column tables were made for.

@@ -188,6 +188,23 @@ TEST(PanelScaler, TranslucentPicturesGoOverTheDestination) {
     const std::uint8_t* p = actual.pixel(135, 120);
     EXPECT_GT(p[0], 95);
     EXPECT_EQ(p[3], 255);
+
+    // Drawn over a given pixel instead of what the destination holds: as over a destination
+    // filled with it, and only the covered pixels are written.
+    const std::uint8_t under[4] = {200, 100, 10, 255};
+    const Rect clip(3.2, 0, 250.3, 200.6);
+    const Frame overFill = solidFrame(270, 240, 200, 100, 10), overGiven = solidFrame(270, 240, 1, 2, 3);
+    scaler.draw(picture, picture.bounds(), overFill, to, clip, true);
+    scaler.draw(picture, picture.bounds(), overGiven, to, clip, true, under);
+    const Rect covered = PanelScaler::coveredPixels(overGiven, to, clip);
+    EXPECT_EQ(covered, Rect(3, 10, 250, 180));
+    const std::uint8_t untouched[4] = {1, 2, 3, 255};
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 270; ++x) {
+            const bool inside = covered.contains({x + 0.5, y + 0.5});
+            const std::uint8_t* e = inside ? overFill.pixel(x, y) : untouched;
+            ASSERT_EQ(std::memcmp(overGiven.pixel(x, y), e, 4), 0) << "pixel " << x << "," << y;
+        }
 }
 
 // Scales of a half and below skip pixels bilinearly: the scaler leaves those, and pictures of a
