@@ -1,9 +1,9 @@
 #include "capture/PanelScaler.h"
 
+#include "platform/core/CpuFeatures.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "platform/core/CpuFeatures.h"
 
 #if defined(TESSARY_AVX2)
 #include <immintrin.h>

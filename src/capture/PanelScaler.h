@@ -21,8 +21,8 @@ namespace tessary {
 // extended). Not safe for concurrent use.
 class PanelScaler {
 public:
-    // Whether draw() takes a picture of `pictureSize` drawn at `scale` (destination pixels per
-    // picture pixel, each way): at least two pixels each way and a scale above a half (below it
+    // Whether draw() takes a picture of `pictureSize` drawn at `scaleX` × `scaleY` (destination
+    // pixels per picture pixel): at least two pixels each way and a scale above a half (below it
     // a bilinear sample skips pixels; callers average the picture down first).
     static bool handles(Size pictureSize, double scaleX, double scaleY);
 
