@@ -41,14 +41,8 @@ Status<MediaError> SoundTrackEncoder::open(const AudioSettings& a, MovieMuxer& m
         c->bits_per_raw_sample = 24;
     }
     if (muxer.wantsGlobalHeader()) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    AVDictionary* opts = nullptr;
-    // The fast coder: the default two-loop search takes about twice its CPU, most on a clean
-    // tone, and sounds no better at the bit rates used here (96 kbit/s a channel and above);
-    // a recording encodes its sound beside three pictures on two cores.
-    if (a.codec == AudioCodec::aac) av_dict_set(&opts, "aac_coder", "fast", 0);
-    const int rc = avcodec_open2(c.get(), codec, &opts);
-    av_dict_free(&opts);
-    if (rc < 0) return mediaError(MediaError::Code::encoderUnavailable, m_path, name, rc);
+    if (int rc = avcodec_open2(c.get(), codec, nullptr); rc < 0)
+        return mediaError(MediaError::Code::encoderUnavailable, m_path, name, rc);
     m_frameSize = c->frame_size > 0 ? c->frame_size : 1024;
     m_stream = muxer.newStream();
     if (!m_stream) return failure(MediaError::Code::writingFailed, "avformat_new_stream");
