@@ -36,6 +36,20 @@ bool leavesMargin(const Placement& p, const Rect& panel) {
 // Rows [first, end) of `f`, as a view.
 Frame rows(const Frame& f, int first, int end) { return f.view(Rect(0, first, f.width(), end - first)); }
 
+// Fills `f` with `color` but for `inside` (frame pixels, whole).
+void fillOutside(const Frame& f, const Rect& inside, Color color) {
+    const Rect in = inside.intersection(f.bounds());
+    if (in.isEmpty()) {
+        image::fill(f, color);
+        return;
+    }
+    const int top = int(in.minY()), bottom = int(in.maxY()), left = int(in.minX()), right = int(in.maxX());
+    if (top > 0) image::fill(rows(f, 0, top), color);
+    if (bottom < f.height()) image::fill(rows(f, bottom, f.height()), color);
+    if (left > 0) image::fill(f.view(Rect(0, top, left, bottom - top)), color);
+    if (right < f.width()) image::fill(f.view(Rect(right, top, f.width() - right, bottom - top)), color);
+}
+
 // `part` of a picture drawn at `placed` (canvas pixels), as a rectangle of picture pixels when
 // the picture is `pictureSize` large.
 Rect sourceRect(const Rect& part, const Rect& placed, Size pictureSize) {
@@ -47,6 +61,9 @@ Rect sourceRect(const Rect& part, const Rect& placed, Size pictureSize) {
 
 Compositor::Compositor(Size canvas, std::shared_ptr<PersonSegmenter> segmenter)
     : m_canvas(canvas), m_pool(FramePool::create("compositor", 4)), m_desktop(std::move(segmenter)) {
+    const Frame background = Frame::allocate(1, 1);
+    image::fill(background, backgroundColor);
+    std::copy_n(background.data(), 4, m_backgroundPixel.begin());
     // Desktop pictures smaller than their place sit on the same blurred fill as the panels'.
     m_desktop.setLetterboxFill([this](const Frame& picture, const Rect& target, const Rect& clip, const Frame& dst) {
         backdrop(picture, target, clip, dst);
@@ -167,10 +184,21 @@ void Compositor::drawPanelInBands(const PanelDrawing& panel, const Frame& canvas
         drawPanel(panel, canvas);
         return;
     }
+    const bool scaled = PanelScaler::handles(panel.picture.size(), p.scale, p.scale);
     for (int y = panel.firstRow; y < panel.endRow; y += kBandRows) {
         const int end = std::min(panel.endRow, y + kBandRows);
-        image::fill(rows(canvas, y, end), backgroundColor);
-        drawPlaced(panel.picture, p, panel.rect.intersection(Rect(0, y, canvas.width(), end - y)), canvas, panel.mirrored);
+        const Rect clip = panel.rect.intersection(Rect(0, y, canvas.width(), end - y));
+        if (scaled) {
+            // The background goes only where the picture leaves the band uncovered: the scaler
+            // draws a translucent row over the background itself.
+            const Rect covered = PanelScaler::coveredPixels(canvas, p.rect(), clip);
+            fillOutside(rows(canvas, y, end), covered.isEmpty() ? covered : covered.offsetBy(0, -y), backgroundColor);
+            m_scaler.draw(panel.picture, panel.picture.bounds(), canvas, p.rect(), clip, panel.mirrored,
+                          m_backgroundPixel.data());
+        } else {
+            image::fill(rows(canvas, y, end), backgroundColor);
+            drawPlaced(panel.picture, p, clip, canvas, panel.mirrored);
+        }
     }
 }
 
@@ -194,6 +222,11 @@ void Compositor::drawPlaced(const Frame& picture, const Placement& p, const Rect
     const Rect placed = p.rect();
     const Rect visible = placed.intersection(clip);
     if (visible.isEmpty() || placed.isEmpty() || !isFinite(placed)) return;
+    if (PanelScaler::handles(picture.size(), p.scale, p.scale)) {
+        // One pass, the mirror included, nothing allocated; a band of rows maps as the whole.
+        m_scaler.draw(picture, picture.bounds(), dst, placed, clip, mirrored);
+        return;
+    }
     Rect part = sourceRect(visible, placed, picture.size());
     if (mirrored) {
         // The part of the flipped picture, in the unflipped picture's pixels.

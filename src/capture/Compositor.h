@@ -1,12 +1,14 @@
 #pragma once
 
 #include "capture/DesktopCompositor.h"
+#include "capture/PanelScaler.h"
 #include "layout/Layout.h"
 #include "platform/core/Geometry.h"
 #include "platform/image/Frame.h"
 #include "platform/image/ImageOps.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 namespace tessary {
@@ -104,7 +106,9 @@ private:
     Size m_canvas;
     std::shared_ptr<FramePool> m_pool;
     DesktopCompositor m_desktop;
-    Frame m_backdropSmall;  // the picture at an eighth of its filling size, blurred
+    Frame m_backdropSmall;                            // the picture at an eighth of its filling size, blurred
+    PanelScaler m_scaler;                             // the panels' pictures, scaled by more than a half
+    std::array<std::uint8_t, 4> m_backgroundPixel{};  // backgroundColor as stored
     bool m_keepsLastCanvas = false;
     // The last camera or dual canvas and its panels (screen, camera), while kept.
     Frame m_lastCanvas;

@@ -3,6 +3,7 @@
 #include "layout/LookFilterRows.h"
 
 #include "platform/core/CpuFeatures.h"
+#include "platform/image/ByteTableVbmi.h"
 #include "platform/image/ComponentTable.h"
 #include "platform/image/FrameMat.h"
 
@@ -369,12 +370,40 @@ TESSARY_AVX2 void curvesRowAvx2(std::uint8_t* d, int width, const ColorSteps& st
 }
 #endif
 
+#if defined(TESSARY_AVX512VBMI)
+// The curves alone, sixteen pixels a step with a byte-table lookup per component while all
+// sixteen are opaque; a group with any other pixel goes through colorStepsRow.
+TESSARY_AVX512VBMI void curvesRowVbmi(std::uint8_t* d, int width, const ColorSteps& steps) {
+    const image::ByteTableVbmi red = image::byteTableVbmi(steps.table[0]);
+    const image::ByteTableVbmi green = image::byteTableVbmi(steps.table[1]);
+    const image::ByteTableVbmi blue = image::byteTableVbmi(steps.table[2]);
+    const __m512i alpha = _mm512_set1_epi32(int(0xff000000u));
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        std::uint8_t* at = d + 4 * x;
+        const __m512i p = _mm512_loadu_si512(at);
+        if (_mm512_cmpneq_epi32_mask(_mm512_and_si512(p, alpha), alpha) != 0) {
+            colorStepsRow<true, false>(at, 16, steps);
+            continue;
+        }
+        __m512i out = _mm512_mask_mov_epi8(p, image::kBlueBytes, image::lookUpBytes(blue, p));
+        out = _mm512_mask_mov_epi8(out, image::kGreenBytes, image::lookUpBytes(green, p));
+        out = _mm512_mask_mov_epi8(out, image::kRedBytes, image::lookUpBytes(red, p));
+        _mm512_storeu_si512(at, out);
+    }
+    colorStepsRow<true, false>(d + 4 * x, width - x, steps);
+}
+#endif
+
 }  // namespace
 
 namespace rows {
 
 ColorStepsRow colorStepsRowFor(const ColorSteps& steps) {
     const bool colourMix = steps.mono || steps.vibrance;
+#if defined(TESSARY_AVX512VBMI)
+    if (cpu::hasAvx512Vbmi() && steps.curves && !colourMix) return &curvesRowVbmi;
+#endif
 #if defined(TESSARY_AVX2)
     if (cpu::hasAvx2() && steps.curves && !colourMix) return &curvesRowAvx2;
 #endif

@@ -1,5 +1,6 @@
 #include "layout/LookFilterRows.h"
 #include "layout/LookFilters.h"
+#include "platform/core/CpuFeatures.h"
 #include "platform/image/ComponentTable.h"
 
 #include <algorithm>
@@ -9,6 +10,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(TESSARY_AVX2)
+#include <immintrin.h>
 #endif
 
 // The skin smoothing of the camera look and the half-size steps it is made of. The light blur
@@ -44,6 +48,43 @@ void halveRow(const std::uint8_t* r0, const std::uint8_t* r1, std::uint8_t* d, i
     }
 }
 
+#if defined(TESSARY_AVX2)
+// doubledRow's two steps, 32 bytes at a time: the rows mixed, 3 : 1 (returns the bytes done).
+TESSARY_AVX2 int mixedRowsAvx2(const std::uint8_t* a, const std::uint8_t* b, std::uint16_t* mixed, int bytes) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    for (; i + 32 <= bytes; i += 32) {
+        // Unpacking works within 128-bit lanes: the halves go back in order as they are stored.
+        const __m256i av = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i bv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i alo = _mm256_unpacklo_epi8(av, zero), ahi = _mm256_unpackhi_epi8(av, zero);
+        const __m256i lo = _mm256_add_epi16(_mm256_add_epi16(alo, _mm256_add_epi16(alo, alo)), _mm256_unpacklo_epi8(bv, zero));
+        const __m256i hi = _mm256_add_epi16(_mm256_add_epi16(ahi, _mm256_add_epi16(ahi, ahi)), _mm256_unpackhi_epi8(bv, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed + i), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed + i + 16), _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    return i;
+}
+
+// ...and four small columns (eight full-size pixels) at a time from small column j, away from
+// both edges (returns the next column to do).
+TESSARY_AVX2 int columnPairsAvx2(const std::uint16_t* mixed, std::uint8_t* d, int j, int sw, int width) {
+    const __m256i eight = _mm256_set1_epi16(8);
+    for (; j + 5 <= sw && 2 * j + 8 <= width; j += 4) {
+        const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mixed + 4 * j));
+        const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mixed + 4 * (j - 1)));
+        const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mixed + 4 * (j + 1)));
+        const __m256i m3 = _mm256_add_epi16(m, _mm256_add_epi16(m, m));
+        const __m256i even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(m3, left), eight), 4);
+        const __m256i odd = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(m3, right), eight), 4);
+        // Per lane: even j, odd j, even j + 1, odd j + 1 (lane 1: j + 2, j + 3), in order.
+        const __m256i first = _mm256_unpacklo_epi64(even, odd), second = _mm256_unpackhi_epi64(even, odd);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 8 * j), _mm256_packus_epi16(first, second));
+    }
+    return j;
+}
+#endif
+
 void doubledRow(const Frame& small, int y, std::uint16_t* mixed, std::uint8_t* d, int width) {
     const int sw = small.width(), sh = small.height();
     // Full-size row y has its centre at y / 2 − 1/4 in small rows: between rows y / 2 and the
@@ -54,6 +95,10 @@ void doubledRow(const Frame& small, int y, std::uint16_t* mixed, std::uint8_t* d
     const std::uint8_t* b = small.row(far);
     const int bytes = sw * 4;
     int i = 0;
+#if defined(TESSARY_AVX2)
+    const bool avx2 = cpu::hasAvx2();
+    if (avx2) i = mixedRowsAvx2(a, b, mixed, bytes);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= bytes; i += 16) {
@@ -81,6 +126,9 @@ void doubledRow(const Frame& small, int y, std::uint16_t* mixed, std::uint8_t* d
     };
     int j = 0;
     if (sw > 0) pixelPair(j++);
+#if defined(TESSARY_AVX2)
+    if (avx2) j = columnPairsAvx2(mixed, d, j, sw, width);
+#endif
 #if defined(__SSE2__)
     // Two small columns (four full-size pixels) at a time, away from both edges.
     const __m128i eight = _mm_set1_epi16(8);

@@ -120,7 +120,19 @@ TEST(LookFilters, CurvesOnOpaqueAndTranslucentPixels) {
                 p[2] = std::uint8_t(x * y * 3);
                 p[3] = 255;
             }
-    for (const Frame& src : {randomPicture(13, 6, 3), mostlyOpaque}) {
+    // Long opaque runs (taken sixteen at a time where the processor can), every value in each
+    // channel, one translucent pixel in one of the runs.
+    Frame longRuns = Frame::allocate(256, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 256; ++x) {
+            std::uint8_t* p = longRuns.pixel(x, y);
+            p[0] = std::uint8_t(x);
+            p[1] = std::uint8_t(x * 3 + y);
+            p[2] = std::uint8_t(255 - x);
+            p[3] = y == 1 && x == 40 ? 128 : 255;
+            if (p[3] != 255) p[0] = p[1] = p[2] = 100;
+        }
+    for (const Frame& src : {randomPicture(13, 6, 3), mostlyOpaque, longRuns}) {
         SCOPED_TRACE(src.width());
         Frame dst = Frame::allocate(src.width(), src.height());
         lookfilters::applyColorSteps(src, dst, steps);

@@ -6,6 +6,8 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TESSARY_AVX2 __attribute__((target("avx2")))
+// AVX-512 with byte permutes (VBMI): a 256-entry byte table looked up 64 bytes at a time.
+#define TESSARY_AVX512VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 #endif
 
 namespace tessary::cpu {
@@ -17,6 +19,19 @@ inline bool hasAvx2() {
     static const bool has = [] {
         __builtin_cpu_init();
         return bool(__builtin_cpu_supports("avx2"));
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
+
+inline bool hasAvx512Vbmi() {
+#if defined(TESSARY_AVX512VBMI)
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return bool(__builtin_cpu_supports("avx512f")) && bool(__builtin_cpu_supports("avx512bw")) &&
+               bool(__builtin_cpu_supports("avx512vbmi"));
     }();
     return has;
 #else
