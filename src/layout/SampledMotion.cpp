@@ -337,14 +337,6 @@ TESSARY_AVX2 int meanRowAvx2(const std::uint16_t* sums, std::uint8_t* o, int cou
     return i;
 }
 
-// mixPixels on 16-bit lanes: (a × (256 - w) + b × w + 128) / 256.
-TESSARY_AVX2 inline __m256i mixLanes(__m256i a, __m256i b, __m256i w) {
-    const __m256i full = _mm256_set1_epi16(256), half = _mm256_set1_epi16(128);
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, w)), _mm256_mullo_epi16(b, w)), half),
-        8);
-}
-
 TESSARY_AVX2 inline __m256i fourPixels(const std::uint32_t* p) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
@@ -357,10 +349,10 @@ TESSARY_AVX2 int mixRowsAvx2(const std::uint8_t* a, const std::uint8_t* b, std::
     for (; i + 8 <= count; i += 8) {
         const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 4 * i));
         const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4 * i));
-        const __m256i lo = mixLanes(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(pa)),
-                                    _mm256_cvtepu8_epi16(_mm256_castsi256_si128(pb)), w);
-        const __m256i hi = mixLanes(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(pa, 1)),
-                                    _mm256_cvtepu8_epi16(_mm256_extracti128_si256(pb, 1)), w);
+        const __m256i lo = packed::mixLanes(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(pa)),
+                                            _mm256_cvtepu8_epi16(_mm256_castsi256_si128(pb)), w);
+        const __m256i hi = packed::mixLanes(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(pa, 1)),
+                                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(pb, 1)), w);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + i), _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xd8));
     }
     return i;
@@ -374,8 +366,8 @@ TESSARY_AVX2 int widenRowAvx2(const std::uint32_t* line, int count, std::uint8_t
     int i = 1;
     for (; i + 4 < count; i += 4) {
         const __m256i centre = fourPixels(line + i);
-        const __m256i even = mixLanes(fourPixels(line + i - 1), centre, before);
-        const __m256i odd = mixLanes(centre, fourPixels(line + i + 1), after);
+        const __m256i even = packed::mixLanes(fourPixels(line + i - 1), centre, before);
+        const __m256i odd = packed::mixLanes(centre, fourPixels(line + i + 1), after);
         // Packed, each 128-bit lane holds two even pixels then two odd ones: interleaved in place.
         const __m256i pixels = _mm256_shuffle_epi32(_mm256_packus_epi16(even, odd), 0xd8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * i), pixels);

@@ -87,14 +87,6 @@ TESSARY_AVX2 int symmetricSumAvx2(const std::uint8_t* const* taps, const std::ui
     return i;
 }
 
-// mixPixels on 16-bit lanes: (a × (256 - w) + b × w + 128) / 256, w per lane.
-TESSARY_AVX2 inline __m256i mixed(__m256i a, __m256i b, __m256i w) {
-    const __m256i full = _mm256_set1_epi16(256), half = _mm256_set1_epi16(128);
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, w)), _mm256_mullo_epi16(b, w)), half),
-        8);
-}
-
 // Pixels 0 to 3, or 4 to 7, of eight in 16-bit lanes.
 TESSARY_AVX2 inline __m256i lowPixels(__m256i p) { return _mm256_cvtepu8_epi16(_mm256_castsi256_si128(p)); }
 TESSARY_AVX2 inline __m256i highPixels(__m256i p) { return _mm256_cvtepu8_epi16(_mm256_extracti128_si256(p, 1)); }
@@ -150,10 +142,12 @@ TESSARY_AVX2 int remapRowAvx2(const std::uint8_t* from, std::ptrdiff_t stride, i
         const __m256i bottom1 = _mm256_permutevar8x32_epi32(_mm256_i32gather_epi64(below, at1, 1), leftsThenRights);
         // Pixels 0 to 3 in 16-bit lanes, then 4 to 7.
         const __m256i across0 = pixelWeights(wx, firstFour), across1 = pixelWeights(wx, lastFour);
-        const __m256i first = mixed(mixed(lowPixels(top0), highPixels(top0), across0),
-                                    mixed(lowPixels(bottom0), highPixels(bottom0), across0), pixelWeights(wy, firstFour));
-        const __m256i last = mixed(mixed(lowPixels(top1), highPixels(top1), across1),
-                                   mixed(lowPixels(bottom1), highPixels(bottom1), across1), pixelWeights(wy, lastFour));
+        const __m256i first = packed::mixLanes(packed::mixLanes(lowPixels(top0), highPixels(top0), across0),
+                                               packed::mixLanes(lowPixels(bottom0), highPixels(bottom0), across0),
+                                               pixelWeights(wy, firstFour));
+        const __m256i last = packed::mixLanes(packed::mixLanes(lowPixels(top1), highPixels(top1), across1),
+                                              packed::mixLanes(lowPixels(bottom1), highPixels(bottom1), across1),
+                                              pixelWeights(wy, lastFour));
         const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, last), 0xd8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
     }

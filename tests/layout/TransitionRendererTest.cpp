@@ -294,6 +294,23 @@ struct ReferenceCase {
     cv::Mat (*reference)(const cv::Mat& src, double x);
 };
 
+// Draws the case's kind over a copy of the picture and compares it with OpenCV's reference.
+void expectWithinStatedLevels(const Frame& picture, TransitionRenderer& renderer, const ReferenceCase& c) {
+    SCOPED_TRACE(::testing::Message() << c.name << ", " << picture.width() << " x " << picture.height());
+    const cv::Mat src(picture.height(), picture.width(), CV_8UC4, picture.data(), std::size_t(picture.stride()));
+    Frame f = picture.clone();
+    renderer.draw(f, cutAt(c.kind), c.x, 5);
+    cv::Mat want, got;
+    c.reference(src, c.x).convertTo(want, CV_32FC4);
+    cv::Mat(f.height(), f.width(), CV_8UC4, f.data(), std::size_t(f.stride())).convertTo(got, CV_32FC4);
+    const cv::Mat diff = cv::abs(got - want);
+    double worst = 0;
+    cv::minMaxLoc(diff.reshape(1), nullptr, &worst);
+    EXPECT_LE(worst, c.worst);
+    const cv::Scalar mean = cv::mean(diff);
+    for (int ch = 0; ch < 4; ++ch) EXPECT_LE(mean[ch], c.mean) << "channel " << ch;
+}
+
 cv::Mat scaledAboutTheCentre(const cv::Mat& src, double sx, double sy, int border) {
     const double cx = src.cols / 2.0, cy = src.rows / 2.0;
     const cv::Matx23d map(sx, 0, cx * (1 - sx), 0, sy, cy * (1 - sy));
@@ -399,22 +416,8 @@ TEST(TransitionRenderer, MappedKindsMatchOpenCvWithinTheStatedLevels) {
     };
     for (auto [w, h] : {std::pair{1080, 1920}, std::pair{540, 960}, std::pair{203, 117}}) {
         const Frame picture = patternFrame(w, h);
-        const cv::Mat src(h, w, CV_8UC4, picture.data(), std::size_t(picture.stride()));
         TransitionRenderer renderer;
-        for (const ReferenceCase& c : cases) {
-            Frame f = picture.clone();
-            renderer.draw(f, cutAt(c.kind), c.x, 5);
-            cv::Mat want, got;
-            c.reference(src, c.x).convertTo(want, CV_32FC4);
-            cv::Mat(f.height(), f.width(), CV_8UC4, f.data(), std::size_t(f.stride())).convertTo(got, CV_32FC4);
-            const cv::Mat diff = cv::abs(got - want);
-            double worst = 0;
-            cv::minMaxLoc(diff.reshape(1), nullptr, &worst);
-            EXPECT_LE(worst, c.worst) << c.name << ", " << w << " x " << h;
-            const cv::Scalar mean = cv::mean(diff);
-            for (int ch = 0; ch < 4; ++ch)
-                EXPECT_LE(mean[ch], c.mean) << c.name << ", " << w << " x " << h << " channel " << ch;
-        }
+        for (const ReferenceCase& c : cases) expectWithinStatedLevels(picture, renderer, c);
     }
 }
 
@@ -427,21 +430,8 @@ TEST(TransitionRenderer, WarpedAndBlurredKindsMatchOpenCvWithinTheStatedLevels) 
         {"whip, warp only", TransitionKind::whip, -0.93, 4, 0.5, shiftedTiled},
     };
     const Frame picture = patternFrame(540, 960);
-    const cv::Mat src(picture.height(), picture.width(), CV_8UC4, picture.data(), std::size_t(picture.stride()));
     TransitionRenderer renderer;
-    for (const ReferenceCase& c : cases) {
-        Frame f = picture.clone();
-        renderer.draw(f, cutAt(c.kind), c.x, 5);
-        cv::Mat want, got;
-        c.reference(src, c.x).convertTo(want, CV_32FC4);
-        cv::Mat(f.height(), f.width(), CV_8UC4, f.data(), std::size_t(f.stride())).convertTo(got, CV_32FC4);
-        const cv::Mat diff = cv::abs(got - want);
-        double worst = 0;
-        cv::minMaxLoc(diff.reshape(1), nullptr, &worst);
-        EXPECT_LE(worst, c.worst) << c.name;
-        const cv::Scalar mean = cv::mean(diff);
-        for (int ch = 0; ch < 4; ++ch) EXPECT_LE(mean[ch], c.mean) << c.name << " channel " << ch;
-    }
+    for (const ReferenceCase& c : cases) expectWithinStatedLevels(picture, renderer, c);
 }
 
 // Drawn again on a frame of the size it has settled on, no kind allocates: pictures, maps,
