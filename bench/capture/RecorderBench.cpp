@@ -8,6 +8,10 @@
 // benchmark starts itself (a thread busy half of every 10 ms, on the cores the benchmark may
 // use), so the figure of a machine that is doing something else is the same in every run;
 // the load's own CPU time is not counted.
+// How far the recording's own movie is behind, which depends less on the machine's load than
+// its drops do: the canvas frames waiting for its encoder (sampled as each frame comes), their
+// highest in the first 5 s and after, and the time into the take at which the first 5 s last
+// had two or more waiting (0: never).
 // TESSARY_BENCH_SECONDS sets the length (default 60); TESSARY_BENCH_KEEP keeps the files.
 #include "MovingPicture.h"
 
@@ -143,8 +147,17 @@ void BM_RecordInRealTime(benchmark::State& state) {
         std::vector<double> rssEachSecond;
         const auto begin = std::chrono::steady_clock::now();
         const MediaTime clock0 = MediaTime::fromSeconds(5000, 1'000'000'000);
+        int waitingPeakStart = 0, waitingPeakLater = 0;
+        double behindUntil = 0;
         for (int n = 0; n < frames; ++n) {
             const MediaTime t = clock0 + MediaTime{n, fps};
+            const int waiting = recorder.canvasFramesWaiting();
+            if (n < 5 * fps) {
+                waitingPeakStart = std::max(waitingPeakStart, waiting);
+                if (waiting >= 2) behindUntil = double(n) / fps;
+            } else {
+                waitingPeakLater = std::max(waitingPeakLater, waiting);
+            }
             const double make0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             Recorder::Sources sources;
             sources.screen = screen.make(n);
@@ -209,6 +222,9 @@ void BM_RecordInRealTime(benchmark::State& state) {
         getrusage(RUSAGE_SELF, &usage);
         state.counters["maxrss_MB"] = double(usage.ru_maxrss) / 1024.0;
         state.counters["finish_s"] = finishSeconds;
+        state.counters["waiting_peak_5s"] = waitingPeakStart;
+        state.counters["waiting_peak_after"] = waitingPeakLater;
+        state.counters["behind_until_s"] = behindUntil;
         if (load) state.counters["load_cores"] = loadCpu / wall;
         state.SetIterationTime(wall);
     }

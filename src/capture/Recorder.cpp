@@ -140,6 +140,10 @@ bool Recorder::recording() const {
     return m_recording;
 }
 
+int Recorder::canvasFramesWaiting() const {
+    return int(m_videoJobs.size()) + m_movieFramesWaiting.load(std::memory_order_relaxed);
+}
+
 Status<RecorderError> Recorder::start(const Configuration& asked) {
     // A name too long for its sidecars' names is shortened before anything is written, or the
     // recording would lose them (Finished::url tells the name used).
@@ -209,6 +213,7 @@ Status<RecorderError> Recorder::start(const Configuration& asked) {
         }
         m_droppedFrames = 0;
         m_handOffDrops = 0;
+        m_movieFramesWaiting = 0;
         m_droppedSound = 0;
         m_droppedSourceFrames = 0;
         m_sourceFramesGivenWay = 0;
@@ -335,6 +340,8 @@ void Recorder::writeVideo(VideoJob& job) {
     }
     if (!m_writer->appendVideo(job.frame, presentation)) return;  // counted by the writer
     ++m_framesAppended;
+    const int waiting = m_writer->queuedVideoFrames();
+    m_movieFramesWaiting.store(waiting, std::memory_order_relaxed);
     m_lastVideoTime = presentation;
     const double seconds = (presentation - *m_startTime).seconds();
 
@@ -349,7 +356,7 @@ void Recorder::writeVideo(VideoJob& job) {
     if (job.sources && m_sourceInfo) {
         const Sources& r = *job.sources;
         // The recording's own movie comes first: while it is behind, the source movies give way.
-        const bool canvasBehind = m_writer->queuedVideoFrames() >= canvasBacklogForSources;
+        const bool canvasBehind = waiting >= canvasBacklogForSources;
         const auto writeSource = [&](const Frame& frame, SourceWriter* writer) {
             if (!frame || !writer) return;
             if (canvasBehind) {

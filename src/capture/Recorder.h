@@ -144,6 +144,10 @@ public:
 
     // Read by the capture engine before it renders a frame to record. Any thread.
     bool recording() const;
+    // Canvas frames handed over and not yet taken by the movie's encoder: those in the hand-off
+    // (the one being written included) and those waiting in the movie's queue, as the last
+    // frame written left it. How far the recording is behind. Any thread.
+    int canvasFramesWaiting() const;
 
     // Called once per recording, on the writer queue, when the movie stops writing while
     // recording (a full disk, an I/O error): noticed at the next frame or sound buffer, so the
@@ -241,7 +245,7 @@ private:
     bool m_recording = false;
 
     // Hand-offs to the queue; each has its own lock. Drops are counted for the finish log.
-    HandOffRing<VideoJob> m_videoJobs{16};
+    mutable HandOffRing<VideoJob> m_videoJobs{16};
     HandOffRing<PcmBuffer> m_microphoneJobs{128};
     HandOffRing<PcmBuffer> m_systemJobs{128};
     std::atomic<std::int64_t> m_droppedFrames{0};
@@ -252,6 +256,7 @@ private:
     // the rest found their source movie's queue full.
     std::int64_t m_sourceFramesGivenWay = 0;
     std::atomic<std::int64_t> m_droppedSound{0};
+    std::atomic<int> m_movieFramesWaiting{0};  // the movie's queue after the last frame written
     // Capture time of the newest frame dropped at the hand-off (render thread; read on the queue
     // at finish).
     std::mutex m_handOffDropLock;  // guards m_lastHandOffDrop only

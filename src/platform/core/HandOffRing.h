@@ -37,6 +37,11 @@ public:
         std::lock_guard guard(m_lock);
         m_slots.popFront();
     }
+    // The filled slots, the one the consumer is working on included. Any thread.
+    std::size_t size() {
+        std::lock_guard guard(m_lock);
+        return m_slots.size();
+    }
 
 private:
     std::mutex m_lock;  // guards the ring's indexes; a slot belongs to whoever they say

@@ -175,7 +175,10 @@ struct MovieWriter::Impl {
         queue.allocate();
         if (!audio.empty()) soundQueue.allocate();
         convertsOnAppend = settings.convertsOnAppend && video.isOpen() && video.takesPlanesAsTheyAre();
-        if (convertsOnAppend) pictures.reserve(std::size_t(settings.videoQueueCapacity) + 3);
+        if (convertsOnAppend) {
+            pictures.reserve(std::size_t(settings.videoQueueCapacity) + 3);
+            warmPictures();
+        }
         return {};
     }
 
@@ -203,6 +206,15 @@ struct MovieWriter::Impl {
             return found;
         }
         if (pictures.size() >= std::size_t(settings.videoQueueCapacity) + 3) return nullptr;
+        auto made = newPicture();
+        if (!made) return nullptr;
+        made->lastUse = pictureUses;
+        pictures.push_back(made);
+        return made;
+    }
+
+    // A 4:2:0 picture of the track's size, or null when it cannot be allocated.
+    std::shared_ptr<PooledPicture> newPicture() const {
         auto made = std::make_shared<PooledPicture>();
         made->frame.reset(av_frame_alloc());
         if (!made->frame) return nullptr;
@@ -210,9 +222,25 @@ struct MovieWriter::Impl {
         made->frame->width = video.width();
         made->frame->height = video.height();
         if (av_frame_get_buffer(made->frame.get(), 0) < 0) return nullptr;
-        made->lastUse = pictureUses;
-        pictures.push_back(made);
         return made;
+    }
+
+    // Makes the pictures a steady recording goes round (one converted, one waiting, one being
+    // encoded, one the encoder keeps for a repeat) and writes them once, before the first frame:
+    // a fresh buffer's pages are mapped as they are first written, which costs ten times the
+    // conversion itself (10 ms for a 1080 x 1920 picture on a virtual machine, a page fault
+    // every 4 KB), and at the start of a take those pictures came one after another on the
+    // thread that hands the frames over, putting the movie behind in its first second.
+    void warmPictures() {
+        constexpr int kSteadyPictures = 4;
+        const int count = std::min(kSteadyPictures, settings.videoQueueCapacity + 3);
+        for (int i = 0; i < count; ++i) {
+            auto made = newPicture();
+            if (!made) return;
+            for (AVBufferRef* buffer : made->frame->buf)
+                if (buffer) std::memset(buffer->data, 0, buffer->size);
+            pictures.push_back(std::move(made));
+        }
     }
 
     // `frame` (of the track's size) as the encoder's picture; null when no picture is free.
