@@ -2,14 +2,11 @@
 
 #include "layout/PackedPixel.h"
 #include "platform/core/CpuFeatures.h"
-#include "platform/core/ThreadName.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
-
-#include <sched.h>
 
 #if defined(TESSARY_AVX2)
 #include <immintrin.h>
@@ -309,11 +306,11 @@ struct SampledMotion::Job {
     Pass work;                  // the whole grid
     Pass sharp;                 // the part of the frame redone at full size
     int sharpRow0, sharpRows;
-    const Frame* dst;         // the frame
-    const Frame* half;        // the average at half size
-    const Frame* fullSource;  // the source, averaged down into work.src when that is half size
-    std::uint16_t* sums[2];   // a row of sums per worker
-    std::uint32_t* lines[2];  // a row of a vertical blend per worker
+    const Frame* dst;                         // the frame
+    const Frame* half;                        // the average at half size
+    const Frame* fullSource;                  // the source, averaged down into work.src when that is half size
+    std::uint16_t* sums[RowBands::workers];   // a row of sums per worker
+    std::uint32_t* lines[RowBands::workers];  // a row of a vertical blend per worker
 };
 
 namespace {
@@ -467,23 +464,6 @@ void enlargeTask(const SampledMotion::Job& job, int from, int to, int worker);
 
 }  // namespace
 
-SampledMotion::SampledMotion() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    m_twoCores = sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) >= 2;
-}
-
-SampledMotion::~SampledMotion() {
-    if (m_helper.joinable()) {
-        {
-            std::lock_guard lock(m_lock);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        m_helper.join();
-    }
-}
-
 SampledMotion::Plan SampledMotion::plan(std::span<const PictureMotion> motions, int width, int height, bool sourceHalves) {
     Plan p;
     const int count = int(std::min<std::size_t>(motions.size(), maxMotions));
@@ -622,47 +602,15 @@ void SampledMotion::average(const Frame& src, const Frame& dst, std::span<const 
 }
 
 void SampledMotion::runRows(void (*rowFn)(const Job&, int, int, int), int rows) {
-    // Small pictures are not worth the hand-over.
-    if (!m_twoCores || rows < 64) {
-        rowFn(*m_job, 0, rows, 0);
+    // Small pictures are not worth the hand-over. Bands of rows are taken in turn rather than a
+    // half each: rows cost unlike amounts (a turned card covers more of some rows than others,
+    // and the other core may be busy a while).
+    const Job& job = *m_job;
+    if (rows < 64) {
+        rowFn(job, 0, rows, 0);
         return;
     }
-    if (!m_helper.joinable()) m_helper = std::thread([this] { helperLoop(); });
-    m_nextRow.store(0, std::memory_order_relaxed);
-    {
-        std::lock_guard lock(m_lock);
-        m_task = rowFn;
-        m_rows = rows;
-        m_done = false;
-    }
-    m_wake.notify_all();
-    takeRows(rowFn, rows, 0);
-    std::unique_lock lock(m_lock);
-    m_wake.wait(lock, [&] { return m_done; });
-}
-
-void SampledMotion::takeRows(void (*rowFn)(const Job&, int, int, int), int rows, int worker) {
-    // Bands of rows taken in turn rather than a half each: rows cost unlike amounts (a turned
-    // card covers more of some rows than others, and the other core may be busy a while).
-    constexpr int band = 16;
-    for (int from; (from = m_nextRow.fetch_add(band, std::memory_order_relaxed)) < rows;)
-        rowFn(*m_job, from, std::min(from + band, rows), worker);
-}
-
-void SampledMotion::helperLoop() {
-    setCurrentThreadName("motion.blur");
-    std::unique_lock lock(m_lock);
-    for (;;) {
-        m_wake.wait(lock, [&] { return m_stop || !m_done; });
-        if (m_stop) return;
-        const auto task = m_task;
-        const int rows = m_rows;
-        lock.unlock();
-        takeRows(task, rows, 1);
-        lock.lock();
-        m_done = true;
-        m_wake.notify_all();
-    }
+    m_bands.run(rows, 16, [&](int from, int to, int worker) { rowFn(job, from, to, worker); });
 }
 
 namespace {

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "layout/RowBands.h"
 #include "platform/image/Frame.h"
 
 #include <opencv2/core.hpp>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <span>
-#include <thread>
 #include <vector>
 
 namespace tessary {
@@ -38,8 +35,7 @@ struct PictureMotion {
 // once the size has settled. One object serves one caller at a time.
 class SampledMotion {
 public:
-    SampledMotion();
-    ~SampledMotion();
+    SampledMotion() = default;
     SampledMotion(const SampledMotion&) = delete;
     SampledMotion& operator=(const SampledMotion&) = delete;
 
@@ -63,25 +59,13 @@ public:
 
 private:
     void runRows(void (*rowFn)(const Job&, int from, int to, int worker), int rows);
-    void takeRows(void (*rowFn)(const Job&, int from, int to, int worker), int rows, int worker);
-    void helperLoop();
 
-    std::vector<std::uint16_t> m_sums[2];  // one row of sums per worker
-    std::vector<std::uint32_t> m_line[2];  // one row of a vertical blend per worker
-    Frame m_half;                          // the average at half size
-    Frame m_halfSource;                    // the source averaged down to half size
-    // The helper thread and its hand-over: m_lock guards m_task, m_rows, m_done, m_stop; both
-    // workers take bands of rows from m_nextRow.
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    void (*m_task)(const Job&, int, int, int) = nullptr;
-    const Job* m_job = nullptr;
-    int m_rows = 0;
-    std::atomic<int> m_nextRow{0};
-    bool m_done = true;
-    bool m_stop = false;
-    std::thread m_helper;
-    bool m_twoCores = false;
+    std::vector<std::uint16_t> m_sums[RowBands::workers];  // one row of sums per worker
+    std::vector<std::uint32_t> m_line[RowBands::workers];  // one row of a vertical blend per worker
+    Frame m_half;                                          // the average at half size
+    Frame m_halfSource;                                    // the source averaged down to half size
+    const Job* m_job = nullptr;                            // the average being made
+    RowBands m_bands;
 };
 
 }  // namespace tessary
