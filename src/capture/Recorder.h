@@ -245,7 +245,7 @@ private:
     bool m_recording = false;
 
     // Hand-offs to the queue; each has its own lock. Drops are counted for the finish log.
-    mutable HandOffRing<VideoJob> m_videoJobs{16};
+    HandOffRing<VideoJob> m_videoJobs{16};
     HandOffRing<PcmBuffer> m_microphoneJobs{128};
     HandOffRing<PcmBuffer> m_systemJobs{128};
     std::atomic<std::int64_t> m_droppedFrames{0};

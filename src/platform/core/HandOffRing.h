@@ -38,13 +38,13 @@ public:
         m_slots.popFront();
     }
     // The filled slots, the one the consumer is working on included. Any thread.
-    std::size_t size() {
+    std::size_t size() const {
         std::lock_guard guard(m_lock);
         return m_slots.size();
     }
 
 private:
-    std::mutex m_lock;  // guards the ring's indexes; a slot belongs to whoever they say
+    mutable std::mutex m_lock;  // guards the ring's indexes; a slot belongs to whoever they say
     SlotRing<T> m_slots;
 };
 
