@@ -3,6 +3,7 @@
 // and SIGTERM during a recording ends the process only once the movie and its sidecars are
 // finished.
 #include "support/MediaProbe.h"
+#include "support/TimeScale.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -171,7 +172,7 @@ protected:
 TEST_F(ApplicationAudioTest, StartsOnceAndFinishesTheRecordingBeforeSigtermEndsIt) {
     launch(app);
     xcb_window_t window = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = display.find("Brimvo Studio")) != 0; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = display.find("Brimvo Studio")) != 0; }, tessary::test::scaled(20000)))
         << app.readAll().toStdString();
     EXPECT_EQ(display.size(window), QSize(1380, 900));
     QTest::qWait(1500);  // the first frames are drawn
@@ -188,7 +189,8 @@ TEST_F(ApplicationAudioTest, StartsOnceAndFinishesTheRecordingBeforeSigtermEndsI
     launch(second);
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return display.stackIndex(window) > display.stackIndex(cover); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display.stackIndex(window) > display.stackIndex(cover); },
+                                tessary::test::scaled(5000)));
     EXPECT_EQ(app.state(), QProcess::Running);
 
     // Ctrl+R records (after the countdown); SIGTERM while it records.
@@ -200,7 +202,7 @@ TEST_F(ApplicationAudioTest, StartsOnceAndFinishesTheRecordingBeforeSigtermEndsI
             if (f.endsWith(".mp4")) return true;
         return false;
     };
-    ASSERT_TRUE(QTest::qWaitFor(movieStarted, 30000)) << app.readAll().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(movieStarted, tessary::test::scaled(30000))) << app.readAll().toStdString();
     QTest::qWait(2500);
     ::kill(pid_t(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(60000));

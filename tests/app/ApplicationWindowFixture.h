@@ -89,7 +89,7 @@ protected:
         if (!app) throw std::runtime_error("the main window did not load");
         QQuickWindow* w = app->window();
         w->requestActivate();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w, 30000));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w, tessary::test::scaled(30000)));
         return *w;
     }
     QQuickWindow& window() { return *app->window(); }

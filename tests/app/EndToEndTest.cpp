@@ -237,7 +237,7 @@ protected:
         ASSERT_TRUE(application) << "the main window did not load";
         window = application->window();
         window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window, 30000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, tessary::test::scaled(30000)));
         host = qobject_cast<LiveEditorHost*>(
             qmlEngine(window)->rootContext()->contextProperty(QStringLiteral("appEditor")).value<QObject*>());
         ASSERT_TRUE(host);
@@ -423,7 +423,7 @@ TEST_F(EndToEnd, ADualRecordingIsEditedExportedAndListed) {
     ASSERT_TRUE(scenery.shown()) << "ffplay did not show the red scenery";
     // The user's click on the window makes it the active one for the keys again.
     window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, tessary::test::scaled(10000)));
     QQuickWindow* controls = recordWithSpeech();
     ASSERT_TRUE(controls);
     shot(QStringLiteral("recording-controls"), controls);
@@ -440,7 +440,7 @@ TEST_F(EndToEnd, ADualRecordingIsEditedExportedAndListed) {
     ASSERT_TRUE(shown(QStringLiteral("editorView")));
     // The window is back; the user's click on it makes it the active one for the keys.
     window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, tessary::test::scaled(10000)));
     shot(QStringLiteral("editor"));
     {
         const auto report = probe::ffprobe(movie);
@@ -639,7 +639,7 @@ TEST_F(EndToEnd, ADesktopRecordingHidesTheSecretsItShowsInItsExport) {
     SecretScenery scenery(scratch.filePath(QStringLiteral("note.png")));
     ASSERT_TRUE(scenery.shown()) << "ffplay did not show the note";
     window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, tessary::test::scaled(10000)));
 
     // The Desktop tab: the window steps aside for the recorder bar.
     click(item(QStringLiteral("tab_desktop")));
@@ -674,7 +674,7 @@ TEST_F(EndToEnd, ADesktopRecordingHidesTheSecretsItShowsInItsExport) {
     ASSERT_TRUE(waitUntil([&] { return editor->isLoaded() && !editor->isWorking() && window->isVisible(); }, 60000));
     EXPECT_TRUE(editor->isDesktop());
     window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, tessary::test::scaled(10000)));
     shot(QStringLiteral("editor"));
 
     // The background pane's privacy page, and "Hide sensitive data".

@@ -8,6 +8,7 @@
 #include "app/AppUpdater.h"
 #include "app/MainWindowModel.h"
 #include "app/UpdaterEnvironment.h"
+#include "support/TimeScale.h"
 
 #include "studio/StudioFixture.h"
 
@@ -64,7 +65,7 @@ protected:
         auto* window = qobject_cast<QQuickWindow*>(qml->rootObjects().value(0));
         EXPECT_TRUE(window);
         window->requestActivate();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window, 30000));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window, tessary::test::scaled(30000)));
         return *window;
     }
 

@@ -99,7 +99,8 @@ TEST_F(MainWindowTest, DuringACountdownTheTabsAreDimmedAndDeafAndTheMenuShortcut
     click(w, "tab_dual");
     QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
     settle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->recordingState().phase == Phase::countdown; }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model->recordingState().phase == Phase::countdown; }, tessary::test::scaled(30000)));
     EXPECT_EQ(text(w, "windowSubtitle"), QString::fromUtf8("Get ready\u2026"));
     EXPECT_EQ(item(w, "modeTabs")->opacity(), 0.5);
     EXPECT_EQ(shell->recordTitle(), "Stop Recording");
@@ -109,7 +110,7 @@ TEST_F(MainWindowTest, DuringACountdownTheTabsAreDimmedAndDeafAndTheMenuShortcut
 
     QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);  // cancels the countdown
     settle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->recordingState().isIdle(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->recordingState().isIdle(); }, tessary::test::scaled(30000)));
     EXPECT_TRUE(engine.recorderStarts.empty());
     EXPECT_EQ(item(w, "modeTabs")->opacity(), 1.0);
 }
@@ -129,7 +130,7 @@ TEST_F(MainWindowTest, ANoticeShowsAtTheTopForThreeSecondsAndTheUpdateCheckRepor
     EXPECT_TRUE(model->toast());
     clock.advance(0.2);
     EXPECT_FALSE(model->toast());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !toast->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !toast->isVisible(); }, tessary::test::scaled(2000)));
 
     // A development build has no feed: the check answers at once, as a notice.
     shell->checkForUpdates();

@@ -1,6 +1,7 @@
 // When the application quits: counting the windows that keep it alive, waiting for a recording
 // or an export before the process ends, and when the updater may install.
 #include "app/QuitController.h"
+#include "support/TimeScale.h"
 
 #include "studio/StudioFixture.h"
 
@@ -81,7 +82,7 @@ TEST(QuitRules, FactsOfRealWindows) {
     QWindow minimised;
     minimised.resize(200, 150);
     minimised.showMinimized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, tessary::test::scaled(30000)));
     QTest::qWait(100);
     EXPECT_EQ(factsOf(main), (WindowFacts{false, true, true}));
     EXPECT_TRUE(factsOf(tool).panel);
@@ -166,7 +167,7 @@ TEST_F(QuitControllerTest, QuitDuringAnExportWaitsUntilTheExportHasEnded) {
     QTest::qWait(300);
     EXPECT_EQ(quits, 0);
     editor.progress.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, tessary::test::scaled(2000)));
 }
 
 TEST_F(QuitControllerTest, ClosingTheLastVisibleMainWindowQuitsMinimisedOnesDoNotCount) {
@@ -180,7 +181,7 @@ TEST_F(QuitControllerTest, ClosingTheLastVisibleMainWindowQuitsMinimisedOnesDoNo
         w->resize(200, 150);
         w->show();
     }
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second, 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second, tessary::test::scaled(30000)));
     first.close();  // the second keeps the application alive
     QTest::qWait(100);
     EXPECT_EQ(quits, 0);
@@ -190,7 +191,7 @@ TEST_F(QuitControllerTest, ClosingTheLastVisibleMainWindowQuitsMinimisedOnesDoNo
     first.showMinimized();
     QTest::qWait(100);
     second.close();  // the first is only minimised: it does not keep the application alive
-    EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, tessary::test::scaled(2000)));
     QGuiApplication::setQuitOnLastWindowClosed(true);
 }
 

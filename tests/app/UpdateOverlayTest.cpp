@@ -1,4 +1,5 @@
 #include "UpdateFixture.h"
+#include "support/TimeScale.h"
 
 // The application's QML modules, imported once for the executable with its other window tests.
 #include "app/QmlModules.h"
@@ -58,7 +59,7 @@ TEST_F(UpdateOverlayView, CoversTheWindowAndSwallowsClicksWhileDownloading) {
     ASSERT_EQ(view.status(), QQuickView::Ready)
         << (view.errors().isEmpty() ? "" : view.errors().first().toString().toStdString());
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, tessary::test::scaled(30000)));
     QQuickItem* root = view.rootObject();
     auto* overlay = root->findChild<QQuickItem*>(QStringLiteral("overlay"));
     ASSERT_TRUE(overlay);

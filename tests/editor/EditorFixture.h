@@ -31,9 +31,7 @@ namespace tessary::editortest {
 using test::waitUntil;
 
 // Lets queued results, timers and seeks run for a while.
-inline void settle(int ms = 100) {
-    waitUntil([] { return false; }, ms);
-}
+inline void settle(int ms = 100) { test::runEventsFor(ms); }
 
 // A small movie with a mono sound track, written by our own writer.
 struct Recording {

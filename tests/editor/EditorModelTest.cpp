@@ -31,9 +31,7 @@ namespace {
 using test::waitUntil;
 
 // Lets queued results, timers and redraws run for a while.
-void settle(int ms = 150) {
-    waitUntil([] { return false; }, ms);
-}
+void settle(int ms = 150) { test::runEventsFor(ms); }
 
 // A recording made by our own writer, with a mono voice track, in a private folder.
 struct Recording {
@@ -211,7 +209,7 @@ TEST(EditorModelLoad, ClosingDuringTheFirstRebuildLeavesNothingRunning) {
     Recording r(2);
     Editor e(r, false);
     QSignalSpy documentSpy(e.model.get(), &EditorModel::documentChanged);
-    ASSERT_TRUE(documentSpy.wait(8000));  // the edit is chosen and the first build is on its way
+    ASSERT_TRUE(documentSpy.wait(tessary::test::scaled(8000)));  // the edit is chosen and the first build is on its way
     EXPECT_FALSE(e.model->isLoaded());
     e.model->close();
     e.idle();

@@ -1,4 +1,5 @@
 #include "effects/MusicLibrary.h"
+#include "support/TimeScale.h"
 
 #include "SoundFixtures.h"
 
@@ -35,7 +36,7 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 void reloadAndWait(MusicLibrary& library) {
     QSignalSpy published(&library, &MusicLibrary::tracksChanged);
     library.reload();
-    ASSERT_TRUE(published.wait(10000));
+    ASSERT_TRUE(published.wait(tessary::test::scaled(10000)));
 }
 
 // A music folder beside a folder of songs to import, with a private Trash.
@@ -126,7 +127,7 @@ TEST(MusicLibrary, ImportsUnderAFreeNameAndSkipsOtherFiles) {
     for (const Step& s : steps) {
         QSignalSpy published(&library, &MusicLibrary::tracksChanged);
         library.importFiles(s.files);
-        ASSERT_TRUE(published.wait(10000));
+        ASSERT_TRUE(published.wait(tessary::test::scaled(10000)));
         EXPECT_EQ(titles(library.tracks()), s.listed);
     }
     EXPECT_TRUE(QFile::exists(theme)) << "importing copies";
@@ -139,14 +140,14 @@ TEST(MusicLibrary, RemovesToTheTrashOrKeepsTheSong) {
     MusicLibrary library(f.music);
     QSignalSpy importDone(&library, &MusicLibrary::tracksChanged);
     library.importFiles({f.song(QStringLiteral("Keep.m4a")), f.song(QStringLiteral("Gone.m4a"))});
-    ASSERT_TRUE(importDone.wait(10000));
+    ASSERT_TRUE(importDone.wait(tessary::test::scaled(10000)));
     ASSERT_EQ(library.count(), 2);
     const QString gone = QDir(f.music).filePath(QStringLiteral("Gone.m4a"));
     const QString keep = QDir(f.music).filePath(QStringLiteral("Keep.m4a"));
 
     QSignalSpy published(&library, &MusicLibrary::tracksChanged);
     EXPECT_TRUE(library.remove(gone));
-    ASSERT_TRUE(published.wait(10000));
+    ASSERT_TRUE(published.wait(tessary::test::scaled(10000)));
     EXPECT_EQ(titles(library.tracks()), QStringList{"Keep.m4a"});
     EXPECT_TRUE(QFile::exists(QDir(f.dataHome).filePath(QStringLiteral("Trash/files/Gone.m4a"))));
 
@@ -167,7 +168,7 @@ TEST(MusicLibrarySound, PreviewPlaysOneSongAtATime) {
     MusicLibrary library(f.music);
     QSignalSpy importDone(&library, &MusicLibrary::tracksChanged);
     library.importFiles({f.song(QStringLiteral("A.m4a"), 3), f.song(QStringLiteral("B.m4a"), 3)});
-    ASSERT_TRUE(importDone.wait(10000));
+    ASSERT_TRUE(importDone.wait(tessary::test::scaled(10000)));
     writeBytes(QDir(f.music).filePath(QStringLiteral("C.m4a")), "corrupt");
     const QString a = QDir(f.music).filePath(QStringLiteral("A.m4a"));
     const QString b = QDir(f.music).filePath(QStringLiteral("B.m4a"));

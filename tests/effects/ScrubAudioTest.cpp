@@ -1,4 +1,5 @@
 #include "effects/ScrubAudio.h"
+#include "support/TimeScale.h"
 
 #include "SoundFixtures.h"
 
@@ -111,7 +112,7 @@ TEST(ScrubAudio, SnippetsAreHeardAtTheScrubbedPositions) {
                                 }}});
     ScrubAudio scrub;
     scrub.prepare(movie);
-    QTRY_VERIFY_WITH_TIMEOUT(scrub.isDecoded(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(scrub.isDecoded(), tessary::test::scaled(10000));
 
     QProcess recorder;
     recorder.start(QStringLiteral("parec"), {QStringLiteral("--device=tessary_null.monitor"), QStringLiteral("--format=s16le"),
@@ -196,7 +197,7 @@ TEST(ScrubAudio, AFailedStartIsLoggedAndTheDragGoesOn) {
     qputenv("PULSE_SERVER", "unix:/nonexistent/brimvo-no-server");
     ScrubAudio scrub;
     scrub.prepare(movie);
-    QTRY_VERIFY_WITH_TIMEOUT(scrub.isDecoded(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(scrub.isDecoded(), tessary::test::scaled(10000));
     g_scrubMessages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectScrubMessages);
     scrub.move(0.2, 100.0);

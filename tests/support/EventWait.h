@@ -1,11 +1,16 @@
 #pragma once
 
 // Waiting in tests for what arrives through the Qt event loop (queued results, timers,
-// redraws) without blocking it.
+// redraws) without blocking it. Every limit is lengthened by the run's time scale
+// (support/TimeScale.h), so that a busy machine only makes a test slower, never red.
+
+#include "support/TimeScale.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
@@ -13,22 +18,32 @@
 
 namespace tessary::test {
 
-// Runs the event loop until `done` holds; false when it still does not after `timeoutMs`.
+// Runs the event loop until `done` holds; false when it still does not after `timeoutMs` (scaled).
 // The default deadline is generous: it only runs out when something is broken, and a two-core
 // machine running the whole suite in parallel takes many times longer than a quiet desktop.
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
+    const int limit = scaled(timeoutMs);
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
+        if (clock.elapsed() > limit) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
     return true;
 }
 
+// The same for an assertion: a wait that runs out names what it waited for and how long, e.g.
+// ASSERT_TRUE(waitUntil("the privacy section", [&] { return section() != nullptr; })).
+inline ::testing::AssertionResult waitUntil(const char* what, const std::function<bool()>& done, int timeoutMs = 60000) {
+    if (waitUntil(done, timeoutMs)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "waited " << scaled(timeoutMs) << " ms for " << what << " (time scale "
+                                         << timeScale() << ")";
+}
+
 // Runs the event loop for `ms` whatever arrives: to let late notices come in before checking
-// that they changed nothing, or to keep a live engine running for a while.
+// that they changed nothing, or to keep a live engine running for a while. Not a limit: it is
+// not scaled.
 inline void runEventsFor(int ms) {
     QElapsedTimer clock;
     clock.start();
@@ -39,10 +54,10 @@ inline void runEventsFor(int ms) {
 }
 
 // Sleeps in short steps until `predicate` holds, for work done on other threads that needs no
-// event loop; false when it still does not after `timeout`.
+// event loop; false when it still does not after `timeout` (scaled).
 template <class P>
 bool poll(P predicate, std::chrono::milliseconds timeout = std::chrono::milliseconds(4000)) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
+    const auto end = std::chrono::steady_clock::now() + scaled(timeout);
     while (std::chrono::steady_clock::now() < end) {
         if (predicate()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TimeScale.h"
+
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -38,7 +40,7 @@ public:
         if (m_view.status() != QQuickView::Ready)
             return m_view.errors().isEmpty() ? "not ready" : m_view.errors().first().toString().toStdString();
         m_view.show();
-        return QTest::qWaitForWindowExposed(&m_view, 30000) ? std::string() : "window not exposed";
+        return QTest::qWaitForWindowExposed(&m_view, scaled(30000)) ? std::string() : "window not exposed";
     }
 
     QQuickItem* root() { return m_view.rootObject(); }
@@ -63,14 +65,14 @@ public:
     // Waits for the layout first: an item just made visible is placed by its positioner only at
     // the next polish, and its centre would be a stale point over some other control.
     void click(QQuickItem* item) {
-        QQuickTest::qWaitForPolish(&m_view, 5000);
+        QQuickTest::qWaitForPolish(&m_view, scaled(5000));
         QTest::mouseClick(&m_view, Qt::LeftButton, {}, centreOf(item));
     }
 
     // Waits until no page of the view is turning (items with a true "turning" property): a
     // click during a turn lands where the moving page is, not where it comes to rest.
     bool waitForTurns(int timeoutMs = 5000) {
-        return QTest::qWaitFor([&] { return !turning(m_view.contentItem()); }, timeoutMs);
+        return QTest::qWaitFor([&] { return !turning(m_view.contentItem()); }, scaled(timeoutMs));
     }
     static bool turning(QQuickItem* from) {
         if (!from) return false;
@@ -87,7 +89,7 @@ private:
 
 // Generous by default: a loaded two-core machine is slow to load pages and first frames.
 inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000) {
-    return QTest::qWaitFor(condition, timeoutMs);
+    return QTest::qWaitFor(condition, scaled(timeoutMs));
 }
 
 }  // namespace tessary::test

@@ -1,6 +1,7 @@
 #include "platform/devices/DeviceWatcher.h"
 #include "platform/devices/PointerState.h"
 #include "platform/devices/PulseAudio.h"
+#include "support/TimeScale.h"
 
 #include "platform/devices/X11TestWindow.h"
 #include "support/PulseModule.h"
@@ -116,13 +117,13 @@ TEST(DeviceWatcher, NoticesAMicrophoneComingAndGoing) {
     {
         test::PulseModule sine("module-sine-source source_name=tessary_plugged");
         ASSERT_TRUE(sine.loaded());
-        ASSERT_TRUE(changed.wait(3000));
+        ASSERT_TRUE(changed.wait(tessary::test::scaled(3000)));
         auto sources = pulse::inputSources();
         ASSERT_TRUE(sources.ok());
         EXPECT_TRUE(std::any_of(sources->begin(), sources->end(), [](const auto& s) { return s.name == "tessary_plugged"; }));
         changed.clear();
     }
-    EXPECT_TRUE(changed.count() > 0 || changed.wait(3000));
+    EXPECT_TRUE(changed.count() > 0 || changed.wait(tessary::test::scaled(3000)));
 }
 
 TEST(PulseAudio, ListsInputsWithoutMonitorsAndNamesTheDefaultMonitor) {

@@ -2,6 +2,7 @@
 // compositing manager) with two windows of another process: the recorder bar, picking a window
 // or drawing an area, the start card, recording, the HUD, and the recorded frames.
 #include "support/Screenshot.h"
+#include "support/TimeScale.h"
 #include "ui/StudioPageFixture.h"
 
 #include "document/SidecarFile.h"
@@ -105,7 +106,7 @@ protected:
         m_main.setTitle(QStringLiteral("Brimvo Studio"));
         m_main.resize(900, 600);
         m_main.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_main, 20000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_main, tessary::test::scaled(20000)));
 
         OutputSettings o = model->output();
         o.countdown = false;
@@ -235,7 +236,7 @@ TEST_F(DesktopModeView, AnAreaIsDrawnEditedAndRecordedWithoutTheHud) {
     ASSERT_TRUE(waitFor([&] { return !m_main.isVisible() && !launcher->animating(); }));
     ASSERT_FALSE(launcher->overlayPanels().empty());
     DesktopPanel* overlay = launcher->overlayPanels().front();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay, 20000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay, tessary::test::scaled(20000)));
     ASSERT_TRUE(movePointer(100, 100));
     QTest::qWait(200);
 

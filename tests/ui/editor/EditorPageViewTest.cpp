@@ -3,6 +3,7 @@
 // be cut, zoomed, stretched to fullscreen and given transitions), under Xvfb.
 #include "MediaFixtures.h"
 #include "support/Screenshot.h"
+#include "support/TimeScale.h"
 #include "ui/QuickPage.h"
 
 #include "document/CameraTrackStore.h"
@@ -84,7 +85,7 @@ protected:
         quick.context()->setContextProperty(QStringLiteral("studioStage"), &stage);
         ASSERT_EQ(quick.show(kEditorPage, {1200, 820}), "");
         quick.view().requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&quick.view(), 30000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&quick.view(), tessary::test::scaled(30000)));
         // The page fades in when it comes on screen.
         ASSERT_TRUE(waitFor([&] { return quick.find("editorView")->opacity() == 1; }));
     }
@@ -350,7 +351,7 @@ TEST_F(EditorPageView, TheCutHintToolsAndPlayButtonsNeverOverlap) {
     ASSERT_TRUE(bar && hint && tools && middle && right && picture);
     const auto scene = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
     const auto settle = [&] {
-        QQuickTest::qWaitForPolish(&quick.view(), 5000);
+        QQuickTest::qWaitForPolish(&quick.view(), tessary::test::scaled(5000));
         QTest::qWait(100);
     };
     for (const Case& c : cases) {

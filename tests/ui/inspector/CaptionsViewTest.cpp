@@ -5,6 +5,7 @@
 #include "MediaFixtures.h"
 #include "effects/AnalysisFixtures.h"
 #include "support/Screenshot.h"
+#include "support/TimeScale.h"
 
 #include "editor/EditorModel.h"
 #include "platform/settings/Settings.h"
@@ -68,7 +69,7 @@ protected:
         quick.context()->setContextProperty(QStringLiteral("editorModel"), model.get());
         ASSERT_EQ(quick.show(kCaptionsWindow, {1220, 860}), "");
         quick.view().requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&quick.view()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&quick.view(), tessary::test::scaled(5000)));
         // The user opens the captions pane from the rail.
         quick.click(quick.find("rail_captions"));
         ASSERT_TRUE(waitFor([&] { return quick.find("captionsPane") != nullptr; }, 2000));

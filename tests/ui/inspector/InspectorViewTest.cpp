@@ -1,6 +1,7 @@
 #include "../QuickPage.h"
 #include "MediaFixtures.h"
 #include "support/Screenshot.h"
+#include "support/TimeScale.h"
 
 #include "editor/EditorModel.h"
 #include "layout/LookPresetStore.h"
@@ -54,7 +55,7 @@ TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn) {
     q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
     ASSERT_EQ(q.show(kInspectorColumn, {360, 720}), "");
     q.view().requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&q.view(), 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&q.view(), tessary::test::scaled(30000)));
     // Not a desktop recording, nothing stored: the cursor pane, without tabs (no pointer track).
     EXPECT_EQ(text(q, "paneTitle"), "Cursor");
     EXPECT_EQ(q.find("rail_background"), nullptr);
@@ -115,7 +116,7 @@ TEST(InspectorColumnView, TheClipPaneChangesTheZoomAndTheClipAsOneStepEach) {
     q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
     ASSERT_EQ(q.show(kInspectorColumn, {360, 720}), "");
     q.view().requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&q.view(), 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&q.view(), tessary::test::scaled(30000)));
 
     EditDocument edit = open.model->document();
     ZoomRegion zoom;

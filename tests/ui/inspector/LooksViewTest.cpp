@@ -5,6 +5,7 @@
 #include "../QuickPage.h"
 #include "MediaFixtures.h"
 #include "support/Screenshot.h"
+#include "support/TimeScale.h"
 
 #include "document/CursorTrack.h"
 #include "document/SourceInfo.h"
@@ -95,7 +96,7 @@ struct DesktopColumn {
         q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
         if (auto error = q.show(kLooksColumn, {960, 720}); !error.empty()) return error;
         q.view().requestActivate();
-        return QTest::qWaitForWindowActive(&q.view()) ? std::string() : "window not active";
+        return QTest::qWaitForWindowActive(&q.view(), tessary::test::scaled(5000)) ? std::string() : "window not active";
     }
     EditorInspector* shell() { return q.find<QQuickItem>("column")->property("shell").value<EditorInspector*>(); }
     QString title() { return q.find("paneTitle")->property("title").toString(); }

@@ -1,6 +1,7 @@
 #include "../QuickPage.h"
 #include "MediaFixtures.h"
 #include "support/Screenshot.h"
+#include "support/TimeScale.h"
 
 #include "document/CameraTrackStore.h"
 #include "editor/EditorModel.h"
@@ -58,7 +59,7 @@ struct Column {
         q.context()->setContextProperty(QStringLiteral("editorModel"), &model);
         EXPECT_EQ(q.show(kSectionColumn, {360, 760}), "");
         q.view().requestActivate();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&q.view()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&q.view(), tessary::test::scaled(5000)));
         EXPECT_TRUE(q.waitForTurns());  // the first page turns in
     }
     QQuickItem* shown(const char* name) {

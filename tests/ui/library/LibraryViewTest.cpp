@@ -3,6 +3,7 @@
 // refuses.
 #include "LibraryPageFixture.h"
 #include "support/Screenshot.h"
+#include "support/TimeScale.h"
 #include "ui/QuickPage.h"
 
 #include "ui/library/LibraryPicture.h"
@@ -211,7 +212,7 @@ TEST_F(LibraryView, ARefusedTrashShowsTheFailureAndKeepsTheFile) {
     ASSERT_TRUE(waitUntil([&] { return page->selection()->active(); }));
     EXPECT_EQ(page->pickedCount(), 1);
     quick->view().requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&quick->view(), 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&quick->view(), tessary::test::scaled(30000)));
     QTest::keyClick(&quick->view(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !page->selection()->active(); }));
     EXPECT_TRUE(page->selection()->urls().isEmpty());
@@ -237,7 +238,7 @@ TEST_F(LibraryView, EveryLetterTypedIntoTheSearchStays) {
     QQuickItem* field = quick->find("searchField");
     ASSERT_TRUE(field);
     quick->view().requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&quick->view(), 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&quick->view(), tessary::test::scaled(30000)));
     quick->click(field);
     ASSERT_TRUE(field->hasActiveFocus());
 
