@@ -147,14 +147,14 @@ protected:
     void TearDown() override {
         if (app.state() != QProcess::NotRunning) {
             app.kill();
-            app.waitForFinished(5000);
+            app.waitForFinished(tessary::test::scaled(5000));
         }
     }
     void launch(QProcess& process) {
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(QStringLiteral(TESSARY_APPLICATION_PATH), {});
-        ASSERT_TRUE(process.waitForStarted(10000));
+        ASSERT_TRUE(process.waitForStarted(tessary::test::scaled(10000)));
     }
     QStringList filesUnder(const QString& folder) {
         QStringList list;
@@ -187,7 +187,7 @@ TEST_F(ApplicationAudioTest, StartsOnceAndFinishesTheRecordingBeforeSigtermEndsI
     ASSERT_GT(display.stackIndex(cover), display.stackIndex(window));
     QProcess second;
     launch(second);
-    ASSERT_TRUE(second.waitForFinished(15000));
+    ASSERT_TRUE(second.waitForFinished(tessary::test::scaled(15000)));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return display.stackIndex(window) > display.stackIndex(cover); },
                                 tessary::test::scaled(5000)));
@@ -205,7 +205,7 @@ TEST_F(ApplicationAudioTest, StartsOnceAndFinishesTheRecordingBeforeSigtermEndsI
     ASSERT_TRUE(QTest::qWaitFor(movieStarted, tessary::test::scaled(30000))) << app.readAll().toStdString();
     QTest::qWait(2500);
     ::kill(pid_t(app.processId()), SIGTERM);
-    ASSERT_TRUE(app.waitForFinished(60000));
+    ASSERT_TRUE(app.waitForFinished(tessary::test::scaled(60000)));
     const QString log = QString::fromUtf8(app.readAll());
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0) << log.toStdString();

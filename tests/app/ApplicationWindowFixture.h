@@ -61,7 +61,7 @@ protected:
         settings.reset();
         if (m_wm.state() != QProcess::NotRunning) {
             m_wm.kill();
-            m_wm.waitForFinished(3000);
+            m_wm.waitForFinished(tessary::test::scaled(3000));
         }
     }
 

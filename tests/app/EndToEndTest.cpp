@@ -65,14 +65,14 @@ public:
                    [&] {
                        QProcess find;
                        find.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", m_title});
-                       return find.waitForFinished(5000) && find.exitCode() == 0;
+                       return find.waitForFinished(tessary::test::scaled(5000)) && find.exitCode() == 0;
                    },
                    20000);
     }
     void hide() {
         if (m_player.state() == QProcess::NotRunning) return;
         m_player.kill();
-        m_player.waitForFinished(5000);
+        m_player.waitForFinished(tessary::test::scaled(5000));
     }
 
 private:
@@ -231,7 +231,7 @@ protected:
         ASSERT_EQ(std::system("pactl set-default-source e2e_microphone"), 0);
         QProcess flite;
         flite.start(QStringLiteral("flite"), {"-voice", "slt", "-t", "Hello there, welcome to the studio.", "-o", speech});
-        ASSERT_TRUE(flite.waitForFinished(30000) && flite.exitCode() == 0);
+        ASSERT_TRUE(flite.waitForFinished(tessary::test::scaled(30000)) && flite.exitCode() == 0);
 
         application = StudioApplication::launch(Settings::standard());
         ASSERT_TRUE(application) << "the main window did not load";
@@ -247,14 +247,14 @@ protected:
         EXPECT_TRUE(missingIcons().isEmpty()) << missingIcons().join(u'\n').toStdString();
         if (speaker.state() != QProcess::NotRunning) {
             speaker.kill();
-            speaker.waitForFinished(3000);
+            speaker.waitForFinished(tessary::test::scaled(3000));
         }
         application.reset();
         microphone.reset();
         voiceSink.reset();
         if (wm.state() != QProcess::NotRunning) {
             wm.terminate();
-            if (!wm.waitForFinished(5000)) wm.kill();
+            if (!wm.waitForFinished(tessary::test::scaled(5000))) wm.kill();
         }
     }
 
@@ -265,11 +265,12 @@ protected:
         const auto running = [] {
             QProcess xprop;
             xprop.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
-            if (!xprop.waitForFinished(5000)) return false;
+            if (!xprop.waitForFinished(tessary::test::scaled(5000))) return false;
             const QString id = QString::fromLatin1(xprop.readAllStandardOutput()).section(QLatin1Char('#'), 1).trimmed();
             if (id.isEmpty()) return false;
             xprop.start(QStringLiteral("xprop"), {"-id", id, "_NET_WM_NAME"});
-            return xprop.waitForFinished(5000) && xprop.exitCode() == 0 && xprop.readAllStandardOutput().contains("Openbox");
+            return xprop.waitForFinished(tessary::test::scaled(5000)) && xprop.exitCode() == 0 &&
+                   xprop.readAllStandardOutput().contains("Openbox");
         };
         ASSERT_TRUE(waitUntil(running, 20000)) << "openbox did not come up";
     }
@@ -427,7 +428,7 @@ TEST_F(EndToEnd, ADualRecordingIsEditedExportedAndListed) {
     QQuickWindow* controls = recordWithSpeech();
     ASSERT_TRUE(controls);
     shot(QStringLiteral("recording-controls"), controls);
-    ASSERT_TRUE(speaker.waitForFinished(20000));
+    ASSERT_TRUE(speaker.waitForFinished(tessary::test::scaled(20000)));
     runEventsFor(1500);
     click(named(root(controls), QStringLiteral("stopButton")));
 
@@ -743,7 +744,7 @@ TEST_F(EndToEnd, ADesktopRecordingHidesTheSecretsItShowsInItsExport) {
 TEST_F(EndToEnd, QuittingWhileRecordingLeavesAPlayableMovie) {
     QQuickWindow* controls = recordWithSpeech();
     ASSERT_TRUE(controls);
-    ASSERT_TRUE(speaker.waitForFinished(20000));
+    ASSERT_TRUE(speaker.waitForFinished(tessary::test::scaled(20000)));
     shot(QStringLiteral("quit-recording"), controls);
 
     // The quit: SIGTERM, as the session's end sends it.

@@ -1,4 +1,5 @@
 #include "capture/CursorRenderer.h"
+#include "support/TimeScale.h"
 
 #include "platform/cursors/SystemCursors.h"
 
@@ -176,8 +177,8 @@ TEST(CursorRendererTest, FirstLookupOnAWorkerDrawsThereWithoutTheGuiThread) {
     };
     auto one = std::async(std::launch::async, lookups);
     auto two = std::async(std::launch::async, lookups);
-    ASSERT_EQ(one.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    ASSERT_EQ(two.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(one.wait_for(tessary::test::scaled(std::chrono::milliseconds(20000))), std::future_status::ready);
+    ASSERT_EQ(two.wait_for(tessary::test::scaled(std::chrono::milliseconds(20000))), std::future_status::ready);
     const auto a = one.get(), b = two.get();
     ASSERT_TRUE(a && b);
     EXPECT_TRUE(a->image.sharesMemoryWith(b->image));

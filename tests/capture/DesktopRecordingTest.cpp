@@ -29,7 +29,7 @@ QByteArray frameAt(const QString& movie, double seconds) {
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", {"-v", "error", "-ss", QString::number(seconds), "-i", movie, "-frames:v", "1", "-f", "rawvideo",
                             "-pix_fmt", "bgra", "-"});
-    if (!ffmpeg.waitForFinished(60000)) return {};
+    if (!ffmpeg.waitForFinished(tessary::test::scaled(60000))) return {};
     return ffmpeg.readAllStandardOutput();
 }
 

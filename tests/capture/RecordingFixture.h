@@ -3,6 +3,7 @@
 #include "platform/image/Frame.h"
 #include "platform/media/MediaTime.h"
 #include "platform/media/Pcm.h"
+#include "support/TimeScale.h"
 
 #include <QFile>
 #include <QProcess>
@@ -55,7 +56,7 @@ inline std::vector<float> decodedSound(const QString& path, int track = 0) {
     QProcess p;
     p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-map", QStringLiteral("0:a:%1").arg(track), "-ac", "1",
                                        "-ar", "48000", "-f", "f32le", "-"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    if (!p.waitForFinished(tessary::test::scaled(60000)) || p.exitCode() != 0) return {};
     const QByteArray raw = p.readAllStandardOutput();
     std::vector<float> out(std::size_t(raw.size()) / sizeof(float));
     std::memcpy(out.data(), raw.constData(), out.size() * sizeof(float));

@@ -93,7 +93,7 @@ struct Events {
     template <class P>
     bool waitFor(P predicate, std::chrono::milliseconds timeout = std::chrono::milliseconds(4000)) {
         std::unique_lock g(lock);
-        return changed.wait_for(g, timeout, [&] { return predicate(); });
+        return changed.wait_for(g, tessary::test::scaled(timeout), [&] { return predicate(); });
     }
 };
 

@@ -1,4 +1,5 @@
 #include "effects/AnalysisFixtures.h"
+#include "support/TimeScale.h"
 
 #include "platform/image/ImageOps.h"
 #include "platform/media/MovieWriter.h"
@@ -65,7 +66,7 @@ std::vector<float> speak(const QString& text, double pauseBefore) {
     QProcess flite;
     flite.start(QStringLiteral("flite"),
                 {QStringLiteral("-voice"), QStringLiteral("slt"), QStringLiteral("-t"), text, QStringLiteral("-o"), wav});
-    if (!flite.waitForFinished(60000) || flite.exitCode() != 0) {
+    if (!flite.waitForFinished(tessary::test::scaled(60000)) || flite.exitCode() != 0) {
         ADD_FAILURE() << "flite could not speak (is the flite package installed?)";
         return {};
     }

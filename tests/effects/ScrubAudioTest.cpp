@@ -135,7 +135,7 @@ TEST(ScrubAudio, SnippetsAreHeardAtTheScrubbedPositions) {
     QTest::qWait(700);
     scrub.shutDown();
     recorder.terminate();
-    recorder.waitForFinished(3000);
+    recorder.waitForFinished(tessary::test::scaled(3000));
     const QByteArray heard = recorder.readAllStandardOutput();
     const auto* pcm = reinterpret_cast<const std::int16_t*>(heard.constData());
     const int n = int(heard.size() / 2);

@@ -2,6 +2,7 @@
 #include "effects/VoiceIsolation.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieInfo.h"
+#include "support/TimeScale.h"
 
 #include "SoundFixtures.h"
 
@@ -152,7 +153,8 @@ TEST(VoiceIsolation, AKilledRunLeavesTheEarlierSidecar) {
     ASSERT_TRUE(child.waitForStarted());
     // Kill it in the middle of writing, once it says it is past a third.
     QByteArray said;
-    while (!said.contains("held") && child.waitForReadyRead(20000)) said += child.readAllStandardOutput();
+    while (!said.contains("held") && child.waitForReadyRead(tessary::test::scaled(20000)))
+        said += child.readAllStandardOutput();
     ASSERT_TRUE(said.contains("held")) << said.toStdString();
     EXPECT_EQ(rec.edits().size(), 2) << "the sidecar and the run's hidden temporary file: "
                                      << rec.edits().join(' ').toStdString();

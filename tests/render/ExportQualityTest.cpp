@@ -3,6 +3,7 @@
 // frames an effect draws on lose little more, and a frame the effect hands back untouched is
 // encoded from its decoded planes like an unedited one.
 #include "render/Exporter.h"
+#include "support/TimeScale.h"
 
 #include "MediaFixtures.h"
 #include "platform/image/FrameMat.h"
@@ -202,7 +203,7 @@ TEST(ExportQuality, GifKeepsTheSourcePictureAndItsFrameTimes) {
     QProcess decoder;
     decoder.start(QStringLiteral("ffmpeg"),
                   {"-v", "error", "-i", gif, "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
-    ASSERT_TRUE(decoder.waitForFinished(60000));
+    ASSERT_TRUE(decoder.waitForFinished(tessary::test::scaled(60000)));
     const QByteArray decoded = decoder.readAllStandardOutput();
     const std::size_t frameBytes = std::size_t(gifWidth) * gifHeight * 4;
     ASSERT_EQ(std::size_t(decoded.size()), frameBytes * shown.size());

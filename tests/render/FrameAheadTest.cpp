@@ -1,4 +1,5 @@
 #include "render/FrameAhead.h"
+#include "support/TimeScale.h"
 
 #include "MediaFixtures.h"
 #include "render/RenderedEdit.h"
@@ -80,7 +81,9 @@ TEST(FrameAhead, FramesComeInTimeOrderAndNoneIsLost) {
             std::optional<AheadFrame> f = ahead.front();
             if (!f) {
                 std::unique_lock g(lock);
-                if (!arrived.wait_for(g, std::chrono::seconds(5), [&] { return ahead.front().has_value(); })) break;
+                if (!arrived.wait_for(g, tessary::test::scaled(std::chrono::milliseconds(5000)),
+                                      [&] { return ahead.front().has_value(); }))
+                    break;
                 continue;
             }
             ahead.pop();

@@ -42,7 +42,7 @@ public:
 public slots:
     void ShowItems(const QStringList& uris, const QString&) {
         std::unique_lock hold(m_lock);
-        m_opened.wait_for(hold, std::chrono::seconds(10), [this] { return m_open; });
+        m_opened.wait_for(hold, tessary::test::scaled(std::chrono::milliseconds(10000)), [this] { return m_open; });
         shown = uris;
         ++answered;
     }
@@ -73,7 +73,7 @@ TEST(StudioRevealTest, ShowingAnExportNeverHoldsTheWindowWhileTheFileManagerAnsw
     QProcess bus;
     bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=/usr/share/dbus-1/session.conf"),
                                               QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    ASSERT_TRUE(bus.waitForReadyRead(10000)) << "dbus-daemon did not start";
+    ASSERT_TRUE(bus.waitForReadyRead(tessary::test::scaled(10000))) << "dbus-daemon did not start";
     const QByteArray address = bus.readLine().trimmed();
     ASSERT_FALSE(address.isEmpty());
     // The application's session bus is this private one (read when it is first used).

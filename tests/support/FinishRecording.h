@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/Recorder.h"
+#include "support/TimeScale.h"
 
 #include <chrono>
 #include <future>
@@ -15,7 +16,7 @@ inline std::optional<Result<Recorder::Finished, RecorderError>> finishRecording(
     auto done = std::make_shared<std::promise<Result<Recorder::Finished, RecorderError>>>();
     auto outcome = done->get_future();
     recorder.finish([done](Result<Recorder::Finished, RecorderError> result) { done->set_value(std::move(result)); });
-    if (outcome.wait_for(timeout) != std::future_status::ready) return std::nullopt;
+    if (outcome.wait_for(test::scaled(std::chrono::milliseconds(timeout))) != std::future_status::ready) return std::nullopt;
     return outcome.get();
 }
 

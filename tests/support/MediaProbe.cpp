@@ -1,4 +1,5 @@
 #include "support/MediaProbe.h"
+#include "support/TimeScale.h"
 
 #include <QFile>
 #include <QProcess>
@@ -12,7 +13,8 @@ std::optional<Json> ffprobe(const QString& path, const QStringList& extra) {
     QStringList args{"-v", "error", "-print_format", "json", "-show_format", "-show_streams"};
     args << extra << path;
     p.start(QStringLiteral("ffprobe"), args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
+    if (!p.waitForFinished(tessary::test::scaled(60000)) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
     auto parsed = Json::parse(p.readAllStandardOutput().toStdString(), nullptr, false);
     if (parsed.is_discarded()) return std::nullopt;
     return parsed;
@@ -29,7 +31,7 @@ double maxVolumeDb(const QString& path) {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  {"-v", "info", "-i", path, "-map", "0:a:0", "-af", "volumedetect", "-f", "null", "-"});
-    if (!ffmpeg.waitForFinished(60000)) return -200;
+    if (!ffmpeg.waitForFinished(tessary::test::scaled(60000))) return -200;
     const std::string log = ffmpeg.readAllStandardError().toStdString();
     std::smatch m;
     if (!std::regex_search(log, m, std::regex("max_volume: (-?[0-9.]+) dB"))) return -200;
@@ -40,7 +42,7 @@ QImage frameAt(const QString& path, double seconds) {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-ss", QString::number(seconds, 'f', 3), "-map",
                                             "0:v:0", "-frames:v", "1", "-f", "image2pipe", "-c:v", "png", "-"});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return {};
+    if (!ffmpeg.waitForFinished(tessary::test::scaled(60000)) || ffmpeg.exitCode() != 0) return {};
     return QImage::fromData(ffmpeg.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
 }
 

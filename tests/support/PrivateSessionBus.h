@@ -3,6 +3,7 @@
 // A D-Bus session bus of the test's own (a dbus-daemon it starts), so that services the test
 // registers never meet the desktop's or another test's.
 
+#include "support/TimeScale.h"
 #include <QDBusConnection>
 #include <QProcess>
 #include <QString>
@@ -14,15 +15,16 @@ public:
     PrivateSessionBus() {
         m_process.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                         QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-        if (!m_process.waitForStarted(10000)) return;
-        while (!m_process.canReadLine() && m_process.state() == QProcess::Running) m_process.waitForReadyRead(100);
+        if (!m_process.waitForStarted(tessary::test::scaled(10000))) return;
+        while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
+            m_process.waitForReadyRead(tessary::test::scaled(100));
         m_address = QString::fromLatin1(m_process.readLine()).trimmed();
     }
     ~PrivateSessionBus() {
         for (const QString& name : m_names) QDBusConnection::disconnectFromBus(name);
         m_process.terminate();
-        if (!m_process.waitForFinished(5000)) m_process.kill();
-        m_process.waitForFinished(5000);
+        if (!m_process.waitForFinished(tessary::test::scaled(5000))) m_process.kill();
+        m_process.waitForFinished(tessary::test::scaled(5000));
     }
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;

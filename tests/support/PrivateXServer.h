@@ -4,6 +4,7 @@
 // (root resources, settings managers, screen saver timers) and so must not share the run's
 // display with tests running beside them.
 
+#include "support/TimeScale.h"
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -17,16 +18,17 @@ public:
         m_process.start(QStringLiteral("Xvfb"),
                         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("320x240x24")});
-        if (!m_process.waitForStarted(10000)) return;
+        if (!m_process.waitForStarted(tessary::test::scaled(10000))) return;
         // Xvfb writes the number once it accepts connections.
-        while (!m_process.canReadLine() && m_process.state() == QProcess::Running) m_process.waitForReadyRead(100);
+        while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
+            m_process.waitForReadyRead(tessary::test::scaled(100));
         const QString number = QString::fromLatin1(m_process.readLine()).trimmed();
         if (!number.isEmpty()) m_display = QStringLiteral(":") + number;
     }
     ~PrivateXServer() {
         m_process.terminate();
-        if (!m_process.waitForFinished(5000)) m_process.kill();
-        m_process.waitForFinished(5000);
+        if (!m_process.waitForFinished(tessary::test::scaled(5000))) m_process.kill();
+        m_process.waitForFinished(tessary::test::scaled(5000));
     }
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;

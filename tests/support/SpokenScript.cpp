@@ -1,4 +1,5 @@
 #include "support/SpokenScript.h"
+#include "support/TimeScale.h"
 
 #include "platform/media/SoundReader.h"
 
@@ -18,7 +19,9 @@ std::vector<float> fliteSpeech(const QString& voice, const QString& text) {
     QProcess flite;
     flite.start(QStringLiteral("flite"),
                 {QStringLiteral("-voice"), voice, QStringLiteral("-t"), text, QStringLiteral("-o"), wav});
-    if (!flite.waitForFinished(120000) || flite.exitStatus() != QProcess::NormalExit || flite.exitCode() != 0) return {};
+    if (!flite.waitForFinished(tessary::test::scaled(120000)) || flite.exitStatus() != QProcess::NormalExit ||
+        flite.exitCode() != 0)
+        return {};
     SoundReader::Options o;
     o.format = PcmFormat{spokenRate, 1, SampleFormat::float32};
     auto reader = SoundReader::open(wav, o);

@@ -1,4 +1,5 @@
 #include "platform/devices/ScreenStream.h"
+#include "support/TimeScale.h"
 
 #include "platform/devices/X11TestWindow.h"
 
@@ -71,7 +72,7 @@ struct Collector {
     template <class P>
     bool waitFor(P predicate, std::chrono::milliseconds timeout = std::chrono::milliseconds(3000)) {
         std::unique_lock g(lock);
-        return changed.wait_for(g, timeout, [&] { return predicate(); });
+        return changed.wait_for(g, tessary::test::scaled(timeout), [&] { return predicate(); });
     }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/media/FrameGrabber.h"
 #include "platform/media/MovieInfo.h"
+#include "support/TimeScale.h"
 
 #include "MediaFixtures.h"
 
@@ -20,7 +21,7 @@ TEST(MovieWriterCrashSafety, KilledWriterLeavesAPlayableMovie) {
     QProcess writer;
     writer.start(QStringLiteral(TESSARY_CRASH_WRITER), {path});
     ASSERT_TRUE(writer.waitForStarted());
-    ASSERT_TRUE(writer.waitForReadyRead(10000));
+    ASSERT_TRUE(writer.waitForReadyRead(tessary::test::scaled(10000)));
     ASSERT_TRUE(writer.readAllStandardOutput().startsWith("started"));
     QThread::msleep(6000);
     ::kill(pid_t(writer.processId()), SIGKILL);

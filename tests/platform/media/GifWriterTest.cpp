@@ -1,6 +1,7 @@
 // The GIF encoder: the stream's structure, delays, changed rectangles, and frame streams that
 // decode back through FFmpeg and Qt.
 #include "platform/media/GifWriter.h"
+#include "support/TimeScale.h"
 
 #include <QFile>
 #include <QImage>
@@ -113,7 +114,7 @@ std::vector<Bytes> ffmpegFrames(const QString& path, int w, int h) {
     QProcess p;
     p.start(QStringLiteral("ffmpeg"),
             {"-v", "error", "-i", path, "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
-    p.waitForFinished(60000);
+    p.waitForFinished(tessary::test::scaled(60000));
     const QByteArray all = p.readAllStandardOutput();
     std::vector<Bytes> frames;
     const std::size_t size = std::size_t(w) * h * 3;

@@ -1,4 +1,5 @@
 #include "MediaFixtures.h"
+#include "support/TimeScale.h"
 
 #include <QFile>
 #include <QPainter>
@@ -106,7 +107,7 @@ void writeFixture(const QString& path, const FixtureOptions& o) {
 static QByteArray run(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    if (!p.waitForFinished(tessary::test::scaled(60000)) || p.exitCode() != 0) return {};
     return p.readAllStandardOutput();
 }
 

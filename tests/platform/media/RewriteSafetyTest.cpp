@@ -3,6 +3,7 @@
 #include "platform/media/FrameReader.h"
 #include "platform/media/RewriteTempFile.h"
 #include "platform/media/SoundReader.h"
+#include "support/TimeScale.h"
 
 #include "MediaFixtures.h"
 
@@ -85,7 +86,7 @@ TEST(FragmentedMovieFile, AFragmentCutShortIsRemovedAndTheRestReadsToItsEnd) {
     const QString path = dir.filePath("Killed.mp4");
     QProcess writer;
     writer.start(QStringLiteral(TESSARY_CRASH_WRITER), {path});
-    ASSERT_TRUE(writer.waitForReadyRead(10000));
+    ASSERT_TRUE(writer.waitForReadyRead(tessary::test::scaled(10000)));
     QThread::msleep(3500);
     ::kill(pid_t(writer.processId()), SIGKILL);
     ASSERT_TRUE(writer.waitForFinished());

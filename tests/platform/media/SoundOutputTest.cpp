@@ -1,4 +1,5 @@
 #include "platform/media/SoundOutput.h"
+#include "support/TimeScale.h"
 
 #include "MediaFixtures.h"
 
@@ -55,7 +56,7 @@ TEST(SoundOutput, ToneIsHeardOnTheSinkMonitor) {
     QThread::msleep(300);
     output.stop();
     recorder.terminate();
-    recorder.waitForFinished(3000);
+    recorder.waitForFinished(tessary::test::scaled(3000));
     const QByteArray heard = recorder.readAllStandardOutput();
     const auto* pcm = reinterpret_cast<const std::int16_t*>(heard.constData());
     const int n = int(heard.size() / 2);

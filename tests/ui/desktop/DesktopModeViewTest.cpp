@@ -78,7 +78,7 @@ QString saveScreen(const QString& name) {
 bool windowManagerRunning() {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
+    return xprop.waitForFinished(tessary::test::scaled(5000)) && xprop.readAllStandardOutput().contains("window id");
 }
 
 bool isRed(QRgb p) { return qRed(p) > 180 && qGreen(p) < 70 && qBlue(p) < 70; }
@@ -318,7 +318,7 @@ TEST_F(DesktopModeView, AfterARecordingTheWindowComesBackWhereTheUserLeftIt) {
     QProcess move;
     move.start(QStringLiteral("xdotool"),
                {QStringLiteral("windowmove"), QString::number(m_main.winId()), QStringLiteral("700"), QStringLiteral("420")});
-    ASSERT_TRUE(move.waitForFinished(5000));
+    ASSERT_TRUE(move.waitForFinished(tessary::test::scaled(5000)));
     ASSERT_TRUE(waitFor([&] { return m_main.framePosition() != start; }, 5000)) << "the window did not move";
     QTest::qWait(300);
     const QPoint moved = m_main.framePosition();
