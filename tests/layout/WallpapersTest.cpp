@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,9 +32,35 @@ void writePicture(const QString& path, QColor color = Qt::red, QSize size = {64,
 }
 
 QImage waitFor(QFuture<QImage> future) {
-    EXPECT_TRUE(test::waitUntil([&] { return future.isFinished(); }));
+    EXPECT_TRUE(test::waitUntil("a thumbnail", [&] { return future.isFinished(); }));
     return future.isFinished() ? future.result() : QImage();
 }
+
+// Holds every thread of the global pool until released (or destroyed), so that work queued
+// meanwhile is known not to have run, whatever the machine's speed.
+class HeldPool {
+public:
+    HeldPool() : m_threads(QThreadPool::globalInstance()->maxThreadCount()) {
+        for (int i = 0; i < m_threads; ++i)
+            QThreadPool::globalInstance()->start([this] {
+                ++m_holding;
+                m_gate.acquire();
+            });
+    }
+    ~HeldPool() { release(); }
+    // Whether every thread of the pool is held.
+    bool holding() const { return m_holding.load() == m_threads; }
+    void release() {
+        if (!m_released) m_gate.release(m_threads);
+        m_released = true;
+    }
+
+private:
+    const int m_threads;
+    std::atomic<int> m_holding{0};
+    QSemaphore m_gate;
+    bool m_released = false;
+};
 
 TEST(Wallpapers, GeneratedCollectionIsStudioOneToTwelveInRecipeOrder) {
     const auto& items = Wallpapers::tessary();
@@ -224,9 +253,14 @@ TEST(Wallpapers, ThumbnailsAreMadeOnceAndMissingOnesAreTriedAgain) {
     EXPECT_EQ(made.size(), QSize(240, 120));
 
     // Another owner keeps its own: nothing is shared through the process.
+    // Its request waits for a worker (held here), where one taken from a shared cache would be
+    // ready at once.
     WallpaperThumbnails other;
+    HeldPool pool;
+    ASSERT_TRUE(test::poll([&] { return pool.holding(); })) << "every worker of the pool held";
     auto own = other.thumbnail("tessary:2");
-    EXPECT_FALSE(own.isFinished());
+    EXPECT_FALSE(own.isFinished()) << "the other owner's thumbnail came from a shared cache";
+    pool.release();
     EXPECT_EQ(waitFor(own), generated);
 }
 
