@@ -8,7 +8,9 @@
 // - PlayEdit: 60 s of a 1080 x 1920 recording at 30 fps, edited to [0, 20] at 1x, [20, 40] at
 //   2x, [40, 60] at 1x, played through the edit player (sound into the default output) from
 //   start to end: late (dropped) frames (target 0), frames shown, and processor seconds used
-//   per second of playback (all threads of the process).
+//   per second of playback (all threads of the process); the farthest a shown picture was from
+//   the sound clock (target: within a frame period plus 40 ms), and the player's time
+//   callbacks a second of playback (target: about 20).
 // - PlayTransitions: 20.4 s of the same recording with a 0.7 s transition of every kind, one
 //   every 1.2 s, played through the edit player with the edit's own frame function (the
 //   preview's path: decoding, the per-frame renderer, the transitions) from start to end. Per
@@ -216,10 +218,22 @@ void PlayEdit(benchmark::State& state) {
             state.SkipWithError("player refused the composition");
             return;
         }
+        double worst = 0;
+        long periodic = 0;
+        QObject::connect(&player, &EditPlayer::frameChanged, [&] {
+            if (player.status() != PlaybackStatus::playing) return;
+            worst = std::max(worst, std::abs(player.currentTime().seconds() - player.currentFrameTime().seconds()));
+        });
+        QObject::connect(&player, &EditPlayer::periodicTime, [&] { ++periodic; });
         double cpu0 = 0;
-        const double seconds = playFromStartToEnd(player, edit->composition->duration(),
-                                                  [&] { cpu0 = bench::processCpuSeconds(); });
+        const double seconds = playFromStartToEnd(player, edit->composition->duration(), [&] {
+            cpu0 = bench::processCpuSeconds();
+            worst = 0;
+            periodic = 0;
+        });
         state.SetIterationTime(seconds);
+        state.counters["worst_picture_to_sound_ms"] = worst * 1000;
+        state.counters["time_callbacks_per_s"] = double(periodic) / seconds;
         state.counters["late_frames"] = double(player.droppedFrames());
         state.counters["shown_frames"] = double(player.shownFrames());
         state.counters["cpu_s_per_s"] = (bench::processCpuSeconds() - cpu0) / seconds;

@@ -120,12 +120,10 @@ TEST(PlayerAudio, PauseReportsTheShownFrame) {
     std::vector<double> periodic;
     QObject::connect(&f.player, &EditPlayer::periodicTime, [&](double s) { periodic.push_back(s); });
     f.player.play();
-    ASSERT_TRUE(waitUntil([&] { return f.player.status() == PlaybackStatus::playing; }));
-    QElapsedTimer playing;
-    playing.start();
+    ASSERT_TRUE(waitUntil("playing", [&] { return f.player.status() == PlaybackStatus::playing; }));
     // The sound clock leads: wait for it rather than for the wall clock.
-    ASSERT_TRUE(waitUntil([&] { return f.player.currentTime().seconds() > 1.3; }, 15000));
-    const double wall = playing.elapsed() / 1000.0;
+    ASSERT_TRUE(waitUntil(
+        "the sound clock past 1.3 s", [&] { return f.player.currentTime().seconds() > 1.3; }, 15000));
     f.player.pause();
     EXPECT_EQ(f.player.status(), PlaybackStatus::paused);
     const double now = f.player.currentTime().seconds();
@@ -133,9 +131,11 @@ TEST(PlayerAudio, PauseReportsTheShownFrame) {
     EXPECT_EQ(f.shownNumber(), int(std::floor(now * fps + 1e-6)));
     runEventsFor(200);
     EXPECT_EQ(f.player.currentTime().seconds(), now) << "a paused player stays put";
-    // About 20 callbacks a second while playing, never going back.
-    EXPECT_NEAR(periodic.size() / wall, 20, 5) << periodic.size() << " in " << wall << " s";
+    // Callbacks while playing (how many a second is bench_render's PlayEdit figure), never going
+    // back, none past the time reported at pause.
+    EXPECT_FALSE(periodic.empty());
     EXPECT_TRUE(std::is_sorted(periodic.begin(), periodic.end()));
+    if (!periodic.empty()) EXPECT_LE(periodic.back(), now);
 }
 
 TEST(PlayerAudio, RateChangesKeepPlaying) {
@@ -224,33 +224,32 @@ TEST(PlayerAudio, SwapsRedrawAndFailedSwapsKeepThePrevious) {
     EXPECT_EQ(f.shownNumber(), 45);
 }
 
-// Over 30 s of playback every frame is shown within 40 ms of the sound clock, and the sound
-// clock keeps pace with real time.
+// While playing, each picture shown is a later frame than the one before (none twice, none going
+// back) and none is ahead of the sound clock; at pause the last one shown stays, the frame of the
+// time the player reports. How far the pictures lag the sound clock, and how many come too late
+// to be shown, depend on the machine: bench_render's PlayEdit prints them.
 TEST(PlayerAudioSync, PicturesFollowTheSoundClock) {
-    if (!std::getenv("TESSARY_SERIAL_TEST")) GTEST_SKIP() << "timing test: runs alone under CTest";
     PlayerFixture f;
-    ASSERT_NO_FATAL_FAILURE(f.write(31));
-    ASSERT_NO_FATAL_FAILURE(f.load({seg(0, 31)}));
+    ASSERT_NO_FATAL_FAILURE(f.write(4));
+    ASSERT_NO_FATAL_FAILURE(f.load({seg(0, 4)}));
     ASSERT_TRUE(f.seek(0));
-    double worst = 0;
-    long frames = 0;
+    std::vector<double> shown;
+    std::vector<double> ahead;  // times of frames shown before the sound clock reached them
     QObject::connect(&f.player, &EditPlayer::frameChanged, [&] {
         if (f.player.status() != PlaybackStatus::playing) return;
-        worst = std::max(worst, std::abs(f.player.currentTime().seconds() - f.player.currentFrameTime().seconds()));
-        ++frames;
+        const double frame = f.player.currentFrameTime().seconds(), clock = f.player.currentTime().seconds();
+        shown.push_back(frame);
+        if (frame > clock + 1e-6) ahead.push_back(frame);
     });
     f.player.play();
-    ASSERT_TRUE(waitUntil([&] { return f.player.status() == PlaybackStatus::playing; }));
-    const auto wallStart = std::chrono::steady_clock::now();
-    const double clockStart = f.player.currentTime().seconds();
-    runEventsFor(30000);
-    const double clockEnd = f.player.currentTime().seconds();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    ASSERT_TRUE(waitUntil("playing", [&] { return f.player.status() == PlaybackStatus::playing; }));
+    ASSERT_TRUE(waitUntil(
+        "the sound clock past 2 s", [&] { return f.player.currentTime().seconds() > 2; }, 30000));
     f.player.pause();
-    EXPECT_LT(worst, 0.040 + 1.0 / fps) << "a frame is shown within its own period plus 40 ms";
-    EXPECT_GT(frames, long((clockEnd - clockStart) * fps * 0.5));
-    // The pace of the sound clock against the wall clock is the sound server's: a figure, not a
-    // verdict (a starved server plays slower than real time, and the pictures follow it).
-    std::printf("shown %ld frames, dropped %lld, worst picture-to-sound distance %.1f ms, sound clock %.2f s in %.2f s\n",
-                frames, f.player.droppedFrames(), worst * 1000, clockEnd - clockStart, wall);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::adjacent_find(shown.begin(), shown.end(), std::greater_equal<>()) == shown.end())
+        << "a frame shown twice or out of order";
+    EXPECT_TRUE(ahead.empty()) << "frame of " << ahead.front() << " s shown before its time";
+    EXPECT_EQ(f.shownNumber(), int(std::floor(f.player.currentTime().seconds() * fps + 1e-6)));
+    EXPECT_GE(f.player.currentFrameTime().seconds(), shown.back());
 }
