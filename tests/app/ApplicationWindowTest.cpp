@@ -13,7 +13,9 @@
 #include "editor/PlaybackClock.h"
 #include "layout/OutputSettings.h"
 #include "support/MediaProbe.h"
+
 #include "support/QtPrinting.h"
+#include <cstdio>
 
 #include <QDirIterator>
 #include <QJSValue>
@@ -227,10 +229,20 @@ TEST_F(ApplicationWindowTest, TheDesktopTabAndCtrl3OpenTheLauncherWhoseRecording
     QQuickItem* pages = item("paneTabs");
     ASSERT_TRUE(pages);
     ASSERT_TRUE(test::waitUntilSettled(pages)) << "the inspector pane did not come to rest";
-    QTest::mouseClick(&window(), Qt::LeftButton, {},
-                      pages->mapToScene({pages->width() * 5 / 6, pages->height() / 2}).toPoint());
-    ASSERT_TRUE(test::waitUntil([&] { return item("hideSensitive") && item("hideFaces"); }))
-        << "no privacy section in the editor of a desktop recording";
+    // A click that lands while the pane's last frame is still on its way can be lost on a busy
+    // machine: as a person would, click the tab again until it shows selected.
+    const auto privacyTabSelected = [&] { return pages->property("selection").toInt() == 2; };
+    int clicks = 0;
+    ASSERT_TRUE(test::waitUntil("the Privacy tab selected", [&] {
+        if (privacyTabSelected()) return true;
+        QTest::mouseClick(&window(), Qt::LeftButton, {},
+                          pages->mapToScene({pages->width() * 5 / 6, pages->height() / 2}).toPoint());
+        ++clicks;
+        return test::waitUntil(privacyTabSelected, 1000);
+    }));
+    if (clicks > 1) std::printf("the Privacy tab took %d clicks\n", clicks);
+    ASSERT_TRUE(test::waitUntil("the privacy section of a desktop recording's editor",
+                                [&] { return item("hideSensitive") && item("hideFaces"); }));
     shoot("ApplicationDesktop-6-privacy");
 }
 
