@@ -79,9 +79,14 @@ TEST(FilmstripTimingTest, ACancelledLoadPublishesNothingAndLeavesANewerLoadAlone
     runEventsFor(60);
     library.cancelFilmstrip(movie);
     library.loadFilmstrip(movie, false);
-    runEventsFor(90);  // 150 ms: the first wait is over, the second is still running
-    EXPECT_TRUE(library.isLoadingFilmstrip(movie));
-    ASSERT_TRUE(waitUntil([&] { return pictures->filmstrips().contains(movie); }));
+    // Until the strip is there, the second load stays listed (whenever the first wait ends).
+    bool entryLost = false;
+    ASSERT_TRUE(waitUntil("the second load's strip", [&] {
+        const bool there = pictures->filmstrips().contains(movie);
+        if (!there && !library.isLoadingFilmstrip(movie)) entryLost = true;
+        return there;
+    }));
+    EXPECT_FALSE(entryLost) << "the second load's entry went before its strip came";
     EXPECT_FALSE(library.isLoadingFilmstrip(movie));
     EXPECT_EQ(pictures->filmstripLength(movie), 16);
 }

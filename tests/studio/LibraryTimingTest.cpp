@@ -17,14 +17,17 @@ TEST(LibraryTimingTest, ABurstOfIndexChangesIsWrittenOnce2sAfterTheLast) {
     TempLibraryFolder f;
     Library library(Library::Options{f.folder, f.cache, {}});
     const QString index = LibraryIndex::filePath(f.folder);
+    // Ten calls over a second. The clock restarts before each call, so that it never reads less
+    // than the time since the last one (timers never fire early, however busy the machine).
+    QElapsedTimer sinceLastCall;
     for (int i = 0; i < 10; ++i) {
+        sinceLastCall.start();
         library.saveIndexSoon();
         runEventsFor(100);
     }
-    // Ten calls over a second. Any write before the last call's delay would show by now.
-    runEventsFor(1700);
-    EXPECT_FALSE(QFileInfo::exists(index));
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(index); }, 1500));
+    ASSERT_TRUE(waitUntil(
+        "the index written", [&] { return QFileInfo::exists(index); }, 10000));
+    EXPECT_GE(sinceLastCall.elapsed(), 2000) << "written before the last call's delay was over";
     EXPECT_TRUE(LibraryIndex::read(f.folder).isEmpty());
 }
 
