@@ -7,6 +7,10 @@
 // - DecodeFullHd: a 1920x1080 H.264 file decoded into our picture type, frames per second.
 // - WriteOneMinute: the resident memory while writing 60 s, at 10 s and at its peak (flat when
 //   the queues are bounded), with heap allocations per frame.
+// - AppendToABusyEncoder: 120 Full-HD frames at 20 Mbit/s (with 7 sound buffers each) handed to a
+//   real-time writer with a queue of 3 frames as fast as the caller can: the longest append in
+//   milliseconds (target: under 50, the writer never waits for its encoder) and the frames it
+//   took.
 // Options: --output=PATH keeps the 10 s movie at PATH (an existing file there is replaced).
 // Run under `taskset -c 0,1` for the two-core figure. On a busy machine the CPU milliseconds per
 // frame (all threads) are the steadier comparison.
@@ -293,6 +297,45 @@ void WriteOneMinute(benchmark::State& state) {
     state.counters["allocations/frame"] = double(allocations) / (frames - 10 * fps);
 }
 BENCHMARK(WriteOneMinute)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+void AppendToABusyEncoder(benchmark::State& state) {
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        MovieWriterSettings s;
+        s.path = dir.filePath("Busy.mp4");
+        s.video = VideoSettings{VideoCodec::h264, 1920, 1080, 30, 20'000'000, 0, 60};
+        s.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 128000}};
+        s.realTime = true;
+        s.videoQueueCapacity = 3;
+        s.audioQueueCapacity = 4;
+        MovieWriter writer(s);
+        if (!writer.start()) {
+            state.SkipWithError("the writer did not start");
+            return;
+        }
+        writer.startSession(MediaTime::zero(30));
+        Frame frame = Frame::allocate(1920, 1080);
+        frame.image().fill(Qt::darkCyan);
+        const std::vector<float> sound(480, 0.1f);
+        int accepted = 0;
+        double longestMs = 0;
+        for (int i = 0; i < 120; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            if (writer.appendVideo(frame, MediaTime{i, 30})) ++accepted;
+            for (int k = 0; k < 7; ++k)
+                writer.appendAudio(0, PcmView{{48000, 1, SampleFormat::float32},
+                                              reinterpret_cast<const std::uint8_t*>(sound.data()),
+                                              480,
+                                              MediaTime{std::int64_t(i) * 1600 + k * 480, 48000}});
+            longestMs = std::max(longestMs,
+                                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        writer.finishAndWait();
+        state.counters["longest_append_ms"] = longestMs;
+        state.counters["frames_taken"] = accepted;
+    }
+}
+BENCHMARK(AppendToABusyEncoder)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

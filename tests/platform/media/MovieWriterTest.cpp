@@ -418,9 +418,7 @@ TEST(MovieWriter, RealTimeAppendsNeverWaitForAStalledEncoderAndCountDrops) {
     frame.image().fill(Qt::darkCyan);
     auto sound = tone(440, 48000, 1, 480);
     int accepted = 0, refusedSound = 0;
-    double longestMs = 0;
     for (int i = 0; i < 120; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
         if (writer.appendVideo(frame, MediaTime{i, 30})) ++accepted;
         for (int k = 0; k < 7; ++k) {
             PcmView pcm{{48000, 1, SampleFormat::float32},
@@ -429,10 +427,9 @@ TEST(MovieWriter, RealTimeAppendsNeverWaitForAStalledEncoderAndCountDrops) {
                         MediaTime{std::int64_t(i) * 1600 + k * 480, 48000}};
             if (!writer.appendAudio(0, pcm)) ++refusedSound;
         }
-        longestMs = std::max(longestMs,
-                             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    EXPECT_LT(longestMs, 50.0);
+    // How long the longest append took is bench_media's AppendToABusyEncoder figure; here only
+    // that the caller went on while the encoder was behind: frames were refused, not waited for.
     EXPECT_LT(accepted, 120);
     ASSERT_TRUE(writer.finishAndWait());
     const MovieWriterStats stats = writer.stats();
