@@ -3,7 +3,7 @@
 #include "platform/media/FrameReader.h"
 #include "platform/media/RewriteTempFile.h"
 #include "platform/media/SoundReader.h"
-#include "support/TimeScale.h"
+#include "support/EventWait.h"
 
 #include "MediaFixtures.h"
 
@@ -87,9 +87,17 @@ TEST(FragmentedMovieFile, AFragmentCutShortIsRemovedAndTheRestReadsToItsEnd) {
     QProcess writer;
     writer.start(QStringLiteral(TESSARY_CRASH_WRITER), {path});
     ASSERT_TRUE(writer.waitForReadyRead(tessary::test::scaled(10000)));
-    QThread::msleep(3500);
+    // Killed once 3 s of the movie (several fragments) are on disk, however long that took.
+    const bool reached = tessary::test::poll(
+        [&] {
+            const Json probe = ffprobe(path);
+            return !probe.is_null() && probe.contains("format") && probe["format"].contains("duration") &&
+                   std::stod(probe["format"]["duration"].get<std::string>()) >= 3.0;
+        },
+        std::chrono::seconds(60));
     ::kill(pid_t(writer.processId()), SIGKILL);
     ASSERT_TRUE(writer.waitForFinished());
+    ASSERT_TRUE(reached) << "waited for 3 s of the movie on disk";
 
     // As a full disk leaves it: the last fragment's media only partly written.
     auto whole = FragmentedMovieFile::completeLength(path);

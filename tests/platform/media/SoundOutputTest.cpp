@@ -36,7 +36,7 @@ TEST(SoundOutput, ToneIsHeardOnTheSinkMonitor) {
     clock.start();
     double lastPlayed = 0;
     bool clockMoved = false;
-    while (written < total && clock.elapsed() < 5000) {
+    while (written < total && clock.elapsed() < tessary::test::scaled(5000)) {
         written += output.write(samples.data() + written, total - written);
         QCoreApplication::processEvents();
         QThread::msleep(10);
@@ -47,7 +47,7 @@ TEST(SoundOutput, ToneIsHeardOnTheSinkMonitor) {
         lastPlayed = played;
     }
     ASSERT_EQ(written, total);
-    while (output.queuedSeconds() > 0.01 && clock.elapsed() < 6000) {
+    while (output.queuedSeconds() > 0.01 && clock.elapsed() < tessary::test::scaled(6000)) {
         QCoreApplication::processEvents();
         QThread::msleep(10);
     }
