@@ -213,8 +213,12 @@ TEST(CameraSourceMicrophone, SineSourceGivesItsLevelAndMonoBuffers) {
     EXPECT_EQ(source.microphoneLevel(), -160.0f);
     source.configure(std::nullopt, std::string("tessary_sine"));
     source.start();
-    ASSERT_TRUE(poll([&] { return source.microphoneLevel() > -20; }));
-    std::this_thread::sleep_for(200ms);
+    // The level settles at the tone's (-9.03 dBFS) after a few buffers.
+    ASSERT_TRUE(poll([&] {
+        std::lock_guard g(lock);
+        return buffers > 3 && std::abs(source.microphoneLevel() + 9.03) <= 1.0;
+    })) << "waited for the tone's level, at "
+        << source.microphoneLevel();
     EXPECT_NEAR(source.microphoneLevel(), -9.03, 1.0);
     {
         std::lock_guard g(lock);
