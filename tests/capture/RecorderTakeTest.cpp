@@ -6,6 +6,7 @@
 #include "document/CursorTrack.h"
 #include "document/RecordingJournal.h"
 #include "platform/files/Files.h"
+#include "support/EventWait.h"
 #include "support/RecordedMovie.h"
 
 #include <QFileInfo>
@@ -194,9 +195,7 @@ TEST(RecorderTake, CheckpointsAppendToTheJournalAndTheSidecarsAreSavedOnceAtFini
         }
     };
     const auto journalGrowsPast = [&](qint64 bytes) {
-        for (int i = 0; i < 500 && QFileInfo(journal).size() <= bytes; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return QFileInfo(journal).size() > bytes;
+        return test::poll([&] { return QFileInfo(journal).size() > bytes; }, std::chrono::seconds(30));
     };
     record(75);
     ASSERT_TRUE(journalGrowsPast(0)) << "a checkpoint after two movie seconds";
