@@ -8,6 +8,8 @@
 // own as well: the sources it adds, the default it sets and the sound it plays never reach the
 // tests running beside it. A run in which every test skipped exits with 77, which CTest reports as
 // skipped.
+#include "support/TimeScale.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -141,6 +143,8 @@ int main(int argc, char** argv) {
         QGuiApplication app(argc, argv);
         QGuiApplication::setApplicationName(QStringLiteral("brimvo-studio-tests"));
         ::testing::InitGoogleTest(&argc, argv);
+        // Every time limit of the tests is lengthened by this factor (support/TimeScale.h).
+        std::fprintf(stderr, "TestMain: time limits scaled by %.1f\n", tessary::test::timeScale());
         result = RUN_ALL_TESTS();
         // A run whose every test skipped itself (a device or session this machine lacks) says so to
         // CTest by its exit status (SKIP_RETURN_CODE), unlike one where any test passed or failed.
