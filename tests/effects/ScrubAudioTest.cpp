@@ -182,7 +182,7 @@ TEST(ScrubAudio, SnippetsAreHeardAtTheScrubbedPositions) {
 
     // Forwards through second 4, then backwards through second 1; a chunk that straddles two
     // snippets may read as a neighbouring pitch. How much of each drag's 0.6 s is heard depends on
-    // the machine and the sound server.
+    // the machine and the sound server (bench_effects_sound prints it: ScrubDrag).
     ASSERT_FALSE(d.empty()) << classes;
     double sum4 = 0, sum1 = 0;
     int n4 = 0, n1 = 0;
