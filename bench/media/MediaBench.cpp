@@ -317,22 +317,27 @@ void AppendToABusyEncoder(benchmark::State& state) {
         Frame frame = Frame::allocate(1920, 1080);
         frame.image().fill(Qt::darkCyan);
         const std::vector<float> sound(480, 0.1f);
-        int accepted = 0;
+        int accepted = 0, refusedSound = 0;
         double longestMs = 0;
         for (int i = 0; i < 120; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
             if (writer.appendVideo(frame, MediaTime{i, 30})) ++accepted;
             for (int k = 0; k < 7; ++k)
-                writer.appendAudio(0, PcmView{{48000, 1, SampleFormat::float32},
-                                              reinterpret_cast<const std::uint8_t*>(sound.data()),
-                                              480,
-                                              MediaTime{std::int64_t(i) * 1600 + k * 480, 48000}});
+                if (!writer.appendAudio(0, PcmView{{48000, 1, SampleFormat::float32},
+                                                   reinterpret_cast<const std::uint8_t*>(sound.data()),
+                                                   480,
+                                                   MediaTime{std::int64_t(i) * 1600 + k * 480, 48000}}))
+                    ++refusedSound;
             longestMs = std::max(longestMs,
                                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
-        writer.finishAndWait();
+        if (!writer.finishAndWait()) {
+            state.SkipWithError("the movie was not finished");
+            return;
+        }
         state.counters["longest_append_ms"] = longestMs;
         state.counters["frames_taken"] = accepted;
+        state.counters["sound_refused"] = refusedSound;
     }
 }
 BENCHMARK(AppendToABusyEncoder)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
