@@ -134,7 +134,7 @@ TEST(EditStore, AVersionWrittenByAnotherEditorIsKeptAside) {
 
     EditDocument cut(10);
     cut.split(5);
-    cut.segments.erase(cut.segments.begin());
+    cut.segments.front().removed = true;
     auto one = EditStore::save(cut, rec.movie, first);
     ASSERT_TRUE(one);
     EXPECT_FALSE(one->keptAside);  // nobody else wrote meanwhile
