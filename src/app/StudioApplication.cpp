@@ -8,8 +8,10 @@
 #include "app/SettingsMigration.h"
 #include "app/UpdaterEnvironment.h"
 #include "capture/CaptureEngine.h"
+#include "layout/AppFolders.h"
 #include "platform/desktop/ScreenSaverInhibitor.h"
 #include "platform/devices/ScreenStream.h"
+#include "platform/files/Files.h"
 #include "platform/settings/Settings.h"
 #include "studio/Library.h"
 #include "studio/LiveEditorHost.h"
@@ -17,6 +19,7 @@
 #include "studio/PresetStore.h"
 #include "studio/StudioModel.h"
 #include "studio/StudioScheduler.h"
+#include "studio/ThumbnailCache.h"
 #include "ui/desktop/DesktopLauncher.h"
 #include "ui/desktop/RecordingHUD.h"
 #include "ui/editor/ExportSheetModel.h"
@@ -55,6 +58,16 @@ MainWindowModel::Views availableViews(const Library& library) {
     return views;
 }
 
+// A save killed in the middle of its write leaves its hidden temporary beside the file it was
+// replacing. The ones no running save claims go from the folders the application saves into:
+// the settings', the recordings' with their edits and the library's index, the pictures'.
+void removeAbandonedSaves(const Settings& settings) {
+    const QString recordings = AppFolders::movies();
+    const QString folders[] = {files::parentFolder(settings.filePath()), recordings,
+                               files::appendingPathComponent(recordings, QStringLiteral(".edits")), ThumbnailCache::folder()};
+    for (const QString& folder : folders) files::removeAbandonedTemporaries(folder);
+}
+
 }  // namespace
 
 StudioApplication::StudioApplication(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings) {}
@@ -67,6 +80,8 @@ std::unique_ptr<StudioApplication> StudioApplication::launch(Settings& settings)
     // Fusion takes the window's fixed dark palette whatever the desktop's theme says.
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
 
+    // Before anything here saves a file.
+    removeAbandonedSaves(settings);
     // Before anything reads a setting.
     SettingsMigration::run(settings, SettingsMigration::formerFilePath());
 

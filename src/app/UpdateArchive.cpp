@@ -41,9 +41,11 @@ using Links = QHash<QString, QString>;
 constexpr int maxLinkHops = 40;
 
 // Where `path` (relative to the folder) leads once the links in `links` are followed, as the
-// folder-relative components of the place it names; none when it leaves the folder on the way
-// or loops. The last component is followed only when `followLast`: an entry made at a path
-// replaces nothing there, so only the folders leading to it are followed.
+// folder-relative components of the place it names; none when it leaves its top folder on the
+// way (the application folder is one of them, and it is installed under another name, so even a
+// link back into it through its parent would point elsewhere), or loops. A link at the top
+// lies in no such folder. The last component is followed only when `followLast`: an entry made
+// at a path replaces nothing there, so only the folders leading to it are followed.
 std::optional<QStringList> resolvedPlace(const QString& path, const Links& links, bool followLast) {
     QStringList at;
     QStringList rest = path.split(u'/', Qt::SkipEmptyParts);
@@ -52,7 +54,7 @@ std::optional<QStringList> resolvedPlace(const QString& path, const Links& links
         const QString part = rest.takeFirst();
         if (part == u'.') continue;
         if (part == QStringLiteral("..")) {
-            if (at.isEmpty()) return std::nullopt;
+            if (at.size() <= 1) return std::nullopt;
             at.removeLast();
             continue;
         }
@@ -60,7 +62,7 @@ std::optional<QStringList> resolvedPlace(const QString& path, const Links& links
         if (rest.isEmpty() && !followLast) break;
         const auto link = links.constFind(at.join(u'/'));
         if (link == links.cend()) continue;
-        if (++hops > maxLinkHops || link->isEmpty() || link->startsWith(u'/')) return std::nullopt;
+        if (at.size() <= 1 || ++hops > maxLinkHops || link->isEmpty() || link->startsWith(u'/')) return std::nullopt;
         // The link's target is read from the folder that holds the link.
         at.removeLast();
         rest = link->split(u'/', Qt::SkipEmptyParts) + rest;

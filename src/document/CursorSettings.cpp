@@ -1,5 +1,7 @@
 #include "document/CursorSettings.h"
 
+#include <algorithm>
+
 namespace tessary {
 
 namespace {
@@ -62,7 +64,7 @@ Json toJson(const CursorSettings& s) {
 void fromJson(const Json& json, CursorSettings& s) {
     JsonObjectReader r(json);
     const CursorSettings d;
-    s.size = r.value("size", d.size);
+    s.size = std::clamp(r.value("size", d.size), minimumCursorSize, maximumCursorSize);
     s.style = r.value("style", d.style);
     s.alwaysPointer = r.value("alwaysPointer", d.alwaysPointer);
     s.smooth = r.value("smooth", d.smooth);

@@ -58,6 +58,9 @@ std::string_view title(CursorStyle style);
 inline std::string_view rawValue(CursorStyle style) { return enumName(style); }
 inline std::string_view rawValue(ClickEffect effect) { return enumName(effect); }
 
+// The pointer sizes the cursor pane offers; a stored size outside reads as the nearest end.
+inline constexpr double minimumCursorSize = 0.5, maximumCursorSize = 4;
+
 // How the recorded pointer is shown in an edit. The defaults are the settings of an edit that
 // stores none.
 struct CursorSettings {

@@ -118,6 +118,13 @@ void fromJson(const Json& json, EditDocument& d) {
     d.segments = r.required<std::vector<Segment>>("segments");
     // Every time map walks the segments; an edit of nothing has no output to map.
     if (d.segments.empty()) throwJson(JsonError::Kind::invalidValue, "an edit needs at least one segment", "segments");
+    // The time maps walk the recording from its start through segments that join up; the edits
+    // keep both exactly.
+    if (d.segments.front().start != 0)
+        throwJson(JsonError::Kind::invalidValue, "the first segment must start at the recording's start", "segments");
+    for (std::size_t i = 1; i < d.segments.size(); ++i)
+        if (d.segments[i].start != d.segments[i - 1].end)
+            throwJson(JsonError::Kind::invalidValue, "a segment must start where the one before it ends", "segments");
     // Selections, transitions and commands find a segment by its id.
     std::unordered_set<Uuid> ids;
     ids.reserve(d.segments.size());

@@ -1,6 +1,7 @@
 #include "document/SidecarFile.h"
 
 #include "document/DocumentLog.h"
+#include "document/RecordingJournal.h"
 #include "platform/files/FileNames.h"
 #include "platform/files/Files.h"
 
@@ -77,8 +78,25 @@ QString noticeText(const DocumentError& error) {
 QString fittingMoviePath(const QString& moviePath) {
     const QString folder = files::parentFolder(moviePath);
     const QString name = files::fileName(moviePath);
-    const QString fitting = files::shortenedName(name, files::maxNameBytes(folder) - sidecarSuffixRoom);
-    return fitting == name ? moviePath : files::appendingPathComponent(folder, fitting);
+    const int room = files::maxNameBytes(folder) - sidecarSuffixRoom;
+    const QString fitting = files::shortenedName(name, room);
+    if (fitting == name) return moviePath;
+    // Names that differ only past the cut shorten to one name; a recording that has it already
+    // (its movie, or the journal of a take that starts) must not be refused or taken over.
+    const auto taken = [](const QString& path) {
+        return QFileInfo::exists(path) || QFileInfo(path).isSymLink() ||
+               QFileInfo::exists(files::sidecarPath(path, RecordingJournal::suffix));
+    };
+    QString path = files::appendingPathComponent(folder, fitting);
+    const QString extension = files::pathExtension(name);
+    const QString tail = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
+    for (int n = 2; taken(path); ++n) {
+        const QString number = QStringLiteral(" (%1)").arg(n);
+        const QString shorter = files::shortenedName(name, room - int(number.toUtf8().size()));
+        path = files::appendingPathComponent(folder, shorter.endsWith(tail) ? shorter.chopped(tail.size()) + number + tail
+                                                                            : shorter + number);
+    }
+    return path;
 }
 
 Result<QByteArray, DocumentError> readBytes(const QString& moviePath, std::string_view suffix) {

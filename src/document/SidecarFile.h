@@ -37,7 +37,9 @@ Result<QByteArray, DocumentError> readBytes(const QString& moviePath, std::strin
 // and hidden temporary names shorten themselves.)
 inline constexpr int sidecarSuffixRoom = 20;
 // The movie's path with its file name shortened (files::shortenedName) so that the name of every
-// sidecar made from it fits the file system of its folder; unchanged when they already fit.
+// sidecar made from it fits the file system of its folder; unchanged when they already fit. A
+// shortened name that another recording has (its movie, or its journal) is numbered " (2)",
+// " (3)", ... before the extension, shortened further to make room.
 // Choosing a recording's or an export's name goes through this, before anything is written.
 QString fittingMoviePath(const QString& moviePath);
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace tessary {
 
 namespace {
@@ -46,7 +48,7 @@ void fromJson(const Json& json, DividerSettings& d) {
     JsonObjectReader r(json);
     d.style = r.required<DividerStyle>("style");
     d.lineColor = r.required<RGBA>("lineColor");
-    d.lineThickness = r.required<double>("lineThickness");
+    d.lineThickness = std::clamp(r.required<double>("lineThickness"), minimumLineThickness, maximumLineThickness);
     d.shadowSize = r.required<double>("shadowSize");
     d.shadowOpacity = r.optional<double>("shadowOpacity");
     d.labelText = r.required<std::string>("labelText");

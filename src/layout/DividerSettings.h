@@ -21,6 +21,9 @@ TESSARY_JSON_ENUM(DividerStyle, {
 
 std::span<const DividerStyle> allDividerStyles();
 
+// The line thicknesses the divider section offers; a stored one outside reads as the nearest end.
+inline constexpr double minimumLineThickness = 2, maximumLineThickness = 120;
+
 // The seam decoration of a dual edit. The defaults are what an edit without one uses.
 struct DividerSettings {
     DividerStyle style = DividerStyle::none;

@@ -1,5 +1,7 @@
 #include "layout/SceneRegion.h"
 
+#include <algorithm>
+
 namespace tessary {
 
 namespace {
@@ -40,6 +42,10 @@ void fromJson(const Json& json, SceneRegion& region) {
     region.transition = r.optional<double>("transition");
     region.corner = r.optional<BubbleCorner>("corner");
     region.size = r.optional<double>("size");
+    if (region.size && region.kind == SceneKind::bubble)
+        region.size = std::clamp(*region.size, minimumBubbleSize, maximumBubbleSize);
+    else if (region.size && region.kind == SceneKind::presenter)
+        region.size = std::clamp(*region.size, minimumPresenterSize, maximumPresenterSize);
     region.cameraFirst = r.optional<bool>("cameraFirst");
     region.framed = r.optional<bool>("framed");
     region.ratio = r.optional<SplitRatio>("ratio");

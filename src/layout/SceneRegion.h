@@ -36,6 +36,11 @@ TESSARY_JSON_ENUM(TiltDirection, {
 std::span<const SceneKind> allSceneKinds();
 std::span<const TiltDirection> allTiltDirections();
 
+// The sizes the scene section offers: a bubble's camera size and a presenter's screen card
+// width. A stored size of those kinds outside its range reads as the nearest end.
+inline constexpr double minimumBubbleSize = 0.14, maximumBubbleSize = 0.45;
+inline constexpr double minimumPresenterSize = 0.3, maximumPresenterSize = 0.7;
+
 // A stretch of a desktop recording (source seconds, both ends included) with its own
 // arrangement of screen and camera. Stored as an element of the edit document's "scenes".
 // Which kind reads which optional field, and what an absent one means, is the scene

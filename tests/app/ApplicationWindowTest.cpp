@@ -12,6 +12,8 @@
 #include "editor/EditorModel.h"
 #include "editor/PlaybackClock.h"
 #include "layout/OutputSettings.h"
+#include "studio/ThumbnailCache.h"
+#include "support/HeldSave.h"
 #include "support/MediaProbe.h"
 
 #include "support/QtPrinting.h"
@@ -244,6 +246,31 @@ TEST_F(ApplicationWindowTest, TheDesktopTabAndCtrl3OpenTheLauncherWhoseRecording
     ASSERT_TRUE(test::waitUntil("the privacy section of a desktop recording's editor",
                                 [&] { return item("hideSensitive") && item("hideFaces"); }));
     shoot("ApplicationDesktop-6-privacy");
+}
+
+// Saves killed in the middle of their write, in each folder the application saves into, left
+// hidden temporaries that its next start removes; a save still running keeps its own.
+TEST_F(ApplicationWindowTest, StartingRemovesWhatKilledSavesLeftButNotARunningSaves) {
+    const QString edits = QDir(recordings()).filePath(".edits");
+    ASSERT_TRUE(QDir().mkpath(edits));
+    QStringList left;
+    for (const QString& folder : {dir.path(), recordings(), edits, ThumbnailCache::folder()}) {
+        SCOPED_TRACE(folder.toStdString());
+        test::HeldSave save(QDir(folder).filePath("saved.json"));
+        ASSERT_TRUE(save.waitUntilWriting()) << "the save did not reach its write";
+        save.kill();
+        const QStringList temporaries = test::atomicTemporariesIn(folder);
+        ASSERT_EQ(temporaries.size(), 1);
+        left << QDir(folder).filePath(temporaries.front());
+    }
+    test::HeldSave running(QDir(edits).filePath("running.json"));
+    ASSERT_TRUE(running.waitUntilWriting()) << "the running save did not reach its write";
+    const QStringList runningTemporary = test::atomicTemporariesIn(edits).filter(".running.json.");
+    ASSERT_EQ(runningTemporary.size(), 1);
+
+    start();
+    for (const QString& path : left) EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(edits).filePath(runningTemporary.front()))) << "a running save's is kept";
 }
 
 // Import Music… opens Qt's file dialog on the music section.

@@ -137,6 +137,26 @@ TEST_F(UpdateInstall, RefusedDownloadsLeaveTheInstallUntouched) {
                      {},
                      damaged,
                      "symbolic link leaves"});
+    // Links that stay inside the unpack folder but not inside the application folder, which is
+    // installed under another name: after the swap they would name the install's parent.
+    cases.push_back({"link to the application's parent",
+                     with({"Brimvo Studio/up", K::symlink, ".."}),
+                     57,
+                     nullptr,
+                     false,
+                     {},
+                     damaged,
+                     "symbolic link leaves"});
+    cases.push_back({"link chain to the application's parent",
+                     withAll({{"Brimvo Studio/s", K::symlink, "."},
+                              {"Brimvo Studio/d/", K::folder, {}, 0755},
+                              {"Brimvo Studio/d/s2", K::symlink, "../s/.."}}),
+                     57,
+                     nullptr,
+                     false,
+                     {},
+                     damaged,
+                     "symbolic link leaves"});
     cases.push_back({"links in a loop",
                      withAll({{"Brimvo Studio/p", K::symlink, "q/x"}, {"Brimvo Studio/q", K::symlink, "p/x"}}),
                      57,
@@ -211,7 +231,7 @@ TEST(UpdateArchive, LinkChainsThatStayInsideAreUnpacked) {
         {"App/current", K::symlink, "lib"},
         {"App/x", K::symlink, "current/libx.so"},
         {"App/here", K::symlink, "."},
-        {"App/top", K::symlink, "here/.."},
+        {"App/lib/top", K::symlink, "../here"},
     });
     QTemporaryDir dir;
     QFile file(dir.filePath("a.zip"));
@@ -225,7 +245,49 @@ TEST(UpdateArchive, LinkChainsThatStayInsideAreUnpacked) {
     QFile x(into + "/App/x");
     ASSERT_TRUE(x.open(QIODevice::ReadOnly));
     EXPECT_EQ(x.readAll(), "library");
-    EXPECT_EQ(QFileInfo(into + "/App/top").canonicalFilePath(), QFileInfo(into).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(into + "/App/lib/top").canonicalFilePath(), QFileInfo(into + "/App").canonicalFilePath());
+}
+
+// Every link must resolve inside the top folder it lies in, through every link of the archive,
+// without climbing to that folder's parent: the application folder is installed under another
+// name, so even a way back into it through its parent would lead elsewhere. A refused archive
+// writes nothing.
+TEST(UpdateArchive, LinksThatLeaveTheirTopFolderAreRefused) {
+    using K = ArchiveEntry::Kind;
+    struct Case {
+        const char* name;
+        std::vector<ArchiveEntry> links;
+    };
+    const ArchiveEntry sub{"App/d/", K::folder, {}, 0755};
+    const std::vector<Case> cases = {
+        {"parent", {{"App/up", K::symlink, ".."}}},
+        {"parent from a subfolder", {sub, {"App/d/up", K::symlink, "../.."}}},
+        {"chain of two", {{"App/s", K::symlink, "."}, sub, {"App/d/s2", K::symlink, "../s/.."}}},
+        {"chain of two made backwards", {sub, {"App/d/s2", K::symlink, "../s/.."}, {"App/s", K::symlink, "."}}},
+        {"chain of three", {{"App/a", K::symlink, "."}, {"App/b", K::symlink, "a"}, sub, {"App/d/c", K::symlink, "../b/.."}}},
+        {"absolute", {{"App/abs", K::symlink, "/usr"}}},
+        {"absolute to the root", {{"App/root", K::symlink, "/"}}},
+        {"back in through the parent", {{"App/again", K::symlink, "../App/bin"}}},
+        {"to a link replaced later",
+         {sub, {"App/b", K::symlink, "d"}, {"App/a", K::symlink, "b/.."}, {"App/b", K::symlink, "."}}},
+        {"at the top", {{"up", K::symlink, "App"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto entries = appEntries("App", "org.example.App", 2);
+        entries.insert(entries.end(), c.links.begin(), c.links.end());
+        QTemporaryDir dir;
+        QFile file(dir.filePath("a.zip"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(zipArchive(entries));
+        file.close();
+        const QString into = dir.filePath("into");
+        ASSERT_TRUE(QDir().mkpath(into));
+        auto unpacked = updatearchive::unpackZip(file.fileName(), into, 1 << 20);
+        EXPECT_FALSE(unpacked);
+        if (!unpacked) EXPECT_TRUE(unpacked.error().contains("link")) << unpacked.error().toStdString();
+        EXPECT_TRUE(QDir(into).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    }
 }
 
 TEST_F(UpdateInstall, VisibleInstallFailureHidesTheOverlay) {

@@ -391,6 +391,35 @@ TEST_F(RecorderTest, AMovieNameTooLongForItsSidecarsIsShortenedBeforeItStarts) {
     }
 }
 
+// Two names too long for their sidecars that differ only past the cut make two recordings side
+// by side: the second is not refused for the name the first was shortened to.
+TEST_F(RecorderTest, TwoLongNamesThatShortenAlikeMakeTwoRecordings) {
+    QTemporaryDir dir;
+    QStringList used;
+    for (const char* ending : {"first.mp4", "second.mp4"}) {
+        SCOPED_TRACE(ending);
+        auto c = configuration();
+        c.url = dir.filePath(QString(246, QLatin1Char('n')) + ending);
+        Recorder recorder;
+        auto started = recorder.start(c);
+        ASSERT_TRUE(started) << started.error().message().toStdString();
+        feed(recorder, 0, 15);
+        auto done = finished(recorder);
+        ASSERT_TRUE(done) << done.error().message().toStdString();
+        EXPECT_TRUE(done->unsavedSidecars.empty());
+        const QString name = files::fileName(done->url);
+        EXPECT_LE(name.toUtf8().size(), 255 - 20);
+        EXPECT_TRUE(name.startsWith(QString(200, QLatin1Char('n'))));
+        EXPECT_TRUE(name.endsWith(".mp4"));
+        for (const char* suffix : {".camera.json", ".cursor.json", ".sources.json"})
+            EXPECT_TRUE(QFileInfo(files::sidecarPath(done->url, suffix)).isFile()) << suffix;
+        used << done->url;
+    }
+    ASSERT_EQ(used.size(), 2);
+    EXPECT_NE(used[0], used[1]);
+    for (const QString& movie : used) EXPECT_GT(QFileInfo(movie).size(), 0) << movie.toStdString();
+}
+
 TEST_F(RecorderTest, HevcConfigurationWritesAnHevcMovie) {
     Recorder recorder;
     auto c = configuration();

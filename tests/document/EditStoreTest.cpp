@@ -5,10 +5,12 @@
 #include "support/FullFileSystem.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include <unistd.h>
@@ -134,7 +136,7 @@ TEST(EditStore, AVersionWrittenByAnotherEditorIsKeptAside) {
 
     EditDocument cut(10);
     cut.split(5);
-    cut.segments.erase(cut.segments.begin());
+    cut.segments.front().removed = true;
     auto one = EditStore::save(cut, rec.movie, first);
     ASSERT_TRUE(one);
     EXPECT_FALSE(one->keptAside);  // nobody else wrote meanwhile
@@ -194,6 +196,45 @@ TEST(EditStore, TheLongestMovieNameKeepsEveryNameMadeFromIt) {
         EXPECT_EQ(sidecar::fittingMoviePath(exported), exported) << extension;
         EXPECT_TRUE(files::fileName(exported).endsWith(QStringLiteral(" Edited.") + extension));
     }
+}
+
+// A shortened name that another recording has (its movie, a link, or the journal of a take that
+// starts) is numbered before its extension; a name that fits is left as asked.
+TEST(EditStore, AShortenedMovieNameTakenAlreadyIsNumbered) {
+    QTemporaryDir dir;
+    const QString stem(300, QLatin1Char('m'));
+    const QString shortened = dir.filePath(QString(231, QLatin1Char('m')) + ".mp4");
+    ASSERT_EQ(sidecar::fittingMoviePath(dir.filePath(stem + "a.mp4")), shortened);
+    const QString second = dir.filePath(QString(227, QLatin1Char('m')) + " (2).mp4");
+    const QString third = dir.filePath(QString(227, QLatin1Char('m')) + " (3).mp4");
+
+    struct Case {
+        const char* name;
+        std::function<void()> take;  // makes the shortened name taken
+    } cases[] = {
+        {"movie", [&] { ASSERT_TRUE(files::createExclusively(shortened)); }},
+        {"link", [&] { ASSERT_TRUE(QFile::link(dir.filePath("gone.mp4"), shortened)); }},
+        {"journal of a take",
+         [&] {
+             ASSERT_TRUE(files::ensureFolder(files::sidecarFolder(shortened)));
+             ASSERT_TRUE(files::createExclusively(files::sidecarPath(shortened, ".journal")));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.take();
+        EXPECT_EQ(sidecar::fittingMoviePath(dir.filePath(stem + "b.mp4")), second);
+        ASSERT_TRUE(files::createExclusively(second));
+        EXPECT_EQ(sidecar::fittingMoviePath(dir.filePath(stem + "c.mp4")), third);
+        EXPECT_LE(files::fileName(third).toUtf8().size(), 255 - sidecar::sidecarSuffixRoom);
+        QFile::remove(shortened);
+        QFile::remove(second);
+        QDir(files::sidecarFolder(shortened)).removeRecursively();
+    }
+    // A name that fits is the caller's to use or be refused.
+    const QString fits = dir.filePath("Clip.mp4");
+    ASSERT_TRUE(files::createExclusively(fits));
+    EXPECT_EQ(sidecar::fittingMoviePath(fits), fits);
 }
 
 TEST(EditStore, ExportNames) {

@@ -39,6 +39,13 @@ Json fullDocument() {
     d.desktop = DesktopStyle{};
     d.fullscreens = std::vector<LayoutRegion>{
         LayoutRegion{Uuid::create(), 1, 3, FullscreenTarget::screen, std::nullopt, std::nullopt, 1.5, std::nullopt}};
+    d.cursor = CursorSettings{};
+    d.divider = DividerSettings{};
+    SceneRegion bubble{Uuid::create(), 1, 2, SceneKind::bubble};
+    bubble.size = 0.3;
+    SceneRegion presenter{Uuid::create(), 3, 4, SceneKind::presenter};
+    presenter.size = 0.5;
+    d.scenes = std::vector<SceneRegion>{bubble, presenter};
     return *encodeJson(d);
 }
 
@@ -69,6 +76,16 @@ const std::vector<Invalid>& invalidValues() {
         {"fullscreen zoom far below zero", Reader::edit, [](Json& j) { j["fullscreens"][0]["zoom"] = -9e18; }},
         {"fullscreen zoom of zero", Reader::edit, [](Json& j) { j["fullscreens"][0]["zoom"] = 0; }},
         {"two segments with one id", Reader::edit, [](Json& j) { j["segments"][1]["id"] = j["segments"][0]["id"]; }},
+        {"segments that do not join up", Reader::edit,
+         [](Json& j) {
+             j["segments"][0]["end"] = 1e30;
+             j["segments"][1]["start"] = 20.0;
+             j["segments"][1]["end"] = 30.0;
+         }},
+        {"a gap between segments", Reader::edit, [](Json& j) { j["segments"][1]["start"] = 6.0; }},
+        {"segments that overlap", Reader::edit, [](Json& j) { j["segments"][1]["start"] = 4.0; }},
+        {"first segment starting before the recording", Reader::edit, [](Json& j) { j["segments"][0]["start"] = -1e-9; }},
+        {"first segment starting after the recording's start", Reader::edit, [](Json& j) { j["segments"][0]["start"] = 1.0; }},
         {"privacy step of zero", Reader::privacy, [](Json& j) { j["step"] = 0; }},
         {"negative privacy step", Reader::privacy, [](Json& j) { j["step"] = -0.5; }},
     };
@@ -129,6 +146,28 @@ TEST(ReaderValidation, SizesAndZoomsAreClampedToTheirRanges) {
          [](const EditDocument& d) { return *(*d.fullscreens)[0].zoom; }, 4},
         {"fullscreen zoom in range", [](Json& j) { j["fullscreens"][0]["zoom"] = 0.6; },
          [](const EditDocument& d) { return *(*d.fullscreens)[0].zoom; }, 0.6},
+        {"pointer size far below zero", [](Json& j) { j["cursor"]["size"] = -9.2e18; },
+         [](const EditDocument& d) { return d.cursor->size; }, 0.5},
+        {"huge pointer size", [](Json& j) { j["cursor"]["size"] = 1e300; },
+         [](const EditDocument& d) { return d.cursor->size; }, 4},
+        {"pointer size in range", [](Json& j) { j["cursor"]["size"] = 2.5; },
+         [](const EditDocument& d) { return d.cursor->size; }, 2.5},
+        {"negative bubble scene size", [](Json& j) { j["scenes"][0]["size"] = -0.3; },
+         [](const EditDocument& d) { return *(*d.scenes)[0].size; }, 0.14},
+        {"huge bubble scene size", [](Json& j) { j["scenes"][0]["size"] = 7.0; },
+         [](const EditDocument& d) { return *(*d.scenes)[0].size; }, 0.45},
+        {"bubble scene size in range", [](Json& j) { j["scenes"][0]["size"] = 0.2; },
+         [](const EditDocument& d) { return *(*d.scenes)[0].size; }, 0.2},
+        {"negative presenter scene size", [](Json& j) { j["scenes"][1]["size"] = -0.3; },
+         [](const EditDocument& d) { return *(*d.scenes)[1].size; }, 0.3},
+        {"presenter scene size in range", [](Json& j) { j["scenes"][1]["size"] = 0.6; },
+         [](const EditDocument& d) { return *(*d.scenes)[1].size; }, 0.6},
+        {"divider thickness far below zero", [](Json& j) { j["divider"]["lineThickness"] = -1e308; },
+         [](const EditDocument& d) { return d.divider->lineThickness; }, 2},
+        {"huge divider thickness", [](Json& j) { j["divider"]["lineThickness"] = 1e308; },
+         [](const EditDocument& d) { return d.divider->lineThickness; }, 120},
+        {"divider thickness in range", [](Json& j) { j["divider"]["lineThickness"] = 40.0; },
+         [](const EditDocument& d) { return d.divider->lineThickness; }, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

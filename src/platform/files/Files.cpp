@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,11 +36,13 @@ namespace {
 
 QString systemErrorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
+const QString atomicTempExtension = QStringLiteral(".part");
+
 // The temporary file a write goes to first, beside its destination: ".<name>.<random>.part", the
 // name shortened at a character boundary so the whole stays within a file name's 255 bytes.
 QString atomicTempPath(const QString& path) {
     const QString tail = QLatin1Char('.') + QString::number(QRandomGenerator::system()->generate64(), 36) +
-                         QStringLiteral(".part");
+                         atomicTempExtension;
     QString base = fileName(path);
     const qsizetype room = 255 - 1 - tail.size();
     while (!base.isEmpty() && base.toUtf8().size() > room) {
@@ -47,6 +50,19 @@ QString atomicTempPath(const QString& path) {
         if (!base.isEmpty() && base.back().isHighSurrogate()) base.chop(1);
     }
     return appendingPathComponent(parentFolder(path), QLatin1Char('.') + base + tail);
+}
+
+// Claims the temporary just created at `fd` for the write. False when a clean removed it before
+// the claim was taken (it then has no name left): the write takes another one. A file system
+// that cannot lock leaves the file unclaimed, and the clean leaves such files alone.
+bool claimTemporary(int fd) {
+    int locked;
+    do {
+        // Waits only for a clean that holds it this instant, to remove it.
+        locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    struct stat st {};
+    return locked != 0 || (::fstat(fd, &st) == 0 && st.st_nlink > 0);
 }
 
 // Writes all of `data` to `fd`, through short writes and interruptions; the errno of a failure.
@@ -81,8 +97,20 @@ Status<FileError> writeAtomically(const QString& path, const QByteArray& data) {
         temp = atomicTempPath(target);
         fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return failure(errno);
+        if (fd >= 0 && !claimTemporary(fd)) {
+            ::close(fd);
+            fd = -1;
+        }
     }
     if (fd < 0) return failure(EEXIST);
+    // The claim lives on its own descriptor (the same open file), so that `fd` can be closed, and
+    // its errors checked, before the rename while the file stays claimed until it has its name.
+    struct Claim {
+        int fd;
+        ~Claim() {
+            if (fd >= 0) ::close(fd);
+        }
+    } claim{::dup(fd)};
     const QByteArray nativeTemp = QFile::encodeName(temp);
     const auto abandon = [&](int err) {
         if (fd >= 0) ::close(fd);
@@ -107,6 +135,44 @@ Status<FileError> writeAtomically(const QString& path, const QByteArray& data) {
     if (auto synced = syncToDisk(parentFolder(target)); !synced)
         qCWarning(logPlatform) << "cannot flush the folder of" << path << synced.error().detail;
     return {};
+}
+
+bool isAtomicTempName(const QString& fileName) {
+    // ".<name>.<random>.part": the random part is a 64-bit number in base 36.
+    if (!fileName.startsWith(QLatin1Char('.')) || !fileName.endsWith(atomicTempExtension)) return false;
+    const qsizetype end = fileName.size() - atomicTempExtension.size();
+    if (end < 2) return false;
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'), end - 1);
+    if (dot < 1 || end - dot - 1 < 1 || end - dot - 1 > 13) return false;
+    for (qsizetype i = dot + 1; i < end; ++i) {
+        const QChar c = fileName[i];
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && !(c >= QLatin1Char('a') && c <= QLatin1Char('z')))
+            return false;
+    }
+    return true;
+}
+
+int removeAbandonedTemporaries(const QString& folder) {
+    int removed = 0;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    for (const QString& name : names) {
+        if (!isAtomicTempName(name)) continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;  // a symbolic link (O_NOFOLLOW), or gone already
+        struct stat held {};
+        struct stat named {};
+        // Removed while held claimed, and only when the name still is the file claimed.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(path.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
+            ::unlink(path.constData()) == 0) {
+            ++removed;
+            qCInfo(logPlatform) << "removed the temporary file of an interrupted save" << dir.filePath(name);
+        }
+        ::close(fd);
+    }
+    return removed;
 }
 
 Status<FileError> syncToDisk(const QString& path) {

@@ -30,7 +30,17 @@ namespace files {
 
 // Writes `data` to a temporary file in the destination's folder, flushes it and renames it over
 // `path`. On any failure the old file (if any) is untouched and the temporary file is removed.
+// The temporary, ".<name>.<random>.part", is claimed (an advisory lock the kernel drops when the
+// process dies) from its creation until it is renamed or removed, so that a write killed midway
+// leaves an unclaimed file that removeAbandonedTemporaries() can tell from a running write's.
 Status<FileError> writeAtomically(const QString& path, const QByteArray& data);
+// Whether `fileName` has the form of writeAtomically()'s temporaries.
+bool isAtomicTempName(const QString& fileName);
+// Removes the temporaries of writeAtomically() in `folder` (not below it) that no running write
+// claims: what writes killed midway left. Symbolic links and anything but regular files are left
+// alone, and so is everything on a file system that cannot tell a claimed file. Returns how many
+// were removed.
+int removeAbandonedTemporaries(const QString& folder);
 Result<QByteArray, FileError> readAll(const QString& path);
 
 // Puts a finished file in place for good: flushes `from` to the disk, renames it over `to` and

@@ -2,6 +2,8 @@
 #include "platform/files/Files.h"
 
 #include "support/FullFileSystem.h"
+#include "support/HeldSave.h"
+#include "support/QtPrinting.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,6 +152,62 @@ TEST(Files, AtomicWriteKeepsTheModeAndWritesThroughALink) {
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(contents(real), "two");
     EXPECT_EQ(modeOf(real), 0640u);
+}
+
+TEST(Files, AtomicTemporaryNamesAreToldApart) {
+    for (const char* ours : {".settings.json.1.part", ".settings.json.3w5e11264sgsf.part", "..abc.part", ".a.b.c.0z.part"})
+        EXPECT_TRUE(files::isAtomicTempName(ours)) << ours;
+    for (const char* other :
+         {"settings.json.1.part", ".settings.json_1.part", ".settings.json.ABC.part", ".settings.json.3w5e11264sgsfx.part",
+          ".settings.json.a-b.part", ".x.1.part.json", ".part", "..part", ".1.part"})
+        EXPECT_FALSE(files::isAtomicTempName(other)) << other;
+}
+
+// Saves killed in the middle of their write leave their hidden temporaries; the clean removes
+// those and keeps the one a running save is still writing, until that save is killed too. The
+// files the saves were replacing are untouched.
+TEST(Files, TemporariesOfKilledSavesAreRemovedAndARunningSavesKept) {
+    QTemporaryDir dir;
+    const QString edits = dir.filePath(".edits");
+    ASSERT_TRUE(QDir().mkpath(edits));
+    const QString settings = dir.filePath("settings.json");
+    const QString sidecar = edits + "/Clip.mp4.camera.json";
+    const QString index = edits + "/index.json";
+    for (const QString& path : {settings, sidecar, index}) ASSERT_TRUE(files::writeAtomically(path, "old contents"));
+    // What else sits there and is not a temporary of a save: a user's file, a hidden file of
+    // another form, and a link of the temporaries' form to a file elsewhere.
+    const QString mine = dir.filePath("notes.1.part");
+    const QString hidden = dir.filePath(".notes.part");
+    const QString elsewhere = dir.filePath("elsewhere.txt");
+    for (const QString& path : {mine, hidden, elsewhere}) ASSERT_TRUE(files::createExclusively(path));
+    const QString link = dir.filePath(".link.json.1.part");
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+
+    const qint64 limit = 256 * 1024;
+    const qint64 bytes = 4 * 1024 * 1024;
+    test::HeldSave killedSettings(settings, limit, bytes), killedSidecar(sidecar, limit, bytes), running(index, limit, bytes);
+    ASSERT_TRUE(killedSettings.waitUntilWriting()) << "the settings save did not reach its write";
+    ASSERT_TRUE(killedSidecar.waitUntilWriting()) << "the sidecar save did not reach its write";
+    ASSERT_TRUE(running.waitUntilWriting()) << "the index save did not reach its write";
+    killedSettings.kill();
+    killedSidecar.kill();
+    ASSERT_EQ(test::atomicTemporariesIn(dir.path()).size(), 1);
+    ASSERT_EQ(test::atomicTemporariesIn(edits).size(), 2);
+    EXPECT_TRUE(test::atomicTemporariesIn(dir.path()).front().startsWith(".settings.json."));
+    const QString runningTemp = edits + "/" + test::atomicTemporariesIn(edits).filter(".index.json.").value(0);
+    ASSERT_EQ(QFileInfo(runningTemp).size(), limit) << "held in the middle of its write";
+
+    EXPECT_EQ(files::removeAbandonedTemporaries(dir.path()) + files::removeAbandonedTemporaries(edits), 2);
+    EXPECT_TRUE(test::atomicTemporariesIn(dir.path()).isEmpty());
+    EXPECT_EQ(test::atomicTemporariesIn(edits), QStringList{files::fileName(runningTemp)}) << "a running save's is kept";
+    for (const QString& path : {mine, hidden, elsewhere}) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    for (const QString& path : {settings, sidecar, index}) EXPECT_EQ(contents(path), "old contents");
+
+    running.kill();
+    EXPECT_EQ(files::removeAbandonedTemporaries(edits), 1);
+    EXPECT_TRUE(test::atomicTemporariesIn(edits).isEmpty());
+    EXPECT_EQ(contents(index), "old contents");
 }
 
 TEST(Files, PathRules) {
