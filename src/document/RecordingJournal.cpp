@@ -3,6 +3,7 @@
 #include "document/CameraTrackStore.h"
 #include "document/DocumentLog.h"
 #include "platform/files/Files.h"
+#include "platform/media/MovieInfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,18 @@ std::int64_t journalledFileSize(const QByteArray& path) {
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0) return -1;
     return S_ISREG(st.st_mode) ? std::int64_t(st.st_size) : -2;
+}
+
+// The size of a movie a killed take left, counted as 0 when it holds no media: a take killed
+// between its header and its first fragment left only the header, which plays nothing, as an
+// empty file does. -1 when it is missing, -2 when it is not a regular file.
+std::int64_t journalledMediaSize(const QString& path) {
+    const std::int64_t bytes = journalledFileSize(QFile::encodeName(path));
+    if (bytes <= 0) return bytes;
+    // Only a header that reads as one and describes nothing recorded counts: a file that cannot
+    // be read as a movie at all is kept for the user to judge.
+    auto info = MovieInfo::probe(path);
+    return info && info->noMedia ? 0 : bytes;
 }
 
 template <class T>
@@ -203,10 +216,11 @@ int RecordingJournal::recoverLeftovers(const QString& folder) {
         }
         const QString moviePath = files::appendingPathComponent(folder, name.chopped(ending.size()));
         const QByteArray movieLocal = QFile::encodeName(moviePath);
-        const std::int64_t movieBytes = journalledFileSize(movieLocal);
+        const std::int64_t movieBytes = journalledMediaSize(moviePath);
         bool finished = true;
         if (movieBytes == 0) {
-            // Killed before its first fragment: nothing of the take can play.
+            // Killed before its first fragment (empty, or its header alone): nothing of the take
+            // can play.
             ::unlink(movieLocal.constData());
             for (const char* source : {journalScreenMovie, journalCameraMovie}) {
                 const QByteArray sourceLocal = QFile::encodeName(files::sidecarPath(moviePath, source));
@@ -216,11 +230,12 @@ int RecordingJournal::recoverLeftovers(const QString& folder) {
         } else if (movieBytes > 0) {
             auto entries = read(moviePath);
             if (entries && entries->sourceInfo) {
-                // A source movie killed before its own first fragment is empty: it is not kept.
+                // A source movie killed before its own first fragment holds nothing: it is not kept.
                 SourceInfo& s = *entries->sourceInfo;
                 const auto kept = [&](const char* source) {
-                    const QByteArray sourceLocal = QFile::encodeName(files::sidecarPath(moviePath, source));
-                    const std::int64_t bytes = journalledFileSize(sourceLocal);
+                    const QString sourcePath = files::sidecarPath(moviePath, source);
+                    const QByteArray sourceLocal = QFile::encodeName(sourcePath);
+                    const std::int64_t bytes = journalledMediaSize(sourcePath);
                     if (bytes == 0) ::unlink(sourceLocal.constData());
                     return bytes > 0;
                 };

@@ -76,7 +76,7 @@ public:
     // Whether a recording is writing the movie now: its journal exists and is claimed.
     static bool isRecording(const QString& moviePath);
     // Finishes what killed recordings in `folder` left, for each unclaimed journal in its
-    // ".edits" folder: a movie that got no media (0 bytes) is removed with its source movies; a
+    // ".edits" folder: a movie that got no media (0 bytes, or a header alone) is removed with its source movies; a
     // movie that has media gets its sidecars from the journal. The journal is removed once
     // that is done (kept for the next try when a sidecar could not be saved), and so is a
     // journal whose movie is gone. Symbolic links are never followed. Returns the journals done.

@@ -200,6 +200,15 @@ void EditExport::run(Job job, QString path, std::shared_ptr<std::atomic<bool>> c
                 QFile::remove(temporary);
                 return ExportError{ExportError::Code::engine, {}, written.error()};
             }
+            // Written private, the movie is the user's once renamed: it gets the mode any file
+            // the user makes gets.
+            if (auto moded = files::setNewFileMode(temporary); !moded) {
+                QFile::remove(temporary);
+                return ExportError{ExportError::Code::engine,
+                                   {},
+                                   RecorderError::fromWriter(
+                                       MediaError{MediaError::Code::writingFailed, temporary, moded.error().detail})};
+            }
             // rename(2) replaces the target in one step: readers see the old file or the new one.
             if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
                 const QString reason = QString::fromLocal8Bit(std::strerror(errno));

@@ -31,6 +31,7 @@ class EditorModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(double sourceDuration READ sourceDuration NOTIFY sourceDurationChanged)
     Q_PROPERTY(bool sourceDamaged READ sourceDamaged NOTIFY sourceDamagedChanged)
+    Q_PROPERTY(QVariant unplayable READ unplayableValue NOTIFY unplayableChanged)
     Q_PROPERTY(bool hasCursorTimeline READ hasCursorTimeline NOTIFY cursorTimelineChanged)
     Q_PROPERTY(QList<float> waveform READ waveform NOTIFY waveformChanged)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
@@ -98,6 +99,10 @@ public:
     bool hasCursorTimeline() const { return m_recording->cursorTimeline != nullptr; }
     double sourceDuration() const { return m_recording->duration().value_or(0.0); }
     bool sourceDamaged() const { return m_recording->truncated(); }
+    // Once loaded, what is wrong with a movie that cannot be played, in words for the user: it
+    // cannot be opened, is not a movie, or holds no picture or sound (a take stopped before its
+    // first media). Absent while loading and for a movie that plays.
+    const std::optional<QString>& unplayable() const { return m_unplayable; }
     bool isLandscape() const { return m_recording->isLandscape(); }
     std::optional<Size> screenSize() const { return m_recording->screenSize(); }
     int recordedFPS() const { return m_recording->recordedFPS(); }
@@ -278,6 +283,7 @@ public:
 signals:
     void sourceDurationChanged();
     void sourceDamagedChanged();
+    void unplayableChanged();
     void cursorTimelineChanged();
     void waveformChanged();
     void isPlayingChanged();
@@ -358,6 +364,7 @@ private:
     QVariant faceScanValue() const;
     QVariant saveErrorValue() const;
     QVariant rebuildErrorValue() const;
+    QVariant unplayableValue() const;
     QVariant privacyScanErrorValue() const;
     QVariant faceScanErrorValue() const;
     QVariant commonSpeedValue() const;
@@ -389,6 +396,7 @@ private:
     Settings* m_settings = nullptr;
     bool m_closed = false;
     bool m_loaded = false;
+    std::optional<QString> m_unplayable;
     // Its threads end before the members they report to; the stills read on its pool.
     BackgroundJobs m_jobs;
     StillsAndWaveforms m_media;

@@ -22,6 +22,15 @@ struct EditorModel::LoadResult {
 
 namespace {
 
+// Why the movie of a loaded recording cannot be played, or none when it can.
+std::optional<QString> unplayableReason(const OpenedRecording& recording) {
+    const QString cannot = QStringLiteral("This recording can't be played. ");
+    if (!recording.movie) return cannot + recording.movie.error().message();
+    if (recording.movie->noMedia)
+        return cannot + QStringLiteral("It holds no picture or sound: it was stopped before anything of it was saved.");
+    return std::nullopt;
+}
+
 // A stored edit fits the recording when its last segment ends less than 0.25 s from its end.
 bool fits(const EditDocument& document, double duration) {
     const double end = document.segments.empty() ? 0 : document.segments.back().end;
@@ -62,6 +71,11 @@ void EditorModel::finishLoad(LoadResult r) {
     };
     changed(before.duration().value_or(0.0), sourceDuration(), &EditorModel::sourceDurationChanged);
     changed(before.truncated(), sourceDamaged(), &EditorModel::sourceDamagedChanged);
+    if (auto reason = unplayableReason(*m_recording); reason != m_unplayable) {
+        m_unplayable = std::move(reason);
+        qCWarning(logEditor) << "the recording cannot be played:" << *m_unplayable << moviePath();
+        emit unplayableChanged();
+    }
     if (sourceDamaged())
         qCWarning(logEditor) << "the recording is damaged: only its first" << sourceDuration() << "s decode" << moviePath();
     changed(before.isLandscape(), isLandscape(), &EditorModel::isLandscapeChanged);

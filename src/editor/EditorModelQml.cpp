@@ -29,6 +29,7 @@ QVariant EditorModel::privacyScanValue() const { return orUndefined(privacyScan(
 QVariant EditorModel::faceScanValue() const { return orUndefined(faceScan()); }
 QVariant EditorModel::saveErrorValue() const { return orUndefined(saveError()); }
 QVariant EditorModel::rebuildErrorValue() const { return orUndefined(rebuildError()); }
+QVariant EditorModel::unplayableValue() const { return orUndefined(unplayable()); }
 QVariant EditorModel::privacyScanErrorValue() const { return orUndefined(privacyScanError()); }
 QVariant EditorModel::faceScanErrorValue() const { return orUndefined(m_jobs.faceScanError()); }
 QVariant EditorModel::commonSpeedValue() const { return orUndefined(commonSpeed()); }

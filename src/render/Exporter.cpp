@@ -158,6 +158,7 @@ Status<RecorderError> Exporter::exportMovie(const RenderedEdit& edit, const std:
         v.maxKeyFrameInterval = 2 * wholeFps;
     }
     v.colorTags = true;
+    v.bt709Transfer = true;  // a movie to share: the transfer every player knows
     // The encoder gets threads of its own (x264's rule: one and a half per core); left alone
     // it would encode on the writer's one thread.
     v.encoderThreads = std::max(1, ExportPipeline::usableCores() * 3 / 2);

@@ -51,7 +51,7 @@ void OpenedRecording::readRest() {
 }
 
 std::optional<double> OpenedRecording::duration() const {
-    if (!movie || !movie->duration.isValid()) return std::nullopt;
+    if (!movie || !movie->duration.isValid() || movie->noMedia) return std::nullopt;
     return movie->duration.seconds();
 }
 

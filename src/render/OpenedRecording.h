@@ -55,7 +55,7 @@ struct OpenedRecording {
     static OpenedRecording readSidecars(const QString& moviePath);
     void readRest();
 
-    // The movie's duration in seconds, when it can be read.
+    // The movie's duration in seconds, when it can be read and it holds media.
     std::optional<double> duration() const;
     // The movie ends before the media its header describes; only what decodes is used.
     bool truncated() const { return movie && movie->truncated; }

@@ -150,7 +150,7 @@ void Library::apply(std::vector<Item> items) {
 
     m_heroPath.reset();
     for (const Item& item : m_items)
-        if (!item.isExport && item.bytes > 0) {
+        if (!item.isExport && kind(item) != RecordingKind::empty) {
             m_heroPath = item.path;
             break;
         }
@@ -165,7 +165,16 @@ void Library::apply(std::vector<Item> items) {
     QHash<QString, double> durations = m_durations;
     std::vector<const Item*> needDetails;
     for (const Item& item : m_items) {
-        if (item.bytes <= 0 || kinds.contains(item.path)) continue;
+        if (item.bytes <= 0) continue;
+        if (auto known = kinds.constFind(item.path); known != kinds.cend()) {
+            // A movie found without media is looked at again once its size changed: a take read
+            // between its header and its first media, which has them now.
+            const auto entry = m_index.constFind(item.fileName());
+            if (*known != RecordingKind::empty || entry == m_index.cend() || entry->bytes == item.bytes) continue;
+            kinds.remove(item.path);
+            durations.remove(item.path);
+            m_detailsTried.remove(item.path);
+        }
         auto entry = m_index.constFind(item.fileName());
         if (entry != m_index.cend() && entry->bytes == item.bytes) {
             if (auto kind = recordingKindFromRaw(entry->kind)) {
@@ -217,8 +226,10 @@ void Library::forget(const QString& path) {
 
 RecordingKind Library::kind(const Item& item) const {
     if (item.bytes == 0) return RecordingKind::empty;
+    const RecordingKind known = m_kinds.value(item.path, RecordingKind::cameraVertical);
+    if (known == RecordingKind::empty) return known;  // a movie without media failed, export or not
     if (item.isExport) return RecordingKind::exported;
-    return m_kinds.value(item.path, RecordingKind::cameraVertical);
+    return known;
 }
 
 int Library::kindOf(const QString& path) const {

@@ -89,8 +89,8 @@ public:
     // folds into one more scan after it.
     Q_INVOKABLE void reload();
 
-    // The kind to show: empty for 0 bytes, exported for an export's name, else the detected
-    // kind, cameraVertical while none is known.
+    // The kind to show: empty for 0 bytes or a movie the detail loader found without media,
+    // exported for an export's name, else the detected kind, cameraVertical while none is known.
     RecordingKind kind(const Item& item) const;
     Q_INVOKABLE int kindOf(const QString& path) const;
 

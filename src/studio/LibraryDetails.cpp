@@ -49,7 +49,10 @@ LibraryDetails LibraryDetails::load(const QString& moviePath, const std::optiona
     // An index entry whose kind is known is trusted, and so is its duration; sidecars decide most
     // other recordings, the movie the rest.
     const std::optional<RecordingKind> trusted = known ? recordingKindFromRaw(known->kind) : std::nullopt;
-    details.kind = trusted ? *trusted : RecordingProbe::detectKind(recording());
+    // A movie whose header promises tracks that hold nothing failed to save, as an empty file did.
+    const auto holdsNothing = [&] { return recording().movie && recording().movie->noMedia; };
+    details.kind = trusted ? *trusted : holdsNothing() ? RecordingKind::empty : RecordingProbe::detectKind(recording());
+    if (details.kind == RecordingKind::empty) return details;  // nothing to time or to show
     details.duration = trusted && known->duration ? known->duration : recording().duration();
     if (!makesCard && !makesHero) return details;
 

@@ -103,26 +103,6 @@ void renameUndecodableMovies(const QString& folder) {
     }
 }
 
-// Removes an empty movie that no process has open: a take killed before its first media (or
-// whose journal is gone), a write that never began. A file that is open anywhere (a recording or
-// an export still under way, in this process or another) is left alone: a write lease is granted
-// only while no other descriptor of the file is open, and while it is held no one can open the
-// file, so nothing can start writing between the check and the removal.
-bool removeUnopenedEmptyMovie(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool removed = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
-        removed = ::unlink(native.constData()) == 0;
-        (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
-    }
-    ::close(fd);
-    if (removed) qCInfo(logStudio) << "removed an empty movie nothing was writing:" << path;
-    return removed;
-}
-
 }  // namespace
 
 std::vector<LibraryItem> LibraryItem::scan(const QString& folder, const QString& recording) {
@@ -130,7 +110,8 @@ std::vector<LibraryItem> LibraryItem::scan(const QString& folder, const QString&
     // A finish cut short by a kill leaves its hidden rewrite beside a movie that still plays.
     RewriteTempFile::removeLeftovers(folder);
     // A killed recording leaves its journal: its sidecars are saved from it, and a movie that
-    // was killed before it held any media (0 bytes) is removed.
+    // was killed before it held any media (0 bytes, or its header alone) is removed. That is the
+    // only movie a scan removes: this application's own, told by its journal.
     RecordingJournal::recoverLeftovers(folder);
     renameUndecodableMovies(folder);
     const QDir dir(folder);
@@ -148,14 +129,9 @@ std::vector<LibraryItem> LibraryItem::scan(const QString& folder, const QString&
         if (!created.isValid()) created = entry.lastModified();
         if (created.isValid()) item.dateMs = created.toMSecsSinceEpoch();
         item.bytes = std::max<std::int64_t>(entry.size(), 0);
-        // An empty file is never a card: a take still waiting for its first media (it has its
-        // journal, or is being written) keeps its file; one that nothing writes holds nothing
-        // and goes.
-        if (item.bytes == 0) {
-            if (item.path != recording && !RecordingJournal::isRecording(item.path))
-                (void)removeUnopenedEmptyMovie(item.path);
-            continue;
-        }
+        // A take still waiting for its first media is not a card yet. Any other empty file is
+        // one (it failed to save): only the user removes it, since it may be theirs.
+        if (item.bytes == 0 && (item.path == recording || RecordingJournal::isRecording(item.path))) continue;
         item.isExport = isExportName(files::deletingPathExtension(entry.fileName()));
         items.push_back(std::move(item));
     }

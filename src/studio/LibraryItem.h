@@ -32,10 +32,10 @@ struct LibraryItem {
     // A folder that cannot be listed gives an empty list. Any thread. It also removes the
     // hidden temporary files that finishes cut short by a kill left in the folder
     // (RewriteTempFile::removeLeftovers), and finishes what killed recordings left
-    // (RecordingJournal::recoverLeftovers: their sidecars saved, an empty movie removed). An
-    // empty (0-byte) movie is never listed: one being recorded or written keeps its file (it
-    // has its journal, a process has it open, or it is `recording`, the take this process
-    // records), one that nothing writes is removed.
+    // (RecordingJournal::recoverLeftovers: their sidecars saved, a movie without media removed).
+    // No other file is removed: an empty (0-byte) movie is listed (it shows as a recording that
+    // failed to save), except a take still waiting for its first media (its journal is claimed,
+    // or it is `recording`, the take this process records).
     // The creation date is the file's birth time; on a file system that keeps none, its
     // modification time, which for a recording is when it was finished.
     static std::vector<LibraryItem> scan(const QString& folder, const QString& recording = {});

@@ -16,7 +16,7 @@ enum class RecordingKind {
     cameraVertical = 2,   // the camera on a vertical canvas; also what an unknown recording shows
     cameraLandscape = 3,  // the camera on a landscape canvas
     exported = 4,         // a file exported from the editor ("export" is a keyword here)
-    empty = 5,            // a file of 0 bytes: a recording that failed to save
+    empty = 5,            // a file of 0 bytes, or a movie without media: a recording that failed to save
 };
 
 // 0 to 5 name a kind; anything else names none.

@@ -4,6 +4,7 @@
 
 #include "TempRecording.h"
 #include "document/CameraTrackStore.h"
+#include "support/HeaderOnlyMovie.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -102,11 +103,19 @@ TEST(RecordingJournal, TheNextScanFinishesWhatKilledRecordingsLeft) {
     writeJournalTestFile(empty, {});
     leaveJournal(empty);
     writeJournalTestFile(files::sidecarPath(empty, ".screen.mov"), {});
-    // Killed later: a movie with media; its screen movie got no fragment of its own.
+    // Killed between its header and its first fragment: a movie that holds no media, and the
+    // header of a camera movie.
+    const QString headerOnly = path("Header only.mp4");
+    ASSERT_TRUE(test::writeHeaderOnlyMovie(headerOnly));
+    leaveJournal(headerOnly);
+    ASSERT_TRUE(test::writeHeaderOnlyMovie(files::sidecarPath(headerOnly, ".camera.mov")));
+    // Killed later: a movie with media; its screen movie got no fragment of its own, and its
+    // camera movie its header alone.
     const QString killed = path("Killed.mp4");
     writeJournalTestFile(killed, "media");
     leaveJournal(killed);
     writeJournalTestFile(files::sidecarPath(killed, ".screen.mov"), {});
+    ASSERT_TRUE(test::writeHeaderOnlyMovie(files::sidecarPath(killed, ".camera.mov")));
     // Still recording: the journal is claimed.
     const QString running = path("Running.mp4");
     writeJournalTestFile(running, {});
@@ -116,14 +125,19 @@ TEST(RecordingJournal, TheNextScanFinishesWhatKilledRecordingsLeft) {
     const QString gone = path("Gone.mp4");
     leaveJournal(gone);
 
-    EXPECT_EQ(RecordingJournal::recoverLeftovers(folder), 3);
+    EXPECT_EQ(RecordingJournal::recoverLeftovers(folder), 4);
 
     EXPECT_FALSE(QFileInfo::exists(empty)) << "a movie without media is removed";
     EXPECT_FALSE(QFileInfo::exists(files::sidecarPath(empty, ".screen.mov")));
     EXPECT_FALSE(QFileInfo::exists(journalOf(empty)));
     EXPECT_FALSE(QFileInfo::exists(files::sidecarPath(empty, CursorTrackStore::suffix)));
 
+    EXPECT_FALSE(QFileInfo::exists(headerOnly)) << "a movie with a header and no media is removed";
+    EXPECT_FALSE(QFileInfo::exists(files::sidecarPath(headerOnly, ".camera.mov")));
+    EXPECT_FALSE(QFileInfo::exists(journalOf(headerOnly)));
+
     EXPECT_TRUE(QFileInfo::exists(killed));
+    EXPECT_FALSE(QFileInfo::exists(files::sidecarPath(killed, ".camera.mov"))) << "a source movie without media goes";
     EXPECT_FALSE(QFileInfo::exists(journalOf(killed)));
     const auto expected = mergedStretches(stretches);
     EXPECT_EQ(CameraTrackStore::load(killed).valueOr({}), expected.cameraRegions);

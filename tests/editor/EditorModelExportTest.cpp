@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace tessary;
 using namespace tessary::fixtures;
 
@@ -223,6 +225,42 @@ TEST(EditorExport, GifAtTheGifRateAndSize) {
     EXPECT_EQ(video[0]["codec_name"], "gif");
     EXPECT_EQ(video[0]["width"], 320);
     EXPECT_EQ(opened.progress.back(), std::nullopt);
+}
+
+// An exported file is the user's: its mode is what the user's umask gives any new file, for a
+// movie and a GIF alike, though it is written under a private temporary name first.
+TEST(EditorExport, FilesGetTheModeTheUmaskGives) {
+    Opened opened(1.0);
+    struct Case {
+        const char* name;
+        mode_t umask;
+        ExportOptions::Format format;
+        QFile::Permissions expected;
+    };
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    const std::vector<Case> cases{
+        {"movie under 022", 022, ExportOptions::Format::mp4, owner | QFile::ReadGroup | QFile::ReadOther},
+        {"movie under 077", 077, ExportOptions::Format::mp4, owner},
+        {"GIF under 022", 022, ExportOptions::Format::gif, owner | QFile::ReadGroup | QFile::ReadOther},
+        {"movie under 002", 002, ExportOptions::Format::mp4, owner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther},
+    };
+    // The process's umask for one case, put back however the case ends.
+    struct Umask {
+        const mode_t before;
+        explicit Umask(mode_t mask) : before(::umask(mask)) {}
+        ~Umask() { ::umask(before); }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Umask umask(c.umask);
+        ExportOptions o;
+        o.format = c.format;
+        const QString target = opened.dir.filePath(QString::fromLatin1(c.name) +
+                                                   (c.format == ExportOptions::Format::gif ? ".gif" : ".mp4"));
+        auto result = opened.run(o, target);
+        ASSERT_TRUE(result && result->ok());
+        EXPECT_EQ(QFile::permissions(target), c.expected);
+    }
 }
 
 // A desktop recording: its screen movie, a camera movie and the sidecar naming them.

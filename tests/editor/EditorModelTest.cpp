@@ -8,6 +8,7 @@
 #include "platform/media/MovieInfo.h"
 #include "platform/settings/Settings.h"
 #include "support/EventWait.h"
+#include "support/HeaderOnlyMovie.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -487,4 +488,51 @@ TEST(EditorModelCommit, AnEditOfARecordingWhoseLengthCannotBeReadIsNeverSaved) {
     EXPECT_TRUE(model.saveError().has_value());
     EXPECT_EQ(files::readAll(files::sidecarPath(movie, EditStore::suffix)).value(), before)
         << "the stored edit must not be replaced by one made without the recording's length";
+}
+
+// A recording that cannot be played is not opened as an empty timeline: once loaded, the editor
+// says what is wrong with it (in words for the user), and it makes no edit of it. A movie that
+// plays says nothing.
+TEST(EditorModelLoad, AMovieThatCannotBePlayedSaysWhy) {
+    Recording playable(1.0);
+    const QString headerOnly = playable.dir.filePath(QStringLiteral("Header only.mp4"));
+    ASSERT_TRUE(test::writeHeaderOnlyMovie(headerOnly));
+    const QString empty = playable.dir.filePath(QStringLiteral("Empty.mp4"));
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* name;
+        QString movie;
+        const char* says;  // a part of the message; null for none
+    };
+    const Case cases[] = {
+        {"a movie with its header alone", headerOnly, "no picture or sound"},
+        {"an empty file", empty, "damaged or is not a movie"},
+        {"a missing file", playable.dir.filePath(QStringLiteral("Gone.mp4")), "could not be opened"},
+        {"a movie that plays", playable.movie, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorModel model(c.movie);
+        QSignalSpy said(&model, &EditorModel::unplayableChanged);
+        EXPECT_FALSE(model.unplayable()) << "nothing is said before the movie is read";
+        ASSERT_TRUE(waitUntil([&] { return model.isLoaded() && !model.isWorking(); })) << "the editor loads";
+        if (!c.says) {
+            EXPECT_FALSE(model.unplayable());
+            EXPECT_EQ(said.count(), 0);
+            continue;
+        }
+        ASSERT_TRUE(model.unplayable());
+        EXPECT_EQ(said.count(), 1);
+        EXPECT_TRUE(model.unplayable()->contains(QLatin1String(c.says))) << model.unplayable()->toStdString();
+        EXPECT_TRUE(model.unplayable()->startsWith(QStringLiteral("This recording can't be played.")));
+        EXPECT_EQ(model.property("unplayable").toString(), *model.unplayable());
+        EditDocument edit = model.document();
+        edit.volume = 0.25;
+        model.apply(edit, QStringLiteral("Volume"));
+        EXPECT_TRUE(waitUntil([&] { return !model.isWorking(); })) << "the edit's save ends";
+        EXPECT_FALSE(QFile::exists(files::sidecarPath(c.movie, EditStore::suffix))) << "no edit is kept of it";
+    }
 }

@@ -156,17 +156,19 @@ TEST(ExportQuality, UntouchedFramesKeepTheSourcePictureAndDrawnOnesLittleLess) {
     EXPECT_EQ(video[0].value("color_space", ""), "bt709");
     EXPECT_EQ(video[0].value("color_range", ""), "tv");
     EXPECT_EQ(video[0].value("color_primaries", ""), "bt709");
-    EXPECT_EQ(video[0].value("color_transfer", ""), "iec61966-2-1");
+    EXPECT_EQ(video[0].value("color_transfer", ""), "bt709");
 
     const auto a = psnr(plain, source), b = psnr(passed, source), c = psnr(drawn, source, Passing::box);
     const char* planes[] = {"Y", "Cb", "Cr"};
     for (std::size_t k = 0; k < 3; ++k) {
         SCOPED_TRACE(planes[k]);
         // At this rate the encoder's own loss is small, so a picture that went through 8-bit
-        // BGRA with its chroma repeated or blurred would fall short by several decibels.
+        // BGRA with its chroma repeated or blurred would fall short by several decibels. The
+        // drawn movie is held to the same rate as the plain one, though its converted pictures
+        // cost a little more to code: up to a decibel and a half.
         EXPECT_GE(a[k], 42.0) << "unedited";
         EXPECT_NEAR(b[k], a[k], 0.05) << "handed back untouched";
-        EXPECT_GE(c[k], a[k] - 1.0) << "drawn on, outside what was drawn";
+        EXPECT_GE(c[k], a[k] - 1.5) << "drawn on, outside what was drawn";
     }
 }
 

@@ -101,7 +101,8 @@ TEST(Exporter, MoviesCarryTheirCodecTagsIndexAndSound) {
         EXPECT_EQ(video[0]["width"], 240);
         EXPECT_EQ(video[0]["height"], 180);
         EXPECT_EQ(video[0].value("color_primaries", ""), "bt709") << c.name;
-        EXPECT_EQ(video[0].value("color_transfer", ""), "iec61966-2-1") << c.name;
+        // Shared movies carry the transfer players read as a video's own.
+        EXPECT_EQ(video[0].value("color_transfer", ""), "bt709") << c.name;
         EXPECT_EQ(video[0].value("color_space", ""), "bt709") << c.name;
         EXPECT_EQ(sound[0]["codec_name"], c.soundCodec) << c.name;
         EXPECT_EQ(sound[0]["sample_rate"], "48000") << c.name;
@@ -190,6 +191,59 @@ TEST(Exporter, CancelEndsTheMovieAndRemovesIt) {
     ASSERT_FALSE(st.ok());
     EXPECT_EQ(st.error().writerError.code, MediaError::Code::cancelled);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A picture that asks for far more than the rate allows, so that the encoder has to hold back on
+// every frame: fresh noise over the whole picture, frame after frame.
+QString writeNoise(const QString& path, double seconds) {
+    MovieWriterSettings s;
+    s.path = path;
+    s.video = VideoSettings{VideoCodec::h264, 320, 240, 30, 0, 0, 30};
+    s.video->quantizer = 18;
+    s.crashSafe = false;
+    MovieWriter writer(s);
+    if (!writer.start()) return {};
+    writer.startSession(MediaTime::zero(30));
+    cv::RNG rng(7);
+    const int frames = int(seconds * 30);
+    for (int i = 0; i < frames; ++i) {
+        Frame f = Frame::allocate(320, 240);
+        rng.fill(frameMat(f), cv::RNG::UNIFORM, 0, 256);
+        writer.appendVideo(f, MediaTime{i, 30});
+    }
+    writer.endSession(MediaTime{frames, 30});
+    return writer.finishAndWait() ? path : QString();
+}
+
+TEST(Exporter, MoviesKeepTheBitRateTheSettingNames) {
+    QTemporaryDir dir;
+    constexpr double seconds = 4;
+    const QString source = writeNoise(dir.filePath("noise.mp4"), seconds);
+    ASSERT_FALSE(source.isEmpty());
+    EditDocument d;
+    d.segments = {Segment{Uuid::create(), 0, seconds, 1, false}};
+    auto rendered = render(d, source, std::make_shared<GainBox>(1.0f), nullptr, {});
+    ASSERT_TRUE(rendered.ok());
+    struct Case {
+        const char* name;
+        VideoCodec codec;
+    };
+    for (const Case& c : {Case{"H.264", VideoCodec::h264}, Case{"HEVC", VideoCodec::hevc}}) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".mp4");
+        MovieExportSettings s;
+        s.path = path;
+        s.codec = c.codec;
+        s.bitrate = 1'000'000;
+        s.frameRate = 30;
+        ASSERT_TRUE(Exporter::exportMovie(*rendered, std::nullopt, s, {}).ok()) << c.name;
+        const auto video = probe::streamsOf(ffprobe(path), "video");
+        ASSERT_EQ(video.size(), 1u) << c.name;
+        // The video track's own rate: its samples' bytes over its length. However many threads
+        // encode, the movie stays near the rate named, and never far over it.
+        const double rate = std::stod(video[0].value("bit_rate", "0"));
+        EXPECT_LE(rate, 1.1 * double(s.bitrate)) << c.name;
+        EXPECT_GE(rate, 0.7 * double(s.bitrate)) << c.name;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "document/RecordingJournal.h"
 #include "document/SourceInfo.h"
 #include "studio/LibraryFixtures.h"
+#include "support/HeaderOnlyMovie.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -119,35 +120,45 @@ TEST(LibraryScanTest, KindsShownForExportedAndUnknownFiles) {
     EXPECT_EQ(library.runningLoads(), 2);
 }
 
-// An empty movie is never a card. One that nothing writes any more (a take killed before its
-// first media, with or without its journal, a failed write) holds nothing and is removed; one
-// still being written keeps its file: a take under way (its journal claimed), the take this
-// process records, and a file another process has open.
-TEST(LibraryScanTest, NoEmptyCardAndNoEmptyFileLeftOfATakeThatEndedBeforeItsFirstMedia) {
+// A scan removes only the takes this application left without media, which their journals
+// tell: killed before their first media (empty) or between their header and their first
+// fragment. Any other empty movie, or one whose header describes no media, may be the user's: it
+// stays, and shows as a recording that failed to save. A take still waiting for its first media
+// (its journal claimed, or the take this process records) is no card yet.
+TEST(LibraryScanTest, OnlyOurOwnInterruptedTakesAreRemovedAndOtherEmptyMoviesShowAsFailed) {
     TempLibraryFolder f;
-    const QString failed = f.path(QStringLiteral("Failed.mp4"));
-    writeFile(failed, "");
     const QString killed = f.path(QStringLiteral("Killed.mp4"));
     writeFile(killed, "");
     ASSERT_TRUE(RecordingJournal::create(killed));  // left behind, unclaimed, as by a kill
+    const QString killedAfterHeader = f.path(QStringLiteral("Killed after its header.mp4"));
+    ASSERT_TRUE(writeHeaderOnlyMovie(killedAfterHeader));
+    ASSERT_TRUE(RecordingJournal::create(killedAfterHeader));
     const QString running = f.path(QStringLiteral("Running.mp4"));
     writeFile(running, "");
     auto underWay = RecordingJournal::create(running);
     ASSERT_TRUE(underWay);
-    const QString elsewhere = f.path(QStringLiteral("Elsewhere.mov"));
-    writeFile(elsewhere, "");
-    QProcess writer;  // holds the file open for writing, as a recorder in another process does
-    writer.setStandardOutputFile(elsewhere, QIODevice::Append);
-    writer.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    ASSERT_TRUE(writer.waitForStarted());
-    writeFile(f.path(QStringLiteral("Talk.mp4")), "media");
+    const QString failed = f.path(QStringLiteral("Failed.mp4"));
+    writeFile(failed, "");
+    const QString headerOnly = f.path(QStringLiteral("Header only.mov"));
+    ASSERT_TRUE(writeHeaderOnlyMovie(headerOnly));
+    const QString talk = f.path(QStringLiteral("Talk.mp4"));
+    writeNumberedMovie(talk, 160, 120, 1.0);
 
     Library library(optionsFor(f));
-    EXPECT_EQ(fileNames(library), QStringList{QStringLiteral("Talk.mp4")});
-    EXPECT_FALSE(QFileInfo::exists(failed));
+    QStringList names = fileNames(library);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Failed.mp4", "Header only.mov", "Talk.mp4"}));
     EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_FALSE(QFileInfo::exists(killedAfterHeader));
     EXPECT_TRUE(QFileInfo::exists(running)) << "the take under way keeps its file";
-    EXPECT_TRUE(QFileInfo::exists(elsewhere)) << "a file another process writes is kept";
+    EXPECT_TRUE(QFileInfo::exists(failed)) << "an empty file the user put there is never removed";
+    EXPECT_TRUE(QFileInfo::exists(headerOnly));
+    EXPECT_EQ(library.kindOf(failed), rawValue(RecordingKind::empty));
+    // The header-only movie is found out when its details load.
+    ASSERT_TRUE(waitUntil([&] { return library.kindOf(headerOnly) == rawValue(RecordingKind::empty); }))
+        << "the movie without media shows as failed";
+    ASSERT_TRUE(waitUntil([&] { return library.kinds().contains(talk); }));
+    EXPECT_NE(library.kindOf(talk), rawValue(RecordingKind::empty));
 
     // This process starts a take: its file is there before its journal's first line.
     const QString ours = library.newRecordingPath();
@@ -155,18 +166,17 @@ TEST(LibraryScanTest, NoEmptyCardAndNoEmptyFileLeftOfATakeThatEndedBeforeItsFirs
     writeFile(ours, "");
     library.reload();
     ASSERT_TRUE(waitUntil([&] { return !library.isScanning(); }));
-    EXPECT_EQ(fileNames(library), QStringList{QStringLiteral("Talk.mp4")});
+    EXPECT_EQ(library.count(), 3);
     EXPECT_TRUE(QFileInfo::exists(ours)) << "the take of this process keeps its file";
 
-    // The other process is done with it, and nothing was written: the next scan removes it.
-    writer.kill();
-    writer.waitForFinished();
-    // The take under way has its first fragment: now it has a card.
-    writeFile(running, "media");
+    // The movie that held only its header gets its media (a take read between its header and
+    // its first fragment): it is looked at again and is a recording like any other.
+    ASSERT_TRUE(QFile::remove(headerOnly));
+    writeNumberedMovie(headerOnly, 160, 120, 1.0);
     library.reload();
-    ASSERT_TRUE(waitUntil([&] { return library.count() == 2 && !library.isScanning(); }));
-    EXPECT_FALSE(QFileInfo::exists(elsewhere));
-    EXPECT_TRUE(QFileInfo::exists(ours));
+    ASSERT_TRUE(waitUntil([&] {
+        return library.kinds().contains(headerOnly) && library.kindOf(headerOnly) != rawValue(RecordingKind::empty);
+    })) << "a movie that has media now is no longer shown as failed";
     underWay->remove();
 }
 

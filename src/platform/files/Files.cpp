@@ -299,6 +299,27 @@ Status<FileError> createExclusively(const QString& path) {
     return {};
 }
 
+unsigned newFileMode() {
+    // The umask is shown in /proc (Linux 4.7 on); umask(2) itself can only be read by setting it,
+    // which would change it for every thread for a moment.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const unsigned mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) return 0666u & ~mask;
+            }
+    }
+    return 0644u;
+}
+
+Status<FileError> setNewFileMode(const QString& path) {
+    if (::chmod(QFile::encodeName(path).constData(), mode_t(newFileMode())) != 0)
+        return FileError{FileError::Code::cannotWrite, path, systemErrorText(errno)};
+    return {};
+}
+
 Result<QString, FileError> createTempFile(const QString& prefix, const QString& suffix) {
     auto folder = privateTempFolder();
     if (!folder) return folder.error();

@@ -84,6 +84,12 @@ Result<QString, FileError> privateTempFolder();
 Result<QString, FileError> createTempFile(const QString& prefix, const QString& suffix);
 // Creates `path` exclusively (O_CREAT | O_EXCL); fails with Code::exists when it is there.
 Status<FileError> createExclusively(const QString& path);
+// The permission bits a new document of the user gets: 0666 less the process's umask (read
+// without changing it, so other threads creating files meanwhile are not affected).
+unsigned newFileMode();
+// Gives a file written under a temporary name the mode newFileMode() says, before it is renamed
+// over what the user asked for; a file first made private (0600) would otherwise keep that.
+Status<FileError> setNewFileMode(const QString& path);
 
 }  // namespace files
 }  // namespace tessary

@@ -37,6 +37,22 @@ std::optional<CutShort> cutShort(AVStream* s, std::int64_t fileBytes) {
     return std::nullopt;
 }
 
+// Whether a whole picture or sound sample can be read. The stream-info pass has already read
+// the first packets, so this takes them from its buffer; a header without media ends at once.
+bool firstSampleReads(AVFormatContext* c) {
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) return true;  // cannot tell: not called empty
+    // Other tracks (timecode, data) may come first; a few of them at most.
+    for (int tries = 0; tries < 64; ++tries) {
+        if (av_read_frame(c, packet.get()) < 0) return false;
+        const AVMediaType type = c->streams[packet->stream_index]->codecpar->codec_type;
+        const bool whole = packet->size > 0 && !(packet->flags & AV_PKT_FLAG_CORRUPT);
+        av_packet_unref(packet.get());
+        if (whole && (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO)) return true;
+    }
+    return true;
+}
+
 }  // namespace
 
 Result<MovieInfo, MediaError> MovieInfo::probe(const QString& path) {
@@ -101,6 +117,7 @@ Result<MovieInfo, MediaError> MovieInfo::probe(const QString& path) {
             if (t.timeRange.duration > room) t.timeRange.duration = room;
         }
     }
+    info.noMedia = !firstSampleReads(c);
     if (!info.duration.isValid()) {
         MediaTime longest = MediaTime::zero();
         for (const TrackInfo& t : info.tracks) longest = std::max(longest, t.timeRange.end());

@@ -49,9 +49,13 @@ struct TrackInfo {
 // that whatever plays or exports it takes only what really decodes.
 struct MovieInfo {
     QString path;
-    QString format;                 // container names, "mov,mp4,m4a,3gp,3g2,mj2"
-    MediaTime duration;             // the whole movie's duration, as far as it decodes
-    bool truncated = false;         // the file ends before the media its header describes
+    QString format;          // container names, "mov,mp4,m4a,3gp,3g2,mj2"
+    MediaTime duration;      // the whole movie's duration, as far as it decodes
+    bool truncated = false;  // the file ends before the media its header describes
+    // The file describes its tracks but holds not one whole sample of them: a movie stopped
+    // between its header and its first media (a recording killed in its first half second), or
+    // one cut off before it. It opens, but there is nothing to play.
+    bool noMedia = false;
     std::vector<TrackInfo> tracks;  // in the file's track order
 
     static Result<MovieInfo, MediaError> probe(const QString& path);

@@ -45,7 +45,7 @@ struct VideoSettings {
     std::int64_t bitrate = 0;     // average bits per second; 0 for constant quality
     double quality = 0;           // 0 to 1 when `bitrate` is 0 (0: the encoder's default)
     int maxKeyFrameInterval = 0;  // at most this many frames from one key frame to the next; 0: default
-    bool colorTags = true;        // tag BT.709 primaries and matrix, IEC 61966-2-1 (sRGB) transfer
+    bool colorTags = true;        // tag BT.709 primaries and matrix, and the transfer below
     // Use a VAAPI encoder (H.264 or HEVC) when one opens and encodes a test frame; otherwise
     // the software encoder is used without a word. Ignored for ProRes.
     bool preferHardware = false;
@@ -62,6 +62,10 @@ struct VideoSettings {
     // real-time encode a third of its time; the size follows the picture. Last, so that the
     // settings written in order above keep their places.
     int quantizer = 0;
+    // The transfer tagged with `colorTags`: IEC 61966-2-1 (sRGB), which the application's own
+    // movies carry, or BT.709, which players and sites read as a movie's usual one (exports).
+    // The pictures are the same either way: only the tag differs.
+    bool bt709Transfer = false;
 };
 
 struct AudioSettings {

@@ -13,6 +13,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace tessary {
 
@@ -20,10 +21,10 @@ using namespace ffmpeg;
 
 namespace {
 
-void setColorTags(AVCodecContext* c, bool tags) {
-    if (!tags) return;
+void setColorTags(AVCodecContext* c, const VideoSettings& v) {
+    if (!v.colorTags) return;
     c->color_primaries = AVCOL_PRI_BT709;
-    c->color_trc = AVCOL_TRC_IEC61966_2_1;
+    c->color_trc = v.bt709Transfer ? AVCOL_TRC_BT709 : AVCOL_TRC_IEC61966_2_1;
     c->colorspace = AVCOL_SPC_BT709;
 }
 
@@ -38,7 +39,7 @@ CodecPtr videoContext(const AVCodec* codec, const VideoSettings& v) {
     c->framerate = AVRational{v.fps, 1};
     c->sample_aspect_ratio = AVRational{1, 1};
     c->color_range = AVCOL_RANGE_MPEG;
-    setColorTags(c.get(), v.colorTags);
+    setColorTags(c.get(), v);
     return c;
 }
 
@@ -110,6 +111,14 @@ Status<MediaError> VideoTrackEncoder::openSoftware(const VideoSettings& v, bool 
         const bool constantQuantizer = v.codec == VideoCodec::h264 && v.quantizer > 0;
         if (v.bitrate > 0 && !constantQuantizer) {
             c->bit_rate = v.bitrate;
+            // Offline the average alone is a wish: with several frame threads the encoder's
+            // rate control sees its spending late and overshoots by a tenth to a half on busy
+            // pictures. A buffer of one second at that rate holds every stretch of the movie,
+            // and so the whole, to it.
+            if (!realTime) {
+                c->rc_max_rate = v.bitrate;
+                c->rc_buffer_size = int(std::min<std::int64_t>(v.bitrate, std::numeric_limits<int>::max()));
+            }
         }
         if (v.codec == VideoCodec::h264) {
             if (realTime && v.intermediate) {

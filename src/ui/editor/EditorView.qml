@@ -28,6 +28,9 @@ Item {
     property string pane: stagePage.preference("editorPane", "clip")
     onPaneChanged: { stagePage.setPreference("editorPane", pane); PanePreference.pane = pane }
 
+    // A recording that cannot be played (not a movie, or one without media) shows why, in place
+    // of a player and a timeline that would hold nothing.
+    readonly property bool playable: editor === null || editor.unplayable === undefined
     property bool shown: false
     opacity: shown ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
@@ -35,7 +38,7 @@ Item {
 
     Shortcut {
         sequence: "Space"
-        enabled: !root.typing && !root.tabbedTo && root.editor !== null
+        enabled: !root.typing && !root.tabbedTo && root.editor !== null && root.playable
         onActivated: root.page.togglePlay()
     }
 
@@ -44,6 +47,7 @@ Item {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+        visible: root.playable
 
         Item {
             id: playerArea
@@ -127,6 +131,28 @@ Item {
             Layout.fillWidth: true
             page: root.page
             view: root
+        }
+    }
+
+    Glass {
+        objectName: "unplayableNotice"
+        visible: !root.playable
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 64, unplayableText.implicitWidth + 48)
+        height: unplayableText.implicitHeight + 32
+        radius: 16
+
+        Text {
+            id: unplayableText
+            anchors.fill: parent
+            anchors.margins: 16
+            text: root.playable ? "" : root.editor.unplayable
+            color: Theme.primary
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
         }
     }
 }

@@ -139,7 +139,7 @@ void LibraryPage::refresh(bool libraryData) {
     m_hero = LibraryRules::hero(facts, query);
     const std::vector<LibraryItem> grid = LibraryRules::gridItems(m_shown, m_hero);
     m_gridCount = grid.size();
-    m_groups = LibraryRules::groups(grid, LibraryRules::effectiveSort(m_sortRaw), *m_calendar);
+    m_groups = LibraryRules::groups(grid, LibraryRules::effectiveSort(m_sortRaw), *m_calendar, &facts);
 
     m_countText = LibraryRules::recordingCountText(LibraryRules::recordingCount(facts));
     m_lengthText = LibraryRules::totalLengthText(LibraryRules::totalSeconds(facts));

@@ -9,8 +9,10 @@ namespace tessary {
 
 RecordingKind LibraryFacts::kind(const LibraryItem& item) const {
     if (item.bytes == 0) return RecordingKind::empty;
+    const RecordingKind known = kinds.value(item.path, RecordingKind::cameraVertical);
+    if (known == RecordingKind::empty) return known;
     if (item.isExport) return RecordingKind::exported;
-    return kinds.value(item.path, RecordingKind::cameraVertical);
+    return known;
 }
 
 std::optional<LibrarySort> LibraryRules::sortFromRaw(const QString& raw) {
@@ -85,7 +87,7 @@ std::vector<LibraryItem> LibraryRules::shown(const LibraryFacts& facts, const Li
 std::optional<LibraryItem> LibraryRules::latest(const LibraryFacts& facts) {
     const LibraryItem* best = nullptr;
     for (const LibraryItem& item : facts.items) {
-        if (item.isExport || item.bytes < 1) continue;
+        if (item.isExport || facts.failed(item)) continue;
         if (!best || item.dateMs > best->dateMs) best = &item;
     }
     return best ? std::optional(*best) : std::nullopt;
@@ -111,7 +113,7 @@ std::vector<LibraryItem> LibraryRules::gridItems(const std::vector<LibraryItem>&
 }
 
 std::vector<LibraryGroup> LibraryRules::groups(const std::vector<LibraryItem>& items, LibrarySort sort,
-                                               LibraryCalendar& calendar) {
+                                               LibraryCalendar& calendar, const LibraryFacts* facts) {
     std::vector<LibraryGroup> groups;
     if (sort == LibrarySort::longest || sort == LibrarySort::largest) {
         if (!items.empty()) groups.push_back({label(sort), items});
@@ -119,7 +121,8 @@ std::vector<LibraryGroup> LibraryRules::groups(const std::vector<LibraryItem>& i
     }
     QHash<QString, std::size_t> index;
     for (const LibraryItem& item : items) {
-        const QString title = item.bytes == 0 ? failedTitle() : calendar.dayTitle(item.dateMs);
+        const bool failed = facts ? facts->failed(item) : item.bytes == 0;
+        const QString title = failed ? failedTitle() : calendar.dayTitle(item.dateMs);
         auto it = index.constFind(title);
         if (it == index.cend()) {
             it = index.insert(title, groups.size());
@@ -132,13 +135,13 @@ std::vector<LibraryGroup> LibraryRules::groups(const std::vector<LibraryItem>& i
 
 int LibraryRules::recordingCount(const LibraryFacts& facts) {
     return int(std::count_if(facts.items.begin(), facts.items.end(),
-                             [](const LibraryItem& i) { return !i.isExport && i.bytes >= 1; }));
+                             [&](const LibraryItem& i) { return !i.isExport && !facts.failed(i); }));
 }
 
 double LibraryRules::totalSeconds(const LibraryFacts& facts) {
     double sum = 0;
     for (const LibraryItem& item : facts.items)
-        if (!item.isExport && item.bytes > 0) sum += facts.duration(item.path);
+        if (!item.isExport && !facts.failed(item)) sum += facts.duration(item.path);
     return sum;
 }
 
@@ -149,7 +152,7 @@ std::int64_t LibraryRules::totalBytes(const LibraryFacts& facts) {
 }
 
 int LibraryRules::allCount(const LibraryFacts& facts) {
-    return int(std::count_if(facts.items.begin(), facts.items.end(), [](const LibraryItem& i) { return i.bytes >= 1; }));
+    return int(std::count_if(facts.items.begin(), facts.items.end(), [&](const LibraryItem& i) { return !facts.failed(i); }));
 }
 
 int LibraryRules::kindCount(const LibraryFacts& facts, RecordingKind kind) {

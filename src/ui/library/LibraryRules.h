@@ -25,9 +25,11 @@ struct LibraryFacts {
     const QHash<QString, RecordingKind>& kinds;
     const QHash<QString, double>& durations;
 
-    // Empty for 0 bytes, exported for an export, else the detected kind, and cameraVertical
-    // while none is known (the library's own rule).
+    // Empty for 0 bytes or a movie found to hold no media, exported for an export, else the
+    // detected kind, and cameraVertical while none is known (the library's own rule).
     RecordingKind kind(const LibraryItem& item) const;
+    // A recording that failed to save: empty, or a movie without media.
+    bool failed(const LibraryItem& item) const { return kind(item) == RecordingKind::empty; }
     // 0 while not measured.
     double duration(const QString& path) const { return durations.value(path, 0.0); }
 };
@@ -68,14 +70,16 @@ struct LibraryRules {
     static bool matches(const LibraryFacts& facts, const LibraryItem& item, const QString& key, LibraryCalendar& calendar);
     // The library's items after the kind filter, the search and the (stable) sort.
     static std::vector<LibraryItem> shown(const LibraryFacts& facts, const LibraryQuery& query, LibraryCalendar& calendar);
-    // The newest recording that is neither an export nor empty; the first in the library's
+    // The newest recording that is neither an export nor failed; the first in the library's
     // order among equal dates.
     static std::optional<LibraryItem> latest(const LibraryFacts& facts);
     // The large card's recording, when the page's choices admit one.
     static std::optional<LibraryItem> hero(const LibraryFacts& facts, const LibraryQuery& query);
     static std::vector<LibraryItem> gridItems(const std::vector<LibraryItem>& shown, const std::optional<LibraryItem>& hero);
+    // Day sections, with the recordings that failed to save in one section of their own (by
+    // `facts` when given, else those of 0 bytes).
     static std::vector<LibraryGroup> groups(const std::vector<LibraryItem>& items, LibrarySort sort,
-                                            LibraryCalendar& calendar);
+                                            LibraryCalendar& calendar, const LibraryFacts* facts = nullptr);
 
     // Header and pills.
     static int recordingCount(const LibraryFacts& facts);

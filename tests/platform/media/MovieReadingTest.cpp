@@ -4,6 +4,7 @@
 #include "platform/media/SoundReader.h"
 
 #include "MediaFixtures.h"
+#include "support/HeaderOnlyMovie.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -147,6 +148,37 @@ TEST_F(MovieReading, DamagedMissingAndNonMediaFilesGiveErrors) {
     }
     EXPECT_GT(frames, 0);
     EXPECT_LT(frames, 90);
+}
+
+// A movie whose header describes its tracks but which holds no sample of them opens, and says
+// it has nothing to play: the header a killed take's muxer wrote before its first fragment, and
+// an index whose media was cut off before the first sample. A movie with media says it has some.
+TEST_F(MovieReading, AMovieWithAHeaderAndNoMediaSaysSo) {
+    const QString headerOnly = s_dir->filePath("header only.mp4");
+    ASSERT_TRUE(test::writeHeaderOnlyMovie(headerOnly));
+    QFile original(s_path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    const qint64 media = bytes.indexOf("mdat") + 4;
+    ASSERT_GT(media, 8);
+    struct Case {
+        const char* name;
+        QString path;
+        bool noMedia;
+    };
+    const Case cases[] = {
+        {"a fragmented movie's header alone", headerOnly, true},
+        {"an index whose media is cut off", damagedCopy("index only.mp4", media), true},
+        {"a movie cut a third of the way in", damagedCopy("a third.mp4", media + (bytes.size() - media) / 3), false},
+        {"a whole movie", s_path, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto info = MovieInfo::probe(c.path);
+        ASSERT_TRUE(info) << info.error().detail.toStdString();
+        EXPECT_EQ(info->noMedia, c.noMedia);
+        EXPECT_TRUE(info->firstVideoTrack());
+    }
 }
 
 TEST_F(MovieReading, GrabberFindsTheFrameAtATime) {

@@ -2,6 +2,7 @@
 // the test writes itself (a vertical movie with a voice track and a camera band, so the edit can
 // be cut, zoomed, stretched to fullscreen and given transitions), under Xvfb.
 #include "MediaFixtures.h"
+#include "support/HeaderOnlyMovie.h"
 #include "support/Screenshot.h"
 #include "support/TimeScale.h"
 #include "ui/QuickPage.h"
@@ -67,8 +68,14 @@ class EditorPageView : public ::testing::Test {
 protected:
     // The recording's file cut off half way into its media, as a copy that stopped.
     virtual bool damaged() const { return false; }
+    // The recording's file holds its header alone, as a take killed before its first media.
+    virtual bool headerOnly() const { return false; }
 
     void SetUp() override {
+        if (headerOnly()) {
+            ASSERT_TRUE(QFile::remove(recording.movie));
+            ASSERT_TRUE(writeHeaderOnlyMovie(recording.movie));
+        }
         if (damaged()) {
             // Half of its media gone: cut half way into the media data, behind the header.
             QFile file(recording.movie);
@@ -154,6 +161,29 @@ TEST_F(DamagedEditorPageView, SaysTheRecordingIsDamagedAndShowsOnlyWhatDecodes) 
     EXPECT_LT(model->sourceDuration(), 3.0);
     EXPECT_FALSE(quick.find("lengthText")->property("text").toString().startsWith(QStringLiteral("0:04")));
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-damaged")).isEmpty());
+}
+
+class HeaderOnlyEditorPageView : public EditorPageView {
+protected:
+    bool headerOnly() const override { return true; }
+};
+
+// A recording without media opens to a notice that says what is wrong with it, not to an empty
+// player and timeline.
+TEST_F(HeaderOnlyEditorPageView, SaysWhyTheRecordingCannotBePlayed) {
+    QQuickItem* notice = quick.find("unplayableNotice");
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(findText(notice, QStringLiteral("This recording can't be played.")));
+    EXPECT_FALSE(quick.find("timeline")->isVisible());
+    EXPECT_FALSE(quick.find("playerSurface")->isVisible());
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-unplayable")).isEmpty());
+}
+
+TEST_F(EditorPageView, OpensAPlayableRecordingWithoutANotice) {
+    ASSERT_TRUE(quick.find("unplayableNotice"));
+    EXPECT_FALSE(quick.find("unplayableNotice")->isVisible());
+    EXPECT_TRUE(quick.find("timeline")->isVisible());
 }
 
 TEST_F(EditorPageView, CutToolSplitsTheClickedClip) {

@@ -245,6 +245,28 @@ TEST(LibraryRulesTest, HeaderNumbersAndPillCounts) {
     EXPECT_EQ(LibraryRules::refusedText(2), "Couldn't move 2 recordings to the Trash");
 }
 
+// A movie the library found to hold no media (its header alone) failed to save as an empty file
+// did, whatever its size or name: it shows with the failed ones, is never the latest recording,
+// and counts under the empty pill only.
+TEST(LibraryRulesTest, AMovieWithoutMediaCountsAsFailed) {
+    Library5 l;
+    l.items.insert(l.items.begin(), item("Header only.mp4", utc(2026, 12, 16, 9, 45), 1369));
+    l.items.insert(l.items.begin() + 1, item("Header only Edited.mp4", utc(2026, 12, 16, 9, 40), 1369, true));
+    l.kinds.insert("/r/Header only.mp4", RecordingKind::empty);
+    l.kinds.insert("/r/Header only Edited.mp4", RecordingKind::empty);
+    const LibraryFacts facts = l.facts();
+    EXPECT_EQ(facts.kind(l.items[0]), RecordingKind::empty);
+    EXPECT_EQ(facts.kind(l.items[1]), RecordingKind::empty);
+    EXPECT_EQ(LibraryRules::latest(facts)->fileName(), "Talk.mp4");
+    EXPECT_EQ(LibraryRules::recordingCount(facts), 3);
+    EXPECT_EQ(LibraryRules::allCount(facts), 4);
+    EXPECT_EQ(LibraryRules::kindCount(facts, RecordingKind::empty), 3);
+    EXPECT_EQ(LibraryRules::kindCount(facts, RecordingKind::exported), 1);
+    LibraryCalendar cal = calendar();
+    EXPECT_EQ(titles(LibraryRules::groups(l.items, LibrarySort::newest, cal, &facts)),
+              (QStringList{"Couldn't Be Saved (3)", "Today (2)", "This Week (1)", "November 2026 (1)"}));
+}
+
 TEST(LibraryRulesTest, CardDatesFollowTheLocalesOrder) {
     const qint64 at = utc(2026, 12, 13, 14, 5).toMSecsSinceEpoch();
     LibraryCalendar gb = calendar("en_GB");
