@@ -177,6 +177,61 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
 #undef SEP
 #undef SEPARATOR
 
+// The digit that recognition often reads as this letter or sign, or 0 when there is none.
+char16_t digitReadAs(QChar c) {
+    switch (c.unicode()) {
+    case u'O':
+    case u'o': return u'0';
+    case u'I':
+    case u'i':
+    case u'l':
+    case u'|':
+    case u'!':
+    case u'U':
+    case u'u': return u'1';
+    case u'Z': return u'2';
+    case u'A':
+    case u'a': return u'4';
+    case u'S':
+    case u's': return u'5';
+    case u'G': return u'6';
+    case u'T': return u'7';
+    case u'B': return u'8';
+    case u'g': return u'9';
+    default: return 0;
+    }
+}
+
+// The line as the number patterns read it: a word of digits that recognition damaged in a few
+// places ("411l", "A111", "4U11") reads as the digits it shows, so that a number in groups is
+// judged, and hidden, whole rather than from its first undamaged group on. A word counts when
+// every character is a digit or a look-alike and it holds at least as many digits as
+// look-alikes; other words ("at", "Q1", "iOS") stay as read. Every character keeps its place,
+// so ranges found here are ranges of the line.
+QString numbersAsShown(const QString& text) {
+    QString view = text;
+    const auto isWordCharacter = [](QChar c) { return c.isLetterOrNumber() || digitReadAs(c) != 0; };
+    for (qsizetype start = 0; start < view.size();) {
+        if (!isWordCharacter(view[start])) {
+            ++start;
+            continue;
+        }
+        qsizetype end = start;
+        int digits = 0, lookAlikes = 0;
+        bool other = false;
+        for (; end < view.size() && isWordCharacter(view[end]); ++end) {
+            if (view[end].isDigit()) ++digits;
+            else if (digitReadAs(view[end]) != 0) ++lookAlikes;
+            else other = true;
+        }
+        if (!other && lookAlikes > 0 && digits >= lookAlikes)
+            for (qsizetype i = start; i < end; ++i)
+                if (!view[i].isDigit()) view[i] = QChar(digitReadAs(view[i]));
+        start = end;
+    }
+    return view;
+}
+
 bool overlaps(const PrivacyScanner::Range& a, const PrivacyScanner::Range& b) {
     return a.length > 0 && b.length > 0 && a.start < b.start + b.length && b.start < a.start + a.length;
 }
@@ -212,13 +267,16 @@ const std::vector<QRegularExpression>& PrivacyScanner::patterns() { return compi
 std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRanges(const QString& text) {
     std::vector<Range> accepted;
     const Compiled& list = compiled();
+    QString numbers = numbersAsShown(text);
     for (std::size_t p = 0; p < list.patterns.size(); ++p) {
-        auto it = list.patterns[p].globalMatch(text);
+        const int kind = list.kinds[p];
+        const QString& read = kind == phone || kind == card ? numbers : text;
+        auto it = list.patterns[p].globalMatch(read);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
             const Range range{m.capturedStart(), m.capturedLength()};
             if (range.start < 0 || range.length <= 0 || range.start + range.length > text.size()) continue;
-            if (!passesExtraTest(list.kinds[p], text, range.start, range.length)) continue;
+            if (!passesExtraTest(kind, read, range.start, range.length)) continue;
             // A match over one accepted before widens it rather than being reported again: a
             // key whose digits were first taken for a card number is hidden whole, once.
             Range merged = range;
@@ -241,6 +299,8 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRanges(const QString
             else accepted.push_back(range);
         }
     }
+    // A copy that holds what was read is overwritten like the line itself.
+    if (!numbers.isSharedWith(text)) numbers.fill(QChar(u' '));
     return accepted;
 }
 

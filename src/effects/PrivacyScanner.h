@@ -50,7 +50,9 @@ public:
     static const std::vector<QRegularExpression>& patterns();
     // The parts of one line of text that hold sensitive text, in the order they were accepted:
     // each pattern's matches in turn, with its extra test, skipping any overlapping a part
-    // accepted before (so the earlier pattern wins).
+    // accepted before (so the earlier pattern wins). The number patterns read a word of
+    // digits with a few look-alike letters in it ("411l") as the digits it shows, so a number in
+    // groups is found whole.
     static std::vector<Range> sensitiveRanges(const QString& text);
     // Whether a string of 13 to 19 digits passes the card-number check digit test (ISO/IEC
     // 7812-1); a character that is not an ASCII digit counts as 0.

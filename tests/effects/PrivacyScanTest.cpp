@@ -142,6 +142,45 @@ TEST_F(PrivacyScanTest, SecretsOnAFullHdScreenGetCoveringSpotsAndNothingReadIsLo
                 << "logged: " << message.toStdString();
 }
 
+// A card number in four groups, as a payment form shows it under its label, in type that
+// recognition reads with its first group damaged ("A111", "4U11") and in type it reads whole:
+// either way the number is covered from its first digit to its last.
+TEST_F(PrivacyScanTest, ACardNumberInGroupsIsCoveredWhole) {
+    struct Type {
+        const char* family;
+        int pixels;
+        bool dark;
+    };
+    const std::vector<Type> types = {
+        {"Liberation Serif", 20, false}, {"Liberation Serif", 16, false}, {"Inter", 40, true}, {"DejaVu Sans", 28, false}};
+    for (const Type& type : types) {
+        Frame screen = Frame::allocate(1280, 720);
+        const QColor ground = type.dark ? QColor(30, 32, 40) : QColor(Qt::white);
+        const QColor pen = type.dark ? QColor(220, 230, 220) : QColor(20, 20, 20);
+        QImage image = screen.image();
+        image.fill(ground);
+        QPainter p(&image);
+        QFont font(QString::fromLatin1(type.family));
+        font.setPixelSize(type.pixels);
+        p.setFont(font);
+        p.setPen(pen);
+        const QString number = QStringLiteral("4111 1111 1111 1111");
+        const QFontMetricsF metrics(font);
+        const QPointF at(160, 300);
+        p.drawText(QPointF(at.x(), at.y() - 2.5 * metrics.height()), QStringLiteral("Card number"));
+        p.drawText(at, number);
+        p.end();
+        // The digits' ink, of the whole number and of its first group: what must not stay readable.
+        const auto inkOf = [&](const QString& text) {
+            const QRectF ink = metrics.tightBoundingRect(text).translated(at);
+            return Rect(ink.x() / 1280, ink.y() / 720, ink.width() / 1280, ink.height() / 720);
+        };
+        const auto spots = m_scanner->find(screen);
+        EXPECT_GT(covered(inkOf(number), spots), 0.95) << type.family << " " << type.pixels << " px: the number";
+        EXPECT_GT(covered(inkOf(number.left(4)), spots), 0.95) << type.family << " " << type.pixels << " px: its first group";
+    }
+}
+
 TEST_F(PrivacyScanTest, FacesBecomeFaceSpotsAndABlankStillHasNone) {
     Frame photo = Frame::allocate(1280, 720);
     image::fill(photo, Color{0.78, 0.8, 0.82, 1});
