@@ -7,14 +7,18 @@
 
 #include <atomic>
 #include <chrono>
-#include <future>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 
 namespace tessary {
 
 namespace {
 
 constexpr const char* kRestoreTokenKey = "screenCastRestoreToken";
+// How long a still picture waits for the compositor's picture: long enough for any busy
+// machine; only a still screen whose one picture went to another client sends none at all.
+constexpr auto kStillPictureWait = std::chrono::seconds(20);
 
 // The pointer as the portal's streams last reported it. There is no button state on Wayland.
 class PortalPointer final : public PointerState {
@@ -84,6 +88,16 @@ public:
         m_saveToken(std::string());
     }
 
+    // Not under m_lock: the call it ends holds it.
+    void interrupt(bool interrupted) override {
+        {
+            std::lock_guard guard(m_stillLock);
+            m_interrupted = interrupted;
+            m_stillChanged.notify_all();
+        }
+        m_portal.interrupt(interrupted);
+    }
+
     Result<ShareableContent, DeviceError> shareableContent(bool, bool) override {
         std::lock_guard guard(m_lock);
         auto chosen = ensureChosen();
@@ -126,25 +140,50 @@ public:
 
     Result<Frame, DeviceError> captureImage(const ContentFilter& filter,
                                             const ScreenStreamConfiguration& configuration) override {
-        auto made = makeStream(filter, configuration, nullptr);
+        // The picture, or why none will come; under m_stillLock.
+        struct Still {
+            std::optional<Frame> frame;
+            std::optional<DeviceError> ended;
+        };
+        auto still = std::make_shared<Still>();
+        auto made = makeStream(filter, configuration, [this, still](const DeviceError& e) {
+            std::lock_guard guard(m_stillLock);
+            if (!still->ended) still->ended = e;
+            m_stillChanged.notify_all();
+        });
         if (!made) return made.error();
         std::unique_ptr<ScreenStream> stream = std::move(*made);
-        auto picture = std::make_shared<std::promise<Frame>>();
-        auto taken = std::make_shared<std::atomic<bool>>(false);
         if (auto s = stream->addScreenOutput(
-                [picture, taken](const ScreenSample& sample) {
-                    if (!taken->exchange(true)) picture->set_value(sample.frame.clone());
+                [this, still](const ScreenSample& sample) {
+                    std::lock_guard guard(m_stillLock);
+                    if (still->frame) return;
+                    still->frame = sample.frame.clone();
+                    m_stillChanged.notify_all();
                 },
                 "app.tessary.screen.still");
             !s)
             return s.error();
-        std::future<Frame> frame = picture->get_future();
         if (auto s = stream->startCapture(); !s) return s.error();
-        // A compositor sends the screen as it is once a stream starts, then only changes.
-        const bool arrived = frame.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+        // The compositor sends the screen as it is once its cast starts, then only what changes,
+        // and a stream of a still screen starts from the picture the last one kept. That one
+        // picture may come late on a busy machine: leaving before it would lose it for every
+        // later stream too. So the wait is long; it ends at once when the stream ends or the
+        // service is interrupted.
+        std::optional<Frame> frame;
+        std::optional<DeviceError> ended;
+        bool interrupted = false;
+        {
+            std::unique_lock guard(m_stillLock);
+            m_stillChanged.wait_for(guard, kStillPictureWait, [&] { return still->frame || still->ended || m_interrupted; });
+            frame = std::move(still->frame);
+            ended = still->ended;
+            interrupted = m_interrupted;
+        }
         stream->stopCapture();
-        if (!arrived) return DeviceError{DeviceErrorCode::captureFailed, "no picture from the screen cast"};
-        return frame.get();
+        if (frame) return *std::move(frame);
+        if (ended) return *ended;
+        return DeviceError{DeviceErrorCode::captureFailed,
+                           interrupted ? "interrupted before a picture came" : "no picture from the screen cast"};
     }
 
 private:
@@ -199,6 +238,10 @@ private:
     std::shared_ptr<std::atomic<bool>> m_sessionClosed = std::make_shared<std::atomic<bool>>(false);
     // The chosen source's newest picture, left by its last stream.
     std::shared_ptr<KeptScreenPicture> m_kept;
+
+    std::mutex m_stillLock;  // guards m_interrupted and the still pictures' state
+    std::condition_variable m_stillChanged;
+    bool m_interrupted = false;
 };
 
 }  // namespace
