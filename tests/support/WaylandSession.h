@@ -166,11 +166,18 @@ public:
         QFile::remove(answer);
         return ::mkfifo(QFile::encodeName(answer).constData(), 0600) == 0;
     }
-    // A held picker that is showing answers `output` ("" for a refusal); false when none is
-    // waiting. Later pickers answer the same.
+    // A held picker that is showing answers `output` ("" for a refusal), once it reads its
+    // answer; false when none came to read it. Later pickers answer the same.
     bool releasePicker(const QString& output) {
         const QString answer = m_folder + QStringLiteral("/chooser-answer");
-        const int fd = ::open(QFile::encodeName(answer).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        int fd = -1;
+        // The picker counts itself shown just before it opens its answer.
+        waitUntil(
+            [&] {
+                fd = ::open(QFile::encodeName(answer).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                return fd >= 0;
+            },
+            20000);
         if (fd < 0) return false;
         const QByteArray line = output.toUtf8() + "\n";
         const bool written = ::write(fd, line.constData(), std::size_t(line.size())) == line.size();
