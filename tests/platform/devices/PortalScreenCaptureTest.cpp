@@ -370,6 +370,50 @@ TEST(PortalScreenCaptureTest, AStillScreensOnePictureCountsThoughItComesLate) {
     EXPECT_EQ(rgbAt(log.last(), 100 + 320, 100 + 240), 0xe0c020u) << "the window";
 }
 
+// A still taken while a stream of its source runs (the studio's page does so after choosing
+// again) comes from that stream and leaves the portal's cast serving it and the next one.
+TEST(PortalScreenCaptureTest, AStillWhileItsSourceStreamsLeavesTheCastRunning) {
+    WaylandSession session;
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    ASSERT_TRUE(session.showWindow({"--colours", "e0c020"}));  // drawn once
+    TokenStore tokens;
+    auto service = makePortalScreenCaptureService(tokens.options(session.bus()));
+    auto content = service->shareableContent(true, true);
+    ASSERT_TRUE(content.ok()) << content.error().detail;
+    const ShareableDisplay display = content->displays.front();
+    FrameLog log;
+    auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), log.stopHandler());
+    ASSERT_TRUE(made.ok()) << made.error().detail;
+    std::unique_ptr<ScreenStream> stream = std::move(*made);
+    ASSERT_TRUE(stream->addScreenOutput(log.handler(), "app.tessary.screen").ok());
+    ASSERT_TRUE(stream->startCapture().ok());
+
+    ScreenStreamConfiguration small = configurationOf(display);
+    small.width = 320;
+    small.height = 180;
+    auto still = service->captureImage(ContentFilter::display(display), small);
+    ASSERT_TRUE(still.ok()) << still.error().detail;
+    EXPECT_EQ(still->width(), 320);
+    EXPECT_EQ(rgbAt(*still, (100 + 320) / 4, (100 + 240) / 4), 0xe0c020u) << "the window";
+
+    // The next stream of the source starts and shows it.
+    stream->stopCapture();
+    FrameLog next;
+    made = service->makeStream(ContentFilter::display(display), configurationOf(display), next.stopHandler());
+    ASSERT_TRUE(made.ok()) << made.error().detail;
+    stream = std::move(*made);
+    ASSERT_TRUE(stream->addScreenOutput(next.handler(), "app.tessary.screen").ok());
+    const auto started = stream->startCapture();
+    ASSERT_TRUE(started.ok()) << started.error().detail;
+    ASSERT_TRUE(waitUntil([&] { return next.count.load() >= 1 || next.stops.load() > 0; }, 30000))
+        << "no picture reached the next stream";
+    {
+        std::lock_guard guard(next.lock);
+        ASSERT_EQ(next.stops.load(), 0) << next.stopError.detail;
+    }
+    EXPECT_EQ(rgbAt(next.last(), 100 + 320, 100 + 240), 0xe0c020u) << "the window";
+}
+
 TEST(PortalScreenCaptureTest, TheRestoreTokenSkipsThePickerUntilChoosingAgain) {
     WaylandSession session;
     TESSARY_REQUIRE_WAYLAND_SESSION(session);
