@@ -36,7 +36,11 @@ LiveStudioEngine::~LiveStudioEngine() {
         std::lock_guard g(m_mailbox->lock);
         m_mailbox->context = nullptr;
     }
-    m_screenQueue.reset();  // lets queued screen work finish; its results are dropped
+    // Queued screen work finishes, its results dropped, without waiting for the desktop: a
+    // portal that never answers (its picker left open, PipeWire gone) must not hold up quitting.
+    m_service->interrupt(true);
+    m_screenQueue.reset();
+    m_service->interrupt(false);
     // The screen source's stop handler stays: the stream's thread may be calling it right now,
     // and the handler the studio installed does nothing once the studio is gone.
 }

@@ -23,6 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace tessary {
 namespace {
 
@@ -128,6 +132,53 @@ TEST(StudioWaylandTest, ADualTakeRecordsTheWaylandWindowWithSoundAndEndsWhenShar
 
     model.reset();
     live.reset();
+}
+
+// Quitting while the desktop's picker is open (its person away, or PipeWire gone so the portal
+// never starts the cast): the studio's screen work waits for the portal's answer, and the
+// engine goes without waiting for it.
+TEST(StudioWaylandTest, QuittingDoesNotWaitForAPickerThatNeverAnswers) {
+    test::WaylandSession session;
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    ASSERT_TRUE(session.holdPicker());
+    PortalScreenCaptureOptions options;
+    options.bus = session.bus();
+    auto service = makePortalScreenCaptureService(options);
+    CaptureEngine::Services services;
+    services.screens = service;
+    CaptureEngine engine(services);
+    auto live = std::make_unique<LiveStudioEngine>(engine, service);
+    bool answered = false;
+    live->screenContent([&](Result<ShareableContent, DeviceError>) { answered = true; });
+    ASSERT_TRUE(waitUntil([&] { return session.pickerShown() == 1; }, 30000)) << "the picker was not shown";
+
+    // Should the engine wait for the picker, the picker answers after a generous while, so
+    // that the test ends and says what held it up.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool gone = false;
+    bool released = false;
+    std::thread watchdog([&] {
+        std::unique_lock guard(lock);
+        if (changed.wait_for(guard, std::chrono::seconds(90), [&] { return gone; })) return;
+        released = true;
+        guard.unlock();
+        session.releasePicker(QString());
+    });
+    live.reset();
+    {
+        std::lock_guard guard(lock);
+        gone = true;
+    }
+    changed.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(released) << "destroying the engine waited for the desktop's picker, which never answered";
+    runEventsFor(100);
+    EXPECT_FALSE(answered) << "a result reached the studio after its engine was gone";
+    // The service serves the next engine: the picker answers this time.
+    session.releasePicker(QStringLiteral("HEADLESS-1"));
+    auto content = service->shareableContent(true, true);
+    ASSERT_TRUE(content.ok()) << content.error().detail;
 }
 
 }  // namespace

@@ -18,7 +18,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
@@ -156,6 +159,33 @@ public:
         QFile f(m_folder + QStringLiteral("/chooser-answer"));
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(output.toUtf8() + "\n");
     }
+    // The picker, once shown, answers nothing until releasePicker(): a person who leaves it
+    // open.
+    bool holdPicker() {
+        const QString answer = m_folder + QStringLiteral("/chooser-answer");
+        QFile::remove(answer);
+        return ::mkfifo(QFile::encodeName(answer).constData(), 0600) == 0;
+    }
+    // A held picker that is showing answers `output` ("" for a refusal), once it reads its
+    // answer; false when none came to read it. Later pickers answer the same.
+    bool releasePicker(const QString& output) {
+        const QString answer = m_folder + QStringLiteral("/chooser-answer");
+        int fd = -1;
+        // The picker counts itself shown just before it opens its answer.
+        waitUntil(
+            [&] {
+                fd = ::open(QFile::encodeName(answer).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                return fd >= 0;
+            },
+            20000);
+        if (fd < 0) return false;
+        const QByteArray line = output.toUtf8() + "\n";
+        const bool written = ::write(fd, line.constData(), std::size_t(line.size())) == line.size();
+        ::close(fd);
+        QFile::remove(answer);
+        setPickerAnswer(output);
+        return written;
+    }
     // How often the picker was shown.
     int pickerShown() const {
         QFile f(m_folder + QStringLiteral("/chooser-calls"));
@@ -165,12 +195,16 @@ public:
 
     // Ends the portal's wlr back-end, as when the compositor's screen sharing goes away: every
     // stream it serves ends.
-    bool endScreenSharing() {
+    bool endScreenSharing() { return signal("portal-wlr", SIGTERM); }
+
+    // Sends `signal` to one of the session's programs ("sway", "pipewire", "portal-wlr", ...)
+    // and its children: SIGSTOP and SIGCONT hold it up and let it go on.
+    bool signal(const QByteArray& program, int signal) {
         QFile pids(m_folder + QStringLiteral("/pids"));
         if (!pids.open(QIODevice::ReadOnly)) return false;
         for (const QByteArray& line : pids.readAll().split('\n')) {
             const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() == 2 && parts[0] == "portal-wlr") return ::kill(-parts[1].toInt(), SIGTERM) == 0;
+            if (parts.size() == 2 && parts[0] == program) return ::kill(-parts[1].toInt(), signal) == 0;
         }
         return false;
     }

@@ -20,6 +20,7 @@ const char* deviceErrorMessage(DeviceErrorCode code) {
         return "Screen recording on Wayland needs the desktop's screen sharing service (xdg-desktop-portal), which is not running.";
     case DeviceErrorCode::sharingRefused: return "Screen sharing was not allowed. Choose a screen to record it.";
     case DeviceErrorCode::sharingEnded: return "Screen sharing was stopped, so the screen recording ended.";
+    case DeviceErrorCode::sharingFailed: return "The desktop's screen sharing failed. Choose the screen again to retry.";
     }
     return "The device failed.";
 }

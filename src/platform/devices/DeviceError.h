@@ -21,9 +21,10 @@ enum class DeviceErrorCode {
     formatUnsupported,
     soundServerUnavailable,
     // A Wayland session's screen sharing, through the desktop portal.
-    portalUnavailable,
-    sharingRefused,
+    portalUnavailable,  // no portal on the session bus, or one without screen casting
+    sharingRefused,     // the user refused or dismissed the desktop's picker
     sharingEnded,
+    sharingFailed,  // the portal's back-end ended the request itself (it failed)
 };
 
 const char* deviceErrorMessage(DeviceErrorCode code);

@@ -69,9 +69,14 @@ struct PipeWireScreenStream::Private {
 
     std::atomic<bool> stopping{false};
     std::atomic<bool> ended{false};
+    std::atomic<bool> announced{false};  // onRunning(true) was said last
 
+    void announce(bool running) {
+        if (announced.exchange(running) != running && source.onRunning) source.onRunning(running);
+    }
     void end(const std::string& why) {
         if (stopping.load() || ended.exchange(true)) return;
+        announce(false);
         if (onStop) onStop(DeviceError{DeviceErrorCode::sharingEnded, why});
     }
 
@@ -292,6 +297,7 @@ void PipeWireScreenStream::Private::deliver(ScreenBuffer picture) {
     sample.info.displayTime = hostTimeSeconds();
     delivered = true;
     handler(sample);
+    if (source.onPicture) source.onPicture(sample.frame);
 }
 
 void PipeWireScreenStream::Private::deliverAgain(bool starting) {
@@ -495,6 +501,7 @@ Status<DeviceError> PipeWireScreenStream::startCapture() {
         d->audio = std::move(audio);
         d->running = true;
     }
+    d->announce(true);
     // On a still screen the compositor may send nothing: start from the picture the source's
     // last stream left.
     pw_loop_invoke(pw_thread_loop_get_loop(d->loop), pipeWireDeliverAgain, kStartingDelivery, nullptr, 0, false, d.get());
@@ -503,6 +510,7 @@ Status<DeviceError> PipeWireScreenStream::startCapture() {
 
 void PipeWireScreenStream::stopCapture() {
     d->stopping = true;
+    d->announce(false);
     std::unique_ptr<AudioCapture> audio;
     {
         std::lock_guard guard(d->lock);

@@ -28,6 +28,10 @@ struct PipeWireScreenSource {
     std::function<void(Point)> onPointer;
     // Shared by the streams of one chosen source; none: nothing is kept.
     std::shared_ptr<KeptScreenPicture> kept;
+    // Told when the stream starts running and when it stops (by itself or asked), once each,
+    // and of every picture it hands over; on any thread.
+    std::function<void(bool running)> onRunning;
+    std::function<void(const Frame&)> onPicture;
 };
 
 // Reads raw BGRx/BGRA pictures from a PipeWire node (shared memory, MemFd or MemPtr), turns

@@ -2,19 +2,25 @@
 
 #include "platform/devices/PipeWireScreenStream.h"
 #include "platform/devices/PointerState.h"
+#include "platform/devices/ScreenBufferCopy.h"
 #include "platform/devices/ScreenCastPortal.h"
 #include "platform/settings/Settings.h"
 
 #include <atomic>
 #include <chrono>
-#include <future>
+#include <condition_variable>
+#include <map>
 #include <mutex>
+#include <optional>
 
 namespace tessary {
 
 namespace {
 
 constexpr const char* kRestoreTokenKey = "screenCastRestoreToken";
+// How long a still picture waits for the compositor's picture: long enough for any busy
+// machine; only a still screen whose one picture went to another client sends none at all.
+constexpr auto kStillPictureWait = std::chrono::seconds(20);
 
 // The pointer as the portal's streams last reported it. There is no button state on Wayland.
 class PortalPointer final : public PointerState {
@@ -84,6 +90,16 @@ public:
         m_saveToken(std::string());
     }
 
+    // Not under m_lock: the call it ends holds it.
+    void interrupt(bool interrupted) override {
+        {
+            std::lock_guard guard(m_still->lock);
+            m_still->interrupted = interrupted;
+            m_still->changed.notify_all();
+        }
+        m_portal.interrupt(interrupted);
+    }
+
     Result<ShareableContent, DeviceError> shareableContent(bool, bool) override {
         std::lock_guard guard(m_lock);
         auto chosen = ensureChosen();
@@ -103,6 +119,13 @@ public:
     Result<std::unique_ptr<ScreenStream>, DeviceError> makeStream(const ContentFilter& filter,
                                                                   const ScreenStreamConfiguration& configuration,
                                                                   ScreenStream::StopHandler onStop) override {
+        return makePipeWireStream(filter, configuration, std::move(onStop), true);
+    }
+
+    // `live`: a stream others may take stills from while it runs (a still's own is not).
+    Result<std::unique_ptr<ScreenStream>, DeviceError> makePipeWireStream(const ContentFilter& filter,
+                                                                          const ScreenStreamConfiguration& configuration,
+                                                                          ScreenStream::StopHandler onStop, bool live) {
         if (!filter.isValid()) return DeviceError{DeviceErrorCode::invalidConfiguration, "empty content filter"};
         std::lock_guard guard(m_lock);
         auto chosen = ensureChosen();
@@ -115,6 +138,22 @@ public:
         source.kept = m_kept;
         if (chosen->cursorMode == ScreenCastPortal::metadata)
             source.onPointer = [pointer = m_pointer](Point p) { pointer->update(p); };
+        if (live) {
+            source.onRunning = [state = m_still, node = source.node](bool running) {
+                std::lock_guard guard(state->lock);
+                LiveSource& l = state->live[node];
+                l.streams += running ? 1 : -1;
+                if (l.streams <= 0) state->live.erase(node);
+                state->changed.notify_all();
+            };
+            source.onPicture = [state = m_still, node = source.node](const Frame& picture) {
+                std::lock_guard guard(state->lock);
+                auto it = state->live.find(node);
+                if (it == state->live.end()) return;
+                it->second.newest = picture;
+                state->changed.notify_all();
+            };
+        }
         // Sharing that ended takes the session's node with it: the next stream asks the portal
         // again (silently, with the restore token, where it allows).
         auto ended = [closed = m_sessionClosed, onStop = std::move(onStop)](const DeviceError& e) {
@@ -126,25 +165,109 @@ public:
 
     Result<Frame, DeviceError> captureImage(const ContentFilter& filter,
                                             const ScreenStreamConfiguration& configuration) override {
-        auto made = makeStream(filter, configuration, nullptr);
+        if (auto v = configuration.check(); !v) return v.error();
+        std::uint32_t node = 0;
+        Rect frame;
+        {
+            std::lock_guard guard(m_lock);
+            auto chosen = ensureChosen();
+            if (!chosen) return chosen.error();
+            node = chosen->node;
+            frame = chosen->frame.width() > 0 ? chosen->frame : filter.capturedDisplay().frame;
+        }
+        // While a stream of the source runs, the still is its newest picture: the portal's
+        // back-end serves one reader per cast (a second one ended xdg-desktop-portal-wlr's cast
+        // for both).
+        {
+            std::unique_lock guard(m_still->lock);
+            if (m_still->live.count(node)) {
+                m_still->changed.wait_for(guard, kStillPictureWait, [&] {
+                    auto it = m_still->live.find(node);
+                    return it == m_still->live.end() || !it->second.newest.isNull() || m_still->interrupted;
+                });
+                auto it = m_still->live.find(node);
+                if (it != m_still->live.end() && !it->second.newest.isNull()) {
+                    const Frame newest = it->second.newest;
+                    guard.unlock();
+                    return scaledStill(newest, frame, configuration);
+                }
+                if (m_still->interrupted || it != m_still->live.end())
+                    return DeviceError{DeviceErrorCode::captureFailed, "no picture from the running screen cast"};
+            }
+        }
+        return stillOfItsOwn(filter, configuration);
+    }
+
+    // `picture` (the whole source, upright) at the configuration's size and area.
+    static Result<Frame, DeviceError> scaledStill(const Frame& picture, const Rect& frame,
+                                                  const ScreenStreamConfiguration& configuration) {
+        ScreenBuffer buffer;
+        buffer.data = picture.data();
+        buffer.width = picture.width();
+        buffer.height = picture.height();
+        buffer.stride = picture.stride();
+        if (configuration.sourceRect && frame.width() > 0 && frame.height() > 0) {
+            const Rect& a = *configuration.sourceRect;
+            buffer.area = Rect{a.x() / frame.width(), a.y() / frame.height(), a.width() / frame.width(),
+                               a.height() / frame.height()};
+        }
+        Frame still = Frame::allocate(configuration.width, configuration.height);
+        ScreenBufferCopy copier;
+        if (still.isNull() || !copier.copy(buffer, still))
+            return DeviceError{DeviceErrorCode::captureFailed, "the running screen cast's picture could not be scaled"};
+        return still;
+    }
+
+    // A still from a stream of its own, when none of the source runs.
+    Result<Frame, DeviceError> stillOfItsOwn(const ContentFilter& filter, const ScreenStreamConfiguration& configuration) {
+        // The picture, or why none will come; under m_still->lock.
+        struct Still {
+            std::optional<Frame> frame;
+            std::optional<DeviceError> ended;
+        };
+        auto still = std::make_shared<Still>();
+        auto made = makePipeWireStream(
+            filter, configuration,
+            [state = m_still, still](const DeviceError& e) {
+                std::lock_guard guard(state->lock);
+                if (!still->ended) still->ended = e;
+                state->changed.notify_all();
+            },
+            false);
         if (!made) return made.error();
         std::unique_ptr<ScreenStream> stream = std::move(*made);
-        auto picture = std::make_shared<std::promise<Frame>>();
-        auto taken = std::make_shared<std::atomic<bool>>(false);
         if (auto s = stream->addScreenOutput(
-                [picture, taken](const ScreenSample& sample) {
-                    if (!taken->exchange(true)) picture->set_value(sample.frame.clone());
+                [state = m_still, still](const ScreenSample& sample) {
+                    std::lock_guard guard(state->lock);
+                    if (still->frame) return;
+                    still->frame = sample.frame.clone();
+                    state->changed.notify_all();
                 },
                 "app.tessary.screen.still");
             !s)
             return s.error();
-        std::future<Frame> frame = picture->get_future();
         if (auto s = stream->startCapture(); !s) return s.error();
-        // A compositor sends the screen as it is once a stream starts, then only changes.
-        const bool arrived = frame.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+        // The compositor sends the screen as it is once its cast starts, then only what changes,
+        // and a stream of a still screen starts from the picture the last one kept. That one
+        // picture may come late on a busy machine: leaving before it would lose it for every
+        // later stream too. So the wait is long; it ends at once when the stream ends or the
+        // service is interrupted.
+        std::optional<Frame> frame;
+        std::optional<DeviceError> ended;
+        bool interrupted = false;
+        {
+            std::unique_lock guard(m_still->lock);
+            m_still->changed.wait_for(guard, kStillPictureWait,
+                                      [&] { return still->frame || still->ended || m_still->interrupted; });
+            frame = std::move(still->frame);
+            ended = still->ended;
+            interrupted = m_still->interrupted;
+        }
         stream->stopCapture();
-        if (!arrived) return DeviceError{DeviceErrorCode::captureFailed, "no picture from the screen cast"};
-        return frame.get();
+        if (frame) return *std::move(frame);
+        if (ended) return *ended;
+        return DeviceError{DeviceErrorCode::captureFailed,
+                           interrupted ? "interrupted before a picture came" : "no picture from the screen cast"};
     }
 
 private:
@@ -199,6 +322,20 @@ private:
     std::shared_ptr<std::atomic<bool>> m_sessionClosed = std::make_shared<std::atomic<bool>>(false);
     // The chosen source's newest picture, left by its last stream.
     std::shared_ptr<KeptScreenPicture> m_kept;
+
+    // The running streams of each node and their newest pictures, for stills.
+    struct LiveSource {
+        int streams = 0;
+        Frame newest;
+    };
+    struct StillState {
+        std::mutex lock;  // guards everything here and the stills' own state
+        std::condition_variable changed;
+        std::map<std::uint32_t, LiveSource> live;
+        bool interrupted = false;
+    };
+    // Shared with the streams, which may outlive the service.
+    const std::shared_ptr<StillState> m_still = std::make_shared<StillState>();
 };
 
 }  // namespace

@@ -27,6 +27,7 @@ const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 // A reply's error as the device error the user is told: a missing portal (or one without
 // screen casting) is one they can act on; anything else is a failed capture.
 DeviceError portalError(const QDBusMessage& reply) {
+    if (reply.type() == QDBusMessage::ReplyMessage) return {DeviceErrorCode::captureFailed, "the portal's reply was empty"};
     const QString name = reply.errorName();
     const std::string detail = (name + QStringLiteral(": ") + reply.errorMessage()).toStdString();
     if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
@@ -34,7 +35,6 @@ DeviceError portalError(const QDBusMessage& reply) {
         name == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod") ||
         name == QLatin1String("org.freedesktop.DBus.Error.UnknownInterface") ||
         name == QLatin1String("org.freedesktop.DBus.Error.UnknownObject") ||
-        name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
         name == QLatin1String("org.freedesktop.DBus.Error.Disconnected") ||
         name == QLatin1String("org.freedesktop.DBus.Error.NoServer"))
         return {DeviceErrorCode::portalUnavailable, detail};
@@ -54,10 +54,18 @@ std::optional<std::pair<int, int>> intPair(const QVariant& value) {
 
 }  // namespace
 
-void PortalResponse::response(uint code, const QVariantMap& results) {
-    if (m_answered) return;
-    m_answered = true;
-    m_answer.set_value({std::uint32_t(code), results});
+void PortalAnswer::replied(const QDBusMessage& reply) {
+    std::lock_guard guard(m_waits->lock);
+    if (!m_reply) m_reply = reply;
+    m_waits->changed.notify_all();
+}
+
+void PortalAnswer::failed(const QDBusError&, const QDBusMessage& reply) { replied(reply); }
+
+void PortalAnswer::response(uint code, const QVariantMap& results) {
+    std::lock_guard guard(m_waits->lock);
+    if (!m_response) m_response = Response{std::uint32_t(code), results};
+    m_waits->changed.notify_all();
 }
 
 void PortalSessionWatch::closed(const QVariantMap&) {
@@ -89,6 +97,39 @@ bool ScreenCastPortal::isOpen() const {
     return !m_session.isEmpty();
 }
 
+void ScreenCastPortal::interrupt(bool interrupted) {
+    std::lock_guard guard(m_waits->lock);
+    m_waits->interrupted = interrupted;
+    m_waits->changed.notify_all();
+}
+
+Result<QDBusMessage, DeviceError> ScreenCastPortal::call(const QDBusMessage& message, std::chrono::milliseconds timeout) {
+    const DeviceError interrupted{DeviceErrorCode::captureFailed, message.member().toStdString() + ": interrupted"};
+    {
+        std::lock_guard guard(m_waits->lock);
+        if (m_waits->interrupted) return interrupted;
+    }
+    auto* answer = new PortalAnswer(m_waits);
+    answer->moveToThread(m_thread.get());
+    if (!m_bus.callWithCallback(message, answer, SLOT(replied(QDBusMessage)), SLOT(failed(QDBusError, QDBusMessage)),
+                                int(timeout.count()))) {
+        answer->deleteLater();
+        return portalError(QDBusMessage::createError(m_bus.lastError()));
+    }
+    std::optional<QDBusMessage> reply;
+    {
+        std::unique_lock guard(m_waits->lock);
+        // D-Bus answers with an error once its time is up; the margin only guards against that
+        // error never coming.
+        m_waits->changed.wait_for(guard, timeout + std::chrono::seconds(5),
+                                  [&] { return answer->reply() || m_waits->interrupted; });
+        reply = answer->reply();
+    }
+    answer->deleteLater();
+    if (!reply) return interrupted;
+    return *reply;
+}
+
 Result<ScreenCastPortal::Offer, DeviceError> ScreenCastPortal::offer() {
     if (!m_bus.isConnected())
         return DeviceError{DeviceErrorCode::portalUnavailable, "no session bus: " + m_bus.lastError().message().toStdString()};
@@ -96,7 +137,9 @@ Result<ScreenCastPortal::Offer, DeviceError> ScreenCastPortal::offer() {
                                                        QStringLiteral("org.freedesktop.DBus.Properties"),
                                                        QStringLiteral("GetAll"));
     call.setArguments({kScreenCast});
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, 10000);
+    auto answered = this->call(call, std::chrono::seconds(10));
+    if (!answered) return answered.error();
+    const QDBusMessage& reply = *answered;
     // No portal on the bus, or one without screen casting (no back-end for this desktop).
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return DeviceError{DeviceErrorCode::portalUnavailable,
@@ -117,9 +160,8 @@ Result<QVariantMap, DeviceError> ScreenCastPortal::request(const QString& method
     QString sender = m_bus.baseService().mid(1);
     sender.replace(u'.', u'_');
     const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-    auto* waiter = new PortalResponse;
+    auto* waiter = new PortalAnswer(m_waits);
     waiter->moveToThread(m_thread.get());
-    std::future<PortalResponse::Answer> answer = waiter->answer();
     const char* slot = SLOT(response(uint, QVariantMap));
     m_bus.connect(kPortalService, path, kRequest, QStringLiteral("Response"), waiter, slot);
     QString handle = path;
@@ -129,29 +171,37 @@ Result<QVariantMap, DeviceError> ScreenCastPortal::request(const QString& method
         waiter->deleteLater();
     };
 
-    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kScreenCast, method);
-    call.setArguments(arguments);
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, 30000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+    QDBusMessage message = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kScreenCast, method);
+    message.setArguments(arguments);
+    auto replied = call(message, std::chrono::seconds(30));
+    if (!replied || replied->type() != QDBusMessage::ReplyMessage || replied->arguments().isEmpty()) {
         finish();
-        return portalError(reply);
+        return replied ? portalError(*replied) : replied.error();
     }
     // Portals older than version 0.9 choose the path themselves.
-    handle = qdbus_cast<QDBusObjectPath>(reply.arguments().first()).path();
+    handle = qdbus_cast<QDBusObjectPath>(replied->arguments().first()).path();
     if (handle != path) m_bus.connect(kPortalService, handle, kRequest, QStringLiteral("Response"), waiter, slot);
-    if (answer.wait_for(timeout) != std::future_status::ready) {
+    std::optional<PortalAnswer::Response> answer;
+    bool interrupted = false;
+    {
+        std::unique_lock guard(m_waits->lock);
+        m_waits->changed.wait_for(guard, timeout, [&] { return waiter->response() || m_waits->interrupted; });
+        answer = waiter->response();
+        interrupted = m_waits->interrupted;
+    }
+    if (!answer) {
         m_bus.call(QDBusMessage::createMethodCall(kPortalService, handle, kRequest, QStringLiteral("Close")), QDBus::NoBlock);
         finish();
-        return DeviceError{DeviceErrorCode::captureFailed, method.toStdString() + ": no answer from the portal"};
+        return DeviceError{DeviceErrorCode::captureFailed,
+                           method.toStdString() + (interrupted ? ": interrupted" : ": no answer from the portal")};
     }
     finish();
-    PortalResponse::Answer a = answer.get();
-    if (a.code == 0) return a.results;
-    const std::string detail = method.toStdString() + " answered " + std::to_string(a.code);
-    // The picker runs at SelectSources or at Start, by portal: there the person refused (1) or
-    // dismissed it (2, at Start).
-    if (a.code == 1 || (a.code == 2 && method == QLatin1String("Start")))
-        return DeviceError{DeviceErrorCode::sharingRefused, detail};
+    if (answer->code == 0) return answer->results;
+    const std::string detail = method.toStdString() + " answered " + std::to_string(answer->code);
+    // 1: the person refused or dismissed the picker (which runs at SelectSources or at Start,
+    // by portal); 2: the request ended another way, the back-end failed.
+    if (answer->code == 1) return DeviceError{DeviceErrorCode::sharingRefused, detail};
+    if (answer->code == 2) return DeviceError{DeviceErrorCode::sharingFailed, detail};
     return DeviceError{DeviceErrorCode::captureFailed, detail};
 }
 
@@ -261,9 +311,10 @@ Result<int, DeviceError> ScreenCastPortal::openPipeWireRemote() {
     QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kScreenCast,
                                                        QStringLiteral("OpenPipeWireRemote"));
     call.setArguments({QVariant::fromValue(QDBusObjectPath(session)), QVariantMap()});
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, 10000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return portalError(reply);
-    const QDBusUnixFileDescriptor fd = qdbus_cast<QDBusUnixFileDescriptor>(reply.arguments().first());
+    auto reply = this->call(call, std::chrono::seconds(10));
+    if (!reply) return reply.error();
+    if (reply->type() != QDBusMessage::ReplyMessage || reply->arguments().isEmpty()) return portalError(*reply);
+    const QDBusUnixFileDescriptor fd = qdbus_cast<QDBusUnixFileDescriptor>(reply->arguments().first());
     if (!fd.isValid()) return DeviceError{DeviceErrorCode::captureFailed, "OpenPipeWireRemote gave no descriptor"};
     // The message keeps its own descriptor; PipeWire takes ownership of ours.
     const int own = ::fcntl(fd.fileDescriptor(), F_DUPFD_CLOEXEC, 3);
@@ -283,9 +334,10 @@ void ScreenCastPortal::close() {
         m_bus.disconnect(kPortalService, session, kSession, QStringLiteral("Closed"), watch, SLOT(closed(QVariantMap)));
         watch->deleteLater();
     }
-    if (!session.isEmpty())
-        m_bus.call(QDBusMessage::createMethodCall(kPortalService, session, kSession, QStringLiteral("Close")), QDBus::Block,
-                   5000);
+    if (session.isEmpty()) return;
+    const QDBusMessage message = QDBusMessage::createMethodCall(kPortalService, session, kSession, QStringLiteral("Close"));
+    // Interrupted: said without waiting for the portal.
+    if (!call(message, std::chrono::seconds(5))) m_bus.send(message);
 }
 
 }  // namespace tessary

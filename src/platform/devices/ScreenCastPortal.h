@@ -7,14 +7,16 @@
 #include "platform/devices/DeviceError.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,22 +26,37 @@ class QThread;
 
 namespace tessary {
 
-// Receives one portal request's Response signal on the portal's own thread.
-class PortalResponse : public QObject {
+// What a caller of the portal waits for, and whether quitting ended every wait.
+struct PortalWaits {
+    std::mutex lock;  // guards every PortalAnswer's fields and `interrupted`
+    std::condition_variable changed;
+    bool interrupted = false;
+};
+
+// One method call's reply and its request's Response signal, received on the portal's own
+// thread (or D-Bus's), waited for by the caller through PortalWaits, which quitting can end.
+class PortalAnswer : public QObject {
     Q_OBJECT
 public:
-    struct Answer {
+    explicit PortalAnswer(std::shared_ptr<PortalWaits> waits) : m_waits(std::move(waits)) {}
+
+    struct Response {
         std::uint32_t code = 2;  // 0 granted, 1 refused by the user, 2 ended otherwise
         QVariantMap results;
     };
-    std::future<Answer> answer() { return m_answer.get_future(); }
+    // Under m_waits->lock.
+    const std::optional<QDBusMessage>& reply() const { return m_reply; }
+    const std::optional<Response>& response() const { return m_response; }
 
 public slots:
+    void replied(const QDBusMessage& reply);
+    void failed(const QDBusError& error, const QDBusMessage& reply);
     void response(uint code, const QVariantMap& results);
 
 private:
-    std::promise<Answer> m_answer;
-    bool m_answered = false;
+    std::shared_ptr<PortalWaits> m_waits;
+    std::optional<QDBusMessage> m_reply;
+    std::optional<Response> m_response;
 };
 
 // Receives a session's Closed signal on the portal's own thread.
@@ -57,8 +74,9 @@ private:
 
 // One screen cast session of org.freedesktop.portal.ScreenCast: CreateSession, SelectSources
 // (which the compositor's picker answers at Start), Start, OpenPipeWireRemote. The calls block
-// their caller (never the GUI thread: the picker waits for a person); the portal's signals are
-// received on a thread of this object's own. Thread-safe: one call at a time.
+// their caller (never the GUI thread: the picker waits for a person) until the portal answers
+// or interrupt() ends the wait; the portal's signals are received on a thread of this
+// object's own. Thread-safe: one call at a time, interrupt() from any thread.
 class ScreenCastPortal {
 public:
     enum SourceType : std::uint32_t { monitor = 1, window = 2, virtualMonitor = 4 };
@@ -96,13 +114,20 @@ public:
     // Ends the open session, if any.
     void close();
     bool isOpen() const;
+    // While interrupted (quitting), every call waiting for the portal returns at once with
+    // captureFailed, and new calls do not wait.
+    void interrupt(bool interrupted);
 
 private:
+    // Sends `call` and waits for its reply, at most `timeout` (D-Bus's own limit) or until
+    // interrupted.
+    Result<QDBusMessage, DeviceError> call(const QDBusMessage& call, std::chrono::milliseconds timeout);
     Result<QVariantMap, DeviceError> request(const QString& method, const QList<QVariant>& arguments, const QString& token,
                                              std::chrono::seconds timeout);
     static QString nextToken();
 
     QDBusConnection m_bus;
+    const std::shared_ptr<PortalWaits> m_waits = std::make_shared<PortalWaits>();
     std::unique_ptr<QThread> m_thread;      // receives Response and Closed signals
     mutable std::mutex m_lock;              // guards m_session and m_watch
     QString m_session;                      // object path of the open session; empty when none

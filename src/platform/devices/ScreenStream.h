@@ -148,6 +148,10 @@ public:
     // Forgets the source the user chose in the desktop's picker (and the permission to record
     // it again without asking), so the next listing shows the picker. Nothing without a picker.
     virtual void chooseAgain() {}
+    // While interrupted (the application is quitting), calls that wait for the desktop (its
+    // portal and picker, a still picture) return at once with an error and new ones do not
+    // wait. Nothing where nothing waits for the desktop.
+    virtual void interrupt(bool interrupted) { (void)interrupted; }
 
     virtual Status<DeviceError> available() = 0;
     virtual Result<ShareableContent, DeviceError> shareableContent(bool excludeDesktopWindows, bool onScreenWindowsOnly) = 0;

@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
+#include <future>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -332,6 +335,85 @@ TEST(PortalScreenCaptureTest, AStillScreenReachesEveryStreamAndSize) {
     }
 }
 
+// A still screen sends one picture when a cast starts. A compositor that sends it late (a
+// busy machine) still gives the still its picture, and the stream after it the same.
+TEST(PortalScreenCaptureTest, AStillScreensOnePictureCountsThoughItComesLate) {
+    WaylandSession session;
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    ASSERT_TRUE(session.showWindow({"--colours", "e0c020"}));  // drawn once
+    TokenStore tokens;
+    auto service = makePortalScreenCaptureService(tokens.options(session.bus()));
+    auto content = service->shareableContent(true, true);
+    ASSERT_TRUE(content.ok()) << content.error().detail;
+    const ShareableDisplay display = content->displays.front();
+
+    // The compositor holds still while the still's stream starts, and for a good while after
+    // (until the call gives up, if it does).
+    ASSERT_TRUE(session.signal("sway", SIGSTOP));
+    auto still = std::async(std::launch::async,
+                            [&] { return service->captureImage(ContentFilter::display(display), configurationOf(display)); });
+    waitUntil([&] { return still.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 8000);
+    ASSERT_TRUE(session.signal("sway", SIGCONT));
+    ASSERT_TRUE(waitUntil([&] { return still.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000))
+        << "the still call did not return";
+    const auto picture = still.get();
+    ASSERT_TRUE(picture.ok()) << picture.error().detail;
+    EXPECT_EQ(rgbAt(*picture, 100 + 320, 100 + 240), 0xe0c020u) << "the window";
+
+    FrameLog log;
+    auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), log.stopHandler());
+    ASSERT_TRUE(made.ok()) << made.error().detail;
+    std::unique_ptr<ScreenStream> stream = std::move(*made);
+    ASSERT_TRUE(stream->addScreenOutput(log.handler(), "app.tessary.screen").ok());
+    ASSERT_TRUE(stream->startCapture().ok());
+    ASSERT_TRUE(waitUntil([&] { return log.count.load() >= 1; }, 30000)) << "no picture reached the next stream";
+    EXPECT_EQ(rgbAt(log.last(), 100 + 320, 100 + 240), 0xe0c020u) << "the window";
+}
+
+// A still taken while a stream of its source runs (the studio's page does so after choosing
+// again) comes from that stream and leaves the portal's cast serving it and the next one.
+TEST(PortalScreenCaptureTest, AStillWhileItsSourceStreamsLeavesTheCastRunning) {
+    WaylandSession session;
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    ASSERT_TRUE(session.showWindow({"--colours", "e0c020"}));  // drawn once
+    TokenStore tokens;
+    auto service = makePortalScreenCaptureService(tokens.options(session.bus()));
+    auto content = service->shareableContent(true, true);
+    ASSERT_TRUE(content.ok()) << content.error().detail;
+    const ShareableDisplay display = content->displays.front();
+    FrameLog log;
+    auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), log.stopHandler());
+    ASSERT_TRUE(made.ok()) << made.error().detail;
+    std::unique_ptr<ScreenStream> stream = std::move(*made);
+    ASSERT_TRUE(stream->addScreenOutput(log.handler(), "app.tessary.screen").ok());
+    ASSERT_TRUE(stream->startCapture().ok());
+
+    ScreenStreamConfiguration small = configurationOf(display);
+    small.width = 320;
+    small.height = 180;
+    auto still = service->captureImage(ContentFilter::display(display), small);
+    ASSERT_TRUE(still.ok()) << still.error().detail;
+    EXPECT_EQ(still->width(), 320);
+    EXPECT_EQ(rgbAt(*still, (100 + 320) / 4, (100 + 240) / 4), 0xe0c020u) << "the window";
+
+    // The next stream of the source starts and shows it.
+    stream->stopCapture();
+    FrameLog next;
+    made = service->makeStream(ContentFilter::display(display), configurationOf(display), next.stopHandler());
+    ASSERT_TRUE(made.ok()) << made.error().detail;
+    stream = std::move(*made);
+    ASSERT_TRUE(stream->addScreenOutput(next.handler(), "app.tessary.screen").ok());
+    const auto started = stream->startCapture();
+    ASSERT_TRUE(started.ok()) << started.error().detail;
+    ASSERT_TRUE(waitUntil([&] { return next.count.load() >= 1 || next.stops.load() > 0; }, 30000))
+        << "no picture reached the next stream";
+    {
+        std::lock_guard guard(next.lock);
+        ASSERT_EQ(next.stops.load(), 0) << next.stopError.detail;
+    }
+    EXPECT_EQ(rgbAt(next.last(), 100 + 320, 100 + 240), 0xe0c020u) << "the window";
+}
+
 TEST(PortalScreenCaptureTest, TheRestoreTokenSkipsThePickerUntilChoosingAgain) {
     WaylandSession session;
     TESSARY_REQUIRE_WAYLAND_SESSION(session);
@@ -356,6 +438,58 @@ TEST(PortalScreenCaptureTest, TheRestoreTokenSkipsThePickerUntilChoosingAgain) {
     EXPECT_TRUE(tokens.current().empty());
     ASSERT_TRUE(second->shareableContent(true, true).ok());
     EXPECT_EQ(session.pickerShown(), 2);
+}
+
+// "Choose again" as the studio does it: the running stream stops, the portal asks again, a
+// still of the new choice, then its stream: a second display of another size, holding still.
+TEST(PortalScreenCaptureTest, ChoosingAgainStreamsTheNewChoice) {
+    WaylandSession session;
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    TokenStore tokens;
+    auto service = makePortalScreenCaptureService(tokens.options(session.bus()));
+    auto first = service->shareableContent(true, true);
+    ASSERT_TRUE(first.ok()) << first.error().detail;
+    const ShareableDisplay display = first->displays.front();
+    ASSERT_TRUE(service->captureImage(ContentFilter::display(display), configurationOf(display)).ok());
+    FrameLog log;
+    auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), log.stopHandler());
+    ASSERT_TRUE(made.ok()) << made.error().detail;
+    std::unique_ptr<ScreenStream> stream = std::move(*made);
+    ASSERT_TRUE(stream->addScreenOutput(log.handler(), "app.tessary.screen").ok());
+    ASSERT_TRUE(stream->startCapture().ok());
+    ASSERT_TRUE(waitUntil([&] { return log.count.load() >= 1; }, 30000)) << "no picture of the first choice";
+
+    const QString second = session.addOutput(QStringLiteral("800x600"), QStringLiteral("#802020"));
+    ASSERT_FALSE(second.isEmpty());
+    session.setPickerAnswer(second);
+    stream->stopCapture();
+    stream.reset();
+    service->chooseAgain();
+    auto again = service->shareableContent(true, true);
+    ASSERT_TRUE(again.ok()) << again.error().detail;
+    ASSERT_EQ(session.pickerShown(), 2);
+    const ShareableDisplay chosen = again->displays.front();
+    ASSERT_EQ(chosen.frame.size, (Size{800, 600}));
+    auto still = service->captureImage(ContentFilter::display(chosen), configurationOf(chosen));
+    ASSERT_TRUE(still.ok()) << still.error().detail;
+    EXPECT_EQ(rgbAt(*still, 400, 300), 0x802020u);
+
+    FrameLog next;
+    made = service->makeStream(ContentFilter::display(chosen), configurationOf(chosen), next.stopHandler());
+    ASSERT_TRUE(made.ok()) << made.error().detail;
+    stream = std::move(*made);
+    ASSERT_TRUE(stream->addScreenOutput(next.handler(), "app.tessary.screen").ok());
+    ASSERT_TRUE(stream->startCapture().ok());
+    ASSERT_TRUE(waitUntil([&] { return next.count.load() >= 1 || next.stops.load() > 0; }, 30000))
+        << "no picture of the new choice";
+    {
+        std::lock_guard guard(next.lock);
+        ASSERT_EQ(next.stops.load(), 0) << next.stopError.detail;
+    }
+    const Frame f = next.last();
+    EXPECT_EQ(f.width(), 800);
+    EXPECT_EQ(f.height(), 600);
+    EXPECT_EQ(rgbAt(f, 400, 300), 0x802020u);
 }
 
 TEST(PortalScreenCaptureTest, TheRestoreTokenIsKeptInTheSettingsGivenElseForTheServicesLife) {
@@ -421,6 +555,36 @@ TEST(PortalScreenCaptureTest, RefusedPickerAndMissingPortalAreSaidSo) {
     QDBusConnection::disconnectFromBus(QStringLiteral("portal-less"));
     bus.kill();
     bus.waitForFinished();
+}
+
+// The portal answers a request 1 when the person refused, 2 when it ended another way (its
+// back-end failed): only the first is the user's refusal.
+TEST(PortalScreenCaptureTest, TheBackEndsFailureIsNotTheUsersRefusal) {
+    WaylandSession session;
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    struct Case {
+        const char* what;
+        bool backEndQuits;  // else the person refuses
+        DeviceErrorCode expected;
+    };
+    // The back-end's end comes last: it does not come back.
+    for (const Case& c : {Case{"the person refused", false, DeviceErrorCode::sharingRefused},
+                          Case{"the back-end quit while its picker was open", true, DeviceErrorCode::sharingFailed}}) {
+        SCOPED_TRACE(c.what);
+        const int shown = session.pickerShown();
+        ASSERT_TRUE(session.holdPicker());
+        TokenStore tokens;
+        auto service = makePortalScreenCaptureService(tokens.options(session.bus()));
+        auto listing = std::async(std::launch::async, [&] { return service->shareableContent(true, true); });
+        ASSERT_TRUE(waitUntil([&] { return session.pickerShown() > shown; }, 30000)) << "the picker was not shown";
+        if (c.backEndQuits) ASSERT_TRUE(session.endScreenSharing());
+        else ASSERT_TRUE(session.releasePicker(QString()));
+        ASSERT_TRUE(waitUntil([&] { return listing.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000))
+            << "the portal did not answer";
+        const auto answer = listing.get();
+        ASSERT_FALSE(answer.ok());
+        EXPECT_EQ(answer.error().code, c.expected) << answer.error().detail;
+    }
 }
 
 TEST(PortalScreenCaptureTest, SharingEndedByTheCompositorStopsTheStream) {
