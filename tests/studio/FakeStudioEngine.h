@@ -42,7 +42,7 @@ public:
     Frame screenFrame;
     std::optional<Size> screenSize;
     std::optional<Size> cameraSize;
-    Result<ShareableContent, DeviceError> content = ShareableContent{};
+    Result<ShareableContent, DeviceError> content = oneDisplay();  // as every machine with a screen has
     std::optional<DeviceError> screenStartFailure;
     std::optional<RecorderError> recorderStartFailure;
     double screenLatency = 0;  // seconds each screen call takes
@@ -171,6 +171,19 @@ public:
                                ? "w" + std::to_string(r.filter.capturedWindow().windowID)
                                : "d" + std::to_string(r.filter.capturedDisplay().displayID);
         return what + " " + std::to_string(r.fps) + (r.full ? " full" : "") + (r.audioOnly ? " audio-only" : "");
+    }
+
+    // One 1920 × 1080 display, id 1.
+    static ShareableContent oneDisplay() {
+        ShareableDisplay d;
+        d.displayID = 1;
+        d.name = "OUT-1";
+        d.frame = Rect{0, 0, 1920, 1080};
+        d.isPrimary = true;
+        ShareableContent content;
+        content.displays = {d};
+        content.mainDisplayID = 1;
+        return content;
     }
 
 private:
