@@ -43,6 +43,9 @@ Recorder::Configuration StudioModel::recorderConfiguration(const QString& path) 
     c.tracksCursor = m_layout.mode != CaptureMode::camera;
     c.showsCursor = m_output.showsCursor;
     c.recordsSources = m_layout.mode != CaptureMode::camera;
+    // Where the desktop draws the pointer into the screen's pictures, the editor must not draw
+    // (or restyle) a second one.
+    c.pointerInPicture = m_layout.mode != CaptureMode::camera && !m_screenAbilities.reportsPointer;
     c.cameraLook = m_cameraLook;
     return c;
 }

@@ -44,6 +44,7 @@ public:
     std::optional<Size> cameraSize;
     Result<ShareableContent, DeviceError> content = oneDisplay();  // as every machine with a screen has
     std::optional<DeviceError> screenStartFailure;
+    ScreenCaptureAbilities abilities;  // X11's unless the test plays a Wayland session's
     std::optional<RecorderError> recorderStartFailure;
     double screenLatency = 0;  // seconds each screen call takes
     std::function<void(const DeviceError&)> stopHandler;
@@ -106,6 +107,9 @@ public:
     void setScreenStopHandler(std::function<void(const DeviceError&)> handler) override { stopHandler = std::move(handler); }
     void setRecorderFailureHandler(std::function<void(const RecorderError&)> handler) override {
         recorderFailureHandler = std::move(handler);
+    }
+    void screenAbilities(std::function<void(ScreenCaptureAbilities)> done) override {
+        m_scheduler.schedule(0, [this, done] { done(abilities); });
     }
     void screenContent(std::function<void(Result<ShareableContent, DeviceError>)> done) override {
         note("screenContent");

@@ -33,10 +33,8 @@ TEST_F(StudioScreenSharingTest, EachListingFailureShowsItsOwnMessageAndOnlyARefu
         bool choiceHelps;
     };
     const Case cases[] = {
-        {DeviceErrorCode::sharingRefused, false, true},
-        {DeviceErrorCode::portalUnavailable, false, false},
-        {DeviceErrorCode::captureFailed, false, true},
-        {DeviceErrorCode::displayServerUnavailable, false, false},
+        {DeviceErrorCode::sharingRefused, false, true}, {DeviceErrorCode::portalUnavailable, false, false},
+        {DeviceErrorCode::captureFailed, false, true},  {DeviceErrorCode::displayServerUnavailable, false, false},
         {DeviceErrorCode::accessDenied, true, true},
     };
     for (const Case& c : cases) {
@@ -101,10 +99,14 @@ TEST_F(StudioScreenSharingTest, ATakeWithoutAScreenStreamDoesNotStartAndSaysWhy)
     };
     const Case cases[] = {
         {"the picker was refused",
-         [](test::FakeStudioEngine& e) { e.content = DeviceError{DeviceErrorCode::sharingRefused, "response 1"}; },
+         [](test::FakeStudioEngine& e) {
+             e.content = DeviceError{DeviceErrorCode::sharingRefused, "response 1"};
+         },
          DeviceErrorCode::sharingRefused},
         {"the stream did not start",
-         [](test::FakeStudioEngine& e) { e.screenStartFailure = DeviceError{DeviceErrorCode::captureFailed, "no node"}; },
+         [](test::FakeStudioEngine& e) {
+             e.screenStartFailure = DeviceError{DeviceErrorCode::captureFailed, "no node"};
+         },
          DeviceErrorCode::captureFailed},
     };
     for (const Case& c : cases) {
@@ -134,8 +136,7 @@ TEST_F(StudioScreenSharingTest, SharingStoppedByTheDesktopEndsStreamingUntilChos
     ASSERT_TRUE(engine.screenRunning);
     ASSERT_TRUE(engine.stopHandler);
     engine.stopHandler(DeviceError{DeviceErrorCode::sharingEnded, "node removed"});
-    ASSERT_TRUE(test::waitUntil([&] { return !m.screenErrorText().isEmpty(); }))
-        << "the stop reached the studio";
+    ASSERT_TRUE(test::waitUntil([&] { return !m.screenErrorText().isEmpty(); })) << "the stop reached the studio";
     clock.settle();
     EXPECT_TRUE(m.screenChoiceHelps());
 
@@ -149,6 +150,23 @@ TEST_F(StudioScreenSharingTest, SharingStoppedByTheDesktopEndsStreamingUntilChos
     m.toggleRecording();
     clock.settle();
     EXPECT_EQ(m.recordingState().phase, RecordingState::Phase::recording);
+}
+
+TEST_F(StudioScreenSharingTest, ATakeNotesWhetherTheDesktopDrewThePointerIntoThePictures) {
+    for (const bool reported : {true, false}) {
+        SCOPED_TRACE(reported ? "the pointer reported apart" : "the pointer drawn in");
+        model.reset();
+        engine.recorderStarts.clear();
+        engine.abilities.reportsPointer = reported;
+        StudioModel& m = warmStudio(false);
+        m.toggleRecording();
+        clock.settle();
+        ASSERT_EQ(engine.recorderStarts.size(), 1u);
+        EXPECT_EQ(engine.recorderStarts.back().pointerInPicture, !reported);
+        m.toggleRecording();
+        engine.answerFinish();
+        clock.settle();
+    }
 }
 
 }  // namespace
