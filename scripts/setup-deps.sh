@@ -11,6 +11,8 @@ PACKAGES=(
   # Qt 6: widgets-free GUI, Quick/Controls, Multimedia, Network, SVG icons
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-declarative-dev qt6-declarative-dev-tools
   qt6-multimedia-dev qt6-svg-dev qt6-5compat-dev libqt6opengl6-dev qt6-image-formats-plugins
+  # Qt's own Wayland platform: the windows run natively where the session has no XWayland
+  qt6-wayland
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-shapes qml6-module-qtquick-window qml6-module-qtquick-templates
   qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qt5compat-graphicaleffects
@@ -38,6 +40,8 @@ PACKAGES=(
   # test window
   sway swaybg pipewire pipewire-bin wireplumber xdg-desktop-portal xdg-desktop-portal-wlr
   dbus-daemon dbus-bin libwayland-dev libwayland-bin wayland-protocols
+  # typing into and taking pictures of that session's windows (a virtual keyboard; the screen)
+  wtype grim
   # keeping the screen awake while recording (X screen saver; the desktop's over D-Bus)
   libxcb-screensaver0-dev
   # the system pointer pictures (cursor theme)

@@ -10,12 +10,17 @@
 
 int main(int argc, char** argv) {
     tessary::mapLargeBuffersApart();  // before any thread allocates
-    // On a Wayland session the windows run through XWayland: the panels, the heads-up display
-    // and the bubbles place themselves on screen, which Wayland does not let a client do.
-    // The screen itself is captured through the desktop portal.
+    // On a Wayland session the windows run through XWayland where it is there: the panels, the
+    // heads-up display and the bubbles place themselves on screen, which Wayland does not let a
+    // client do. A session without XWayland gets Qt's own Wayland platform instead of no window
+    // at all. The screen itself is captured through the desktop portal.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && tessary::currentDisplaySession() == tessary::DisplaySession::wayland)
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     QGuiApplication app(argc, argv);
+    // Natively on Wayland, a window closed while the threaded render loop draws it can take its
+    // EGL surface from under that thread: the windows draw on the GUI thread there.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
 
     tessary::SingleInstance instance(QStringLiteral("brimvo-studio"));
     if (!instance.claim()) return 0;

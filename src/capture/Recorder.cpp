@@ -232,6 +232,7 @@ Status<RecorderError> Recorder::start(const Configuration& asked) {
                 m_sourceInfo->look = configuration.cameraLook;
             m_sourceInfo->hasScreen = false;
             m_sourceInfo->hasCamera = false;
+            m_sourceInfo->pointerInPicture = configuration.pointerInPicture;
         }
     });
 
@@ -405,6 +406,7 @@ RecordingJournal::Entries Recorder::entriesSince(JournalMarks& marks, const std:
         i.look = sourceInfo->look;
         i.hasScreen = sourceInfo->hasScreen;
         i.hasCamera = sourceInfo->hasCamera;
+        i.pointerInPicture = sourceInfo->pointerInPicture;
         i.frames = tail(sourceInfo->frames, marks.sourceFrames);
         marks.sourceFrames = sourceInfo->frames.size();
     }

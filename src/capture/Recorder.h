@@ -74,8 +74,9 @@ public:
         bool includesAudio = false;        // a microphone track
         bool includesSystemAudio = false;  // a system-sound track
         bool tracksCursor = false;
-        bool showsCursor = false;     // copied into the pointer track
-        bool recordsSources = false;  // the source movies and the sources description
+        bool showsCursor = false;       // copied into the pointer track
+        bool recordsSources = false;    // the source movies and the sources description
+        bool pointerInPicture = false;  // the screen's pictures hold the pointer (noted in the sources)
         std::optional<CameraLook> cameraLook;
     };
 

@@ -78,6 +78,7 @@ void RecordingJournal::Entries::append(Entries&& later) {
             sourceInfo->look = std::move(later.sourceInfo->look);
             sourceInfo->hasScreen = later.sourceInfo->hasScreen;
             sourceInfo->hasCamera = later.sourceInfo->hasCamera;
+            sourceInfo->pointerInPicture = later.sourceInfo->pointerInPicture;
         }
     }
 }

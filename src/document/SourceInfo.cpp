@@ -46,6 +46,7 @@ Json toJson(const SourceInfo& info) {
         .add("look", info.look)
         .add("hasScreen", info.hasScreen)
         .add("hasCamera", info.hasCamera)
+        .add("pointerInPicture", info.pointerInPicture ? std::optional(true) : std::nullopt)
         .take();
 }
 
@@ -55,6 +56,7 @@ void fromJson(const Json& json, SourceInfo& info) {
     info.look = r.optional<CameraLook>("look");
     info.hasScreen = r.required<bool>("hasScreen");
     info.hasCamera = r.required<bool>("hasCamera");
+    info.pointerInPicture = r.optional<bool>("pointerInPicture").value_or(false);
 }
 
 namespace SourceStore {

@@ -32,6 +32,7 @@ struct SourceInfo {
     std::optional<CameraLook> look;  // the camera look while recording; none when neutral
     bool hasScreen = false;          // a ".screen.mov" belongs to the recording
     bool hasCamera = false;          // a ".camera.mov" belongs to the recording
+    bool pointerInPicture = false;   // the desktop drew the pointer into the screen's pictures
 
     friend bool operator==(const SourceInfo&, const SourceInfo&) = default;
 
@@ -47,7 +48,8 @@ struct SourceInfo {
     Size screenSize(Size natural) const;
 };
 
-// JSON: {"frames": [{"time", "layout", "content"?}], "look"?, "hasScreen", "hasCamera"};
+// JSON: {"frames": [{"time", "layout", "content"?}], "look"?, "hasScreen", "hasCamera",
+// "pointerInPicture"? (only when true)};
 // "content" and "look" only when set. Inside "layout" every key is optional.
 Json toJson(const SourceInfo::Frame& frame);
 void fromJson(const Json& json, SourceInfo::Frame& frame);

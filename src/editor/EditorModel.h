@@ -33,6 +33,8 @@ class EditorModel : public QObject {
     Q_PROPERTY(bool sourceDamaged READ sourceDamaged NOTIFY sourceDamagedChanged)
     Q_PROPERTY(QVariant unplayable READ unplayableValue NOTIFY unplayableChanged)
     Q_PROPERTY(bool hasCursorTimeline READ hasCursorTimeline NOTIFY cursorTimelineChanged)
+    // The desktop drew the pointer into the recording's pictures (a Wayland session's portal).
+    Q_PROPERTY(bool pointerInPicture READ pointerInPicture NOTIFY cursorTimelineChanged)
     Q_PROPERTY(QList<float> waveform READ waveform NOTIFY waveformChanged)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
     Q_PROPERTY(QVariant exportProgress READ exportProgressValue NOTIFY exportProgressChanged)
@@ -97,6 +99,7 @@ public:
     const std::optional<SourceInfo>& sources() const { return m_recording->sources; }
     std::shared_ptr<const CursorTimeline> cursorTimeline() const { return m_recording->cursorTimeline; }
     bool hasCursorTimeline() const { return m_recording->cursorTimeline != nullptr; }
+    bool pointerInPicture() const { return m_recording->sources && m_recording->sources->pointerInPicture; }
     double sourceDuration() const { return m_recording->duration().value_or(0.0); }
     bool sourceDamaged() const { return m_recording->truncated(); }
     // Once loaded, what is wrong with a movie that cannot be played, in words for the user: it

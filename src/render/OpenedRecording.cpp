@@ -37,7 +37,9 @@ void OpenedRecording::readRest() {
     movie = MovieInfo::probe(moviePath);
     if (sources && sources->hasScreen) screenMovie = MovieInfo::probe(files::sidecarPath(moviePath, ".screen.mov"));
     if (sources && sources->hasCamera) cameraMovie = MovieInfo::probe(files::sidecarPath(moviePath, ".camera.mov"));
-    if (auto track = CursorTrackStore::load(moviePath); track && !track->t.empty())
+    // A pointer the desktop drew into the pictures is there already: no second one is drawn.
+    const bool pointerInPicture = sources && sources->pointerInPicture;
+    if (auto track = CursorTrackStore::load(moviePath); !pointerInPicture && track && !track->t.empty())
         if (auto timeline = CursorTimeline::make(std::move(*track)))
             cursorTimeline = std::make_shared<const CursorTimeline>(std::move(*timeline));
     if (sources && sources->hasScreen && sources->hasCamera) {

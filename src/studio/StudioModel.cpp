@@ -298,9 +298,24 @@ void StudioModel::setEditorPath(std::optional<QString> path) {
 }
 
 void StudioModel::setScreenError(std::optional<QString> error) {
-    if (error == m_screenError) return;
+    if (error == m_screenError && !m_screenErrorCode && !m_screenListingFailed) return;
     m_screenError = std::move(error);
+    m_screenErrorCode.reset();
+    m_screenListingFailed = false;
     emit screenErrorChanged();
+}
+
+void StudioModel::setScreenError(const DeviceError& error) {
+    m_screenError = QString::fromStdString(error.message());
+    m_screenErrorCode = error.code;
+    emit screenErrorChanged();
+}
+
+bool StudioModel::screenChoiceHelps() const {
+    // Without the desktop's screen sharing service (or its display server) there is nobody
+    // to ask.
+    return !m_screenErrorCode || (*m_screenErrorCode != DeviceErrorCode::portalUnavailable &&
+                                  *m_screenErrorCode != DeviceErrorCode::displayServerUnavailable);
 }
 
 void StudioModel::setAccess(AccessState& field, AccessState value) {

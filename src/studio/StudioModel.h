@@ -71,6 +71,12 @@ class StudioModel : public QObject {
     Q_PROPERTY(QVariantList screenOptions READ screenOptionList NOTIFY screenOptionsChanged)
     Q_PROPERTY(QString screenID READ screenIDText WRITE chooseScreen NOTIFY screenIDChanged)
     Q_PROPERTY(QString screenError READ screenErrorText NOTIFY screenErrorChanged)
+    // The desktop's picker can be asked again with hope of a screen (not when its service is
+    // missing).
+    Q_PROPERTY(bool screenChoiceHelps READ screenChoiceHelps NOTIFY screenErrorChanged)
+    // Listing the screen failed for a reason other than a refused permission: its message is
+    // the screen panel's card.
+    Q_PROPERTY(bool screenUnavailable READ screenUnavailable NOTIFY screenErrorChanged)
     // What the display server allows (a Wayland session's portal allows less than X11).
     Q_PROPERTY(bool screenChosenInPicker READ screenChosenInPicker NOTIFY screenAbilitiesChanged)
     Q_PROPERTY(bool screenWindowsOffered READ screenWindowsOffered NOTIFY screenAbilitiesChanged)
@@ -282,6 +288,8 @@ public:
     QString screenIDText() const { return m_screenID.value_or(QString()); }
     void chooseScreen(const QString& id);
     QString screenErrorText() const { return m_screenError.value_or(QString()); }
+    bool screenChoiceHelps() const;
+    bool screenUnavailable() const { return m_screenListingFailed; }
     bool screenChosenInPicker() const { return m_screenAbilities.choosesInPicker; }
     bool screenWindowsOffered() const { return m_screenAbilities.capturesWindows; }
     bool pointerRestylable() const { return m_screenAbilities.reportsPointer; }
@@ -341,6 +349,11 @@ private:
     void setDesktopStarting(bool on);
     void setEditorPath(std::optional<QString> path);
     void setScreenError(std::optional<QString> error);
+    // Outside camera mode, with no screen stream and none on its way: says why and returns
+    // true.
+    bool refusedWithoutScreen();
+    // The kind's own message, and its kind for what the page offers.
+    void setScreenError(const DeviceError& error);
     void setAccess(AccessState& field, AccessState value);
     // Runs `work` on the next turn of the event loop unless the model is gone.
     void post(double delay, std::function<void()> work);
@@ -420,6 +433,11 @@ private:
     std::map<QString, QImage> m_screenThumbnails;
     std::optional<QString> m_screenID;
     std::optional<QString> m_screenError;
+    std::optional<DeviceErrorCode> m_screenErrorCode;
+    bool m_screenListingFailed = false;
+    // A picture stream of the chosen source runs (its last start succeeded and it has not
+    // stopped since): a take outside camera mode needs one.
+    bool m_screenStreaming = false;
     ScreenCaptureAbilities m_screenAbilities;
     AccessState m_cameraAccess = AccessState::unknown;
     AccessState m_microphoneAccess = AccessState::unknown;

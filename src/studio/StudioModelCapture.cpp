@@ -103,10 +103,12 @@ void StudioModel::applyScreenCapture(std::function<void()> done) {
     const CaptureMode mode = m_layout.mode;
     if (!m_captureRunning || (mode == CaptureMode::desktop && !m_desktopArmed && m_recordingState.isIdle()) ||
         (mode == CaptureMode::camera && !m_recordsSystemAudio)) {
+        m_screenStreaming = false;
         m_engine.stopScreen(std::move(done));
         return;
     }
     if (mode == CaptureMode::camera) {
+        m_screenStreaming = false;
         startSoundOnlyStream(std::move(done));
         return;
     }
@@ -161,11 +163,12 @@ void StudioModel::startPictureStream(std::function<void()> done) {
         request.capturesAudio = m_recordsSystemAudio;
         m_engine.startScreen(request, [this, alive = m_alive, done = std::move(done)](Status<DeviceError> status) {
             if (!*alive) return;
+            m_screenStreaming = bool(status);
             if (status) {
                 setScreenError(std::nullopt);
             } else {
                 qCWarning(logStudio) << "screen stream did not start:" << QString::fromStdString(status.error().detail);
-                setScreenError(QString::fromStdString(status.error().message()));
+                setScreenError(status.error());
             }
             done();
         });
@@ -203,9 +206,10 @@ std::optional<Rect> StudioModel::followRegion() const {
 void StudioModel::screenStreamStopped(const DeviceError& error) {
     // The desktop stopped sharing the screen (on Wayland the user can, from the desktop): the
     // take ends here and keeps what was recorded, and the reason stays in view.
+    m_screenStreaming = false;
     if (error.code == DeviceErrorCode::sharingEnded) {
         qCInfo(logStudio) << "screen sharing ended:" << QString::fromStdString(error.detail);
-        setScreenError(QString::fromStdString(error.message()));
+        setScreenError(error);
         if (m_recordingState.phase == RecordingState::Phase::recording) {
             raiseToast(QStringLiteral("exclamationmark.triangle.fill"), QString::fromStdString(error.message()));
             stopRecording({});
@@ -218,7 +222,7 @@ void StudioModel::screenStreamStopped(const DeviceError& error) {
     else if (m_screenID && m_sources.windows.count(*m_screenID))
         message = QStringLiteral("The window closed. Showing your display instead.");
     if (message.isEmpty()) {
-        setScreenError(QString::fromStdString(error.message()));
+        setScreenError(error);
         return;
     }
     qCInfo(logStudio) << "screen source went away:" << message;

@@ -38,10 +38,14 @@ Recorder::Configuration StudioModel::recorderConfiguration(const QString& path) 
     c.codec = m_output.codec;
     c.bitrate = bitrate(m_output.quality, m_output.fps);
     c.includesAudio = m_microphoneAccess == AccessState::granted && m_microphoneID.has_value();
-    c.includesSystemAudio = m_recordsSystemAudio && m_screenAccess == AccessState::granted;
+    // The computer's sound is the sound server's, whatever the screen's sharing says.
+    c.includesSystemAudio = m_recordsSystemAudio;
     c.tracksCursor = m_layout.mode != CaptureMode::camera;
     c.showsCursor = m_output.showsCursor;
     c.recordsSources = m_layout.mode != CaptureMode::camera;
+    // Where the desktop draws the pointer into the screen's pictures, the editor must not draw
+    // (or restyle) a second one.
+    c.pointerInPicture = m_layout.mode != CaptureMode::camera && !m_screenAbilities.reportsPointer;
     c.cameraLook = m_cameraLook;
     return c;
 }
@@ -71,6 +75,7 @@ void StudioModel::beginRecording() {
     if (m_layout.mode != CaptureMode::desktop && m_showingLibrary) setShowingLibrary(false);
     const bool needsWarmUp = !m_captureRunning || (m_cameraAccess == AccessState::granted && m_cameraID && !cameraIsFresh());
     updateCaptureActivity();
+    if (m_recordingState.isIdle() && refusedWithoutScreen()) return;
 
     if (m_output.countdown) {
         if (m_countdownTimer) m_scheduler.cancel(*m_countdownTimer);
@@ -132,7 +137,31 @@ void StudioModel::waitForCapture(double deadline, std::function<void()> done) {
     post(kWarmUpPoll, [this, deadline, done = std::move(done)]() mutable { waitForCapture(deadline, std::move(done)); });
 }
 
+bool StudioModel::refusedWithoutScreen() {
+    if (m_layout.mode == CaptureMode::camera || m_screenStreaming || m_screenStepsDone < m_screenStepsQueued) return false;
+    // Without a screen stream the take would be a blank movie: it does not start, and the user
+    // is told why.
+    const QString why = m_screenError.value_or(QStringLiteral("No screen is being shared."));
+    qCWarning(logStudio) << "recording did not start: no screen stream:" << why;
+    setRecordingState(RecordingState::idle());
+    raiseToast(kFailureSymbol, QStringLiteral("Recording did not start. ") + why);
+    return true;
+}
+
 void StudioModel::startRecording() {
+    if (m_layout.mode != CaptureMode::camera) {
+        // A stream step still on its way decides whether there is a screen to record.
+        if (m_screenStepsDone < m_screenStepsQueued) {
+            afterScreenSteps([this, alive = m_alive, phase = m_recordingState.phase, generation = m_countdownGeneration] {
+                if (!*alive || generation != m_countdownGeneration) return;
+                const auto now = m_recordingState.phase;
+                if (now == RecordingState::Phase::recording || (now != phase && now != RecordingState::Phase::idle)) return;
+                startRecording();
+            });
+            return;
+        }
+        if (refusedWithoutScreen()) return;
+    }
     const QString path = m_library.newRecordingPath();
     const Recorder::Configuration configuration = recorderConfiguration(path);
     qCInfo(logStudio) << "recording" << path << configuration.width << "x" << configuration.height << configuration.fps

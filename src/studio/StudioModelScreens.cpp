@@ -34,11 +34,22 @@ void StudioModel::loadScreenSources(std::function<void()> done) {
     m_engine.screenContent([this, alive = m_alive, done = std::move(done)](Result<ShareableContent, DeviceError> content) {
         if (!*alive) return;
         if (!content) {
-            qCInfo(logStudio) << "screen content refused:" << QString::fromStdString(content.error().detail);
-            setAccess(m_screenAccess, AccessState::denied);
+            const DeviceError& error = content.error();
+            qCInfo(logStudio) << "screen content unavailable:" << QString::fromStdString(error.message())
+                              << QString::fromStdString(error.detail);
+            // Only a refused permission is the permission's card; a refused picker, a missing
+            // sharing service or a failing back-end say what happened, and a stream that runs
+            // from an earlier choice goes on.
+            if (error.code == DeviceErrorCode::accessDenied) {
+                setAccess(m_screenAccess, AccessState::denied);
+            } else {
+                m_screenListingFailed = true;
+                setScreenError(error);
+            }
             done();
             return;
         }
+        if (m_screenListingFailed) setScreenError(std::nullopt);
         setAccess(m_screenAccess, AccessState::granted);
         const std::optional<std::string> own = content->currentProcessApplication
                                                    ? std::optional(content->currentProcessApplication->bundleIdentifier)

@@ -49,10 +49,41 @@ protected:
     std::unique_ptr<StudioPage> studioPage;
 };
 
+TEST_F(MainWindowTest, AtItsLeastSizeItFitsHalfAWideScreenAndTheToolbarKeepsApart) {
+    QQuickWindow& w = open();
+    // A tiling compositor's half of a 1920-wide screen, with its borders.
+    EXPECT_LE(w.minimumWidth(), 956);
+    click(w, "tab_dual");
+    ASSERT_EQ(pageName(w), "studio");
+    w.resize(w.minimumSize());
+    ASSERT_TRUE(test::waitUntil([&] { return w.width() == w.minimumWidth(); })) << "the window at its least width";
+    QTest::qWait(200);
+    const auto sceneRect = [&](const char* name) {
+        QQuickItem* i = item(w, name);
+        return i && i->isVisible() ? i->mapRectToScene(QRectF(0, 0, i->width(), i->height())) : QRectF();
+    };
+    // Leading title, centred tabs and format, trailing presets and buttons: side by side, none
+    // over another, all inside the window.
+    const double titleRight = std::max(sceneRect("windowTitle").right(), sceneRect("windowSubtitle").right());
+    const QRectF tabs = sceneRect("modeTabs");
+    const QRectF format = sceneRect("formatPicker");
+    ASSERT_FALSE(tabs.isEmpty());
+    EXPECT_LT(titleRight, tabs.left());
+    double trailingLeft = w.width();
+    for (const char* name : {"exportButton", "presetBarSlot", "inspectorButton"})
+        if (const QRectF r = sceneRect(name); !r.isEmpty()) trailingLeft = std::min(trailingLeft, r.left());
+    EXPECT_LT(std::max(tabs.right(), format.right()), trailingLeft);
+    EXPECT_GE(tabs.left(), 0);
+    EXPECT_LE(trailingLeft, w.width());
+    EXPECT_TRUE(item(w, "inspector")->isVisible());
+    EXPECT_GT(item(w, "page")->width(), 0);
+    EXPECT_FALSE(test::saveScreenshot(w, QStringLiteral("MainWindow-least-width")).isEmpty());
+}
+
 TEST_F(MainWindowTest, OpensAtItsDefaultSizeOnTheLibraryAndTheTabsMoveTheStudio) {
     QQuickWindow& w = open();
     EXPECT_EQ(w.size(), QSize(1380, 900));
-    EXPECT_EQ(w.minimumSize(), QSize(1040, 720));
+    EXPECT_EQ(w.minimumSize(), QSize(900, 720));
     EXPECT_EQ(w.title(), "Brimvo Studio");
     EXPECT_EQ(pageName(w), "library");
     EXPECT_EQ(text(w, "windowSubtitle"), "My Recordings");

@@ -76,8 +76,20 @@ TEST(SourceStore, OptionalValuesAreLeftOut) {
     const QByteArray text = rec.readSidecar(".sources.json");
     EXPECT_FALSE(text.contains("\"look\""));
     EXPECT_FALSE(text.contains("\"content\""));
+    EXPECT_FALSE(text.contains("\"pointerInPicture\""));
     EXPECT_TRUE(text.startsWith(R"({"frames":[{"time":0.0,"layout":{)"));
     EXPECT_EQ(*SourceStore::load(rec.movie), info);
+}
+
+TEST(SourceStore, KeepsThatTheDesktopDrewThePointerIntoThePictures) {
+    TempRecording rec;
+    SourceInfo info = desktopSources();
+    info.pointerInPicture = true;
+    ASSERT_TRUE(SourceStore::save(info, rec.movie));
+    EXPECT_TRUE(rec.readSidecar(".sources.json").contains("\"pointerInPicture\":true"));
+    auto loaded = SourceStore::load(rec.movie);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->pointerInPicture);
 }
 
 TEST(SourceStore, EmptyMissingAndDamagedFilesDoNotLoad) {

@@ -42,8 +42,9 @@ public:
     Frame screenFrame;
     std::optional<Size> screenSize;
     std::optional<Size> cameraSize;
-    Result<ShareableContent, DeviceError> content = ShareableContent{};
+    Result<ShareableContent, DeviceError> content = oneDisplay();  // as every machine with a screen has
     std::optional<DeviceError> screenStartFailure;
+    ScreenCaptureAbilities abilities;  // X11's unless the test plays a Wayland session's
     std::optional<RecorderError> recorderStartFailure;
     double screenLatency = 0;  // seconds each screen call takes
     std::function<void(const DeviceError&)> stopHandler;
@@ -106,6 +107,9 @@ public:
     void setScreenStopHandler(std::function<void(const DeviceError&)> handler) override { stopHandler = std::move(handler); }
     void setRecorderFailureHandler(std::function<void(const RecorderError&)> handler) override {
         recorderFailureHandler = std::move(handler);
+    }
+    void screenAbilities(std::function<void(ScreenCaptureAbilities)> done) override {
+        m_scheduler.schedule(0, [this, done] { done(abilities); });
     }
     void screenContent(std::function<void(Result<ShareableContent, DeviceError>)> done) override {
         note("screenContent");
@@ -171,6 +175,19 @@ public:
                                ? "w" + std::to_string(r.filter.capturedWindow().windowID)
                                : "d" + std::to_string(r.filter.capturedDisplay().displayID);
         return what + " " + std::to_string(r.fps) + (r.full ? " full" : "") + (r.audioOnly ? " audio-only" : "");
+    }
+
+    // One 1920 × 1080 display, id 1.
+    static ShareableContent oneDisplay() {
+        ShareableDisplay d;
+        d.displayID = 1;
+        d.name = "OUT-1";
+        d.frame = Rect{0, 0, 1920, 1080};
+        d.isPrimary = true;
+        ShareableContent content;
+        content.displays = {d};
+        content.mainDisplayID = 1;
+        return content;
     }
 
 private:

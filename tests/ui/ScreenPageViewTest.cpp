@@ -230,5 +230,51 @@ TEST_F(WaylandScreenPageView, TheChosenScreenChooseAgainAndWhatWaylandDoesNotAll
     EXPECT_FALSE(token.empty());
 }
 
+TEST_F(WaylandScreenPageView, ARefusedPickerSaysWhatHappenedAndChoosingAgainRecovers) {
+    // The user closes the desktop's picker without choosing.
+    session->setPickerAnswer(QString());
+    ASSERT_EQ(quick.show(kScreenPageInspector, {370, 900}), "");
+    ASSERT_TRUE(waitFor([&] { return model->screenUnavailable(); }, 30000)) << "the refused picker's answer";
+    QTest::qWait(400);  // the page's turn
+    // The picker's own words (a refusal, or the back-end's failure to share), not a privacy
+    // setting; the sources and "Choose again" stay.
+    const QString said = model->screenErrorText();
+    EXPECT_TRUE(said == QString::fromUtf8(deviceErrorMessage(DeviceErrorCode::sharingRefused)) ||
+                said == QString::fromUtf8(deviceErrorMessage(DeviceErrorCode::captureFailed)))
+        << said.toStdString();
+    EXPECT_NE(model->screenAccess(), AccessState::denied);
+    QQuickItem* error = quick.find("screenError");
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->property("text").toString(), said);
+    QQuickItem* again = quick.find("chooseAgain");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isVisible());
+    const QVariantMap card = page.permission(QStringLiteral("screen"));
+    EXPECT_TRUE(card.value("needed").toBool());
+    EXPECT_EQ(card.value("message").toString(), said);
+    EXPECT_FALSE(card.value("button").toBool());
+    EXPECT_FALSE(card.value("message").toString().contains("Privacy"));
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("ScreenPage-wayland-refused")).isEmpty());
+
+    // Record: no blank take; the reason is the toast.
+    OutputSettings o = model->output();
+    o.countdown = false;
+    model->setOutput(o);
+    model->toggleRecording();
+    ASSERT_TRUE(waitFor([&] { return model->toast().has_value(); }, 30000)) << "the refused take's toast";
+    EXPECT_TRUE(model->recordingState().isIdle());
+    EXPECT_TRUE(model->toast()->message.contains(said)) << model->toast()->message.toStdString();
+
+    // This time the user chooses the display: the message goes and the stream runs.
+    session->setPickerAnswer(QStringLiteral("HEADLESS-1"));
+    quick.click(again);
+    ASSERT_TRUE(waitFor([&] { return !model->screenUnavailable() && !engine->screen().latest().isNull(); }, 30000))
+        << "the stream of the display chosen again: " << model->screenErrorText().toStdString();
+    EXPECT_FALSE(page.permission(QStringLiteral("screen")).value("needed").toBool());
+    ASSERT_TRUE(waitFor([&] { return !error->isVisible(); }, 5000)) << "the message to go";
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("ScreenPage-wayland-chosen-again")).isEmpty());
+}
+
 }  // namespace
 }  // namespace tessary::test

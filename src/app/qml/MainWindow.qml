@@ -17,7 +17,8 @@ ApplicationWindow {
 
     width: 1380
     height: 900
-    minimumWidth: 1040
+    // Half of a 1920-wide screen, less a tiling compositor's borders, fits the window.
+    minimumWidth: 900
     minimumHeight: 720
     visible: true
     title: shell.title

@@ -67,7 +67,9 @@ DesktopLauncher::DesktopLauncher(Services services, QObject* parent)
       m_screens(services.screens ? services.screens : ScreenCaptureService::standard()),
       m_pointer(services.pointer ? services.pointer : PointerState::standard()) {
     m_model->setLauncherState(true, false);
-    m_compositing = DesktopPanel::compositingAvailable();
+    // A Wayland compositor composites every window: see-through panels need no shape there.
+    m_compositing = DesktopPanel::compositingAvailable() ||
+                    QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     DesktopImages::on(m_engine, DesktopImages::Kind::icon);
     DesktopImages::on(m_engine, DesktopImages::Kind::recording)->setPictures(m_library ? m_library->pictures() : nullptr);
     qCInfo(logDesktop) << "desktop panels" << (m_compositing ? "see-through" : "shaped by masks (no compositor)");
@@ -121,6 +123,7 @@ DesktopPanel* DesktopLauncher::makePanel(const QString& file, const QVariantMap&
     QVariantMap props = properties;
     props.insert(QStringLiteral("launcher"), QVariant::fromValue(this));
     auto* panel = new DesktopPanel(m_engine, file, props, frame, passThrough, m_compositing);
+    WindowPlace::holdSize(panel, panel->size());
     panel->showOnTop();
     return panel;
 }
@@ -220,6 +223,16 @@ void DesktopLauncher::setPick(LauncherState::Pick pick) {
     updateCard();
     if (pick == LauncherState::Pick::none) return;
     refreshDisplays();
+    if (pick == LauncherState::Pick::display && m_screens->abilities().choosesInPicker) {
+        // The desktop's picker chose the one display there is to record, and the pointer cannot
+        // be followed across the desktop to point at one: that display is the pick, at once.
+        if (!m_displays.empty()) {
+            m_state.setTarget(DesktopTarget::display(m_displays.front().displayID));
+            updateCard();
+        }
+        if (m_bar) m_bar->raise();
+        return;
+    }
     if (pick == LauncherState::Pick::window) refreshWindows(true);
     const bool snapshots = pick == LauncherState::Pick::area && !m_compositing;
     if (snapshots) takeSnapshots();
@@ -253,7 +266,11 @@ void DesktopLauncher::close(bool showMain) {
     if (DesktopPanel* bar = m_bar) {
         setBar(nullptr);
         fade(bar, 0, 200);
-        QTimer::singleShot(200, bar, [bar] { bar->deleteLater(); });
+        // Hidden before it goes, so that nothing draws into a window being taken down.
+        QTimer::singleShot(200, bar, [bar] {
+            bar->hide();
+            bar->deleteLater();
+        });
     }
     takeDownBubbleAndKeyFilter();
     std::vector<QWindow*> windows;
@@ -574,6 +591,7 @@ void DesktopLauncher::updateCard() {
                           {QStringLiteral("sizeText"), DesktopPlacement::sizeText(rect->size)}};
         if (m_card && m_card->view()) {
             for (auto it = props.cbegin(); it != props.cend(); ++it) m_card->view()->setProperty(qPrintable(it.key()), *it);
+            WindowPlace::holdSize(m_card, QSize(int(frame.width()), int(frame.height())));
             m_card->setFrame(frame);
             m_card->raise();
         } else {

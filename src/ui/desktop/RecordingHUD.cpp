@@ -21,7 +21,9 @@ namespace tessary {
 
 RecordingHUD::RecordingHUD(Services services, QObject* parent)
     : QObject(parent), m_model(&services.model), m_engine(services.engine), m_preview(services.preview) {
-    m_compositing = DesktopPanel::compositingAvailable();
+    // A Wayland compositor composites every window: see-through panels need no shape there.
+    m_compositing = DesktopPanel::compositingAvailable() ||
+                    QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     // Queued: a state change is handled on a later turn than the one that published it.
     connect(m_model, &StudioModel::recordingStateChanged, this, &RecordingHUD::update, Qt::QueuedConnection);
     connect(
@@ -42,6 +44,7 @@ RecordingHUD::~RecordingHUD() {
 
 DesktopPanel* RecordingHUD::makePanel(const QString& file, const QVariantMap& properties, const Rect& frame, bool passThrough) {
     auto* panel = new DesktopPanel(m_engine, file, properties, frame, passThrough, m_compositing);
+    WindowPlace::holdSize(panel, panel->size());
     panel->showOnTop();
     return panel;
 }

@@ -1,5 +1,6 @@
 #include "ui/desktop/WindowPlace.h"
 
+#include <QGuiApplication>
 #include <QPoint>
 #include <QVariant>
 #include <QWindow>
@@ -21,6 +22,12 @@ void restore(QWindow* window) {
     if (!place.isValid()) return;
     window->setProperty(kPlaceProperty, QVariant());
     window->setFramePosition(place.toPoint());
+}
+
+void holdSize(QWindow* window, QSize size) {
+    if (!window || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+    window->setMinimumSize(size);
+    window->setMaximumSize(size);
 }
 
 }  // namespace tessary::WindowPlace

@@ -1,5 +1,6 @@
 #pragma once
 
+class QSize;
 class QWindow;
 
 namespace tessary::WindowPlace {
@@ -12,5 +13,9 @@ void remember(QWindow* window);
 // without a place of its own is placed afresh by the window manager, wherever its policy puts
 // new windows, not where the user had moved it. Nothing for a window never remembered.
 void restore(QWindow* window);
+// On Qt's own Wayland platform, holds the window at `size` (its least and most size both): a
+// tiling compositor floats a window of one fixed size instead of giving it a tile. Elsewhere
+// nothing; the window places and sizes itself there.
+void holdSize(QWindow* window, QSize size);
 
 }  // namespace tessary::WindowPlace

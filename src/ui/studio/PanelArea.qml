@@ -15,7 +15,7 @@ Item {
     property var zoomStart: null
     clip: true
 
-    readonly property var card: { page.phase; page.studio ? page.studio.cameraAccess + page.studio.screenAccess + page.studio.cameras.length : 0; return page.permission(panel) }
+    readonly property var card: { page.phase; page.studio ? page.studio.cameraAccess + page.studio.screenAccess + page.studio.screenError + page.studio.cameras.length : 0; return page.permission(panel) }
     readonly property string title: panel === "camera" ? "Camera" : "Screen"
     readonly property string hint: panel === "screen" && page.followPointer
                                    ? "Following your pointer \u00B7 Pinch to zoom"

@@ -102,7 +102,7 @@ PageScroll {
                              : screenPage.kind === "app" ? appGrid : windowList
         }
         Row {
-            visible: sourceSection.picker
+            visible: sourceSection.picker && screenPage.studio.screenChoiceHelps
             width: parent.width
             spacing: 8
             Button {
@@ -121,6 +121,7 @@ PageScroll {
             }
         }
         Text {
+            objectName: "screenError"
             visible: screenPage.studio !== null && screenPage.studio.screenError !== ""
             width: parent.width; wrapMode: Text.WordWrap
             text: screenPage.studio ? screenPage.studio.screenError : ""

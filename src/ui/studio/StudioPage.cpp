@@ -240,6 +240,14 @@ QVariantMap StudioPage::permission(const QString& panel) const {
     QVariantMap card{{"needed", false}};
     if (!m_studio) return card;
     if (panel == QLatin1String("screen")) {
+        // The screen could not be had (a refused picker, no sharing service, a failing
+        // back-end): the panel says what happened in that kind's own words.
+        if (m_studio->screenUnavailable())
+            return {{"needed", true},
+                    {"symbol", "exclamationmark.triangle.fill"},
+                    {"title", "No Screen to Record"},
+                    {"message", m_studio->screenErrorText()},
+                    {"button", false}};
         if (m_studio->screenAccess() != AccessState::denied) return card;
         return {{"needed", true},
                 {"symbol", "rectangle.dashed.badge.record"},

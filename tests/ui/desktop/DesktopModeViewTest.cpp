@@ -6,8 +6,11 @@
 #include "ui/StudioPageFixture.h"
 
 #include "document/SidecarFile.h"
+#include "platform/devices/PointerState.h"
+#include "platform/devices/PortalScreenCapture.h"
 #include "platform/devices/ScreenStream.h"
 #include "platform/media/FrameReader.h"
+#include "support/WaylandSession.h"
 #include "ui/desktop/DesktopLauncher.h"
 #include "ui/desktop/DesktopPanel.h"
 #include "ui/desktop/RecordingHUD.h"
@@ -335,6 +338,65 @@ TEST_F(DesktopModeView, AfterARecordingTheWindowComesBackWhereTheUserLeftIt) {
         << "the window came back at " << m_main.framePosition().x() << "," << m_main.framePosition().y() << ", not at "
         << moved.x() << "," << moved.y();
     EXPECT_FALSE(saveScreen(QStringLiteral("DesktopMode-window-back")).isEmpty());
+}
+
+// Desktop mode with a Wayland session's screen sharing: the desktop's picker chose the one
+// display there is, and the pointer cannot be followed across the desktop (the portal's
+// pointer reader, which the headless session gives no positions).
+class WaylandDesktopModeView : public StudioPageFixture {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the test display";
+        session = std::make_unique<WaylandSession>();
+        TESSARY_REQUIRE_WAYLAND_SESSION(*session);
+        PortalScreenCaptureOptions options;
+        options.bus = session->bus();
+        options.loadRestoreToken = [this] { return token; };
+        options.saveRestoreToken = [this](const std::string& t) { token = t; };
+        screens = makePortalScreenCaptureService(options);
+        StudioPageFixture::SetUp();
+        if (IsSkipped()) return;
+        OutputSettings o = model->output();
+        o.countdown = false;
+        model->setOutput(o);
+        launcher = std::make_unique<DesktopLauncher>(DesktopLauncher::Services{*model, *quick.view().engine(), library.get(),
+                                                                               preview.get(), screens, screens->pointer()});
+    }
+    void TearDown() override {
+        launcher.reset();
+        StudioPageFixture::TearDown();
+    }
+    std::unique_ptr<WaylandSession> session;
+    std::string token;
+    std::unique_ptr<DesktopLauncher> launcher;
+};
+
+TEST_F(WaylandDesktopModeView, PickingDisplayOffersTheChosenDisplayAndRecordsIt) {
+    ASSERT_FALSE(screens->pointer()->read()) << "the session reports no pointer position";
+    launcher->open(QStringLiteral("none"));
+    ASSERT_TRUE(launcher->barPanel());
+    ASSERT_TRUE(waitFor([&] { return !launcher->animating(); }));
+    QQuickItem* tile = child(launcher->barPanel(), "displayTile");
+    ASSERT_TRUE(tile);
+    click(launcher->barPanel(), centreIn(tile));
+    ASSERT_EQ(launcher->state()->pickName(), QStringLiteral("display"));
+
+    // The chosen display is the pick at once: its card names its size and starts it.
+    ASSERT_TRUE(waitFor([&] { return launcher->cardPanel() != nullptr; }, 30000)) << "no start card";
+    const QVariantMap target = launcher->state()->targetMap();
+    EXPECT_EQ(target.value("kind").toString(), QStringLiteral("display"));
+    EXPECT_EQ(child(launcher->cardPanel(), "cardSize")->property("text").toString(), QString::fromUtf8("1280 × 720"));
+    EXPECT_FALSE(saveScreenshot(*launcher->cardPanel(), QStringLiteral("DesktopMode-wayland-display-card")).isEmpty());
+    QQuickItem* start = child(launcher->cardPanel(), "cardStartButton");
+    ASSERT_TRUE(start);
+    click(launcher->cardPanel(), centreIn(start));
+    ASSERT_TRUE(waitFor([&] { return model->recordingState().phase == RecordingState::Phase::recording; }, 30000))
+        << "the take of the chosen display: " << model->screenErrorText().toStdString();
+    ASSERT_TRUE(model->recordedDisplayID());
+    EXPECT_EQ(qulonglong(*model->recordedDisplayID()), target.value("displayID").toULongLong());
+    QTest::qWait(1000);
+    model->toggleRecording();
+    EXPECT_TRUE(waitFor([&] { return model->recordingState().isIdle(); }, 30000)) << "the take to finish";
 }
 
 }  // namespace

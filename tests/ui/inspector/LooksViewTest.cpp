@@ -42,7 +42,8 @@ struct OpenDesktop {
     DesktopStyle recorded;
 
     // `withCamera` false: a recording made with no camera connected, which kept only its screen.
-    explicit OpenDesktop(bool withCamera = true) {
+    // `pointerInPicture`: made where the desktop drew the pointer into the screen's pictures.
+    explicit OpenDesktop(bool withCamera = true, bool pointerInPicture = false) {
         tessary::fixtures::FixtureOptions o;
         o.width = 320;
         o.height = 200;
@@ -65,6 +66,7 @@ struct OpenDesktop {
         info.frames = {frame};
         info.hasScreen = true;
         info.hasCamera = withCamera;
+        info.pointerInPicture = pointerInPicture;
         EXPECT_TRUE(SourceStore::save(info, movie).ok());
 
         CursorTrack track;
@@ -87,10 +89,10 @@ struct OpenDesktop {
 
 // The inspector column on an open desktop recording, in a window wide enough for the sheets.
 struct DesktopColumn {
-    explicit DesktopColumn(bool withCamera = true) : open(withCamera) {}
+    explicit DesktopColumn(bool withCamera = true, bool pointerInPicture = false) : open(withCamera, pointerInPicture) {}
     // Empty when the column is up.
     std::string show() {
-        if (!open.model->isDesktop() || !open.model->hasCursorTimeline())
+        if (!open.model->isDesktop() || (!open.model->hasCursorTimeline() && !open.model->pointerInPicture()))
             return "the fixture is no desktop recording with a pointer track";
         open.settings.setString("editorPane", "clip");  // the default preference
         q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
@@ -191,6 +193,24 @@ TEST(InspectorColumnView, TheBackgroundPagesAndPrivacyChangeTheRecordedStyleOneS
     EXPECT_EQ(c.open.undo.index(), steps + 2);
     ASSERT_TRUE(waitFor([&] { return !c.open.model->privacyScan(); }, 120000));
     EXPECT_FALSE(c.q.find("privacyProgress")->isVisible());
+}
+
+TEST(InspectorColumnView, APointerTheDesktopDrewIntoThePictureIsNotOfferedForRestyling) {
+    // A pointer track was kept, but the sources say the pictures hold the pointer already.
+    DesktopColumn c(true, true);
+    ASSERT_EQ(c.show(), "");
+    EXPECT_TRUE(c.open.model->pointerInPicture());
+    EXPECT_FALSE(c.open.model->hasCursorTimeline());
+    c.choose("rail_cursor");
+    ASSERT_EQ(c.title(), "Cursor");
+    QQuickItem* inPicture = c.q.find("cursorInPicture");
+    ASSERT_TRUE(inPicture);
+    EXPECT_TRUE(inPicture->isVisible());
+    EXPECT_TRUE(c.q.find("cursorInPictureReason")->property("text").toString().startsWith("The desktop drew the pointer"))
+        << c.q.find("cursorInPictureReason")->property("text").toString().toStdString();
+    EXPECT_FALSE(c.q.find("cursorPage")->isVisible());
+    EXPECT_FALSE(c.q.find("hideCursor")->isVisible());
+    c.shoot("EditorInspector-cursor-in-picture");
 }
 
 TEST(InspectorColumnView, TheCursorPaneRestylesThePointerOneStepPerChoice) {

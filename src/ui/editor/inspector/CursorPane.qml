@@ -36,7 +36,10 @@ Flickable {
             Text {
                 width: parent.width
                 wrapMode: Text.WordWrap
-                text: "Recordings made before Brimvo Studio tracked the pointer on its own can't restyle it. Every new Dual recording can."
+                objectName: "cursorInPictureReason"
+                text: pane.editor.pointerInPicture
+                      ? "The desktop drew the pointer into this recording, so it can't be restyled, resized or hidden."
+                      : "Recordings made before Brimvo Studio tracked the pointer on its own can't restyle it. Every new Dual recording can."
                 color: Theme.secondary; font.pixelSize: 12
             }
         }
