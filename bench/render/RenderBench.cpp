@@ -17,6 +17,10 @@
 //   kind, of the 21 frames its window holds at 30 fps: those shown, those shown more than a
 //   frame period after their time (late) and those never shown (dropped); target 21 shown on
 //   time.
+// - PlaySlowRenderer: 20 s of a 640 x 360 recording at 30 fps played through the edit player
+//   with a frame function that takes 100 ms a frame (three frame periods), as on a starved
+//   machine: frames shown, frames dropped, and the worst and median distance in milliseconds by
+//   which the shown frame trailed the sound clock when it was shown (the picture keeping up).
 // Run pinned to two cores (`taskset -c 0,1`), with a sound server for PlayEdit (without one the
 // player keeps time on the steady clock). The 60 s movie is written first with our own writer.
 
@@ -46,6 +50,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tessary;
@@ -314,6 +319,50 @@ void PlayTransitions(benchmark::State& state) {
     }
 }
 BENCHMARK(PlayTransitions)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// Takes three frame periods of 30 fps for every frame.
+class SlowFrames final : public FrameFunction {
+public:
+    Frame render(const FrameRequest& request) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const TrackFrame* recorded = request.source(1);
+        return recorded ? recorded->frame : Frame();
+    }
+};
+
+void PlaySlowRenderer(benchmark::State& state) {
+    const QString movie = recording(QStringLiteral("landscape-small.mp4"), 640, 360, 30, 20);
+    if (movie.isEmpty()) {
+        state.SkipWithError("fixture not written");
+        return;
+    }
+    auto edit = render(segmentsOf({{0, 20, 1, false}}), movie, std::make_shared<GainBox>(), nullptr, {});
+    if (!edit) {
+        state.SkipWithError("build failed");
+        return;
+    }
+    for (auto _ : state) {
+        EditPlayer player;
+        if (!player.replaceComposition(edit->composition, edit->audioMix, edit->renderSize, edit->frameRate,
+                                       std::make_shared<SlowFrames>())) {
+            state.SkipWithError("player refused the composition");
+            return;
+        }
+        std::vector<double> trailing;
+        QObject::connect(&player, &EditPlayer::frameChanged, [&] {
+            if (player.status() == PlaybackStatus::playing)
+                trailing.push_back((player.currentTime() - player.currentFrameTime()).seconds() * 1000);
+        });
+        const double seconds = playFromStartToEnd(player, edit->composition->duration(), [] {});
+        state.SetIterationTime(seconds);
+        std::sort(trailing.begin(), trailing.end());
+        state.counters["shown_frames"] = double(player.shownFrames());
+        state.counters["dropped_frames"] = double(player.droppedFrames());
+        state.counters["worst_trail_ms"] = trailing.empty() ? 0 : trailing.back();
+        state.counters["median_trail_ms"] = trailing.empty() ? 0 : trailing[trailing.size() / 2];
+    }
+}
+BENCHMARK(PlaySlowRenderer)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

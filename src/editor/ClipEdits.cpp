@@ -32,12 +32,13 @@ std::optional<Edited> split(const EditDocument& document, double t) {
 std::optional<Edited> removeCut(const EditDocument& document, const Uuid& after, std::optional<Uuid> selected) {
     const auto at = clipIndex(document.segments, after);
     if (!at || *at + 1 >= document.segments.size()) return std::nullopt;
-    const Segment absorbed = document.segments[*at + 1];
+    const Segment& first = document.segments[*at];
+    const Segment& absorbed = document.segments[*at + 1];
+    // A join gives both stretches one speed and one removed flag, so it would play deleted
+    // footage again, drop footage still kept, or retime one side: such a cut stays.
+    if (first.removed != absorbed.removed || first.speed != absorbed.speed) return std::nullopt;
     Edited edited{Edited::Outcome::changed, document, QStringLiteral("Remove Cut"), std::nullopt};
     if (!edited.document.removeCut(int(*at))) return std::nullopt;
-    Segment& joined = edited.document.segments[*at];
-    if (joined.speed == 1.0 && !absorbed.removed && absorbed.speed != 1.0 && absorbed.speed > 0)
-        joined.speed = absorbed.speed;
     if (selected && *selected == absorbed.id) edited.selection = after;
     return edited;
 }

@@ -31,10 +31,10 @@ struct Edited {
 // within 0.1 s of a cut or outside the clips.
 std::optional<Edited> split(const EditDocument& document, double t);
 
-// Joins the clip `after` with the next one. The joined clip keeps the first clip's speed, except
-// that a first clip at normal speed takes the speed the absorbed clip was given (a single click
-// on the scissors never drops a chosen speed). When `selected` is the absorbed clip the selection
-// moves to the joined one.
+// Joins the clip `after` with the next one, keeping the first clip's id. Only clips that play
+// alike join: with different speeds or one of them removed there is no join that leaves the
+// edit's content as it was, so the cut stays (none). When `selected` is the absorbed clip the
+// selection moves to the joined one.
 std::optional<Edited> removeCut(const EditDocument& document, const Uuid& after, std::optional<Uuid> selected);
 
 // The clip before `clip`, whose cut a merge with the previous clip removes.

@@ -71,7 +71,7 @@ void EditPlayback::togglePlay() {
     }
     if (m_isPlaying) {
         m_player.pause();
-        // The playhead rests where the picture stopped, also between two periodic updates.
+        // The playhead rests where the sound was heard, also between two periodic updates.
         m_clock.setSourceTime(document().sourceTime(m_player.currentTime().seconds()));
         return;
     }

@@ -20,12 +20,6 @@ Rect lerp(const Rect& a, const Rect& b, double t) {
 double unitScale(Size canvas) { return std::min(canvas.width, canvas.height) / 1080; }
 double shadowFlag(const DesktopStyle& style) { return style.shadowAmount > 0.01 ? 1 : 0; }
 
-DesktopStyle withCameraHidden(DesktopStyle style) {
-    style.showsCamera = false;
-    if (style.cameraLayout == CameraLayout::split) style.cameraLayout = CameraLayout::overlay;
-    return style;
-}
-
 CameraPlacement plainCamera(const Rect& rect, double radius, double shadow) {
     CameraPlacement c;
     c.rect = rect;
@@ -163,9 +157,9 @@ DesktopGeometry DesktopGeometry::scene(const SceneRegion& region, const DesktopS
         if (region.ratio) s.splitRatio = *region.ratio;
         return base(s, canvas, content, cameraAspect);
     }
-    case SceneKind::screen: return base(withCameraHidden(style), canvas, content, cameraAspect);
+    case SceneKind::screen: return base(style.withCameraHidden(), canvas, content, cameraAspect);
     case SceneKind::camera: {
-        DesktopGeometry g = base(withCameraHidden(style), canvas, content, cameraAspect);
+        DesktopGeometry g = base(style.withCameraHidden(), canvas, content, cameraAspect);
         g.screenAlpha = 0;
         g.cameras.clear();
         if (region.framed.value_or(true))
@@ -227,7 +221,7 @@ DesktopGeometry DesktopGeometry::scene(const SceneRegion& region, const DesktopS
         return g;
     }
     case SceneKind::overlap: {
-        const DesktopGeometry hidden = base(withCameraHidden(style), canvas, content, cameraAspect);
+        const DesktopGeometry hidden = base(style.withCameraHidden(), canvas, content, cameraAspect);
         const double sw = 0.86 * hidden.screen.width(), sh = 0.86 * hidden.screen.height();
         const bool cameraFirst = region.cameraFirst.value_or(false);
         DesktopGeometry g;

@@ -101,6 +101,13 @@ std::optional<Rect> DesktopStyle::cameraRect(Size canvas) const {
     return Rect(x, y, w, h).integral();
 }
 
+DesktopStyle DesktopStyle::withCameraHidden() const {
+    DesktopStyle style = *this;
+    style.showsCamera = false;
+    if (style.cameraLayout == CameraLayout::split) style.cameraLayout = CameraLayout::overlay;
+    return style;
+}
+
 double DesktopStyle::cameraRoundness() const {
     if (cameraRadius) return *cameraRadius;
     switch (shape) {

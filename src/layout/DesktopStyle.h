@@ -124,6 +124,8 @@ struct DesktopStyle {
     std::optional<Rect> cameraRect(Size canvas) const;
     // Bubble corner radius as a fraction of its shorter side.
     double cameraRoundness() const;
+    // The same look without the camera: no bubble, and a split turned back into a plain card.
+    DesktopStyle withCameraHidden() const;
 
     // The remembered desktop look (user default "desktopLook" in `settings`): the editor
     // remembers each committed style (without its camera crop); the next desktop recording

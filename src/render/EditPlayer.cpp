@@ -4,6 +4,7 @@
 #include "render/FrameAhead.h"
 #include "render/RenderLog.h"
 #include "render/SoundFeeder.h"
+#include "render/TrackDecoder.h"
 
 #include <QSet>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include <QVideoFrameFormat>
 #include <QVideoSink>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -67,6 +69,12 @@ EditPlayer::EditPlayer(QObject* parent) : QObject(parent), m_clock(std::make_sha
             const QString message = error.message();
             QMetaObject::invokeMethod(
                 this, [this, message] { emit failed(message); }, Qt::QueuedConnection);
+        },
+        [clock = m_clock](std::uint64_t generation) -> std::optional<Playhead> {
+            const SoundClock c = clock->read();
+            if (c.generation != generation || !c.running) return std::nullopt;
+            const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - c.at).count();
+            return Playhead{c.heard.seconds() + std::clamp(since, 0.0, maxExtrapolation) * c.rate, c.rate};
         });
     m_sound = std::make_unique<SoundFeeder>(m_clock);
     m_ticker = new QTimer(this);
@@ -108,6 +116,7 @@ Status<MediaError> EditPlayer::replaceComposition(std::shared_ptr<const Composit
     m_time = clamp(m_time, duration());
     if (m_seekTarget) m_seekTarget = clamp(*m_seekTarget, duration());
     m_dropped = 0;
+    m_skippedBefore = m_pictures->skipped();
     m_sound->setMix(m_composition, m_mix);
     restartPictures();
     return {};
@@ -163,19 +172,20 @@ void EditPlayer::play() {
 
 void EditPlayer::pause() {
     if (!m_wantsPlay) return;
-    if (m_status == PlaybackStatus::playing) {
-        tick();  // a frame that is due is shown first
-        // The time stays where the sound is, unless the frame for it is late: then it becomes
-        // that of the frame on screen, so what is reported is always what is shown.
-        MediaTime t = clockTime();
-        if (m_shownTime.isValid() && (t - m_shownTime).seconds() >= 1.0 / m_frameRate) t = m_shownTime;
-        m_time = t;
+    const bool wasPlaying = m_status == PlaybackStatus::playing;
+    if (wasPlaying) {
+        tick();                // a frame that is due is shown first
+        m_time = clockTime();  // where the sound was heard
     }
     m_wantsPlay = false;
     m_soundStarted = false;
     m_sound->stop(m_generation);
     m_periodic->stop();
     setStatus(PlaybackStatus::paused);
+    // The picture rests with the sound: when the frame on screen is not the one of that time
+    // (it came late), the one of that time is rendered and shown.
+    const auto index = [this](MediaTime t) { return std::floor(t.seconds() * m_frameRate + frameTimeSlack); };
+    if (wasPlaying && !m_awaitingFirst && (!m_shownTime.isValid() || index(m_shownTime) != index(m_time))) restartPictures();
     emit periodicTime(currentTime().seconds());
 }
 
@@ -329,6 +339,8 @@ void EditPlayer::show(const AheadFrame& frame) {
     }
     emit frameChanged();
 }
+
+long long EditPlayer::droppedFrames() const { return m_dropped + m_pictures->skipped() - m_skippedBefore; }
 
 void EditPlayer::setVideoSink(QVideoSink* sink) { m_sink = sink; }
 

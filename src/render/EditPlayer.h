@@ -45,7 +45,9 @@ enum class SeekTolerance {
 // completion is delivered. "player.video" decodes the video tracks and renders a few frames
 // ahead (FrameAhead); "player.sound" mixes and feeds the sound (SoundFeeder). A frame is shown on
 // the GUI thread when the sound clock reaches its time; while playing, a frame whose successor is
-// already due is dropped (counted in droppedFrames()); while paused or seeking, none is.
+// already due is dropped, and frames the sound would pass while they render are not rendered at
+// all (both counted in droppedFrames()), so the picture keeps up with the sound; while paused or
+// seeking, none is. Pausing rests at the time last heard and shows the frame of that time.
 //
 //   EditPlayer player;
 //   player.setVideoSink(videoOutput->videoSink());
@@ -92,8 +94,9 @@ public:
     // The frame on screen and the output time it belongs to (null before the first).
     Frame currentFrame() const { return m_shownFrame; }
     MediaTime currentFrameTime() const { return m_shownTime; }
-    // Frames dropped for being late since the composition was put in place.
-    long long droppedFrames() const { return m_dropped; }
+    // Frames dropped for being late since the composition was put in place: rendered and found
+    // late, or never rendered because the sound had passed them.
+    long long droppedFrames() const;
     long long shownFrames() const { return m_shown; }
 
     // Where shown frames go for a Qt Quick VideoOutput; may be null. Not owned.
@@ -146,6 +149,7 @@ private:
     MediaTime m_shownTime = MediaTime::invalid();
     std::atomic<bool> m_tickPosted{false};  // a wake-up from the video thread is queued
     long long m_dropped = 0;
+    long long m_skippedBefore = 0;  // frames the picture side had skipped when the composition came
     long long m_shown = 0;
 };
 

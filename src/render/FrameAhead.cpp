@@ -4,13 +4,19 @@
 #include "render/RenderLog.h"
 #include "render/TrackDecoder.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
 namespace tessary {
 
-FrameAhead::FrameAhead(int capacity, std::function<void()> ready, std::function<void(const MediaError&)> failed)
-    : m_capacity(std::size_t(std::max(1, capacity))), m_ready(std::move(ready)), m_failed(std::move(failed)) {
+FrameAhead::FrameAhead(int capacity, std::function<void()> ready, std::function<void(const MediaError&)> failed,
+                       std::function<std::optional<Playhead>(std::uint64_t)> playhead)
+    : m_capacity(std::size_t(std::max(1, capacity))),
+      m_ready(std::move(ready)),
+      m_failed(std::move(failed)),
+      m_playhead(std::move(playhead)) {
     m_thread = std::thread([this] { run(); });
 }
 
@@ -51,6 +57,21 @@ void FrameAhead::pop() {
     m_wake.notify_all();
 }
 
+void FrameAhead::skipPassed(const Settings& settings, std::uint64_t generation, double renderSeconds, std::int64_t& nextIndex) {
+    if (!m_playhead) return;
+    const std::optional<Playhead> playhead = m_playhead(generation);
+    if (!playhead) return;
+    // The first frame still ahead of the sound when it is ready; the last one before the end at most.
+    const double ready = playhead->time + renderSeconds * playhead->rate;
+    const double fps = settings.frameRate;
+    std::int64_t due = std::int64_t(std::ceil(ready * fps - frameTimeSlack));
+    const std::int64_t last = std::int64_t(std::ceil(settings.composition->duration().seconds() * fps - frameTimeSlack)) - 1;
+    due = std::min(due, last);
+    if (due <= nextIndex) return;
+    m_skipped.fetch_add(due - nextIndex, std::memory_order_relaxed);
+    nextIndex = due;
+}
+
 void FrameAhead::run() {
     setCurrentThreadName("player.video");
     std::vector<TrackDecoder> decoders;
@@ -60,6 +81,7 @@ void FrameAhead::run() {
     std::int64_t nextIndex = 0;  // next frame on the grid
     std::optional<MediaTime> firstTime;
     bool reported = false;
+    double renderSeconds = 0;  // how long a frame has been taking, decoding included
 
     for (;;) {
         {
@@ -83,10 +105,12 @@ void FrameAhead::run() {
         }
         if (!settings.composition) continue;
 
-        const MediaTime time = firstTime ? *firstTime : MediaTime{nextIndex, std::int32_t(std::lround(settings.frameRate))};
         const bool first = firstTime.has_value();
+        if (!first) skipPassed(settings, generation, renderSeconds, nextIndex);
+        const MediaTime time = firstTime ? *firstTime : MediaTime{nextIndex, std::int32_t(std::lround(settings.frameRate))};
         if (first) firstTime.reset();
         else ++nextIndex;
+        const auto renderStart = std::chrono::steady_clock::now();
 
         sources.clear();
         // At the very end nothing starts any more: the last picture stays on screen.
@@ -112,6 +136,8 @@ void FrameAhead::run() {
         const FrameRequest request{time, settings.renderSize, sources};
         Frame rendered = settings.frameFunction ? settings.frameFunction->render(request) : Frame();
         sources.clear();
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - renderStart).count();
+        renderSeconds = renderSeconds > 0 ? renderSeconds + (took - renderSeconds) * 0.25 : took;
         {
             std::lock_guard lock(m_lock);
             if (m_restarted || generation != m_generation) continue;  // superseded while rendering

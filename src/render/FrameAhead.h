@@ -7,6 +7,7 @@
 #include "platform/media/MediaTime.h"
 #include "render/FrameFunction.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -17,6 +18,12 @@
 #include <thread>
 
 namespace tessary {
+
+// Where the sound is heard while it plays: output seconds now, and output seconds per second.
+struct Playhead {
+    double time = 0;
+    double rate = 1;
+};
 
 // An edited frame ready to be shown.
 struct AheadFrame {
@@ -32,6 +39,10 @@ struct AheadFrame {
 //
 // After restart(t), the first frame rendered is the one at exactly t, then one per frame period
 // on the frame-rate grid, up to the composition's end; the thread waits while the queue is full.
+// While the sound plays, a frame that could only be ready after the sound has passed it is
+// skipped: the next frame rendered is the first one still ahead of the sound once rendered (by
+// the time rendering has been taking), so slow rendering drops frames instead of letting the
+// picture fall behind the sound.
 // The queue, the settings and the generation are guarded by `m_lock`, which is never held while
 // decoding or rendering; the decoders and the frame function belong to the thread. Frames of an
 // older generation are dropped by whoever meets them.
@@ -45,8 +56,10 @@ public:
     };
 
     // `ready` runs on the video thread after each frame is queued (keep it short: post an event).
-    // `failed` runs there when a source cannot be decoded (once per restart).
-    FrameAhead(int capacity, std::function<void()> ready, std::function<void(const MediaError&)> failed);
+    // `failed` runs there when a source cannot be decoded (once per restart). `playhead`, also
+    // called there, tells where the sound of a generation is while it plays (none otherwise).
+    FrameAhead(int capacity, std::function<void()> ready, std::function<void(const MediaError&)> failed,
+               std::function<std::optional<Playhead>(std::uint64_t generation)> playhead = {});
     ~FrameAhead();
     FrameAhead(const FrameAhead&) = delete;
     FrameAhead& operator=(const FrameAhead&) = delete;
@@ -57,13 +70,20 @@ public:
     std::optional<AheadFrame> front();
     // Removes the oldest queued frame.
     void pop();
+    // Frames skipped so far, never rendered because the sound had passed them. Any thread.
+    long long skipped() const { return m_skipped.load(std::memory_order_relaxed); }
 
 private:
     void run();
+    // Moves `nextIndex` past the frames the playing sound will have passed before a frame
+    // started now is rendered, counting them as skipped.
+    void skipPassed(const Settings& settings, std::uint64_t generation, double renderSeconds, std::int64_t& nextIndex);
 
     const std::size_t m_capacity;
     std::function<void()> m_ready;
     std::function<void(const MediaError&)> m_failed;
+    std::function<std::optional<Playhead>(std::uint64_t)> m_playhead;
+    std::atomic<long long> m_skipped{0};
 
     std::mutex m_lock;  // guards the fields below up to m_thread
     std::condition_variable m_wake;

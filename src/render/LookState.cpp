@@ -12,7 +12,12 @@ LookState LookState::of(const EditDocument& d, const std::optional<SourceInfo>& 
     s.layouts = d.fullscreens.value_or(std::vector<LayoutRegion>{});
     s.scenes = d.scenes.value_or(std::vector<SceneRegion>{});
     s.transitions = d.placedTransitions();
-    if (sources && sources->isDesktop()) s.desktop = editedDesktopStyle(d, sources);
+    if (sources && sources->isDesktop()) {
+        s.desktop = editedDesktopStyle(d, sources);
+        // Without a camera movie there is no picture to show: the style may still ask for the
+        // camera (the default does), but every view of the edit draws it without one.
+        if (!sources->hasCamera) s.desktop = s.desktop->withCameraHidden();
+    }
     return s;
 }
 

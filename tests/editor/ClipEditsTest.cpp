@@ -58,36 +58,56 @@ TEST(ClipEdits, SplitCutsInsideAClipAndSelectsItsRightHalf) {
     }
 }
 
-TEST(ClipEdits, RemoveCutKeepsAChosenSpeedAndMovesTheSelectionOffTheAbsorbedClip) {
+TEST(ClipEdits, RemoveCutJoinsOnlyWhatPlaysAlikeAndNeverChangesTheEdit) {
     struct Case {
         const char* what;
         std::vector<double> speeds;
         std::vector<bool> removed;
         int selected;  // index of the selected clip, -1 for none
-        double speed;  // of the joined clip
+        bool joins;
         bool selectionMoves;
     };
     const Case cases[] = {
-        {"both normal", {1, 1}, {}, -1, 1, false},
-        {"the first's speed is kept", {2, 0.5}, {}, -1, 2, false},
-        {"a normal first clip takes the absorbed clip's speed", {1, 1.5}, {}, -1, 1.5, false},
-        {"a removed absorbed clip gives no speed", {1, 1.5}, {false, true}, -1, 1, false},
-        {"the absorbed clip was selected", {1, 1}, {}, 1, 1, true},
-        {"the first clip was selected", {1, 1}, {}, 0, 1, false},
+        {"both normal", {1, 1}, {}, -1, true, false},
+        {"both at one chosen speed", {1.4, 1.4}, {}, -1, true, false},
+        {"both removed", {1, 1}, {true, true}, -1, true, false},
+        {"a normal clip beside a faster one", {1, 1.4}, {}, -1, false, false},
+        {"a faster clip beside a normal one", {1.4, 1}, {}, -1, false, false},
+        {"two chosen speeds", {2, 0.5}, {}, -1, false, false},
+        {"a kept clip beside a removed one", {1, 1}, {false, true}, -1, false, false},
+        {"a removed clip beside a kept one", {1, 1}, {true, false}, -1, false, false},
+        {"removed clips at two speeds", {1, 1.5}, {true, true}, -1, false, false},
+        {"the absorbed clip was selected", {1, 1}, {}, 1, true, true},
+        {"the first clip was selected", {1, 1}, {}, 0, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const EditDocument before = clips({5}, c.speeds, c.removed);
+        // Three clips, so that a kept clip is always left to play whatever the two joined are.
+        std::vector<double> speeds = c.speeds;
+        std::vector<bool> removed = c.removed;
+        removed.resize(2, false);
+        speeds.push_back(1);
+        removed.push_back(false);
+        const EditDocument before = clips({4, 7}, speeds, removed);
         std::optional<Uuid> selected;
         if (c.selected >= 0) selected = before.segments[std::size_t(c.selected)].id;
         const auto edited = ClipEdits::removeCut(before, before.segments[0].id, selected);
-        ASSERT_TRUE(edited);
+        ASSERT_EQ(edited.has_value(), c.joins) << "a cut between clips that play differently stays";
+        if (!edited) continue;
         EXPECT_EQ(edited->action, "Remove Cut");
-        ASSERT_EQ(edited->document.segments.size(), 1u);
+        ASSERT_EQ(edited->document.segments.size(), 2u);
         const Segment& joined = edited->document.segments[0];
         EXPECT_EQ(joined.id, before.segments[0].id);
-        EXPECT_DOUBLE_EQ(joined.end, 10);
-        EXPECT_DOUBLE_EQ(joined.speed, c.speed);
+        EXPECT_DOUBLE_EQ(joined.start, 0);
+        EXPECT_DOUBLE_EQ(joined.end, 7);
+        EXPECT_DOUBLE_EQ(joined.speed, before.segments[0].speed);
+        EXPECT_DOUBLE_EQ(joined.speed, before.segments[1].speed);
+        EXPECT_EQ(joined.removed, before.segments[0].removed);
+        EXPECT_EQ(edited->document.segments[1], before.segments[2]) << "the clip after is untouched";
+        // The edit plays the same footage at the same pace as before.
+        EXPECT_DOUBLE_EQ(edited->document.outputDuration(), before.outputDuration());
+        for (double t = 0; t < before.outputDuration(); t += 0.25)
+            EXPECT_DOUBLE_EQ(edited->document.sourceTime(t), before.sourceTime(t)) << "output time " << t;
         EXPECT_EQ(edited->selection.has_value(), c.selectionMoves);
         if (c.selectionMoves) {
             EXPECT_EQ(*edited->selection, before.segments[0].id);

@@ -13,12 +13,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <sys/stat.h>
 
@@ -264,7 +268,8 @@ TEST(EditorExport, FilesGetTheModeTheUmaskGives) {
 }
 
 // A desktop recording: its screen movie, a camera movie and the sidecar naming them.
-void makeDesktop(Opened& o, bool hideSensitive) {
+// A desktop recording of 1 s without a camera, edited with `style`.
+void makeDesktop(Opened& o, const DesktopStyle& style) {
     SourceInfo info;
     SourceInfo::Frame f;
     f.layout.mode = CaptureMode::desktop;
@@ -280,10 +285,14 @@ void makeDesktop(Opened& o, bool hideSensitive) {
     screen.crashSafe = false;
     writeFixture(files::sidecarPath(o.movie, ".screen.mov"), screen);
     EditDocument d(1.0);
-    DesktopStyle style;
-    style.hideSensitive = hideSensitive;
     d.desktop = style;
     ASSERT_TRUE(EditStore::save(d, o.movie).ok());
+}
+
+void makeDesktop(Opened& o, bool hideSensitive) {
+    DesktopStyle style;
+    style.hideSensitive = hideSensitive;
+    makeDesktop(o, style);
 }
 
 TEST(EditorExport, DesktopExportsDrawTheDesktopAndRefuseToShowWhatWasNotFound) {
@@ -318,6 +327,50 @@ TEST(EditorExport, DesktopExportsDrawTheDesktopAndRefuseToShowWhatWasNotFound) {
                   "Sensitive text could not be found, so it could not be hidden. Nothing was exported.");
         EXPECT_FALSE(QFile::exists(target));
         EXPECT_EQ(opened.progress.back(), std::nullopt);
+    }
+}
+
+// A desktop recording made without a camera has no picture for a bubble: its export draws none,
+// although its style, like the default one, asks for the camera. The export equals that of the
+// same style with the camera switched off.
+TEST(EditorExport, ADesktopRecordingWithoutACameraExportsNoBubble) {
+    auto exported = [](bool showsCamera) {
+        DesktopStyle style;
+        style.backgroundKind = BackgroundKind::color;
+        style.color = RGBA{0.95, 0.75, 0.3, 1};  // far from the dark of an empty bubble
+        style.shape = BubbleShape::square;
+        style.cameraSize = 0.4;
+        style.showsCamera = showsCamera;
+        Opened opened(1.0, [&](Opened& o) { makeDesktop(o, style); });
+        EXPECT_TRUE(opened.model->isDesktop());
+        const QString target = opened.dir.filePath("Clip Edited.mp4");
+        ExportOptions o;
+        o.resolution = ExportOptions::Resolution::p720;
+        auto result = opened.run(o, target);
+        EXPECT_TRUE(result && result->ok()) << (result ? result->error().message().toStdString() : "no result");
+        return probe::frameAt(target, 0.5).convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage asked = exported(true);
+    const QImage reference = exported(false);
+    ASSERT_FALSE(asked.isNull());
+    ASSERT_EQ(asked.size(), reference.size());
+    // Pixels far apart: a bubble covers several percent of the frame; the same pictures encoded
+    // alike differ nowhere near that much.
+    qint64 differing = 0;
+    for (int y = 0; y < asked.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(asked.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(reference.constScanLine(y));
+        for (int x = 0; x < asked.width(); ++x) {
+            const int d = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                    std::abs(qBlue(a[x]) - qBlue(b[x]))});
+            if (d > 48) ++differing;
+        }
+    }
+    const qint64 pixels = qint64(asked.width()) * asked.height();
+    EXPECT_LT(differing, pixels / 1000) << differing << " of " << pixels << " pixels differ: a bubble was drawn";
+    if (HasFailure()) {
+        asked.save(QStringLiteral("desktop-without-camera-export.png"));
+        reference.save(QStringLiteral("desktop-without-camera-reference.png"));
     }
 }
 

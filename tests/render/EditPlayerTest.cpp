@@ -14,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 
 using namespace tessary;
 using tessary::fixtures::FixtureOptions;
@@ -82,7 +85,50 @@ public:
     }
 };
 
+// Renders each frame in three frame periods, slower than the frame rate on any machine.
+class SlowFrames final : public FrameFunction {
+public:
+    Frame render(const FrameRequest& request) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000 / fps));
+        const TrackFrame* recorded = request.source(1);
+        return recorded ? recorded->frame : Frame();
+    }
+};
+
 }  // namespace
+
+// A renderer slower than the frame rate: the picture keeps up with the sound by leaving frames
+// out, never showing one twice or out of order, and a pause rests where the sound was heard and
+// then shows the frame of that time.
+TEST(PlayerAudio, SlowRenderingDropsFramesAndPauseRestsWhereTheSoundWas) {
+    PlayerFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.write(6));
+    ASSERT_NO_FATAL_FAILURE(f.load({seg(0, 6)}, std::make_shared<SlowFrames>()));
+    ASSERT_TRUE(f.seek(0.5)) << "the seek to 0.5 s completes";
+    std::vector<int> shown;  // the frames shown while playing, in order
+    QObject::connect(&f.player, &EditPlayer::frameChanged, [&] {
+        if (f.player.status() == PlaybackStatus::playing) shown.push_back(f.shownNumber());
+    });
+    f.player.play();
+    ASSERT_TRUE(waitUntil([&] { return f.player.status() == PlaybackStatus::playing; }, 15000)) << "playback starts";
+    ASSERT_TRUE(waitUntil([&] { return f.player.currentTime().seconds() > 2.5; }, 30000)) << "the sound clock passes 2.5 s";
+    const double heard = f.player.currentTime().seconds();
+    f.player.pause();
+    const double rest = f.player.currentTime().seconds();
+    EXPECT_NEAR(rest, heard, 2.0 / fps) << "the pause rests where the sound was heard";
+
+    const int resting = int(std::floor(rest * fps + 1e-6));
+    EXPECT_TRUE(waitUntil([&] { return f.shownNumber() == resting; }, 15000))
+        << "the frame of the time the pause rests at, " << resting << ", is shown (shows " << f.shownNumber() << ")";
+    EXPECT_EQ(f.player.currentTime().seconds(), rest) << "showing it leaves the time alone";
+
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::adjacent_find(shown.begin(), shown.end(), std::greater_equal<int>()) == shown.end())
+        << "no frame is shown twice or out of order";
+    EXPECT_TRUE(std::adjacent_find(shown.begin(), shown.end(), [](int a, int b) { return b - a > 1; }) != shown.end())
+        << "frames the sound has passed are left out";
+    EXPECT_GT(f.player.droppedFrames(), 0);
+}
 
 // Seeks on an edit with a cut and a fast segment land on the source frame of that output time.
 TEST(PlayerAudio, SeeksShowTheFrameOfTheirTime) {
@@ -128,7 +174,9 @@ TEST(PlayerAudio, PauseReportsTheShownFrame) {
     EXPECT_EQ(f.player.status(), PlaybackStatus::paused);
     const double now = f.player.currentTime().seconds();
     EXPECT_GT(now, 1.2);
-    EXPECT_EQ(f.shownNumber(), int(std::floor(now * fps + 1e-6)));
+    const int resting = int(std::floor(now * fps + 1e-6));
+    EXPECT_TRUE(waitUntil([&] { return f.shownNumber() == resting; }, 15000))
+        << "the frame of the time the pause rests at, " << resting << ", is shown (shows " << f.shownNumber() << ")";
     runEventsFor(200);
     EXPECT_EQ(f.player.currentTime().seconds(), now) << "a paused player stays put";
     // Callbacks while playing (how many a second is bench_render's PlayEdit figure), never going
