@@ -489,10 +489,10 @@ void Recorder::beginFinish(FinishCompletion completion) {
     // The take ends with its last frame or sound, whatever the writer could not take: frames
     // dropped at the end leave the last written picture on screen, and no sound that was
     // written is cut off.
-    MediaTime takeEnd = lastVideoTime;
-    const auto extend = [&](MediaTime t) {
-        if (t.isValid() && (!takeEnd.isValid() || t > takeEnd)) takeEnd = t;
+    const auto extend = [](MediaTime& end, MediaTime t) {
+        if (t.isValid() && (!end.isValid() || t > end)) end = t;
     };
+    MediaTime lastFrame = lastVideoTime;  // the latest frame offered, written or not
     if (!m_paused) {
         MediaTime offered = m_lastOfferedTime;
         {
@@ -500,14 +500,21 @@ void Recorder::beginFinish(FinishCompletion completion) {
             if (m_lastHandOffDrop.isValid() && (!offered.isValid() || m_lastHandOffDrop > offered))
                 offered = m_lastHandOffDrop;
         }
-        if (offered.isValid()) extend(offered - m_pausedTotal);
+        if (offered.isValid()) extend(lastFrame, offered - m_pausedTotal);
     }
-    extend(m_lastAudioEnd);
-    extend(m_lastSystemEnd);
+    MediaTime soundEnd;
+    extend(soundEnd, m_lastAudioEnd);
+    extend(soundEnd, m_lastSystemEnd);
+    MediaTime takeEnd = lastFrame;
+    extend(takeEnd, soundEnd);
     if (startTime && takeEnd.isValid()) {
+        // One frame for each frame interval the take lasts: a frame's time is where its interval
+        // starts, so the frames reach one interval past the last; the sound's is where it ends.
+        double seconds = 0;
+        if (lastFrame.isValid()) seconds = (lastFrame - *startTime).seconds() + 1.0 / m_fps;
+        if (soundEnd.isValid()) seconds = std::max(seconds, (soundEnd - *startTime).seconds());
         f->framesKept = m_framesAppended;
-        f->framesExpected = std::max<std::int64_t>(m_framesAppended,
-                                                   std::llround((takeEnd - *startTime).seconds() * m_fps) + 1);
+        f->framesExpected = std::max<std::int64_t>(m_framesAppended, std::llround(seconds * m_fps));
     }
 
     const MovieWriterStats stats = f->writer->stats();

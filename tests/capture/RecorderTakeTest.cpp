@@ -136,6 +136,45 @@ TEST(RecorderTake, FramesThatNeverCameLeaveTheTakeItsLengthAndSayHowManyWentMiss
     }
 }
 
+// A take expects one frame for each frame interval it lasts, from its first frame to the end of
+// its last frame's interval or of its sound, whichever is later: every frame it was given, and
+// not one more.
+TEST(RecorderTake, ATakeExpectsTheFramesOfTheIntervalsItLasts) {
+    struct Case {
+        const char* name;
+        bool sound;
+        double until;  // where the sound ends (the frames end at 1.5 s)
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"frames only", false, 1.5, 45},
+        {"sound ending with the last frame", true, 1.5, 45},
+        {"sound going on 0.3 s past the last frame", true, 1.8, 54},
+    };
+    constexpr int frames = 45;  // 1.5 s at 30 a second
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        Recorder::Configuration configuration = takeConfiguration(dir.filePath("Take.mp4"), 160, 120);
+        configuration.includesAudio = c.sound;
+        Recorder recorder;
+        ASSERT_TRUE(recorder.start(configuration));
+        int frame = 0;
+        for (int i = 0; i < int(std::lround(c.until * 100)); ++i) {  // 10 ms steps, paced like a capture
+            const double t = i / 100.0;
+            for (; frame < frames && frame / 30.0 <= t + 1e-9; ++frame)
+                recorder.appendVideo(fixture::patternFrame(160, 120, frame), clockAt(frame / 30.0), std::nullopt,
+                                     std::nullopt, false, std::nullopt);
+            if (c.sound) recorder.appendAudio(fixture::tone(clockAt(t), 1, 0.2, 480).view());
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+        fixture::RecordedMovie movie;
+        ASSERT_TRUE(fixture::finishAndProbe(recorder, movie));
+        EXPECT_EQ(movie.finished.framesExpected, c.expected);
+        EXPECT_LE(movie.finished.framesKept, movie.finished.framesExpected);
+    }
+}
+
 // On a busy machine the writer falls behind and drops frames; the take still lasts as long as
 // it was recorded, keeps every sound buffer it took, and says what it lost.
 TEST(RecorderTake, AShortTakeUnderLoadKeepsItsLengthAndAllItsSound) {
