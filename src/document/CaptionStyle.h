@@ -87,8 +87,10 @@ struct CaptionStyle {
 };
 
 // JSON: all ten keys in field order. Reading fills a missing or null key with the default; a
-// "preset" that names no preset or is not a string also gives `pop`; any other present key of
-// the wrong kind fails the read, and so does a "wordsPerCaption" below 1.
+// "preset" that names no preset or is not a string also gives `pop`; a "size" outside the
+// captions pane's range reads as its nearest end; any other present key of the wrong kind fails
+// the read, and so does a negative "wordsPerCaption" (0 reads, and like 1 gives every word a
+// page of its own).
 Json toJson(const CaptionStyle& style);
 void fromJson(const Json& json, CaptionStyle& style);
 
