@@ -21,8 +21,9 @@ TESSARY_JSON_ENUM(DividerStyle, {
 
 std::span<const DividerStyle> allDividerStyles();
 
-// The line thicknesses the divider section offers; a stored one outside reads as the nearest end.
-inline constexpr double minimumLineThickness = 2, maximumLineThickness = 120;
+// A stored line thickness reads within these ends: the divider section offers 2 to 120, but a
+// thinner stored line still draws its one pixel, so only a negative one is raised (to 0).
+inline constexpr double minimumLineThickness = 0, maximumLineThickness = 120;
 
 // The seam decoration of a dual edit. The defaults are what an edit without one uses.
 struct DividerSettings {
