@@ -3,11 +3,13 @@
 #include "app/AppLog.h"
 #include "editor/EditorModel.h"
 #include "editor/PlaybackClock.h"
+#include "platform/files/Files.h"
 #include "platform/json/Json.h"
 #include "platform/settings/Settings.h"
 #include "studio/StudioModel.h"
 #include "ui/chrome/FileDialogs.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace tessary {
@@ -193,8 +195,32 @@ QVariantMap MainWindowModel::exportSaveDialog(const QString& proposedPath, const
             {QStringLiteral("filter"), QStringLiteral("%1 (*.%2)").arg(name, extension)}};
 }
 
-void MainWindowModel::saveExport(const QUrl& file) {
-    m_studio.completeExportSave(file.isLocalFile() ? file.toLocalFile() : QString());
+std::optional<QString> MainWindowModel::chosenExportPath(const QUrl& file, const QUrl& folder, const QString& extension) {
+    if (file.isEmpty()) return QString();
+    QString path;
+    if (file.isLocalFile()) path = file.toLocalFile();
+    else if (file.scheme().isEmpty()) path = file.path(QUrl::FullyDecoded);
+    else return std::nullopt;
+    if (path.isEmpty()) return QString();
+    // Qt's own dialog gives a typed name as it was typed: relative to the folder it shows.
+    if (QDir::isRelativePath(path)) {
+        const QString base = folder.isLocalFile() ? folder.toLocalFile() : folder.path(QUrl::FullyDecoded);
+        if (base.isEmpty()) return std::nullopt;
+        path = QDir(base).filePath(path);
+    }
+    // The format's extension, as the dialog's default suffix, unless the name names a folder.
+    if (!extension.isEmpty() && !path.endsWith(QLatin1Char('/')) && files::pathExtension(path).isEmpty() &&
+        !QFileInfo(path).isDir())
+        path = files::appendingPathExtension(path, extension);
+    return path;
+}
+
+void MainWindowModel::saveExport(const QUrl& file, const QUrl& folder, const QString& extension) {
+    const auto path = chosenExportPath(file, folder, extension);
+    m_studio.completeExportSave(path.value_or(QString()));
+    if (!path)
+        m_studio.raiseToast(QStringLiteral("exclamationmark.triangle.fill"),
+                            QStringLiteral("Export failed: ") + FileError{FileError::Code::cannotWrite, {}, {}}.message());
 }
 
 void MainWindowModel::exportSaveUnavailable() {

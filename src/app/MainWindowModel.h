@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace tessary {
 
@@ -149,9 +150,14 @@ public:
     // The save dialog of a file export, asked for by the studio: "folder" and "file" (URLs of
     // the proposed target's folder and of the target) and "filter" (the format's file type).
     Q_INVOKABLE QVariantMap exportSaveDialog(const QString& proposedPath, const QString& extension) const;
-    // The dialog's answer: the chosen file; a cancelled dialog (or one without a local file)
-    // answers with an empty URL and nothing is exported.
-    Q_INVOKABLE void saveExport(const QUrl& file);
+    // The dialog's answer: the chosen file, the folder the dialog showed and the format's
+    // extension; a cancelled dialog answers with an empty URL and nothing is exported. A file
+    // that cannot be written is reported by a notice.
+    Q_INVOKABLE void saveExport(const QUrl& file, const QUrl& folder = {}, const QString& extension = {});
+    // The local path of the dialog's answer, in every form the dialog gives it: a file URL, a
+    // path without a scheme (absolute, or relative to `folder`); `extension` is added to a name
+    // that has none. Empty for an empty answer; none for a URL that is no local file.
+    static std::optional<QString> chosenExportPath(const QUrl& file, const QUrl& folder, const QString& extension);
     // No save dialog can be shown: nothing is exported and the notice says why.
     Q_INVOKABLE void exportSaveUnavailable();
 

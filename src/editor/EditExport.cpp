@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <unistd.h>
 
 namespace tessary {
 
@@ -36,12 +37,19 @@ VideoCodec exportVideoCodec(const ExportOptions& o, OutputSettings::Codec codec)
 }
 
 // A fresh hidden name beside the target that keeps its extension: ".Clip Edited.3f2a9c1e.mp4".
+// It is longer than the target's name, so the target's stem is shortened where the whole
+// would pass the file system's limit: any name the target can have, its temporary can too.
 QString temporaryPath(const QString& target) {
     const QString ext = files::pathExtension(target);
-    const QString stem = files::fileName(files::deletingPathExtension(target));
+    QString stem = files::fileName(files::deletingPathExtension(target));
     const QString tag = QString::fromStdString(Uuid::create().toString()).left(8).toLower();
-    return files::appendingPathComponent(files::parentFolder(target),
-                                         QStringLiteral(".%1.%2%3").arg(stem, tag, ext.isEmpty() ? QString() : "." + ext));
+    const QString suffix = QStringLiteral(".%1%2").arg(tag, ext.isEmpty() ? QString() : "." + ext);
+    const QString folder = files::parentFolder(target);
+    const long limit = ::pathconf(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
+                                  _PC_NAME_MAX);
+    const qsizetype room = (limit > 0 ? qsizetype(limit) : 255) - 1 - QFile::encodeName(suffix).size();
+    while (!stem.isEmpty() && QFile::encodeName(stem).size() > room) stem.chop(stem.back().isLowSurrogate() ? 2 : 1);
+    return files::appendingPathComponent(folder, QStringLiteral(".%1%2").arg(stem, suffix));
 }
 
 // Runs `work` on a new thread named `label`. The thread is joined on the GUI thread right after

@@ -147,6 +147,14 @@ public:
     AccessState cameraAccess() const { return m_cameraAccess; }
     AccessState microphoneAccess() const { return m_microphoneAccess; }
     AccessState screenAccess() const { return m_screenAccess; }
+    // Why no camera picture can be had, when none can (access denied, or no camera connected):
+    // the title and message the camera panel shows in its place.
+    struct CameraNotice {
+        QString title;
+        QString message;
+        bool asksAccess = false;  // access is not granted: the notice points to the settings
+    };
+    std::optional<CameraNotice> cameraNotice() const;
     const RecordingState& recordingState() const { return m_recordingState; }
     std::optional<double> pausedAt() const { return m_pausedAt; }
     const std::optional<Toast>& toast() const { return m_toast; }

@@ -76,6 +76,13 @@ void StudioModel::completeExportSave(const QString& path) {
     m_pendingSaveEditor.reset();
     // A cancelled dialog ends the request silently; so does an editor that closed meanwhile.
     if (path.isEmpty() || editor != m_editorPath) return;
+    // A name that cannot be written is told at once, before any of the export is made.
+    if (auto placeable = files::checkCanSave(path); !placeable) {
+        qCWarning(logStudio) << "export target refused:" << path << placeable.error().detail;
+        raiseToast(QStringLiteral("exclamationmark.triangle.fill"),
+                   QStringLiteral("Export failed: ") + placeable.error().message());
+        return;
+    }
     startExport(request, path);
 }
 

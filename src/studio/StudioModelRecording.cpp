@@ -58,11 +58,26 @@ void StudioModel::toggleRecording() {
     case RecordingState::Phase::idle: break;
     }
     if (m_warmingUp) return;
+    // A camera recording without a camera would hold nothing but the placeholder: say why
+    // instead, before any countdown.
+    if (const auto notice = cameraNotice(); notice && m_layout.mode == CaptureMode::camera) {
+        qCInfo(logStudio) << "recording refused:" << notice->title;
+        raiseToast(kFailureSymbol, notice->title + QStringLiteral(". ") + notice->message);
+        return;
+    }
     if (m_layout.mode == CaptureMode::desktop && m_launcherExists && !m_launcherBarOpen) {
         emit desktopLauncherRequested(QStringLiteral("none"));
         return;
     }
     beginRecording();
+}
+
+std::optional<StudioModel::CameraNotice> StudioModel::cameraNotice() const {
+    if (m_cameraAccess != AccessState::denied && !m_cameras.empty()) return std::nullopt;
+    if (m_cameraAccess == AccessState::granted)
+        return CameraNotice{QStringLiteral("No Camera Connected"), QStringLiteral("Connect a camera."), false};
+    return CameraNotice{QStringLiteral("Allow Camera Access"),
+                        QStringLiteral("Turn on Brimvo Studio in Settings \u203A Privacy \u203A Camera."), true};
 }
 
 bool StudioModel::cameraIsFresh() const {

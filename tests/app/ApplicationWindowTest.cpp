@@ -15,17 +15,18 @@
 #include "studio/ThumbnailCache.h"
 #include "support/HeldSave.h"
 #include "support/MediaProbe.h"
-
 #include "support/QtPrinting.h"
-#include <cstdio>
+#include "support/XInput.h"
 
 #include <QDirIterator>
 #include <QJSValue>
 #include <QKeySequence>
 #include <QLibraryInfo>
 #include <QQmlComponent>
+#include <QSignalSpy>
 #include <QTimer>
 
+#include <cstdio>
 #include <functional>
 
 namespace tessary {
@@ -158,6 +159,57 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == hud; }, 10000))
             << "the HUD strip did not take the keyboard";
     }
+    // The export sheet (Ctrl+E) with "File" and its Export button: the save dialog opens on
+    // the proposed name. Returns the dialog's file name field.
+    QQuickItem* askToExportToFile() {
+        if (!studio().showingExport()) key(Qt::Key_E, Qt::ControlModifier);
+        // The sheet is a popup: its items hang under the popup's own item.
+        QQuickItem* sheet = nullptr;
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                QList<QQuickItem*> found;
+                collectItems(
+                    root(),
+                    [](QQuickItem* i) { return i->parent() && i->parent()->objectName() == QStringLiteral("exportSheet"); },
+                    found);
+                sheet = found.isEmpty() ? nullptr : found.front();
+                return sheet != nullptr;
+            },
+            10000))
+            << "Ctrl+E did not open the export sheet";
+        if (!sheet) return nullptr;
+        click(find(sheet, "segment_File"));
+        shoot("ApplicationSaveDialog-sheet");
+        click(find(sheet, "exportButton"));
+        QQuickItem* name = nullptr;
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                name = item("fileNameTextField");
+                return name && name->isVisible() && test::waitUntilSettled(name);
+            },
+            20000))
+            << "the save dialog did not open";
+        return name;
+    }
+    // Types `name` into the save dialog's name field through the X server and clicks Save.
+    void typeIntoSaveDialog(QQuickItem* field, const QString& name) {
+        ASSERT_TRUE(field);
+        ASSERT_TRUE(test::xClick(*field));
+        ASSERT_TRUE(test::waitUntil([&] { return field->hasActiveFocus(); }, 10000)) << "the name field took no keyboard";
+        ASSERT_TRUE(test::xKey("ctrl+a"));
+        ASSERT_TRUE(test::xType(name));
+        ASSERT_TRUE(test::waitUntil([&] { return field->property("text").toString() == name; }, 20000))
+            << "the name field shows " << field->property("text").toString().toStdString();
+        QList<QQuickItem*> save;
+        collectItems(
+            root(),
+            [](QQuickItem* i) { return i->inherits("QQuickAbstractButton") && i->property("text").toString() == "Save"; },
+            save);
+        ASSERT_EQ(save.size(), 1) << "the dialog's Save button";
+        ASSERT_TRUE(test::waitUntilSettled(save.front()));
+        ASSERT_TRUE(test::xClick(*save.front()));
+    }
+
     QStringList moviesIn(const QString& folder) {
         QStringList list;
         for (QDirIterator it(folder, {"*.mp4"}, QDir::Files); it.hasNext();) list << it.next();
@@ -477,6 +529,129 @@ TEST_F(ApplicationWindowTest, WhileRecordingTheHudTakesCtrlRAndCtrlQWhichFinishe
         EXPECT_EQ(probe::streamsOf(*report, "video").size(), 1u);
         EXPECT_GT(std::stod((*report)["format"]["duration"].get<std::string>()), 0.5) << movie.toStdString();
     }
+}
+
+// A name typed into the save dialog (as a person types it, through the X server) is where the
+// export goes: a short name without its extension and a long one with it.
+TEST_F(ApplicationWindowTest, ANameTypedIntoTheSaveDialogIsWhereTheExportGoes) {
+    if (!test::xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
+    writeRecording("Take.mp4");
+    start();
+    openFromLibrary("Take.mp4");
+    const QString longName = QString(236, QLatin1Char('l')) + QStringLiteral(" Clip.mp4");
+    const struct {
+        QString typed, written;
+    } cases[] = {{QStringLiteral("Typed Clip"), QStringLiteral("Typed Clip.mp4")}, {longName, longName}};
+    int shot = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.size());
+        QQuickItem* field = askToExportToFile();
+        ASSERT_TRUE(field);
+        ASSERT_NO_FATAL_FAILURE(typeIntoSaveDialog(field, c.typed));
+        shoot(QStringLiteral("ApplicationSaveTyped-%1-typed").arg(++shot));
+        ASSERT_TRUE(test::waitUntil([&] { return studio().toastMessage() == "Exported " + c.written; }, 180000))
+            << "no export to the typed name; the notice says: " << studio().toastMessage().toStdString();
+        shoot(QStringLiteral("ApplicationSaveTyped-%1-exported").arg(shot));
+        const QString path = QDir(recordings()).filePath(c.written);
+        const auto report = probe::ffprobe(path);
+        ASSERT_TRUE(report) << path.toStdString();
+        EXPECT_EQ(probe::streamsOf(*report, "video").size(), 1u);
+    }
+}
+
+// A typed name that cannot be written is told at once, and nothing is exported.
+TEST_F(ApplicationWindowTest, ATypedNameThatCannotBeWrittenIsTold) {
+    if (!test::xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
+    writeRecording("Take.mp4");
+    ASSERT_TRUE(QDir(recordings()).mkdir("Folder.mp4"));
+    ASSERT_TRUE(QFile::link("/sys", QDir(recordings()).filePath("System")));
+    start();
+    openFromLibrary("Take.mp4");
+    const struct {
+        QString typed, message;
+    } cases[] = {
+        {QString(300, QLatin1Char('n')) + QStringLiteral(".mp4"), QStringLiteral("Export failed: The name is too long.")},
+        // sysfs takes no new files, whoever asks.
+        {QStringLiteral("System/Clip.mp4"),
+         QStringLiteral("Export failed: You don't have permission to save files in that folder.")},
+        {QStringLiteral("No such folder/Clip.mp4"), QStringLiteral("Export failed: The folder does not exist.")},
+        {QStringLiteral("Folder.mp4"), QStringLiteral("Export failed: A folder has that name.")},
+    };
+    int shot = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QQuickItem* field = askToExportToFile();
+        ASSERT_TRUE(field);
+        ASSERT_NO_FATAL_FAILURE(typeIntoSaveDialog(field, c.typed));
+        ASSERT_TRUE(test::waitUntil([&] { return studio().toastMessage() == c.message; }, 30000))
+            << "the notice says: " << studio().toastMessage().toStdString();
+        shoot(QStringLiteral("ApplicationSaveRefused-%1").arg(++shot));
+        EXPECT_FALSE(editor()->exportProgress().has_value()) << "an export started";
+    }
+    QStringList movies = moviesIn(recordings());
+    EXPECT_EQ(movies, QStringList{QDir(recordings()).filePath("Take.mp4")});
+}
+
+// Camera mode on a machine without a camera: Ctrl+R says so at once, with no countdown and
+// no recording.
+TEST_F(ApplicationWindowTest, RecordingTheCameraWithoutOneSaysSoBeforeAnyCountdown) {
+    if (!test::xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
+    start();
+    if (!studio().cameras().empty()) GTEST_SKIP() << "this machine has a camera";
+    click("tab_camera");
+    ASSERT_EQ(studio().captureModeName(), "camera");
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == &window(); }, 10000));
+    QSignalSpy states(&studio(), &StudioModel::recordingStateChanged);
+    ASSERT_TRUE(test::xKey("ctrl+r"));
+    const QString expected = studio().cameraAccess() == AccessState::granted
+                                 ? QStringLiteral("No Camera Connected. Connect a camera.")
+                                 : QStringLiteral(
+                                       "Allow Camera Access. Turn on Brimvo Studio in Settings \u203A Privacy \u203A Camera.");
+    ASSERT_TRUE(test::waitUntil([&] { return studio().toastMessage() == expected; }, 20000))
+        << "the notice says: " << studio().toastMessage().toStdString();
+    EXPECT_EQ(states.count(), 0) << "the recording state moved";
+    EXPECT_TRUE(studio().recordingState().isIdle());
+    ASSERT_TRUE(test::waitUntil([&] { return item("toast") && item("toast")->isVisible(); }, 10000));
+    shoot("ApplicationCameraMissing");
+    EXPECT_TRUE(moviesIn(recordings()).isEmpty());
+}
+
+// While a dual recording has put the window away, Ctrl+R and Ctrl+Q typed through the X
+// server reach the application with no click anywhere: Ctrl+R stops and edits the take, and
+// Ctrl+Q ends the next take and then the application.
+TEST_F(ApplicationWindowTest, WhileRecordingCtrlRAndCtrlQReachTheApplicationWithoutAClick) {
+    if (!test::xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
+    withoutCountdown();
+    start();
+    click("tab_dual");
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == &window(); }, 10000));
+    ASSERT_TRUE(test::xKey("ctrl+r"));
+    DesktopPanel* hud = waitForHud();
+    ASSERT_TRUE(hud);
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == hud; }, 20000))
+        << "no window of the application has the keyboard while recording";
+    test::runEventsFor(1000);
+    EXPECT_FALSE(test::saveScreenScreenshot("ApplicationHudKeys-1-recording").isEmpty());
+    ASSERT_TRUE(test::xKey("ctrl+r"));
+    ASSERT_TRUE(test::waitUntil([&] { return studio().recordingState().isIdle() && editor() && window().isVisible(); }))
+        << "Ctrl+R while recording did not stop the recording";
+    shoot("ApplicationHudKeys-2-stopped");
+    ASSERT_EQ(moviesIn(recordings()).size(), 1);
+
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == &window(); }, 10000));
+    ASSERT_TRUE(test::xKey("ctrl+r"));
+    hud = waitForHud();
+    ASSERT_TRUE(hud);
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == hud; }, 20000))
+        << "no window of the application has the keyboard while recording";
+    test::runEventsFor(1500);
+    // The keys reach the application in its own event loop, which its quit ends.
+    ASSERT_TRUE(test::xKey("ctrl+q"));
+    QTimer::singleShot(90000, qApp, [] { QCoreApplication::exit(3); });
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "Ctrl+Q while recording did not quit the application";
+    EXPECT_TRUE(app->quitController().quitting());
+    EXPECT_TRUE(studio().recordingState().isIdle());
+    EXPECT_EQ(moviesIn(recordings()).size(), 2);
 }
 
 }  // namespace

@@ -280,5 +280,43 @@ TEST_F(StudioRecordingTest, ATakeKeepsItsInputDevice) {
     EXPECT_EQ(engine.configures.size(), configures + 1);
 }
 
+// Camera mode with no camera to record says why and neither counts down nor records; the
+// other modes record their screen as ever.
+TEST_F(StudioRecordingTest, CameraModeWithoutACameraSaysWhyInsteadOfRecording) {
+    const struct {
+        AccessState access;
+        bool connected;
+        CaptureMode mode;
+        QString notice;  // empty: the recording starts
+    } cases[] = {
+        {AccessState::granted, false, CaptureMode::camera, "No Camera Connected. Connect a camera."},
+        {AccessState::denied, true, CaptureMode::camera,
+         "Allow Camera Access. Turn on Brimvo Studio in Settings \u203A Privacy \u203A Camera."},
+        {AccessState::granted, true, CaptureMode::camera, ""},
+        {AccessState::granted, false, CaptureMode::dual, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.access) << " " << c.connected << " " << int(c.mode));
+        engine.cameraAccess = c.access;
+        engine.cameraList = c.connected ? std::vector<DeviceOption>{{"cam1", "Camera One"}} : std::vector<DeviceOption>{};
+        engine.recorderStarts.clear();
+        StudioModel& m = warmStudio(true);
+        Layout l = m.layout();
+        l.mode = c.mode;
+        m.setLayout(l);
+        m.toggleRecording();
+        if (c.notice.isEmpty()) {
+            EXPECT_EQ(m.recordingState(), RecordingState::countdown(3));
+            EXPECT_FALSE(m.toast());
+            continue;
+        }
+        EXPECT_TRUE(m.recordingState().isIdle());
+        ASSERT_TRUE(m.toast());
+        EXPECT_EQ(m.toast()->message, c.notice);
+        clock.advance(5);
+        EXPECT_TRUE(engine.recorderStarts.empty());
+    }
+}
+
 }  // namespace
 }  // namespace tessary

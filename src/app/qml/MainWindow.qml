@@ -113,7 +113,7 @@ ApplicationWindow {
         fileMode: FileDialog.SaveFile
         // Qt's own dialog names its button "Open" whatever the mode.
         acceptLabel: "Save"
-        onAccepted: window.shell.saveExport(selectedFile)
+        onAccepted: window.shell.saveExport(selectedFile, currentFolder, defaultSuffix)
         onRejected: window.shell.saveExport("")
     }
     Connections {

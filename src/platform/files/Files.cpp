@@ -26,6 +26,10 @@ QString FileError::message() const {
     case Code::cannotRead: return QStringLiteral("The file could not be read.");
     case Code::exists: return QStringLiteral("The file already exists.");
     case Code::unsafeFolder: return QStringLiteral("The temporary folder is not private.");
+    case Code::nameTooLong: return QStringLiteral("The name is too long.");
+    case Code::notPermitted: return QStringLiteral("You don't have permission to save files in that folder.");
+    case Code::isFolder: return QStringLiteral("A folder has that name.");
+    case Code::noFolder: return QStringLiteral("The folder does not exist.");
     }
     return {};
 }
@@ -317,6 +321,30 @@ unsigned newFileMode() {
 Status<FileError> setNewFileMode(const QString& path) {
     if (::chmod(QFile::encodeName(path).constData(), mode_t(newFileMode())) != 0)
         return FileError{FileError::Code::cannotWrite, path, systemErrorText(errno)};
+    return {};
+}
+
+Status<FileError> checkCanSave(const QString& path) {
+    const auto failed = [&path](int err) {
+        const FileError::Code code = err == ENAMETOOLONG                             ? FileError::Code::nameTooLong
+                                     : err == EACCES || err == EPERM || err == EROFS ? FileError::Code::notPermitted
+                                     : err == EISDIR                                 ? FileError::Code::isFolder
+                                     : err == ENOENT || err == ENOTDIR               ? FileError::Code::noFolder
+                                                                                     : FileError::Code::cannotWrite;
+        return FileError{code, path, QString::fromLocal8Bit(std::strerror(err))};
+    };
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return failed(EISDIR);
+        // A file is replaced by one written beside it: the folder must take new files.
+        if (::access(QFile::encodeName(parentFolder(path)).constData(), W_OK | X_OK) != 0) return failed(errno);
+        return {};
+    }
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return failed(errno);
+    ::close(fd);
+    ::unlink(native.constData());
     return {};
 }
 

@@ -17,6 +17,10 @@ struct FileError {
         cannotRead,
         exists,        // exclusive creation found a file in the way
         unsafeFolder,  // a private folder is not ours or not private
+        nameTooLong,   // the file system takes no name that long
+        notPermitted,  // the folder takes no new files from this user
+        isFolder,      // a folder has the name
+        noFolder,      // the folder is not there
     };
     Code code = Code::none;
     QString path;
@@ -90,6 +94,10 @@ unsigned newFileMode();
 // Gives a file written under a temporary name the mode newFileMode() says, before it is renamed
 // over what the user asked for; a file first made private (0600) would otherwise keep that.
 Status<FileError> setNewFileMode(const QString& path);
+// Whether a file can be put at `path` as a save does (a new file there, or one that replaces
+// the file of that name): fails when the name is too long, the folder is missing or takes no
+// new files, or `path` is a folder. A file made to find out is removed again.
+Status<FileError> checkCanSave(const QString& path);
 
 }  // namespace files
 }  // namespace tessary

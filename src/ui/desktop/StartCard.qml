@@ -14,14 +14,19 @@ Item {
     property string sizeText
     property bool hovering: startHover.hovered
 
-    // Without a compositor only the icon, the texts and the button show.
+    // Without a compositor only the icon, the texts and the button show. Each rectangle is
+    // worked out from the positions it depends on (the column as centred in the card, each part
+    // as laid out in the column, the button as grown under the pointer), so the shape follows
+    // the card whenever it is sized, moved or laid out anew.
     readonly property var maskRects: {
         let list = []
         for (const item of [iconBox, titleText, sizeChip, startButton]) {
             if (!item.visible || item.width <= 0 || item.height <= 0) continue
-            const w = item === titleText ? item.contentWidth : item.width
-            const o = item.mapToItem(card, (item.width - w) / 2, 0)
-            list.push(Qt.rect(o.x, o.y, w, item.height))
+            const w = (item === titleText ? item.contentWidth : item.width) * item.scale
+            const h = item.height * item.scale
+            const cx = column.x + item.x + item.width / 2
+            const cy = column.y + item.y + item.height / 2
+            list.push(Qt.rect(cx - w / 2, cy - h / 2, w, h))
         }
         return list
     }

@@ -256,19 +256,13 @@ QVariantMap StudioPage::permission(const QString& panel) const {
                  "Turn on Brimvo Studio in Settings \u203A Privacy \u203A Screen Recording, then reopen Brimvo Studio."},
                 {"button", true}};
     }
-    const bool granted = m_studio->cameraAccess() == AccessState::granted;
-    if (m_studio->cameraAccess() != AccessState::denied && !m_studio->cameras().empty()) return card;
-    if (granted)
-        return {{"needed", true},
-                {"symbol", "video.slash"},
-                {"title", "No Camera Connected"},
-                {"message", "Connect a camera."},
-                {"button", false}};
+    const auto notice = m_studio->cameraNotice();
+    if (!notice) return card;
     return {{"needed", true},
             {"symbol", "video.slash"},
-            {"title", "Allow Camera Access"},
-            {"message", "Turn on Brimvo Studio in Settings \u203A Privacy \u203A Camera."},
-            {"button", true}};
+            {"title", notice->title},
+            {"message", notice->message},
+            {"button", notice->asksAccess}};
 }
 
 void StudioPage::openSettings(const QString& panel) {

@@ -2,7 +2,9 @@
 // compositing manager) with two windows of another process: the recorder bar, picking a window
 // or drawing an area, the start card, recording, the HUD, and the recorded frames.
 #include "support/Screenshot.h"
+#include "support/SettledItem.h"
 #include "support/TimeScale.h"
+#include "support/XInput.h"
 #include "ui/StudioPageFixture.h"
 
 #include "document/SidecarFile.h"
@@ -231,6 +233,39 @@ TEST_F(DesktopModeView, PickingAWindowNamesItOnTheStartCardAndRecordsIt) {
     }
     EXPECT_GT(frames, 10);
     EXPECT_GT(last, 2.5) << "the recording is shorter than the 3 s recorded";
+}
+
+// Without a compositing manager the start card is shaped to its parts where they are once it
+// is laid out: the Start button of a display, clicked through the X server where it shows,
+// starts the display's recording.
+TEST_F(DesktopModeView, TheDisplaysStartButtonTakesAClickWhereItShows) {
+    launcher->open(QStringLiteral("none"));
+    ASSERT_TRUE(launcher->barPanel());
+    ASSERT_TRUE(waitFor([&] { return !m_main.isVisible() && !launcher->animating(); }));
+    QQuickItem* tile = child(launcher->barPanel(), "displayTile");
+    ASSERT_TRUE(tile);
+    ASSERT_TRUE(waitUntilSettled(tile));
+    ASSERT_TRUE(xClick(*tile));
+    ASSERT_TRUE(waitFor([&] { return launcher->state()->pickName() == QStringLiteral("display"); }, 20000))
+        << "the display tile took no click";
+    ASSERT_TRUE(movePointer(600, 260));
+    ASSERT_TRUE(waitFor([&] { return launcher->cardPanel() != nullptr; }, 20000)) << "no start card";
+    DesktopPanel* card = launcher->cardPanel();
+    EXPECT_TRUE(card->masked());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(card, 20000));
+    QQuickItem* start = child(card, "cardStartButton");
+    ASSERT_TRUE(start);
+    ASSERT_TRUE(waitUntilSettled(start));
+    // The shape holds the button where it is.
+    const QPointF middle = centreIn(start);
+    EXPECT_TRUE(waitFor([&] { return card->appliedMask().contains(middle.toPoint()); }, 10000))
+        << "the card's shape leaves out its Start button";
+    EXPECT_FALSE(saveScreen(QStringLiteral("DesktopMode-display-card")).isEmpty());
+
+    ASSERT_TRUE(xClick(*start));
+    ASSERT_TRUE(waitFor([&] { return model->recordingState().phase == RecordingState::Phase::recording; }, 30000))
+        << "the click on Start did not start the recording";
+    EXPECT_FALSE(recordAndStop().isEmpty());
 }
 
 TEST_F(DesktopModeView, AnAreaIsDrawnEditedAndRecordedWithoutTheHud) {
