@@ -154,15 +154,18 @@ TEST(StudioWaylandTest, QuittingDoesNotWaitForAPortalThatNeverAnswers) {
     live->screenContent([&](Result<ShareableContent, DeviceError>) { answered = true; });
     ASSERT_TRUE(waitUntil([&] { return session.pickerShown() == 1; }, 30000)) << "the picker was not shown";
 
-    // Should the engine wait for the portal, the test says so after a generous while; the
-    // portal's own limit then ends the wait.
+    // Should the engine wait for the portal, the test says so after a generous while and ends
+    // the wait itself.
     std::mutex lock;
     std::condition_variable changed;
     bool gone = false;
     bool late = false;
     std::thread watchdog([&] {
         std::unique_lock guard(lock);
-        if (!changed.wait_for(guard, std::chrono::seconds(90), [&] { return gone; })) late = true;
+        if (changed.wait_for(guard, std::chrono::seconds(90), [&] { return gone; })) return;
+        late = true;
+        guard.unlock();
+        service->interrupt(true);
     });
     live.reset();
     {
