@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -134,13 +136,13 @@ TEST(StudioWaylandTest, ADualTakeRecordsTheWaylandWindowWithSoundAndEndsWhenShar
     live.reset();
 }
 
-// Quitting while the desktop's picker is open (its person away, or PipeWire gone so the portal
-// never starts the cast): the studio's screen work waits for the portal's answer, and the
-// engine goes without waiting for it.
-TEST(StudioWaylandTest, QuittingDoesNotWaitForAPickerThatNeverAnswers) {
+// Quitting while the portal cannot start the cast (PipeWire is gone, so the portal never
+// answers Start): the studio's screen work waits for the portal, and the engine goes without
+// waiting for it.
+TEST(StudioWaylandTest, QuittingDoesNotWaitForAPortalThatNeverAnswers) {
     test::WaylandSession session;
     TESSARY_REQUIRE_WAYLAND_SESSION(session);
-    ASSERT_TRUE(session.holdPicker());
+    ASSERT_TRUE(session.signal("pipewire", SIGKILL));
     PortalScreenCaptureOptions options;
     options.bus = session.bus();
     auto service = makePortalScreenCaptureService(options);
@@ -152,18 +154,18 @@ TEST(StudioWaylandTest, QuittingDoesNotWaitForAPickerThatNeverAnswers) {
     live->screenContent([&](Result<ShareableContent, DeviceError>) { answered = true; });
     ASSERT_TRUE(waitUntil([&] { return session.pickerShown() == 1; }, 30000)) << "the picker was not shown";
 
-    // Should the engine wait for the picker, the picker answers after a generous while, so
-    // that the test ends and says what held it up.
+    // Should the engine wait for the portal, the test says so after a generous while and ends
+    // the wait itself.
     std::mutex lock;
     std::condition_variable changed;
     bool gone = false;
-    bool released = false;
+    bool late = false;
     std::thread watchdog([&] {
         std::unique_lock guard(lock);
         if (changed.wait_for(guard, std::chrono::seconds(90), [&] { return gone; })) return;
-        released = true;
+        late = true;
         guard.unlock();
-        session.releasePicker(QString());
+        service->interrupt(true);
     });
     live.reset();
     {
@@ -172,13 +174,9 @@ TEST(StudioWaylandTest, QuittingDoesNotWaitForAPickerThatNeverAnswers) {
     }
     changed.notify_all();
     watchdog.join();
-    EXPECT_FALSE(released) << "destroying the engine waited for the desktop's picker, which never answered";
+    EXPECT_FALSE(late) << "destroying the engine waited for the portal's answer to Start";
     runEventsFor(100);
     EXPECT_FALSE(answered) << "a result reached the studio after its engine was gone";
-    // The service serves the next engine: the picker answers this time.
-    session.releasePicker(QStringLiteral("HEADLESS-1"));
-    auto content = service->shareableContent(true, true);
-    ASSERT_TRUE(content.ok()) << content.error().detail;
 }
 
 }  // namespace

@@ -175,9 +175,9 @@ public:
             node = chosen->node;
             frame = chosen->frame.width() > 0 ? chosen->frame : filter.capturedDisplay().frame;
         }
-        // While a stream of the source runs, the still is its newest picture: the portal's
-        // back-end serves one reader per cast (a second one ended xdg-desktop-portal-wlr's cast
-        // for both).
+        // While a stream of the source runs, the still is its newest picture: a still screen's
+        // cast sends its one picture once, and a still reading the cast beside the stream could
+        // take it, leaving the stream (started before it) without any.
         {
             std::unique_lock guard(m_still->lock);
             if (m_still->live.count(node)) {
