@@ -163,11 +163,12 @@ TEST(ExportQuality, UntouchedFramesKeepTheSourcePictureAndDrawnOnesLittleLess) {
     for (std::size_t k = 0; k < 3; ++k) {
         SCOPED_TRACE(planes[k]);
         // At this rate the encoder's own loss is small, so a picture that went through 8-bit
-        // BGRA with its chroma repeated or blurred would fall short by several decibels. The
-        // drawn movie is held to the same rate as the plain one, though its converted pictures
-        // cost a little more to code: up to a decibel and a half.
+        // BGRA with its chroma repeated or blurred would fall short by several decibels. Two
+        // encodes of the same pictures differ a little: the rate control that holds a movie to
+        // its rate plans with the sizes of pictures other threads are still coding. The drawn
+        // movie is held to the same rate, though its converted pictures cost a little more.
         EXPECT_GE(a[k], 42.0) << "unedited";
-        EXPECT_NEAR(b[k], a[k], 0.05) << "handed back untouched";
+        EXPECT_NEAR(b[k], a[k], 0.5) << "handed back untouched";
         EXPECT_GE(c[k], a[k] - 1.5) << "drawn on, outside what was drawn";
     }
 }

@@ -27,7 +27,7 @@ protected:
         const QString path = library->folder() + "/Brimvo Studio 2025-03-04 at 10.11.12.mp4";
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("movie");  // not empty: the library's scan removes empty movies nothing writes
+        f.write("movie");  // not empty: an empty movie is a take that failed to save
         return path;
     }
 };

@@ -83,9 +83,10 @@ TEST_F(LibraryPageTest, TheTakeBeingRecordedIsNeverTrashed) {
     writeRecordings({"Old.mp4", "Failed.mp4", "AlsoFailed.mp4"}, {1000, 0, 0});
     makePage();
     ASSERT_TRUE(rescan());
-    // Empty takes that nothing writes any more are no cards: the scan removed them.
-    EXPECT_FALSE(QFileInfo::exists(path("Failed.mp4")));
-    EXPECT_FALSE(QFileInfo::exists(path("AlsoFailed.mp4")));
+    // Empty movies without a journal of ours stay, as cards of takes that failed to save.
+    EXPECT_TRUE(QFileInfo::exists(path("Failed.mp4")));
+    EXPECT_TRUE(QFileInfo::exists(path("AlsoFailed.mp4")));
+    EXPECT_EQ(library->kindOf(path("Failed.mp4")), rawValue(RecordingKind::empty));
     OutputSettings o = model->output();
     o.countdown = false;
     model->setOutput(o);
@@ -113,6 +114,8 @@ TEST_F(LibraryPageTest, TheTakeBeingRecordedIsNeverTrashed) {
     model->clearToast(model->toastID());
     page->trashFailed();
     EXPECT_TRUE(QFileInfo::exists(recording));
+    EXPECT_FALSE(QFileInfo::exists(path("Failed.mp4")));
+    EXPECT_FALSE(QFileInfo::exists(path("AlsoFailed.mp4")));
     EXPECT_FALSE(model->toast());
 
     // Cards do not open while recording.
