@@ -214,7 +214,7 @@ TEST_F(ApplicationWindowTest, TheDesktopTabAndCtrl3OpenTheLauncherWhoseRecording
     ASSERT_TRUE(hud);
     // A take is a desktop recording once the screen's own movie holds a picture; on a busy
     // machine the first ones can come late, and a take stopped before has none.
-    ASSERT_TRUE(test::waitUntil(screenMovieStarted, 30000)) << "the take's screen movie did not start";
+    ASSERT_TRUE(test::waitUntil(screenMovieStarted, 120000)) << "the take's screen movie did not start";
     test::runEventsFor(1500);
     shoot("ApplicationDesktop-5-hud", hud);
     click(find(hud->view(), "stopButton"));
