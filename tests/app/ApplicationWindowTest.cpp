@@ -210,6 +210,12 @@ protected:
         ASSERT_TRUE(test::xClick(*save.front()));
     }
 
+    // Whether a take's own movie of the screen has been started (with its first picture)
+    // beside a recording in the home folder.
+    static bool screenMovieStarted() {
+        QDirIterator it(QDir::homePath(), {"*.screen.mov"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        return it.hasNext();
+    }
     QStringList moviesIn(const QString& folder) {
         QStringList list;
         for (QDirIterator it(folder, {"*.mp4"}, QDir::Files); it.hasNext();) list << it.next();
@@ -262,14 +268,25 @@ TEST_F(ApplicationWindowTest, TheDesktopTabAndCtrl3OpenTheLauncherWhoseRecording
     click(find(card->view(), "cardStartButton"));
     DesktopPanel* hud = waitForHud();
     ASSERT_TRUE(hud);
+    // A take is a desktop recording once the screen's own movie holds a picture; on a busy
+    // machine the first ones can come late, and a take stopped before has none.
+    ASSERT_TRUE(test::waitUntil(screenMovieStarted, 120000)) << "the take's screen movie did not start";
     test::runEventsFor(1500);
     shoot("ApplicationDesktop-5-hud", hud);
     click(find(hud->view(), "stopButton"));
 
     // The desktop recording opens in the editor, whose background pane holds the privacy blur.
-    ASSERT_TRUE(test::waitUntil([&] {
-        return studio().recordingState().isIdle() && editor() && editor()->isLoaded() && window().isVisible();
-    })) << "the recording did not open in the editor";
+    // Finishing encodes what the busy machine left queued of the screen's movie first.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return studio().recordingState().isIdle() && editor() && editor()->isLoaded() && !editor()->isWorking() &&
+                   window().isVisible() && window().isExposed();
+        },
+        180000))
+        << "the recording did not open in the editor";
+    // The editor page fades in over the studio's: its panes are clicked once it stands.
+    ASSERT_TRUE(test::waitUntil([&] { return item("editorView") && item("editorView")->opacity() == 1; }))
+        << "the editor page did not come in";
     EXPECT_TRUE(editor()->isDesktop());
     ASSERT_TRUE(test::waitUntil([&] { return item("rail_background") != nullptr; }));
     click("rail_background");

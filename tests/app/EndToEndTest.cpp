@@ -685,7 +685,14 @@ TEST_F(EndToEnd, ADesktopRecordingHidesTheSecretsItShowsInItsExport) {
     ASSERT_TRUE(hide) << "no privacy page in the editor of a desktop recording";
     click(named(hide, QStringLiteral("switch")));
     ASSERT_TRUE(waitUntil([&] { return editor->document().desktop && editor->document().desktop->hideSensitive; }, 5000));
-    ASSERT_TRUE(waitUntil([&] { return !editor->isPrivacyScanning(); }, 180000)) << "the privacy scan did not end";
+    // The scan runs at background priority: slow on a busy machine, but it reports how far it came.
+    const auto scanProgress = [&] {
+        const auto read = editor->privacyScan();
+        return read ? QStringLiteral("%1 % of its stills read").arg(*read * 100, 0, 'f', 0).toStdString()
+                    : std::string("no progress reported");
+    };
+    ASSERT_TRUE(waitUntil([&] { return !editor->isPrivacyScanning(); }, 180000))
+        << "the privacy scan did not end: " << scanProgress();
     ASSERT_FALSE(editor->privacyScanError()) << editor->privacyScanError()->toStdString();
     // The note's upper and lower halves in a picture of the screen's recording.
     const auto halves = [](const QImage& picture) {

@@ -3,7 +3,9 @@
 
 #include "effects/AnalysisFixtures.h"
 #include "platform/image/ImageOps.h"
+#include "platform/vision/TextRecognizer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -14,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
+
+#include <pthread.h>
 
 namespace tessary {
 namespace {
@@ -179,6 +184,42 @@ TEST_F(PrivacyScanTest, ACardNumberInGroupsIsCoveredWhole) {
         EXPECT_GT(covered(inkOf(number), spots), 0.95) << type.family << " " << type.pixels << " px: the number";
         EXPECT_GT(covered(inkOf(number.left(4)), spots), 0.95) << type.family << " " << type.pixels << " px: its first group";
     }
+}
+
+// The threads of this process whose name is `name`: a thread is named after the one that
+// started it until it names itself.
+int threadsNamed(const QString& name) {
+    int count = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && QString::fromLatin1(comm.readAll()).trimmed() == name) ++count;
+    }
+    return count;
+}
+
+// A scan reads stills on worker threads started after its recognisers were made; the text is
+// read there on the worker's thread alone, without a team of helper threads that a busy machine
+// can keep waiting.
+TEST(PrivacyTextRecognitionTest, TextIsReadOnTheCallingThreadAlone) {
+    auto recognizer = TextRecognizer::create();
+    ASSERT_TRUE(recognizer) << recognizer.error().message().toStdString();
+    Frame screen = Frame::allocate(1280, 720);
+    std::vector<ScreenLine> lines = secretsScreen();
+    lines.resize(3);
+    drawScreen(screen, lines);
+    ASSERT_FALSE((*recognizer)->recognize(screen).empty());  // on the thread that made it
+
+    const QString name = QStringLiteral("ocr.worker");
+    int helpers = -1;
+    std::size_t read = 0;
+    std::thread worker([&] {
+        pthread_setname_np(pthread_self(), name.toLatin1().constData());
+        read = (*recognizer)->recognize(screen).size();
+        helpers = threadsNamed(name) - 1;  // started by this thread and still alive
+    });
+    worker.join();
+    EXPECT_GT(read, 0u);
+    EXPECT_EQ(helpers, 0) << "the worker's text was read by a team of threads";
 }
 
 TEST_F(PrivacyScanTest, FacesBecomeFaceSpotsAndABlankStillHasNone) {

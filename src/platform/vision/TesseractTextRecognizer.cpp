@@ -51,13 +51,6 @@ Result<std::unique_ptr<TesseractTextRecognizer>, VisionError> TesseractTextRecog
                              << (folder.isEmpty() ? QStringLiteral("the usual folders") : folder);
         return VisionError{VisionError::Code::modelMissing, QStringLiteral("no %1.traineddata").arg(options.language)};
     }
-    // Tesseract splits every step of its line recogniser over OpenMP threads, a few
-    // microseconds of work each; those threads spin while they wait, and on a busy machine (or
-    // next to our own pool of one recogniser per thread) they cost many times what they save.
-    // OpenMP serves nothing else in this process (OpenCV runs on its own thread pool), so its
-    // parallel regions are switched off for the whole process: each recogniser runs on its
-    // caller's thread alone.
-    omp_set_max_active_levels(0);
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     // Tesseract writes its diagnostics to stderr unless told otherwise; they are of no use to
     // the user and must not mix with our log.
@@ -75,6 +68,13 @@ Result<std::unique_ptr<TesseractTextRecognizer>, VisionError> TesseractTextRecog
 std::vector<RecognizedLine> TesseractTextRecognizer::recognize(const Frame& picture) {
     std::vector<RecognizedLine> lines;
     if (picture.isNull() || picture.width() < 2 || picture.height() < 2) return lines;
+    // Tesseract splits every step of its line recogniser over a team of OpenMP threads, a few
+    // microseconds of work each, and every step waits for the whole team; the team's threads
+    // spin while they wait. On a busy machine (or next to our own pool of one recogniser per
+    // thread) they cost more than they save, so the recogniser runs on its caller's thread
+    // alone. OpenMP keeps this setting per thread, and a thread started later (a scan's
+    // workers) does not inherit it: it is made on every call, on the thread that does the work.
+    omp_set_max_active_levels(0);
     // Tesseract finds lines and letters in dark text on a light ground: a mostly dark still (a
     // terminal, a dark theme) is read inverted; without that a tenth more of its keys were lost.
     const double scale = m_upscale;
