@@ -13,9 +13,7 @@
 #include "editor/PlaybackClock.h"
 #include "layout/OutputSettings.h"
 #include "support/MediaProbe.h"
-
 #include "support/QtPrinting.h"
-#include <cstdio>
 
 #include <QDirIterator>
 #include <QJSValue>
@@ -216,8 +214,10 @@ TEST_F(ApplicationWindowTest, TheDesktopTabAndCtrl3OpenTheLauncherWhoseRecording
     ASSERT_TRUE(test::waitUntil([&] {
         return studio().recordingState().isIdle() && editor() && editor()->isLoaded() && window().isVisible();
     })) << "the recording did not open in the editor";
-    EXPECT_TRUE(editor()->isDesktop());
-    ASSERT_TRUE(test::waitUntil([&] { return item("rail_background") != nullptr; }));
+    // Only a desktop recording's editor has the background pane: without it there is nothing to
+    // wait for.
+    ASSERT_TRUE(editor()->isDesktop()) << "the editor does not take the recording for a desktop one";
+    ASSERT_TRUE(test::waitUntil("the background pane's button", [&] { return item("rail_background") != nullptr; }));
     click("rail_background");
     // The background pane turns in: its tabs are clicked once it shows and the turn is over. On a
     // busy machine the turn's first frame can come late, so an item at rest alone is not enough.
@@ -229,18 +229,8 @@ TEST_F(ApplicationWindowTest, TheDesktopTabAndCtrl3OpenTheLauncherWhoseRecording
     QQuickItem* pages = item("paneTabs");
     ASSERT_TRUE(pages);
     ASSERT_TRUE(test::waitUntilSettled(pages)) << "the inspector pane did not come to rest";
-    // A click that lands while the pane's last frame is still on its way can be lost on a busy
-    // machine: as a person would, click the tab again until it shows selected.
-    const auto privacyTabSelected = [&] { return pages->property("selection").toInt() == 2; };
-    int clicks = 0;
-    ASSERT_TRUE(test::waitUntil("the Privacy tab selected", [&] {
-        if (privacyTabSelected()) return true;
-        QTest::mouseClick(&window(), Qt::LeftButton, {},
-                          pages->mapToScene({pages->width() * 5 / 6, pages->height() / 2}).toPoint());
-        ++clicks;
-        return test::waitUntil(privacyTabSelected, 1000);
-    }));
-    if (clicks > 1) std::printf("the Privacy tab took %d clicks\n", clicks);
+    QTest::mouseClick(&window(), Qt::LeftButton, {},
+                      pages->mapToScene({pages->width() * 5 / 6, pages->height() / 2}).toPoint());
     ASSERT_TRUE(test::waitUntil("the privacy section of a desktop recording's editor",
                                 [&] { return item("hideSensitive") && item("hideFaces"); }));
     shoot("ApplicationDesktop-6-privacy");
