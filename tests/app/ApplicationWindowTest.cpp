@@ -278,17 +278,19 @@ TEST_F(ApplicationWindowTest, TheDesktopTabAndCtrl3OpenTheLauncherWhoseRecording
     // The desktop recording opens in the editor, whose background pane holds the privacy blur.
     // Finishing encodes what the busy machine left queued of the screen's movie first.
     ASSERT_TRUE(test::waitUntil(
+        "the recording opened in the editor",
         [&] {
             return studio().recordingState().isIdle() && editor() && editor()->isLoaded() && !editor()->isWorking() &&
                    window().isVisible() && window().isExposed();
         },
-        180000))
-        << "the recording did not open in the editor";
+        180000));
     // The editor page fades in over the studio's: its panes are clicked once it stands.
-    ASSERT_TRUE(test::waitUntil([&] { return item("editorView") && item("editorView")->opacity() == 1; }))
-        << "the editor page did not come in";
-    EXPECT_TRUE(editor()->isDesktop());
-    ASSERT_TRUE(test::waitUntil([&] { return item("rail_background") != nullptr; }));
+    ASSERT_TRUE(test::waitUntil("the editor page at full opacity",
+                                [&] { return item("editorView") && item("editorView")->opacity() == 1; }));
+    // Only a desktop recording's editor has the background pane: without it there is nothing to
+    // wait for.
+    ASSERT_TRUE(editor()->isDesktop()) << "the editor does not take the recording for a desktop one";
+    ASSERT_TRUE(test::waitUntil("the background pane's button", [&] { return item("rail_background") != nullptr; }));
     click("rail_background");
     // The background pane turns in: its tabs are clicked once it shows and the turn is over. On a
     // busy machine the turn's first frame can come late, so an item at rest alone is not enough.
@@ -300,18 +302,8 @@ TEST_F(ApplicationWindowTest, TheDesktopTabAndCtrl3OpenTheLauncherWhoseRecording
     QQuickItem* pages = item("paneTabs");
     ASSERT_TRUE(pages);
     ASSERT_TRUE(test::waitUntilSettled(pages)) << "the inspector pane did not come to rest";
-    // A click that lands while the pane's last frame is still on its way can be lost on a busy
-    // machine: as a person would, click the tab again until it shows selected.
-    const auto privacyTabSelected = [&] { return pages->property("selection").toInt() == 2; };
-    int clicks = 0;
-    ASSERT_TRUE(test::waitUntil("the Privacy tab selected", [&] {
-        if (privacyTabSelected()) return true;
-        QTest::mouseClick(&window(), Qt::LeftButton, {},
-                          pages->mapToScene({pages->width() * 5 / 6, pages->height() / 2}).toPoint());
-        ++clicks;
-        return test::waitUntil(privacyTabSelected, 1000);
-    }));
-    if (clicks > 1) std::printf("the Privacy tab took %d clicks\n", clicks);
+    QTest::mouseClick(&window(), Qt::LeftButton, {},
+                      pages->mapToScene({pages->width() * 5 / 6, pages->height() / 2}).toPoint());
     ASSERT_TRUE(test::waitUntil("the privacy section of a desktop recording's editor",
                                 [&] { return item("hideSensitive") && item("hideFaces"); }));
     shoot("ApplicationDesktop-6-privacy");
