@@ -32,6 +32,13 @@ void StudioModel::setFormat(CanvasFormat format) {
 void StudioModel::layoutObserver(const Layout& old) {
     m_engine.setLayout(m_layout);
     if (m_layout.mode != old.mode) {
+        // An area is desktop mode's pick: the other modes record its whole display again, as
+        // their screen page says.
+        if (old.mode == CaptureMode::desktop && m_screenID && m_screenID->startsWith(u'r')) {
+            m_screenArea.reset();
+            m_screenID = QStringLiteral("d") + m_screenID->mid(1);
+            emit screenIDChanged();
+        }
         scheduleCaptureUpdate();
         updateScreenCapture();
     }

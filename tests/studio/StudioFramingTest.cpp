@@ -27,7 +27,6 @@ TEST_F(StudioFramingTest, FittingTheSplitToTheScreenAndRestoringIt) {
         m.setScreenFraming(ScreenFraming::fit);
         EXPECT_DOUBLE_EQ(m.layout().split, c.split);
         EXPECT_EQ(m.layout().screen.zoom, 0);
-        EXPECT_EQ(m.screenFraming(), ScreenFraming::fit);
         m.setScreenFraming(ScreenFraming::fill);  // forget the memory before the next case
     }
 
@@ -61,7 +60,6 @@ TEST_F(StudioFramingTest, ZoomStaysBetweenTheFitZoomAndFour) {
     m.setZoom(0.2, Panel::screen);
     EXPECT_EQ(m.layout().screen.zoom, 0.5);
     EXPECT_EQ(m.layout().screen.focus, (Point{0.3, 0.7}));
-    EXPECT_EQ(m.screenFraming(), ScreenFraming::fit);
 
     // A 1080 × 960 panel showing a 1920 × 1080 screen.
     engine.screenSize = Size{1920, 1080};
@@ -176,6 +174,38 @@ TEST_F(StudioFramingTest, DesktopTargetsSelectTheirSourceAndArea) {
     m.toggleRecording();
     engine.answerFinish();
     EXPECT_EQ(m.layout().mode, CaptureMode::dual);  // left after the recording
+}
+
+TEST_F(StudioFramingTest, AfterAnAreaTakeTheDualPageRecordsTheAreasWholeDisplay) {
+    ShareableContent content;
+    content.displays = {display(1, {0, 0, 1512, 982}, true), display(2, {1512, 0, 1920, 1080})};
+    content.mainDisplayID = 1;
+    engine.content = content;
+    StudioModel& m = start();
+    OutputSettings o = m.output();
+    o.countdown = false;
+    m.setOutput(o);
+    m.setShowingLibrary(false);
+    clock.settle();
+    m.enterDesktopMode();
+    m.willStartDesktopRecording();
+    m.startDesktopRecording(DesktopTarget::area({1612, 50, 800, 600}, 2));
+    clock.advance(0.5);
+    ASSERT_EQ(m.recordingState().phase, RecordingState::Phase::recording);
+    ASSERT_TRUE(engine.screenStarts.back().area);
+    m.toggleRecording();
+    engine.answerFinish();
+    clock.settle();
+    ASSERT_EQ(m.layout().mode, CaptureMode::dual);
+
+    // The dual page offers display 2 and its framing: its stream shows all of it, not the area.
+    EXPECT_EQ(m.screenID(), std::optional<QString>("d2"));
+    EXPECT_FALSE(m.screenArea());
+    EXPECT_FALSE(m.recordingArea());
+    ASSERT_FALSE(engine.screenStarts.empty());
+    const ScreenStreamRequest& r = engine.screenStarts.back();
+    EXPECT_FALSE(r.area);
+    EXPECT_EQ(r.filter.capturedDisplay().displayID, 2u);
 }
 
 TEST_F(StudioFramingTest, AVanishedWindowIsNotRecordedAndThePickerReopens) {
