@@ -81,7 +81,11 @@ protected:
         keyboard.setProcessEnvironment(session->clientEnvironment());
         keyboard.start("wtype", {"-s", "3600000"});
         ASSERT_TRUE(keyboard.waitForStarted(10000));
-        ASSERT_TRUE(waitUntil([&] { return session->swaymsg({"-t", "get_seats"}).contains("\"capabilities\": 2"); }, 20000))
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return session->swaymsg({"-t", "get_seats"}).contains("\"capabilities\": 2");
+            },
+            20000))
             << "the keyboard on the seat";
         // Its own settings and recordings; the platform is the application's to choose.
         for (const char* var : {"QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
@@ -109,7 +113,8 @@ protected:
     }
     int movies() {
         int n = 0;
-        for (QDirIterator it(home.path(), {"*.mp4"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next()) ++n;
+        for (QDirIterator it(home.path(), {"*.mp4"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+            ++n;
         return n;
     }
     // The application's one window while no take runs: the main window.
