@@ -121,10 +121,13 @@ TEST(ScrubAudio, SnippetsAreHeardAtTheScrubbedPositions) {
     ASSERT_TRUE(recorder.waitForStarted());
     QTest::qWait(500);
     // Forward through second 4 at about normal speed, then a pause, then backwards through
-    // second 1 (a position every 20 ms for 0.6 s each).
+    // second 1 (a position every 20 ms for 0.6 s each). The drag's times are given: a busy
+    // machine that hands the moves over late changes when they are heard, not what is heard.
+    double dragClock = 1000;
     auto drag = [&](double from, double step) {
         for (int i = 0; i < 30; ++i) {
-            scrub.move(from + step * i);
+            scrub.move(from + step * i, dragClock);
+            dragClock += 0.02;
             QCoreApplication::processEvents();
             QThread::msleep(20);
         }
@@ -169,6 +172,7 @@ TEST(ScrubAudio, SnippetsAreHeardAtTheScrubbedPositions) {
 
     drag(4.1, 0.02);
     QTest::qWait(700);  // a pause in the gesture
+    dragClock += 0.7;
     drag(1.9, -0.02);
     // The second drag's snippets reach the monitor after they were played.
     EXPECT_TRUE(test::waitUntil("the second drag heard on the sink's monitor", [&] {
