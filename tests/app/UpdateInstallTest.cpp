@@ -285,7 +285,9 @@ TEST(UpdateArchive, LinksThatLeaveTheirTopFolderAreRefused) {
         ASSERT_TRUE(QDir().mkpath(into));
         auto unpacked = updatearchive::unpackZip(file.fileName(), into, 1 << 20);
         EXPECT_FALSE(unpacked);
-        if (!unpacked) EXPECT_TRUE(unpacked.error().contains("link")) << unpacked.error().toStdString();
+        if (!unpacked) {
+            EXPECT_TRUE(unpacked.error().contains("link")) << unpacked.error().toStdString();
+        }
         EXPECT_TRUE(QDir(into).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
     }
 }
