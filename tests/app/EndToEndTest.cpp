@@ -646,7 +646,9 @@ TEST_F(EndToEnd, ADesktopRecordingHidesTheSecretsItShowsInItsExport) {
     click(item(QStringLiteral("tab_desktop")));
     QQuickWindow* bar = panel(QStringLiteral("displayTile"));
     ASSERT_TRUE(bar) << "the desktop launcher did not open";
-    EXPECT_EQ(studio().captureModeName(), QStringLiteral("desktop"));
+    // The launcher can show before the studio has switched its mode on its queue.
+    EXPECT_TRUE(waitUntil([&] { return studio().captureModeName() == QStringLiteral("desktop"); }))
+        << "the studio is in " << studio().captureModeName().toStdString() << " mode";
     ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }, 10000)) << "the main window did not step aside";
     shot(QStringLiteral("launcher"), bar);
 

@@ -4,6 +4,7 @@
 #include "StudioPageFixture.h"
 #include "platform/devices/PortalScreenCapture.h"
 #include "support/Screenshot.h"
+#include "support/SettledItem.h"
 #include "support/WaylandSession.h"
 
 #include <QProcess>
@@ -61,7 +62,8 @@ TEST_F(ScreenPageView, AppTilesAndWindowRowsShowTheApplicationsOwnIcon) {
 
     ASSERT_EQ(quick.show(kScreenPageInspector, {370, 900}), "");
     ASSERT_TRUE(waitFor([&] { return quick.find("kind_app") != nullptr; }, 2000));
-    QTest::qWait(400);  // the page's turn
+    // The page turns in: its controls are clicked once they stand where they are drawn.
+    ASSERT_TRUE(waitUntilSettled(quick.find("kind_app")));
     quick.click(quick.find("kind_app"));
     QQuickItem* tile = nullptr;
     const bool listed = waitFor(
@@ -81,6 +83,7 @@ TEST_F(ScreenPageView, AppTilesAndWindowRowsShowTheApplicationsOwnIcon) {
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("ScreenPage-apps")).isEmpty());
 
     // Its window's row shows the same icon.
+    ASSERT_TRUE(waitUntilSettled(quick.find("kind_window")));
     quick.click(quick.find("kind_window"));
     QQuickItem* row = nullptr;
     ASSERT_TRUE(waitFor(

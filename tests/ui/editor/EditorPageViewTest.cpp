@@ -351,8 +351,25 @@ TEST_F(EditorPageView, AClickOnTheScissorsPinKeepsTheSpeedOfTheNextClip) {
     key(Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return menuItem(QStringLiteral("Remove This Cut")) == nullptr; }));
 
-    // A left click removes the cut; the joined clip plays at the 2x the user set.
-    const int steps = undoSteps();
+    // A left click on the cut between a 1x and a 2x clip keeps both: joining them would retime
+    // footage the user did not touch.
+    int steps = undoSteps();
+    QTest::mouseMove(&quick.view(), at(pin, 0.5));
+    QTest::mouseClick(&quick.view(), Qt::LeftButton, {}, at(pin, 0.5));
+    test::runEventsFor(300);
+    ASSERT_EQ(model->segments().size(), 2u) << "the cut between clips of two speeds was removed";
+    EXPECT_EQ(model->segments()[0].speed, 1.0);
+    EXPECT_EQ(model->segments()[1].speed, 2.0) << "removing the cut dropped the 2x speed";
+    EXPECT_EQ(undoSteps(), steps);
+
+    // With both clips at 2x a left click removes the cut; the joined clip plays at the 2x set.
+    page.setSpeed(2.0, QString::fromStdString(model->segments()[0].id.toString()));
+    ASSERT_EQ(model->segments()[0].speed, 2.0);
+    ASSERT_TRUE(waitFor([&] {
+        pin = quick.find("scissorsPin");
+        return pin && pin->isVisible();
+    }));
+    steps = undoSteps();
     QTest::mouseMove(&quick.view(), at(pin, 0.5));
     QTest::mouseClick(&quick.view(), Qt::LeftButton, {}, at(pin, 0.5));
     ASSERT_TRUE(waitFor([&] { return model->segments().size() == 1; }));
