@@ -180,7 +180,8 @@ TEST_F(ApplicationWindowTest, EveryMenuShowsItsTitlesWhole) {
     writeRecording("Take.mp4");
     start();
     openFromLibrary("Take.mp4");  // the Clip menu's entries as they read with an edit open
-    for (const QString& menu : {"Brimvo Studio", "Edit", "Record", "Clip", "View"}) {
+    for (const char* title : {"Brimvo Studio", "Edit", "Record", "Clip", "View"}) {
+        const QString menu = QString::fromLatin1(title);
         openMenu(menu);
         ASSERT_TRUE(test::waitUntil([&] { return !entries().isEmpty(); }, 5000)) << "the menu " << menu.toStdString();
         QList<QQuickItem*> titles;
