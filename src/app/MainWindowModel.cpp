@@ -3,6 +3,7 @@
 #include "app/AppLog.h"
 #include "editor/EditorModel.h"
 #include "editor/PlaybackClock.h"
+#include "platform/desktop/DesktopFiles.h"
 #include "platform/files/Files.h"
 #include "platform/json/Json.h"
 #include "platform/settings/Settings.h"
@@ -138,11 +139,22 @@ void MainWindowModel::selectTab(const QString& name) {
     }
 }
 
+bool MainWindowModel::openRecordingsFolder() const {
+    return m_views.recordings.isLocalFile() && desktop::openFolder(m_views.recordings.toLocalFile());
+}
+
 void MainWindowModel::chooseMode(const QString& mode) {
     const auto m = named<CaptureMode>(mode);
-    if (!m || *m == m_studio.layout().mode) return;  // the checked item changes nothing
-    if (*m == CaptureMode::desktop && !m_views.desktopOffered) return;
-    m_studio.setMode(*m);
+    if (!m || !modesEnabled()) return;
+    if (*m == CaptureMode::desktop) {
+        // The launcher opens, and the page follows the mode it enters.
+        if (m_views.desktopOffered && *m != m_studio.layout().mode) m_studio.setMode(*m);
+        return;
+    }
+    // From the library the keys show the studio page in that mode, as its tabs do; on the
+    // studio page the checked item changes nothing. An open editor stays in front.
+    if (!editorShown()) m_studio.setShowingLibrary(false);
+    if (*m != m_studio.layout().mode) m_studio.setMode(*m);
 }
 
 void MainWindowModel::chooseFormat(const QString& format) {

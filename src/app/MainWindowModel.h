@@ -126,6 +126,8 @@ public:
 
     // Commands of the toolbar and the menus.
     Q_INVOKABLE void selectTab(const QString& name);
+    // Opens the recordings folder in the desktop's file manager; false when none opened it.
+    Q_INVOKABLE bool openRecordingsFolder() const;
     Q_INVOKABLE void chooseMode(const QString& mode);
     Q_INVOKABLE void chooseFormat(const QString& format);
     Q_INVOKABLE void chooseScreenFraming(const QString& framing);

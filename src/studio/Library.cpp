@@ -267,6 +267,9 @@ QStringList Library::trash(const QStringList& paths) {
         // without its sources.
         if (!moveToTrash(path)) continue;
         moved << path;
+        // Its index entry goes too: a recording made later under the same name must not be
+        // taken for it.
+        if (m_index.remove(files::fileName(path)) > 0) saveIndexSoon();
         for (const QString& sidecar : SourceStore::sidecars(path)) (void)moveToTrash(sidecar);
         // The small files of the recording go with it too: left behind they would be settings
         // of a movie that is no longer there, and put back from the Trash they come back with it.

@@ -23,7 +23,8 @@ struct LibraryIndexEntry {
 
 // The library index, "library-index.json" in the ".edits" folder of the recordings folder: one
 // JSON object keyed by file name (extension included), each value {"bytes", "kind",
-// "duration"?}. Entries are never removed. Stateless; any thread.
+// "duration"?}. An entry goes only with a recording moved to the Trash; a file gone from the
+// folder otherwise keeps its entry. Stateless; any thread.
 namespace LibraryIndex {
 
 using Entries = QHash<QString, LibraryIndexEntry>;

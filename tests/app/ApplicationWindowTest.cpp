@@ -26,6 +26,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -39,6 +41,17 @@ void collectItems(QQuickItem* in, const std::function<bool(QQuickItem*)>& match,
     if (!in || !in->isVisible()) return;
     if (match(in)) found << in;
     for (QQuickItem* child : in->childItems()) collectItems(child, match, found);
+}
+
+// The contrast ratio of two colours, by their relative luminance (the readability measure of
+// text on a background: 4.5 and more reads well).
+double luminance(QColor c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(QColor a, QColor b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 class ApplicationWindowTest : public test::ApplicationWindowFixture {
@@ -222,6 +235,83 @@ protected:
         return list;
     }
 };
+
+// Every menu of the menu bar shows its titles whole beside their keys: each is as wide as its
+// widest entry.
+TEST_F(ApplicationWindowTest, EveryMenuShowsItsTitlesWhole) {
+    writeRecording("Take.mp4");
+    start();
+    openFromLibrary("Take.mp4");  // the Clip menu's entries as they read with an edit open
+    for (const char* title : {"Brimvo Studio", "Edit", "Record", "Clip", "View"}) {
+        const QString menu = QString::fromLatin1(title);
+        openMenu(menu);
+        ASSERT_TRUE(test::waitUntil([&] { return !entries().isEmpty(); }, 5000)) << "the menu " << menu.toStdString();
+        QList<QQuickItem*> titles;
+        collectItems(
+            root(), [](QQuickItem* i) { return i->objectName() == "title" && i->property("text").isValid(); }, titles);
+        ASSERT_FALSE(titles.isEmpty()) << menu.toStdString();
+        for (QQuickItem* title : titles) {
+            ASSERT_TRUE(test::waitUntilSettled(title)) << title->property("text").toString().toStdString();
+            EXPECT_FALSE(title->property("truncated").toBool())
+                << menu.toStdString() << ": " << title->property("text").toString().toStdString();
+        }
+        shoot("ApplicationMenus-" + menu);
+        closeMenu();
+    }
+}
+
+// The About box's link to the recordings folder reads well on its background, and on a desktop
+// that assigns no application to folders a click on it says so.
+TEST_F(ApplicationWindowTest, TheAboutLinkIsReadableAndSaysSoWithoutAFileManager) {
+    QTemporaryDir nothing;  // no applications and no associations
+    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+        qputenv(name, nothing.path().toUtf8());
+    start();
+    openMenu("Brimvo Studio");
+    click(entry("About Brimvo Studio"));
+    QQuickItem* link = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (link = item("aboutLink")) && link->isVisible(); }, 5000))
+        << "the About box's link";
+    ASSERT_TRUE(test::waitUntilSettled(link));
+    test::runEventsFor(150);  // the settled box drawn
+
+    // The most distinct colour of the link's pixels against the box's background beside it.
+    const QImage shot = window().grabWindow();
+    const QRectF area = link->mapRectToScene(QRectF(0, 0, link->width(), link->height()));
+    const qreal scale = shot.width() / qreal(window().width());
+    const QColor background = shot.pixelColor((QPointF(area.left() - 6, area.center().y()) * scale).toPoint());
+    double best = 1;
+    for (int y = int(area.top() * scale); y < int(area.bottom() * scale); ++y)
+        for (int x = int(area.left() * scale); x < int(area.right() * scale); ++x)
+            best = std::max(best, contrast(shot.pixelColor(x, y), background));
+    EXPECT_GE(best, 4.5) << "the link's colour on " << background.name().toStdString();
+    shoot("ApplicationAbout-1-link");
+
+    click(link);
+    QQuickItem* failed = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (failed = item("aboutLinkFailed")) && failed->isVisible(); }, 10000))
+        << "the About box's notice that no file manager opened the folder";
+    shoot("ApplicationAbout-2-no-file-manager");
+}
+
+// Ctrl+1 and Ctrl+2 on the library show the studio page in that mode, as the mode tabs do, also
+// when the studio is in that mode already.
+TEST_F(ApplicationWindowTest, TheModeKeysOnTheLibraryShowTheStudioPageInThatMode) {
+    start();
+    struct Case {
+        Qt::Key key;
+        const char* mode;
+    };
+    for (const Case& c : {Case{Qt::Key_2, "dual"}, Case{Qt::Key_2, "dual"}, Case{Qt::Key_1, "camera"}}) {
+        if (!studio().showingLibrary()) click("tab_library");
+        ASSERT_TRUE(test::waitUntil([&] { return studio().showingLibrary() && item("libraryView"); })) << "the library page";
+        key(c.key, Qt::ControlModifier);
+        ASSERT_TRUE(test::waitUntil([&] { return !studio().showingLibrary() && !item("libraryView"); }, 10000))
+            << "the studio page after the keys of " << c.mode;
+        EXPECT_EQ(studio().captureModeName(), c.mode);
+        shoot(QStringLiteral("ApplicationModeKeys-") + c.mode);
+    }
+}
 
 // Desktop mode is offered first among the tabs; the tab and Ctrl+3 open the launcher, whose
 // display pick records through the HUD into an editor with the desktop recording's privacy blur.

@@ -29,8 +29,8 @@ protected:
         return MainWindowFixture::open([this](StudioModel& m, QQmlContext& context) {
             host = std::make_unique<LibraryHost>(&m, library.get(), settings.get());
             host->desktop.openFile = [](const QString&) { return true; };
-            host->desktop.showItems = [](const QStringList&) {};
-            host->desktop.openFolder = [](const QString&) {};
+            host->desktop.showItems = [](const QStringList&, const std::function<void()>&) {};
+            host->desktop.openFolder = [](const QString&) { return true; };
             context.setContextProperty("appLibraryHost", host.get());
         });
     }

@@ -322,6 +322,26 @@ TEST(LibraryTrashTest, MovesTheMovieWithEveryFileOfItsOwn) {
     EXPECT_EQ(fileNames(library), QStringList{"Other.mp4"});
 }
 
+// A recording moved to the Trash leaves no entry in the library index; the others keep theirs.
+TEST(LibraryTrashTest, ATrashedRecordingLeavesTheIndex) {
+    TempLibraryFolder f;
+    const QString movie = f.path(QStringLiteral("Talk.mp4"));
+    writeFile(movie, "movie");
+    writeFile(f.path(QStringLiteral("Other.mp4")), "other");
+    const LibraryIndex::Entries entries{{"Talk.mp4", {5, rawValue(RecordingKind::cameraVertical), std::nullopt}},
+                                        {"Other.mp4", {5, rawValue(RecordingKind::cameraLandscape), std::nullopt}}};
+    ASSERT_TRUE(LibraryIndex::write(entries, f.folder));
+
+    Library library(optionsFor(f));
+    ASSERT_EQ(library.count(), 2);
+    library.flushIndex();
+    ASSERT_EQ(library.trash({movie}), QStringList{movie});
+    library.flushIndex();
+    const LibraryIndex::Entries after = LibraryIndex::read(f.folder);
+    EXPECT_FALSE(after.contains("Talk.mp4"));
+    EXPECT_EQ(after.value("Other.mp4"), entries.value("Other.mp4"));
+}
+
 TEST(LibraryTrashTest, AMovieTheTrashRefusesKeepsEverySidecar) {
     TempLibraryFolder f;
     const QString movie = f.path(QStringLiteral("Gone.mp4"));  // never written: its move must fail

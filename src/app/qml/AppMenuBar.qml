@@ -32,10 +32,9 @@ MenuBar {
         onActivated: menus.shell.redo()
     }
 
-    Menu {
+    CommandMenu {
         objectName: "appMenu"
         title: "Brimvo Studio"
-        delegate: CommandItem {}
         Command { text: "About Brimvo Studio"; onTriggered: menus.aboutRequested() }
         Command { objectName: "checkForUpdates"; text: "Check for Updates\u2026"; onTriggered: menus.shell.checkForUpdates() }
         MenuSeparator {}
@@ -47,10 +46,9 @@ MenuBar {
             onTriggered: menus.shell.quit()
         }
     }
-    Menu {
+    CommandMenu {
         objectName: "editMenu"
         title: "Edit"
-        delegate: CommandItem {}
         Command {
             objectName: "undo"
             text: menus.shell.undoTitle
@@ -66,10 +64,9 @@ MenuBar {
             onTriggered: menus.shell.redo()
         }
     }
-    Menu {
+    CommandMenu {
         objectName: "recordMenu"
         title: "Record"
-        delegate: CommandItem {}
         Command {
             id: recordCommand
             objectName: "toggleRecording"
@@ -104,7 +101,8 @@ MenuBar {
             enabled: menus.shell.swapEnabled
             onTriggered: menus.shell.swapScreenAndCamera()
         }
-        Menu {
+        CommandMenu {
+            objectName: "framingMenu"
             title: "Screen Framing"
             enabled: menus.shell.framingEnabled
             Repeater {
@@ -125,10 +123,9 @@ MenuBar {
         }
         Command { text: "Reset Framing"; keys: "Ctrl+0"; onTriggered: menus.shell.resetFraming() }
     }
-    Menu {
+    CommandMenu {
         objectName: "clipMenu"
         title: "Clip"
-        delegate: CommandItem {}
         // Space is the editor page's own key (it plays anywhere on the page unless typing).
         Command {
             objectName: "playPause"
@@ -169,10 +166,9 @@ MenuBar {
             onTriggered: menus.shell.exportVideo()
         }
     }
-    Menu {
+    CommandMenu {
         objectName: "viewMenu"
         title: "View"
-        delegate: CommandItem {}
         Command {
             text: "Show Device Frame"; keys: "Ctrl+Alt+D"; checkable: true
             checked: menus.studio.showDeviceFrame

@@ -18,6 +18,7 @@ MenuItem {
 
         Text {
             id: title
+            objectName: "title"
             x: parent.indicatorRoom
             width: parent.width - x - parent.arrowRoom - (item.keys ? keysText.implicitWidth + 24 : 0)
             anchors.verticalCenter: parent.verticalCenter

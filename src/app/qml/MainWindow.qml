@@ -147,5 +147,6 @@ ApplicationWindow {
         objectName: "about"
         version: window.shell.version
         recordingsUrl: window.shell.recordingsUrl
+        onRecordingsLinkActivated: linkFailed = !window.shell.openRecordingsFolder()
     }
 }

@@ -6,19 +6,18 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QUrl>
 
 namespace tessary::desktop {
 
-void openFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
+bool openFolder(const QString& folder) { return openWithDefaultApplication(folder); }
 
-void showItems(const QStringList& paths) {
+void showItems(const QStringList& paths, std::function<void()> failed) {
     if (paths.isEmpty()) return;
     const QString fallback = files::parentFolder(paths.first());
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openFolder(fallback);
+        if (!openFolder(fallback) && failed) failed();
         return;
     }
     QStringList urls;
@@ -31,8 +30,8 @@ void showItems(const QStringList& paths) {
     // A file manager that has to start first can take seconds: the answer is awaited on the
     // event loop, never by blocking the window.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, fallback] {
-        if (watcher->isError()) openFolder(fallback);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, fallback, failed = std::move(failed)] {
+        if (watcher->isError() && !openFolder(fallback) && failed) failed();
         watcher->deleteLater();
     });
 }

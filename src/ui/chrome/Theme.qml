@@ -4,6 +4,8 @@ import QtQuick
 // The colours, type sizes and motion of every view. The application is drawn dark.
 QtObject {
     readonly property color accent: "#0A84FF"
+    // Links in text: the accent lightened to read well on the window's dark backgrounds.
+    readonly property color link: "#409CFF"
     readonly property color window: "#1C1C1E"
     readonly property color inspector: "#232326"
     readonly property color control: "#2C2C2F"

@@ -41,14 +41,18 @@ Column {
     FormSection {
         visible: controls.part !== "frame"
         title: "Background"
+        // The four kinds share the section's width: at 70 points each they ran past a narrow
+        // column's edge, which cut off "Image".
         Row {
+            id: kindRow
+            width: parent.width
             spacing: 2
             Repeater {
                 model: [["wallpaper", "Wallpaper"], ["gradient", "Gradient"], ["color", "Color"], ["image", "Image"]]
                 delegate: Rectangle {
                     required property var modelData
                     objectName: "kind_" + modelData[0]
-                    width: 70; height: 24; radius: 6
+                    width: Math.min(70, (kindRow.width - 3 * kindRow.spacing) / 4); height: 24; radius: 6
                     color: controls.kind === modelData[0] ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(1, 1, 1, 0.04)
                     Text { anchors.centerIn: parent; text: modelData[1]; color: Theme.primary; font.pixelSize: 11 }
                     Accessible.role: Accessible.PageTab

@@ -38,7 +38,9 @@ Item {
         spacing: 2
         Repeater {
             id: repeater
-            model: root.values.length
+            // Only items with both a value and a title: the two lists are bound one after the
+            // other, and for a moment one is longer than the other.
+            model: Math.min(root.values.length, root.titles.length)
             delegate: Item {
                 required property int index
                 readonly property bool selected: index === root.chosen

@@ -88,7 +88,12 @@ RowLayout {
                     text: modelData.label
                     checkable: true
                     checked: modelData.checked
-                    onTriggered: header.page.sortRaw = modelData.raw
+                    // Closed first: the new order rebuilds these entries, and an entry gone
+                    // before the menu hears of its choice would leave the menu open.
+                    onTriggered: {
+                        sortMenu.close()
+                        header.page.sortRaw = modelData.raw
+                    }
                 }
             }
         }

@@ -28,9 +28,10 @@ class LibraryHost : public QObject {
 
 public:
     struct Desktop {
-        std::function<void(const QStringList&)> showItems;  // files selected in a folder window
-        std::function<void(const QString&)> openFolder;
-        std::function<bool(const QString&)> openFile;  // with the default application
+        // Files selected in a folder window; the second argument is called when none could show them.
+        std::function<void(const QStringList&, std::function<void()>)> showItems;
+        std::function<bool(const QString&)> openFolder;  // false: no file manager opened it
+        std::function<bool(const QString&)> openFile;    // with the default application
     };
 
     LibraryHost(StudioModel* studio, Library* library, Settings* preferences, QObject* parent = nullptr);

@@ -291,18 +291,31 @@ void LibraryPage::play(const QString& path) {
         studio->raiseToast(QStringLiteral("exclamationmark.triangle.fill"), LibraryRules::noPlayerText());
 }
 
-void LibraryPage::reveal(const QString& path) {
-    if (m_host && m_host->desktop.showItems) m_host->desktop.showItems({path});
-}
+void LibraryPage::reveal(const QString& path) { revealItems({path}); }
 
 void LibraryPage::revealFolder() {
-    if (m_host && m_host->desktop.openFolder && library()) m_host->desktop.openFolder(library()->folder());
+    if (!m_host || !m_host->desktop.openFolder || !library()) return;
+    if (!m_host->desktop.openFolder(library()->folder())) noFileManager();
 }
 
 void LibraryPage::revealPicked() {
     QStringList paths;
     for (const LibraryItem& item : m_picked) paths << item.path;
-    if (!paths.isEmpty() && m_host && m_host->desktop.showItems) m_host->desktop.showItems(paths);
+    revealItems(paths);
+}
+
+void LibraryPage::revealItems(const QStringList& paths) {
+    if (paths.isEmpty() || !m_host || !m_host->desktop.showItems) return;
+    // The answer comes later (a file manager may have to start first), perhaps after this page.
+    m_host->desktop.showItems(paths, [page = QPointer<LibraryPage>(this)] {
+        if (page) page->noFileManager();
+    });
+}
+
+// No file manager showed what was asked: say so, rather than leave the click without an answer.
+void LibraryPage::noFileManager() {
+    if (StudioModel* studio = m_host ? m_host->studio() : nullptr)
+        studio->raiseToast(QStringLiteral("exclamationmark.triangle.fill"), LibraryRules::noFileManagerText());
 }
 
 void LibraryPage::share(const QString& path) {

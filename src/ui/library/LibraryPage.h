@@ -163,6 +163,8 @@ private:
     void rebuildRows();
     void readPreferences();
     void closeEditorShowing(const QStringList& paths);
+    void revealItems(const QStringList& paths);
+    void noFileManager();
     // Moves the recordings; posts what moved (when `announce`) and, always, what was refused.
     void moveToTrash(const QStringList& paths, bool announce);
     const LibraryItem* find(const QString& path) const;

@@ -188,6 +188,8 @@ QString LibraryRules::noPlayerText() {
     return QStringLiteral("No application on this computer is set up to open this file");
 }
 
+QString LibraryRules::noFileManagerText() { return QStringLiteral("No file manager on this computer could show it"); }
+
 QString LibraryRules::sharedText(const QString& path) {
     return (path.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive) ? QStringLiteral("GIF") : QStringLiteral("Video")) +
            QStringLiteral(" copied. Paste it where you want to share it.");

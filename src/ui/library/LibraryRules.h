@@ -101,6 +101,8 @@ struct LibraryRules {
     static QString refusedText(int refused);
     // The notice when no application opens a recording.
     static QString noPlayerText();
+    // The notice after Show in Folder found no file manager to show the files.
+    static QString noFileManagerText();
     // The notice after Share… put a file on the clipboard: a GIF or a video, by its extension.
     static QString sharedText(const QString& path);
 };

@@ -78,5 +78,25 @@ TEST_F(DesktopStyleControlsView, ReportsEachChoiceAsAWholeStyle) {
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("DesktopStyleControls")).isEmpty());
 }
 
+// The four background kinds stand inside the section with their titles whole, in a wide column
+// and in one as narrow as the editor's inspector.
+TEST_F(DesktopStyleControlsView, TheBackgroundKindsFitTheColumn) {
+    QQuickItem* controls = quick.find("backgroundControls");
+    ASSERT_TRUE(controls);
+    for (const double width : {330.0, 250.0}) {
+        controls->setWidth(width);
+        QQuickTest::qWaitForPolish(&quick.view(), 5000);
+        const QRectF section = controls->mapRectToScene(QRectF(0, 0, controls->width(), controls->height()));
+        for (const char* name : {"kind_wallpaper", "kind_gradient", "kind_color", "kind_image"}) {
+            QQuickItem* tile = quick.find(name);
+            ASSERT_TRUE(tile && !tile->childItems().isEmpty()) << name;
+            const QRectF place = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()));
+            EXPECT_LE(place.right(), section.right() - 10) << name << " runs past the section at " << width;
+            EXPECT_LE(tile->childItems().first()->implicitWidth(), tile->width()) << name << " is cut at " << width;
+        }
+        EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("DesktopBackgroundKinds-%1").arg(int(width))).isEmpty());
+    }
+}
+
 }  // namespace
 }  // namespace tessary::test

@@ -65,7 +65,17 @@ protected:
         quick.context()->setContextProperty(QStringLiteral("studioStage"), &stage);
         quick.context()->setContextProperty(QStringLiteral("exportSheet"), &sheet);
         quick.context()->setContextProperty(QStringLiteral("studioModel"), &studio);
+        QObject::connect(quick.view().engine(), &QQmlEngine::warnings, [this](const QList<QQmlError>& errors) {
+            for (const QQmlError& e : errors) qmlWarnings << e.toString();
+        });
         ASSERT_EQ(quick.show(kEditorExportPage, {1200, 820}), "");
+    }
+    // The QML warnings of the page's file `name`.
+    QStringList warningsOf(const QString& name) const {
+        QStringList list;
+        for (const QString& w : qmlWarnings)
+            if (w.contains(u'/' + name + u':')) list << w;
+        return list;
     }
     void TearDown() override { page.setEditor(nullptr); }
 
@@ -117,6 +127,7 @@ protected:
     StudioPage stage;
     ExportSheetModel sheet;
     QuickPage quick;
+    QStringList qmlWarnings;
 };
 
 TEST_F(EditorExportView, TheSheetStoresItsChoicesAndExportsAnMp4) {
@@ -185,6 +196,8 @@ TEST_F(EditorExportView, TheGifSwitchesStandBesideTheirLabels) {
     const bool before = sheet.gifHighQuality();
     quick.click(quick.find("gifHighQuality")->property("indicator").value<QQuickItem*>());
     EXPECT_TRUE(waitFor([&] { return sheet.gifHighQuality() != before; }));
+    // The sheet's pickers, made and remade with their choices, draw without a warning.
+    EXPECT_TRUE(warningsOf("Segmented.qml").isEmpty()) << warningsOf("Segmented.qml").join('\n').toStdString();
 }
 
 // A 60 fps recording that dropped every third frame under load: it averages 40 frames a second,

@@ -41,8 +41,14 @@ protected:
     void makeHost() {
         start();
         host = std::make_unique<LibraryHost>(model.get(), library.get(), settings.get());
-        host->desktop.showItems = [this](const QStringList& paths) { shownInFolder << paths; };
-        host->desktop.openFolder = [this](const QString& f) { openedFolders << f; };
+        host->desktop.showItems = [this](const QStringList& paths, const std::function<void()>& failed) {
+            shownInFolder << paths;
+            if (!fileManagerWorks) failed();
+        };
+        host->desktop.openFolder = [this](const QString& f) {
+            openedFolders << f;
+            return fileManagerWorks;
+        };
         host->desktop.openFile = [this](const QString& f) {
             played << f;
             return openFileWorks;
@@ -90,7 +96,8 @@ protected:
     QStringList shownInFolder;
     QStringList openedFolders;
     QStringList played;
-    bool openFileWorks = true;  // false: a desktop without a video player
+    bool openFileWorks = true;     // false: a desktop without a video player
+    bool fileManagerWorks = true;  // false: a desktop without a file manager
 };
 
 }  // namespace tessary::test

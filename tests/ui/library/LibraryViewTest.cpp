@@ -3,6 +3,7 @@
 // refuses.
 #include "LibraryPageFixture.h"
 #include "support/Screenshot.h"
+#include "support/SettledItem.h"
 #include "support/TimeScale.h"
 #include "ui/QuickPage.h"
 
@@ -297,6 +298,58 @@ TEST_F(LibraryView, EveryEntryOfACardsMenuAnswers) {
     ASSERT_TRUE(waitUntil([&] { return card("Older.mp4") == nullptr; }));
     QTest::qWait(300);
     EXPECT_FALSE(saveScreenshot(quick->view(), QStringLiteral("Library-trashed-from-menu")).isEmpty());
+}
+
+// A choice in the sort menu sorts the page and closes the menu, each time.
+TEST_F(LibraryView, TheSortMenuClosesAfterEachChoice) {
+    writeRecordings({"Small.mp4", "Big.mp4"}, {1000, 9000});
+    show();
+    ASSERT_TRUE(waitUntil([&] { return library->count() == 2; })) << "the two recordings";
+    QQuickItem* sortButton = child(quick->view().contentItem(), "sortButton");
+    ASSERT_TRUE(sortButton);
+    const auto entry = [&](const char* raw) { return child(quick->view().contentItem(), raw); };
+    struct Case {
+        const char* entry;
+        const char* sort;
+    };
+    for (const Case& c : {Case{"sort:largest", "largest"}, Case{"sort:newest", "newest"}}) {
+        quick->click(sortButton);
+        QQuickItem* item = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (item = entry(c.entry)) && item->isVisible() && item->opacity() == 1; }))
+            << "the sort menu's entry " << c.entry;
+        ASSERT_TRUE(waitUntilSettled(item)) << c.entry;
+        quick->click(item);
+        ASSERT_TRUE(waitUntil([&] { return !entry(c.entry) || !entry(c.entry)->isVisible(); }, 5000))
+            << "the sort menu to close after " << c.entry;
+        QObject* page = quick->root()->property("page").value<QObject*>();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->property("sortRaw").toString(), QString::fromLatin1(c.sort));
+        EXPECT_FALSE(saveScreenshot(quick->view(), QStringLiteral("Library-sorted-") + c.sort).isEmpty());
+    }
+}
+
+// Show in Folder on a desktop without a file manager says so: from a card's menu and from the
+// header's folder button.
+TEST_F(LibraryView, ShowInFolderWithoutAFileManagerSaysSo) {
+    writeRecordings({"Newer.mp4", "Older.mp4"});
+    fileManagerWorks = false;
+    show();
+    ASSERT_TRUE(waitUntil([&] { return card("Older.mp4") != nullptr; })) << "the card of Older.mp4";
+
+    chooseFromMenu("Older.mp4", "menuReveal");
+    ASSERT_TRUE(waitUntil([&] { return model->toast().has_value(); }, 5000)) << "the notice of Show in Folder";
+    EXPECT_EQ(shownInFolder, QStringList{path("Older.mp4")});
+    EXPECT_EQ(model->toast()->message, LibraryRules::noFileManagerText());
+    model->clearToast(model->toastID());
+
+    QQuickItem* folderButton = child(quick->view().contentItem(), "folderButton");
+    ASSERT_TRUE(folderButton);
+    quick->click(folderButton);
+    ASSERT_TRUE(waitUntil([&] { return model->toast().has_value(); }, 5000)) << "the notice of the folder button";
+    EXPECT_EQ(openedFolders, QStringList{folder()});
+    EXPECT_EQ(model->toast()->message, LibraryRules::noFileManagerText());
+    QTest::qWait(300);
+    EXPECT_FALSE(saveScreenshot(quick->view(), QStringLiteral("Library-no-file-manager")).isEmpty());
 }
 
 }  // namespace
