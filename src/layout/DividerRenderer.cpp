@@ -6,7 +6,6 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QString>
 
@@ -131,13 +130,15 @@ void DividerRenderer::draw(const DividerSettings& settings, double seam, const F
         double darkness = settings.shadowOpacity.value_or(settings.shadowSize * 0.35 + 0.5);
         darkness = std::isfinite(darkness) ? std::clamp(darkness, 0.0, 1.0) : 0.0;
         if (!(depth > 0)) return;
-        // Darkest at the seam, fading out `depth` pixels further down.
-        QImage target = frame.image();
-        QPainter p(&target);
-        QLinearGradient g(0, seamY, 0, seamY + depth);
-        g.setColorAt(0, QColor::fromRgbF(0, 0, 0, float(darkness)));
-        g.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0));
-        p.fillRect(QRectF(0, seamY, W, depth), g);
+        // Darkest at the seam, fading out `depth` pixels further down: each row whose centre lies
+        // in the shadow gets black at the darkness of its centre, drawn over it in place (a
+        // painter with a gradient allocates on every frame).
+        const double first = std::clamp(std::ceil(seamY - 0.5), 0.0, H);
+        const double end = std::clamp(std::ceil(seamY + depth - 0.5), first, H);
+        for (double y = first; y < end; ++y) {
+            const double alpha = darkness * (1 - (y + 0.5 - seamY) / depth);
+            image::fillRect(frame, Rect(0, y, W, 1), Color{0, 0, 0, alpha}, BlendMode::over);
+        }
         return;
     }
     case DividerStyle::label: {
