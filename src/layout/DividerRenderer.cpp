@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace tessary {
 namespace {
@@ -49,6 +50,17 @@ QImage measuringDevice() {
 
 double lineWidth(const QString& text, double size, const QImage& device) {
     return QFontMetricsF(boldFont(size), &device).horizontalAdvance(text);
+}
+
+// Black of alpha a (0...255) over a row of premultiplied pixels: every byte times
+// (255 - a) / 255, rounded (in 16 bits, so the loop vectorises), then a added to the alpha.
+void darkenRow(std::uint8_t* row, int width, int a) {
+    const auto keep = std::uint16_t(255 - a);
+    for (int i = 0; i < 4 * width; ++i) {
+        const auto t = std::uint16_t(row[i] * keep);
+        row[i] = std::uint8_t(std::uint16_t(t + (t >> 8) + 0x80) >> 8);
+    }
+    for (int x = 0; x < width; ++x) row[4 * x + 3] = std::uint8_t(row[4 * x + 3] + a);
 }
 
 }  // namespace
@@ -133,11 +145,11 @@ void DividerRenderer::draw(const DividerSettings& settings, double seam, const F
         // Darkest at the seam, fading out `depth` pixels further down: each row whose centre lies
         // in the shadow gets black at the darkness of its centre, drawn over it in place (a
         // painter with a gradient allocates on every frame).
-        const double first = std::clamp(std::ceil(seamY - 0.5), 0.0, H);
-        const double end = std::clamp(std::ceil(seamY + depth - 0.5), first, H);
-        for (double y = first; y < end; ++y) {
+        const int first = int(std::clamp(std::ceil(seamY - 0.5), 0.0, H));
+        const int end = int(std::clamp(std::ceil(seamY + depth - 0.5), double(first), H));
+        for (int y = first; y < end; ++y) {
             const double alpha = darkness * (1 - (y + 0.5 - seamY) / depth);
-            image::fillRect(frame, Rect(0, y, W, 1), Color{0, 0, 0, alpha}, BlendMode::over);
+            darkenRow(frame.row(y), frame.width(), int(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)));
         }
         return;
     }
