@@ -1,11 +1,12 @@
 // The per-frame effects of an edited 1080 × 1920 frame: every transition kind half way into a
-// 0.7 s cut and near its anchor (strength 0.85: "/strong", where the blurs are widest) and, for
+// 0.7 s cut, near its anchor (strength 0.85: "/strong", where the blurs are widest) and at it
+// (full strength: "/anchor", where the glitch's shifts and the turns are largest) and, for
 // the sampled kinds (zoom, spin, pull, flip, tumble: the most work), also near the window's edge
 // (strength 0.15), the motion-blur average of the largest sample count,
 // and the seam decorations. Each reports milliseconds per frame, the ratio to a plain copy of
 // the frame (measured the same way in this process) and heap allocations per warm frame.
 // Run pinned to two cores: taskset -c 0,1 bench_frame_effects (OpenCV and the sampled kinds'
-// own helper then use both; target for the sampled kinds: at most 33 ms). Pinned to one core
+// own helper then use both; target for every kind and the average: under 25 ms). Pinned to one core
 // (taskset -c 0) everything runs on one.
 #include "layout/DividerRenderer.h"
 #include "layout/MotionBlur.h"
@@ -130,6 +131,9 @@ int main(int argc, char** argv) {
                     ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("BM_Transition/" + std::string(rawValue(kind)) + "/strong").c_str(), BM_Transition,
                                          kind, -0.15)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("BM_Transition/" + std::string(rawValue(kind)) + "/anchor").c_str(), BM_Transition,
+                                         kind, 0.0)
                 ->Unit(benchmark::kMillisecond);
         }
         for (DividerStyle style : {DividerStyle::line, DividerStyle::shadow, DividerStyle::label})

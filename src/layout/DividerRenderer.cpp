@@ -6,12 +6,12 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace tessary {
 namespace {
@@ -50,6 +50,17 @@ QImage measuringDevice() {
 
 double lineWidth(const QString& text, double size, const QImage& device) {
     return QFontMetricsF(boldFont(size), &device).horizontalAdvance(text);
+}
+
+// Black of alpha a (0...255) over a row of premultiplied pixels: every byte times
+// (255 - a) / 255, rounded (in 16 bits, so the loop vectorises), then a added to the alpha.
+void darkenRow(std::uint8_t* row, int width, int a) {
+    const auto keep = std::uint16_t(255 - a);
+    for (int i = 0; i < 4 * width; ++i) {
+        const auto t = std::uint16_t(row[i] * keep);
+        row[i] = std::uint8_t(std::uint16_t(t + (t >> 8) + 0x80) >> 8);
+    }
+    for (int x = 0; x < width; ++x) row[4 * x + 3] = std::uint8_t(row[4 * x + 3] + a);
 }
 
 }  // namespace
@@ -131,13 +142,15 @@ void DividerRenderer::draw(const DividerSettings& settings, double seam, const F
         double darkness = settings.shadowOpacity.value_or(settings.shadowSize * 0.35 + 0.5);
         darkness = std::isfinite(darkness) ? std::clamp(darkness, 0.0, 1.0) : 0.0;
         if (!(depth > 0)) return;
-        // Darkest at the seam, fading out `depth` pixels further down.
-        QImage target = frame.image();
-        QPainter p(&target);
-        QLinearGradient g(0, seamY, 0, seamY + depth);
-        g.setColorAt(0, QColor::fromRgbF(0, 0, 0, float(darkness)));
-        g.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0));
-        p.fillRect(QRectF(0, seamY, W, depth), g);
+        // Darkest at the seam, fading out `depth` pixels further down: each row whose centre lies
+        // in the shadow gets black at the darkness of its centre, drawn over it in place (a
+        // painter with a gradient allocates on every frame).
+        const int first = int(std::clamp(std::ceil(seamY - 0.5), 0.0, H));
+        const int end = int(std::clamp(std::ceil(seamY + depth - 0.5), double(first), H));
+        for (int y = first; y < end; ++y) {
+            const double alpha = darkness * (1 - (y + 0.5 - seamY) / depth);
+            darkenRow(frame.row(y), frame.width(), int(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)));
+        }
         return;
     }
     case DividerStyle::label: {

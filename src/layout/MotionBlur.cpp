@@ -1,5 +1,6 @@
 #include "layout/MotionBlur.h"
 
+#include "layout/RowBands.h"
 #include "platform/image/FrameMat.h"
 #include "platform/image/ImageOps.h"
 
@@ -46,30 +47,34 @@ bool average(std::span<const Frame> samples, const Frame& dst) {
     }
 
     // The frame is summed a band of rows at a time, every sample in turn, so the sums stay in
-    // the cache and each sample is read from memory once.
+    // the cache and each sample is read from memory once. Reading every sample is bound by
+    // memory, so the bands are shared with a second core (each thread sums into its own rows).
     const int rowValues = dst.width() * Frame::bytesPerPixel;
     const int bandRows = std::max(1, std::min(dst.height(), (48 * 1024) / (rowValues * 2) + 1));
-    thread_local std::vector<std::uint16_t> sums;
     const std::size_t need = std::size_t(rowValues) * std::size_t(bandRows);
-    if (sums.size() < need) sums.resize(need);
     const double scale = 1.0 / n;
-
-    for (int y0 = 0; y0 < dst.height(); y0 += bandRows) {
-        const int rows = std::min(bandRows, dst.height() - y0);
-        for (int r = 0; r < rows; ++r) {
-            std::uint16_t* sum = sums.data() + std::size_t(r) * rowValues;
-            const std::uint8_t* first = samples[0].row(y0 + r);
-            for (int i = 0; i < rowValues; ++i) sum[i] = first[i];
-            for (int k = 1; k < n; ++k) {
-                const std::uint8_t* src = samples[std::size_t(k)].row(y0 + r);
-                for (int i = 0; i < rowValues; ++i) sum[i] = std::uint16_t(sum[i] + src[i]);
+    const int bands = (dst.height() + bandRows - 1) / bandRows;
+    thread_local RowBands helper;  // one per calling thread: a RowBands serves one caller at a time
+    helper.run(bands, 1, [&, n, rowValues, bandRows, need, scale](int from, int to, int) {
+        thread_local std::vector<std::uint16_t> sums;
+        if (sums.size() < need) sums.resize(need);
+        for (int b = from; b < to; ++b) {
+            const int y0 = b * bandRows, rows = std::min(bandRows, dst.height() - y0);
+            for (int r = 0; r < rows; ++r) {
+                std::uint16_t* sum = sums.data() + std::size_t(r) * rowValues;
+                const std::uint8_t* first = samples[0].row(y0 + r);
+                for (int i = 0; i < rowValues; ++i) sum[i] = first[i];
+                for (int k = 1; k < n; ++k) {
+                    const std::uint8_t* src = samples[std::size_t(k)].row(y0 + r);
+                    for (int i = 0; i < rowValues; ++i) sum[i] = std::uint16_t(sum[i] + src[i]);
+                }
             }
+            // Rounded to the nearest value, once.
+            const cv::Mat band(rows, rowValues, CV_16UC1, sums.data(), std::size_t(rowValues) * 2);
+            cv::Mat out(rows, rowValues, CV_8UC1, dst.row(y0), std::size_t(dst.stride()));
+            band.convertTo(out, CV_8U, scale);
         }
-        // Rounded to the nearest value, once.
-        const cv::Mat band(rows, rowValues, CV_16UC1, sums.data(), std::size_t(rowValues) * 2);
-        cv::Mat out(rows, rowValues, CV_8UC1, dst.row(y0), std::size_t(dst.stride()));
-        band.convertTo(out, CV_8U, scale);
-    }
+    });
     return true;
 }
 

@@ -8,7 +8,7 @@ namespace tessary {
 
 // How many sub-frame samples a moving picture is averaged from, at which times, and their
 // average. Allocation-free per frame (the averaging keeps a small per-thread row buffer that only
-// grows with the frame width).
+// grows with the frame width, and a helper thread per calling thread for a second core).
 namespace MotionBlur {
 
 inline constexpr int maxSamples = 28;

@@ -110,6 +110,29 @@ void clipSteps(std::int64_t v, std::int64_t d, std::int64_t lo, std::int64_t hi,
     last = int(std::min(double(last), std::ceil(t1) + 1));
 }
 
+// Narrows [first, last) to the steps i at which the point (x + i dx, y + i dy) / (z + i dz)
+// could have a tap on a width × height picture and lie in front of the eye, give or take one
+// step: with z + i dz > 0 every bound is a linear condition on i.
+void perspectiveSteps(double x, double y, double z, double dx, double dy, double dz, int width, int height, int& first,
+                      int& last) {
+    // a + b i > 0
+    auto keep = [&](double a, double b) {
+        if (b == 0) {
+            if (!(a > 0)) last = first;
+            return;
+        }
+        const double t = -a / b;
+        if (!std::isfinite(t)) return;
+        if (b > 0) first = int(std::max(double(first), std::min(std::floor(t) - 1, double(last))));
+        else last = int(std::min(double(last), std::max(std::ceil(t) + 1, double(first))));
+    };
+    keep(z - 1e-9, dz);
+    keep(x + z, dx + dz);                  // x / z > -1
+    keep(width * z - x, width * dz - dx);  // x / z < width
+    keep(y + z, dy + dz);
+    keep(height * z - y, height * dz - dy);
+}
+
 // The bilinear sample at fixed-point (x, y) with the taps and weights of bilinear(); a tiled
 // picture's coordinates are already wrapped into it.
 [[gnu::always_inline]] inline std::uint32_t sampleFixed(const std::uint8_t* src, std::ptrdiff_t stride, int width, int height,
@@ -391,8 +414,18 @@ void averageRows(const SampledMotion::Job& job, const SampledMotion::Pass& pass,
                 continue;
             }
             // Exact at every span's ends, straight in between: the curve of a perspective over
-            // a few pixels is far below a level.
-            for (int i = 0; i < w; i += perspectiveSpan) {
+            // a few pixels is far below a level. A picture transparent outside adds nothing
+            // where its taps miss it, so only the spans that may meet it are worked: a turned
+            // card covers a narrow part of each row.
+            int begin = 0, end = w;
+            if (!m.tiled && !m.clamped) {
+                perspectiveSteps(x, y, z, dx, dy, dz, pass.srcWidth, pass.srcHeight, begin, end);
+                begin = std::max(begin, 0) / perspectiveSpan * perspectiveSpan;
+                end = std::min(end, w);
+                if (begin >= end) continue;
+                x += dx * begin, y += dy * begin, z += dz * begin;
+            }
+            for (int i = begin; i < end; i += perspectiveSpan) {
                 const int count = std::min(perspectiveSpan, w - i);
                 const double x1 = x + dx * count, y1 = y + dy * count, z1 = z + dz * count;
                 std::uint16_t* sum = sums + 4 * i;

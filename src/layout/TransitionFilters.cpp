@@ -3,6 +3,7 @@
 // on the renderer's scratch pictures and maps, which keep their memory from frame to frame.
 #include "layout/TransitionRenderer.h"
 
+#include "layout/PackedPixel.h"
 #include "platform/image/FrameMat.h"
 #include "platform/image/ImageOps.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -32,12 +34,6 @@ void overColorTable(cv::Mat& table, Color c) {
         for (int ch = 0; ch < 4; ++ch) entry[d][ch] = cv::saturate_cast<std::uint8_t>(premultiplied[ch] + d * (1 - a));
 }
 
-// A kept buffer made at least rows × cols (BGRA), never smaller than it was.
-void growTo(cv::Mat& buffer, int rows, int cols) {
-    if (buffer.rows < rows || buffer.cols < cols)
-        buffer.create(std::max(rows, buffer.rows), std::max(cols, buffer.cols), CV_8UC4);
-}
-
 // sRGB component (0...1) to linear light and back.
 double toLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
 double toSrgb(double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055; }
@@ -50,22 +46,30 @@ void TransitionRenderer::dimmed(const Frame& src, const Frame& dst, double k) {
 }
 
 void TransitionRenderer::shiftedHorizontally(const cv::Mat& src, const cv::Mat& dst, double dx) {
-    // Moved right by dx with the edge columns repeated: the whole pixels by where the copy is
-    // read from, the fraction by mixing two neighbouring columns.
+    // Moved right by dx with the edge columns repeated: the whole pixels by where each pixel is
+    // read from, the fraction by mixing two neighbouring columns,
+    // dst(x) = (1 - f) × src(x - whole) + f × src(x - whole - 1),
+    // row by row in place of a padded copy (OpenCV's border copy and weighted sum allocate
+    // scratch on every call at the glitch's widest shifts).
     if (!std::isfinite(dx)) dx = 0;
     dx = std::clamp(dx, -double(src.cols), double(src.cols));
     const int whole = int(std::floor(dx));
-    const double f = dx - whole;
-    const int pad = std::abs(whole) + 2;
-    const int rows = src.rows, cols = src.cols + 2 * pad;
-    growTo(m_padded, rows, cols);
-    cv::Mat padded = m_padded(cv::Rect(0, 0, cols, rows));
-    cv::copyMakeBorder(src, padded, 0, 0, pad, pad, cv::BORDER_REPLICATE);
-    // dst(x) = (1 - f) × src(x - whole) + f × src(x - whole - 1)
-    const cv::Mat near = padded(cv::Rect(pad - whole, 0, src.cols, rows));
-    const cv::Mat far = padded(cv::Rect(pad - whole - 1, 0, src.cols, rows));
-    cv::Mat out = dst;
-    cv::addWeighted(near, 1 - f, far, f, 0, out);
+    const auto w = std::uint32_t(std::lround((dx - whole) * 256));
+    const int cols = src.cols, last = cols - 1;
+    // Columns [lo, hi) read both neighbours inside the row; the others clamp.
+    const int lo = std::clamp(whole + 1, 0, cols), hi = std::clamp(cols + whole, lo, cols);
+    for (int y = 0; y < src.rows; ++y) {
+        const std::uint8_t* s = src.ptr<std::uint8_t>(y);
+        std::uint8_t* d = dst.data + std::size_t(y) * dst.step;  // the target is written, its header is not
+        auto at = [s, last](int x) { return packed::loadPixel(s + 4 * std::clamp(x, 0, last)); };
+        auto put = [d](int x, std::uint32_t v) { std::memcpy(d + 4 * x, &v, 4); };
+        for (int x = 0; x < lo; ++x) put(x, packed::mixPixels(at(x - whole), at(x - whole - 1), w));
+        for (int x = lo; x < hi; ++x) {
+            const std::uint8_t* p = s + 4 * (x - whole - 1);
+            put(x, packed::mixPixels(packed::loadPixel(p + 4), packed::loadPixel(p), w));
+        }
+        for (int x = hi; x < cols; ++x) put(x, packed::mixPixels(at(x - whole), at(x - whole - 1), w));
+    }
 }
 
 void TransitionRenderer::glitched(const Frame& frame, double amount, double moment, double k) {
@@ -76,11 +80,6 @@ void TransitionRenderer::glitched(const Frame& frame, double amount, double mome
     std::uint64_t h = std::uint64_t(m) * 0x3812F520B524331DULL + 0x1C0D57F10C894254ULL;
     const double a = std::pow(amount, 0.8);
     const double l = k * (38 * draw01(h) + 10) * a;
-    // The shifts change with the moment; the padded copy is sized once for the widest of them
-    // (the bands' 220 k, which also covers the colour split's 48 k), not grown frame by frame.
-    const double widest = std::min(std::ceil(std::abs(k) * 220), double(W));
-    growTo(m_padded, H, W + 2 * (int(widest) + 3));
-
     // Red from a copy shifted left, blue from one shifted right, green in place; the alpha is
     // the largest of the three (each copy keeps its alpha, and they meet by maximum).
     Frame& left = scratch(m_work, W, H);

@@ -121,7 +121,6 @@ private:
     Frame m_source;
     Frame m_work;
     Frame m_work2;
-    cv::Mat m_padded;                         // a picture with room for a shift past its edges (grows only)
     cv::Mat m_sliceIn, m_sliceOut;            // one slice with transparent rows above and below
     cv::Mat m_table;                          // a per-byte lookup table, four channels
     cv::Mat m_table1;                         // the same for every channel alike

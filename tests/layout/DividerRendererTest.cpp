@@ -2,6 +2,10 @@
 
 #include "layout/FrameEffectsPixels.h"
 
+#if defined(TESSARY_HEAP_COUNTER)
+#include "support/HeapCounter.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -166,4 +170,35 @@ TEST(DividerRenderer, NothingDrawnForEmptyLabelsOrBadSeams) {
         renderer.draw(d, c.seam, f);
         EXPECT_TRUE(samePixels(f, before)) << c.name;
     }
+}
+
+// Drawn on every edited frame, the line and the shadow allocate nothing: the first frame and
+// every later one work on the frame's own rows.
+TEST(DividerRenderer, LineAndShadowAllocateNothingPerFrame) {
+#if !defined(TESSARY_HEAP_COUNTER)
+    GTEST_SKIP() << "the heap is not counted in this build";
+#else
+    struct Case {
+        const char* name;
+        DividerStyle style;
+        double seam;
+        RGBA lineColor;
+    } cases[] = {
+        {"line", DividerStyle::line, 0.5, {1, 1, 1, 1}},
+        {"translucent line", DividerStyle::line, 0.5, {1, 0, 0, 0.5}},
+        {"line between rows", DividerStyle::line, 0.3337, {1, 1, 1, 1}},
+        {"shadow", DividerStyle::shadow, 0.5, {1, 1, 1, 1}},
+        {"shadow between rows", DividerStyle::shadow, 0.3337, {1, 1, 1, 1}},
+    };
+    DividerRenderer renderer;
+    Frame f = black(1080, 1920);
+    for (const Case& c : cases) {
+        DividerSettings d;
+        d.style = c.style;
+        d.lineColor = c.lineColor;
+        const long long before = bench::heapAllocations();
+        for (int i = 0; i < 5; ++i) renderer.draw(d, c.seam, f);
+        EXPECT_EQ(bench::heapAllocations() - before, 0) << c.name;
+    }
+#endif
 }

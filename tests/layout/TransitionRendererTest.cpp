@@ -455,3 +455,26 @@ TEST(TransitionRenderer, EveryKindAllocatesNothingOnceTheSizeHasSettled) {
         }
 #endif
 }
+
+// At full size and full strength the glitch's shifts reach their widest (the colour split's
+// 48 pixels and the bands' 220), and still nothing is allocated once the size has settled.
+TEST(TransitionRenderer, GlitchAtFullStrengthOnAFullSizeFrameAllocatesNothing) {
+#if !defined(TESSARY_HEAP_COUNTER)
+    GTEST_SKIP() << "the heap is not counted in this build";
+#else
+    struct Case {
+        int width, height;
+        double x;
+    } cases[] = {{1080, 1920, 0.0}, {1920, 1080, 0.0}, {1080, 1920, -0.1}};
+    for (const Case& c : cases) {
+        const Frame picture = patternFrame(c.width, c.height);
+        TransitionRenderer renderer;
+        Frame f = picture.clone();
+        const PlacedTransition t = cutAt(TransitionKind::glitch);
+        for (int i = 0; i < 2; ++i) renderer.draw(f, t, c.x, 5);
+        const long long before = bench::heapAllocations();
+        for (int i = 0; i < 6; ++i) renderer.draw(f, t, c.x, 5 + i / 24.0);
+        EXPECT_EQ(bench::heapAllocations() - before, 0) << c.width << " x " << c.height << " at " << c.x;
+    }
+#endif
+}

@@ -95,12 +95,16 @@ void fillRect(const Frame& dst, const Rect& rect, Color color, BlendMode mode) {
     if (area.empty()) return;
     const cv::Scalar c = premultipliedScalar(color);
     cv::Mat m = frameMat(dst)(area);
+    const std::uint8_t s[4] = {std::uint8_t(c[0]), std::uint8_t(c[1]), std::uint8_t(c[2]), std::uint8_t(c[3])};
     if (mode == BlendMode::copy || c[3] == 255) {
-        m.setTo(c);
+        // The first row pixel by pixel, the others copied from it (Mat::setTo allocates a scratch
+        // block on every call, and fills are drawn on every frame).
+        std::uint8_t* first = m.ptr<std::uint8_t>(0);
+        for (int x = 0; x < m.cols; ++x) std::memcpy(first + 4 * x, s, 4);
+        for (int y = 1; y < m.rows; ++y) std::memcpy(m.ptr<std::uint8_t>(y), first, std::size_t(m.cols) * 4);
         return;
     }
     if (c[3] == 0) return;
-    const std::uint8_t s[4] = {std::uint8_t(c[0]), std::uint8_t(c[1]), std::uint8_t(c[2]), std::uint8_t(c[3])};
     for (int y = 0; y < m.rows; ++y) overRowColor(s, m.ptr<std::uint8_t>(y), m.cols);
 }
 
