@@ -34,6 +34,15 @@ void StudioModel::loadScreenSources(std::function<void()> done) {
     m_engine.screenContent([this, alive = m_alive, done = std::move(done)](Result<ShareableContent, DeviceError> content) {
         if (!*alive) return;
         if (!content) {
+            // The desktop's sharing back-end failed: no choice now, said as it is, and choosing
+            // again tries once more. Anything else means screen recording is off.
+            if (content.error().code == DeviceErrorCode::sharingFailed) {
+                qCInfo(logStudio) << "screen sharing failed:" << QString::fromStdString(content.error().detail);
+                applySources(ScreenSources{});
+                setScreenError(QString::fromStdString(content.error().message()));
+                done();
+                return;
+            }
             qCInfo(logStudio) << "screen content refused:" << QString::fromStdString(content.error().detail);
             setAccess(m_screenAccess, AccessState::denied);
             done();
