@@ -39,10 +39,12 @@ void StudioModel::loadScreenSources(std::function<void()> done) {
                               << QString::fromStdString(error.detail);
             // Only a refused permission is the permission's card; a refused picker, a missing
             // sharing service or a failing back-end say what happened, and a stream that runs
-            // from an earlier choice goes on.
+            // from an earlier choice goes on. A back-end that failed leaves no choice to list:
+            // choosing again tries once more.
             if (error.code == DeviceErrorCode::accessDenied) {
                 setAccess(m_screenAccess, AccessState::denied);
             } else {
+                if (error.code == DeviceErrorCode::sharingFailed) applySources(ScreenSources{});
                 m_screenListingFailed = true;
                 setScreenError(error);
             }

@@ -279,5 +279,28 @@ TEST_F(WaylandScreenPageView, ARefusedPickerSaysWhatHappenedAndChoosingAgainReco
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("ScreenPage-wayland-chosen-again")).isEmpty());
 }
 
+// The desktop's sharing back-end failing while its picker is open after "Choose again" is said
+// as it is, not taken for screen recording being off, and "Choose again" stays to try once more.
+TEST_F(WaylandScreenPageView, ChoosingAgainWhenTheDesktopsSharingFailsSaysSoAndOffersAnotherTry) {
+    ASSERT_EQ(quick.show(kScreenPageInspector, {370, 900}), "");
+    ASSERT_TRUE(waitFor([&] { return model->screenChosenInPicker() && !model->screenOptions().empty(); }, 30000))
+        << "the first choice on the page";
+    QQuickItem* again = quick.find("chooseAgain");
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(session->holdPicker());
+    scrollTo(again);
+    quick.click(again);
+    ASSERT_TRUE(waitFor([&] { return session->pickerShown() == 2; }, 30000)) << "the picker shown again";
+    ASSERT_TRUE(session->endScreenSharing());
+    ASSERT_TRUE(waitFor([&] { return !model->screenErrorText().isEmpty(); }, 60000)) << "the failure on the page";
+    EXPECT_EQ(model->screenErrorText(), QString::fromStdString(DeviceError{DeviceErrorCode::sharingFailed, {}}.message()));
+    EXPECT_NE(model->screenAccessName(), QStringLiteral("denied"));
+    EXPECT_TRUE(model->screenOptions().empty());
+    ASSERT_TRUE(waitFor([&] { return quick.find("sourceSection")->isVisible() && again->isVisible(); }, 10000))
+        << "\"Choose again\" on the page";
+    EXPECT_TRUE(again->isEnabled());
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("ScreenPage-wayland-sharing-failed")).isEmpty());
+}
+
 }  // namespace
 }  // namespace tessary::test

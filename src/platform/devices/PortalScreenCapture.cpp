@@ -1,5 +1,6 @@
 #include "platform/devices/PortalScreenCapture.h"
 
+#include "platform/devices/PipeWireNodeWatch.h"
 #include "platform/devices/PipeWireScreenStream.h"
 #include "platform/devices/PointerState.h"
 #include "platform/devices/ScreenBufferCopy.h"
@@ -21,6 +22,9 @@ constexpr const char* kRestoreTokenKey = "screenCastRestoreToken";
 // How long a still picture waits for the compositor's picture: long enough for any busy
 // machine; only a still screen whose one picture went to another client sends none at all.
 constexpr auto kStillPictureWait = std::chrono::seconds(20);
+// How long choosing again waits for the closed session's cast to go: a back-end that keeps it
+// (a capture it still waits for) is not waited for longer.
+constexpr auto kCastGoneWait = std::chrono::seconds(10);
 
 // The pointer as the portal's streams last reported it. There is no button state on Wayland.
 class PortalPointer final : public PointerState {
@@ -84,7 +88,7 @@ public:
 
     void chooseAgain() override {
         std::lock_guard guard(m_lock);
-        m_portal.close();
+        closeAndWaitForTheCast();
         m_chosen.reset();
         m_kept.reset();
         m_saveToken(std::string());
@@ -271,6 +275,31 @@ public:
     }
 
 private:
+    // Under m_lock. Closes the open session and waits until its cast's node is gone (or the
+    // service is interrupted, or kCastGoneWait passed): a back-end that runs the old cast beside
+    // the next one can fail both (xdg-desktop-portal-wlr 0.7 crashes).
+    void closeAndWaitForTheCast() {
+        std::unique_ptr<PipeWireNodeWatch> watch;
+        auto gone = std::make_shared<bool>(false);  // under m_still->lock
+        if (m_chosen && m_portal.isOpen() && !m_sessionClosed->load()) {
+            if (auto remote = m_portal.openPipeWireRemote()) {
+                auto opened = PipeWireNodeWatch::open(*remote, m_chosen->node, [state = m_still, gone] {
+                    std::lock_guard guard(state->lock);
+                    *gone = true;
+                    state->changed.notify_all();
+                });
+                if (opened) watch = std::move(*opened);
+            }
+        }
+        m_portal.close();
+        if (!watch) return;
+        {
+            std::unique_lock guard(m_still->lock);
+            m_still->changed.wait_for(guard, kCastGoneWait, [&] { return *gone || m_still->interrupted; });
+        }
+        watch.reset();
+    }
+
     Result<ScreenCastPortal::Offer, DeviceError> offer() {
         std::lock_guard guard(m_offerLock);
         if (!m_offer) {

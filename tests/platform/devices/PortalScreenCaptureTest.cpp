@@ -17,10 +17,12 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace tessary {
@@ -490,6 +492,52 @@ TEST(PortalScreenCaptureTest, ChoosingAgainStreamsTheNewChoice) {
     EXPECT_EQ(f.width(), 800);
     EXPECT_EQ(f.height(), 600);
     EXPECT_EQ(rgbAt(f, 400, 300), 0x802020u);
+}
+
+// The PipeWire nodes of the session, as `pw-cli` lists them; nullopt when it could not ask.
+std::optional<std::vector<std::uint32_t>> pipeWireNodes(const WaylandSession& session) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), session.value(QStringLiteral("XDG_RUNTIME_DIR")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("pw-cli"), {QStringLiteral("ls"), QStringLiteral("Node")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return std::nullopt;
+    std::vector<std::uint32_t> nodes;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QByteArray text = line.trimmed();
+        if (!text.startsWith("id ")) continue;
+        nodes.push_back(text.mid(3, text.indexOf(',') - 3).toUInt());
+    }
+    return nodes;
+}
+
+TEST(PortalScreenCaptureTest, ChoosingAgainReturnsOnlyOnceTheOldCastIsGone) {
+    WaylandSession session;
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    TokenStore tokens;
+    auto service = makePortalScreenCaptureService(tokens.options(session.bus()));
+    auto first = service->shareableContent(true, true);
+    ASSERT_TRUE(first.ok()) << first.error().detail;
+    const ShareableDisplay display = first->displays.front();
+    const auto node = std::uint32_t(display.displayID);
+    // The cast has run and was read; its back-end may keep it a while after its session closed.
+    FrameLog log;
+    auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), log.stopHandler());
+    ASSERT_TRUE(made.ok()) << made.error().detail;
+    std::unique_ptr<ScreenStream> stream = std::move(*made);
+    ASSERT_TRUE(stream->addScreenOutput(log.handler(), "app.tessary.screen").ok());
+    ASSERT_TRUE(stream->startCapture().ok());
+    ASSERT_TRUE(waitUntil([&] { return log.count.load() >= 1; }, 30000)) << "no picture of the first choice";
+    auto before = pipeWireNodes(session);
+    ASSERT_TRUE(before) << "pw-cli did not list the session's nodes";
+    ASSERT_NE(std::find(before->begin(), before->end(), node), before->end()) << "the cast's node " << node;
+
+    stream->stopCapture();
+    stream.reset();
+    service->chooseAgain();
+    auto after = pipeWireNodes(session);
+    ASSERT_TRUE(after) << "pw-cli did not list the session's nodes";
+    EXPECT_EQ(std::find(after->begin(), after->end(), node), after->end()) << "the old cast's node " << node << " is left";
 }
 
 TEST(PortalScreenCaptureTest, TheRestoreTokenIsKeptInTheSettingsGivenElseForTheServicesLife) {
