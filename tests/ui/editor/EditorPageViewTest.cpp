@@ -2,6 +2,7 @@
 // the test writes itself (a vertical movie with a voice track and a camera band, so the edit can
 // be cut, zoomed, stretched to fullscreen and given transitions), under Xvfb.
 #include "MediaFixtures.h"
+#include "support/EventWait.h"
 #include "support/HeaderOnlyMovie.h"
 #include "support/Screenshot.h"
 #include "support/TimeScale.h"
