@@ -12,13 +12,10 @@
 #include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QRectF>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-
-#include <memory>
 
 namespace tessary {
 
@@ -182,19 +179,6 @@ void RecordingHUD::exit() {
             w->show();
             w->raise();
             w->requestActivate();
-            // A window manager ignores the activation of a window it has not mapped yet, which
-            // on a busy machine it may not have when asked: ask again once the window has drawn
-            // its first frame, when it is on screen.
-            if (auto* quick = qobject_cast<QQuickWindow*>(w.data())) {
-                auto once = std::make_shared<QMetaObject::Connection>();
-                *once = QObject::connect(
-                    quick, &QQuickWindow::frameSwapped, quick,
-                    [quick, once] {
-                        QObject::disconnect(*once);
-                        if (!quick->isActive()) quick->requestActivate();
-                    },
-                    Qt::QueuedConnection);
-            }
             auto* animation = new QPropertyAnimation(w, "opacity", w);
             animation->setDuration(180);
             animation->setEndValue(1.0);
