@@ -122,10 +122,6 @@ void RecordingHUD::enter() {
             break;
         }
     }
-    // A recording is started from this application, which stays the one the user works with
-    // while its windows step aside: the strip takes the keyboard, so the application's keys
-    // (Ctrl+R to stop, Ctrl+Q to quit) keep working until the user turns to another window.
-    m_controls->requestActivate();
     qCInfo(logDesktop) << "recording HUD up";
 }
 
