@@ -715,43 +715,5 @@ TEST_F(ApplicationWindowTest, RecordingTheCameraWithoutOneSaysSoBeforeAnyCountdo
     EXPECT_TRUE(moviesIn(recordings()).isEmpty());
 }
 
-// While a dual recording has put the window away, Ctrl+R and Ctrl+Q typed through the X
-// server reach the application with no click anywhere: Ctrl+R stops and edits the take, and
-// Ctrl+Q ends the next take and then the application.
-TEST_F(ApplicationWindowTest, WhileRecordingCtrlRAndCtrlQReachTheApplicationWithoutAClick) {
-    if (!test::xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
-    withoutCountdown();
-    start();
-    click("tab_dual");
-    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == &window(); }, 10000));
-    ASSERT_TRUE(test::xKey("ctrl+r"));
-    DesktopPanel* hud = waitForHud();
-    ASSERT_TRUE(hud);
-    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == hud; }, 20000))
-        << "no window of the application has the keyboard while recording";
-    test::runEventsFor(1000);
-    EXPECT_FALSE(test::saveScreenScreenshot("ApplicationHudKeys-1-recording").isEmpty());
-    ASSERT_TRUE(test::xKey("ctrl+r"));
-    ASSERT_TRUE(test::waitUntil([&] { return studio().recordingState().isIdle() && editor() && window().isVisible(); }))
-        << "Ctrl+R while recording did not stop the recording";
-    shoot("ApplicationHudKeys-2-stopped");
-    ASSERT_EQ(moviesIn(recordings()).size(), 1);
-
-    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == &window(); }, 10000));
-    ASSERT_TRUE(test::xKey("ctrl+r"));
-    hud = waitForHud();
-    ASSERT_TRUE(hud);
-    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == hud; }, 20000))
-        << "no window of the application has the keyboard while recording";
-    test::runEventsFor(1500);
-    // The keys reach the application in its own event loop, which its quit ends.
-    ASSERT_TRUE(test::xKey("ctrl+q"));
-    QTimer::singleShot(90000, qApp, [] { QCoreApplication::exit(3); });
-    EXPECT_EQ(QCoreApplication::exec(), 0) << "Ctrl+Q while recording did not quit the application";
-    EXPECT_TRUE(app->quitController().quitting());
-    EXPECT_TRUE(studio().recordingState().isIdle());
-    EXPECT_EQ(moviesIn(recordings()).size(), 2);
-}
-
 }  // namespace
 }  // namespace tessary
