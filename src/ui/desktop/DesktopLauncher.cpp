@@ -4,6 +4,7 @@
 #include "ui/desktop/DesktopImages.h"
 #include "ui/desktop/DesktopLog.h"
 #include "ui/desktop/DesktopPanel.h"
+#include "ui/desktop/KeyboardClaim.h"
 #include "ui/desktop/WindowPlace.h"
 #include "ui/studio/PreviewSource.h"
 
@@ -310,7 +311,7 @@ void DesktopLauncher::restore(std::vector<QWindow*> windows, bool withFade) {
             WindowPlace::restore(w);
             w->show();
             w->raise();
-            w->requestActivate();
+            KeyboardClaim::claim(w);
             if (withFade) fade(w, 1, 200);
         }
     };

@@ -18,8 +18,9 @@ namespace tessary {
 // Our own panels are kept out of recordings by the screen capture, which repaints every window
 // of this process from what lies beneath it.
 //
-// A panel is shown without taking the keyboard; a press on it takes it, so the application's
-// keys (Esc, Ctrl+R, Ctrl+Q) reach it while the main window is hidden. The window manager
+// A panel is shown without taking the keyboard; a press on it takes it (and the recording
+// HUD's strip asks for it when it comes up), so the application's keys (Esc, Ctrl+R, Ctrl+Q)
+// reach it while the main window is hidden. The window manager
 // never focuses these windows itself (it leaves them alone).
 //
 // Without a compositing manager see-through windows are drawn black where they are clear, so a

@@ -3,6 +3,7 @@
 #include "ui/desktop/DesktopLog.h"
 #include "ui/desktop/DesktopPanel.h"
 #include "ui/desktop/DesktopPlacement.h"
+#include "ui/desktop/KeyboardClaim.h"
 #include "ui/desktop/WindowPlace.h"
 #include "ui/studio/PreviewSource.h"
 
@@ -122,6 +123,10 @@ void RecordingHUD::enter() {
             break;
         }
     }
+    // A recording is started from this application, which stays the one the user works with
+    // while its windows step aside: the strip takes the keyboard, so the application's keys
+    // (Ctrl+R to stop, Ctrl+Q to quit) keep working until the user turns to another window.
+    m_controls->requestActivate();
     qCInfo(logDesktop) << "recording HUD up";
 }
 
@@ -174,7 +179,9 @@ void RecordingHUD::exit() {
             WindowPlace::restore(w);
             w->show();
             w->raise();
-            w->requestActivate();
+            // The keyboard goes back to the window, also when the strip that held it has just
+            // gone and the window manager moves the focus on its own.
+            KeyboardClaim::claim(w);
             auto* animation = new QPropertyAnimation(w, "opacity", w);
             animation->setDuration(180);
             animation->setEndValue(1.0);

@@ -23,6 +23,7 @@ class DesktopPanel;
 // step aside and small panels take their place: the controls strip, the camera bubble, the
 // countdown badge and, for an area, a frame that dims the rest of its screen. The HUD reacts to
 // the studio model's recording state and preview switch only; the controls call the model.
+// The strip takes the keyboard when it comes up, so the application's keys reach it.
 //
 // GUI thread only; the model must outlive it.
 class RecordingHUD : public QObject {
