@@ -715,5 +715,48 @@ TEST_F(ApplicationWindowTest, RecordingTheCameraWithoutOneSaysSoBeforeAnyCountdo
     EXPECT_TRUE(moviesIn(recordings()).isEmpty());
 }
 
+// While a dual recording has put the window away, Ctrl+R and Ctrl+Q typed through the X
+// server reach the application with no click anywhere: Ctrl+R stops and edits the take, after
+// which the main window has the keyboard again (Ctrl+R typed there starts the next take), and
+// Ctrl+Q ends that take and then the application.
+TEST_F(ApplicationWindowTest, WhileRecordingCtrlRAndCtrlQReachTheApplicationWithoutAClick) {
+    if (!test::xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
+    withoutCountdown();
+    start();
+    click("tab_dual");
+    const auto xFocusIn = [](const QWindow& w) {
+        return test::xFocusWindow() == w.winId() && QGuiApplication::focusWindow() == &w;
+    };
+    ASSERT_TRUE(test::waitUntil(
+        "the main window to have the keyboard", [&] { return xFocusIn(window()); }, 10000));
+    ASSERT_TRUE(test::xKey("ctrl+r"));
+    DesktopPanel* hud = waitForHud();
+    ASSERT_TRUE(hud);
+    ASSERT_TRUE(test::waitUntil(
+        "the HUD strip to have the keyboard without a click", [&] { return xFocusIn(*hud); }, 20000));
+    EXPECT_FALSE(test::saveScreenScreenshot("ApplicationHudKeys-1-recording").isEmpty());
+    ASSERT_TRUE(test::xKey("ctrl+r"));
+    ASSERT_TRUE(test::waitUntil("Ctrl+R while recording to stop the take and show it in the editor",
+                                [&] { return studio().recordingState().isIdle() && editor() && window().isVisible(); }));
+    ASSERT_EQ(moviesIn(recordings()).size(), 1);
+
+    // After the take the keyboard is the main window's again: what is typed reaches it.
+    ASSERT_TRUE(test::waitUntil(
+        "the main window to have the keyboard after the take", [&] { return xFocusIn(window()); }, 20000));
+    EXPECT_FALSE(test::saveScreenScreenshot("ApplicationHudKeys-2-stopped").isEmpty());
+    ASSERT_TRUE(test::xKey("ctrl+r"));
+    hud = waitForHud();
+    ASSERT_TRUE(hud) << "Ctrl+R typed after the take did not reach the main window";
+    ASSERT_TRUE(test::waitUntil(
+        "the HUD strip to have the keyboard without a click", [&] { return xFocusIn(*hud); }, 20000));
+    // The keys reach the application in its own event loop, which its quit ends.
+    ASSERT_TRUE(test::xKey("ctrl+q"));
+    QTimer::singleShot(test::scaled(90000), qApp, [] { QCoreApplication::exit(3); });
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "Ctrl+Q while recording did not quit the application";
+    EXPECT_TRUE(app->quitController().quitting());
+    EXPECT_TRUE(studio().recordingState().isIdle());
+    EXPECT_EQ(moviesIn(recordings()).size(), 2);
+}
+
 }  // namespace
 }  // namespace tessary

@@ -38,6 +38,14 @@ inline bool xClick(const QQuickItem& item) { return xClick(screenCentre(item)); 
 // Presses keys ("ctrl+r", "Return") in the window that has the keyboard focus.
 inline bool xKey(const QString& keys) { return xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys}); }
 
+// The window that has the keyboard focus on the X server (0 when none could be read).
+inline WId xFocusWindow() {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    if (!p.waitForFinished() || p.exitCode() != 0) return 0;
+    return WId(p.readAllStandardOutput().trimmed().toULongLong());
+}
+
 // Types `text` into the window that has the keyboard focus.
 inline bool xType(const QString& text) {
     return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("4"), QStringLiteral("--"), text});
