@@ -3,9 +3,12 @@ import Tessary.Ui.Chrome
 
 // The narrow rail of pane buttons at an inspector's leading edge. The owner passes the panes
 // ([{id, title, symbol}]), the selected id and which panes are edited, and hears `select(id)`.
+// A pane named in `reserved` keeps its slot at the head of the rail while it is absent, so that
+// a contextual pane coming and going never moves the buttons below it under the pointer.
 Item {
     id: rail
     property var panes: []
+    property var reserved: []
     property string selection
     property var edited: ({})
     signal select(string id)
@@ -17,16 +20,24 @@ Item {
         y: 12
         spacing: 4
         Repeater {
-            model: rail.panes
+            model: {
+                const present = rail.panes.map(p => p.id)
+                const gaps = rail.reserved.filter(id => present.indexOf(id) < 0).map(id => ({ id: id, gap: true }))
+                return gaps.concat(rail.panes)
+            }
             Item {
                 id: button
                 required property var modelData
-                objectName: "rail_" + modelData.id
+                // An empty slot is laid out (a Column skips invisible items) but shows nothing.
+                readonly property bool gap: modelData.gap === true
+                objectName: gap ? "railGap_" + modelData.id : "rail_" + modelData.id
+                enabled: !gap
+                opacity: gap ? 0 : 1
                 readonly property bool selected: modelData.id === rail.selection
                 width: 38; height: 36
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.title
-                activeFocusOnTab: true
+                activeFocusOnTab: !gap
                 Keys.onSpacePressed: rail.select(button.modelData.id)
                 Keys.onReturnPressed: rail.select(button.modelData.id)
                 Rectangle {

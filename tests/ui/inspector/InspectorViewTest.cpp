@@ -61,6 +61,22 @@ TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn) {
     EXPECT_EQ(q.find("rail_background"), nullptr);
     EXPECT_EQ(q.find("rail_clip"), nullptr);
     EXPECT_FALSE(q.find("paneTabs")->isVisible());
+    // Where each pane's button stands in the window before anything is selected.
+    const QStringList fixedPanes{"cursor", "camera", "audio"};
+    const auto railPlaces = [&] {
+        QList<QPointF> places;
+        for (const QString& pane : fixedPanes)
+            if (QQuickItem* button = q.find(("rail_" + pane).toUtf8().constData())) places << button->mapToScene({0, 0});
+        return places;
+    };
+    // The rail lays its buttons out one below the other on a later frame.
+    const auto laidOut = [](const QList<QPointF>& places) {
+        for (qsizetype i = 1; i < places.size(); ++i)
+            if (places[i].y() <= places[i - 1].y()) return false;
+        return true;
+    };
+    ASSERT_TRUE(waitFor([&] { return railPlaces().size() == fixedPanes.size() && laidOut(railPlaces()); }, 5000));
+    const QList<QPointF> placesAtRest = railPlaces();
 
     // The audio pane has two pages; its choice is remembered.
     q.click(q.find("rail_audio"));
@@ -89,6 +105,15 @@ TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn) {
     open.model->setSelectedZoom(zoom.id);
     ASSERT_TRUE(waitFor([&] { return text(q, "paneTitle") == QLatin1String("Zoom"); }, 1000));
     EXPECT_TRUE(q.find("rail_clip"));
+    ASSERT_TRUE(waitFor([&] { return q.find("rail_clip") && q.find("rail_clip")->isVisible(); }, 1000));
+    // The contextual pane leads the rail once it is laid out; the others stand where they stood.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QList<QPointF> places = railPlaces();
+            return laidOut(places) && q.find("rail_clip")->mapToScene({0, 0}).y() < places.front().y();
+        },
+        5000));
+    EXPECT_EQ(railPlaces(), placesAtRest) << "the other buttons moved when the contextual pane came";
     EXPECT_TRUE(q.find("rail_clip")->findChild<QQuickItem*>("editedDot")->isVisible()) << "the edit holds a zoom";
     EXPECT_TRUE(q.waitForTurns());
     EXPECT_FALSE(saveScreenshot(q.view(), QStringLiteral("EditorInspector-zoom-selected")).isEmpty());

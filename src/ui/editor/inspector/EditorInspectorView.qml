@@ -31,6 +31,7 @@ Item {
         objectName: "inspectorRail"
         height: parent.height
         panes: inspector.panes
+        reserved: ["clip"]
         selection: inspector.pane
         edited: inspector.edited
         onSelect: (id) => inspector.selectPane(id)
