@@ -758,5 +758,41 @@ TEST_F(ApplicationWindowTest, WhileRecordingCtrlRAndCtrlQReachTheApplicationWith
     EXPECT_EQ(moviesIn(recordings()).size(), 2);
 }
 
+// Esc closes a menu opened from its title while the pointer rests there; the next click on a
+// title, through the X server, opens its menu at once: that title's own and another's.
+TEST_F(ApplicationWindowTest, AClickOnAMenuTitleAfterEscOpensTheMenu) {
+    if (!test::xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
+    start();
+    const auto title = [&](const QString& text) -> QQuickItem* {
+        QList<QQuickItem*> titles;
+        collectItems(
+            item("menuBar"),
+            [&](QQuickItem* i) {
+                return i->metaObject()->indexOfProperty("menu") >= 0 && i->property("text").toString() == text;
+            },
+            titles);
+        return titles.size() == 1 ? titles.front() : nullptr;
+    };
+    const auto menuOf = [](QQuickItem* t) { return t->property("menu").value<QObject*>(); };
+    QQuickItem* record = title("Record");
+    QQuickItem* edit = title("Edit");
+    ASSERT_TRUE(record && edit && menuOf(record) && menuOf(edit));
+    ASSERT_TRUE(test::waitUntilSettled(record));
+    for (QQuickItem* next : {record, edit}) {
+        ASSERT_TRUE(test::xClick(*record));
+        ASSERT_TRUE(test::waitUntil("the Record menu to open", [&] { return menuOf(record)->property("opened").toBool(); }));
+        ASSERT_TRUE(test::xKey("Escape"));
+        ASSERT_TRUE(
+            test::waitUntil("Esc to close the Record menu", [&] { return !menuOf(record)->property("visible").toBool(); }));
+        ASSERT_TRUE(test::xClick(*next));
+        ASSERT_TRUE(test::waitUntil(
+            "the first click after Esc to open its menu", [&] { return menuOf(next)->property("opened").toBool(); }, 10000))
+            << next->property("text").toString().toStdString();
+        EXPECT_FALSE(test::saveScreenScreenshot("ApplicationMenuAfterEsc-" + next->property("text").toString()).isEmpty());
+        ASSERT_TRUE(test::xKey("Escape"));
+        ASSERT_TRUE(test::waitUntil("Esc to close the menu", [&] { return !menuOf(next)->property("visible").toBool(); }));
+    }
+}
+
 }  // namespace
 }  // namespace tessary

@@ -14,6 +14,14 @@ MenuBar {
     required property bool typing
     signal aboutRequested()
 
+    // Each menu closes with Esc through its title (see CommandMenu).
+    Component.onCompleted: {
+        for (let i = 0; i < count; ++i) {
+            const title = itemAt(i)
+            if (title && title.menu) title.menu.barItem = title
+        }
+    }
+
     Shortcut {
         sequence: "Ctrl+Q"
         context: Qt.ApplicationShortcut
