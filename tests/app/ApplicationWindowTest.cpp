@@ -165,6 +165,15 @@ protected:
         })) << "the recording or its HUD did not come up";
         return panelWith("recordingControls");
     }
+    // Runs the application's own event loop, which its quit ends: 0 then, 3 when it has not quit
+    // after `limitMs` (scaled). The limit goes with the call, so it never ends a later test's loop.
+    static int execUntilQuit(int limitMs) {
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+        limit.start(test::scaled(limitMs));
+        return QCoreApplication::exec();
+    }
     // A click on the HUD strip's status area hands the strip the keyboard.
     void takeKeyboard(DesktopPanel* hud) {
         ASSERT_TRUE(hud);
@@ -614,11 +623,9 @@ TEST_F(ApplicationWindowTest, WhileRecordingTheHudTakesCtrlRAndCtrlQWhichFinishe
     hud = waitForHud();
     takeKeyboard(hud);
     test::runEventsFor(1500);
-    QTimer::singleShot(90000, qApp, [] { QCoreApplication::exit(3); });
     QTest::keyClick(hud, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_TRUE(app->quitController().quitting()) << "Ctrl+Q on the HUD did not ask to quit";
-    // The application's own event loop, which its quit ends.
-    EXPECT_EQ(QCoreApplication::exec(), 0) << "the application did not quit";
+    EXPECT_EQ(execUntilQuit(90000), 0) << "the application did not quit";
     EXPECT_TRUE(studio().recordingState().isIdle());
     const QStringList movies = moviesIn(recordings());
     ASSERT_EQ(movies.size(), 2);
@@ -751,8 +758,7 @@ TEST_F(ApplicationWindowTest, WhileRecordingCtrlRAndCtrlQReachTheApplicationWith
         "the HUD strip to have the keyboard without a click", [&] { return xFocusIn(*hud); }, 20000));
     // The keys reach the application in its own event loop, which its quit ends.
     ASSERT_TRUE(test::xKey("ctrl+q"));
-    QTimer::singleShot(test::scaled(90000), qApp, [] { QCoreApplication::exit(3); });
-    EXPECT_EQ(QCoreApplication::exec(), 0) << "Ctrl+Q while recording did not quit the application";
+    EXPECT_EQ(execUntilQuit(90000), 0) << "Ctrl+Q while recording did not quit the application";
     EXPECT_TRUE(app->quitController().quitting());
     EXPECT_TRUE(studio().recordingState().isIdle());
     EXPECT_EQ(moviesIn(recordings()).size(), 2);
