@@ -356,11 +356,14 @@ void Recorder::writeVideo(VideoJob& job) {
 
     if (job.sources && m_sourceInfo) {
         const Sources& r = *job.sources;
-        // The recording's own movie comes first: while it is behind, the source movies give way.
+        // The recording's own movie comes first: while it is behind, the source movies give way,
+        // but never with their first picture. A still screen sends few pictures, and on a busy
+        // machine every one of a short take can come while the recording's movie is behind: the
+        // take would end without its screen movie and no longer be a recording of the screen.
         const bool canvasBehind = waiting >= canvasBacklogForSources;
         const auto writeSource = [&](const Frame& frame, SourceWriter* writer) {
             if (!frame || !writer) return;
-            if (canvasBehind) {
+            if (canvasBehind && writer->hasPicture()) {
                 ++m_droppedSourceFrames;
                 ++m_sourceFramesGivenWay;
             } else if (!writer->append(frame, presentation, *m_startTime)) {

@@ -60,8 +60,9 @@ class SourceWriter;
 //
 // When the cores are short: the source movies give way first (their encoders run at a lower
 // priority, and while the recording's own movie has canvasBacklogForSources frames waiting
-// their frames are dropped and counted apart); the recording's own frames are dropped only
-// when its queue is full; sound waits in queues sized in seconds and is not dropped.
+// their frames are dropped and counted apart, except each source movie's first, which opens
+// it); the recording's own frames are dropped only when its queue is full; sound waits in
+// queues sized in seconds and is not dropped.
 class Recorder {
 public:
     struct Configuration {

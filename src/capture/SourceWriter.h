@@ -45,6 +45,8 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
+    // Whether a frame was queued for the movie: without one there is no movie to finish.
+    bool hasPicture() const { return m_last.isValid(); }
 
     // Appends `frame` at presentation time `time`; `sessionStart` is the recording's first
     // frame time. Opens the movie on the first call. Frames out of time order, of another size

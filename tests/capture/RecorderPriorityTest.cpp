@@ -1,6 +1,7 @@
 #include "capture/Recorder.h"
 
 #include "RecordingFixture.h"
+#include "document/SourceInfo.h"
 #include "platform/files/Files.h"
 #include "platform/image/FrameMat.h"
 #include "platform/media/MovieInfo.h"
@@ -210,4 +211,57 @@ TEST(RecorderPriorityTest, SourcesGiveWayToTheRecordingAndSoundIsKept) {
         if (std::sqrt(sum / window) < 0.03) ++quiet;
     }
     EXPECT_EQ(quiet, 0);
+}
+
+// A still screen sends few pictures. When the only one of a take comes while the recording's
+// own movie is behind, it opens the screen movie all the same: the take keeps a playable movie
+// of its screen and stays a recording of the screen. The burst is the one above: its last
+// frame, the one with the screen's picture, comes while the backlog is waiting.
+TEST(RecorderPriorityTest, TheScreensOnlyPictureOpensItsMovieWhileTheRecordingIsBehind) {
+    QTemporaryDir dir;
+    const QString movie = dir.filePath("Still.mp4");
+    constexpr int backlog = Recorder::canvasBacklogForSources;
+    constexpr int fps = 30, burst = backlog + 4, frames = 1 + burst + 1;
+    constexpr int width = 1080, height = 1920;
+    const std::vector<Frame> canvases = noisePictures(width, height, burst, 21);
+    const Frame screen = noisePictures(1280, 720, 1, 22).front();
+
+    OneCore core;
+    ASSERT_TRUE(core.pinned());
+    Recorder recorder;
+    Recorder::Configuration c;
+    c.url = movie;
+    c.width = width;
+    c.height = height;
+    c.fps = fps;
+    c.bitrate = 4'000'000;
+    c.recordsSources = true;
+    ASSERT_TRUE(recorder.start(c).ok());
+
+    const auto hand = [&](int n, bool withScreen) {
+        Recorder::Sources sources;
+        sources.layout.mode = CaptureMode::desktop;
+        if (withScreen) sources.screen = screen;
+        recorder.appendVideo(canvases[std::size_t(n % burst)], clockAt(double(n) / fps), std::nullopt, std::nullopt, false,
+                             sources);
+    };
+    const auto allLetGo = [&] {
+        if (screen.useCount() > 1) return false;
+        for (const Frame& f : canvases)
+            if (f.useCount() > 1) return false;
+        return true;
+    };
+    hand(0, false);
+    ASSERT_TRUE(test::waitUntil(allLetGo));
+    for (int i = 0; i < burst; ++i) hand(1 + i, i == burst - 1);
+    ASSERT_TRUE(test::waitUntil(allLetGo));
+    hand(frames - 1, false);
+    auto result = fixture::finishRecording(recorder, std::chrono::seconds(120));
+    ASSERT_TRUE(result && result->ok());
+
+    EXPECT_GE(framesIn(files::sidecarPath(movie, ".screen.mov")), 1) << "no screen movie";
+    const auto sources = SourceStore::load(movie);
+    ASSERT_TRUE(sources) << "no sources description";
+    EXPECT_TRUE(sources->hasScreen);
+    EXPECT_TRUE(sources->isDesktop());
 }
