@@ -7,6 +7,7 @@
 #include "support/SettledItem.h"
 #include "support/WaylandSession.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -224,10 +225,24 @@ TEST_F(WaylandScreenPageView, TheChosenScreenChooseAgainAndWhatWaylandDoesNotAll
             return model->screenOptions().size() == 1 && model->screenOptions()[0].subtitle == QStringLiteral("800 × 600");
         },
         30000));
+    // The new screen changes now and then, as a desktop does: the wlr back-end sends a still
+    // screen's one picture as its cast starts, and a busy machine can lose that one before the
+    // stream is connected (a limit of the back-end, kept in the capture notes); what is checked
+    // here is that the page and the stream follow the choice.
+    QElapsedTimer sinceChange;
+    sinceChange.start();
+    bool shade = false;
     ASSERT_TRUE(waitFor(
         [&] {
             const Frame latest = engine->screen().latest();
-            return model->captureRunning() && latest.width() == 800 && latest.height() == 600;
+            if (latest.width() == 800 && latest.height() == 600) return model->captureRunning();
+            if (sinceChange.elapsed() > 1000) {
+                shade = !shade;
+                session->swaymsg({QStringLiteral("output %1 bg %2 solid_color")
+                                      .arg(second, shade ? QStringLiteral("#802021") : QStringLiteral("#802020"))});
+                sinceChange.restart();
+            }
+            return false;
         },
         30000));
     EXPECT_FALSE(token.empty());

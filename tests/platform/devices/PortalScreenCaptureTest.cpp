@@ -349,12 +349,13 @@ TEST(PortalScreenCaptureTest, AStillScreensOnePictureCountsThoughItComesLate) {
     ASSERT_TRUE(content.ok()) << content.error().detail;
     const ShareableDisplay display = content->displays.front();
 
-    // The compositor holds still while the still's stream starts, and for a good while after
-    // (until the call gives up, if it does).
+    // The compositor holds still while the still's stream starts, and for 8 s after (or until
+    // the call gives up, if it does): a fixed hold, shorter than the still's own patience, and
+    // not lengthened with the test's limits on a busy machine.
     ASSERT_TRUE(session.signal("sway", SIGSTOP));
     auto still = std::async(std::launch::async,
                             [&] { return service->captureImage(ContentFilter::display(display), configurationOf(display)); });
-    waitUntil([&] { return still.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 8000);
+    still.wait_for(std::chrono::seconds(8));
     ASSERT_TRUE(session.signal("sway", SIGCONT));
     ASSERT_TRUE(waitUntil([&] { return still.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000))
         << "the still call did not return";
