@@ -169,6 +169,8 @@ char mark(SpeechRecognizer::Sound sound) {
     switch (sound) {
     case SpeechRecognizer::Sound::noisy: return 'n';
     case SpeechRecognizer::Sound::veryNoisy: return 'N';
+    case SpeechRecognizer::Sound::colouredNoise: return 'c';
+    case SpeechRecognizer::Sound::babble: return 'b';
     case SpeechRecognizer::Sound::clear: break;
     }
     return ' ';
@@ -273,7 +275,8 @@ int main(int argc, char** argv) {
     }
     const QString script = paragraphs.join(u' ');
 
-    std::printf("Word error rate (%%) of %d words per voice, marked n: heard as noisy sound, N: as very noisy, then the "
+    std::printf("Word error rate (%%) of %d words per voice, marked n: heard as noisy sound, N: as very noisy, c: "
+                "in a coloured noise, b: over other voices, then the "
                 "speed in times real time (audio s / CPU s)\n\n",
                 fixtures::wordErrors(script, {}).referenceWords);
     std::vector<bool> used(std::size(conditions), false);
