@@ -1,12 +1,14 @@
 // How often the transcriber is right, and how fast, on speech this program makes itself: four
 // flite voices (slt, awb, kal16, rms) read eight short paragraphs (292 words, with a pause
-// between paragraphs), clean and with a steady noise at 20 dB and 10 dB SNR, each written as a
-// recording's AAC sound track and transcribed from the file to the words.
+// between paragraphs), clean, in a flat hiss (white and pink noise at equal power) at 20 dB and
+// 10 dB SNR, in pink and in brown noise at 15 dB and in a babble of two other flite voices
+// reading the paragraphs in other orders at 15 dB, each written as a recording's AAC sound
+// track and transcribed from the file to the words.
 //
-// Prints, for each way of listening, the word error rate per voice and condition (marked when the
-// transcriber took the sound for noisy or very noisy, which decides the search and the cleaning)
-// and how many times faster than real time it ran (audio seconds over the process's CPU seconds,
-// and over wall time). The recordings and the listening are the same from run to run, and so is
+// Prints, for each way of listening, voice and condition the word error rate, marked with how
+// the transcriber took the sound (which decides the search and the cleaning), and how many times
+// faster than real time it ran (audio seconds over the process's CPU seconds); then the speed
+// over all of it, on CPU and wall time. The recordings and the listening are the same from run to run, and so is
 // the table. Run pinned to one core: `taskset -c 0 bench_transcript_accuracy`.
 //   --only=NAME[,NAME]  the ways of listening to run (default: all), by the names printed.
 //   --voices=NAME[,NAME]  the voices to read (default: all four).
@@ -17,7 +19,7 @@
 //   way per value, "tried-1", "tried-2", ...
 //   --repeat=N  run the ways asked for N times over, in turn, so that their speeds are compared
 //   on a machine whose speed drifts.
-//   --conditions=clean,20 dB  only these conditions (default: all three).
+//   --conditions=clean,white 20  only these conditions (default: all), by the names printed.
 //   --fixtures=DIR  keep the recordings in DIR and reuse those already there, so that repeated
 //   pinned runs spend their time listening.
 // The fixtures are made in a temporary folder first (about a minute).
@@ -37,6 +39,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 using namespace tessary;
@@ -70,11 +73,16 @@ const QStringList paragraphs = {
 
 QStringList voices = {QStringLiteral("slt"), QStringLiteral("awb"), QStringLiteral("kal16"), QStringLiteral("rms")};
 
+// What is mixed under the voice: nothing, a steady noise, or other voices.
+enum class Under { nothing, hiss, pink, brown, babble };
 struct Condition {
     const char* name;
-    std::optional<double> snrDb;
+    Under under;
+    double snrDb;
 };
-const Condition conditions[] = {{"clean", std::nullopt}, {"20 dB", 20.0}, {"10 dB", 10.0}};
+const Condition conditions[] = {{"clean", Under::nothing, 0},   {"white 20", Under::hiss, 20},
+                                {"white 10", Under::hiss, 10},  {"pink 15", Under::pink, 15},
+                                {"brown 15", Under::brown, 15}, {"babble 15", Under::babble, 15}};
 
 // One way of listening: the recogniser's search settings and the transcriber's options.
 // "engine-defaults" is PocketSphinx as it comes, "one-pass-3000" the faster search used before
@@ -101,16 +109,39 @@ double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// The voice reading every paragraph, half a second of silence first and 0.8 s after each.
-std::vector<float> reading(const QString& voice) {
+// The voice reading every paragraph, from the `from`th on and round, half a second of silence
+// first and 0.8 s after each.
+std::vector<float> reading(const QString& voice, qsizetype from = 0) {
     std::vector<float> sound(fixtures::spokenRate / 2, 0.0f);
-    for (const QString& paragraph : paragraphs) {
-        const std::vector<float> spoken = fixtures::fliteSpeech(voice, paragraph);
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+        const std::vector<float> spoken = fixtures::fliteSpeech(voice, paragraphs[(from + i) % paragraphs.size()]);
         if (spoken.empty()) return {};
         sound.insert(sound.end(), spoken.begin(), spoken.end());
         sound.resize(sound.size() + std::size_t(fixtures::spokenRate * 8 / 10), 0.0f);
     }
     return sound;
+}
+
+// Two flite voices other than `voice` (and not its own speaker at another rate) reading the
+// paragraphs in other orders at once, each brought to the same power.
+std::vector<float> babble(const QString& voice) {
+    static const QStringList all = {QStringLiteral("kal"), QStringLiteral("awb_time"), QStringLiteral("slt"),
+                                    QStringLiteral("rms"), QStringLiteral("kal16"),    QStringLiteral("awb")};
+    const auto speaker = [](const QString& v) { return v.left(3); };
+    std::vector<float> sum;
+    int taken = 0;
+    for (const QString& other : all) {
+        if (speaker(other) == speaker(voice)) continue;
+        std::vector<float> read = reading(other, 3 + 2 * taken);
+        if (read.empty()) return {};
+        double power = 0;
+        for (float v : read) power += double(v) * v;
+        const float scale = float(1 / std::sqrt(std::max(1e-12, power / double(read.size()))));
+        sum.resize(std::max(sum.size(), read.size()), 0.0f);
+        for (std::size_t i = 0; i < read.size(); ++i) sum[i] += scale * read[i];
+        if (++taken == 2) break;
+    }
+    return sum;
 }
 
 bool writeSound(const QString& path, const std::vector<float>& sound) {
@@ -131,6 +162,18 @@ bool writeSound(const QString& path, const std::vector<float>& sound) {
     }
     writer.endSession(MediaTime{std::int64_t(sound.size()), fixtures::spokenRate});
     return bool(writer.finishAndWait());
+}
+
+// How the transcriber took the sound, for the table.
+char mark(SpeechRecognizer::Sound sound) {
+    switch (sound) {
+    case SpeechRecognizer::Sound::noisy: return 'n';
+    case SpeechRecognizer::Sound::veryNoisy: return 'N';
+    case SpeechRecognizer::Sound::colouredNoise: return 'c';
+    case SpeechRecognizer::Sound::babble: return 'b';
+    case SpeechRecognizer::Sound::clear: break;
+    }
+    return ' ';
 }
 
 struct Recording {
@@ -203,8 +246,24 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "flite could not speak with the voice %s\n", qPrintable(voice));
                 return 1;
             }
-            const auto& snr = conditions[c].snrDb;
-            const std::vector<float> sound = snr ? fixtures::withNoise(clean, *snr, 7u + unsigned(c)) : clean;
+            const Condition& condition = conditions[c];
+            const unsigned seed = 7u + unsigned(c);
+            std::vector<float> sound;
+            switch (condition.under) {
+            case Under::nothing: sound = clean; break;
+            case Under::hiss: sound = fixtures::withNoise(clean, condition.snrDb, seed); break;
+            case Under::pink: sound = fixtures::withNoise(clean, condition.snrDb, seed, fixtures::Noise::pink); break;
+            case Under::brown: sound = fixtures::withNoise(clean, condition.snrDb, seed, fixtures::Noise::brown); break;
+            case Under::babble: {
+                const std::vector<float> others = babble(voice);
+                if (others.empty()) {
+                    std::fprintf(stderr, "flite could not speak the babble under %s\n", qPrintable(voice));
+                    return 1;
+                }
+                sound = fixtures::withSound(clean, others, condition.snrDb);
+                break;
+            }
+            }
             if (!writeSound(path, sound)) {
                 std::fprintf(stderr, "could not write %s\n", qPrintable(path));
                 return 1;
@@ -216,10 +275,16 @@ int main(int argc, char** argv) {
     }
     const QString script = paragraphs.join(u' ');
 
-    std::printf("Word error rate (%%) of %d words per voice, n: heard as noisy sound, N: as very noisy; speed in times real time (audio s / "
-                "CPU s, audio s / wall s)\n\n",
+    std::printf("Word error rate (%%) of %d words per voice, marked n: heard as noisy sound, N: as very noisy, c: "
+                "in a coloured noise, b: over other voices, then the "
+                "speed in times real time (audio s / CPU s)\n\n",
                 fixtures::wordErrors(script, {}).referenceWords);
-    std::printf("%-16s %-6s %7s %7s %7s\n", "listening", "voice", "clean", "20 dB", "10 dB");
+    std::vector<bool> used(std::size(conditions), false);
+    for (const Recording& r : recordings) used[std::size_t(r.condition)] = true;
+    std::printf("%-16s %-6s", "listening", "voice");
+    for (std::size_t c = 0; c < std::size(conditions); ++c)
+        if (used[c]) std::printf(" %14s", conditions[c].name);
+    std::printf("\n");
     std::vector<const Listening*> runs;
     for (int round = 0; round < repeat; ++round)
         for (const Listening& way : ways)
@@ -243,7 +308,6 @@ int main(int argc, char** argv) {
         options.denoise = way.denoise;
         const Transcriber transcriber(options);
         double audio = 0, cpu = 0, wall = 0;
-        std::vector<double> conditionAudio(std::size(conditions)), conditionCpu(std::size(conditions));
         for (const QString& voice : voices) {
             std::printf("%-16s %-6s", way.name.c_str(), qPrintable(voice));
             for (const Recording& r : recordings) {
@@ -255,24 +319,17 @@ int main(int argc, char** argv) {
                 const double used = bench::processCpuSeconds() - cpuStart;
                 cpu += used;
                 audio += r.seconds;
-                conditionCpu[std::size_t(r.condition)] += used;
-                conditionAudio[std::size_t(r.condition)] += r.seconds;
                 QStringList heard;
                 if (words)
                     for (const CaptionWord& w : *words) heard << QString::fromStdString(w.text);
-                std::printf(" %6.1f%c", 100 * fixtures::wordErrors(script, heard).rate(),
-                            heardAs == SpeechRecognizer::Sound::noisy       ? 'n'
-                            : heardAs == SpeechRecognizer::Sound::veryNoisy ? 'N'
-                                                                            : ' ');
+                std::printf(" %6.1f%c %5.2fx", 100 * fixtures::wordErrors(script, heard).rate(), mark(heardAs),
+                            r.seconds / std::max(1e-9, used));
                 std::fflush(stdout);
             }
             std::printf("\n");
         }
-        std::printf("%-16s speed %.2f x (CPU), %.2f x (wall);", way.name.c_str(), audio / std::max(1e-9, cpu),
+        std::printf("%-16s speed %.2f x (CPU), %.2f x (wall)\n", way.name.c_str(), audio / std::max(1e-9, cpu),
                     audio / std::max(1e-9, wall));
-        for (std::size_t c = 0; c < std::size(conditions); ++c)
-            std::printf(" %s %.2f x", conditions[c].name, conditionAudio[c] / std::max(1e-9, conditionCpu[c]));
-        std::printf(" (CPU)\n");
     }
     return 0;
 }

@@ -233,6 +233,22 @@ QString Transcriber::denoiseChain(double noiseFloorDb) {
 }
 Transcriber::Transcriber(Options options) : m_options(std::move(options)) {}
 
+SpeechRecognizer::Sound Transcriber::soundOf(NoiseFloor& levels) {
+    using Sound = SpeechRecognizer::Sound;
+    const double quietest = levels.levelDb(0.02), quiet = levels.levelDb(0.1), lower = levels.levelDb(0.3),
+                 loud = levels.levelDb(0.9);
+    const double speechDb = loud - quietest, tiltDb = levels.tiltDb(0.1);
+    qCInfo(logEffects) << "transcript: speech" << speechDb << "dB over the quietest sound," << loud - quiet
+                       << "dB over the quietest tenth, which spreads over" << quiet - quietest << "dB and tilts by" << tiltDb
+                       << "dB, the quietest third" << lower - quiet << "dB, noise floor" << levels.db() << "dBFS";
+    // Other voices come first: their loud moments may leave the speech standing as far over its
+    // quietest sound as a steady noise would, or as far as clear speech does.
+    if (quiet - quietest >= unsteadyNoiseDb && lower - quiet < babbleSpreadDb) return Sound::babble;
+    if (speechDb >= noisySpeechDb) return Sound::clear;
+    if (tiltDb < colouredTiltDb) return Sound::colouredNoise;
+    return speechDb < veryNoisySpeechDb ? Sound::veryNoisy : Sound::noisy;
+}
+
 std::vector<CaptionWord> Transcriber::words(const SpeechResult& result) {
     std::vector<CaptionWord> out;
     std::vector<QString> pending;
@@ -301,13 +317,9 @@ Result<std::vector<CaptionWord>, TranscriptError> Transcriber::transcribe(const 
     qCInfo(logEffects) << "transcript: listening to" << sound.sampleCount() / double(rate) << "s of sound";
 
     // The recogniser searches differently in noise, so it is made once the sound is measured.
-    const double floorDb = floor.db(), quietDb = floor.levelDb(0.02), loudDb = floor.levelDb(0.9);
-    const double speechDb = loudDb - quietDb;
-    const bool noisy = speechDb < noisySpeechDb;
-    qCInfo(logEffects) << "transcript: speech" << speechDb << "dB over the quietest sound, noise floor" << floorDb << "dBFS";
-    const auto kind = !noisy                         ? SpeechRecognizer::Sound::clear
-                      : speechDb < veryNoisySpeechDb ? SpeechRecognizer::Sound::veryNoisy
-                                                     : SpeechRecognizer::Sound::noisy;
+    const double floorDb = floor.db();
+    const auto kind = soundOf(floor);
+    const bool hissLike = kind == SpeechRecognizer::Sound::noisy || kind == SpeechRecognizer::Sound::veryNoisy;
     auto recognizer = m_options.recognizer(locale, kind);
     if (!recognizer) {
         qCWarning(logEffects) << "transcript: no recogniser:" << recognizer.error().detail;
@@ -322,7 +334,7 @@ Result<std::vector<CaptionWord>, TranscriptError> Transcriber::transcribe(const 
         if (duration > 0) report(listeningStatus, std::min(result.end / duration, 1.0));
     };
     std::optional<FilteredSound> cleaner;
-    if (m_options.denoise && noisy && VoiceIsolation::isAvailable()) {
+    if (m_options.denoise && hissLike && VoiceIsolation::isAvailable()) {
         qCInfo(logEffects) << "transcript: cleaning the sound first";
         auto made = FilteredSound::create(denoiseChain(floorDb), sound.sampleCount());
         if (!made) return TranscriptError::fromMedia(made.error());

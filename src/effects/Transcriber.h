@@ -15,6 +15,8 @@
 
 namespace tessary {
 
+class NoiseFloor;
+
 // Turns the sound of a recording into timed words for captions, on this computer.
 //
 //   Transcriber t;
@@ -39,9 +41,9 @@ public:
     struct Options {
         RecognizerFactory recognizer = SpeechRecognizer::create;
         QString temporaryFolder;  // empty: the private temporary folder
-        // Whether noisy sound (loud speech less than noisySpeechDb over the quietest sound) is
-        // cleaned (denoiseChain()) before the recogniser hears it. Word times are on the
-        // recording's clock either way. The recogniser is made for noisy sound either way.
+        // Whether sound in a hiss-like noise (noisy or very noisy, soundOf()) is cleaned
+        // (denoiseChain()) before the recogniser hears it. Word times are on the recording's
+        // clock either way. The recogniser is made for the sound either way.
         bool denoise = true;
     };
 
@@ -56,6 +58,26 @@ public:
     // Noisy speech standing less than this over its quietest fiftieth (dB) is very noisy: speech
     // 10 dB over a steady noise stands 15 to 17 dB over it, 20 dB over it 25 to 27 dB.
     static constexpr double veryNoisySpeechDb = 21;
+
+    // A steady noise holds the quiet blocks within a few dB of each other (its quietest fiftieth
+    // stands 1 to 4 dB under its tenth), while under other voices and in clear speech the
+    // quietest tenth spreads over this much and more (dB) ...
+    static constexpr double unsteadyNoiseDb = 8;
+    // ... but other voices fill the pauses of the speech, so that its quietest tenth and third
+    // lie less than this apart (dB; 5 to 12 with two voices at 15 dB SNR), where those of a voice
+    // alone, fading into its pauses, lie 15 dB and more apart.
+    static constexpr double babbleSpreadDb = 13.5;
+    // The quietest tenth of a noisy sound whose high sound (over 2 kHz) is weaker than its low
+    // (under 500 Hz) by more than this (dB) is a coloured noise, rumble rather than hiss: white
+    // and pink noise together tilt by +1 to +2 dB, pink noise alone by -2 to -3, brown noise by
+    // -11 to -14. Cleaning still helps in pink noise (6 words in 100 fewer errors on one voice);
+    // in brown noise it takes the voice's low sound away with the noise.
+    static constexpr double colouredTiltDb = -7;
+
+    // How the sound measured by `levels` is taken: clear speech, speech in a hiss-like noise
+    // (noisy, veryNoisy), in a coloured noise or over other voices. Cleaning tuned on hiss takes
+    // voice away with the rest in the last two, so only the hiss-like noise is cleaned.
+    static SpeechRecognizer::Sound soundOf(NoiseFloor& levels);
 
     // The FFmpeg filter chain that cleans the sound for the recogniser, for a recording whose
     // noise floor (NoiseFloor) is `noiseFloorDb`.

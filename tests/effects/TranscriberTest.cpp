@@ -221,33 +221,60 @@ TEST_F(TranscriberFilesTest, SpeechKeepsItsAccuracyFloorsAndNoisySpeechItsWordTi
     EXPECT_TRUE(leftOver().isEmpty());
 }
 
-// Each voice is heard as clear speech on its own, as noisy speech in a steady noise at 20 dB SNR
-// and as very noisy speech at 10 dB, whatever its loudness and the quiet ends of its words: a
-// 16 kHz voice that reads softly and a breathy one are where a threshold on the quietest tenth of
-// the sound went wrong.
+// Each voice is heard as clear speech on its own, as noisy speech in a steady hiss and in pink
+// noise at 20 dB SNR and as very noisy speech in hiss at 10 dB, as speech in a coloured noise in
+// brown noise and as speech over other voices under two others talking, whatever its loudness and the quiet ends
+// of its words: a 16 kHz voice that reads softly and a breathy one are where a threshold on the
+// quietest tenth of the sound went wrong. Only hiss and pink noise are cleaned before the
+// recogniser hears them; cleaning set for them takes voice away in the other noises.
 // The recogniser is refused, so that only the measuring runs.
-TEST_F(TranscriberFilesTest, EachVoiceIsHeardClearOnItsOwnAndNoisyInNoise) {
+TEST_F(TranscriberFilesTest, EachVoiceIsHeardForTheNoiseItIsIn) {
     const QString script = QStringLiteral(
         "My sister moved to a quiet village by the sea last spring. She walks her dog along the beach every morning.");
+    const QString otherScript = QStringLiteral(
+        "The meeting on Thursday went better than expected. To make a simple tomato soup, fry one onion in olive oil.");
+    enum class Under { nothing, hiss, pink, brown, voices };
     struct Case {
-        std::optional<double> snrDb;
+        const char* name;
+        Under under;
+        double snrDb;
         SpeechRecognizer::Sound kind;
     };
-    const Case cases[] = {{std::nullopt, SpeechRecognizer::Sound::clear},
-                          {20.0, SpeechRecognizer::Sound::noisy},
-                          {10.0, SpeechRecognizer::Sound::veryNoisy}};
-    for (const char* voice : {"slt", "awb", "kal16", "rms"}) {
+    using Sound = SpeechRecognizer::Sound;
+    const Case cases[] = {{"clear", Under::nothing, 0, Sound::clear},
+                          {"in hiss at 20 dB", Under::hiss, 20, Sound::noisy},
+                          {"in hiss at 10 dB", Under::hiss, 10, Sound::veryNoisy},
+                          {"in pink noise at 20 dB", Under::pink, 20, Sound::noisy},
+                          {"in brown noise at 15 dB", Under::brown, 15, Sound::colouredNoise},
+                          {"over two voices at 15 dB", Under::voices, 15, Sound::babble}};
+    const auto read = [](const char* voice, const QString& text) {
         std::vector<float> speech(std::size_t(fixtures::spokenRate / 2), 0.0f);
-        const std::vector<float> spoken = fixtures::fliteSpeech(QString::fromLatin1(voice), script);
-        ASSERT_FALSE(spoken.empty()) << voice << ": flite could not speak (is the flite package installed?)";
+        const std::vector<float> spoken = fixtures::fliteSpeech(QString::fromLatin1(voice), text);
+        if (spoken.empty()) return spoken;
         speech.insert(speech.end(), spoken.begin(), spoken.end());
         speech.resize(speech.size() + fixtures::spokenRate / 2, 0.0f);
+        return speech;
+    };
+    // The two others read the other script, one starting half way through it.
+    std::vector<float> others = read("kal", otherScript);
+    const std::vector<float> second = read("awb_time", otherScript);
+    ASSERT_FALSE(others.empty() || second.empty()) << "flite could not speak (is the flite package installed?)";
+    others.resize(std::max(others.size(), second.size()), 0.0f);
+    for (std::size_t i = 0; i < second.size(); ++i) others[(i + second.size() / 2) % others.size()] += second[i];
+    for (const char* voice : {"slt", "awb", "kal16", "rms"}) {
+        const std::vector<float> speech = read(voice, script);
+        ASSERT_FALSE(speech.empty()) << voice << ": flite could not speak (is the flite package installed?)";
         for (const Case& c : cases) {
-            const std::string name = std::string(voice) +
-                                     (c.snrDb ? " at " + std::to_string(int(*c.snrDb)) + " dB" : " clear");
+            const std::string name = std::string(voice) + " " + c.name;
             MovieSpec spec;
             spec.video = false;
-            spec.sound = c.snrDb ? fixtures::withNoise(speech, *c.snrDb, 5) : speech;
+            switch (c.under) {
+            case Under::nothing: spec.sound = speech; break;
+            case Under::hiss: spec.sound = fixtures::withNoise(speech, c.snrDb, 5); break;
+            case Under::pink: spec.sound = fixtures::withNoise(speech, c.snrDb, 5, fixtures::Noise::pink); break;
+            case Under::brown: spec.sound = fixtures::withNoise(speech, c.snrDb, 5, fixtures::Noise::brown); break;
+            case Under::voices: spec.sound = fixtures::withSound(speech, others, c.snrDb); break;
+            }
             spec.seconds = double(spec.sound.size()) / fixtures::spokenRate;
             const QString movie = m_movies.filePath(QString::fromStdString(name) + QStringLiteral(".m4a"));
             writeMovie(movie, spec);

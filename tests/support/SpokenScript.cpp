@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 
 namespace tessary::fixtures {
@@ -31,26 +32,50 @@ std::vector<float> fliteSpeech(const QString& voice, const QString& text) {
     return std::vector<float>(all->floats(), all->floats() + all->frameCount);
 }
 
-std::vector<float> withNoise(const std::vector<float>& speech, double snrDb, unsigned seed) {
+namespace {
+
+// The mean power of the speech's 20 ms blocks that are not digital silence; 0 when all are.
+double speechPower(const std::vector<float>& speech) {
     constexpr std::size_t block = spokenRate / 50;
-    double speechPower = 0;
+    double power = 0;
     std::size_t counted = 0;
     for (std::size_t at = 0; at + block <= speech.size(); at += block) {
         double sum = 0;
         for (std::size_t i = at; i < at + block; ++i) sum += double(speech[i]) * speech[i];
         if (sum / block < 1e-10) continue;  // digital silence between takes
-        speechPower += sum;
+        power += sum;
         counted += block;
     }
-    if (counted == 0) return speech;
-    speechPower /= double(counted);
+    return counted > 0 ? power / double(counted) : 0.0;
+}
 
+// The speech with `noise` (as long, or repeated) added at `snrDb` below it, taking the noise's
+// power as measured or as given.
+std::vector<float> mixed(const std::vector<float>& speech, const std::vector<double>& noise, double snrDb,
+                         std::optional<double> givenPower = std::nullopt) {
+    const double power = speechPower(speech);
+    if (power <= 0 || noise.empty()) return speech;
+    double noisePower = 0;
+    for (double v : noise) noisePower += v * v;
+    noisePower = givenPower.value_or(noisePower / double(noise.size()));
+    const double gain = std::sqrt(power / (std::max(1e-12, noisePower) * std::pow(10.0, snrDb / 10)));
+    std::vector<float> out(speech.size());
+    for (std::size_t i = 0; i < speech.size(); ++i)
+        out[i] = float(std::clamp(speech[i] + gain * noise[i % noise.size()], -1.0, 1.0));
+    return out;
+}
+
+}  // namespace
+
+std::vector<float> withNoise(const std::vector<float>& speech, double snrDb, unsigned seed, Noise kind) {
     // White noise and the same noise through Paul Kellet's pink filter, each brought to unit
-    // power before they are added.
+    // power before they are added; brown noise is the white noise summed, leaking slowly enough
+    // to keep the 6 dB fall down to 20 Hz.
     std::mt19937 random(seed);
     std::normal_distribution<double> gauss;
-    std::vector<double> white(speech.size()), pink(speech.size());
-    double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0, whitePower = 0, pinkPower = 0;
+    std::vector<double> white(speech.size()), pink(speech.size()), brown(speech.size());
+    double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0, walk = 0, whitePower = 0, pinkPower = 0;
+    const double leak = 1 - 2 * 3.14159265358979 * 20 / spokenRate;
     for (std::size_t i = 0; i < speech.size(); ++i) {
         const double w = gauss(random);
         b0 = 0.99886 * b0 + w * 0.0555179;
@@ -61,20 +86,24 @@ std::vector<float> withNoise(const std::vector<float>& speech, double snrDb, uns
         b5 = -0.7616 * b5 - w * 0.0168980;
         const double p = b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362;
         b6 = w * 0.115926;
+        walk = leak * walk + w;
         white[i] = w;
         pink[i] = p;
+        brown[i] = walk;
         whitePower += w * w;
         pinkPower += p * p;
     }
+    if (kind == Noise::pink) return mixed(speech, pink, snrDb);
+    if (kind == Noise::brown) return mixed(speech, brown, snrDb);
     const double n = double(std::max<std::size_t>(1, speech.size()));
     const double wScale = 1 / std::sqrt(std::max(1e-12, whitePower / n)),
                  pScale = 1 / std::sqrt(std::max(1e-12, pinkPower / n));
-    // The sum of two independent unit-power noises has a power of 2.
-    const double gain = std::sqrt(speechPower / (2 * std::pow(10.0, snrDb / 10)));
-    std::vector<float> out(speech.size());
-    for (std::size_t i = 0; i < speech.size(); ++i)
-        out[i] = float(std::clamp(speech[i] + gain * (white[i] * wScale + pink[i] * pScale), -1.0, 1.0));
-    return out;
+    for (std::size_t i = 0; i < speech.size(); ++i) white[i] = white[i] * wScale + pink[i] * pScale;
+    return mixed(speech, white, snrDb, 2.0);  // two independent unit-power noises
+}
+
+std::vector<float> withSound(const std::vector<float>& speech, const std::vector<float>& other, double snrDb) {
+    return mixed(speech, std::vector<double>(other.begin(), other.end()), snrDb);
 }
 
 namespace {

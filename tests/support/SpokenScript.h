@@ -17,11 +17,19 @@ inline constexpr int spokenRate = 48000;
 // empty when flite is missing or fails.
 std::vector<float> fliteSpeech(const QString& voice, const QString& text);
 
-// The speech with a steady broadband noise added (white and pink at equal power, like a fan
-// and a microphone's hiss together), scaled so that the speech's power over its 20 ms blocks
+// Steady noises: `hiss` is white and pink at equal power, like a fan and a microphone's hiss
+// together, the flattest of them; pink falls 3 dB an octave (a room's air handling), brown 6 dB
+// (rumble, traffic, wind).
+enum class Noise { hiss, pink, brown };
+
+// The speech with a steady noise added, scaled so that the speech's power over its 20 ms blocks
 // that are not digital silence stands `snrDb` above the noise's. The same seed gives the same
 // noise.
-std::vector<float> withNoise(const std::vector<float>& speech, double snrDb, unsigned seed);
+std::vector<float> withNoise(const std::vector<float>& speech, double snrDb, unsigned seed, Noise noise = Noise::hiss);
+
+// The speech with `other` (other voices talking, say) added under it, repeated or cut to the
+// speech's length, at `snrDb` below the speech as withNoise() measures it.
+std::vector<float> withSound(const std::vector<float>& speech, const std::vector<float>& other, double snrDb);
 
 struct WordErrors {
     int referenceWords = 0;

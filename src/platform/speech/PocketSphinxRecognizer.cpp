@@ -60,13 +60,21 @@ const std::vector<PocketSphinxRecognizer::Setting>& PocketSphinxRecognizer::sear
     // as many words), and there is no flat second pass: that ran at 1.5 times the speed and lost
     // 1 word in 100 or fewer on each voice, all still ahead of the engine's own search (without
     // the flat pass and the engine's noise subtraction two voices fell behind it).
+    // Speech in a coloured noise (brown) or over other voices is not cleaned and heard with the
+    // engine's own search capped at 7000 active models a frame: that lost no word against the
+    // uncapped search in brown noise, heard 1 to 12 words in 300 more over other voices on each
+    // voice and ran a third to twice as fast. Tighter limits lost words in brown noise on a voice
+    // (5000 models 6 in 300; 3000, or the limits for clear speech, 2 to 12 on three voices).
     // Each utterance is decoded whole, which keeps the engine's cepstral mean per utterance.
     static const std::vector<Setting> clear = {
         {"-maxwpf", "10"}, {"-fwdflatsfwin", "15"}, {"-fwdflatefwid", "2"}, {"-maxhmmpf", "10000"}};
     static const std::vector<Setting> noisy = {{"-maxwpf", "10"},     {"-fwdflatsfwin", "15"}, {"-fwdflatefwid", "2"},
                                                {"-maxhmmpf", "2500"}, {"-remove_noise", "no"}, {"-lw", "5.5"}};
     static const std::vector<Setting> veryNoisy = {{"-maxwpf", "10"}, {"-maxhmmpf", "3000"}, {"-fwdflat", "no"}};
+    static const std::vector<Setting> uncleaned = {{"-maxhmmpf", "7000"}};
     switch (sound) {
+    case Sound::colouredNoise:
+    case Sound::babble: return uncleaned;
     case Sound::noisy: return noisy;
     case Sound::veryNoisy: return veryNoisy;
     case Sound::clear: break;

@@ -42,9 +42,10 @@ struct SpeechResult {
 class SpeechRecognizer {
 public:
     static constexpr int sampleRate = 16000;
-    // What the stream holds: speech clear of noise, speech in noise, or speech barely over a
-    // loud noise, for each of which an engine may search differently.
-    enum class Sound { clear, noisy, veryNoisy };
+    // What the stream holds: speech clear of noise, speech in a noise like hiss or barely over a
+    // loud one, speech in a steady noise whose low sound outweighs its high (rumble, a room's
+    // air), or speech over other voices, for each of which an engine may search differently.
+    enum class Sound { clear, noisy, veryNoisy, colouredNoise, babble };
     using ResultHandler = std::function<void(const SpeechResult&)>;
 
     virtual ~SpeechRecognizer() = default;
