@@ -412,8 +412,8 @@ TESSARY_AVX2 int widenRowAvx2(const std::uint32_t* line, int count, std::uint8_t
 // which lie further apart than the frame's where the picture is shrunken, and whose detail
 // would alias with too few samples between). Unbounded where a point is behind the eye.
 struct Travel {
-    double frame = 0;   // frame pixels
-    double source = 0;  // pixels of the source the pass reads
+    double frame = 0;   // frame pixels, squared
+    double source = 0;  // pixels of the source the pass reads, squared
 };
 
 Travel travelAt(const SampledMotion::Job& job, const SampledMotion::Pass& pass, double X, double Y) {
@@ -434,8 +434,8 @@ Travel travelAt(const SampledMotion::Job& job, const SampledMotion::Pass& pass, 
         !toSource(pass.maps[job.samples - 1], qx, qy))
         return unbounded;
     Travel t;
-    t.frame = std::hypot(ax - bx, ay - by);
-    t.source = std::hypot(px - qx, py - qy);
+    t.frame = (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
+    t.source = (px - qx) * (px - qx) + (py - qy) * (py - qy);
     return t;
 }
 
@@ -462,10 +462,11 @@ std::uint32_t spanSamples(const SampledMotion::Job& job, const SampledMotion::Pa
         // Samples about sampleSpacing apart in the grid, and sourceSpacing apart in the source
         // where the grid is coarser than the frame (it would alias the source's detail with
         // fewer); where the picture is shrunken, all of them.
-        const double gaps = std::max(frame / step, source) / sampleSpacing * (step > 1 ? sampleSpacing / sourceSpacing : 1);
-        const int m = frame < singleSampleTravel && source < singleSampleTravel ? 1
-                      : source > frame                                          ? n
-                                                                                : std::clamp(int(std::ceil(gaps)) + 1, 2, n);
+        const double gaps = std::sqrt(std::max(frame / (step * step), source)) / (step > 1 ? sourceSpacing : sampleSpacing);
+        constexpr double single = singleSampleTravel * singleSampleTravel;
+        const int m = frame < single && source < single ? 1
+                      : source > frame                  ? n
+                                                        : std::clamp(int(std::ceil(gaps)) + 1, 2, n);
         spans[j] = job.subsets[std::size_t(m)];
         common &= spans[j];
     }
