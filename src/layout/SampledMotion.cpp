@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -29,6 +30,7 @@ using SourceMap = SampledMotion::SourceMap;
 constexpr int maxMotions = 32;
 constexpr double singleSampleTravel = 0.5;  // frame pixels of travel drawn as one sample
 constexpr double sampleSpacing = 1.5;       // working pixels between neighbouring samples
+constexpr double sourceSpacing = 0.5;       // source pixels between neighbouring samples of a span
 constexpr double halfSizeTravel = 24;       // frame pixels of travel above which half size is used
 constexpr double sharpTravel = 48;          // frame pixels of travel under which a shrunken
                                             // picture is averaged at full size all the same
@@ -334,6 +336,14 @@ struct SampledMotion::Job {
     const Frame* fullSource;                  // the source, averaged down into work.src when that is half size
     std::uint16_t* sums[RowBands::workers];   // a row of sums per worker
     std::uint32_t* lines[RowBands::workers];  // a row of a vertical blend per worker
+    std::uint32_t* spans[RowBands::workers];  // the samples each span of a row takes, per worker
+    // The samples taken where m of them are enough (bit k: sample k), for m from 1 to samples:
+    // the first and the last and evenly between, or the middle one alone.
+    std::array<std::uint32_t, maxMotions + 1> subsets;
+    // Frame to source of the middle sample, and source to frame of the first and the last: how
+    // far each point of the frame travels across the samples.
+    SourceMap middle;
+    std::array<double, 9> first, last;
 };
 
 namespace {
@@ -396,21 +406,108 @@ TESSARY_AVX2 int widenRowAvx2(const std::uint32_t* line, int count, std::uint8_t
 }
 #endif
 
-// Grid rows [from, to) of one pass: sums of every sample, then the mean.
-void averageRows(const SampledMotion::Job& job, const SampledMotion::Pass& pass, int from, int to, std::uint16_t* sums) {
+// How far the frame point (X, Y) travels from the first sample to the last, in working pixels:
+// in the frame (its point of the source in the middle sample, moved by the first and by the
+// last), and in the source the pass reads (the points the first and the last sample read,
+// which lie further apart than the frame's where the picture is shrunken, and whose detail
+// would alias with too few samples between). Unbounded where a point is behind the eye.
+struct Travel {
+    double frame = 0;   // frame pixels, squared
+    double source = 0;  // pixels of the source the pass reads, squared
+};
+
+Travel travelAt(const SampledMotion::Job& job, const SampledMotion::Pass& pass, double X, double Y) {
+    constexpr Travel unbounded{farAway, farAway};
+    auto project = [](double u, double v, const double* f, double& x, double& y) {
+        const double w = f[6] * u + f[7] * v + f[8];
+        if (!(w > 1e-9)) return false;
+        x = (f[0] * u + f[1] * v + f[2]) / w, y = (f[3] * u + f[4] * v + f[5]) / w;
+        return std::isfinite(x) && std::isfinite(y);
+    };
+    auto toSource = [&](const SourceMap& m, double& x, double& y) {
+        const double f[9] = {m.a, m.b, m.c, m.d, m.e, m.f, m.g, m.h, m.i};
+        return project(X, Y, f, x, y);
+    };
+    double sx, sy, ax, ay, bx, by, px, py, qx, qy;
+    if (!toSource(job.middle, sx, sy) || !project(sx, sy, job.first.data(), ax, ay) ||
+        !project(sx, sy, job.last.data(), bx, by) || !toSource(pass.maps[0], px, py) ||
+        !toSource(pass.maps[job.samples - 1], qx, qy))
+        return unbounded;
+    Travel t;
+    t.frame = (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
+    t.source = (px - qx) * (px - qx) + (py - qy) * (py - qy);
+    return t;
+}
+
+// The samples each span of grid row `row` takes (a bit per sample): as many as the travel at
+// its ends needs, by the rule plan() applies to the whole frame, since the motion of most
+// pictures is far from even (nothing moves at the centre of a zoom or on the axis of a turn).
+// Returns the samples every span takes.
+std::uint32_t spanSamples(const SampledMotion::Job& job, const SampledMotion::Pass& pass, int row, std::uint32_t* spans) {
+    const int n = job.samples, w = pass.cols, step = pass.step;
+    const std::uint32_t all = job.subsets[std::size_t(n)];
+    const int count = (w + perspectiveSpan - 1) / perspectiveSpan;
+    if (n < 2) {
+        std::fill(spans, spans + count, all);
+        return all;
+    }
+    const double offset = (step - 1) / 2.0, Y = row * step + offset;
+    auto at = [&](int col) { return travelAt(job, pass, (pass.col0 + col) * step + offset, Y); };
+    std::uint32_t common = all;
+    Travel before = at(0);
+    for (int j = 0; j < count; ++j) {
+        const Travel after = at(std::min((j + 1) * perspectiveSpan, w - 1));
+        const double frame = std::max(before.frame, after.frame), source = std::max(before.source, after.source);
+        before = after;
+        // Samples about sampleSpacing apart in the grid, and sourceSpacing apart in the source
+        // where the grid is coarser than the frame (it would alias the source's detail with
+        // fewer); where the picture is shrunken, all of them.
+        const double gaps = std::sqrt(std::max(frame / (step * step), source)) / (step > 1 ? sourceSpacing : sampleSpacing);
+        constexpr double single = singleSampleTravel * singleSampleTravel;
+        const int m = frame < single && source < single ? 1
+                      : source > frame                  ? n
+                                                        : std::clamp(int(std::ceil(gaps)) + 1, 2, n);
+        spans[j] = job.subsets[std::size_t(m)];
+        common &= spans[j];
+    }
+    return common;
+}
+
+// Grid rows [from, to) of one pass: sums of the samples each span takes, then the means.
+void averageRows(const SampledMotion::Job& job, const SampledMotion::Pass& pass, int from, int to, std::uint16_t* sums,
+                 std::uint32_t* spans) {
     const int n = job.samples, w = pass.cols, step = pass.step;
     const double offset = (step - 1) / 2.0, X0 = pass.col0 * step + offset;
-    const std::uint32_t reciprocal = (65536 + 2 * n) / std::uint32_t(4 * n);  // sums are in quarter levels
+    const int spanCount = (w + perspectiveSpan - 1) / perspectiveSpan;
     for (int row = from; row < to; ++row) {
         const double Y = row * step + offset;
         std::memset(sums, 0, std::size_t(w) * 4 * sizeof(std::uint16_t));
+        const std::uint32_t common = spanSamples(job, pass, row, spans);
         for (int s = 0; s < n; ++s) {
+            const std::uint32_t bit = std::uint32_t(1) << s;
             const SourceMap& m = pass.maps[s];
             double x = m.a * X0 + m.b * Y + m.c, y = m.d * X0 + m.e * Y + m.f, z = m.g * X0 + m.h * Y + m.i;
             const double dx = m.a * step, dy = m.d * step, dz = m.g * step;
             if (!m.perspective) {
-                addLine(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, m.tiled, m.clamped, toFixed(x), toFixed(y),
-                        toFixed(dx), toFixed(dy), w, sums);
+                const std::int64_t fx = toFixed(x), fy = toFixed(y), fdx = toFixed(dx), fdy = toFixed(dy);
+                if (common & bit) {
+                    addLine(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, m.tiled, m.clamped, fx, fy, fdx, fdy, w,
+                            sums);
+                    continue;
+                }
+                // Each run of spans that takes this sample, from the positions the whole row would step through.
+                for (int j = 0; j < spanCount;) {
+                    if (!(spans[j] & bit)) {
+                        ++j;
+                        continue;
+                    }
+                    int k = j + 1;
+                    while (k < spanCount && (spans[k] & bit)) ++k;
+                    const int i0 = j * perspectiveSpan, i1 = std::min(k * perspectiveSpan, w);
+                    addLine(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, m.tiled, m.clamped, fx + i0 * fdx,
+                            fy + i0 * fdy, fdx, fdy, i1 - i0, sums + 4 * i0);
+                    j = k;
+                }
                 continue;
             }
             // Exact at every span's ends, straight in between: the curve of a perspective over
@@ -429,7 +526,8 @@ void averageRows(const SampledMotion::Job& job, const SampledMotion::Pass& pass,
                 const int count = std::min(perspectiveSpan, w - i);
                 const double x1 = x + dx * count, y1 = y + dy * count, z1 = z + dz * count;
                 std::uint16_t* sum = sums + 4 * i;
-                if (z > 1e-9 && z1 > 1e-9) {
+                if (!(spans[i / perspectiveSpan] & bit)) {
+                } else if (z > 1e-9 && z1 > 1e-9) {
                     const double sx = x / z, sy = y / z;
                     addLine(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, m.tiled, m.clamped, toFixed(sx),
                             toFixed(sy), toFixed((x1 / z1 - sx) / count), toFixed((y1 / z1 - sy) / count), count, sum);
@@ -444,12 +542,21 @@ void averageRows(const SampledMotion::Job& job, const SampledMotion::Pass& pass,
                 x = x1, y = y1, z = z1;
             }
         }
+        // The means, over each run of spans that took as many samples.
         std::uint8_t* o = pass.out->row(row) + 4 * std::ptrdiff_t(pass.col0);
-        int i = 0;
+        for (int j = 0; j < spanCount;) {
+            int k = j + 1;
+            while (k < spanCount && spans[k] == spans[j]) ++k;
+            const int taken = std::popcount(spans[j]);
+            const std::uint32_t reciprocal = (65536 + 2 * taken) / std::uint32_t(4 * taken);  // sums are in quarter levels
+            const int b0 = 4 * j * perspectiveSpan, b1 = 4 * std::min(k * perspectiveSpan, w);
+            int i = b0;
 #if defined(TESSARY_AVX2)
-        if (cpu::hasAvx2()) i = meanRowAvx2(sums, o, 4 * w, reciprocal);
+            if (cpu::hasAvx2()) i += meanRowAvx2(sums + b0, o + b0, b1 - b0, reciprocal);
 #endif
-        for (; i < 4 * w; ++i) o[i] = std::uint8_t((sums[i] * reciprocal + 32768) >> 16);
+            for (; i < b1; ++i) o[i] = std::uint8_t((sums[i] * reciprocal + 32768) >> 16);
+            j = k;
+        }
     }
 }
 
@@ -600,9 +707,23 @@ void SampledMotion::average(const Frame& src, const Frame& dst, std::span<const 
             m.d = (m.d - 0.5 * m.g) / 2, m.e = (m.e - 0.5 * m.h) / 2, m.f = (m.f - 0.5 * m.i) / 2;
         }
     }
+    job.middle = job.fullMaps[std::size_t(p.samples / 2)];
+    for (int k = 0; k < 9; ++k) {
+        job.first[std::size_t(k)] = motions.front().map.val[k];
+        job.last[std::size_t(k)] = motions[std::size_t(count - 1)].map.val[k];
+    }
+    job.subsets[0] = 0;
+    job.subsets[1] = std::uint32_t(1) << (p.samples / 2);
+    for (int m = 2; m <= p.samples; ++m) {
+        std::uint32_t bits = 0;
+        for (int j = 0; j < m; ++j) bits |= std::uint32_t(1) << std::lround(double(j) * (p.samples - 1) / (m - 1));
+        job.subsets[std::size_t(m)] = bits;
+    }
     for (int w = 0; w < 2; ++w) {
         // A row of the grid, or of the part redone at full size, which may be wider.
         if (int(m_sums[w].size()) < 4 * W) m_sums[w].resize(std::size_t(4 * W));
+        if (int(m_spans[w].size()) < W / perspectiveSpan + 2) m_spans[w].resize(std::size_t(W / perspectiveSpan + 2));
+        job.spans[w] = m_spans[w].data();
         if (int(m_line[w].size()) < job.workWidth) m_line[w].resize(std::size_t(job.workWidth));
         job.sums[w] = m_sums[w].data();
         job.lines[w] = m_line[w].data();
@@ -649,7 +770,7 @@ void SampledMotion::runRows(void (*rowFn)(const Job&, int, int, int), int rows) 
 namespace {
 
 void averageTask(const SampledMotion::Job& job, int from, int to, int worker) {
-    averageRows(job, job.work, from, to, job.sums[worker]);
+    averageRows(job, job.work, from, to, job.sums[worker], job.spans[worker]);
 }
 
 // Rows [from, to) of the half-size source: each pixel the rounded mean of a 2 × 2 block, two
@@ -674,7 +795,7 @@ void halveTask(const SampledMotion::Job& job, int from, int to, int) {
 }
 
 void sharpTask(const SampledMotion::Job& job, int from, int to, int worker) {
-    averageRows(job, job.sharp, job.sharpRow0 + from, job.sharpRow0 + to, job.sums[worker]);
+    averageRows(job, job.sharp, job.sharpRow0 + from, job.sharpRow0 + to, job.sums[worker], job.spans[worker]);
 }
 
 void enlargeTask(const SampledMotion::Job& job, int from, int to, int worker) {

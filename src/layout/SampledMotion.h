@@ -24,10 +24,13 @@ struct PictureMotion {
 // 16-bit sums, so no moved copy is ever made. Work is matched to how far the picture travels
 // across the samples (the largest distance any point of the frame moves, in frame pixels):
 // under half a pixel one sample is drawn; otherwise samples about 1.5 pixels apart, never more
-// than given; past 24 pixels of travel the samples are taken at half the resolution and the
-// average is enlarged bilinearly, which the blur of that much motion hides (a shrunken picture
-// is then read from a copy averaged down to half size, so that its detail does not alias, and
-// the part of the frame that moves too little to hide half size is averaged again at full size). Against the average of every given sample at full size this differs by under 2 levels
+// than given, and each span of 16 pixels of a row takes only as many of them as its own travel
+// needs (nothing moves at the centre of a zoom), all of them where the picture is shrunken;
+// past 24 pixels of travel the samples are taken at half the resolution and the average is
+// enlarged bilinearly, which the blur of that much motion hides (a shrunken picture is then
+// read from a copy averaged down to half size, so that its detail does not alias, and the part
+// of the frame that moves too little to hide half size is averaged again at full size).
+// Against the average of every given sample at full size this differs by under 2 levels
 // on average (tested).
 //
 // Threads and memory: bands of rows are shared with one helper thread of this object's own when the
@@ -60,11 +63,12 @@ public:
 private:
     void runRows(void (*rowFn)(const Job&, int from, int to, int worker), int rows);
 
-    std::vector<std::uint16_t> m_sums[RowBands::workers];  // one row of sums per worker
-    std::vector<std::uint32_t> m_line[RowBands::workers];  // one row of a vertical blend per worker
-    Frame m_half;                                          // the average at half size
-    Frame m_halfSource;                                    // the source averaged down to half size
-    const Job* m_job = nullptr;                            // the average being made
+    std::vector<std::uint16_t> m_sums[RowBands::workers];   // one row of sums per worker
+    std::vector<std::uint32_t> m_line[RowBands::workers];   // one row of a vertical blend per worker
+    std::vector<std::uint32_t> m_spans[RowBands::workers];  // the samples of each span of a row per worker
+    Frame m_half;                                           // the average at half size
+    Frame m_halfSource;                                     // the source averaged down to half size
+    const Job* m_job = nullptr;                             // the average being made
     RowBands m_bands;
 };
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <span>
 #include <vector>
 
 using namespace tessary;
@@ -111,6 +112,31 @@ TEST(SampledMotion, WithinTwoLevelsOnAverageOfEverySampleAtFullSize) {
         const cv::Scalar diff = cv::mean(cv::abs(gotF - want));
         for (int ch = 0; ch < 4; ++ch) EXPECT_LE(diff[ch], 2.0) << "channel " << ch;
     }
+}
+
+// Nothing moves at the centre of a zoom: there the average is the middle sample alone, to the
+// level, while the corners, which travel several pixels, are averaged.
+TEST(SampledMotion, WhereThePictureMovesUnderHalfAPixelItIsDrawnFromTheMiddleSample) {
+    std::vector<PictureMotion> motions;
+    for (int i = 0; i < samples; ++i) motions.push_back({scaled(1.01 + 0.008 * i / (samples - 1)), false});
+    const SampledMotion::Plan plan = SampledMotion::plan(motions, W, H);
+    ASSERT_EQ(plan.step, 1);
+    ASSERT_GT(plan.samples, 2);
+    // The middle one of the samples the plan takes, evenly through the given motions.
+    const auto middleIndex = std::size_t(std::lround(double(plan.samples / 2) * (samples - 1) / (plan.samples - 1)));
+    const Frame src = testPicture();
+    const Frame averaged = Frame::allocate(W, H), middle = Frame::allocate(W, H);
+    SampledMotion motion;
+    motion.average(src, averaged, motions);
+    motion.average(src, middle, std::span(motions).subspan(middleIndex, 1));
+    auto block = [](const Frame& f, int x0, int y0) {
+        return cv::Mat(H, W, CV_8UC4, f.data(), std::size_t(f.stride()))(cv::Rect(x0, y0, 32, 32)).clone();
+    };
+    // Within 30 pixels of the centre every point travels under a quarter of a pixel.
+    const cv::Mat centreDiff = block(averaged, W / 2 - 14, H / 2 - 16) != block(middle, W / 2 - 14, H / 2 - 16);
+    EXPECT_EQ(cv::countNonZero(centreDiff.reshape(1)), 0);
+    const cv::Mat cornerDiff = block(averaged, 0, 0) != block(middle, 0, 0);
+    EXPECT_GT(cv::countNonZero(cornerDiff.reshape(1)), 0);
 }
 
 TEST(SampledMotion, FewerSamplesForLessTravelAndHalfSizeForMore) {
