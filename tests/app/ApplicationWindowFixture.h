@@ -31,12 +31,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <stdexcept>
+
+#include <xcb/xcb.h>
 
 namespace tessary::test {
 
@@ -51,7 +54,10 @@ protected:
         if (!QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
             m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
             m_wm.waitForStarted();
-            QTest::qWait(500);
+            // A window shown before the manager has taken the screen is taken over later and
+            // loses the keyboard to the root window on the way, while Qt still counts it active.
+            ASSERT_TRUE(waitUntil(
+                "the window manager to manage the screen", [] { return windowManagerRuns(); }, 10000));
         }
         settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("settings.json")));
         QDir().mkpath(recordings());
@@ -155,6 +161,21 @@ protected:
 
 private:
     QProcess m_wm;
+
+    // Whether a window manager holds the screen's manager selection.
+    static bool windowManagerRuns() {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11) return false;
+        xcb_connection_t* c = x11->connection();
+        const QByteArray name = "WM_S0";
+        auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.constData()), nullptr);
+        if (!atom) return false;
+        auto* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+        const bool owned = owner && owner->owner != XCB_NONE;
+        free(owner);
+        free(atom);
+        return owned;
+    }
 };
 
 }  // namespace tessary::test

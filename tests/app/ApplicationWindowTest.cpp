@@ -726,16 +726,26 @@ TEST_F(ApplicationWindowTest, RecordingTheCameraWithoutOneSaysSoBeforeAnyCountdo
 // server reach the application with no click anywhere: Ctrl+R stops and edits the take, after
 // which the main window has the keyboard again (Ctrl+R typed there starts the next take), and
 // Ctrl+Q ends that take and then the application.
-TEST_F(ApplicationWindowTest, WhileRecordingCtrlRAndCtrlQReachTheApplicationWithoutAClick) {
+// In a process of its own: the X server's focus is what it checks, and an earlier window test
+// in the same process can leave the server's focus on no window (the About link's test does).
+class ApplicationKeysTest : public ApplicationWindowTest {};
+
+TEST_F(ApplicationKeysTest, WhileRecordingCtrlRAndCtrlQReachTheApplicationWithoutAClick) {
     if (!test::xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
     withoutCountdown();
     start();
-    click("tab_dual");
+    // The person picks the mode with a click through the X server, which also gives the window
+    // the keyboard as any window manager does (an earlier test's windows may have left the
+    // server's focus on the root window).
+    ASSERT_TRUE(test::xClick(*item("tab_dual")));
+    ASSERT_TRUE(test::waitUntil("the dual mode", [&] { return studio().captureModeName() == "dual"; }));
     const auto xFocusIn = [](const QWindow& w) {
         return test::xFocusWindow() == w.winId() && QGuiApplication::focusWindow() == &w;
     };
     ASSERT_TRUE(test::waitUntil(
-        "the main window to have the keyboard", [&] { return xFocusIn(window()); }, 10000));
+        "the main window to have the keyboard", [&] { return xFocusIn(window()); }, 10000))
+        << "X focus " << test::xFocusWindow() << ", main window " << window().winId() << ", Qt focus "
+        << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->winId() : 0);
     ASSERT_TRUE(test::xKey("ctrl+r"));
     DesktopPanel* hud = waitForHud();
     ASSERT_TRUE(hud);
