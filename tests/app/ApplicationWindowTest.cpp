@@ -23,6 +23,7 @@
 #include <QKeySequence>
 #include <QLibraryInfo>
 #include <QQmlComponent>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -30,6 +31,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace tessary {
 namespace {
@@ -273,8 +276,20 @@ TEST_F(ApplicationWindowTest, EveryMenuShowsItsTitlesWhole) {
 // that assigns no application to folders a click on it says so.
 TEST_F(ApplicationWindowTest, TheAboutLinkIsReadableAndSaysSoWithoutAFileManager) {
     QTemporaryDir nothing;  // no applications and no associations
-    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+    // Put back when the test ends: the window manager of a later test reads its configuration
+    // through these, and without it a click no longer gives a window the keyboard.
+    struct Saved {
+        const char* name;
+        std::optional<QByteArray> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) {
+        saved.push_back({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
         qputenv(name, nothing.path().toUtf8());
+    }
+    const auto restore = qScopeGuard([&] {
+        for (const Saved& s : saved) s.value ? qputenv(s.name, *s.value) : qunsetenv(s.name);
+    });
     start();
     openMenu("Brimvo Studio");
     click(entry("About Brimvo Studio"));
@@ -726,8 +741,8 @@ TEST_F(ApplicationWindowTest, RecordingTheCameraWithoutOneSaysSoBeforeAnyCountdo
 // server reach the application with no click anywhere: Ctrl+R stops and edits the take, after
 // which the main window has the keyboard again (Ctrl+R typed there starts the next take), and
 // Ctrl+Q ends that take and then the application.
-// In a process of its own: the X server's focus is what it checks, and an earlier window test
-// in the same process can leave the server's focus on no window (the About link's test does).
+// In a process of its own: the X server's focus is what it checks, which nothing an earlier
+// test of the process left behind may decide.
 class ApplicationKeysTest : public ApplicationWindowTest {};
 
 TEST_F(ApplicationKeysTest, WhileRecordingCtrlRAndCtrlQReachTheApplicationWithoutAClick) {
