@@ -33,7 +33,9 @@ Item {
                 objectName: gap ? "railGap_" + modelData.id : "rail_" + modelData.id
                 enabled: !gap
                 opacity: gap ? 0 : 1
-                readonly property bool selected: modelData.id === rail.selection
+                // A gap is never the selection, though its pane's id stays selected while the
+                // pane goes away.
+                readonly property bool selected: !gap && modelData.id === rail.selection
                 width: 38; height: 36
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.title
@@ -49,7 +51,7 @@ Item {
                 SymbolIcon {
                     anchors.centerIn: parent
                     width: 18; height: 18
-                    symbol: button.selected ? button.modelData.symbol + ".fill" : button.modelData.symbol
+                    symbol: button.gap ? "" : button.selected ? button.modelData.symbol + ".fill" : button.modelData.symbol
                     color: button.selected ? Theme.accent : hover.hovered ? Theme.primary : Theme.secondary
                 }
                 Rectangle {
