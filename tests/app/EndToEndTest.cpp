@@ -10,6 +10,7 @@
 #include "studio/StudioModel.h"
 #include "support/EventWait.h"
 #include "support/MediaProbe.h"
+#include "support/MissingIcons.h"
 #include "support/PulseModule.h"
 #include "support/Screenshot.h"
 #include "support/SettledItem.h"
@@ -36,6 +37,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <unistd.h>
 
 namespace tessary {
@@ -193,25 +195,10 @@ double seconds(const Json& report) {
     return report.contains("format") ? std::stod(report["format"].value("duration", "0")) : 0;
 }
 
-// The warnings of icons the application's icon set lacks: each draws as an empty square.
-QStringList& missingIcons() {
-    static QStringList list;
-    return list;
-}
-QtMessageHandler& formerHandler() {
-    static QtMessageHandler handler = nullptr;
-    return handler;
-}
-void noteMissingIcons(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith(QStringLiteral("no icon for symbol"))) missingIcons() << message;
-    if (formerHandler()) formerHandler()(type, context, message);
-}
-
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        missingIcons().clear();
-        formerHandler() = qInstallMessageHandler(noteMissingIcons);
+        icons.emplace();
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X display";
         if (!qEnvironmentVariableIsSet("PULSE_SERVER")) GTEST_SKIP() << "needs the test sound server (scripts/run-tests.sh)";
         for (const char* tool : {"openbox", "xprop", "xdotool", "flite", "paplay", "pactl", "ffmpeg", "ffplay"})
@@ -243,8 +230,8 @@ protected:
         ASSERT_TRUE(host);
     }
     void TearDown() override {
-        qInstallMessageHandler(formerHandler());
-        EXPECT_TRUE(missingIcons().isEmpty()) << missingIcons().join(u'\n').toStdString();
+        EXPECT_TRUE(test::MissingIcons::none()) << test::MissingIcons::text().toStdString();
+        icons.reset();
         if (speaker.state() != QProcess::NotRunning) {
             speaker.kill();
             speaker.waitForFinished(tessary::test::scaled(3000));
@@ -409,6 +396,7 @@ protected:
     LiveEditorHost* host = nullptr;
     QProcess wm;
     QProcess speaker;
+    std::optional<test::MissingIcons> icons;
     std::unique_ptr<test::PulseModule> voiceSink;
     std::unique_ptr<test::PulseModule> microphone;
     QTemporaryDir scratch;

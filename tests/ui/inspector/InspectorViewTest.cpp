@@ -1,5 +1,6 @@
 #include "../QuickPage.h"
 #include "MediaFixtures.h"
+#include "support/MissingIcons.h"
 #include "support/Screenshot.h"
 #include "support/TimeScale.h"
 
@@ -8,7 +9,6 @@
 #include "platform/media/MovieInfo.h"
 #include "platform/settings/Settings.h"
 
-#include <QScopeGuard>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -50,23 +50,8 @@ QString text(QuickPage& q, const char* name) {
     return item ? item->property("title").toString() : QString();
 }
 
-namespace {
-// The icons the rail asked for and did not find (a symbol made of an absent pane's name).
-QStringList& missingIcons() {
-    static QStringList missing;
-    return missing;
-}
-QtMessageHandler formerHandler = nullptr;
-void noteMissingIcons(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith(QStringLiteral("no icon for symbol"))) missingIcons() << message;
-    if (formerHandler) formerHandler(type, context, message);
-}
-}  // namespace
-
 TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn) {
-    missingIcons().clear();
-    formerHandler = qInstallMessageHandler(noteMissingIcons);
-    const auto restore = qScopeGuard([] { qInstallMessageHandler(formerHandler); });
+    const MissingIcons icons;  // the rail's symbols, an absent pane's included
     OpenEditor open;
     QuickPage q;
     q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
@@ -150,7 +135,7 @@ TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn) {
     EXPECT_FALSE(open.model->selectedZoom());
     EXPECT_EQ(open.settings.string("editorPane"), "cursor");
     EXPECT_EQ(text(q, "paneTitle"), "Cursor");
-    EXPECT_TRUE(missingIcons().isEmpty()) << missingIcons().join(u'\n').toStdString();
+    EXPECT_TRUE(icons.none()) << icons.text().toStdString();
 }
 
 TEST(InspectorColumnView, TheClipPaneChangesTheZoomAndTheClipAsOneStepEach) {
