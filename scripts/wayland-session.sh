@@ -198,8 +198,10 @@ max_fps=${TESSARY_PORTAL_MAX_FPS:-0}
 EOF
 # Debian 12's xdg-desktop-portal-wlr 0.7 starts a capture only when the compositor offers a
 # DMA-BUF format, which wlroots does only with a GPU renderer. A small preload library makes
-# the shared-memory format count as one; the buffers stay shared memory (MemFd).
-cc -O2 -shared -fPIC -o "$folder/screencopy-format.so" "$here/wayland/screencopy-format.c" -ldl
+# the shared-memory format count as one; the buffers stay shared memory (MemFd). It also makes
+# the portal answer a consumer's request for a picture, as GNOME's does, and holds each cast's
+# first picture back until asked when TESSARY_PORTAL_HOLDS_FIRST_PICTURE=1.
+cc -O2 -shared -fPIC $(pkg-config --cflags libpipewire-0.3) -o "$folder/screencopy-format.so" "$here/wayland/screencopy-format.c" -ldl
 launch portal-wlr env LD_PRELOAD="$folder/screencopy-format.so" /usr/libexec/xdg-desktop-portal-wlr -l INFO \
   -c "$XDG_CONFIG_HOME/xdg-desktop-portal-wlr/config"
 await 10 "the wlr portal on the bus" bus_has org.freedesktop.impl.portal.desktop.wlr

@@ -5,10 +5,20 @@
  * with a GPU. On a machine without one (the headless test session renders with pixman) every
  * capture fails with "unable to receive a valid format". This library passes each frame's
  * shared-memory format on as a DMA-BUF format as well, just before the real "buffer" event;
- * without a GPU device the portal still hands out shared-memory buffers. */
+ * without a GPU device the portal still hands out shared-memory buffers.
+ *
+ * It also makes the portal answer a consumer's request for a picture (PipeWire's
+ * RequestProcess, sent by pw_stream_trigger_process), as GNOME's back-end does: the portal
+ * then runs one more cycle of its graph, which hands over a picture still waiting in it. With
+ * TESSARY_PORTAL_HOLDS_FIRST_PICTURE=1 in its environment, the first picture of each cast waits
+ * for such a request instead of going out at once, as it does on a busy machine when the
+ * cycle that carried it ran before the consumer joined the graph. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <pipewire/pipewire.h>
+#include <stdbool.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 struct wl_proxy;
@@ -51,4 +61,85 @@ int wl_proxy_add_listener(struct wl_proxy* proxy, void (**implementation)(void),
     passed_events = portal_events;
     passed_events.buffer = on_buffer;
     return next(proxy, (void (**)(void)) & passed_events, data);
+}
+
+/* --- the consumer's request for a picture --- */
+
+static int (*queue_next)(struct pw_stream*, struct pw_buffer*);
+
+/* The portal's casts (a few at a time): whether a picture went out, and a held first one. */
+static struct cast {
+    struct pw_stream* stream;
+    bool started;
+    struct pw_buffer* held;
+} casts[64];
+
+static struct cast* cast_of(struct pw_stream* stream, bool add) {
+    for (int i = 0; i < 64; ++i)
+        if (casts[i].stream == stream) return &casts[i];
+    if (!add) return NULL;
+    for (int i = 0; i < 64; ++i)
+        if (!casts[i].stream) {
+            casts[i].stream = stream;
+            return &casts[i];
+        }
+    return NULL;
+}
+
+/* Once a stream is triggered by hand, PipeWire stops starting a cycle when a buffer is queued:
+ * every queued picture starts one here. */
+static int queue_and_trigger(struct pw_stream* stream, struct pw_buffer* buffer) {
+    const int res = queue_next(stream, buffer);
+    if (pw_stream_is_driving(stream)) pw_stream_trigger_process(stream);
+    return res;
+}
+
+static void on_command(void* data, const struct spa_command* command) {
+    struct pw_stream* stream = data;
+    if (SPA_NODE_COMMAND_ID(command) != SPA_NODE_COMMAND_RequestProcess) return;
+    struct cast* cast = cast_of(stream, false);
+    if (cast && cast->held) {
+        struct pw_buffer* held = cast->held;
+        cast->held = NULL;
+        queue_and_trigger(stream, held);
+    } else if (pw_stream_is_driving(stream)) {
+        pw_stream_trigger_process(stream);
+    }
+}
+
+static const struct pw_stream_events request_events = {PW_VERSION_STREAM_EVENTS, .command = on_command};
+
+void pw_stream_add_listener(struct pw_stream* stream, struct spa_hook* listener, const struct pw_stream_events* events,
+                            void* data) {
+    static void (*next)(struct pw_stream*, struct spa_hook*, const struct pw_stream_events*, void*);
+    if (!next)
+        next = (void (*)(struct pw_stream*, struct spa_hook*, const struct pw_stream_events*,
+                         void*))dlsym(RTLD_NEXT, "pw_stream_add_listener");
+    next(stream, listener, events, data);
+    if (events == &request_events) return;
+    /* Lives as long as the stream, which unhooks it when destroyed. */
+    struct spa_hook* own = calloc(1, sizeof *own);
+    if (own) next(stream, own, &request_events, stream);
+}
+
+void pw_stream_destroy(struct pw_stream* stream) {
+    static void (*next)(struct pw_stream*);
+    if (!next) next = (void (*)(struct pw_stream*))dlsym(RTLD_NEXT, "pw_stream_destroy");
+    struct cast* cast = cast_of(stream, false);
+    if (cast) memset(cast, 0, sizeof *cast);
+    next(stream);
+}
+
+int pw_stream_queue_buffer(struct pw_stream* stream, struct pw_buffer* buffer) {
+    if (!queue_next) queue_next = (int (*)(struct pw_stream*, struct pw_buffer*))dlsym(RTLD_NEXT, "pw_stream_queue_buffer");
+    const char* hold = getenv("TESSARY_PORTAL_HOLDS_FIRST_PICTURE");
+    struct cast* cast = cast_of(stream, true);
+    if (cast && !cast->started) {
+        cast->started = true;
+        if (hold && strcmp(hold, "1") == 0) {
+            cast->held = buffer;
+            return 0;
+        }
+    }
+    return queue_and_trigger(stream, buffer);
 }

@@ -52,6 +52,9 @@ struct PipeWireScreenStream::Private {
     spa_hook coreListener{};
     spa_hook registryListener{};
     spa_hook streamListener{};
+    // Asks the compositor for a picture while the stream has had none from it.
+    spa_source* askTimer = nullptr;
+    int asks = 0;
 
     // Loop thread only.
     spa_video_info_raw format{};
@@ -83,6 +86,8 @@ struct PipeWireScreenStream::Private {
     void onParamChanged(std::uint32_t id, const spa_pod* param);
     void onProcess();
     void onRemoveBuffer(pw_buffer* buffer);
+    void askForAPicture();
+    void scheduleAsk();
     // The held buffer's picture as the compositor laid it out; none without one.
     std::optional<ScreenBuffer> heldPicture() const;
     // Copies `picture` at the configured size and area to the frame handler.
@@ -102,6 +107,7 @@ void pipeWireStateChanged(void* data, pw_stream_state, pw_stream_state state, co
     const bool wasRunning = d->state == PW_STREAM_STATE_STREAMING || d->state == PW_STREAM_STATE_PAUSED;
     d->state = state;
     if (error) d->stateError = error;
+    if (state == PW_STREAM_STATE_STREAMING) d->scheduleAsk();
     pw_thread_loop_signal(d->loop, false);
     if (state == PW_STREAM_STATE_ERROR || (wasRunning && state == PW_STREAM_STATE_UNCONNECTED))
         d->end(std::string("the screen stream ended: ") + (error ? error : pw_stream_state_as_string(state)));
@@ -112,6 +118,8 @@ void pipeWireParamChanged(void* data, std::uint32_t id, const spa_pod* param) {
 }
 
 void pipeWireProcess(void* data) { static_cast<PipeWireScreenStream::Private*>(data)->onProcess(); }
+
+void pipeWireAskTimer(void* data, std::uint64_t) { static_cast<PipeWireScreenStream::Private*>(data)->askForAPicture(); }
 
 void pipeWireAddBuffer(void* data, pw_buffer*) { ++static_cast<PipeWireScreenStream::Private*>(data)->bufferCount; }
 
@@ -247,6 +255,27 @@ void PipeWireScreenStream::Private::onProcess() {
     }
 }
 
+// A compositor sends a still screen's picture once, when the cast starts. On a busy machine
+// the graph cycle that carries it can run before this stream has joined the graph, and the
+// picture then waits in the link until the compositor runs another cycle, which it does only
+// when the screen changes. So until the first picture comes the stream asks the producer for
+// one (RequestProcess): soon, then less often. Compositors that honour the request run a cycle
+// and the waiting picture comes through.
+void PipeWireScreenStream::Private::scheduleAsk() {
+    if (fromCompositor || stopping.load() || !askTimer) return;
+    constexpr std::uint64_t kFirstAskNs = 100 * SPA_NSEC_PER_MSEC, kLongestWaitNs = SPA_NSEC_PER_SEC;
+    const std::uint64_t waitNs = std::min(kFirstAskNs << std::min(asks, 4), kLongestWaitNs);
+    timespec value{time_t(waitNs / SPA_NSEC_PER_SEC), long(waitNs % SPA_NSEC_PER_SEC)}, once{0, 0};
+    pw_loop_update_timer(pw_thread_loop_get_loop(loop), askTimer, &value, &once, false);
+}
+
+void PipeWireScreenStream::Private::askForAPicture() {
+    if (fromCompositor || stopping.load() || state != PW_STREAM_STATE_STREAMING) return;
+    pw_stream_trigger_process(stream);
+    ++asks;
+    scheduleAsk();
+}
+
 void PipeWireScreenStream::Private::onRemoveBuffer(pw_buffer* buffer) {
     --bufferCount;
     if (buffer == held) held = nullptr;
@@ -339,6 +368,10 @@ void PipeWireScreenStream::Private::tearDown() {
     pw_thread_loop_lock(loop);
     keepHeldPicture();
     held = nullptr;
+    if (askTimer) {
+        pw_loop_destroy_source(pw_thread_loop_get_loop(loop), askTimer);
+        askTimer = nullptr;
+    }
     if (stream) {
         spa_hook_remove(&streamListener);
         pw_stream_disconnect(stream);
@@ -431,6 +464,8 @@ Status<DeviceError> PipeWireScreenStream::startCapture() {
                               pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
                                                 PW_KEY_MEDIA_ROLE, "Screen", nullptr));
     pw_stream_add_listener(d->stream, &d->streamListener, &kPipeWireStreamEvents, d.get());
+    d->asks = 0;
+    d->askTimer = pw_loop_add_timer(pw_thread_loop_get_loop(d->loop), pipeWireAskTimer, d.get());
 
     std::uint8_t memory[1024];
     spa_pod_builder b = SPA_POD_BUILDER_INIT(memory, sizeof(memory));

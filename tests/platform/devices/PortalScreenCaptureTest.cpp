@@ -373,6 +373,37 @@ TEST(PortalScreenCaptureTest, AStillScreensOnePictureCountsThoughItComesLate) {
     EXPECT_EQ(rgbAt(log.last(), 100 + 320, 100 + 240), 0xe0c020u) << "the window";
 }
 
+// On a busy machine the graph cycle carrying a still screen's one picture can run before our
+// stream has joined the graph; the picture then waits in the link until the producer runs
+// another cycle. The session's portal holds each cast's first picture back that way until a
+// consumer asks for a picture, as a compositor honouring PipeWire's requests would send it.
+TEST(PortalScreenCaptureTest, AStillScreensPictureLeftWaitingInTheGraphIsAskedFor) {
+    qputenv("TESSARY_PORTAL_HOLDS_FIRST_PICTURE", "1");
+    WaylandSession session;
+    qunsetenv("TESSARY_PORTAL_HOLDS_FIRST_PICTURE");
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    ASSERT_TRUE(session.showWindow({"--colours", "e0c020"}));  // drawn once
+    TokenStore tokens;
+    auto service = makePortalScreenCaptureService(tokens.options(session.bus()));
+    auto content = service->shareableContent(true, true);
+    ASSERT_TRUE(content.ok()) << content.error().detail;
+    const ShareableDisplay display = content->displays.front();
+
+    auto still = service->captureImage(ContentFilter::display(display), configurationOf(display));
+    ASSERT_TRUE(still.ok()) << still.error().detail;
+    EXPECT_EQ(rgbAt(*still, 100 + 320, 100 + 240), 0xe0c020u) << "the window";
+
+    // A recording's stream of the same cast starts from that picture.
+    FrameLog log;
+    auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), log.stopHandler());
+    ASSERT_TRUE(made.ok()) << made.error().detail;
+    std::unique_ptr<ScreenStream> stream = std::move(*made);
+    ASSERT_TRUE(stream->addScreenOutput(log.handler(), "app.tessary.screen").ok());
+    ASSERT_TRUE(stream->startCapture().ok());
+    ASSERT_TRUE(waitUntil([&] { return log.count.load() >= 1; }, 30000)) << "no picture reached the stream";
+    EXPECT_EQ(rgbAt(log.last(), 100 + 320, 100 + 240), 0xe0c020u) << "the window";
+}
+
 // A still taken while a stream of its source runs (the studio's page does so after choosing
 // again) comes from that stream and leaves the portal's cast serving it and the next one.
 TEST(PortalScreenCaptureTest, AStillWhileItsSourceStreamsLeavesTheCastRunning) {
