@@ -27,6 +27,14 @@ Rectangle {
         HoverTip { objectName: "rightTip"; text: "Microphone" }
     }
     OverlayChip { x: 280; y: 20; text: "1:05"; symbol: "video" }
+    // A list that scrolls: it clips what its tiles draw outside it.
+    Rectangle {
+        objectName: "list"; x: 250; y: 120; width: 140; height: 70; clip: true; color: Theme.control
+        Rectangle {
+            objectName: "tile"; x: 10; y: 10; width: 60; height: 40; color: Theme.window
+            HoverTip { objectName: "tileTip"; text: "Bold white words on a dark band" }
+        }
+    }
 }
 )";
 
@@ -79,6 +87,24 @@ TEST(HoverTipView, LeavingHidesTheTip) {
     EXPECT_NEAR(tip->mapToScene(QPointF(tip->width() / 2, 0)).x(), 220.0, 1.0);
     QTest::mouseMove(&page.view(), QPoint(50, 20));
     ASSERT_TRUE(waitFor([&] { return !tip->isVisible(); }));
+}
+
+TEST(HoverTipView, AClippingParentNeverCutsTheTipOff) {
+    QuickPage page;
+    ASSERT_EQ(page.show(kHoverTipPage, {400, 200}), "");
+    QQuickItem* tile = page.find("tile");
+    QQuickItem* tip = tipOf(page, "tileTip");
+    ASSERT_TRUE(tile && tip);
+    QTest::mouseMove(&page.view(), page.centreOf(tile));
+    ASSERT_TRUE(waitFor([&] { return tip->opacity() > 0.99; }));
+    // 35 px above the tile, out of the list's top, shifted to end 8 px inside the window.
+    const QRectF shown = tip->mapRectToScene(QRectF(0, 0, tip->width(), tip->height()));
+    EXPECT_NEAR(shown.top(), 130.0 - 35.0, 0.5);
+    EXPECT_NEAR(shown.right(), 400.0 - 8.0, 2.5);
+    EXPECT_LT(shown.left(), 250.0) << "wider than the list";
+    for (QQuickItem* above = tip->parentItem(); above; above = above->parentItem())
+        EXPECT_FALSE(above->clip()) << above->objectName().toStdString() << " clips the tip";
+    EXPECT_FALSE(saveScreenshot(page.view(), QStringLiteral("HoverTipOverAList")).isEmpty());
 }
 
 }  // namespace

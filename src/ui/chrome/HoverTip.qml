@@ -7,7 +7,8 @@ import Tessary.Ui.Chrome
 // stands 35 px above the control, shifted sideways to stay inside the window, and goes at once
 // when the pointer leaves or a menu opens. It never takes pointer events. Where the window's own
 // menu bar lies above the control (the toolbar's controls), the tip stands as far below it
-// instead, so it never covers the menus.
+// instead, so it never covers the menus. It is drawn in the window's overlay, so a scrolling
+// list or any other clipping parent of the control never cuts it off.
 Item {
     id: root
     property string text
@@ -15,6 +16,7 @@ Item {
     property real shift: 0
     property bool instant: false  // hide without the fade (a menu opened)
     property bool below: false
+    property point origin  // the control's top left corner in the tip's parent
 
     anchors.fill: parent
     Accessible.name: text
@@ -48,6 +50,7 @@ Item {
         root.shift = Chrome.tipShift(centre, metrics.advanceWidth, root.Window.width)
         const bar = root.ApplicationWindow.menuBar
         root.below = bar !== null && bar.visible && root.mapToItem(null, 0, 0).y - 35 < bar.height
+        root.origin = root.mapToItem(tip.parent, 0, 0)
         delay.start()
     }
     function leave() {
@@ -59,12 +62,13 @@ Item {
     Rectangle {
         id: tip
         objectName: "hoverTip"
+        parent: root.Overlay.overlay ?? root
         visible: opacity > 0
         opacity: root.shown ? 1 : 0
         scale: root.shown ? 1 : 0.92
         transformOrigin: root.below ? Item.Top : Item.Bottom
-        x: (root.width - width) / 2 + root.shift
-        y: root.below ? root.height + 35 - height : -35
+        x: root.origin.x + (root.width - width) / 2 + root.shift
+        y: root.origin.y + (root.below ? root.height + 35 - height : -35)
         width: tipText.implicitWidth + 18
         height: tipText.implicitHeight + 10
         radius: 7
