@@ -225,10 +225,8 @@ TEST_F(WaylandScreenPageView, TheChosenScreenChooseAgainAndWhatWaylandDoesNotAll
             return model->screenOptions().size() == 1 && model->screenOptions()[0].subtitle == QStringLiteral("800 × 600");
         },
         30000));
-    // The new screen changes now and then, as a desktop does: the wlr back-end sends a still
-    // screen's one picture as its cast starts, and a busy machine can lose that one before the
-    // stream is connected (a limit of the back-end, kept in the capture notes); what is checked
-    // here is that the page and the stream follow the choice.
+    // The new screen changes now and then, as a desktop does (the still-screen roads have tests
+    // of their own): what is checked here is that the page and the stream follow the choice.
     QElapsedTimer sinceChange;
     sinceChange.start();
     bool shade = false;

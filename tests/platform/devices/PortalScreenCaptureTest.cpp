@@ -546,8 +546,7 @@ std::optional<std::vector<std::uint32_t>> pipeWireNodes(const WaylandSession& se
 TEST(PortalScreenCaptureTest, ChoosingAgainReturnsOnlyOnceTheOldCastIsGone) {
     WaylandSession session;
     TESSARY_REQUIRE_WAYLAND_SESSION(session);
-    // A screen that changes, as a desktop does: the back-end can lose a still screen's one
-    // picture before the stream connects (the still-screen tests cover that road).
+    // A screen that changes, as a desktop does (the still-screen tests cover the other road).
     ASSERT_TRUE(session.showWindow({"--colours", "e0c020,20c0e0", "--period", "500"}));
     TokenStore tokens;
     auto service = makePortalScreenCaptureService(tokens.options(session.bus()));
