@@ -34,7 +34,9 @@ Item {
             height: parent.height - 5
             peaks: root.page.editor ? root.page.editor.musicWaveform : []
             start: root.music.start
-            end: start + (root.music.end - root.music.from)
+            // From the song's own times: the item tells of every change at once, so a binding
+            // on its own start would run again each time it sets the end.
+            end: root.music.start + (root.music.end - root.music.from)
             volume: root.music.volume
             topColor: Qt.rgba(1, 1, 1, 0.22)
             bottomColor: Qt.rgba(1, 1, 1, 0.22)

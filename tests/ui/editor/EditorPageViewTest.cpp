@@ -6,18 +6,22 @@
 #include "support/HeaderOnlyMovie.h"
 #include "support/Screenshot.h"
 #include "support/TimeScale.h"
+#include "support/ToneFile.h"
 #include "ui/QuickPage.h"
 
 #include "document/CameraTrackStore.h"
 #include "editor/EditorModel.h"
+#include "effects/MusicLibrary.h"
 #include "platform/settings/Settings.h"
 #include "render/EditPlayer.h"
 #include "ui/editor/EditorPage.h"
 #include "ui/editor/PlayerSurface.h"
 #include "ui/studio/StudioPage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QQmlContext>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtQml/qqmlextensionplugin.h>
@@ -62,6 +66,34 @@ struct DualRecording {
         o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 64000}};
         tessary::fixtures::writeFixture(movie, o);
         EXPECT_TRUE(CameraTrackStore::save({CameraRegion{0, Rect{0, 0.6, 1, 0.4}}}, movie).ok());
+    }
+};
+
+// Collects the warnings QML writes about its own files (a binding on a missing value, an
+// anchor it cannot keep) while it lives, passing every message on. One at a time.
+class QmlWarnings {
+public:
+    QmlWarnings() {
+        list().clear();
+        former() = qInstallMessageHandler(note);
+    }
+    ~QmlWarnings() { qInstallMessageHandler(former()); }
+    QmlWarnings(const QmlWarnings&) = delete;
+    QmlWarnings& operator=(const QmlWarnings&) = delete;
+    static QString text() { return list().join(u'\n'); }
+
+private:
+    static QStringList& list() {
+        static QStringList warnings;
+        return warnings;
+    }
+    static QtMessageHandler& former() {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void note(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QStringLiteral(".qml:"))) list() << message;
+        if (former()) former()(type, context, message);
     }
 };
 
@@ -442,6 +474,42 @@ TEST_F(EditorPageView, TheCutHintToolsAndPlayButtonsNeverOverlap) {
         EXPECT_FALSE(letters.intersects(scene(picture))) << c.width << ": the hint lies on the picture";
         EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-cut-hint-%1").arg(c.width)).isEmpty());
     }
+}
+
+// A song under part of the recording: its lane shows the song's name under the effect rows,
+// and goes again with the song, and neither says anything in the log.
+TEST_F(EditorPageView, TheMusicLaneComesAndGoesWithoutAWarning) {
+    QmlWarnings warnings;
+    ASSERT_TRUE(QDir().mkpath(MusicLibrary::musicFolder()));
+    const QString song = QDir(MusicLibrary::musicFolder()).filePath(QStringLiteral("Morning Tone.wav"));
+    QFile::remove(song);
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(writeToneFile(440, 0.5, 6)), song));
+    MusicSettings music;
+    music.file = "Morning Tone.wav";
+    music.volume = 0.6;
+    music.videoFrom = 1;
+    music.videoTo = 3.5;
+    model->setMusic(music, false);
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* lane = quick.find("musicLane");
+        return lane && lane->isVisible() && lane->width() > 20 && findText(lane, QStringLiteral("Morning Tone"));
+    })) << "no music lane with the song's name";
+    // Its waveform once the song is read, then a drag of its end as a person makes it.
+    ASSERT_TRUE(waitFor([&] { return !model->musicWaveform().isEmpty(); }, 20000)) << "the song's waveform";
+    QQuickItem* lane = quick.find("musicLane");
+    const QPoint end = at(lane, 1.0, 0.5) - QPoint(7, 0);
+    QTest::mousePress(&quick.view(), Qt::LeftButton, {}, end);
+    QTest::mouseMove(&quick.view(), end - QPoint(20, 0));
+    QTest::mouseRelease(&quick.view(), Qt::LeftButton, {}, end - QPoint(20, 0));
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-music")).isEmpty());
+
+    model->setMusic(std::nullopt, false);
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* gone = quick.find("musicLane");
+        return !gone || !gone->isVisible();
+    })) << "the lane stayed after the song went";
+    EXPECT_TRUE(warnings.text().isEmpty()) << warnings.text().toStdString();
+    QFile::remove(song);
 }
 
 }  // namespace
