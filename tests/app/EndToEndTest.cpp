@@ -10,7 +10,7 @@
 #include "studio/StudioModel.h"
 #include "support/EventWait.h"
 #include "support/MediaProbe.h"
-#include "support/MissingIcons.h"
+#include "support/MessageWatch.h"
 #include "support/PulseModule.h"
 #include "support/Screenshot.h"
 #include "support/SettledItem.h"

@@ -4,6 +4,7 @@
 #include "MediaFixtures.h"
 #include "support/EventWait.h"
 #include "support/HeaderOnlyMovie.h"
+#include "support/MessageWatch.h"
 #include "support/Screenshot.h"
 #include "support/TimeScale.h"
 #include "support/ToneFile.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QQmlContext>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtQml/qqmlextensionplugin.h>
@@ -66,34 +66,6 @@ struct DualRecording {
         o.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 64000}};
         tessary::fixtures::writeFixture(movie, o);
         EXPECT_TRUE(CameraTrackStore::save({CameraRegion{0, Rect{0, 0.6, 1, 0.4}}}, movie).ok());
-    }
-};
-
-// Collects the warnings QML writes about its own files (a binding on a missing value, an
-// anchor it cannot keep) while it lives, passing every message on. One at a time.
-class QmlWarnings {
-public:
-    QmlWarnings() {
-        list().clear();
-        former() = qInstallMessageHandler(note);
-    }
-    ~QmlWarnings() { qInstallMessageHandler(former()); }
-    QmlWarnings(const QmlWarnings&) = delete;
-    QmlWarnings& operator=(const QmlWarnings&) = delete;
-    static QString text() { return list().join(u'\n'); }
-
-private:
-    static QStringList& list() {
-        static QStringList warnings;
-        return warnings;
-    }
-    static QtMessageHandler& former() {
-        static QtMessageHandler handler = nullptr;
-        return handler;
-    }
-    static void note(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QStringLiteral(".qml:"))) list() << message;
-        if (former()) former()(type, context, message);
     }
 };
 

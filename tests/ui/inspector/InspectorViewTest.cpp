@@ -1,6 +1,6 @@
 #include "../QuickPage.h"
 #include "MediaFixtures.h"
-#include "support/MissingIcons.h"
+#include "support/MessageWatch.h"
 #include "support/Screenshot.h"
 #include "support/TimeScale.h"
 
