@@ -319,7 +319,8 @@ TEST_F(ApplicationWindowTest, TheAboutLinkIsReadableAndSaysSoWithoutAFileManager
 }
 
 // Ctrl+1 and Ctrl+2 on the library show the studio page in that mode, as the mode tabs do, also
-// when the studio is in that mode already.
+// when the studio is in that mode already; Ctrl+3 there opens the desktop launcher, as the
+// Desktop tab does.
 TEST_F(ApplicationWindowTest, TheModeKeysOnTheLibraryShowTheStudioPageInThatMode) {
     start();
     struct Case {
@@ -335,6 +336,21 @@ TEST_F(ApplicationWindowTest, TheModeKeysOnTheLibraryShowTheStudioPageInThatMode
         EXPECT_EQ(studio().captureModeName(), c.mode);
         shoot(QStringLiteral("ApplicationModeKeys-") + c.mode);
     }
+
+    click("tab_library");
+    ASSERT_TRUE(test::waitUntil([&] { return studio().showingLibrary() && item("libraryView"); })) << "the library page";
+    key(Qt::Key_3, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return panelWith("displayTile") && !window().isVisible(); }))
+        << "Ctrl+3 on the library did not open the desktop launcher";
+    EXPECT_EQ(studio().captureModeName(), "desktop");
+    DesktopPanel* bar = panelWith("displayTile");
+    shoot("ApplicationModeKeys-desktop", bar);
+    click(find(bar->view(), "strip"));
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == bar; }, 10000))
+        << "the recorder bar did not take the keyboard";
+    key(Qt::Key_Escape, {}, bar);
+    ASSERT_TRUE(test::waitUntil([&] { return !panelWith("displayTile") && window().isVisible(); }))
+        << "Esc did not close the launcher";
 }
 
 // Desktop mode is offered first among the tabs; the tab and Ctrl+3 open the launcher, whose
