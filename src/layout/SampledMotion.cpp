@@ -94,6 +94,7 @@ std::uint32_t bilinear(const std::uint8_t* src, std::ptrdiff_t stride, int width
 constexpr int fixedShift = 16;  // source coordinates in 1/65536 pixels
 constexpr std::int64_t fixedOne = std::int64_t(1) << fixedShift;
 constexpr int perspectiveSpan = 16;  // pixels between exact perspective divisions
+static_assert(std::has_single_bit(unsigned(perspectiveSpan)), "a span's step is divided exactly");
 
 std::int64_t toFixed(double v) {
     const double t = std::clamp(v, -farAway, farAway) * double(fixedOne);
@@ -208,10 +209,14 @@ TESSARY_AVX2 int addInsideRunAvx2(const std::uint8_t* src, std::ptrdiff_t stride
     const __m256i leftRightPairs = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
                                                     10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
     const __m256i roundQuarter = _mm256_set1_epi32(1 << 11);
+    // With the first and the last pixel of the groups inside, every one between is (the line
+    // is straight; a tiled picture's wraps are not).
+    const std::int64_t xl = x + (count / 4 * 4 - 1) * dx, yl = y + (count / 4 * 4 - 1) * dy;
+    const bool allInside = !tiled && x >= 0 && x < endX && xl >= 0 && xl < endX && y >= 0 && y < endY && yl >= 0 && yl < endY;
     int done = 0;
     while (count - done >= 4) {
         const std::int64_t x3 = x + 3 * dx, y3 = y + 3 * dy;
-        if (!(x >= 0 && x < endX && x3 >= 0 && x3 < endX && y >= 0 && y < endY && y3 >= 0 && y3 < endY)) break;
+        if (!allInside && !(x >= 0 && x < endX && x3 >= 0 && x3 < endX && y >= 0 && y < endY && y3 >= 0 && y3 < endY)) break;
         const __m128i X = _mm_add_epi32(_mm_set1_epi32(int(x)), stepX);
         const __m128i Y = _mm_add_epi32(_mm_set1_epi32(int(y)), stepY);
         const __m128i fx = _mm_srli_epi32(_mm_add_epi32(_mm_and_si128(X, fraction), roundX), 8);   // 0 ... 256
@@ -551,16 +556,26 @@ void averageRows(const SampledMotion::Job& job, const SampledMotion::Pass& pass,
                 if (begin >= end) continue;
                 x += dx * begin, y += dy * begin, z += dz * begin;
             }
+            // A span's end is the next one's start: its division is kept (the same numbers).
+            bool known = false;
+            double sx = 0, sy = 0;
             for (int i = begin; i < end; i += perspectiveSpan) {
                 const int count = std::min(perspectiveSpan, w - i);
                 const double x1 = x + dx * count, y1 = y + dy * count, z1 = z + dz * count;
                 std::uint16_t* sum = sums + 4 * i;
                 if (!(spans[i / perspectiveSpan] & bit)) {
+                    known = false;
                 } else if (z > 1e-9 && z1 > 1e-9) {
-                    const double sx = x / z, sy = y / z;
+                    if (!known) sx = x / z, sy = y / z;
+                    const double ex = x1 / z1, ey = y1 / z1;
+                    // A whole span's division by 16 is the exact multiplication by 1/16.
+                    const double mx = count == perspectiveSpan ? (ex - sx) * (1.0 / perspectiveSpan) : (ex - sx) / count;
+                    const double my = count == perspectiveSpan ? (ey - sy) * (1.0 / perspectiveSpan) : (ey - sy) / count;
                     addLine(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, m.tiled, m.clamped, toFixed(sx),
-                            toFixed(sy), toFixed((x1 / z1 - sx) / count), toFixed((y1 / z1 - sy) / count), count, sum);
+                            toFixed(sy), toFixed(mx), toFixed(my), count, sum);
+                    sx = ex, sy = ey, known = true;
                 } else {
+                    known = false;
                     // A point behind the eye is not on the card.
                     double px = x, py = y, pz = z;
                     for (int k = 0; k < count; ++k, px += dx, py += dy, pz += dz, sum += 4)
