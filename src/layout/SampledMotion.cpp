@@ -2,6 +2,7 @@
 
 #include "layout/PackedPixel.h"
 #include "platform/core/CpuFeatures.h"
+#include "platform/image/ImageOps.h"
 
 #include <algorithm>
 #include <array>
@@ -93,6 +94,7 @@ std::uint32_t bilinear(const std::uint8_t* src, std::ptrdiff_t stride, int width
 constexpr int fixedShift = 16;  // source coordinates in 1/65536 pixels
 constexpr std::int64_t fixedOne = std::int64_t(1) << fixedShift;
 constexpr int perspectiveSpan = 16;  // pixels between exact perspective divisions
+static_assert(std::has_single_bit(unsigned(perspectiveSpan)), "a span's step is divided exactly");
 
 std::int64_t toFixed(double v) {
     const double t = std::clamp(v, -farAway, farAway) * double(fixedOne);
@@ -207,10 +209,14 @@ TESSARY_AVX2 int addInsideRunAvx2(const std::uint8_t* src, std::ptrdiff_t stride
     const __m256i leftRightPairs = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
                                                     10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
     const __m256i roundQuarter = _mm256_set1_epi32(1 << 11);
+    // With the first and the last pixel of the groups inside, every one between is (the line
+    // is straight; a tiled picture's wraps are not).
+    const std::int64_t xl = x + (count / 4 * 4 - 1) * dx, yl = y + (count / 4 * 4 - 1) * dy;
+    const bool allInside = !tiled && x >= 0 && x < endX && xl >= 0 && xl < endX && y >= 0 && y < endY && yl >= 0 && yl < endY;
     int done = 0;
     while (count - done >= 4) {
         const std::int64_t x3 = x + 3 * dx, y3 = y + 3 * dy;
-        if (!(x >= 0 && x < endX && x3 >= 0 && x3 < endX && y >= 0 && y < endY && y3 >= 0 && y3 < endY)) break;
+        if (!allInside && !(x >= 0 && x < endX && x3 >= 0 && x3 < endX && y >= 0 && y < endY && y3 >= 0 && y3 < endY)) break;
         const __m128i X = _mm_add_epi32(_mm_set1_epi32(int(x)), stepX);
         const __m128i Y = _mm_add_epi32(_mm_set1_epi32(int(y)), stepY);
         const __m128i fx = _mm_srli_epi32(_mm_add_epi32(_mm_and_si128(X, fraction), roundX), 8);   // 0 ... 256
@@ -319,6 +325,9 @@ struct SampledMotion::Pass {
     int step;        // frame pixels per grid pixel
     int col0, cols;  // the grid's columns worked
     const Frame* out;
+    bool blend = false;    // the means are laid over out rather than written
+    int* cover = nullptr;  // with it, two per row of out: the columns that may be other than 0
+                           // (out keeps them between averages; only what changes is cleared)
 };
 
 struct SampledMotion::Job {
@@ -337,6 +346,9 @@ struct SampledMotion::Job {
     std::uint16_t* sums[RowBands::workers];   // a row of sums per worker
     std::uint32_t* lines[RowBands::workers];  // a row of a vertical blend per worker
     std::uint32_t* spans[RowBands::workers];  // the samples each span of a row takes, per worker
+    std::uint32_t* outs[RowBands::workers];   // a row of finished pixels per worker, laid over the frame
+    bool over;                                // the average is laid over the frame
+    cv::Rect sharpArea;                       // the frame pixels the sharp pass lays over (not enlarged)
     // The samples taken where m of them are enough (bit k: sample k), for m from 1 to samples:
     // the first and the last and evenly between, or the middle one alone.
     std::array<std::uint32_t, maxMotions + 1> subsets;
@@ -442,20 +454,20 @@ Travel travelAt(const SampledMotion::Job& job, const SampledMotion::Pass& pass, 
 // The samples each span of grid row `row` takes (a bit per sample): as many as the travel at
 // its ends needs, by the rule plan() applies to the whole frame, since the motion of most
 // pictures is far from even (nothing moves at the centre of a zoom or on the axis of a turn).
-// Returns the samples every span takes.
-std::uint32_t spanSamples(const SampledMotion::Job& job, const SampledMotion::Pass& pass, int row, std::uint32_t* spans) {
+// Spans [s0, s1) only; returns the samples every one of them takes.
+std::uint32_t spanSamples(const SampledMotion::Job& job, const SampledMotion::Pass& pass, int row, int s0, int s1,
+                          std::uint32_t* spans) {
     const int n = job.samples, w = pass.cols, step = pass.step;
     const std::uint32_t all = job.subsets[std::size_t(n)];
-    const int count = (w + perspectiveSpan - 1) / perspectiveSpan;
     if (n < 2) {
-        std::fill(spans, spans + count, all);
+        std::fill(spans + s0, spans + s1, all);
         return all;
     }
     const double offset = (step - 1) / 2.0, Y = row * step + offset;
     auto at = [&](int col) { return travelAt(job, pass, (pass.col0 + col) * step + offset, Y); };
     std::uint32_t common = all;
-    Travel before = at(0);
-    for (int j = 0; j < count; ++j) {
+    Travel before = at(s0 * perspectiveSpan);
+    for (int j = s0; j < s1; ++j) {
         const Travel after = at(std::min((j + 1) * perspectiveSpan, w - 1));
         const double frame = std::max(before.frame, after.frame), source = std::max(before.source, after.source);
         before = after;
@@ -473,17 +485,42 @@ std::uint32_t spanSamples(const SampledMotion::Job& job, const SampledMotion::Pa
     return common;
 }
 
-// Grid rows [from, to) of one pass: sums of the samples each span takes, then the means.
+// Grid rows [from, to) of one pass: sums of the samples each span takes, then the means. Where
+// every sample is transparent outside the picture, only the spans some sample's taps may reach
+// are worked (a turned card covers a narrow strip of each row), and the rest of the row is 0.
 void averageRows(const SampledMotion::Job& job, const SampledMotion::Pass& pass, int from, int to, std::uint16_t* sums,
-                 std::uint32_t* spans) {
+                 std::uint32_t* spans, std::uint32_t* line) {
     const int n = job.samples, w = pass.cols, step = pass.step;
     const double offset = (step - 1) / 2.0, X0 = pass.col0 * step + offset;
     const int spanCount = (w + perspectiveSpan - 1) / perspectiveSpan;
+    bool bounded = true;
+    for (int s = 0; s < n; ++s) bounded = bounded && !pass.maps[s].tiled && !pass.maps[s].clamped;
+    std::array<int, maxMotions> begins, ends;  // each sample's steps that may meet the picture
     for (int row = from; row < to; ++row) {
         const double Y = row * step + offset;
-        std::memset(sums, 0, std::size_t(w) * 4 * sizeof(std::uint16_t));
-        const std::uint32_t common = spanSamples(job, pass, row, spans);
-        for (int s = 0; s < n; ++s) {
+        // The spans [s0, s1) that any sample may reach: pixels [lo, hi).
+        int s0 = 0, s1 = spanCount;
+        if (bounded) {
+            s0 = spanCount, s1 = 0;
+            for (int s = 0; s < n; ++s) {
+                const SourceMap& m = pass.maps[s];
+                const double x = m.a * X0 + m.b * Y + m.c, y = m.d * X0 + m.e * Y + m.f, z = m.g * X0 + m.h * Y + m.i;
+                int begin = 0, end = w;
+                perspectiveSteps(x, y, z, m.a * step, m.d * step, m.g * step, pass.srcWidth, pass.srcHeight, begin, end);
+                begin = std::max(begin, 0) / perspectiveSpan * perspectiveSpan;
+                end = std::min(end, w);
+                begins[std::size_t(s)] = begin, ends[std::size_t(s)] = end;
+                if (begin >= end) continue;
+                s0 = std::min(s0, begin / perspectiveSpan);
+                s1 = std::max(s1, (end + perspectiveSpan - 1) / perspectiveSpan);
+            }
+            if (s1 <= s0) s0 = s1 = 0;
+        }
+        const int lo = s0 * perspectiveSpan, hi = std::min(s1 * perspectiveSpan, w);
+        std::memset(sums + 4 * lo, 0, std::size_t(hi - lo) * 4 * sizeof(std::uint16_t));
+        std::uint32_t common = spanSamples(job, pass, row, s0, s1, spans);
+        if (s0 > 0 || s1 < spanCount) common = 0;  // the whole row is not worked
+        for (int s = 0; s < n && lo < hi; ++s) {
             const std::uint32_t bit = std::uint32_t(1) << s;
             const SourceMap& m = pass.maps[s];
             double x = m.a * X0 + m.b * Y + m.c, y = m.d * X0 + m.e * Y + m.f, z = m.g * X0 + m.h * Y + m.i;
@@ -496,13 +533,13 @@ void averageRows(const SampledMotion::Job& job, const SampledMotion::Pass& pass,
                     continue;
                 }
                 // Each run of spans that takes this sample, from the positions the whole row would step through.
-                for (int j = 0; j < spanCount;) {
+                for (int j = s0; j < s1;) {
                     if (!(spans[j] & bit)) {
                         ++j;
                         continue;
                     }
                     int k = j + 1;
-                    while (k < spanCount && (spans[k] & bit)) ++k;
+                    while (k < s1 && (spans[k] & bit)) ++k;
                     const int i0 = j * perspectiveSpan, i1 = std::min(k * perspectiveSpan, w);
                     addLine(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, m.tiled, m.clamped, fx + i0 * fdx,
                             fy + i0 * fdy, fdx, fdy, i1 - i0, sums + 4 * i0);
@@ -512,26 +549,33 @@ void averageRows(const SampledMotion::Job& job, const SampledMotion::Pass& pass,
             }
             // Exact at every span's ends, straight in between: the curve of a perspective over
             // a few pixels is far below a level. A picture transparent outside adds nothing
-            // where its taps miss it, so only the spans that may meet it are worked: a turned
-            // card covers a narrow part of each row.
+            // where its taps miss it, so only the spans that may meet it are worked.
             int begin = 0, end = w;
-            if (!m.tiled && !m.clamped) {
-                perspectiveSteps(x, y, z, dx, dy, dz, pass.srcWidth, pass.srcHeight, begin, end);
-                begin = std::max(begin, 0) / perspectiveSpan * perspectiveSpan;
-                end = std::min(end, w);
+            if (bounded) {
+                begin = begins[std::size_t(s)], end = ends[std::size_t(s)];
                 if (begin >= end) continue;
                 x += dx * begin, y += dy * begin, z += dz * begin;
             }
+            // A span's end is the next one's start: its division is kept (the same numbers).
+            bool known = false;
+            double sx = 0, sy = 0;
             for (int i = begin; i < end; i += perspectiveSpan) {
                 const int count = std::min(perspectiveSpan, w - i);
                 const double x1 = x + dx * count, y1 = y + dy * count, z1 = z + dz * count;
                 std::uint16_t* sum = sums + 4 * i;
                 if (!(spans[i / perspectiveSpan] & bit)) {
+                    known = false;
                 } else if (z > 1e-9 && z1 > 1e-9) {
-                    const double sx = x / z, sy = y / z;
+                    if (!known) sx = x / z, sy = y / z;
+                    const double ex = x1 / z1, ey = y1 / z1;
+                    // A whole span's division by 16 is the exact multiplication by 1/16.
+                    const double mx = count == perspectiveSpan ? (ex - sx) * (1.0 / perspectiveSpan) : (ex - sx) / count;
+                    const double my = count == perspectiveSpan ? (ey - sy) * (1.0 / perspectiveSpan) : (ey - sy) / count;
                     addLine(pass.src, pass.srcStride, pass.srcWidth, pass.srcHeight, m.tiled, m.clamped, toFixed(sx),
-                            toFixed(sy), toFixed((x1 / z1 - sx) / count), toFixed((y1 / z1 - sy) / count), count, sum);
+                            toFixed(sy), toFixed(mx), toFixed(my), count, sum);
+                    sx = ex, sy = ey, known = true;
                 } else {
+                    known = false;
                     // A point behind the eye is not on the card.
                     double px = x, py = y, pz = z;
                     for (int k = 0; k < count; ++k, px += dx, py += dy, pz += dz, sum += 4)
@@ -542,29 +586,52 @@ void averageRows(const SampledMotion::Job& job, const SampledMotion::Pass& pass,
                 x = x1, y = y1, z = z1;
             }
         }
-        // The means, over each run of spans that took as many samples.
+        // The means, over each run of spans that took as many samples: into the row, or into
+        // `line` to be laid over it.
         std::uint8_t* o = pass.out->row(row) + 4 * std::ptrdiff_t(pass.col0);
-        for (int j = 0; j < spanCount;) {
+        std::uint8_t* means = pass.blend ? reinterpret_cast<std::uint8_t*>(line) : o;
+        for (int j = s0; j < s1;) {
             int k = j + 1;
-            while (k < spanCount && spans[k] == spans[j]) ++k;
+            while (k < s1 && spans[k] == spans[j]) ++k;
             const int taken = std::popcount(spans[j]);
             const std::uint32_t reciprocal = (65536 + 2 * taken) / std::uint32_t(4 * taken);  // sums are in quarter levels
             const int b0 = 4 * j * perspectiveSpan, b1 = 4 * std::min(k * perspectiveSpan, w);
             int i = b0;
 #if defined(TESSARY_AVX2)
-            if (cpu::hasAvx2()) i += meanRowAvx2(sums + b0, o + b0, b1 - b0, reciprocal);
+            if (cpu::hasAvx2()) i += meanRowAvx2(sums + b0, means + b0, b1 - b0, reciprocal);
 #endif
-            for (; i < b1; ++i) o[i] = std::uint8_t((sums[i] * reciprocal + 32768) >> 16);
+            for (; i < b1; ++i) means[i] = std::uint8_t((sums[i] * reciprocal + 32768) >> 16);
             j = k;
+        }
+        if (pass.blend) {
+            if (hi > lo) {
+                const Frame part = Frame::wrap(means + 4 * lo, hi - lo, 1, 4 * (hi - lo), {});
+                image::composite(part, Frame::wrap(o + 4 * lo, hi - lo, 1, 4 * (hi - lo), {}), {0, 0});
+            }
+        } else if (pass.cover) {
+            // Only the columns the last average left other than 0 are cleared.
+            int* cover = pass.cover + 2 * row;
+            const int c0 = cover[0], c1 = cover[1];
+            if (c0 < c1) {
+                if (const int a = std::min(c1, lo); c0 < a) std::memset(o + 4 * c0, 0, std::size_t(a - c0) * 4);
+                if (const int b = std::max(c0, hi); b < c1) std::memset(o + 4 * b, 0, std::size_t(c1 - b) * 4);
+            }
+            cover[0] = lo, cover[1] = hi;
+        } else {
+            std::memset(o, 0, std::size_t(lo) * 4);
+            std::memset(o + 4 * hi, 0, std::size_t(w - hi) * 4);
         }
     }
 }
 
 // Frame rows [from, to) from the half-size average: each pixel three quarters of the nearer
 // half-size pixel and a quarter of the next, on both axes (their centres sit between ours).
-void enlargeRows(const SampledMotion::Job& job, int from, int to, std::uint32_t* line) {
+// Laid over the frame, only the columns that the covered columns of the two half-size rows
+// reach are worked (the rest would mix pixels of 0), and not the sharp pass's.
+void enlargeRows(const SampledMotion::Job& job, int from, int to, std::uint32_t* line, std::uint32_t* out) {
     const Frame& half = *job.half;
     const int hw = job.workWidth, hh = job.workHeight, w = job.width;
+    const int* cover = job.work.cover;
 #if defined(TESSARY_AVX2)
     const bool vectors = cpu::hasAvx2();
 #endif
@@ -572,28 +639,56 @@ void enlargeRows(const SampledMotion::Job& job, int from, int to, std::uint32_t*
         const int j = y / 2;
         const int a = y % 2 == 0 ? std::max(j - 1, 0) : j, b = y % 2 == 0 ? j : std::min(j + 1, hh - 1);
         const std::uint32_t weight = y % 2 == 0 ? 192 : 64;  // of row b
+        // Half-size columns [l, r) of the line, frame columns [x0, x1).
+        int l = 0, r = hw, x0 = 0, x1 = w;
+        if (job.over) {
+            int u0 = hw, u1 = 0;
+            for (int row : {a, b})
+                if (cover[2 * row] < cover[2 * row + 1])
+                    u0 = std::min(u0, cover[2 * row]), u1 = std::max(u1, cover[2 * row + 1]);
+            if (u0 >= u1) continue;
+            l = std::max(u0 - 2, 0), r = std::min(u1 + 2, hw);
+            x0 = std::max(2 * u0 - 2, 0), x1 = std::min(2 * u1 + 2, w);
+        }
         const std::uint8_t* ra = half.row(a);
         const std::uint8_t* rb = half.row(b);
-        int i = 0;
+        int i = l;
 #if defined(TESSARY_AVX2)
-        if (vectors) i = mixRowsAvx2(ra, rb, weight, hw, line);
+        if (vectors) i += mixRowsAvx2(ra + 4 * l, rb + 4 * l, weight, r - l, line + l);
 #endif
-        for (; i < hw; ++i) line[i] = mixPixels(loadPixel(ra + 4 * i), loadPixel(rb + 4 * i), weight);
-        std::uint8_t* o = job.dst->row(y);
+        for (; i < r; ++i) line[i] = mixPixels(loadPixel(ra + 4 * i), loadPixel(rb + 4 * i), weight);
+        std::uint8_t* o = job.over ? reinterpret_cast<std::uint8_t*>(out) : job.dst->row(y);
         auto widened = [&](int x) {
             const int i = x / 2;
             const std::uint32_t v = x % 2 == 0 ? mixPixels(line[std::max(i - 1, 0)], line[i], 192)
                                                : mixPixels(line[i], line[std::min(i + 1, hw - 1)], 64);
             std::memcpy(o + 4 * x, &v, 4);
         };
-        int x = 0;
+        int x = x0;
 #if defined(TESSARY_AVX2)
-        if (vectors && w >= 2) {
-            widened(0), widened(1);
-            x = 2 * widenRowAvx2(line, hw, o);
+        // From half-size column l + 1 on, while four more exist (frame column 2 l + 2 = x0 but
+        // at the picture's left edge, where 0 and 1 are done first).
+        if (vectors && x1 - x0 >= 2) {
+            for (; x < std::min(2 * l + 2, x1); ++x) widened(x);
+            const int end = std::min(2 * (l + widenRowAvx2(line + l, r - l, o + 8 * l)), x1);
+            x = std::max(x, end);
         }
 #endif
-        for (; x < w; ++x) widened(x);
+        for (; x < x1; ++x) widened(x);
+        if (!job.over) continue;
+        // Laid over the frame, but where the sharp pass will lay its own.
+        const cv::Rect& sharp = job.sharpArea;
+        auto lay = [&](int c0, int c1) {
+            if (c0 >= c1) return;
+            const Frame part = Frame::wrap(o + 4 * c0, c1 - c0, 1, 4 * (c1 - c0), {});
+            image::composite(part, Frame::wrap(job.dst->row(y) + 4 * c0, c1 - c0, 1, 4 * (c1 - c0), {}), {0, 0});
+        };
+        if (y >= sharp.y && y < sharp.y + sharp.height && sharp.width > 0) {
+            lay(x0, std::min(x1, sharp.x));
+            lay(std::max(x0, sharp.x + sharp.width), x1);
+        } else {
+            lay(x0, x1);
+        }
     }
 }
 
@@ -663,6 +758,14 @@ SampledMotion::Plan SampledMotion::plan(std::span<const PictureMotion> motions, 
 }
 
 void SampledMotion::average(const Frame& src, const Frame& dst, std::span<const PictureMotion> motions) {
+    draw(src, dst, motions, false);
+}
+
+void SampledMotion::averageOver(const Frame& src, const Frame& dst, std::span<const PictureMotion> motions) {
+    draw(src, dst, motions, true);
+}
+
+void SampledMotion::draw(const Frame& src, const Frame& dst, std::span<const PictureMotion> motions, bool over) {
     if (src.isNull() || dst.isNull() || motions.empty()) return;
     const int count = int(std::min<std::size_t>(motions.size(), maxMotions));
     const int W = dst.width(), H = dst.height();
@@ -727,9 +830,14 @@ void SampledMotion::average(const Frame& src, const Frame& dst, std::span<const 
         if (int(m_line[w].size()) < job.workWidth) m_line[w].resize(std::size_t(job.workWidth));
         job.sums[w] = m_sums[w].data();
         job.lines[w] = m_line[w].data();
+        if (over && int(m_out[w].size()) < W) m_out[w].resize(std::size_t(W));
+        job.outs[w] = m_out[w].data();
     }
-    if (p.step == 2 && (m_half.width() != job.workWidth || m_half.height() != job.workHeight))
-        m_half = Frame::allocate(job.workWidth, job.workHeight);
+    if (p.step == 2 && (m_half.width() != job.workWidth || m_half.height() != job.workHeight)) {
+        m_half = Frame::allocate(job.workWidth, job.workHeight);  // all 0
+        m_halfCover.assign(std::size_t(2 * job.workHeight), 0);
+    }
+    job.over = over;
     job.work = {from->data(),
                 from->stride(),
                 from->width(),
@@ -738,20 +846,24 @@ void SampledMotion::average(const Frame& src, const Frame& dst, std::span<const 
                 p.step,
                 0,
                 job.workWidth,
-                p.step == 1 ? &dst : &m_half};
+                p.step == 1 ? &dst : &m_half,
+                over && p.step == 1,
+                p.step == 1 ? nullptr : m_halfCover.data()};
     job.fullSource = &src;
+    job.sharpArea = {};
+    if (p.sharp.width > 0 && p.sharp.height > 0) {
+        const int x0 = std::clamp(int(p.sharp.x), 0, W), x1 = std::clamp(int(p.sharp.x + p.sharp.width), x0, W);
+        const int y0 = std::clamp(int(p.sharp.y), 0, H), y1 = std::clamp(int(p.sharp.y + p.sharp.height), y0, H);
+        job.sharp = {src.data(), src.stride(), src.width(), src.height(), job.fullMaps.data(), 1, x0, x1 - x0, &dst, over};
+        job.sharpRow0 = y0;
+        job.sharpRows = y1 - y0;
+        if (x1 > x0 && y1 > y0) job.sharpArea = cv::Rect(x0, y0, x1 - x0, y1 - y0);
+    }
     m_job = &job;
     if (p.halfSource) runRows(halveTask, m_halfSource.height());
     runRows(averageTask, job.workHeight);
     if (p.step == 2) runRows(enlargeTask, H);
-    if (p.sharp.width > 0 && p.sharp.height > 0) {
-        const int x0 = std::clamp(int(p.sharp.x), 0, W), x1 = std::clamp(int(p.sharp.x + p.sharp.width), x0, W);
-        const int y0 = std::clamp(int(p.sharp.y), 0, H), y1 = std::clamp(int(p.sharp.y + p.sharp.height), y0, H);
-        job.sharp = {src.data(), src.stride(), src.width(), src.height(), job.fullMaps.data(), 1, x0, x1 - x0, &dst};
-        job.sharpRow0 = y0;
-        job.sharpRows = y1 - y0;
-        if (x1 > x0 && y1 > y0) runRows(sharpTask, job.sharpRows);
-    }
+    if (job.sharpArea.area() > 0) runRows(sharpTask, job.sharpRows);
     m_job = nullptr;
 }
 
@@ -770,7 +882,7 @@ void SampledMotion::runRows(void (*rowFn)(const Job&, int, int, int), int rows) 
 namespace {
 
 void averageTask(const SampledMotion::Job& job, int from, int to, int worker) {
-    averageRows(job, job.work, from, to, job.sums[worker], job.spans[worker]);
+    averageRows(job, job.work, from, to, job.sums[worker], job.spans[worker], job.outs[worker]);
 }
 
 // Rows [from, to) of the half-size source: each pixel the rounded mean of a 2 × 2 block, two
@@ -795,11 +907,12 @@ void halveTask(const SampledMotion::Job& job, int from, int to, int) {
 }
 
 void sharpTask(const SampledMotion::Job& job, int from, int to, int worker) {
-    averageRows(job, job.sharp, job.sharpRow0 + from, job.sharpRow0 + to, job.sums[worker], job.spans[worker]);
+    averageRows(job, job.sharp, job.sharpRow0 + from, job.sharpRow0 + to, job.sums[worker], job.spans[worker],
+                job.outs[worker]);
 }
 
 void enlargeTask(const SampledMotion::Job& job, int from, int to, int worker) {
-    enlargeRows(job, from, to, job.lines[worker]);
+    enlargeRows(job, from, to, job.lines[worker], job.outs[worker]);
 }
 
 }  // namespace

@@ -46,6 +46,12 @@ public:
     // share memory. Up to 32 motions, in the order they are sampled in time.
     void average(const Frame& src, const Frame& dst, std::span<const PictureMotion> motions);
 
+    // The same average laid over dst (premultiplied), which is touched only where the moved
+    // picture may cover it: where every motion leaves the picture transparent outside, only the
+    // columns of each row that some sample may reach are worked, so a turned card that covers
+    // a narrow strip costs that strip.
+    void averageOver(const Frame& src, const Frame& dst, std::span<const PictureMotion> motions);
+
     // The samples and scale average() picks for these motions over a frame of this size.
     // sourceHalves: the source's width and height are even.
     struct Plan {
@@ -61,12 +67,15 @@ public:
     struct Pass;       // one grid of averages (the implementation's)
 
 private:
+    void draw(const Frame& src, const Frame& dst, std::span<const PictureMotion> motions, bool over);
     void runRows(void (*rowFn)(const Job&, int from, int to, int worker), int rows);
 
     std::vector<std::uint16_t> m_sums[RowBands::workers];   // one row of sums per worker
     std::vector<std::uint32_t> m_line[RowBands::workers];   // one row of a vertical blend per worker
     std::vector<std::uint32_t> m_spans[RowBands::workers];  // the samples of each span of a row per worker
+    std::vector<std::uint32_t> m_out[RowBands::workers];    // one row of finished pixels per worker
     Frame m_half;                                           // the average at half size
+    std::vector<int> m_halfCover;                           // per row of m_half, the columns not 0
     Frame m_halfSource;                                     // the source averaged down to half size
     const Job* m_job = nullptr;                             // the average being made
     RowBands m_bands;

@@ -201,6 +201,14 @@ void blurRow(const std::uint8_t* const* taps, const std::uint16_t* weights, int 
     for (int b = 0; b < n; ++b) out[b] = std::uint8_t(std::int32_t(float(std::int32_t(sum[b])) * inverse + 0.5f));
 }
 
+// out[i] = w0 × a[i] + w1 × b[i], rounded, for non-negative values under 255.5: through a signed
+// integer, which the compiler vectorises (not a float straight to a byte), and with the byte
+// stores kept from aliasing the inputs (else every count and pointer is reloaded per byte).
+void mixFloatRows(const float* __restrict a, const float* __restrict b, float w0, float w1, std::uint8_t* __restrict out,
+                  int n) {
+    for (int i = 0; i < n; ++i) out[i] = std::uint8_t(std::int32_t(w0 * a[i] + w1 * b[i] + 0.5f));
+}
+
 }  // namespace
 
 int TransitionRenderer::continued(int i, int size, Edge edge) {
@@ -423,10 +431,7 @@ void TransitionRenderer::gaussian(const Frame& src, const Frame& dst, double sig
             const double sy = std::clamp((y + 0.5) / f - 0.5, 0.0, double(sh - 1));
             const int j0 = std::min(int(sy), sh - 1), j1 = std::min(j0 + 1, sh - 1);
             const float w1 = float(sy - j0), w0 = 1 - w1;
-            const float* a = wide + std::size_t(j0) * W * 4;
-            const float* b = wide + std::size_t(j1) * W * 4;
-            std::uint8_t* o = dst.row(y);
-            for (int i = 0; i < 4 * W; ++i) o[i] = std::uint8_t(w0 * a[i] + w1 * b[i] + 0.5f);
+            mixFloatRows(wide + std::size_t(j0) * W * 4, wide + std::size_t(j1) * W * 4, w0, w1, dst.row(y), 4 * W);
         }
     });
 }

@@ -206,16 +206,9 @@ void TransitionRenderer::sampled(const Frame& frame, TransitionKind kind, double
     const Frame& src = source(frame);
     const std::span<const PictureMotion> used(motions.data(), std::size_t(n));
     if (kind == TransitionKind::flip || kind == TransitionKind::tumble) {
-        // The turning card over a dark, blurred copy of itself.
-        Frame& card = scratch(m_work2, frame.width(), frame.height());
-        m_motion.average(src, card, used);
+        // The turning card over a dark, blurred copy of itself, laid straight over it.
         dimmed(src, frame, k);
-        // Laid over the backdrop in bands of rows on both cores.
-        const int W = frame.width();
-        m_bands.run(frame.height(), 64, [&, W](int y0, int y1, int) {
-            const Rect rows(0, y0, W, y1 - y0);
-            image::composite(card.view(rows), frame.view(rows), {0, 0});
-        });
+        m_motion.averageOver(src, frame, used);
         return;
     }
     m_motion.average(src, frame, used);

@@ -1,6 +1,7 @@
 // The motion-blur average of the sampled transitions against the simple way: every given
 // sample warped at full size with OpenCV's bilinear warp and averaged in floating point.
 #include "layout/SampledMotion.h"
+#include "platform/image/ImageOps.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -211,4 +212,81 @@ TEST(SampledMotion, OneSampleWithinAFewLevelsOfOpenCVsWarpAtEveryPixel) {
         EXPECT_LE(worst, 8) << "largest difference";
         for (int ch = 0; ch < 4; ++ch) EXPECT_LE(mean[ch], 0.5) << "channel " << ch;
     }
+}
+
+namespace {
+
+// A card whose left edge stays at x = 100 while its right edge swings from 40 to 160 pixels
+// away, leaning back: narrow and shrunken (read from the halved source), and moving little at
+// its left edge (averaged again at full size there).
+cv::Matx33d narrowCard(double s) {
+    const float right = float(140 + 120 * s);
+    const cv::Point2f from[] = {{0, 0}, {W, 0}, {W, H}, {0, H}};
+    const cv::Point2f to[] = {{100, 0}, {right, 30}, {right, H - 30}, {100, H}};
+    return cv::Matx33d(cv::getPerspectiveTransform(from, to));
+}
+// The same card mirrored: its right edge stays.
+cv::Matx33d narrowCardOnTheRight(double s) { return cv::Matx33d(-1, 0, W, 0, 1, 0, 0, 0, 1) * narrowCard(s); }
+
+}  // namespace
+
+// Laid over a backdrop, the average is the plain average composited over it, to the byte, and
+// the backdrop stays as it was wherever the card cannot reach. One object draws a run of
+// averages of unlike extents (wide, narrow, tiled over the whole frame) so that what one leaves
+// in its buffers cannot show in the next.
+TEST(SampledMotion, LaidOverABackdropItIsThePlainAverageCompositedOverIt) {
+    struct Case {
+        const char* name;
+        std::function<cv::Matx33d(double)> map;
+        bool tiled;
+        bool over;
+    };
+    const std::vector<Case> cases{
+        {"narrow card", narrowCard, false, true},
+        {"card turning", [](double s) { return turnedCard(60 + 40 * s); }, false, true},
+        {"narrow card after a wide one", narrowCard, false, true},
+        {"narrow card on the right", narrowCardOnTheRight, false, true},
+        {"spin, tiled, written", [](double s) { return turnedAndScaled(0.3 + 0.12 * s, 1.3); }, true, false},
+        {"narrow card after the whole frame", narrowCard, false, true},
+        {"card turning slowly", [](double s) { return turnedCard(60 + 4 * s); }, false, true},
+    };
+    const Frame src = testPicture();
+    Frame backdrop = Frame::allocate(W, H);
+    cv::Mat backdropMat(H, W, CV_8UC4, backdrop.data(), std::size_t(backdrop.stride()));
+    cv::flip(cv::Mat(H, W, CV_8UC4, src.data(), std::size_t(src.stride())), backdropMat, -1);
+    SampledMotion motion;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PictureMotion> motions;
+        for (int i = 0; i < samples; ++i) motions.push_back({c.map(double(i) / (samples - 1)), c.tiled});
+        const Frame got = backdrop.clone();
+        if (!c.over) {
+            motion.average(src, got, motions);
+            continue;
+        }
+        motion.averageOver(src, got, motions);
+        // The plain average of a fresh object, composited.
+        SampledMotion fresh;
+        const Frame card = Frame::allocate(W, H), want = backdrop.clone();
+        fresh.average(src, card, motions);
+        image::composite(card, want, {0, 0});
+        const cv::Mat gotMat(H, W, CV_8UC4, got.data(), std::size_t(got.stride()));
+        const cv::Mat wantMat(H, W, CV_8UC4, want.data(), std::size_t(want.stride()));
+        EXPECT_EQ(cv::countNonZero(cv::Mat(gotMat != wantMat).reshape(1)), 0);
+        // The card leaves most of the frame to the backdrop.
+        EXPECT_GT(cv::countNonZero(cv::Mat(gotMat == backdropMat).reshape(1)), W * H);
+    }
+    // The cases reach every way of drawing: at full size, at half size, and from the halved
+    // source with the slow part redone at full size.
+    std::vector<PictureMotion> narrow, wide, slow;
+    for (int i = 0; i < samples; ++i) {
+        const double s = double(i) / (samples - 1);
+        narrow.push_back({narrowCard(s)}), wide.push_back({turnedCard(60 + 40 * s)}), slow.push_back({turnedCard(60 + 4 * s)});
+    }
+    const SampledMotion::Plan narrowPlan = SampledMotion::plan(narrow, W, H);
+    EXPECT_TRUE(narrowPlan.halfSource);
+    EXPECT_GT(narrowPlan.sharp.area(), 0);
+    EXPECT_LT(narrowPlan.sharp.width, W);
+    EXPECT_EQ(SampledMotion::plan(wide, W, H).step, 2);
+    EXPECT_EQ(SampledMotion::plan(slow, W, H).step, 1);
 }
