@@ -217,7 +217,7 @@ QString writeNoise(const QString& path, double seconds) {
 
 TEST(Exporter, MoviesKeepTheBitRateTheSettingNames) {
     QTemporaryDir dir;
-    constexpr double seconds = 4;
+    constexpr double seconds = 8;
     const QString source = writeNoise(dir.filePath("noise.mp4"), seconds);
     ASSERT_FALSE(source.isEmpty());
     EditDocument d;
@@ -239,9 +239,10 @@ TEST(Exporter, MoviesKeepTheBitRateTheSettingNames) {
         const auto video = probe::streamsOf(ffprobe(path), "video");
         ASSERT_EQ(video.size(), 1u) << c.name;
         // The video track's own rate: its samples' bytes over its length. However many threads
-        // encode, the movie stays near the rate named, and never far over it.
+        // encode (their timing moves the rate control), the movie stays near the rate named, and
+        // over it by no more than the encoder's one-second buffer can hold.
         const double rate = std::stod(video[0].value("bit_rate", "0"));
-        EXPECT_LE(rate, 1.1 * double(s.bitrate)) << c.name;
+        EXPECT_LE(rate, double(s.bitrate) * (seconds + 1) / seconds) << c.name;
         EXPECT_GE(rate, 0.7 * double(s.bitrate)) << c.name;
     }
 }

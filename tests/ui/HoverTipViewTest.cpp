@@ -95,8 +95,13 @@ TEST(HoverTipView, AClippingParentNeverCutsTheTipOff) {
     QQuickItem* tile = page.find("tile");
     QQuickItem* tip = tipOf(page, "tileTip");
     ASSERT_TRUE(tile && tip);
-    QTest::mouseMove(&page.view(), page.centreOf(tile));
-    ASSERT_TRUE(waitFor([&] { return tip->opacity() > 0.99; }));
+    // The pointer rests on the tile; moved there again while no tip shows, in case the X
+    // server's own pointer news of the new window came after it (a move where the pointer
+    // already hovers changes nothing).
+    ASSERT_TRUE(waitFor([&] {
+        if (tip->opacity() == 0) QTest::mouseMove(&page.view(), page.centreOf(tile));
+        return tip->opacity() > 0.99;
+    }));
     // 35 px above the tile, out of the list's top, shifted to end 8 px inside the window.
     const QRectF shown = tip->mapRectToScene(QRectF(0, 0, tip->width(), tip->height()));
     EXPECT_NEAR(shown.top(), 130.0 - 35.0, 0.5);

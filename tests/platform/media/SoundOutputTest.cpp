@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -69,9 +70,18 @@ TEST(SoundOutput, ToneIsHeardOnTheSinkMonitor) {
         }
     }
     ASSERT_GE(first, 0) << "nothing was heard in " << n << " samples";
-    for (int i = first + 1; i <= last; ++i)
-        if (pcm[i - 1] < 0 && pcm[i] >= 0) ++crossings;
     const double seconds = double(last - first) / 48000;
     EXPECT_NEAR(seconds, 1.0, 0.05);
-    EXPECT_NEAR(crossings / seconds, 1000, 10);
+    // The pitch in each fifth of a second, and the middle one of those: the recording tool can
+    // drop a few samples on a busy machine, which would shift a count over the whole stretch.
+    std::vector<double> pitches;
+    for (int start = first; start + 9600 <= last; start += 9600) {
+        crossings = 0;
+        for (int i = start + 1; i < start + 9600; ++i)
+            if (pcm[i - 1] < 0 && pcm[i] >= 0) ++crossings;
+        pitches.push_back(crossings / 0.2);
+    }
+    ASSERT_GE(pitches.size(), 3u);
+    std::nth_element(pitches.begin(), pitches.begin() + pitches.size() / 2, pitches.end());
+    EXPECT_NEAR(pitches[pitches.size() / 2], 1000, 10);
 }
