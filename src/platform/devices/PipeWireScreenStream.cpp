@@ -67,7 +67,10 @@ struct PipeWireScreenStream::Private {
     // while it has buffers to spare, so that it can be delivered again.
     pw_buffer* held = nullptr;
     int bufferCount = 0;
-    bool delivered = false;       // a picture went to the handler since the stream started
+    bool delivered = false;  // a picture went to the handler since the stream started
+    // A picture delivered before the stream said it runs: told to onPicture once it does, or
+    // a still waiting on the running stream would miss a still screen's only picture.
+    Frame untold;
     bool fromCompositor = false;  // one of them came from the compositor
 
     std::atomic<bool> stopping{false};
@@ -326,10 +329,16 @@ void PipeWireScreenStream::Private::deliver(ScreenBuffer picture) {
     sample.info.displayTime = hostTimeSeconds();
     delivered = true;
     handler(sample);
-    if (source.onPicture) source.onPicture(sample.frame);
+    if (!source.onPicture) return;
+    if (announced.load()) source.onPicture(sample.frame);
+    else untold = sample.frame;
 }
 
 void PipeWireScreenStream::Private::deliverAgain(bool starting) {
+    if (starting && !untold.isNull()) {
+        if (source.onPicture && announced.load() && !stopping.load()) source.onPicture(untold);
+        untold = Frame();
+    }
     if (stopping.load() || (starting && delivered)) return;
     if (auto picture = heldPicture()) {
         deliver(*picture);
@@ -368,6 +377,7 @@ void PipeWireScreenStream::Private::tearDown() {
     pw_thread_loop_lock(loop);
     keepHeldPicture();
     held = nullptr;
+    untold = Frame();
     if (askTimer) {
         pw_loop_destroy_source(pw_thread_loop_get_loop(loop), askTimer);
         askTimer = nullptr;
