@@ -229,6 +229,19 @@ ScreenStreamConfiguration configurationOf(const ShareableDisplay& d) {
     return c;
 }
 
+// Makes and starts a stream of `display` whose frames and stop go to `log`.
+::testing::AssertionResult startStream(ScreenCaptureService& service, const ShareableDisplay& display, FrameLog& log,
+                                       std::unique_ptr<ScreenStream>& stream) {
+    auto made = service.makeStream(ContentFilter::display(display), configurationOf(display), log.stopHandler());
+    if (!made) return ::testing::AssertionFailure() << "making the stream: " << made.error().detail;
+    stream = std::move(*made);
+    if (!stream->addScreenOutput(log.handler(), "app.tessary.screen"))
+        return ::testing::AssertionFailure() << "no screen output";
+    if (auto started = stream->startCapture(); !started)
+        return ::testing::AssertionFailure() << "starting the stream: " << started.error().detail;
+    return ::testing::AssertionSuccess();
+}
+
 TEST(PortalScreenCaptureTest, TheChosenScreenStreamsTheWaylandWindowsPixels) {
     WaylandSession session;
     TESSARY_REQUIRE_WAYLAND_SESSION(session);
@@ -255,11 +268,8 @@ TEST(PortalScreenCaptureTest, TheChosenScreenStreamsTheWaylandWindowsPixels) {
     EXPECT_FALSE(tokens.current().empty()) << "the portal's restore token is kept";
 
     FrameLog log;
-    auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), log.stopHandler());
-    ASSERT_TRUE(made.ok()) << made.error().detail;
-    std::unique_ptr<ScreenStream> stream = std::move(*made);
-    ASSERT_TRUE(stream->addScreenOutput(log.handler(), "app.tessary.screen").ok());
-    ASSERT_TRUE(stream->startCapture().ok());
+    std::unique_ptr<ScreenStream> stream;
+    ASSERT_TRUE(startStream(*service, display, log, stream));
     // The window redraws its stamp every frame, so frames keep coming.
     ASSERT_TRUE(waitUntil([&] { return log.count.load() >= 10; }, 30000)) << log.count.load() << " frames";
     stream->stopCapture();
@@ -314,11 +324,7 @@ TEST(PortalScreenCaptureTest, AStillScreenReachesEveryStreamAndSize) {
         if (c.width == 0) {
             stream.reset();
             log = std::make_unique<FrameLog>();
-            auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), log->stopHandler());
-            ASSERT_TRUE(made.ok()) << made.error().detail;
-            stream = std::move(*made);
-            ASSERT_TRUE(stream->addScreenOutput(log->handler(), "app.tessary.screen").ok());
-            ASSERT_TRUE(stream->startCapture().ok());
+            ASSERT_TRUE(startStream(*service, display, *log, stream));
         } else {
             const int before = log->count.load();
             ScreenStreamConfiguration resized = configurationOf(display);
@@ -364,11 +370,8 @@ TEST(PortalScreenCaptureTest, AStillScreensOnePictureCountsThoughItComesLate) {
     EXPECT_EQ(rgbAt(*picture, 100 + 320, 100 + 240), 0xe0c020u) << "the window";
 
     FrameLog log;
-    auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), log.stopHandler());
-    ASSERT_TRUE(made.ok()) << made.error().detail;
-    std::unique_ptr<ScreenStream> stream = std::move(*made);
-    ASSERT_TRUE(stream->addScreenOutput(log.handler(), "app.tessary.screen").ok());
-    ASSERT_TRUE(stream->startCapture().ok());
+    std::unique_ptr<ScreenStream> stream;
+    ASSERT_TRUE(startStream(*service, display, log, stream));
     ASSERT_TRUE(waitUntil([&] { return log.count.load() >= 1; }, 30000)) << "no picture reached the next stream";
     EXPECT_EQ(rgbAt(log.last(), 100 + 320, 100 + 240), 0xe0c020u) << "the window";
 }
@@ -395,11 +398,8 @@ TEST(PortalScreenCaptureTest, AStillScreensPictureLeftWaitingInTheGraphIsAskedFo
 
     // A recording's stream of the same cast starts from that picture.
     FrameLog log;
-    auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), log.stopHandler());
-    ASSERT_TRUE(made.ok()) << made.error().detail;
-    std::unique_ptr<ScreenStream> stream = std::move(*made);
-    ASSERT_TRUE(stream->addScreenOutput(log.handler(), "app.tessary.screen").ok());
-    ASSERT_TRUE(stream->startCapture().ok());
+    std::unique_ptr<ScreenStream> stream;
+    ASSERT_TRUE(startStream(*service, display, log, stream));
     ASSERT_TRUE(waitUntil([&] { return log.count.load() >= 1; }, 30000)) << "no picture reached the stream";
     EXPECT_EQ(rgbAt(log.last(), 100 + 320, 100 + 240), 0xe0c020u) << "the window";
 }
@@ -416,11 +416,8 @@ TEST(PortalScreenCaptureTest, AStillWhileItsSourceStreamsLeavesTheCastRunning) {
     ASSERT_TRUE(content.ok()) << content.error().detail;
     const ShareableDisplay display = content->displays.front();
     FrameLog log;
-    auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), log.stopHandler());
-    ASSERT_TRUE(made.ok()) << made.error().detail;
-    std::unique_ptr<ScreenStream> stream = std::move(*made);
-    ASSERT_TRUE(stream->addScreenOutput(log.handler(), "app.tessary.screen").ok());
-    ASSERT_TRUE(stream->startCapture().ok());
+    std::unique_ptr<ScreenStream> stream;
+    ASSERT_TRUE(startStream(*service, display, log, stream));
 
     ScreenStreamConfiguration small = configurationOf(display);
     small.width = 320;
@@ -433,7 +430,7 @@ TEST(PortalScreenCaptureTest, AStillWhileItsSourceStreamsLeavesTheCastRunning) {
     // The next stream of the source starts and shows it.
     stream->stopCapture();
     FrameLog next;
-    made = service->makeStream(ContentFilter::display(display), configurationOf(display), next.stopHandler());
+    auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), next.stopHandler());
     ASSERT_TRUE(made.ok()) << made.error().detail;
     stream = std::move(*made);
     ASSERT_TRUE(stream->addScreenOutput(next.handler(), "app.tessary.screen").ok());
@@ -486,11 +483,8 @@ TEST(PortalScreenCaptureTest, ChoosingAgainStreamsTheNewChoice) {
     const ShareableDisplay display = first->displays.front();
     ASSERT_TRUE(service->captureImage(ContentFilter::display(display), configurationOf(display)).ok());
     FrameLog log;
-    auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), log.stopHandler());
-    ASSERT_TRUE(made.ok()) << made.error().detail;
-    std::unique_ptr<ScreenStream> stream = std::move(*made);
-    ASSERT_TRUE(stream->addScreenOutput(log.handler(), "app.tessary.screen").ok());
-    ASSERT_TRUE(stream->startCapture().ok());
+    std::unique_ptr<ScreenStream> stream;
+    ASSERT_TRUE(startStream(*service, display, log, stream));
     ASSERT_TRUE(waitUntil([&] { return log.count.load() >= 1; }, 30000)) << "no picture of the first choice";
 
     const QString second = session.addOutput(QStringLiteral("800x600"), QStringLiteral("#802020"));
@@ -509,11 +503,7 @@ TEST(PortalScreenCaptureTest, ChoosingAgainStreamsTheNewChoice) {
     EXPECT_EQ(rgbAt(*still, 400, 300), 0x802020u);
 
     FrameLog next;
-    made = service->makeStream(ContentFilter::display(chosen), configurationOf(chosen), next.stopHandler());
-    ASSERT_TRUE(made.ok()) << made.error().detail;
-    stream = std::move(*made);
-    ASSERT_TRUE(stream->addScreenOutput(next.handler(), "app.tessary.screen").ok());
-    ASSERT_TRUE(stream->startCapture().ok());
+    ASSERT_TRUE(startStream(*service, chosen, next, stream));
     ASSERT_TRUE(waitUntil([&] { return next.count.load() >= 1 || next.stops.load() > 0; }, 30000))
         << "no picture of the new choice";
     {
@@ -556,11 +546,8 @@ TEST(PortalScreenCaptureTest, ChoosingAgainReturnsOnlyOnceTheOldCastIsGone) {
     const auto node = std::uint32_t(display.displayID);
     // The cast has run and was read; its back-end may keep it a while after its session closed.
     FrameLog log;
-    auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), log.stopHandler());
-    ASSERT_TRUE(made.ok()) << made.error().detail;
-    std::unique_ptr<ScreenStream> stream = std::move(*made);
-    ASSERT_TRUE(stream->addScreenOutput(log.handler(), "app.tessary.screen").ok());
-    ASSERT_TRUE(stream->startCapture().ok());
+    std::unique_ptr<ScreenStream> stream;
+    ASSERT_TRUE(startStream(*service, display, log, stream));
     ASSERT_TRUE(waitUntil([&] { return log.count.load() >= 1; }, 30000)) << "no picture of the first choice";
     auto before = pipeWireNodes(session);
     ASSERT_TRUE(before) << "pw-cli did not list the session's nodes";
@@ -679,11 +666,8 @@ TEST(PortalScreenCaptureTest, SharingEndedByTheCompositorStopsTheStream) {
     ASSERT_TRUE(content.ok()) << content.error().detail;
     const ShareableDisplay display = content->displays.front();
     FrameLog log;
-    auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), log.stopHandler());
-    ASSERT_TRUE(made.ok());
-    std::unique_ptr<ScreenStream> stream = std::move(*made);
-    ASSERT_TRUE(stream->addScreenOutput(log.handler(), "app.tessary.screen").ok());
-    ASSERT_TRUE(stream->startCapture().ok());
+    std::unique_ptr<ScreenStream> stream;
+    ASSERT_TRUE(startStream(*service, display, log, stream));
     ASSERT_TRUE(waitUntil([&] { return log.count.load() >= 3; }, 30000));
 
     ASSERT_TRUE(session.endScreenSharing());
