@@ -1,4 +1,5 @@
-# cmake -D EXE=... -D OUT=... -D SERIAL=... -D RECORDING=... -D VIEWS=... -D SHARED=... -P TestList.cmake
+# cmake -D EXE=... -D OUT=... -D SERIAL=... -D RECORDING=... -D VIEWS=... -D SHARED=... [-D OFFSCREEN=ON]
+#   -P TestList.cmake
 # Lists the tests of one test executable (a single run of --gtest_list_tests) and writes the CTest
 # file that adds them: one CTest test per test suite and group, run in one process of the
 # executable. Starting a test process (some 200 shared libraries, a Qt application, for the views
@@ -56,6 +57,11 @@ set(VIEWS_prefix "")
 set(VIEWS_properties "ENVIRONMENT TESSARY_OWN_DISPLAY=1")
 set(ORDINARY_prefix "")
 set(ORDINARY_properties "")
+# OFFSCREEN: the executable's tests never connect to an X server (see tessary_add_test_executable).
+set(offscreen_properties "")
+if(OFFSCREEN)
+  set(offscreen_properties "ENVIRONMENT_MODIFICATION QT_QPA_PLATFORM=set:offscreen")
+endif()
 
 # The runs in the order of the listing: "<group>|<suite>" once each, and for each its tests.
 set(runs)
@@ -122,6 +128,6 @@ foreach(run IN LISTS runs)
   string(APPEND script
     "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==] --gtest_also_run_disabled_tests)\n"
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${DIR}]==] "
-    "SKIP_RETURN_CODE 77 TIMEOUT ${timeout} COST ${cost} ${${group}_properties})\n")
+    "SKIP_RETURN_CODE 77 TIMEOUT ${timeout} COST ${cost} ${${group}_properties} ${offscreen_properties})\n")
 endforeach()
 file(WRITE "${OUT}" "${script}")
