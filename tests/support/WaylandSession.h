@@ -97,8 +97,8 @@ public:
         return env;
     }
 
-    // Shows the test window (tests/support/wayland) with `arguments` and waits until it is
-    // mapped; it floats at (100, 100) and is killed with the session.
+    // Shows the test window (tests/support/wayland) with `arguments` and waits until the
+    // compositor has drawn it; it floats at (100, 100) and is killed with the session.
     QProcess* showWindow(const QStringList& arguments) {
         auto window = std::make_unique<QProcess>();
         window->setProcessEnvironment(clientEnvironment());
@@ -108,13 +108,8 @@ public:
         m_windows.push_back(std::move(window));
         if (!waitUntil([&] { return w->canReadLine() || w->state() != QProcess::Running; }, 20000)) return nullptr;
         if (w->state() != QProcess::Running) return nullptr;
-        // Mapped once sway lists it; the compositor draws it on its next frame.
-        const bool listed = waitUntil(
-            [&] {
-                return swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")}).contains("brimvo-test-window");
-            },
-            20000);
-        runEventsFor(100);
+        // The window's line comes once the compositor has drawn it; sway lists it by then.
+        const bool listed = swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")}).contains("brimvo-test-window");
         return listed ? w : nullptr;
     }
 

@@ -9,7 +9,8 @@
 // microseconds, 64 bits, most significant byte first) into the top-left corner as eight 16 × 16
 // grey squares whose grey level is one byte each, so a reader of captured frames can tell how
 // long a commit took to arrive. Without --stamp and with one colour the window commits once and
-// then stays still. Prints "mapped" on standard output once the first picture is committed.
+// then stays still. Prints "mapped" on standard output once the compositor has drawn the first
+// picture (its first frame callback), so a capture of the screen after that line shows it.
 // Runs until it is killed or the compositor closes it.
 #include "xdg-shell-client-protocol.h"
 
@@ -74,6 +75,13 @@ void writeStamp(std::uint32_t* p, std::uint64_t t) {
 
 void draw(Window& w);
 
+void shown(void*, wl_callback* callback, std::uint32_t) {
+    wl_callback_destroy(callback);
+    std::printf("mapped\n");
+    std::fflush(stdout);
+}
+const wl_callback_listener kShownListener = {shown};
+
 void frameDone(void* data, wl_callback* callback, std::uint32_t) {
     wl_callback_destroy(callback);
     draw(*static_cast<Window*>(data));
@@ -99,12 +107,11 @@ void draw(Window& w) {
         wl_callback* callback = wl_surface_frame(w.surface);
         wl_callback_add_listener(callback, &kFrameListener, &w);
     }
-    wl_surface_commit(w.surface);
     if (!w.announced) {
-        std::printf("mapped\n");
-        std::fflush(stdout);
+        wl_callback_add_listener(wl_surface_frame(w.surface), &kShownListener, &w);
         w.announced = true;
     }
+    wl_surface_commit(w.surface);
 }
 
 void bufferRelease(void* data, wl_buffer*) { *static_cast<bool*>(data) = false; }
@@ -119,6 +126,10 @@ void surfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
     if (!w.configured) {
         w.configured = true;
         draw(w);
+    } else {
+        // The acknowledgement takes effect with a commit; without one the compositor waits for
+        // it (sway up to 200 ms) before it shows the window where it placed it.
+        wl_surface_commit(w.surface);
     }
 }
 const xdg_surface_listener kSurfaceListener = {surfaceConfigure};
