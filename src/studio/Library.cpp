@@ -14,7 +14,6 @@
 
 #include <QFileInfo>
 #include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cstring>
@@ -123,15 +122,25 @@ void Library::reload() {
     }
     m_scanning = true;
     emit scanningChanged();
-    QtConcurrent::run(&m_pool, &LibraryItem::scan, m_folder, m_recordingPath).then(this, [this](std::vector<Item> items) {
-        apply(std::move(items));
-        m_scanning = false;
-        emit scanningChanged();
-        if (m_scanAgain) {
-            m_scanAgain = false;
-            reload();
-        }
+    // The result always arrives as an event, never inside this call (QFuture::then runs its
+    // continuation at once when the scan ended first), so a caller sees the scan running when
+    // reload() returns and no model signal comes from within it. The destructor waits for the
+    // pool, so `this` outlives the task.
+    m_pool.start([this, folder = m_folder, recording = m_recordingPath] {
+        QMetaObject::invokeMethod(
+            this, [this, items = LibraryItem::scan(folder, recording)]() mutable { scanned(std::move(items)); },
+            Qt::QueuedConnection);
     });
+}
+
+void Library::scanned(std::vector<Item> items) {
+    apply(std::move(items));
+    m_scanning = false;
+    emit scanningChanged();
+    if (m_scanAgain) {
+        m_scanAgain = false;
+        reload();
+    }
 }
 
 void Library::apply(std::vector<Item> items) {

@@ -156,6 +156,7 @@ private:
         LibraryDetails details;
     };
 
+    void scanned(std::vector<Item> items);
     void apply(std::vector<Item> items);
     void forget(const QString& path);
     void setKinds(QHash<QString, RecordingKind> kinds);
