@@ -67,11 +67,13 @@ int wl_proxy_add_listener(struct wl_proxy* proxy, void (**implementation)(void),
 
 static int (*queue_next)(struct pw_stream*, struct pw_buffer*);
 
-/* The portal's casts (a few at a time): whether a picture went out, and a held first one. */
+/* The portal's casts (a few at a time): whether a picture went out, a held first one, and the
+ * hook of the request listener, which the stream unhooks when it is destroyed. */
 static struct cast {
     struct pw_stream* stream;
     bool started;
     struct pw_buffer* held;
+    struct spa_hook requests;
 } casts[64];
 
 static struct cast* cast_of(struct pw_stream* stream, bool add) {
@@ -117,17 +119,16 @@ void pw_stream_add_listener(struct pw_stream* stream, struct spa_hook* listener,
                          void*))dlsym(RTLD_NEXT, "pw_stream_add_listener");
     next(stream, listener, events, data);
     if (events == &request_events) return;
-    /* Lives as long as the stream, which unhooks it when destroyed. */
-    struct spa_hook* own = calloc(1, sizeof *own);
-    if (own) next(stream, own, &request_events, stream);
+    struct cast* cast = cast_of(stream, true);
+    if (cast && !cast->requests.cb.funcs) next(stream, &cast->requests, &request_events, stream);
 }
 
 void pw_stream_destroy(struct pw_stream* stream) {
     static void (*next)(struct pw_stream*);
     if (!next) next = (void (*)(struct pw_stream*))dlsym(RTLD_NEXT, "pw_stream_destroy");
     struct cast* cast = cast_of(stream, false);
+    next(stream); /* unhooks the cast's listener: its slot is free only after */
     if (cast) memset(cast, 0, sizeof *cast);
-    next(stream);
 }
 
 int pw_stream_queue_buffer(struct pw_stream* stream, struct pw_buffer* buffer) {
