@@ -2,7 +2,7 @@
 // 0.7 s cut, near its anchor (strength 0.85: "/strong", where the blurs are widest) and at it
 // (full strength: "/anchor", where the glitch's shifts and the turns are largest) and, for
 // the sampled kinds (zoom, spin, pull, flip, tumble: the most work), also near the window's edge
-// (strength 0.15), the motion-blur average of the largest sample count,
+// (strength 0.15) and half way through the incoming side ("/incoming", progress 0.5), the motion-blur average of the largest sample count,
 // and the seam decorations. Each reports milliseconds per frame, the ratio to a plain copy of
 // the frame (measured the same way in this process) and heap allocations per warm frame.
 // Run pinned to two cores: taskset -c 0,1 bench_frame_effects (OpenCV and the sampled kinds'
@@ -125,10 +125,14 @@ int main(int argc, char** argv) {
             const bool sampled = kind == TransitionKind::zoom || kind == TransitionKind::spin ||
                                  kind == TransitionKind::pull || kind == TransitionKind::flip ||
                                  kind == TransitionKind::tumble;
-            if (sampled)
+            if (sampled) {
                 benchmark::RegisterBenchmark(("BM_Transition/" + std::string(rawValue(kind)) + "/edge").c_str(),
                                              BM_Transition, kind, -0.85)
                     ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark(("BM_Transition/" + std::string(rawValue(kind)) + "/incoming").c_str(),
+                                             BM_Transition, kind, 0.5)
+                    ->Unit(benchmark::kMillisecond);
+            }
             benchmark::RegisterBenchmark(("BM_Transition/" + std::string(rawValue(kind)) + "/strong").c_str(), BM_Transition,
                                          kind, -0.15)
                 ->Unit(benchmark::kMillisecond);

@@ -301,9 +301,17 @@ void PlayTransitions(benchmark::State& state) {
                 const double t = double(k) / fps;
                 const auto s = std::find_if(shownTimes.begin(), shownTimes.end(),
                                             [&](const Shown& s) { return std::abs(s.time - t) < 0.25 / fps; });
-                if (s == shownTimes.end()) continue;
+                if (s == shownTimes.end()) {
+                    std::printf("    %s: the frame %.3f s into the window was dropped\n",
+                                std::string(rawValue(kinds[i])).c_str(), t - from);
+                    continue;
+                }
                 ++shown;
-                if (s->at - s->time > 1 / fps) ++late;
+                if (s->at - s->time > 1 / fps) {
+                    ++late;
+                    std::printf("    %s: the frame %.3f s into the window was shown %.3f s late\n",
+                                std::string(rawValue(kinds[i])).c_str(), t - from, s->at - s->time);
+                }
             }
             std::printf("  %-8s %3d/%-2d %5d %7d\n", std::string(rawValue(kinds[i])).c_str(), shown, due, late, due - shown);
             missedAll += due - shown + late;

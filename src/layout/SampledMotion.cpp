@@ -725,7 +725,12 @@ SampledMotion::Plan SampledMotion::plan(std::span<const PictureMotion> motions, 
     // is far larger. A shrunken picture's detail would alias at half size, so its samples read
     // the source averaged down to half size first; without a source of even size (whose tiles
     // would not halve exactly) it stays at full size.
-    const double shrink = std::sqrt(std::abs(middle(0, 0) * middle(1, 1) - middle(0, 1) * middle(1, 0)));
+    // A turned card (a perspective map) reads the source itself: its matrix has any overall
+    // scale, so its upper-left part says nothing of how shrunken it is; it is shrunken across
+    // the turn only, which its samples already average along; and the part that would be
+    // redone at full size, the strip along the axis of the turn, costs more than the average.
+    const bool perspective = middle(2, 0) != 0 || middle(2, 1) != 0;
+    const double shrink = perspective ? 1 : std::sqrt(std::abs(middle(0, 0) * middle(1, 1) - middle(0, 1) * middle(1, 0)));
     if (travel > halfSizeTravel && (shrink <= halfSizeShrink || sourceHalves)) {
         p.step = 2;
         p.halfSource = shrink > halfSizeShrink;

@@ -56,6 +56,17 @@ cv::Matx33d turnedCard(double depth) {
     return cv::Matx33d(cv::getPerspectiveTransform(from, to));
 }
 
+// A card whose left edge stays at x = 100 while its right edge swings from 40 to 160 pixels
+// away, leaning back: narrow, shrunken across the turn, and moving little at its left edge.
+cv::Matx33d narrowCard(double s) {
+    const float right = float(140 + 120 * s);
+    const cv::Point2f from[] = {{0, 0}, {W, 0}, {W, H}, {0, H}};
+    const cv::Point2f to[] = {{100, 0}, {right, 30}, {right, H - 30}, {100, H}};
+    return cv::Matx33d(cv::getPerspectiveTransform(from, to));
+}
+// The same card mirrored: its right edge stays.
+cv::Matx33d narrowCardOnTheRight(double s) { return cv::Matx33d(-1, 0, W, 0, 1, 0, 0, 0, 1) * narrowCard(s); }
+
 cv::Mat reference(const cv::Mat& src, const std::vector<PictureMotion>& motions) {
     cv::Mat sum = cv::Mat::zeros(H, W, CV_32FC4), moved, movedF;
     for (const PictureMotion& m : motions) {
@@ -95,6 +106,8 @@ TEST(SampledMotion, WithinTwoLevelsOnAverageOfEverySampleAtFullSize) {
         {"shrinking at speed", [](double s) { return scaled(0.7 - 0.1 * s); }, false, 2},
         {"card turning", [](double s) { return turnedCard(60 + 40 * s); }, false, 2},
         {"card turning slowly", [](double s) { return turnedCard(60 + 4 * s); }, false, 1},
+        {"narrow card", narrowCard, false, 2},
+        {"narrow card on the right", narrowCardOnTheRight, false, 2},
     };
     const Frame src = testPicture();
     const cv::Mat srcMat(H, W, CV_8UC4, src.data(), std::size_t(src.stride()));
@@ -214,26 +227,29 @@ TEST(SampledMotion, OneSampleWithinAFewLevelsOfOpenCVsWarpAtEveryPixel) {
     }
 }
 
-namespace {
-
-// A card whose left edge stays at x = 100 while its right edge swings from 40 to 160 pixels
-// away, leaning back: narrow and shrunken (read from the halved source), and moving little at
-// its left edge (averaged again at full size there).
-cv::Matx33d narrowCard(double s) {
-    const float right = float(140 + 120 * s);
-    const cv::Point2f from[] = {{0, 0}, {W, 0}, {W, H}, {0, H}};
-    const cv::Point2f to[] = {{100, 0}, {right, 30}, {right, H - 30}, {100, H}};
-    return cv::Matx33d(cv::getPerspectiveTransform(from, to));
-}
-// The same card mirrored: its right edge stays.
-cv::Matx33d narrowCardOnTheRight(double s) { return cv::Matx33d(-1, 0, W, 0, 1, 0, 0, 0, 1) * narrowCard(s); }
-
-}  // namespace
-
 // Laid over a backdrop, the average is the plain average composited over it, to the byte, and
 // the backdrop stays as it was wherever the card cannot reach. One object draws a run of
 // averages of unlike extents (wide, narrow, tiled over the whole frame) so that what one leaves
 // in its buffers cannot show in the next.
+// A perspective map is the same map at any overall scale of its matrix (the turn of a card
+// comes so scaled from one side of its anchor and not from the other): the plan is the same.
+TEST(SampledMotion, APerspectiveMatrixsScaleLeavesThePlanAlone) {
+    for (auto card : {narrowCard, narrowCardOnTheRight, +[](double s) { return turnedCard(60 + 40 * s); }}) {
+        std::vector<PictureMotion> motions;
+        for (int i = 0; i < samples; ++i) motions.push_back({card(double(i) / (samples - 1))});
+        const SampledMotion::Plan plain = SampledMotion::plan(motions, W, H);
+        for (double k : {0.05, 0.5, 3.0, 40.0}) {
+            std::vector<PictureMotion> scaledMotions = motions;
+            for (PictureMotion& m : scaledMotions) m.map = m.map * k;
+            const SampledMotion::Plan p = SampledMotion::plan(scaledMotions, W, H);
+            EXPECT_EQ(p.step, plain.step) << k;
+            EXPECT_EQ(p.samples, plain.samples) << k;
+            EXPECT_EQ(p.halfSource, plain.halfSource) << k;
+            EXPECT_EQ(p.sharp, plain.sharp) << k;
+        }
+    }
+}
+
 TEST(SampledMotion, LaidOverABackdropItIsThePlainAverageCompositedOverIt) {
     struct Case {
         const char* name;
@@ -276,17 +292,16 @@ TEST(SampledMotion, LaidOverABackdropItIsThePlainAverageCompositedOverIt) {
         // The card leaves most of the frame to the backdrop.
         EXPECT_GT(cv::countNonZero(cv::Mat(gotMat == backdropMat).reshape(1)), W * H);
     }
-    // The cases reach every way of drawing: at full size, at half size, and from the halved
-    // source with the slow part redone at full size.
+    // The cases reach both ways a card is drawn: at full size and at half size. A card always
+    // reads the source itself, however narrow it is turned.
     std::vector<PictureMotion> narrow, wide, slow;
     for (int i = 0; i < samples; ++i) {
         const double s = double(i) / (samples - 1);
         narrow.push_back({narrowCard(s)}), wide.push_back({turnedCard(60 + 40 * s)}), slow.push_back({turnedCard(60 + 4 * s)});
     }
     const SampledMotion::Plan narrowPlan = SampledMotion::plan(narrow, W, H);
-    EXPECT_TRUE(narrowPlan.halfSource);
-    EXPECT_GT(narrowPlan.sharp.area(), 0);
-    EXPECT_LT(narrowPlan.sharp.width, W);
+    EXPECT_EQ(narrowPlan.step, 2);
+    EXPECT_FALSE(narrowPlan.halfSource);
     EXPECT_EQ(SampledMotion::plan(wide, W, H).step, 2);
     EXPECT_EQ(SampledMotion::plan(slow, W, H).step, 1);
 }
