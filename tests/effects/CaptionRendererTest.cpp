@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <latch>
 #include <map>
 #include <set>
 #include <thread>
@@ -389,6 +390,45 @@ TEST(CaptionRenderer, PagesPreparedOnTwoThreadsShareNoPathData) {
         expectOwnData(pages[0].hollow, pages[1].hollow);
         EXPECT_GT(compared, 0);
     }
+}
+
+TEST(CaptionRenderer, PagesFromOneOutlineStoreDrawnAtOnceMatchOneDrawnAlone) {
+    // The first drawing of an outline fills the caches Qt keeps in the path's data; two threads
+    // doing that at once on shared data drew a wrong picture now and then. Many fresh stores,
+    // each with two pages drawn at once for the first time.
+    Captions captions = captionsOf(CaptionPreset::pop, sentence({"many", "threads", "draw", "these", "words", "now"}));
+    captions.style.wordsPerCaption = 6;
+    const Size canvas{W, H};
+    const double t = 1.65;
+    auto drawn = [&](const PreparedCaptionPage& page, CaptionGlyphOutlines& outlines) {
+        auto pool = FramePool::create("test", 1);
+        const auto picture = CaptionPainter::draw(page, captions.words, 1.0, t, captions.style, *pool, outlines);
+        return picture ? pixelsOf(picture->frame) : QByteArray();
+    };
+    QByteArray expected;
+    {
+        CaptionGlyphOutlines outlines;
+        expected = drawn(PreparedCaptionPage::make(std::span(captions.words), 0, captions.style, canvas, outlines), outlines);
+    }
+    ASSERT_FALSE(expected.isEmpty());
+    int wrong = 0;
+    for (int round = 0; round < 300; ++round) {
+        CaptionGlyphOutlines outlines;
+        PreparedCaptionPage pages[2];
+        for (PreparedCaptionPage& page : pages)
+            page = PreparedCaptionPage::make(std::span(captions.words), 0, captions.style, canvas, outlines);
+        QByteArray pictures[2];
+        std::latch ready(2);
+        std::thread other([&] {
+            ready.arrive_and_wait();
+            pictures[1] = drawn(pages[1], outlines);
+        });
+        ready.arrive_and_wait();
+        pictures[0] = drawn(pages[0], outlines);
+        other.join();
+        for (const QByteArray& picture : pictures) wrong += picture != expected;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(CaptionRenderer, MissingFontDrawsInTheHeavyDesign) {
