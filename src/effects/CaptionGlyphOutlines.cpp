@@ -36,10 +36,12 @@ QPainterPath CaptionGlyphOutlines::ring(const QRawFont& font, quint32 glyph, dou
     stroker.setJoinStyle(Qt::RoundJoin);
     stroker.setCapStyle(Qt::RoundCap);
     const QPainterPath ring = stroker.createStroke(font.pathForGlyph(glyph)).simplified();
-    std::lock_guard guard(m_lock);
-    // Only a long session of trying styles gets here; starting over costs a page or two.
-    if (m_rings.size() >= maxEntries) m_rings.clear();
-    m_rings.emplace(key, ring);
+    {
+        std::lock_guard guard(m_lock);
+        // Only a long session of trying styles gets here; starting over costs a page or two.
+        if (m_rings.size() >= maxEntries) m_rings.clear();
+        m_rings.emplace(key, ring);
+    }
     return ownCopy(ring);
 }
 
