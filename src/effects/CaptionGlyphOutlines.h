@@ -15,11 +15,13 @@ namespace tessary {
 // it clean costs about half a millisecond per glyph. Captions reuse the same few dozen glyphs
 // on every page, so each (face, size, glyph, width) is cleaned once.
 //
-// Thread-safe: the map is read and written under the lock; outlines are made outside it.
+// Thread-safe: the map is read and written under the lock; outlines are made outside it. Every
+// ring handed out has path data of its own, never the kept path's, so threads may draw theirs
+// at once.
 class CaptionGlyphOutlines {
 public:
     // The band of `width` centred on the glyph's edges (round joins), with the glyph's origin at
-    // (0, 0). Filled with its own fill rule it has no overlapping edges.
+    // (0, 0). Filled with its own fill rule it has no overlapping edges. The caller's own copy.
     QPainterPath ring(const QRawFont& font, quint32 glyph, double width);
 
     int size() const;

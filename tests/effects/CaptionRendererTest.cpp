@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <latch>
 #include <map>
 #include <set>
 #include <thread>
@@ -87,6 +88,14 @@ QByteArray pixelsOf(const Frame& frame) {
     QByteArray bytes;
     for (int y = 0; y < frame.height(); ++y) bytes.append(reinterpret_cast<const char*>(frame.row(y)), frame.width() * 4);
     return bytes;
+}
+
+// The data a path shares with its copies: a QPainterPath is one pointer to it.
+const void* pathData(const QPainterPath& path) {
+    static_assert(sizeof(QPainterPath) == sizeof(void*));
+    const void* data = nullptr;
+    std::memcpy(&data, &path, sizeof data);
+    return data;
 }
 
 TEST(CaptionRenderer, DrawsTheBlockAroundItsCentreAtTheStyleHeight) {
@@ -344,6 +353,82 @@ TEST(CaptionRenderer, ThreadsDrawingAtOnceGetWhatOneThreadGets) {
         });
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(mismatches.load(), 0);
+}
+
+TEST(CaptionRenderer, PagesPreparedOnTwoThreadsShareNoPathData) {
+    // Each rendering thread prepares and draws its own page from one store of glyph outlines. Qt
+    // fills a path's caches (its bounds, the rasteriser's copy of its points) while drawing it,
+    // even through a const path, so path data two threads' pages share is written by both at once.
+    for (CaptionPreset preset : {CaptionPreset::pop, CaptionPreset::outline, CaptionPreset::comic}) {
+        SCOPED_TRACE(std::string(rawValue(preset)));
+        const Captions captions = captionsOf(preset, sentence({"many", "threads", "draw"}));
+        CaptionGlyphOutlines outlines;
+        PreparedCaptionPage pages[2];
+        for (PreparedCaptionPage& page : pages)
+            std::thread([&] {
+                page = PreparedCaptionPage::make(std::span(captions.words), 0, captions.style, Size{W, H}, outlines);
+            }).join();
+        // A copy shares its data (so the comparison below can tell).
+        ASSERT_FALSE(pages[0].outlines.empty() || pages[0].outlines[0].empty());
+        const QPainterPath copy = pages[0].outlines[0][0];
+        ASSERT_EQ(pathData(copy), pathData(pages[0].outlines[0][0]));
+        int compared = 0;
+        auto expectOwnData = [&](const std::vector<CaptionRings>& a, const std::vector<CaptionRings>& b) {
+            ASSERT_EQ(a.size(), b.size());
+            for (std::size_t w = 0; w < a.size(); ++w) {
+                ASSERT_EQ(a[w].size(), b[w].size());
+                for (std::size_t g = 0; g < a[w].size(); ++g) {
+                    SCOPED_TRACE(testing::Message() << "word " << w << ", glyph " << g);
+                    ASSERT_GT(a[w][g].elementCount(), 0);
+                    EXPECT_EQ(a[w][g], b[w][g]);
+                    EXPECT_NE(pathData(a[w][g]), pathData(b[w][g]));
+                    ++compared;
+                }
+            }
+        };
+        expectOwnData(pages[0].outlines, pages[1].outlines);
+        expectOwnData(pages[0].hollow, pages[1].hollow);
+        EXPECT_GT(compared, 0);
+    }
+}
+
+TEST(CaptionRenderer, PagesFromOneOutlineStoreDrawnAtOnceMatchOneDrawnAlone) {
+    // The first drawing of an outline fills the caches Qt keeps in the path's data; two threads
+    // doing that at once on shared data drew a wrong picture now and then. Many fresh stores,
+    // each with two pages drawn at once for the first time.
+    Captions captions = captionsOf(CaptionPreset::pop, sentence({"many", "threads", "draw", "these", "words", "now"}));
+    captions.style.wordsPerCaption = 6;
+    const Size canvas{W, H};
+    const double t = 1.65;
+    auto drawn = [&](const PreparedCaptionPage& page, CaptionGlyphOutlines& outlines) {
+        auto pool = FramePool::create("test", 1);
+        const auto picture = CaptionPainter::draw(page, captions.words, 1.0, t, captions.style, *pool, outlines);
+        return picture ? pixelsOf(picture->frame) : QByteArray();
+    };
+    QByteArray expected;
+    {
+        CaptionGlyphOutlines outlines;
+        expected = drawn(PreparedCaptionPage::make(std::span(captions.words), 0, captions.style, canvas, outlines), outlines);
+    }
+    ASSERT_FALSE(expected.isEmpty());
+    int wrong = 0;
+    for (int round = 0; round < 300; ++round) {
+        CaptionGlyphOutlines outlines;
+        PreparedCaptionPage pages[2];
+        for (PreparedCaptionPage& page : pages)
+            page = PreparedCaptionPage::make(std::span(captions.words), 0, captions.style, canvas, outlines);
+        QByteArray pictures[2];
+        std::latch ready(2);
+        std::thread other([&] {
+            ready.arrive_and_wait();
+            pictures[1] = drawn(pages[1], outlines);
+        });
+        ready.arrive_and_wait();
+        pictures[0] = drawn(pages[0], outlines);
+        other.join();
+        for (const QByteArray& picture : pictures) wrong += picture != expected;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(CaptionRenderer, MissingFontDrawsInTheHeavyDesign) {
