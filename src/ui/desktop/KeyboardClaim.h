@@ -6,7 +6,7 @@
 
 namespace tessary {
 
-// Gives a window coming back on screen the keyboard, and makes sure it arrives.
+// Gives a window shown or coming back on screen the keyboard, and makes sure it arrives.
 //
 // A window manager ignores the activation of a window it has not mapped yet, and when the
 // panel that held the keyboard goes away the X server hands the focus to the root window, from

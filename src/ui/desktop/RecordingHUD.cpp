@@ -126,7 +126,9 @@ void RecordingHUD::enter() {
     // A recording is started from this application, which stays the one the user works with
     // while its windows step aside: the strip takes the keyboard, so the application's keys
     // (Ctrl+R to stop, Ctrl+Q to quit) keep working until the user turns to another window.
-    m_controls->requestActivate();
+    // Claimed until it arrives: the window manager ignores a panel it has not mapped yet, and
+    // may move the focus on its own once the windows that step aside are gone.
+    KeyboardClaim::claim(m_controls);
     qCInfo(logDesktop) << "recording HUD up";
 }
 
