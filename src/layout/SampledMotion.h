@@ -29,7 +29,8 @@ struct PictureMotion {
 // past 24 pixels of travel the samples are taken at half the resolution and the average is
 // enlarged bilinearly, which the blur of that much motion hides (a shrunken picture is then
 // read from a copy averaged down to half size, so that its detail does not alias, and the part
-// of the frame that moves too little to hide half size is averaged again at full size).
+// of the frame that moves too little to hide half size is averaged again at full size; a turned
+// card, shrunken across its turn only, always reads the source itself).
 // Against the average of every given sample at full size this differs by under 2 levels
 // on average (tested).
 //
