@@ -263,6 +263,10 @@ void TransitionRenderer::twirled(const Frame& frame, double x, double k) {
     const float inv = float(1 / zoom);
     const double farthest = std::hypot(W, H) / 2 / zoom + 2;
     const int entries = int(std::ceil(farthest * kSteps)) + 2;
+    // Room for the longest table, unzoomed, which the twirl's first and last frames need.
+    const auto longest = std::size_t(std::ceil((std::hypot(W, H) / 2 + 2) * kSteps)) + 2;
+    m_turnCos.reserve(longest);
+    m_turnSin.reserve(longest);
     m_turnCos.resize(std::size_t(entries));
     m_turnSin.resize(std::size_t(entries));
     for (int i = 0; i < entries; ++i) {

@@ -456,8 +456,9 @@ void TransitionRenderer::smallGaussian(const Frame& src, const Frame& dst, doubl
         w[std::size_t(r)] = std::uint16_t(w[std::size_t(r)] + 256 - given);
     }
     const int n = 2 * r + 1, bytesPerRow = 4 * W;
+    // Lines for the widest radius: a blur that widens through a transition never grows them.
     for (auto& line : m_blurLine)
-        if (line.size() < std::size_t(W + 2 * r)) line.resize(std::size_t(W + 2 * r));
+        if (line.size() < std::size_t(W + 2 * kMaxSmallRadius)) line.resize(std::size_t(W + 2 * kMaxSmallRadius));
     for (auto& sums : m_smallSums)
         if (sums.size() < std::size_t(bytesPerRow)) sums.resize(std::size_t(bytesPerRow));
     const auto colour = std::uint32_t(std::lround(std::clamp(gain, 0.0f, 1.0f) * 256));

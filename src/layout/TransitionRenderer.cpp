@@ -94,6 +94,32 @@ void TransitionRenderer::draw(const Frame& frame, const PlacedTransition& transi
     }
 }
 
+bool TransitionRenderer::prepare(std::span<const PlacedTransition> placed, int width, int height) {
+    if (width != m_preparedWidth || height != m_preparedHeight) {
+        m_prepared.reset();
+        m_preparedWidth = width;
+        m_preparedHeight = height;
+    }
+    const auto next = std::find_if(placed.begin(), placed.end(),
+                                   [&](const PlacedTransition& p) { return !m_prepared.test(std::size_t(p.kind)); });
+    if (next == placed.end() || width <= 0 || height <= 0) {
+        m_blank = Frame();
+        return false;
+    }
+    if (m_blank.isNull() || m_blank.width() != width || m_blank.height() != height) {
+        m_blank = Frame::allocate(width, height);
+        if (m_blank.isNull()) return false;
+        image::fill(m_blank, Color::black());
+    }
+    // The two sides differ in what they read and at which size (a card turning in or out).
+    for (const double x : {-0.5, 0.5}) draw(m_blank, *next, x, 0);
+    // Blur and twirl widen their blur from nothing, through the one that needs the most memory.
+    if (next->kind == TransitionKind::blur || next->kind == TransitionKind::twirl)
+        gaussian(m_blank, scratch(m_work, width, height), kLargestBlockBuffersSigma);
+    m_prepared.set(std::size_t(next->kind));
+    return true;
+}
+
 cv::Matx33d TransitionRenderer::rectangleToQuad(double width, double height, const std::array<Point, 4>& q) {
     // The unit square to the quad in closed form (no equations solved, nothing allocated),
     // after the rectangle is scaled down to the unit square.

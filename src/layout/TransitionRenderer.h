@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -44,6 +45,14 @@ public:
     // (it seeds the glitch). A strength of at most 0.002, a frame 2 pixels wide or high or less,
     // or a progress that is not a finite number leave the frame untouched.
     void draw(const Frame& frame, const PlacedTransition& transition, double x, double moment);
+
+    // Readies the renderer for the first kind of `placed` (list order) it has not yet readied at
+    // width × height, by drawing it on a blank picture of that size on both sides of its anchor.
+    // A kind's first frame otherwise pays for first touching its scratch pictures (tens of
+    // milliseconds for a large frame), which a player can better spend while it has frames in
+    // hand. Returns false, doing nothing, once every kind of `placed` is ready at that size; the
+    // blank picture is let go then.
+    bool prepare(std::span<const PlacedTransition> placed, int width, int height);
 
     // The glitch's generator: one step of a 64-bit linear congruential generator (wrapping),
     // and a draw in [0, 1) from a state.
@@ -105,6 +114,8 @@ private:
     void gaussian(const Frame& src, const Frame& dst, double sigma, float gain = 1);
     void smallGaussian(const Frame& src, const Frame& dst, double sigma, float gain);
     static constexpr int kMaxSmallRadius = 12;  // 3 sigma of the widest full-size blur
+    // The widest blur on the smallest blocks (2 pixels), whose buffers and kernel are the largest.
+    static constexpr double kLargestBlockBuffersSigma = 5.99;
 
     // src moved right by dx pixels (edges repeated), into dst of its size; not in place.
     void shiftedHorizontally(const cv::Mat& src, const cv::Mat& dst, double dx);
@@ -128,6 +139,9 @@ private:
     cv::Mat m_angle;                          // each pixel centre's angle around the frame's centre, per size
     std::vector<float> m_turnCos, m_turnSin;  // the twirl's turn by distance
     int m_angleWidth = 0, m_angleHeight = 0;
+    Frame m_blank;                                                     // what prepare() draws on
+    std::bitset<std::size_t(TransitionKind::kaleido) + 1> m_prepared;  // kinds readied at the size below
+    int m_preparedWidth = 0, m_preparedHeight = 0;
     std::array<std::vector<float>, RowBands::workers> m_rowX, m_rowY;  // one row of a remap's points per core
     std::vector<int> m_columns, m_rows;  // pixellation: the source column and row of each pixel
     // A wide Gaussian's block means, their blur across, the block rows widened to the frame and

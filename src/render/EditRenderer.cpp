@@ -96,6 +96,30 @@ Frame EditFrameRenderer::render(const FrameRequest& request) {
     return transitionPass(recorded->frame, screen, camera, outputTime);
 }
 
+bool EditFrameRenderer::prepare(Size renderSize, int framesHeld) {
+    const auto transitions = m_context.box->transitionsValue();
+    if (!transitions || transitions->empty()) return false;
+    // First the pictures every transition is drawn into (a frame of the pool: the recorded one is
+    // read-only), one a step, then each kind's own scratch pictures, one kind a step.
+    int reserve = 0;
+    {
+        std::lock_guard lock(m_workersLock);
+        if (m_reservedSize != renderSize) {
+            m_reservedSize = renderSize;
+            m_reserved = 0;
+        }
+        if (m_reserved < framesHeld) reserve = ++m_reserved;
+    }
+    if (reserve > 0) {
+        m_pool->reserve(renderSize, reserve);
+        return true;
+    }
+    auto worker = borrow();
+    const bool more = worker->transitions.prepare(*transitions, int(renderSize.width), int(renderSize.height));
+    giveBack(std::move(worker));
+    return more;
+}
+
 Frame EditFrameRenderer::transitionPass(const Frame& recorded, const Frame& screen, const Frame& camera, double outputTime) {
     Frame image = frame(recorded, screen, camera, outputTime);
     const auto transitions = m_context.box->transitionsValue();

@@ -59,6 +59,9 @@ public:
     // request without a recorded picture still gives a frame: desktop recordings are drawn from
     // their screen and camera pictures, other recordings get black of the render size.
     Frame render(const FrameRequest& request) override;
+    // Readies, one step a call, the pictures the box's transitions are drawn into and each of
+    // their kinds.
+    bool prepare(Size renderSize, int framesHeld) override;
 
     // The edited frame without transitions. `recorded` is read-only; the result is `recorded`
     // itself when nothing applies, else a frame of this renderer's pool.
@@ -85,6 +88,9 @@ private:
     DividerRenderer m_divider;
     std::mutex m_workersLock;  // guards m_workers
     std::vector<std::unique_ptr<Worker>> m_workers;
+    // The size prepare() fills the pool for and the frames it has reserved; guarded by m_workersLock.
+    Size m_reservedSize;
+    int m_reserved = 0;
 };
 
 // The picture side of a built edit: the frame function the player and the exporter call for

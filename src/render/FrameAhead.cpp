@@ -82,13 +82,16 @@ void FrameAhead::run() {
     std::optional<MediaTime> firstTime;
     bool reported = false;
     double renderSeconds = 0;  // how long a frame has been taking, decoding included
+    bool preparing = false;    // the frame function may have something to ready
 
     for (;;) {
+        bool full = false;
         {
             std::unique_lock lock(m_lock);
             m_wake.wait(lock, [&] {
                 if (m_stop || m_restarted) return true;
-                if (!settings.composition || m_queue.size() >= m_capacity) return false;
+                if (!settings.composition) return false;
+                if (m_queue.size() >= m_capacity) return preparing;
                 return firstTime || double(nextIndex) / settings.frameRate < settings.composition->duration().seconds();
             });
             if (m_stop) return;
@@ -102,8 +105,16 @@ void FrameAhead::run() {
                 reported = false;
                 if (!sameComposition) decoders.clear();
             }
+            full = m_queue.size() >= m_capacity;
         }
         if (!settings.composition) continue;
+        if (full) {
+            // Frames enough in hand: one step of readying what a later frame would make on the spot.
+            // The function's frames held at once: the queue's, the one shown and the one drawn.
+            const int framesHeld = int(m_capacity) + 2;
+            preparing = settings.frameFunction && settings.frameFunction->prepare(settings.renderSize, framesHeld);
+            continue;
+        }
 
         const bool first = firstTime.has_value();
         if (!first) skipPassed(settings, generation, renderSeconds, nextIndex);
@@ -143,6 +154,7 @@ void FrameAhead::run() {
             if (m_restarted || generation != m_generation) continue;  // superseded while rendering
             m_queue.push_back(AheadFrame{std::move(rendered), time, generation, first});
         }
+        preparing = true;  // the function's settings may have changed since it was last asked
         if (m_ready) m_ready();
     }
 }

@@ -38,6 +38,15 @@ class FrameFunction {
 public:
     virtual ~FrameFunction() = default;
     virtual Frame render(const FrameRequest& request) = 0;
+    // Does one step of readying what a later frame of `renderSize` would otherwise make on the
+    // spot (an effect's scratch pictures, costly to touch the first time); the caller keeps up to
+    // `framesHeld` of the function's frames at once. The player calls it on its rendering thread
+    // while it has frames enough in hand, until it returns false: nothing (more) to ready.
+    virtual bool prepare(Size renderSize, int framesHeld) {
+        (void)renderSize;
+        (void)framesHeld;
+        return false;
+    }
 };
 
 // The frame function of an edit without picture effects: the recorded picture (track 1) as it

@@ -456,6 +456,51 @@ TEST(TransitionRenderer, EveryKindAllocatesNothingOnceTheSizeHasSettled) {
 #endif
 }
 
+namespace {
+
+void preparedRendererCase(const Frame& picture) {
+    std::vector<PlacedTransition> list;
+    for (TransitionKind kind : allTransitionKinds()) list.push_back(cutAt(kind));
+    TransitionRenderer prepared;
+    int steps = 0;
+    while (prepared.prepare(list, picture.width(), picture.height())) ++steps;
+    EXPECT_EQ(steps, int(list.size()));
+    EXPECT_FALSE(prepared.prepare(list, picture.width(), picture.height()));
+
+    const double step = 1 / (30 * 0.35);  // one frame of a 0.7 s cut window
+    for (const PlacedTransition& t : list) {
+        {
+            TransitionRenderer fresh;
+            Frame a = picture.clone(), b = picture.clone();
+            fresh.draw(a, t, -0.3, 5);
+            prepared.draw(b, t, -0.3, 5);
+            EXPECT_TRUE(samePixels(a, b)) << rawValue(t.kind);
+        }
+#if defined(TESSARY_HEAP_COUNTER)
+        Frame f = picture.clone();
+        for (double x = -1 + step / 2; x < 1; x += step) {
+            const long long before = bench::heapAllocations();
+            prepared.draw(f, t, x, 5 + x * 0.35);
+            const long long allocations = bench::heapAllocations() - before;
+            EXPECT_EQ(allocations, 0) << rawValue(t.kind) << " x " << x;
+            if (allocations != 0) break;
+        }
+#endif
+    }
+}
+
+}  // namespace
+
+// A renderer readied for a list of kinds draws each of them through its whole window (frame by
+// frame at 30 a second, both sides of the anchor) without allocating, and draws exactly what a
+// fresh renderer draws. Readying is done one kind a call and ends by saying so.
+TEST(TransitionRenderer, APreparedRendererDrawsEveryKindThroughItsWindowAsAFreshOneWithoutAllocating) {
+    for (const auto& [width, height] : {std::pair{360, 640}, std::pair{960, 540}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        preparedRendererCase(patternFrame(width, height));
+    }
+}
+
 // At full size and full strength the glitch's shifts reach their widest (the colour split's
 // 48 pixels and the bands' 220), and still nothing is allocated once the size has settled.
 TEST(TransitionRenderer, GlitchAtFullStrengthOnAFullSizeFrameAllocatesNothing) {

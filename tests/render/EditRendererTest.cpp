@@ -163,6 +163,36 @@ TEST(EditFrameRenderer, UntouchedFrameIsTheSameBufferAndTransitionsStillDraw) {
     EXPECT_TRUE(renderer->transitionPass(recorded, {}, {}, 2).sharesMemoryWith(recorded));
 }
 
+// Readying, one step a call: the pictures transitions are drawn into, as many as the caller
+// holds at once, then each kind of the box once; a kind added later alone; a new size all again.
+TEST(EditFrameRenderer, ReadiesThePicturesAndEveryKindOfItsTransitionsOncePerSize) {
+    Edit edit;
+    auto renderer = edit.renderer();
+    auto stepsUntilDone = [&](Size size) {
+        int steps = 0;
+        while (renderer->prepare(size, 5) && steps < 100) ++steps;
+        return steps;
+    };
+    EXPECT_EQ(stepsUntilDone({108, 192}), 0);  // no transitions: nothing to ready
+
+    std::vector<PlacedTransition> transitions{{TransitionKind::fade, CutTransition::Place::start, 0, 1},
+                                              {TransitionKind::whip, CutTransition::Place::cut, 2, 0.7},
+                                              {TransitionKind::fade, CutTransition::Place::cut, 3, 0.7}};
+    edit.box->setTransitionsValue(transitions);
+    EXPECT_EQ(stepsUntilDone({108, 192}), 5 + 2);
+    EXPECT_EQ(stepsUntilDone({108, 192}), 0);
+    transitions.push_back({TransitionKind::blur, CutTransition::Place::end, 4, 0.5});
+    edit.box->setTransitionsValue(transitions);
+    EXPECT_EQ(stepsUntilDone({108, 192}), 1);
+    EXPECT_EQ(stepsUntilDone({192, 108}), 5 + 3);
+
+    // Readied or not, a frame shows the same transition.
+    const Frame recorded = numbered(192, 108, 3);
+    const Frame out = renderer->transitionPass(recorded, {}, {}, 2.1);
+    const Frame fresh = edit.renderer()->transitionPass(recorded, {}, {}, 2.1);
+    EXPECT_TRUE(samePixels(out, fresh));
+}
+
 TEST(EditFrameRenderer, CameraBandPlacesDividerAndClipsThePointer) {
     Edit edit;
     edit.regions = std::vector<CameraRegion>{{0, {0, 0.5, 1, 0.5}}};

@@ -36,6 +36,44 @@ public:
     }
 };
 
+// Passes each recorded frame through and counts how often, and when, it was asked to ready
+// itself: done after `steps` steps.
+class ReadyingFrames final : public FrameFunction {
+public:
+    struct Call {
+        int rendered;  // frames rendered before the call
+        Size size;
+        int framesHeld;
+    };
+    explicit ReadyingFrames(int steps) : m_steps(steps) {}
+    Frame render(const FrameRequest& request) override {
+        std::lock_guard g(lock);
+        ++rendered;
+        const TrackFrame* recorded = request.source(1);
+        return recorded ? recorded->frame.clone() : Frame();
+    }
+    bool prepare(Size size, int framesHeld) override {
+        std::lock_guard g(lock);
+        calls.push_back({rendered, size, framesHeld});
+        changed.notify_all();
+        return int(calls.size()) < m_steps;
+    }
+    // Waits until `count` calls were made; false if they were not within the time limit.
+    bool waitForCalls(std::size_t count) {
+        std::unique_lock g(lock);
+        return changed.wait_for(g, tessary::test::scaled(std::chrono::milliseconds(5000)),
+                                [&] { return calls.size() >= count; });
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    int rendered = 0;
+    std::vector<Call> calls;
+
+private:
+    int m_steps;
+};
+
 // The frames queued for one generation, taken as they arrive, as the player does.
 struct Taken {
     double time;
@@ -119,4 +157,39 @@ TEST(FrameAhead, FramesComeInTimeOrderAndNoneIsLost) {
     }
     std::lock_guard g(lock);
     EXPECT_GT(readyCalls, 0);
+}
+
+// With its queue full the thread lets the frame function ready itself, one step a wake, until it
+// is done; it asks again only after it has rendered another frame, never while frames are missing.
+TEST(FrameAhead, AFullQueueLetsTheFrameFunctionReadyItselfUntilItIsDone) {
+    QTemporaryDir dir;
+    const QString movie = dir.filePath(QStringLiteral("Numbered.mp4"));
+    FixtureOptions o;
+    o.width = 128;
+    o.height = 72;
+    o.fps = 30;
+    o.seconds = 1;
+    tessary::fixtures::writeFixture(movie, o);
+    EditDocument doc;
+    doc.segments = {seg(0, 1)};
+    auto edit = render(doc, movie, std::make_shared<GainBox>(), nullptr, {});
+    ASSERT_TRUE(edit) << edit.error().detail.toStdString();
+
+    auto function = std::make_shared<ReadyingFrames>(3);
+    FrameAhead ahead(
+        3, [] {}, nullptr);
+    ahead.restart({edit->composition, function, edit->renderSize, 30}, t(0), 1);
+    ASSERT_TRUE(function->waitForCalls(3)) << "the frame function was not asked to ready itself three times";
+    // A frame taken: one more is rendered, and the function is asked once more.
+    ASSERT_TRUE(ahead.front().has_value());
+    ahead.pop();
+    ASSERT_TRUE(function->waitForCalls(4)) << "the frame function was not asked again after a frame was taken";
+
+    std::lock_guard g(function->lock);
+    ASSERT_EQ(function->calls.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(function->calls[i].rendered, i < 3 ? 3 : 4) << "call " << i;
+        EXPECT_EQ(function->calls[i].size, edit->renderSize) << "call " << i;
+        EXPECT_EQ(function->calls[i].framesHeld, 5) << "call " << i;
+    }
 }

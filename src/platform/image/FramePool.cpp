@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <new>
 #include <utility>
@@ -22,6 +23,7 @@ struct FramePool::Shared {
     // The idle buffers of one size, and how few of them the current round has left idle.
     struct Sized {
         std::vector<Buffer> idle;
+        int alive = 0;                      // buffers of this size allocated and not yet freed
         std::size_t fewestIdle = SIZE_MAX;  // after each acquisition of this round
         int acquisitions = 0;               // in this round
     };
@@ -33,12 +35,13 @@ struct FramePool::Shared {
 
     void release(Buffer b) {
         std::lock_guard guard(lock);
-        auto& list = sizes[{b.width, b.height}].idle;
-        if (int(list.size()) < maxIdlePerSize) {
-            list.push_back(b);
+        Sized& s = sizes[{b.width, b.height}];
+        if (int(s.idle.size()) < maxIdlePerSize) {
+            s.idle.push_back(b);
             return;
         }
         --alive;
+        --s.alive;
         std::free(b.memory);
     }
     // Takes an idle buffer of the size when there is one (else returns an empty one). At the
@@ -58,16 +61,18 @@ struct FramePool::Shared {
             const auto unneeded = s.idle.begin() + std::ptrdiff_t(s.fewestIdle);
             for (auto i = s.idle.begin(); i != unneeded; ++i) std::free(i->memory);
             alive -= int(s.fewestIdle);
+            s.alive -= int(s.fewestIdle);
             s.idle.erase(s.idle.begin(), unneeded);
             s.fewestIdle = SIZE_MAX;
             s.acquisitions = 0;
         }
         return b;
     }
-    void freeAll(std::vector<Buffer>& list) {
-        for (auto& b : list) std::free(b.memory);
-        alive -= int(list.size());
-        list.clear();
+    void freeAll(Sized& s) {
+        for (auto& b : s.idle) std::free(b.memory);
+        alive -= int(s.idle.size());
+        s.alive -= int(s.idle.size());
+        s.idle.clear();
     }
 };
 
@@ -151,6 +156,7 @@ Frame FramePool::acquire(int width, int height) {
         if (!b.memory) return {};
         std::lock_guard guard(m_shared->lock);
         ++m_shared->alive;
+        ++m_shared->sizes[{width, height}].alive;
     }
     std::weak_ptr<Shared> weak = m_shared;
     std::shared_ptr<void> owner(
@@ -164,6 +170,29 @@ Frame FramePool::acquire(int width, int height) {
         },
         CachedBlocks<char>(m_blocks));
     return Frame::wrap(static_cast<std::uint8_t*>(b.memory), width, height, b.stride, std::move(owner));
+}
+
+void FramePool::reserve(Size size, int count) {
+    const int width = int(size.width), height = int(size.height);
+    if (width <= 0 || height <= 0) return;
+    const int stride = alignedStride(width);
+    for (;;) {
+        {
+            std::lock_guard guard(m_shared->lock);
+            const Shared::Sized& s = m_shared->sizes[{width, height}];
+            if (s.alive >= count || int(s.idle.size()) >= m_shared->maxIdlePerSize) return;
+        }
+        // Allocated and touched outside the lock: touching is the slow part.
+        Buffer b{std::aligned_alloc(Frame::rowAlignment, std::size_t(stride) * height), width, height, stride};
+        if (!b.memory) return;
+        std::memset(b.memory, 0, std::size_t(stride) * height);
+        {
+            std::lock_guard guard(m_shared->lock);
+            ++m_shared->alive;
+            ++m_shared->sizes[{width, height}].alive;
+        }
+        m_shared->release(b);
+    }
 }
 
 int FramePool::allocatedCount() const {
@@ -180,7 +209,7 @@ int FramePool::idleCount() const {
 
 void FramePool::trim() {
     std::lock_guard guard(m_shared->lock);
-    for (auto& [size, s] : m_shared->sizes) m_shared->freeAll(s.idle);
+    for (auto& [size, s] : m_shared->sizes) m_shared->freeAll(s);
 }
 
 }  // namespace tessary

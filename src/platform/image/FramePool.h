@@ -29,6 +29,11 @@ public:
     Frame acquire(int width, int height);
     Frame acquire(Size size) { return acquire(int(size.width), int(size.height)); }
 
+    // Allocates buffers of the size until `count` of them are alive (idle or in use), at most
+    // the idle limit, and touches their memory: a buffer's first frame otherwise pays for its
+    // pages being mapped in, which a caller with time in hand can pay ahead.
+    void reserve(Size size, int count);
+
     const std::string& name() const { return m_name; }
     int allocatedCount() const;  // buffers ever allocated and still alive (idle or in use)
     int idleCount() const;

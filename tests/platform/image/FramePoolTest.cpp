@@ -57,6 +57,36 @@ TEST(FramePool, KeepsAtMostItsIdleLimitAndTrims) {
     EXPECT_EQ(pool->allocatedCount(), 0);
 }
 
+// Reserving counts the buffers of a size alive (idle or held), stays within the idle limit,
+// and leaves sizes apart; reserved buffers are then handed out without allocating.
+TEST(FramePool, ReservesUpToACountOfASizeWithinItsIdleLimit) {
+    auto pool = FramePool::create("reserve", 4);
+    pool->reserve({64, 32}, 3);
+    EXPECT_EQ(pool->allocatedCount(), 3);
+    EXPECT_EQ(pool->idleCount(), 3);
+    std::vector<Frame> held;
+    for (int i = 0; i < 3; ++i) held.push_back(pool->acquire(64, 32));
+    EXPECT_EQ(pool->allocatedCount(), 3);
+    EXPECT_EQ(pool->idleCount(), 0);
+
+    // Held buffers count: asking for as many again reserves nothing, for more only the rest.
+    pool->reserve({64, 32}, 3);
+    EXPECT_EQ(pool->allocatedCount(), 3);
+    pool->reserve({64, 32}, 5);
+    EXPECT_EQ(pool->allocatedCount(), 5);
+    EXPECT_EQ(pool->idleCount(), 2);
+
+    // Never more idle buffers than the limit, whatever is asked; other sizes are their own.
+    pool->reserve({16, 16}, 9);
+    EXPECT_EQ(pool->idleCount(), 6);
+    EXPECT_EQ(pool->allocatedCount(), 9);
+    pool->reserve({0, 16}, 2);
+    EXPECT_EQ(pool->allocatedCount(), 9);
+    held.clear();
+    pool->trim();
+    EXPECT_EQ(pool->allocatedCount(), 0);
+}
+
 TEST(FramePool, FramesOutliveThePool) {
     Frame survivor;
     {
