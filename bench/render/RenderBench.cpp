@@ -16,7 +16,8 @@
 //   preview's path: decoding, the per-frame renderer, the transitions) from start to end. Per
 //   kind, of the 21 frames its window holds at 30 fps: those shown, those shown more than a
 //   frame period after their time (late) and those never shown (dropped); target 21 shown on
-//   time.
+//   time. Played at once (/0) and after the opened edit has been still for 2 s (/2000), as a
+//   person looks at it before pressing play: the player readies the transitions while still.
 // - PlaySlowRenderer: 20 s of a 640 x 360 recording at 30 fps played through the edit player
 //   with a frame function that takes 100 ms a frame (three frame periods), as on a starved
 //   machine: frames shown, frames dropped, and the worst and median distance in milliseconds by
@@ -181,7 +182,7 @@ BENCHMARK(MixSound)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 // event loop as the application does (nothing spins): seeks exactly to the start, calls
 // `starting` (where a figure's clocks start), plays, and returns the wall seconds until the
 // player pauses itself at the end of the edit (given up after two minutes).
-double playFromStartToEnd(EditPlayer& player, MediaTime duration, const std::function<void()>& starting) {
+double playFromStartToEnd(EditPlayer& player, MediaTime duration, const std::function<void()>& starting, int shownFirstMs = 0) {
     QEventLoop loop;
     bool ended = false;
     const QMetaObject::Connection atEnd = QObject::connect(&player, &EditPlayer::statusChanged, [&] {
@@ -195,6 +196,10 @@ double playFromStartToEnd(EditPlayer& player, MediaTime duration, const std::fun
         loop.quit();
     });
     if (!seeked) loop.exec();
+    if (shownFirstMs > 0) {
+        QTimer::singleShot(shownFirstMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     starting();
     QElapsedTimer wall;
     wall.start();
@@ -285,10 +290,13 @@ void PlayTransitions(benchmark::State& state) {
             shownTimes.push_back({player.currentFrameTime().seconds(), player.currentTime().seconds()});
         });
         double cpu0 = 0;
-        const double seconds = playFromStartToEnd(player, edit->composition->duration(), [&] {
-            shownTimes.clear();
-            cpu0 = bench::processCpuSeconds();
-        });
+        const double seconds = playFromStartToEnd(
+            player, edit->composition->duration(),
+            [&] {
+                shownTimes.clear();
+                cpu0 = bench::processCpuSeconds();
+            },
+            int(state.range(0)));
         state.SetIterationTime(seconds);
         // Per kind: the grid frames of its window, and those of them that were shown.
         int missedAll = 0, worst = 0;
@@ -326,7 +334,7 @@ void PlayTransitions(benchmark::State& state) {
         state.counters["output_s"] = edit->composition->duration().seconds();
     }
 }
-BENCHMARK(PlayTransitions)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(PlayTransitions)->Arg(0)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // Takes three frame periods of 30 fps for every frame.
 class SlowFrames final : public FrameFunction {

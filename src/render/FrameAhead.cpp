@@ -109,10 +109,13 @@ void FrameAhead::run() {
         }
         if (!settings.composition) continue;
         if (full) {
-            // Frames enough in hand: one step of readying what a later frame would make on the spot.
-            // The function's frames held at once: the queue's, the one shown and the one drawn.
+            // Frames enough in hand and the picture still: one step of readying what a later frame
+            // would make on the spot. Not while the sound plays, where a long step would stall
+            // the picture; the next frame rendered asks again. The function's frames held at
+            // once: the queue's, the one shown and the one drawn.
+            const bool playing = m_playhead && m_playhead(generation).has_value();
             const int framesHeld = int(m_capacity) + 2;
-            preparing = settings.frameFunction && settings.frameFunction->prepare(settings.renderSize, framesHeld);
+            preparing = !playing && settings.frameFunction && settings.frameFunction->prepare(settings.renderSize, framesHeld);
             continue;
         }
 

@@ -42,9 +42,9 @@ struct AheadFrame {
 // While the sound plays, a frame that could only be ready after the sound has passed it is
 // skipped: the next frame rendered is the first one still ahead of the sound once rendered (by
 // the time rendering has been taking), so slow rendering drops frames instead of letting the
-// picture fall behind the sound. While the queue is full after a frame was rendered, the thread
-// lets the frame function ready itself (FrameFunction::prepare), one step per wake, until it has
-// nothing left to ready.
+// picture fall behind the sound. While the queue is full after a frame was rendered and the
+// sound is not playing, the thread lets the frame function ready itself (FrameFunction::prepare),
+// one step per wake, until it has nothing left to ready.
 // The queue, the settings and the generation are guarded by `m_lock`, which is never held while
 // decoding or rendering; the decoders and the frame function belong to the thread. Frames of an
 // older generation are dropped by whoever meets them.

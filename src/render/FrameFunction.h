@@ -41,7 +41,8 @@ public:
     // Does one step of readying what a later frame of `renderSize` would otherwise make on the
     // spot (an effect's scratch pictures, costly to touch the first time); the caller keeps up to
     // `framesHeld` of the function's frames at once. The player calls it on its rendering thread
-    // while it has frames enough in hand, until it returns false: nothing (more) to ready.
+    // while it has frames enough in hand and is not playing, until it returns false: nothing
+    // (more) to ready.
     virtual bool prepare(Size renderSize, int framesHeld) {
         (void)renderSize;
         (void)framesHeld;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -49,6 +50,7 @@ public:
     Frame render(const FrameRequest& request) override {
         std::lock_guard g(lock);
         ++rendered;
+        changed.notify_all();
         const TrackFrame* recorded = request.source(1);
         return recorded ? recorded->frame.clone() : Frame();
     }
@@ -58,11 +60,12 @@ public:
         changed.notify_all();
         return int(calls.size()) < m_steps;
     }
-    // Waits until `count` calls were made; false if they were not within the time limit.
-    bool waitForCalls(std::size_t count) {
+    // Waits until `count` frames were rendered and `calls` calls made; false if they were not
+    // within the time limit.
+    bool waitFor(int frames, std::size_t count) {
         std::unique_lock g(lock);
         return changed.wait_for(g, tessary::test::scaled(std::chrono::milliseconds(5000)),
-                                [&] { return calls.size() >= count; });
+                                [&] { return rendered >= frames && calls.size() >= count; });
     }
 
     std::mutex lock;
@@ -159,9 +162,10 @@ TEST(FrameAhead, FramesComeInTimeOrderAndNoneIsLost) {
     EXPECT_GT(readyCalls, 0);
 }
 
-// With its queue full the thread lets the frame function ready itself, one step a wake, until it
-// is done; it asks again only after it has rendered another frame, never while frames are missing.
-TEST(FrameAhead, AFullQueueLetsTheFrameFunctionReadyItselfUntilItIsDone) {
+// With its queue full and the sound not playing, the thread lets the frame function ready
+// itself, one step a wake, until it is done; it asks again only after it has rendered another
+// frame, never while frames are missing or the sound plays.
+TEST(FrameAhead, AFullQueueLetsTheFrameFunctionReadyItselfWhileTheSoundIsStill) {
     QTemporaryDir dir;
     const QString movie = dir.filePath(QStringLiteral("Numbered.mp4"));
     FixtureOptions o;
@@ -176,19 +180,29 @@ TEST(FrameAhead, AFullQueueLetsTheFrameFunctionReadyItselfUntilItIsDone) {
     ASSERT_TRUE(edit) << edit.error().detail.toStdString();
 
     auto function = std::make_shared<ReadyingFrames>(3);
+    std::atomic<bool> playing = true;
     FrameAhead ahead(
-        3, [] {}, nullptr);
+        3, [] {}, nullptr,
+        [&](std::uint64_t) -> std::optional<Playhead> {
+            if (playing) return Playhead{0, 1};
+            return std::nullopt;
+        });
     ahead.restart({edit->composition, function, edit->renderSize, 30}, t(0), 1);
-    ASSERT_TRUE(function->waitForCalls(3)) << "the frame function was not asked to ready itself three times";
-    // A frame taken: one more is rendered, and the function is asked once more.
-    ASSERT_TRUE(ahead.front().has_value());
+    // While the sound plays: a full queue, a frame taken and the queue full again, no readying.
+    ASSERT_TRUE(function->waitFor(3, 0)) << "three frames were not rendered";
     ahead.pop();
-    ASSERT_TRUE(function->waitForCalls(4)) << "the frame function was not asked again after a frame was taken";
+    ASSERT_TRUE(function->waitFor(4, 0)) << "a fourth frame was not rendered";
+    // Still: once the next frame fills the queue, three steps; then one more after another frame.
+    playing = false;
+    ahead.pop();
+    ASSERT_TRUE(function->waitFor(5, 3)) << "the frame function was not asked to ready itself three times";
+    ahead.pop();
+    ASSERT_TRUE(function->waitFor(6, 4)) << "the frame function was not asked again after a frame was taken";
 
     std::lock_guard g(function->lock);
     ASSERT_EQ(function->calls.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(function->calls[i].rendered, i < 3 ? 3 : 4) << "call " << i;
+        EXPECT_EQ(function->calls[i].rendered, i < 3 ? 5 : 6) << "call " << i;
         EXPECT_EQ(function->calls[i].size, edit->renderSize) << "call " << i;
         EXPECT_EQ(function->calls[i].framesHeld, 5) << "call " << i;
     }
