@@ -43,6 +43,16 @@ QQuickItem* tipOf(QuickPage& page, const char* name) {
     return owner ? owner->findChild<QQuickItem*>(QStringLiteral("hoverTip")) : nullptr;
 }
 
+// Rests the pointer on `item` until its tip shows: moved there again while no tip shows, in
+// case the X server's own pointer news of the new window came after the move (a move where the
+// pointer already hovers changes nothing).
+bool hoverUntilShown(QuickPage& page, QQuickItem* item, QQuickItem* tip) {
+    return waitFor([&] {
+        if (tip->opacity() == 0) QTest::mouseMove(&page.view(), page.centreOf(item));
+        return tip->opacity() > 0.99;
+    });
+}
+
 TEST(HoverTipView, ShowsAfterTheDelayInsideTheWindowAndHidesOnLeaveOrMenu) {
     QuickPage page;
     ASSERT_EQ(page.show(kHoverTipPage, {400, 200}), "");
@@ -81,8 +91,7 @@ TEST(HoverTipView, LeavingHidesTheTip) {
     QQuickItem* right = page.find("right");
     QQuickItem* tip = tipOf(page, "rightTip");
     ASSERT_TRUE(right && tip);
-    QTest::mouseMove(&page.view(), page.centreOf(right));
-    ASSERT_TRUE(waitFor([&] { return tip->opacity() > 0.99; }));
+    ASSERT_TRUE(hoverUntilShown(page, right, tip));
     // Centred over the control: no shift needed.
     EXPECT_NEAR(tip->mapToScene(QPointF(tip->width() / 2, 0)).x(), 220.0, 1.0);
     QTest::mouseMove(&page.view(), QPoint(50, 20));
@@ -95,13 +104,7 @@ TEST(HoverTipView, AClippingParentNeverCutsTheTipOff) {
     QQuickItem* tile = page.find("tile");
     QQuickItem* tip = tipOf(page, "tileTip");
     ASSERT_TRUE(tile && tip);
-    // The pointer rests on the tile; moved there again while no tip shows, in case the X
-    // server's own pointer news of the new window came after it (a move where the pointer
-    // already hovers changes nothing).
-    ASSERT_TRUE(waitFor([&] {
-        if (tip->opacity() == 0) QTest::mouseMove(&page.view(), page.centreOf(tile));
-        return tip->opacity() > 0.99;
-    }));
+    ASSERT_TRUE(hoverUntilShown(page, tile, tip));
     // 35 px above the tile, out of the list's top, shifted to end 8 px inside the window.
     const QRectF shown = tip->mapRectToScene(QRectF(0, 0, tip->width(), tip->height()));
     EXPECT_NEAR(shown.top(), 130.0 - 35.0, 0.5);
