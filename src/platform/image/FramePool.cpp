@@ -30,7 +30,6 @@ struct FramePool::Shared {
 
     std::mutex lock;  // guards every field below
     int maxIdlePerSize = 6;
-    int alive = 0;  // buffers allocated and not yet freed
     std::map<std::pair<int, int>, Sized> sizes;
 
     void release(Buffer b) {
@@ -40,7 +39,6 @@ struct FramePool::Shared {
             s.idle.push_back(b);
             return;
         }
-        --alive;
         --s.alive;
         std::free(b.memory);
     }
@@ -60,7 +58,6 @@ struct FramePool::Shared {
             // The longest idle first: the list is taken from its back.
             const auto unneeded = s.idle.begin() + std::ptrdiff_t(s.fewestIdle);
             for (auto i = s.idle.begin(); i != unneeded; ++i) std::free(i->memory);
-            alive -= int(s.fewestIdle);
             s.alive -= int(s.fewestIdle);
             s.idle.erase(s.idle.begin(), unneeded);
             s.fewestIdle = SIZE_MAX;
@@ -68,9 +65,18 @@ struct FramePool::Shared {
         }
         return b;
     }
+    // A new buffer of the size, counted as alive; memory null when there is none to be had.
+    Buffer allocate(int width, int height) {
+        Buffer b{nullptr, width, height, alignedStride(width)};
+        b.memory = std::aligned_alloc(Frame::rowAlignment, std::size_t(b.stride) * height);
+        if (b.memory) {
+            std::lock_guard guard(lock);
+            ++sizes[{width, height}].alive;
+        }
+        return b;
+    }
     void freeAll(Sized& s) {
         for (auto& b : s.idle) std::free(b.memory);
-        alive -= int(s.idle.size());
         s.alive -= int(s.idle.size());
         s.idle.clear();
     }
@@ -148,16 +154,8 @@ FramePool::~FramePool() { trim(); }
 Frame FramePool::acquire(int width, int height) {
     if (width <= 0 || height <= 0) return {};
     Buffer b = m_shared->take(width, height);
-    if (!b.memory) {
-        b.width = width;
-        b.height = height;
-        b.stride = alignedStride(width);
-        b.memory = std::aligned_alloc(Frame::rowAlignment, std::size_t(b.stride) * height);
-        if (!b.memory) return {};
-        std::lock_guard guard(m_shared->lock);
-        ++m_shared->alive;
-        ++m_shared->sizes[{width, height}].alive;
-    }
+    if (!b.memory) b = m_shared->allocate(width, height);
+    if (!b.memory) return {};
     std::weak_ptr<Shared> weak = m_shared;
     std::shared_ptr<void> owner(
         b.memory,
@@ -175,7 +173,6 @@ Frame FramePool::acquire(int width, int height) {
 void FramePool::reserve(Size size, int count) {
     const int width = int(size.width), height = int(size.height);
     if (width <= 0 || height <= 0) return;
-    const int stride = alignedStride(width);
     for (;;) {
         {
             std::lock_guard guard(m_shared->lock);
@@ -183,21 +180,18 @@ void FramePool::reserve(Size size, int count) {
             if (s.alive >= count || int(s.idle.size()) >= m_shared->maxIdlePerSize) return;
         }
         // Allocated and touched outside the lock: touching is the slow part.
-        Buffer b{std::aligned_alloc(Frame::rowAlignment, std::size_t(stride) * height), width, height, stride};
+        const Buffer b = m_shared->allocate(width, height);
         if (!b.memory) return;
-        std::memset(b.memory, 0, std::size_t(stride) * height);
-        {
-            std::lock_guard guard(m_shared->lock);
-            ++m_shared->alive;
-            ++m_shared->sizes[{width, height}].alive;
-        }
+        std::memset(b.memory, 0, std::size_t(b.stride) * height);
         m_shared->release(b);
     }
 }
 
 int FramePool::allocatedCount() const {
     std::lock_guard guard(m_shared->lock);
-    return m_shared->alive;
+    int n = 0;
+    for (const auto& [size, s] : m_shared->sizes) n += s.alive;
+    return n;
 }
 
 int FramePool::idleCount() const {
