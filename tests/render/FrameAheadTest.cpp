@@ -77,6 +77,21 @@ private:
     int m_steps;
 };
 
+// An edit of the whole of a numbered movie (30 fps, a key frame a second) written in `dir`.
+Result<RenderedEdit, MediaError> numberedEdit(const QTemporaryDir& dir, int width, int height, int seconds) {
+    const QString movie = dir.filePath(QStringLiteral("Numbered.mp4"));
+    FixtureOptions o;
+    o.width = width;
+    o.height = height;
+    o.fps = 30;
+    o.seconds = seconds;
+    o.keyFrameInterval = 30;
+    tessary::fixtures::writeFixture(movie, o);
+    EditDocument doc;
+    doc.segments = {seg(0, seconds)};
+    return render(doc, movie, std::make_shared<GainBox>(), nullptr, {});
+}
+
 // The frames queued for one generation, taken as they arrive, as the player does.
 struct Taken {
     double time;
@@ -90,17 +105,7 @@ struct Taken {
 // lost, each showing its own source frame; a restart drops the old generation's frames.
 TEST(FrameAhead, FramesComeInTimeOrderAndNoneIsLost) {
     QTemporaryDir dir;
-    const QString movie = dir.filePath(QStringLiteral("Numbered.mp4"));
-    FixtureOptions o;
-    o.width = 256;
-    o.height = 144;
-    o.fps = 30;
-    o.seconds = 2;
-    o.keyFrameInterval = 30;
-    tessary::fixtures::writeFixture(movie, o);
-    EditDocument doc;
-    doc.segments = {seg(0, 2)};
-    auto edit = render(doc, movie, std::make_shared<GainBox>(), nullptr, {});
+    auto edit = numberedEdit(dir, 256, 144, 2);
     ASSERT_TRUE(edit) << edit.error().detail.toStdString();
 
     std::mutex lock;
@@ -167,16 +172,7 @@ TEST(FrameAhead, FramesComeInTimeOrderAndNoneIsLost) {
 // frame, never while frames are missing or the sound plays.
 TEST(FrameAhead, AFullQueueLetsTheFrameFunctionReadyItselfWhileTheSoundIsStill) {
     QTemporaryDir dir;
-    const QString movie = dir.filePath(QStringLiteral("Numbered.mp4"));
-    FixtureOptions o;
-    o.width = 128;
-    o.height = 72;
-    o.fps = 30;
-    o.seconds = 1;
-    tessary::fixtures::writeFixture(movie, o);
-    EditDocument doc;
-    doc.segments = {seg(0, 1)};
-    auto edit = render(doc, movie, std::make_shared<GainBox>(), nullptr, {});
+    auto edit = numberedEdit(dir, 128, 72, 1);
     ASSERT_TRUE(edit) << edit.error().detail.toStdString();
 
     auto function = std::make_shared<ReadyingFrames>(3);
