@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -101,19 +102,36 @@ TEST_F(SourceWriterTest, OddSizedPicturesAreWrittenAtTheEvenSizeBelow) {
 }
 
 TEST_F(SourceWriterTest, EndsAtTheRecordingsLastFrameNotItsOwn) {
-    // A camera that stopped at 9.5 s of a 10 s recording: the movie still lasts 10 s.
-    SourceWriter w(url(), 2'000'000, 2, 2);
-    const MediaTime start = clockAt(0);
-    for (int i = 0; i <= 19; ++i) {
-        w.append(fixture::patternFrame(160, 120, i), clockAt(i * 0.5), start);
-        // Time for the writer to take each frame even on a busy machine: a real-time writer
-        // drops what it cannot take, and a gap changes how long the movie's last picture lasts.
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    // A camera that stopped at 9.5 s of a 10 s recording: the movie still lasts 10 s, whichever
+    // frames a busy machine skipped on the way (a skipped frame makes the rate fall short of
+    // the movie's nominal rate, from which a reader would guess its last picture's length).
+    struct Case {
+        const char* name;
+        std::vector<int> skipped;
+    };
+    const Case cases[] = {
+        {"every frame", {}},
+        {"two skipped in the middle", {3, 4}},
+        {"three skipped apart", {1, 8, 14}},
+        {"the last two skipped", {18, 19}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(url());
+        SourceWriter w(url(), 2'000'000, 2, 2);
+        const MediaTime start = clockAt(0);
+        for (int i = 0; i <= 19; ++i) {
+            if (std::find(c.skipped.begin(), c.skipped.end(), i) != c.skipped.end()) continue;
+            w.append(fixture::patternFrame(160, 120, i), clockAt(i * 0.5), start);
+            // Time for the writer to take each frame, so the skips are the case's own: a
+            // real-time writer refuses what it cannot take yet.
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        ASSERT_TRUE(finishedWith(w, clockAt(10)));
+        const auto report = probe::ffprobe(url());
+        ASSERT_TRUE(report);
+        EXPECT_NEAR(std::stod((*report)["format"]["duration"].get<std::string>()), 10.0, 0.002);
     }
-    ASSERT_TRUE(finishedWith(w, clockAt(10)));
-    const auto report = probe::ffprobe(url());
-    ASSERT_TRUE(report);
-    EXPECT_NEAR(std::stod((*report)["format"]["duration"].get<std::string>()), 10.0, 0.05);
 }
 
 // With a quantizer the software encoder runs without rate control (as the settings note it

@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace tessary {
 
@@ -77,18 +79,55 @@ Status<MediaError> MovieRemux::copyInto(const QString& to, std::int64_t reserveI
     rc = avformat_write_header(out, &opts);
     av_dict_free(&opts);
     if (rc < 0) return mediaError(MediaError::Code::writingFailed, m_path, "avformat_write_header", rc);
+    // A fragment's last picture is read without its length, which the writer takes from the
+    // next picture's time; for the track's very last one it would guess from the average frame
+    // rate, which skipped frames lower, and the movie would outlast its take. So each video
+    // track's newest packet waits for the next, and the last one lasts the track's usual frame
+    // period (the median time between its pictures).
+    struct VideoTrack {
+        PacketPtr held;
+        std::vector<std::int64_t> periods;
+    };
+    std::vector<VideoTrack> video(src->nb_streams);
+    const auto write = [&](AVPacket* p) -> Status<MediaError> {
+        AVStream* is = src->streams[p->stream_index];
+        AVStream* os = out->streams[p->stream_index];
+        av_packet_rescale_ts(p, is->time_base, os->time_base);
+        p->pos = -1;
+        const int written = av_interleaved_write_frame(out, p);
+        if (written < 0) return mediaError(MediaError::Code::writingFailed, m_path, "av_interleaved_write_frame", written);
+        return {};
+    };
     PacketPtr packet(av_packet_alloc());
     AVPacket* pkt = packet.get();
     for (;;) {
         rc = av_read_frame(src, pkt);
         if (rc == AVERROR_EOF) break;
         if (rc < 0) return mediaError(MediaError::Code::writingFailed, m_path, "av_read_frame", rc);
-        AVStream* is = src->streams[pkt->stream_index];
-        AVStream* os = out->streams[pkt->stream_index];
-        av_packet_rescale_ts(pkt, is->time_base, os->time_base);
-        pkt->pos = -1;
-        rc = av_interleaved_write_frame(out, pkt);
-        if (rc < 0) return mediaError(MediaError::Code::writingFailed, m_path, "av_interleaved_write_frame", rc);
+        if (src->streams[pkt->stream_index]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
+            if (auto s = write(pkt); !s) return s;
+            continue;
+        }
+        VideoTrack& track = video[std::size_t(pkt->stream_index)];
+        if (!track.held) {
+            track.held.reset(av_packet_alloc());
+            if (!track.held) return failure(MediaError::Code::writingFailed, "av_packet_alloc");
+        } else if (AVPacket* last = track.held.get(); last->size > 0) {
+            if (last->dts != AV_NOPTS_VALUE && pkt->dts != AV_NOPTS_VALUE && pkt->dts > last->dts)
+                track.periods.push_back(pkt->dts - last->dts);
+            if (auto s = write(last); !s) return s;
+        }
+        av_packet_move_ref(track.held.get(), pkt);
+    }
+    for (VideoTrack& track : video) {
+        AVPacket* last = track.held.get();
+        if (!last || last->size <= 0) continue;
+        if (last->duration <= 0 && !track.periods.empty()) {
+            auto middle = track.periods.begin() + std::ptrdiff_t(track.periods.size() / 2);
+            std::nth_element(track.periods.begin(), middle, track.periods.end());
+            last->duration = *middle;
+        }
+        if (auto s = write(last); !s) return s;
     }
     rc = av_write_trailer(out);
     if (rc < 0) return mediaError(MediaError::Code::writingFailed, m_path, "av_write_trailer", rc);
