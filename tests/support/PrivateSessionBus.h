@@ -5,16 +5,38 @@
 
 #include "support/TimeScale.h"
 #include <QDBusConnection>
+#include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace tessary::test {
 
 class PrivateSessionBus {
 public:
-    PrivateSessionBus() {
-        m_process.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+    // Whether the bus starts the installed services it is asked for (the desktop's session
+    // bus does), or knows of none: a desktop without them.
+    enum class Activation { installedServices, none };
+
+    explicit PrivateSessionBus(Activation activation = Activation::installedServices) {
+        QString config = QStringLiteral("--session");
+        if (activation == Activation::none) {
+            const QString path = m_config.filePath(QStringLiteral("session.conf"));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly)) return;
+            file.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>
+)");
+            config = QStringLiteral("--config-file=") + path;
+        }
+        m_process.start(QStringLiteral("dbus-daemon"), {config, QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                                                        QStringLiteral("--print-address=1")});
         if (!m_process.waitForStarted(tessary::test::scaled(10000))) return;
         while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
             m_process.waitForReadyRead(tessary::test::scaled(100));
@@ -44,6 +66,7 @@ public:
     }
 
 private:
+    QTemporaryDir m_config;
     QProcess m_process;
     QString m_address;
     QStringList m_names;
