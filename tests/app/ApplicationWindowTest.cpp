@@ -735,8 +735,9 @@ TEST_F(ApplicationWindowTest, RecordingTheCameraWithoutOneSaysSoBeforeAnyCountdo
     if (!test::xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
     start();
     if (!studio().cameras().empty()) GTEST_SKIP() << "this machine has a camera";
-    click("tab_camera");
-    ASSERT_EQ(studio().captureModeName(), "camera");
+    ASSERT_TRUE(test::waitUntilSettled(item("tab_camera")));
+    ASSERT_TRUE(test::xClick(*item("tab_camera")));
+    ASSERT_TRUE(test::waitUntil("the camera mode", [&] { return studio().captureModeName() == "camera"; }));
     ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == &window(); }, 10000));
     QSignalSpy states(&studio(), &StudioModel::recordingStateChanged);
     ASSERT_TRUE(test::xKey("ctrl+r"));

@@ -6,8 +6,8 @@
 // service is made once per process, on the session bus of the moment.
 #include "ApplicationWindowFixture.h"
 
-#include "platform/devices/DeviceError.h"
 #include "layout/OutputSettings.h"
+#include "platform/devices/DeviceError.h"
 #include "support/MediaProbe.h"
 #include "support/PrivateSessionBus.h"
 #include "support/WaylandSession.h"
@@ -34,8 +34,8 @@ protected:
         TESSARY_REQUIRE_WAYLAND_SESSION(*session);
         // The desktop's bus, Wayland socket and session type, with the process's own X display:
         // what a program started on XWayland finds.
-        for (const char* name :
-             {"XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"}) {
+        for (const char* name : {"XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "SWAYSOCK",
+                                 "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"}) {
             saved.emplace_back(name, qgetenv(name));
             qputenv(name, session->value(QString::fromLatin1(name)).toUtf8());
         }
@@ -117,7 +117,8 @@ TEST_F(WaylandApplicationTest, ARefusedPickerIsSaidAndAClickOnChooseAgainRecords
     session->setPickerAnswer(QString());
     ASSERT_NO_THROW(start());
     pickDual();
-    ASSERT_TRUE(test::waitUntil("the refused picker's answer", [&] { return studio().screenUnavailable(); }, 30000))
+    ASSERT_TRUE(test::waitUntil(
+        "the refused picker's answer", [&] { return studio().screenUnavailable(); }, 30000))
         << "no answer from the desktop's portal: was the process's screen service made before the session?";
     EXPECT_EQ(session->pickerShown(), 1);
     const QString said = studio().screenErrorText();
@@ -128,7 +129,8 @@ TEST_F(WaylandApplicationTest, ARefusedPickerIsSaidAndAClickOnChooseAgainRecords
     QQuickItem* error = item("screenError");
     QQuickItem* again = item("chooseAgain");
     ASSERT_TRUE(error && again);
-    ASSERT_TRUE(test::waitUntil("the page to say it", [&] { return error->isVisible() && again->isVisible(); }, 10000));
+    ASSERT_TRUE(test::waitUntil(
+        "the page to say it", [&] { return error->isVisible() && again->isVisible(); }, 10000));
     EXPECT_EQ(error->property("text").toString(), said);
     ASSERT_TRUE(test::waitUntilSettled(error));
     shootScreen("WaylandApplication-1-refused");
@@ -141,7 +143,8 @@ TEST_F(WaylandApplicationTest, ARefusedPickerIsSaidAndAClickOnChooseAgainRecords
     ASSERT_TRUE(window().contentItem()->contains(again->mapToItem(window().contentItem(), again->boundingRect().center())))
         << "\"Choose again\" is out of the window";
     ASSERT_TRUE(test::xClick(*again));
-    ASSERT_TRUE(test::waitUntil("the picker shown again", [&] { return session->pickerShown() == 2; }, 30000));
+    ASSERT_TRUE(test::waitUntil(
+        "the picker shown again", [&] { return session->pickerShown() == 2; }, 30000));
     ASSERT_TRUE(test::waitUntil(
         "the chosen display on the page",
         [&] {
@@ -150,7 +153,8 @@ TEST_F(WaylandApplicationTest, ARefusedPickerIsSaidAndAClickOnChooseAgainRecords
         },
         30000))
         << studio().screenErrorText().toStdString();
-    ASSERT_TRUE(test::waitUntil("the message to go", [&] { return !error->isVisible(); }, 10000));
+    ASSERT_TRUE(test::waitUntil(
+        "the message to go", [&] { return !error->isVisible(); }, 10000));
     shootScreen("WaylandApplication-3-chosen-again");
 
     // The take, typed through the X server: Ctrl+R starts it, and Ctrl+R on the recording
@@ -172,8 +176,8 @@ TEST_F(WaylandApplicationTest, ARefusedPickerIsSaidAndAClickOnChooseAgainRecords
     test::runEventsFor(1500);
     shootScreen("WaylandApplication-4-recording");
     ASSERT_TRUE(test::xKey("ctrl+r"));
-    ASSERT_TRUE(test::waitUntil(
-        "the take to end in the editor", [&] { return studio().recordingState().isIdle() && editor() && window().isVisible(); }));
+    ASSERT_TRUE(test::waitUntil("the take to end in the editor",
+                                [&] { return studio().recordingState().isIdle() && editor() && window().isVisible(); }));
     const QStringList taken = movies();
     ASSERT_EQ(taken.size(), 1);
     const auto report = probe::ffprobe(taken.front(), {"-show_format"});
@@ -194,11 +198,13 @@ TEST_F(WaylandWithoutPortalApplicationTest, TheMissingServiceIsNamedAndNothingIs
     ASSERT_NO_THROW(start());
     pickDual();
     const QString missing = messageOf(DeviceErrorCode::portalUnavailable);
-    ASSERT_TRUE(test::waitUntil("the missing service on the page", [&] { return studio().screenErrorText() == missing; }, 30000))
+    ASSERT_TRUE(test::waitUntil(
+        "the missing service on the page", [&] { return studio().screenErrorText() == missing; }, 30000))
         << studio().screenErrorText().toStdString();
     QQuickItem* error = item("screenError");
     ASSERT_TRUE(error);
-    ASSERT_TRUE(test::waitUntil("the page to say it", [&] { return error->isVisible(); }, 10000));
+    ASSERT_TRUE(test::waitUntil(
+        "the page to say it", [&] { return error->isVisible(); }, 10000));
     EXPECT_EQ(error->property("text").toString(), missing);
     ASSERT_TRUE(test::waitUntilSettled(error));
     QQuickItem* again = item("chooseAgain");

@@ -382,6 +382,7 @@ class WaylandDesktopModeView : public StudioPageFixture {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the test display";
+        if (!xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
         session = std::make_unique<WaylandSession>();
         TESSARY_REQUIRE_WAYLAND_SESSION(*session);
         PortalScreenCaptureOptions options;
@@ -413,8 +414,10 @@ TEST_F(WaylandDesktopModeView, PickingDisplayOffersTheChosenDisplayAndRecordsIt)
     ASSERT_TRUE(waitFor([&] { return !launcher->animating(); }));
     QQuickItem* tile = child(launcher->barPanel(), "displayTile");
     ASSERT_TRUE(tile);
-    click(launcher->barPanel(), centreIn(tile));
-    ASSERT_EQ(launcher->state()->pickName(), QStringLiteral("display"));
+    ASSERT_TRUE(waitUntilSettled(tile));
+    ASSERT_TRUE(xClick(*tile));
+    ASSERT_TRUE(waitFor([&] { return launcher->state()->pickName() == QStringLiteral("display"); }, 20000))
+        << "the display tile took no click";
 
     // The chosen display is the pick at once: its card names its size and starts it.
     ASSERT_TRUE(waitFor([&] { return launcher->cardPanel() != nullptr; }, 30000)) << "no start card";
@@ -424,7 +427,9 @@ TEST_F(WaylandDesktopModeView, PickingDisplayOffersTheChosenDisplayAndRecordsIt)
     EXPECT_FALSE(saveScreenshot(*launcher->cardPanel(), QStringLiteral("DesktopMode-wayland-display-card")).isEmpty());
     QQuickItem* start = child(launcher->cardPanel(), "cardStartButton");
     ASSERT_TRUE(start);
-    click(launcher->cardPanel(), centreIn(start));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(launcher->cardPanel(), 20000));
+    ASSERT_TRUE(waitUntilSettled(start));
+    ASSERT_TRUE(xClick(*start));
     ASSERT_TRUE(waitFor([&] { return model->recordingState().phase == RecordingState::Phase::recording; }, 30000))
         << "the take of the chosen display: " << model->screenErrorText().toStdString();
     ASSERT_TRUE(model->recordedDisplayID());
