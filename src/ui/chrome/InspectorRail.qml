@@ -36,9 +36,11 @@ Item {
                 // A gap is never the selection, though its pane's id stays selected while the
                 // pane goes away.
                 readonly property bool selected: !gap && modelData.id === rail.selection
+                // A gap names no pane: it has no title to read out or show.
+                readonly property string title: gap ? "" : modelData.title
                 width: 38; height: 36
                 Accessible.role: Accessible.Button
-                Accessible.name: modelData.title
+                Accessible.name: button.title
                 activeFocusOnTab: !gap
                 Keys.onSpacePressed: rail.select(button.modelData.id)
                 Keys.onReturnPressed: rail.select(button.modelData.id)
@@ -65,7 +67,7 @@ Item {
                 Accessible.onPressAction: rail.select(button.modelData.id)
                 TapHandler { onTapped: rail.select(button.modelData.id) }
                 FocusRing { corner: 9 }
-                HoverTip { text: button.modelData.title }
+                HoverTip { text: button.title }
             }
         }
     }

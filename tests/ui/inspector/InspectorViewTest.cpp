@@ -51,7 +51,8 @@ QString text(QuickPage& q, const char* name) {
 }
 
 TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn) {
-    const MissingIcons icons;  // the rail's symbols, an absent pane's included
+    const MissingIcons icons;    // the rail's symbols, an absent pane's included
+    const QmlWarnings warnings;  // the rail's held slot names no pane of its own
     OpenEditor open;
     QuickPage q;
     q.context()->setContextProperty(QStringLiteral("editorModel"), open.model.get());
@@ -136,6 +137,7 @@ TEST(InspectorColumnView, PanesTabsAndTheSelectionTurnTheColumn) {
     EXPECT_EQ(open.settings.string("editorPane"), "cursor");
     EXPECT_EQ(text(q, "paneTitle"), "Cursor");
     EXPECT_TRUE(icons.none()) << icons.text().toStdString();
+    EXPECT_TRUE(warnings.none()) << warnings.text().toStdString();
 }
 
 TEST(InspectorColumnView, TheClipPaneChangesTheZoomAndTheClipAsOneStepEach) {
