@@ -356,6 +356,7 @@ TEST_F(ApplicationWindowTest, TheModeKeysOnTheLibraryShowTheStudioPageInThatMode
 // Desktop mode is offered first among the tabs; the tab and Ctrl+3 open the launcher, whose
 // display pick records through the HUD into an editor with the desktop recording's privacy blur.
 TEST_F(ApplicationWindowTest, TheDesktopTabAndCtrl3OpenTheLauncherWhoseRecordingReachesTheHudAndTheEditor) {
+    if (!test::xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
     withoutCountdown();
     start();
     QVariant items = item("modeTabs")->property("items");
@@ -388,14 +389,21 @@ TEST_F(ApplicationWindowTest, TheDesktopTabAndCtrl3OpenTheLauncherWhoseRecording
         << "Ctrl+3 did not open the desktop launcher";
     bar = panelWith("displayTile");
 
-    // Picking the display under the pointer offers it on the start card; Start records it.
-    click(find(bar->view(), "displayTile"));
+    // Picking the display under the pointer offers it on the start card; Start records it. Both
+    // are clicked through the X server, where the panels' shapes (no compositor here) decide
+    // what takes the click.
+    QQuickItem* tile = find(bar->view(), "displayTile");
+    ASSERT_TRUE(tile && test::waitUntilSettled(tile));
+    ASSERT_TRUE(test::xClick(*tile));
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "900", "700"}), 0);
     ASSERT_TRUE(test::waitUntil([&] { return panelWith("cardStartButton") != nullptr; }, 20000)) << "no start card";
     if (DesktopPanel* overlay = panelWith("pickOverlay")) shoot("ApplicationDesktop-3-pick", overlay);
     DesktopPanel* card = panelWith("cardStartButton");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(card, tessary::test::scaled(20000)));
+    QQuickItem* start = find(card->view(), "cardStartButton");
+    ASSERT_TRUE(test::waitUntilSettled(start));
     shoot("ApplicationDesktop-4-card", card);
-    click(find(card->view(), "cardStartButton"));
+    ASSERT_TRUE(test::xClick(*start));
     DesktopPanel* hud = waitForHud();
     ASSERT_TRUE(hud);
     // A take is a desktop recording once the screen's own movie holds a picture; on a busy
