@@ -28,11 +28,13 @@ inline QPoint screenCentre(const QQuickItem& item) {
     return item.mapToGlobal(QPointF(item.width() / 2, item.height() / 2)).toPoint();
 }
 
-// Moves the pointer to `at` (screen pixels) and clicks the left button there.
-inline bool xClick(QPoint at) {
-    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}) &&
-           xdotool({QStringLiteral("click"), QStringLiteral("1")});
+// Moves the pointer to `at` (screen pixels).
+inline bool xMove(QPoint at) {
+    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
 }
+
+// Moves the pointer to `at` (screen pixels) and clicks the left button there.
+inline bool xClick(QPoint at) { return xMove(at) && xdotool({QStringLiteral("click"), QStringLiteral("1")}); }
 inline bool xClick(const QQuickItem& item) { return xClick(screenCentre(item)); }
 
 // Presses keys ("ctrl+r", "Return") in the window that has the keyboard focus.

@@ -1,5 +1,6 @@
 #include "QuickPage.h"
 #include "support/Screenshot.h"
+#include "support/XInput.h"
 
 #include <QElapsedTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -43,12 +44,14 @@ QQuickItem* tipOf(QuickPage& page, const char* name) {
     return owner ? owner->findChild<QQuickItem*>(QStringLiteral("hoverTip")) : nullptr;
 }
 
-// Rests the pointer on `item` until its tip shows: moved there again while no tip shows, in
-// case the X server's own pointer news of the new window came after the move (a move where the
-// pointer already hovers changes nothing).
-bool hoverUntilShown(QuickPage& page, QQuickItem* item, QQuickItem* tip) {
+// Rests the pointer on `item` through the X server until its tip shows, as a person's pointer
+// does. A move made in Qt alone loses to the X server's own news of the pointer: a new window
+// mapped away from it is left, and Qt ignores a later move to the point it last knew. While no
+// tip shows the pointer is moved again, a pixel aside each time, so every move is news.
+bool hoverUntilShown(QQuickItem* item, QQuickItem* tip) {
+    int nudge = 0;
     return waitFor([&] {
-        if (tip->opacity() == 0) QTest::mouseMove(&page.view(), page.centreOf(item));
+        if (tip->opacity() == 0) xMove(screenCentre(*item) + QPoint(nudge++ % 2, 0));
         return tip->opacity() > 0.99;
     });
 }
@@ -86,25 +89,27 @@ TEST(HoverTipView, ShowsAfterTheDelayInsideTheWindowAndHidesOnLeaveOrMenu) {
 }
 
 TEST(HoverTipView, LeavingHidesTheTip) {
+    if (!xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
     QuickPage page;
     ASSERT_EQ(page.show(kHoverTipPage, {400, 200}), "");
     QQuickItem* right = page.find("right");
     QQuickItem* tip = tipOf(page, "rightTip");
     ASSERT_TRUE(right && tip);
-    ASSERT_TRUE(hoverUntilShown(page, right, tip));
+    ASSERT_TRUE(hoverUntilShown(right, tip));
     // Centred over the control: no shift needed.
     EXPECT_NEAR(tip->mapToScene(QPointF(tip->width() / 2, 0)).x(), 220.0, 1.0);
-    QTest::mouseMove(&page.view(), QPoint(50, 20));
+    ASSERT_TRUE(xMove(page.view().mapToGlobal(QPoint(50, 20))));
     ASSERT_TRUE(waitFor([&] { return !tip->isVisible(); }));
 }
 
 TEST(HoverTipView, AClippingParentNeverCutsTheTipOff) {
+    if (!xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
     QuickPage page;
     ASSERT_EQ(page.show(kHoverTipPage, {400, 200}), "");
     QQuickItem* tile = page.find("tile");
     QQuickItem* tip = tipOf(page, "tileTip");
     ASSERT_TRUE(tile && tip);
-    ASSERT_TRUE(hoverUntilShown(page, tile, tip));
+    ASSERT_TRUE(hoverUntilShown(tile, tip));
     // 35 px above the tile, out of the list's top, shifted to end 8 px inside the window.
     const QRectF shown = tip->mapRectToScene(QRectF(0, 0, tip->width(), tip->height()));
     EXPECT_NEAR(shown.top(), 130.0 - 35.0, 0.5);
