@@ -11,6 +11,7 @@
 #include "app/StudioApplication.h"
 #include "document/CameraTrackStore.h"
 #include "layout/AppFolders.h"
+#include "layout/OutputSettings.h"
 #include "platform/settings/Settings.h"
 #include "studio/LiveEditorHost.h"
 #include "studio/StudioModel.h"
@@ -22,6 +23,7 @@
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlContext>
@@ -73,6 +75,18 @@ protected:
 
     // The folder the application's library lists.
     static QString recordings() { return AppFolders::movies(); }
+    // The movies in `folder`.
+    static QStringList moviesIn(const QString& folder) {
+        QStringList list;
+        for (QDirIterator it(folder, {"*.mp4"}, QDir::Files); it.hasNext();) list << it.next();
+        return list;
+    }
+    // Recordings start at once: no countdown.
+    void withoutCountdown() {
+        OutputSettings output;
+        output.countdown = false;
+        settings->setJson("output", toJson(output));
+    }
 
     // A 4-second vertical recording with a voice track and a camera band under the screen, in
     // the recordings folder, so the editor can cut it and its split pane has a text field.

@@ -59,13 +59,6 @@ double contrast(QColor a, QColor b) {
 
 class ApplicationWindowTest : public test::ApplicationWindowFixture {
 protected:
-    // Recordings start at once: no countdown.
-    void withoutCountdown() {
-        OutputSettings output;
-        output.countdown = false;
-        settings->setJson("output", toJson(output));
-    }
-
     // The sound pane's Music tab (its pages' right half), once the pane has turned to the front,
     // then Import Music….
     void pressImportMusic() {
@@ -241,11 +234,6 @@ protected:
         QDirIterator it(QDir::homePath(), {"*.screen.mov"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         return it.hasNext();
     }
-    QStringList moviesIn(const QString& folder) {
-        QStringList list;
-        for (QDirIterator it(folder, {"*.mp4"}, QDir::Files); it.hasNext();) list << it.next();
-        return list;
-    }
 };
 
 // Every menu of the menu bar shows its titles whole beside their keys: each is as wide as its
@@ -395,7 +383,7 @@ TEST_F(ApplicationWindowTest, TheDesktopTabAndCtrl3OpenTheLauncherWhoseRecording
     QQuickItem* tile = find(bar->view(), "displayTile");
     ASSERT_TRUE(tile && test::waitUntilSettled(tile));
     ASSERT_TRUE(test::xClick(*tile));
-    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "900", "700"}), 0);
+    ASSERT_TRUE(test::xMove({900, 700}));
     ASSERT_TRUE(test::waitUntil([&] { return panelWith("cardStartButton") != nullptr; }, 20000)) << "no start card";
     if (DesktopPanel* overlay = panelWith("pickOverlay")) shoot("ApplicationDesktop-3-pick", overlay);
     DesktopPanel* card = panelWith("cardStartButton");

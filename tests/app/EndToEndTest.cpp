@@ -16,6 +16,7 @@
 #include "support/SettledItem.h"
 #include "support/TestHome.h"
 #include "support/ToneFile.h"
+#include "support/XInput.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -642,10 +643,7 @@ TEST_F(EndToEnd, ADesktopRecordingHidesTheSecretsItShowsInItsExport) {
 
     // The display under the pointer, offered on the start card; Start records it.
     click(named(root(bar), QStringLiteral("displayTile")));
-    const QPoint middle = QGuiApplication::primaryScreen()->geometry().center();
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
-                                {"mousemove", QString::number(middle.x()), QString::number(middle.y())}),
-              0);
+    ASSERT_TRUE(test::xMove(QGuiApplication::primaryScreen()->geometry().center()));
     QQuickWindow* card = panel(QStringLiteral("cardStartButton"));
     ASSERT_TRUE(card) << "no start card for the display";
     shot(QStringLiteral("start-card"), card);

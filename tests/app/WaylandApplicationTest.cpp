@@ -6,14 +6,11 @@
 // service is made once per process, on the session bus of the moment.
 #include "ApplicationWindowFixture.h"
 
-#include "layout/OutputSettings.h"
 #include "platform/devices/DeviceError.h"
 #include "support/MediaProbe.h"
 #include "support/PrivateSessionBus.h"
 #include "support/WaylandSession.h"
 #include "support/XInput.h"
-
-#include <QDirIterator>
 
 #include <algorithm>
 
@@ -47,9 +44,7 @@ protected:
         }
         ApplicationWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        OutputSettings output;
-        output.countdown = false;
-        settings->setJson("output", toJson(output));
+        withoutCountdown();
     }
     void TearDown() override {
         ApplicationWindowFixture::TearDown();
@@ -69,7 +64,7 @@ protected:
         ASSERT_TRUE(test::xClick(*tab));
         ASSERT_TRUE(test::waitUntil("the dual mode", [&] { return studio().captureModeName() == "dual"; }));
         // The person moves on, so the tab's tip does not cover what the window says.
-        ASSERT_TRUE(test::xdotool({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")}));
+        ASSERT_TRUE(test::xMove({0, 0}));
         ASSERT_TRUE(test::waitUntil(
             "the main window to have the keyboard",
             [&] { return test::xFocusWindow() == window().winId() && QGuiApplication::focusWindow() == &window(); }, 10000));
@@ -88,12 +83,7 @@ protected:
         EXPECT_TRUE(std::all_of(phases.begin(), phases.end(), [](Phase p) { return p == Phase::idle; }))
             << "a countdown or a take began";
         EXPECT_TRUE(studio().recordingState().isIdle());
-        EXPECT_TRUE(movies().isEmpty());
-    }
-    QStringList movies() {
-        QStringList list;
-        for (QDirIterator it(recordings(), {"*.mp4"}, QDir::Files); it.hasNext();) list << it.next();
-        return list;
+        EXPECT_TRUE(moviesIn(recordings()).isEmpty());
     }
     // Writes the X server's whole screen beside the test log.
     static void shootScreen(const QString& name) {
@@ -178,7 +168,7 @@ TEST_F(WaylandApplicationTest, ARefusedPickerIsSaidAndAClickOnChooseAgainRecords
     ASSERT_TRUE(test::xKey("ctrl+r"));
     ASSERT_TRUE(test::waitUntil("the take to end in the editor",
                                 [&] { return studio().recordingState().isIdle() && editor() && window().isVisible(); }));
-    const QStringList taken = movies();
+    const QStringList taken = moviesIn(recordings());
     ASSERT_EQ(taken.size(), 1);
     const auto report = probe::ffprobe(taken.front(), {"-show_format"});
     ASSERT_TRUE(report) << taken.front().toStdString();

@@ -54,11 +54,6 @@ QQuickItem* child(DesktopPanel* panel, const char* name) {
     return panel && panel->view() ? QuickPage::findItem(panel->view(), QString::fromLatin1(name)) : nullptr;
 }
 
-bool movePointer(int x, int y) {
-    return QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QString::number(x), QString::number(y)}) == 0;
-}
-
 // The whole screen as the display server shows it (our panels included, shaped as they are).
 QImage screenPicture() {
     auto service = ScreenCaptureService::standard();
@@ -170,7 +165,7 @@ TEST_F(DesktopModeView, PickingAWindowNamesItOnTheStartCardAndRecordsIt) {
     EXPECT_FALSE(saveScreenshot(*launcher->barPanel(), QStringLiteral("DesktopMode-bar")).isEmpty());
 
     // The window tile starts window picking: one overlay per screen, no card yet off any window.
-    ASSERT_TRUE(movePointer(2400, 300));
+    ASSERT_TRUE(xMove({2400, 300}));
     QQuickItem* tile = child(launcher->barPanel(), "windowTile");
     ASSERT_TRUE(tile);
     click(launcher->barPanel(), centreIn(tile));
@@ -179,7 +174,7 @@ TEST_F(DesktopModeView, PickingAWindowNamesItOnTheStartCardAndRecordsIt) {
     EXPECT_FALSE(launcher->state()->hasTarget());
 
     // Pointing at the green window highlights it and the card names its application.
-    ASSERT_TRUE(movePointer(470, 370));
+    ASSERT_TRUE(xMove({470, 370}));
     ASSERT_TRUE(waitFor([&] { return launcher->cardPanel() != nullptr; }, 3000)) << "no start card";
     const QVariantMap target = launcher->state()->targetMap();
     EXPECT_EQ(target.value("kind").toString(), QStringLiteral("window"));
@@ -248,7 +243,7 @@ TEST_F(DesktopModeView, TheDisplaysStartButtonTakesAClickWhereItShows) {
     ASSERT_TRUE(xClick(*tile));
     ASSERT_TRUE(waitFor([&] { return launcher->state()->pickName() == QStringLiteral("display"); }, 20000))
         << "the display tile took no click";
-    ASSERT_TRUE(movePointer(600, 260));
+    ASSERT_TRUE(xMove({600, 260}));
     ASSERT_TRUE(waitFor([&] { return launcher->cardPanel() != nullptr; }, 20000)) << "no start card";
     DesktopPanel* card = launcher->cardPanel();
     EXPECT_TRUE(card->masked());
@@ -275,7 +270,7 @@ TEST_F(DesktopModeView, AnAreaIsDrawnEditedAndRecordedWithoutTheHud) {
     ASSERT_FALSE(launcher->overlayPanels().empty());
     DesktopPanel* overlay = launcher->overlayPanels().front();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay, tessary::test::scaled(20000)));
-    ASSERT_TRUE(movePointer(100, 100));
+    ASSERT_TRUE(xMove({100, 100}));
     QTest::qWait(200);
 
     // A drag shorter than the minimum leaves no area; one large enough is kept.
@@ -320,7 +315,7 @@ TEST_F(DesktopModeView, AnAreaIsDrawnEditedAndRecordedWithoutTheHud) {
     ASSERT_TRUE(start);
     click(overlay, centreIn(start));
     EXPECT_FALSE(launcher->barPanel()) << "the start button did not start";
-    ASSERT_TRUE(movePointer(100, 100));
+    ASSERT_TRUE(xMove({100, 100}));
     const QString movie = recordAndStop();
     ASSERT_FALSE(movie.isEmpty());
     auto reader = FrameReader::open(movie);
