@@ -1,6 +1,8 @@
 #include "platform/media/FfmpegSupport.h"
 
 #include "platform/media/MediaLog.h"
+#include "platform/media/MovieBoxCheck.h"
+#include "platform/media/ReadStop.h"
 
 extern "C" {
 #include <libavutil/cpu.h>
@@ -9,10 +11,17 @@ extern "C" {
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdarg>
+#include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace tessary::ffmpeg {
 
@@ -28,7 +37,39 @@ void logCallback(void* avcl, int level, const char* fmt, va_list args) {
     qCDebug(logMedia) << "ffmpeg:" << QString::fromUtf8(line).trimmed();
 }
 
+// What the reads of a file opened by openInput obey: the opening thread's stop, and while the
+// file is being opened, a time limit. The demuxer asks before each read from the file.
+struct ReadGuard {
+    using Clock = std::chrono::steady_clock;
+    QString path;
+    std::shared_ptr<const std::atomic_bool> stop;
+    Clock::time_point deadline = Clock::time_point::max();
+    bool timedOut = false;  // a read was refused for the time limit
+    bool stopLogged = false;
+
+    bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
+    static int interrupts(void* opaque) {
+        auto* guard = static_cast<ReadGuard*>(opaque);
+        if (guard->stopped()) {
+            if (!std::exchange(guard->stopLogged, true)) qCInfo(logMedia) << "a read was stopped:" << guard->path;
+            return 1;
+        }
+        if (Clock::now() > guard->deadline) guard->timedOut = true;
+        return guard->timedOut ? 1 : 0;
+    }
+};
+
+const ReadGuard* guardOf(const AVFormatContext* c) {
+    return c && c->interrupt_callback.callback == &ReadGuard::interrupts ? static_cast<const ReadGuard*>(c->opaque) : nullptr;
+}
+
 }  // namespace
+
+void FormatInputDeleter::operator()(AVFormatContext* c) const {
+    const ReadGuard* guard = guardOf(c);
+    avformat_close_input(&c);
+    delete guard;
+}
 
 void initialize() {
     static std::once_flag once;
@@ -48,26 +89,62 @@ MediaError mediaError(MediaError::Code code, const QString& path, const char* wh
 InputOpen openInput(const QString& path) {
     initialize();
     InputOpen result;
-    if (!QFile::exists(path)) {
-        result.error = MediaError{MediaError::Code::cannotOpen, path, QStringLiteral("no such file")};
+    const QByteArray local = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(local.constData(), &info) != 0) {
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        result.error = MediaError{MediaError::Code::cannotOpen, path,
+                                  missing ? QStringLiteral("no such file") : QString::fromLocal8Bit(strerror(errno))};
         return result;
     }
-    AVFormatContext* raw = nullptr;
-    const QByteArray local = QFile::encodeName(path);
+    if (S_ISDIR(info.st_mode)) {
+        result.error = MediaError{MediaError::Code::cannotOpen, path, QStringLiteral("a folder")};
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.error = MediaError{MediaError::Code::notMedia, path, QStringLiteral("not a regular file")};
+        return result;
+    }
+    if (auto damage = MovieBoxCheck::damage(path)) {
+        result.error = MediaError{MediaError::Code::notMedia, path, *damage};
+        return result;
+    }
+
+    auto guard = std::make_unique<ReadGuard>();
+    guard->path = path;
+    guard->stop = ReadStop::current();
+    guard->deadline = ReadGuard::Clock::now() + std::chrono::milliseconds(openingLimitMs);
+    const auto failure = [&path](const ReadGuard& g, const char* what, int rc) {
+        if (g.stopped()) return readStoppedError(path);
+        if (g.timedOut)
+            return MediaError{MediaError::Code::notMedia, path,
+                              QStringLiteral("%1: took longer than %2 ms").arg(QLatin1String(what)).arg(openingLimitMs)};
+        const bool unreadable = rc == AVERROR(EACCES) || rc == AVERROR(ENOENT);
+        return mediaError(unreadable ? MediaError::Code::cannotOpen : MediaError::Code::notMedia, path, what, rc);
+    };
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) {
+        result.error = MediaError{MediaError::Code::cannotOpen, path, QStringLiteral("no memory for the demuxer")};
+        return result;
+    }
+    raw->interrupt_callback = AVIOInterruptCB{&ReadGuard::interrupts, guard.get()};
+    raw->opaque = guard.get();
+    // On failure the demuxer frees the context; the guard is still ours then.
     int rc = avformat_open_input(&raw, local.constData(), nullptr, nullptr);
     if (rc < 0) {
-        const auto code = (rc == AVERROR(EACCES) || rc == AVERROR(ENOENT) || rc == AVERROR(EISDIR))
-                              ? MediaError::Code::cannotOpen
-                              : MediaError::Code::notMedia;
-        result.error = mediaError(code, path, "avformat_open_input", rc);
+        result.error = failure(*guard, "avformat_open_input", rc);
         return result;
     }
+    ReadGuard& opened = *guard.release();  // the context's now: FormatInputDeleter frees it
     InputPtr context(raw);
     rc = avformat_find_stream_info(context.get(), nullptr);
-    if (rc < 0) {
-        result.error = mediaError(MediaError::Code::notMedia, path, "avformat_find_stream_info", rc);
+    // The stream-info pass takes a failed read for the end of the file: a stop or the limit
+    // may show in the guard alone.
+    if (rc < 0 || opened.stopped() || opened.timedOut) {
+        result.error = failure(opened, "avformat_find_stream_info", rc);
         return result;
     }
+    opened.deadline = ReadGuard::Clock::time_point::max();
     // Random bytes can pass for a raw stream of some format; a file counts as media only with a
     // picture of some size or sound with a rate and channels.
     bool anyMedia = false;
@@ -82,6 +159,15 @@ InputOpen openInput(const QString& path) {
     }
     result.context = std::move(context);
     return result;
+}
+
+bool readStopped(const AVFormatContext* input) {
+    const ReadGuard* guard = guardOf(input);
+    return guard && guard->stopped();
+}
+
+MediaError readStoppedError(const QString& path) {
+    return MediaError{MediaError::Code::cancelled, path, QStringLiteral("the read was stopped")};
 }
 
 int findStream(AVFormatContext* context, AVMediaType kind, int trackId) {
@@ -223,6 +309,12 @@ bool decodeNextFrame(AVFormatContext* input, const AVStream* stream, AVCodecCont
         if (flushing) return false;
         for (;;) {
             rc = av_read_frame(input, packet);
+            // A stopped read is no end of the file: its reader must not take what it has
+            // decoded so far for the whole.
+            if (rc < 0 && readStopped(input)) {
+                error = readStoppedError(path);
+                return false;
+            }
             if (rc < 0) {
                 avcodec_send_packet(decoder, nullptr);
                 flushing = true;

@@ -23,8 +23,9 @@ extern "C" {
 
 namespace tessary::ffmpeg {
 
+// Closes a file opened by openInput, with what its reads obey.
 struct FormatInputDeleter {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+    void operator()(AVFormatContext* c) const;
 };
 struct CodecDeleter {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
@@ -65,12 +66,21 @@ QString errorText(const char* what, int averror);
 MediaError mediaError(MediaError::Code code, const QString& path, const char* what, int averror);
 
 // Opens a file for reading and finds its streams. A missing or unreadable file gives
-// cannotOpen; anything the demuxer cannot make sense of gives notMedia.
+// cannotOpen; anything the demuxer cannot make sense of gives notMedia, and so does a file that
+// is not a regular one (a pipe or a device, whose reads could wait for good), a fragmented
+// movie whose runs of samples count more than their boxes hold (MovieBoxCheck), and a file
+// whose opening takes longer than `openingLimitMs`. The file obeys the calling thread's
+// ReadStop while it stays open: a stop fails the opening, or a later read, with cancelled.
+inline constexpr int openingLimitMs = 10'000;
 struct InputOpen {
     InputPtr context;
     MediaError error;
 };
 InputOpen openInput(const QString& path);
+// Whether a read of a file opened by openInput failed because its ReadStop was requested.
+bool readStopped(const AVFormatContext* input);
+// The error of a read that readStopped() says was stopped.
+MediaError readStoppedError(const QString& path);
 
 // The stream of `kind` with container track ID `trackId` (0: the first of that kind); -1 if none.
 int findStream(AVFormatContext* context, AVMediaType kind, int trackId);

@@ -118,6 +118,7 @@ Result<MovieInfo, MediaError> MovieInfo::probe(const QString& path) {
         }
     }
     info.noMedia = !firstSampleReads(c);
+    if (readStopped(c)) return readStoppedError(path);  // what was not read says nothing of the file
     if (!info.duration.isValid()) {
         MediaTime longest = MediaTime::zero();
         for (const TrackInfo& t : info.tracks) longest = std::max(longest, t.timeRange.end());
