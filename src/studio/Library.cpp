@@ -59,6 +59,7 @@ Library::Library(Options options, QObject* parent)
 }
 
 Library::~Library() {
+    m_readStop.request();
     m_pool.waitForDone();
     flushIndex();
 }
@@ -126,7 +127,8 @@ void Library::reload() {
     // continuation at once when the scan ended first), so a caller sees the scan running when
     // reload() returns and no model signal comes from within it. The destructor waits for the
     // pool, so `this` outlives the task.
-    m_pool.start([this, folder = m_folder, recording = m_recordingPath] {
+    m_pool.start([this, folder = m_folder, recording = m_recordingPath, stop = m_readStop] {
+        ReadStop::Scope reads(stop);  // the scan looks into the movies of killed takes
         QMetaObject::invokeMethod(
             this, [this, items = LibraryItem::scan(folder, recording)]() mutable { scanned(std::move(items)); },
             Qt::QueuedConnection);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/ReadStop.h"
 #include "studio/LibraryDetails.h"
 #include "studio/LibraryIndex.h"
 #include "studio/LibraryItem.h"
@@ -36,8 +37,9 @@ namespace tessary {
 // folder scan, the index write, detail loads (at most three at a time) and filmstrip loads run
 // on the library's own pool ("Thread (pooled)" in a debugger) on copies of what they need;
 // their results come back to the GUI thread by queued calls on this object, so a result that
-// arrives after the library is gone is dropped. The destructor waits for the pool's work, then
-// writes an index change that is still waiting for its delay.
+// arrives after the library is gone is dropped. The destructor stops the movie reads of that
+// work (a damaged movie may take long to read), waits for what is left of it, then writes an
+// index change that is still waiting for its delay.
 //
 // Kinds and durations are remembered across launches in "library-index.json" in the folder's
 // ".edits" folder; a file whose size is unchanged needs no movie opened at start-up.
@@ -199,6 +201,8 @@ private:
     QString m_recordingPath;    // the movie being recorded
     std::uint64_t m_nextFilmstripId = 1;
 
+    // What the pool's movie reads obey: requested by the destructor, so that it waits for no read.
+    ReadStop m_readStop;
     // Declared last so it is destroyed first: its destructor waits for the work still running,
     // while everything that work's results would reach still exists.
     QThreadPool m_pool;

@@ -41,7 +41,8 @@ void Library::startFilmstrip(const QString& path, bool large, FilmstripTask task
         return;
     }
     const int side = large ? 960 : 480;
-    QtConcurrent::run(&m_pool, [path, side, cancelled = task.cancelled] {
+    QtConcurrent::run(&m_pool, [stop = m_readStop, path, side, cancelled = task.cancelled] {
+        ReadStop::Scope reads(stop);
         return Filmstrip::make(path, side, *cancelled);
     }).then(this, [this, path, task, dropOwnEntry](const std::optional<std::vector<QImage>>& frames) {
         dropOwnEntry();

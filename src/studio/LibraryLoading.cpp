@@ -65,19 +65,21 @@ void Library::pump() {
         if (auto entry = m_index.constFind(item.fileName()); entry != m_index.cend() && entry->bytes == item.bytes)
             known = *entry;
         const bool large = isWanted && m_heroPath && *m_heroPath == path;
-        QtConcurrent::run(&m_pool, &LibraryDetails::load, path, known, isWanted, large, m_cacheFolder)
-            .then(this, [this, item, large](const LibraryDetails& details) {
-                // A load that ends before its continuation is attached would run this at once,
-                // inside the loop above; the queue keeps the count and the pump out of it.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, item, large, details] {
-                        store(details, item, large);
-                        --m_running;
-                        pump();
-                    },
-                    Qt::QueuedConnection);
-            });
+        QtConcurrent::run(&m_pool, [stop = m_readStop, path, known, isWanted, large, cacheFolder = m_cacheFolder] {
+            ReadStop::Scope reads(stop);
+            return LibraryDetails::load(path, known, isWanted, large, cacheFolder);
+        }).then(this, [this, item, large](const LibraryDetails& details) {
+            // A load that ends before its continuation is attached would run this at once,
+            // inside the loop above; the queue keeps the count and the pump out of it.
+            QMetaObject::invokeMethod(
+                this,
+                [this, item, large, details] {
+                    store(details, item, large);
+                    --m_running;
+                    pump();
+                },
+                Qt::QueuedConnection);
+        });
     }
 }
 

@@ -1,0 +1,89 @@
+// Damaged movies in the recordings folder: listed as recordings whose length and picture cannot
+// be read, without reading them at any cost; and a library going away stops the reads of its
+// loads instead of waiting for them.
+#include "studio/Library.h"
+
+#include "studio/LibraryFixtures.h"
+#include "studio/RecordingKind.h"
+#include "support/DamagedMovie.h"
+#include "support/MessageWatch.h"
+#include "support/PeakMemory.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tessary;
+using namespace tessary::test;
+
+namespace {
+
+bool isStoppedRead(QtMsgType, const QString& message) { return message.startsWith(QStringLiteral("a read was stopped")); }
+using StoppedReads = MessageWatch<isStoppedRead>;
+
+}  // namespace
+
+// Each damaged form of a recording's screen movie (one byte of the sample count of a
+// fragment's run of picture or sound changed) ends loaded as a movie that cannot be read: no
+// length and no picture, though it was wanted for its card, and the loads cost what reading a
+// whole movie would. The undamaged movie beside them gets both.
+TEST(LibraryDamagedMovieTest, ADamagedMovieIsListedWithoutLengthOrPicture) {
+    TempLibraryFolder f;
+    const QString whole = f.path(QStringLiteral("Whole.mov"));
+    ASSERT_TRUE(writeFragmentedMovie(whole, 3));
+    const QString withSound = f.dir.filePath(QStringLiteral("With sound.mov"));
+    ASSERT_TRUE(writeFragmentedMovie(withSound, 2, true));
+    struct Case {
+        const char* name;
+        QString from;
+        int run;  // which run of the movie, in file order
+        int offset;
+        char value;
+    };
+    const Case cases[] = {
+        {"Run Top Byte.mov", whole, 0, 4, 0x05},
+        {"Last Run Second Byte.mov", whole, 2, 5, 0x7f},
+        {"Sound Run.mov", withSound, 1, 4, 0x02},
+    };
+    QStringList damaged;
+    for (const Case& c : cases) {
+        const QString path = f.path(QLatin1String(c.name));
+        ASSERT_TRUE(QFile::copy(c.from, path));
+        ASSERT_TRUE(setBoxByte(path, "moof/traf/trun", c.offset, c.value, c.run)) << c.name;
+        damaged << path;
+    }
+
+    PeakMemory memory;
+    Library library(optionsFor(f));
+    for (const QString& path : damaged + QStringList{whole}) library.want(path);
+    ASSERT_TRUE(waitUntil("every recording's details", [&] {
+        return library.runningLoads() == 0 && library.wantedQueue().isEmpty() && library.unreadCount() == 0 &&
+               library.kinds().size() == damaged.size() + 1;
+    }));
+    EXPECT_LT(memory.extraMb(), 256) << "what the loads took";
+    for (const QString& path : damaged) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(library.durations().contains(path)) << library.durations().value(path) << " s";
+        EXPECT_FALSE(library.pictures()->thumbnails().contains(path));
+        EXPECT_EQ(library.kinds().value(path), RecordingKind::cameraVertical);
+    }
+    EXPECT_GT(library.durations().value(whole), 0.3);
+    EXPECT_TRUE(library.pictures()->thumbnails().contains(whole));
+}
+
+// A library destroyed while its detail load reads a movie does not wait for the read to end:
+// the read is stopped where it stands.
+TEST(LibraryDamagedMovieTest, DestroyingTheLibraryStopsTheReadsOfItsLoads) {
+    TempLibraryFolder f;
+    const QString movie = f.path(QStringLiteral("Talk.mp4"));
+    writeNumberedMovie(movie, 1280, 720, 3.0, 30);
+    StoppedReads stopped;
+    {
+        // The newest recording is the hero: its load starts with the library.
+        auto library = std::make_unique<Library>(optionsFor(f));
+        ASSERT_EQ(library->runningLoads(), 1);
+    }
+    EXPECT_TRUE(stopped.text().contains(movie)) << "stopped: " << stopped.text().toStdString();
+}
