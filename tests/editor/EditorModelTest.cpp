@@ -7,6 +7,7 @@
 #include "platform/files/Files.h"
 #include "platform/media/MovieInfo.h"
 #include "platform/settings/Settings.h"
+#include "support/DamagedMovie.h"
 #include "support/EventWait.h"
 #include "support/HeaderOnlyMovie.h"
 
@@ -502,6 +503,12 @@ TEST(EditorModelLoad, AMovieThatCannotBePlayedSaysWhy) {
         QFile f(empty);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
+    // One byte of its last fragment's sample count changed: the run counts more samples than
+    // its box holds.
+    const QString damagedRun = playable.dir.filePath(QStringLiteral("Damaged run.mov"));
+    ASSERT_TRUE(test::writeFragmentedMovie(damagedRun, 2));
+    ASSERT_TRUE(
+        test::setBoxByte(damagedRun, "moof/traf/trun", 5, 0x7f, test::countBoxes(*files::readAll(damagedRun), "moof") - 1));
     struct Case {
         const char* name;
         QString movie;
@@ -510,6 +517,7 @@ TEST(EditorModelLoad, AMovieThatCannotBePlayedSaysWhy) {
     const Case cases[] = {
         {"a movie with its header alone", headerOnly, "no picture or sound"},
         {"an empty file", empty, "damaged or is not a movie"},
+        {"a movie with a damaged sample table", damagedRun, "damaged or is not a movie"},
         {"a missing file", playable.dir.filePath(QStringLiteral("Gone.mp4")), "could not be opened"},
         {"a movie that plays", playable.movie, nullptr},
     };
