@@ -12,6 +12,7 @@
 #include "platform/desktop/ScreenSaverInhibitor.h"
 #include "platform/devices/ScreenStream.h"
 #include "platform/files/Files.h"
+#include "platform/files/TemporaryJournal.h"
 #include "platform/settings/Settings.h"
 #include "studio/Library.h"
 #include "studio/LiveEditorHost.h"
@@ -58,14 +59,17 @@ MainWindowModel::Views availableViews(const Library& library) {
     return views;
 }
 
-// A save killed in the middle of its write leaves its hidden temporary beside the file it was
-// replacing. The ones no running save claims go from the folders the application saves into:
-// the settings', the recordings' with their edits and the library's index, the pictures'.
+// A save or an export killed in the middle of its write leaves its hidden temporary beside the
+// file it was making. The ones no running write claims go from the folders the application saves
+// into (the settings', the recordings' with their edits and the library's index, the pictures')
+// and, for exports, from wherever the exports' journal says they were written. Only temporaries
+// of the application's own form are looked at: no file of the user is ever taken.
 void removeAbandonedSaves(const Settings& settings) {
     const QString recordings = AppFolders::movies();
     const QString folders[] = {files::parentFolder(settings.filePath()), recordings,
                                files::appendingPathComponent(recordings, QStringLiteral(".edits")), ThumbnailCache::folder()};
     for (const QString& folder : folders) files::removeAbandonedTemporaries(folder);
+    files::TemporaryJournal::exports().removeAbandoned();
 }
 
 }  // namespace

@@ -127,21 +127,25 @@ Result<QString, UpdateError> stage(const QString& archive, const UpdateManifest&
                            QStringLiteral("build %1 is not newer than %2").arg(manifest.build).arg(running.build)};
 
     removeFolder(buildFolder);
+    // Nothing of a refused build stays: whatever was unpacked goes with the refusal.
+    const auto refuse = [&buildFolder](UpdateError error) {
+        removeFolder(buildFolder);
+        return error;
+    };
     const QString contents = QDir(buildFolder).filePath(QString::fromLatin1(kContents));
     if (!QDir().mkpath(contents))
-        return UpdateError{UpdateError::Code::transport, QStringLiteral("cannot create %1").arg(contents)};
+        return refuse(UpdateError{UpdateError::Code::transport, QStringLiteral("cannot create %1").arg(contents)});
     if (auto unpacked = updatearchive::unpackZip(archive, contents, running.maxArchiveBytes); !unpacked)
-        return UpdateError{UpdateError::Code::corrupt, unpacked.error()};
+        return refuse(UpdateError{UpdateError::Code::corrupt, unpacked.error()});
     const QString app = appIn(buildFolder);
-    if (app.isEmpty()) return UpdateError{UpdateError::Code::corrupt, QStringLiteral("no application in the archive")};
-    if (!statesIdentity(app, running, manifest.build)) {
-        removeFolder(buildFolder);
-        return UpdateError{UpdateError::Code::untrusted, QStringLiteral("another application or build")};
-    }
+    if (app.isEmpty())
+        return refuse(UpdateError{UpdateError::Code::corrupt, QStringLiteral("no application in the archive")});
+    if (!statesIdentity(app, running, manifest.build))
+        return refuse(UpdateError{UpdateError::Code::untrusted, QStringLiteral("another application or build")});
     if (!moveFile(archive, QDir(buildFolder).filePath(QString::fromLatin1(kArchive))))
-        return UpdateError{UpdateError::Code::transport, QStringLiteral("cannot keep the archive")};
+        return refuse(UpdateError{UpdateError::Code::transport, QStringLiteral("cannot keep the archive")});
     if (auto written = writeRecord(buildFolder, manifest, *computed); !written)
-        return UpdateError{UpdateError::Code::transport, written.error()};
+        return refuse(UpdateError{UpdateError::Code::transport, written.error()});
     return app;
 }
 

@@ -48,7 +48,7 @@ bool isTrusted(const QString& app, const Running& running);
 //   hash differs from the manifest's            -> corrupt, nothing created
 //   no signature, or not by the key, not for this application and build, or build not newer
 //                                               -> untrusted, nothing created
-//   cannot be unpacked, or holds no application -> corrupt (the folder is left for cleanup)
+//   cannot be unpacked, or holds no application -> corrupt, the folder deleted
 //   unpacked application of another id or build -> untrusted, the folder deleted
 // On success the archive has been moved into the build folder; returns the application folder.
 Result<QString, UpdateError> stage(const QString& archive, const UpdateManifest& manifest, const QString& buildFolder,

@@ -12,6 +12,7 @@ void fromJson(const Json& json, CaptionWord& word) {
     word.text = r.required<std::string>("text");
     word.start = r.required<double>("start");
     word.end = r.required<double>("end");
+    if (!(word.end >= word.start)) throwJson(JsonError::Kind::invalidValue, "a word cannot end before it starts", "end");
 }
 
 Json toJson(const Captions& captions) {

@@ -102,6 +102,11 @@ void fromJson(const Json& json, CursorTrack& track) {
     track.x = readKey<std::vector<float>>(r, "x", floatsAs);
     track.y = readKey<std::vector<float>>(r, "y", floatsAs);
     track.s = readKey<std::vector<float>>(r, "s", floatsAs);
+    // A scale is the size of a screen point as a share of the canvas's width: never below nothing
+    // (0 draws no pointer) and never more than all of it.
+    for (std::size_t i = 0; i < track.s.size(); ++i)
+        if (!(track.s[i] >= 0 && track.s[i] <= 1))
+            throwJson(JsonError::Kind::invalidValue, "a pointer scale lies from 0 to 1", "s[" + std::to_string(i) + "]");
     track.k = readKey<std::vector<std::uint8_t>>(r, "k", kindsAs);
     track.v = r.required<std::vector<bool>>("v");
     track.clicks = r.required<std::vector<double>>("clicks");

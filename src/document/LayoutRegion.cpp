@@ -30,8 +30,12 @@ void fromJson(const Json& json, LayoutRegion& region) {
     region.id = r.required<Uuid>("id");
     region.start = r.required<double>("start");
     region.end = r.required<double>("end");
+    if (!(region.end >= region.start))
+        throwJson(JsonError::Kind::invalidValue, "a fullscreen cannot end before it starts", "end");
     region.target = r.required<FullscreenTarget>("target");
     region.transition = r.optional<double>("transition");
+    // A ramp takes no time at the least.
+    if (region.transition) region.transition = std::max(*region.transition, 0.0);
     region.focus = r.optional<Point>("focus");
     region.zoom = r.optional<double>("zoom");
     // A picture cannot be magnified by nothing or less; beyond 4 nothing changes any more.

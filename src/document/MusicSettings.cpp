@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace tessary {
 
 std::optional<QString> MusicSettings::songPath(const QString& musicFolder) const {
@@ -37,8 +39,11 @@ void fromJson(const Json& json, MusicSettings& music) {
     music.file = r.required<std::string>("file");
     music.volume = r.required<double>("volume");
     if (!(music.volume >= 0)) throwJson(JsonError::Kind::invalidValue, "a volume cannot be negative", "volume");
-    music.start = r.required<double>("start");
+    // Times are seconds from a start: none lies before it.
+    music.start = std::max(r.required<double>("start"), 0.0);
     music.videoFrom = r.optional<double>("videoFrom");
+    if (music.videoFrom) music.videoFrom = std::max(*music.videoFrom, 0.0);
+    // A window that ends before it starts is kept: it plays no music.
     music.videoTo = r.optional<double>("videoTo");
 }
 

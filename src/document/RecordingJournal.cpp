@@ -219,6 +219,16 @@ int RecordingJournal::recoverLeftovers(const QString& folder) {
         const QByteArray movieLocal = QFile::encodeName(moviePath);
         const std::int64_t movieBytes = journalledMediaSize(moviePath);
         bool finished = true;
+        // The take's source movies killed before their own first fragment hold nothing: they
+        // go whatever became of the movie, and whether or not a checkpoint came to name them.
+        const auto sourceKept = [&](const char* source) {
+            const QString sourcePath = files::sidecarPath(moviePath, source);
+            const std::int64_t bytes = journalledMediaSize(sourcePath);
+            if (bytes == 0) ::unlink(QFile::encodeName(sourcePath).constData());
+            return bytes > 0;
+        };
+        const bool screenKept = sourceKept(journalScreenMovie);
+        const bool cameraKept = sourceKept(journalCameraMovie);
         if (movieBytes == 0) {
             // Killed before its first fragment (empty, or its header alone): nothing of the take
             // can play.
@@ -231,17 +241,9 @@ int RecordingJournal::recoverLeftovers(const QString& folder) {
         } else if (movieBytes > 0) {
             auto entries = read(moviePath);
             if (entries && entries->sourceInfo) {
-                // A source movie killed before its own first fragment holds nothing: it is not kept.
                 SourceInfo& s = *entries->sourceInfo;
-                const auto kept = [&](const char* source) {
-                    const QString sourcePath = files::sidecarPath(moviePath, source);
-                    const QByteArray sourceLocal = QFile::encodeName(sourcePath);
-                    const std::int64_t bytes = journalledMediaSize(sourcePath);
-                    if (bytes == 0) ::unlink(sourceLocal.constData());
-                    return bytes > 0;
-                };
-                s.hasScreen = kept(journalScreenMovie) && s.hasScreen;
-                s.hasCamera = kept(journalCameraMovie) && s.hasCamera;
+                s.hasScreen = screenKept && s.hasScreen;
+                s.hasCamera = cameraKept && s.hasCamera;
             }
             if (entries) {
                 if (auto saved = saveSidecars(*entries, moviePath); !saved) {

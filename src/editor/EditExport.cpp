@@ -4,6 +4,7 @@
 #include "platform/core/ThreadName.h"
 #include "platform/core/Uuid.h"
 #include "platform/files/Files.h"
+#include "platform/files/TemporaryJournal.h"
 #include "render/EditRenderer.h"
 #include "render/Exporter.h"
 
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace tessary {
 
@@ -34,22 +36,6 @@ VideoCodec exportVideoCodec(const ExportOptions& o, OutputSettings::Codec codec)
         }
     }
     return codec == OutputSettings::Codec::hevc ? VideoCodec::hevc : VideoCodec::h264;
-}
-
-// A fresh hidden name beside the target that keeps its extension: ".Clip Edited.3f2a9c1e.mp4".
-// It is longer than the target's name, so the target's stem is shortened where the whole
-// would pass the file system's limit: any name the target can have, its temporary can too.
-QString temporaryPath(const QString& target) {
-    const QString ext = files::pathExtension(target);
-    QString stem = files::fileName(files::deletingPathExtension(target));
-    const QString tag = QString::fromStdString(Uuid::create().toString()).left(8).toLower();
-    const QString suffix = QStringLiteral(".%1%2").arg(tag, ext.isEmpty() ? QString() : "." + ext);
-    const QString folder = files::parentFolder(target);
-    const long limit = ::pathconf(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
-                                  _PC_NAME_MAX);
-    const qsizetype room = (limit > 0 ? qsizetype(limit) : 255) - 1 - QFile::encodeName(suffix).size();
-    while (!stem.isEmpty() && QFile::encodeName(stem).size() > room) stem.chop(stem.back().isLowSurrogate() ? 2 : 1);
-    return files::appendingPathComponent(folder, QStringLiteral(".%1%2").arg(stem, suffix));
 }
 
 // Runs `work` on a new thread named `label`. The thread is joined on the GUI thread right after
@@ -164,7 +150,24 @@ void EditExport::run(Job job, QString path, std::shared_ptr<std::atomic<bool>> c
         const ExportProgress report = [&progress](double value) {
             if (progress) progress(value);
         };
-        const QString temporary = temporaryPath(path);
+        // The movie is written under a hidden name of the application's own beside the target,
+        // claimed while the export runs and noted in the exports' journal, so that what a killed
+        // export left is removed at the next start, wherever the target is. It keeps the
+        // target's extension. Whatever ends the export short removes it.
+        struct Temporary {
+            QString path;
+            int claim = -1;
+            std::optional<files::OwnTemporary> note;
+            bool placed = false;
+            // Before the export reports its end: the caller finds the folder as it will stay.
+            void end() {
+                if (claim < 0) return;
+                if (!placed) ::unlink(QFile::encodeName(path).constData());
+                files::TemporaryJournal::forget(note);
+                ::close(std::exchange(claim, -1));
+            }
+            ~Temporary() { end(); }
+        } owned;
         const Status<ExportError> result = [&]() -> Status<ExportError> {
             if (job.scanMissing) return ExportError{ExportError::Code::sensitiveTextNotFound, {}, {}};
             const OpenedRecording& recording = *job.recording;
@@ -175,6 +178,16 @@ void EditExport::run(Job job, QString path, std::shared_ptr<std::atomic<bool>> c
             const Size exportSize = o.size(rendered->renderSize, recording.isDesktop());
             const Size renderSize = exportSize.width > rendered->renderSize.width ? exportSize : rendered->renderSize;
             const float rate = float(gif ? o.gifFPS : o.fps);
+            auto own = files::createOwnTemporary(path, files::pathExtension(path));
+            if (!own)
+                return ExportError{ExportError::Code::engine,
+                                   {},
+                                   RecorderError::fromWriter(
+                                       MediaError{MediaError::Code::cannotCreateFile, path, own.error().detail})};
+            owned.path = own->path;
+            owned.claim = own->claim;
+            owned.note = files::TemporaryJournal::exports().note(owned.path);
+            const QString& temporary = owned.path;
 
             std::optional<ExportLook> look;
             if (job.box) {
@@ -189,29 +202,23 @@ void EditExport::run(Job job, QString path, std::shared_ptr<std::atomic<bool>> c
             }
             Status<RecorderError> written = [&]() -> Status<RecorderError> {
                 if (gif) {
-                    // The GIF writer opens the file itself; the name is ours once created exclusively.
-                    if (auto created = files::createExclusively(temporary); !created)
-                        return RecorderError::fromWriter(
-                            MediaError{MediaError::Code::cannotCreateFile, temporary, created.error().message()});
+                    // The GIF writer opens the file itself; the name is ours, created exclusively.
                     return Exporter::exportGIF(*rendered, look, temporary, exportSize, o.gifFPS, o.gifHighQuality,
                                                o.gifLoops, report, cancel.get());
                 }
                 MovieExportSettings s;
                 s.path = temporary;
+                s.pathReserved = true;
                 s.codec = exportVideoCodec(o, job.codec);
                 s.bitrate = o.bitrate(exportSize);
                 s.size = exportSize;
                 s.frameRate = rate;
                 return Exporter::exportMovie(*rendered, look, s, report, cancel.get());
             }();
-            if (!written) {
-                QFile::remove(temporary);
-                return ExportError{ExportError::Code::engine, {}, written.error()};
-            }
+            if (!written) return ExportError{ExportError::Code::engine, {}, written.error()};
             // Written private, the movie is the user's once renamed: it gets the mode any file
             // the user makes gets.
             if (auto moded = files::setNewFileMode(temporary); !moded) {
-                QFile::remove(temporary);
                 return ExportError{ExportError::Code::engine,
                                    {},
                                    RecorderError::fromWriter(
@@ -220,13 +227,14 @@ void EditExport::run(Job job, QString path, std::shared_ptr<std::atomic<bool>> c
             // rename(2) replaces the target in one step: readers see the old file or the new one.
             if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
                 const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-                QFile::remove(temporary);
                 return ExportError{ExportError::Code::engine,
                                    {},
                                    RecorderError::fromWriter(MediaError{MediaError::Code::writingFailed, path, reason})};
             }
+            owned.placed = true;
             return {};
         }();
+        owned.end();
         finish(result);
     });
 }

@@ -3,7 +3,6 @@
 #include "effects/EffectsLog.h"
 #include "effects/NoiseFloor.h"
 #include "effects/VoiceFeeder.h"
-#include "platform/core/Uuid.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieInfo.h"
 #include "platform/media/MovieWriter.h"
@@ -19,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 namespace tessary::VoiceIsolation {
@@ -67,11 +67,15 @@ Result<double, MediaError> measureNoiseFloor(const QString& path, int trackId, d
 }
 
 // Removes the temporary file on every way out but a successful rename.
+// The result is written under a hidden name of the application's own beside its target, claimed
+// while it is written: what a killed run leaves is removed at the next start.
 struct TempFile {
     QString path;
+    int claim = -1;
     bool kept = false;
     ~TempFile() {
         if (!kept && !path.isEmpty()) QFile::remove(path);
+        if (claim >= 0) ::close(claim);
     }
 };
 
@@ -184,20 +188,20 @@ Status<VoiceIsolationError> process(const QString& moviePath, std::optional<QStr
     const QString folder = files::parentFolder(target);
     (void)files::ensureFolder(folder);  // a failure shows when the file cannot be created
     TempFile temp;
-    temp.path = files::appendingPathComponent(folder, QStringLiteral(".%1.m4a").arg(
-                                                          QString::fromStdString(Uuid::create().toString())));
+    auto own = files::createOwnTemporary(target, QStringLiteral("m4a"));
+    if (!own) return mediaFailure(MediaError{MediaError::Code::cannotCreateFile, target, own.error().detail});
+    temp.path = own->path;
+    temp.claim = own->claim;
     MovieWriterSettings settings;
     settings.path = temp.path;
+    settings.pathReserved = true;
     settings.fileType = MovieFileType::mp4;
     settings.audio = {AudioSettings{AudioCodec::aac, sampleRate, 1, 128000}};
     settings.realTime = false;
     settings.crashSafe = false;
     settings.optimizeForNetworkUse = false;
     MovieWriter writer(settings);
-    if (auto s = writer.start(); !s) {
-        temp.path.clear();  // never ours: the writer made nothing
-        return mediaFailure(s.error());
-    }
+    if (auto s = writer.start(); !s) return mediaFailure(s.error());
     writer.startSession(MediaTime::zero(sampleRate));
 
     std::int64_t written = 0;  // frames of the result appended so far

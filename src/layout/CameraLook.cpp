@@ -42,15 +42,16 @@ Json toJson(const CameraLook& l) {
 
 void fromJson(const Json& json, CameraLook& l) {
     JsonObjectReader r(json);
-    l.brightness = r.value("brightness", 0.0);
-    l.contrast = r.value("contrast", 0.0);
-    l.saturation = r.value("saturation", 0.0);
-    l.warmth = r.value("warmth", 0.0);
-    l.smoothing = r.value("smoothing", 0.0);
-    l.sharpness = r.value("sharpness", 0.0);
-    l.vignette = r.value("vignette", 0.0);
+    // Each amount within its range: the filters are made for those and run wild beyond.
+    l.brightness = std::clamp(r.value("brightness", 0.0), -1.0, 1.0);
+    l.contrast = std::clamp(r.value("contrast", 0.0), -1.0, 1.0);
+    l.saturation = std::clamp(r.value("saturation", 0.0), -1.0, 1.0);
+    l.warmth = std::clamp(r.value("warmth", 0.0), -1.0, 1.0);
+    l.smoothing = std::clamp(r.value("smoothing", 0.0), 0.0, 1.0);
+    l.sharpness = std::clamp(r.value("sharpness", 0.0), 0.0, 1.0);
+    l.vignette = std::clamp(r.value("vignette", 0.0), 0.0, 1.0);
     l.mono = r.value("mono", false);
-    l.intensity = r.value("intensity", 1.0);
+    l.intensity = std::clamp(r.value("intensity", 1.0), 0.0, 1.0);
 }
 
 namespace {

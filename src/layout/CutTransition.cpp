@@ -1,5 +1,6 @@
 #include "layout/CutTransition.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessary {
@@ -21,6 +22,8 @@ void fromJson(const Json& json, CutTransition& transition) {
     transition.into = r.optional<Uuid>("into");
     transition.kind = r.required<TransitionKind>("kind");
     transition.duration = r.optional<double>("duration");
+    // A transition takes no time at the least.
+    if (transition.duration) transition.duration = std::max(*transition.duration, 0.0);
 }
 
 std::optional<double> PlacedTransition::progress(double t) const {

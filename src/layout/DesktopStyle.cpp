@@ -1,5 +1,6 @@
 #include "layout/DesktopStyle.h"
 
+#include "layout/SceneRegion.h"
 #include "platform/settings/Settings.h"
 
 #include <algorithm>
@@ -192,36 +193,49 @@ void fromJson(const Json& json, DesktopStyle& s) {
     // bubble's size while zoomed is the range its slider offers.
     s.blur = std::clamp(r.value("blur", d.blur), 0.0, 1.0);
     if (auto amount = r.optional<double>("shadowAmount")) {
-        s.shadowAmount = *amount;
+        s.shadowAmount = std::clamp(*amount, 0.0, 1.0);
     } else {
         // Older styles had only an on/off shadow.
         s.shadowAmount = r.value("shadow", true) ? 0.6 : 0.0;
     }
     s.shadowStyle = r.value("shadowStyle", d.shadowStyle);
-    s.shadowDistance = r.value("shadowDistance", d.shadowDistance);
-    s.shadowAngle = r.value("shadowAngle", d.shadowAngle);
-    s.shadowBlur = r.value("shadowBlur", d.shadowBlur);
+    s.shadowDistance = std::clamp(r.value("shadowDistance", d.shadowDistance), 0.0, 1.0);
+    // An angle is the same one a turn later: brought into 0 to 360 degrees.
+    s.shadowAngle = std::fmod(r.value("shadowAngle", d.shadowAngle), 360.0);
+    if (s.shadowAngle < 0) s.shadowAngle += 360;
+    s.shadowBlur = std::clamp(r.value("shadowBlur", d.shadowBlur), 0.0, 1.0);
     s.inset = r.value("inset", d.inset);
     s.hideSensitive = r.value("hideSensitive", d.hideSensitive);
     s.hideFaces = r.value("hideFaces", d.hideFaces);
+    // A crop is of the camera's picture: what lies outside it is no crop, and one with nothing
+    // left is none.
     s.cameraCrop = r.optional<Rect>("cameraCrop");
+    if (const std::optional<Rect> crop = s.cameraCrop;
+        crop && !(crop->width() > 0 && crop->height() > 0 && crop->minX() >= 0 && crop->minY() >= 0 && crop->maxX() <= 1 &&
+                  crop->maxY() <= 1)) {
+        const Rect kept = crop->standardized().intersection(Rect(0, 0, 1, 1));
+        s.cameraCrop = kept.width() > 0 && kept.height() > 0 ? std::optional<Rect>(kept) : std::nullopt;
+    }
     s.cameraMirror = r.optional<bool>("cameraMirror");
-    s.sharpen = r.value("sharpen", d.sharpen);
+    s.sharpen = std::clamp(r.value("sharpen", d.sharpen), 0.0, 1.0);
     s.faceTracking = r.value("faceTracking", d.faceTracking);
     s.cameraLayout = r.value("cameraLayout", d.cameraLayout);
     s.splitRatio = r.value("splitRatio", d.splitRatio);
     s.flipSplit = r.value("flipSplit", d.flipSplit);
     s.splitPadded = r.value("splitPadded", d.splitPadded);
+    // A radius of more than half the bubble's shorter side rounds nothing more.
     s.cameraRadius = r.optional<double>("cameraRadius");
+    if (s.cameraRadius) s.cameraRadius = std::clamp(*s.cameraRadius, 0.0, 0.5);
     s.zoomCameraScale = std::clamp(r.value("zoomCamera", d.zoomCameraScale), minimumZoomCameraScale, maximumZoomCameraScale);
     s.avoidEmptyArea = r.value("avoidEmptyArea", d.avoidEmptyArea);
     s.hideDuringSilence = r.value("hideDuringSilence", d.hideDuringSilence);
     s.padding = std::clamp(r.value("padding", d.padding), 0.0, 0.5);
-    s.cornerRadius = r.value("cornerRadius", d.cornerRadius);
+    // Pixels of a canvas whose shorter side is 1080: half of that rounds a whole side.
+    s.cornerRadius = std::clamp(r.value("cornerRadius", d.cornerRadius), 0.0, 540.0);
     s.showsCamera = r.value("showsCamera", d.showsCamera);
     s.corner = r.value("corner", d.corner);
     s.shape = r.value("shape", d.shape);
-    s.cameraSize = r.value("cameraSize", d.cameraSize);
+    s.cameraSize = std::clamp(r.value("cameraSize", d.cameraSize), minimumBubbleSize, maximumBubbleSize);
     s.cameraAspect = r.value("cameraAspect", d.cameraAspect);
 }
 

@@ -49,8 +49,9 @@ void fromJson(const Json& json, DividerSettings& d) {
     d.style = r.required<DividerStyle>("style");
     d.lineColor = r.required<RGBA>("lineColor");
     d.lineThickness = std::clamp(r.required<double>("lineThickness"), minimumLineThickness, maximumLineThickness);
-    d.shadowSize = r.required<double>("shadowSize");
+    d.shadowSize = std::clamp(r.required<double>("shadowSize"), 0.0, 1.0);
     d.shadowOpacity = r.optional<double>("shadowOpacity");
+    if (d.shadowOpacity) d.shadowOpacity = std::clamp(*d.shadowOpacity, 0.0, 1.0);
     d.labelText = r.required<std::string>("labelText");
     d.labelColor = r.required<RGBA>("labelColor");
     d.labelBackground = r.required<RGBA>("labelBackground");

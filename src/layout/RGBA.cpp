@@ -1,5 +1,7 @@
 #include "layout/RGBA.h"
 
+#include <algorithm>
+
 namespace tessary {
 
 Json toJson(const RGBA& color) {
@@ -13,10 +15,12 @@ Json toJson(const RGBA& color) {
 
 void fromJson(const Json& json, RGBA& color) {
     JsonObjectReader r(json);
-    color.red = r.required<double>("red");
-    color.green = r.required<double>("green");
-    color.blue = r.required<double>("blue");
-    color.alpha = r.required<double>("alpha");
+    // Components run 0 to 1; beyond, a colour wraps or saturates differently on every path that
+    // draws it.
+    color.red = std::clamp(r.required<double>("red"), 0.0, 1.0);
+    color.green = std::clamp(r.required<double>("green"), 0.0, 1.0);
+    color.blue = std::clamp(r.required<double>("blue"), 0.0, 1.0);
+    color.alpha = std::clamp(r.required<double>("alpha"), 0.0, 1.0);
 }
 
 }  // namespace tessary

@@ -38,8 +38,12 @@ void fromJson(const Json& json, SceneRegion& region) {
     region.id = r.required<Uuid>("id");
     region.start = r.required<double>("start");
     region.end = r.required<double>("end");
+    if (!(region.end >= region.start))
+        throwJson(JsonError::Kind::invalidValue, "a layout cannot end before it starts", "end");
     region.kind = r.required<SceneKind>("kind");
     region.transition = r.optional<double>("transition");
+    // A morph takes no time at the least.
+    if (region.transition) region.transition = std::max(*region.transition, 0.0);
     region.corner = r.optional<BubbleCorner>("corner");
     region.size = r.optional<double>("size");
     if (region.size && region.kind == SceneKind::bubble)
@@ -50,6 +54,7 @@ void fromJson(const Json& json, SceneRegion& region) {
     region.framed = r.optional<bool>("framed");
     region.ratio = r.optional<SplitRatio>("ratio");
     region.slide = r.optional<double>("slide");
+    if (region.slide) region.slide = std::clamp(*region.slide, 0.0, 1.0);
     region.tilt = r.optional<TiltDirection>("tilt");
     region.strength = r.optional<double>("strength");
     region.drift = r.optional<bool>("drift");

@@ -18,6 +18,7 @@ void fromJson(const Json& json, ZoomRegion& zoom) {
     zoom.id = r.required<Uuid>("id");
     zoom.start = r.required<double>("start");
     zoom.end = r.required<double>("end");
+    if (!(zoom.end >= zoom.start)) throwJson(JsonError::Kind::invalidValue, "a zoom cannot end before it starts", "end");
     zoom.scale = r.required<double>("scale");
     if (!(zoom.scale > 0)) throwJson(JsonError::Kind::invalidValue, "a zoom scale must be positive", "scale");
     zoom.focus = r.required<Point>("focus");

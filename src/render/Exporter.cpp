@@ -144,6 +144,7 @@ Status<RecorderError> Exporter::exportMovie(const RenderedEdit& edit, const std:
 
     MovieWriterSettings ws;
     ws.path = s.path;
+    ws.pathReserved = s.pathReserved;
     ws.fileType = proRes ? MovieFileType::quickTime : MovieFileType::mp4;
     ws.crashSafe = false;
     ws.optimizeForNetworkUse = !proRes;

@@ -27,6 +27,7 @@ struct ExportLook {
 
 struct MovieExportSettings {
     QString path;                         // created exclusively: the caller picks a fresh name
+    bool pathReserved = false;            // the path is an empty file the caller made for it
     VideoCodec codec = VideoCodec::h264;  // H.264 or HEVC in MP4; a ProRes codec makes a QuickTime movie
     std::int64_t bitrate = 0;             // average video bit rate (MP4 only)
     std::optional<Size> size;             // none: the edit's render size

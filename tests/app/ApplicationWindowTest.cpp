@@ -12,6 +12,8 @@
 #include "editor/EditorModel.h"
 #include "editor/PlaybackClock.h"
 #include "layout/OutputSettings.h"
+#include "platform/files/Files.h"
+#include "platform/files/TemporaryJournal.h"
 #include "studio/ThumbnailCache.h"
 #include "support/HeldSave.h"
 #include "support/MediaProbe.h"
@@ -22,6 +24,7 @@
 #include <QJSValue>
 #include <QKeySequence>
 #include <QLibraryInfo>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -435,12 +438,36 @@ TEST_F(ApplicationWindowTest, TheDesktopTabAndCtrl3OpenTheLauncherWhoseRecording
     shoot("ApplicationDesktop-6-privacy");
 }
 
+// Hidden files of the user in the folders the application cleans at its start, named like its
+// temporaries of old (".<name>.<letters or digits>.part") or near its own form: never its to
+// remove.
+QStringList userLookAlikes() {
+    const QString marker = QStringLiteral(".brimvo-studio-temp-");
+    const QString hex = QStringLiteral("0123456789abcdef0123456789abcdef");
+    return {QStringLiteral(".x.abc.part"),
+            QStringLiteral(".notes.2024.part"),
+            QStringLiteral(".a.b.part"),
+            QStringLiteral("x.part"),
+            QStringLiteral(".settings.json.3w5e11264sgsf.part"),
+            QStringLiteral(".Long Edited.2af07e8a.mp4"),
+            QStringLiteral(".Clip.mp4.6f1c2a4e-8f3b-4d2a-9c1e-2b7d5e9a0c13.m4a"),
+            QStringLiteral(".Clip.mp4.0F8A3C1E-1D2B-4C5D-8E9F-A0B1C2D3E4F5.tmp"),
+            QStringLiteral(".x") + marker + hex.left(31) + QStringLiteral(".part"),
+            QStringLiteral(".x") + marker + hex.toUpper() + QStringLiteral(".part"),
+            QStringLiteral("x") + marker + hex + QStringLiteral(".part"),
+            QStringLiteral(".x") + marker + hex + QStringLiteral(".part.bak"),
+            QStringLiteral(".x") + marker + hex + QStringLiteral(".my notes")};
+}
+
 // Saves killed in the middle of their write, in each folder the application saves into, left
-// hidden temporaries that its next start removes; a save still running keeps its own.
-TEST_F(ApplicationWindowTest, StartingRemovesWhatKilledSavesLeftButNotARunningSaves) {
+// hidden temporaries that its next start removes; a save still running keeps its own, and the
+// user's own hidden files there, however like a temporary they are named, stay.
+TEST_F(ApplicationWindowTest, StartingRemovesWhatKilledSavesLeftButNotARunningSavesNorTheUsersFiles) {
     const QString edits = QDir(recordings()).filePath(".edits");
     ASSERT_TRUE(QDir().mkpath(edits));
+    ASSERT_TRUE(QDir().mkpath(ThumbnailCache::folder()));
     QStringList left;
+    QStringList users;
     for (const QString& folder : {dir.path(), recordings(), edits, ThumbnailCache::folder()}) {
         SCOPED_TRACE(folder.toStdString());
         test::HeldSave save(QDir(folder).filePath("saved.json"));
@@ -449,6 +476,12 @@ TEST_F(ApplicationWindowTest, StartingRemovesWhatKilledSavesLeftButNotARunningSa
         const QStringList temporaries = test::atomicTemporariesIn(folder);
         ASSERT_EQ(temporaries.size(), 1);
         left << QDir(folder).filePath(temporaries.front());
+        for (const QString& name : userLookAlikes()) {
+            const QString path = QDir(folder).filePath(name);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("the user's") > 0) << name.toStdString();
+            users << path;
+        }
     }
     test::HeldSave running(QDir(edits).filePath("running.json"));
     ASSERT_TRUE(running.waitUntilWriting()) << "the running save did not reach its write";
@@ -458,6 +491,56 @@ TEST_F(ApplicationWindowTest, StartingRemovesWhatKilledSavesLeftButNotARunningSa
     start();
     for (const QString& path : left) EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(edits).filePath(runningTemporary.front()))) << "a running save's is kept";
+    for (const QString& path : users) EXPECT_TRUE(QFileInfo::exists(path)) << "the user's " << path.toStdString();
+}
+
+// The hidden files in `folder`.
+QStringList hiddenIn(const QString& folder) {
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    names.removeIf([](const QString& name) { return !name.startsWith(QLatin1Char('.')); });
+    return names;
+}
+
+// Exports killed in the middle of writing their movie, into the recordings folder and into a
+// folder of the user's choosing elsewhere, as a movie and as a GIF, leave their partial movies
+// hidden beside their targets; the next start removes them, and nothing else.
+TEST_F(ApplicationWindowTest, StartingRemovesThePartialMoviesOfKilledExports) {
+    const QString movie = writeRecording("Take.mp4");
+    const QString elsewhere = dir.filePath("Chosen folder");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    struct Case {
+        QString target;
+        const char* format;
+    };
+    const Case cases[] = {{QDir(recordings()).filePath("Take Edited.mp4"), "mp4"},
+                          {QDir(elsewhere).filePath("Long Edited.mp4"), "mp4"},
+                          {QDir(elsewhere).filePath("Take Edited.gif"), "gif"}};
+    QStringList partial;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const QString folder = files::parentFolder(c.target);
+        const QStringList before = hiddenIn(folder);
+        QProcess child;
+        child.start(QStringLiteral(TESSARY_EXPORT_CHILD), {movie, c.target, QString::fromLatin1(c.format), "16384"});
+        QByteArray said;
+        while (!said.contains("writing") && !said.contains("ended") && child.waitForReadyRead(test::scaled(60000)))
+            said += child.readAllStandardOutput();
+        ASSERT_TRUE(said.contains("writing")) << "the export did not reach its write: " << said.toStdString();
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(test::scaled(10000)));
+        QStringList added = hiddenIn(folder);
+        added.removeIf([&](const QString& name) { return before.contains(name); });
+        ASSERT_EQ(added.size(), 1) << added.join(", ").toStdString();
+        EXPECT_GT(QFileInfo(QDir(folder).filePath(added.front())).size(), 0) << "held in the middle of its write";
+        EXPECT_FALSE(QFileInfo::exists(c.target));
+        partial << QDir(folder).filePath(added.front());
+    }
+    start();
+    for (const QString& path : partial) EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(hiddenIn(elsewhere).isEmpty()) << hiddenIn(elsewhere).join(", ").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(movie));
+    EXPECT_TRUE(QDir(files::TemporaryJournal::exports().folder()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << "the exports' notes go with them";
 }
 
 // Import Music… opens Qt's file dialog on the music section.

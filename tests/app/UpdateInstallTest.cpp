@@ -80,6 +80,15 @@ TEST_F(UpdateInstall, RefusedDownloadsLeaveTheInstallUntouched) {
     cases.push_back({"older build", app(55), 55, nullptr, false, {}, untrusted});
     cases.push_back({"equal build", app(56), 56, nullptr, false, {}, untrusted});
     cases.push_back({"another application", appEntries("Other", "org.example.Other", 57), 57, nullptr, false, {}, untrusted});
+    cases.push_back(
+        {"no application",
+         {{"Brimvo Studio/", ArchiveEntry::Kind::folder, {}, 0755}, {"Brimvo Studio/readme", ArchiveEntry::Kind::file, "x"}},
+         57,
+         nullptr,
+         false,
+         {},
+         damaged,
+         "no application"});
     cases.push_back({"parent entry",
                      with({"Brimvo Studio/../../evil", ArchiveEntry::Kind::file, "x"}),
                      57,
@@ -211,7 +220,10 @@ TEST_F(UpdateInstall, RefusedDownloadsLeaveTheInstallUntouched) {
         EXPECT_TRUE(outcome->error().detail.contains(c.detail)) << outcome->error().detail.toStdString();
         EXPECT_EQ(snapshot(m_root.filePath("apps")), before);
         EXPECT_TRUE(m_relaunched.isEmpty());
-        // Whatever was unpacked is not a valid staged build and goes at the next look.
+        // Whatever was unpacked goes with the refusal, before anything looks at the staging folder.
+        EXPECT_TRUE(QDir(m_staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+            << QDir(m_staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(", ").toStdString();
+        // Nor is there a valid staged build at the next look.
         std::optional<std::optional<StagedBuild>> staged;
         updater().stagedApp([&](std::optional<StagedBuild> s) { staged = s; });
         ASSERT_TRUE(waitUntil([&] { return staged.has_value(); }));

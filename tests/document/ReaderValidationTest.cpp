@@ -36,7 +36,13 @@ Json fullDocument() {
     d.music = MusicSettings{"Song.mp3", 0.25, 0, 1.0, 8.0};
     d.zooms = std::vector<ZoomRegion>{ZoomRegion{Uuid::create(), 1, 3, 1.6, {0.5, 0.5}, std::nullopt}};
     d.captions = Captions{};
+    d.captions->words = {CaptionWord{Uuid::create(), "hello", 1, 1.4}};
     d.desktop = DesktopStyle{};
+    d.desktop->cameraCrop = Rect(0.1, 0.1, 0.8, 0.8);
+    d.desktop->cameraRadius = 0.25;
+    d.look = CameraLook{};
+    d.transitions = std::vector<CutTransition>{
+        CutTransition{Uuid::create(), CutTransition::Place::start, std::nullopt, TransitionKind::whip, 0.7}};
     d.fullscreens = std::vector<LayoutRegion>{
         LayoutRegion{Uuid::create(), 1, 3, FullscreenTarget::screen, std::nullopt, std::nullopt, 1.5, std::nullopt}};
     d.cursor = CursorSettings{};
@@ -47,6 +53,13 @@ Json fullDocument() {
     presenter.size = 0.5;
     d.scenes = std::vector<SceneRegion>{bubble, presenter};
     return *encodeJson(d);
+}
+
+Json cursorTrack() {
+    CursorTrack t;
+    t.append(CursorSample{{0.5, 0.5}, 0.01, CursorKind::arrow, true}, 0.1);
+    t.append(CursorSample{{0.6, 0.5}, 0.01, CursorKind::arrow, true}, 0.2);
+    return *encodeJson(t);
 }
 
 Json privacyTrack() {
@@ -86,16 +99,26 @@ const std::vector<Invalid>& invalidValues() {
         {"segments that overlap", Reader::edit, [](Json& j) { j["segments"][1]["start"] = 4.0; }},
         {"first segment starting before the recording", Reader::edit, [](Json& j) { j["segments"][0]["start"] = -1e-9; }},
         {"first segment starting after the recording's start", Reader::edit, [](Json& j) { j["segments"][0]["start"] = 1.0; }},
+        {"zoom ends before it starts", Reader::edit, [](Json& j) { j["zooms"][0]["end"] = 0.5; }},
+        {"zoom ends far before it starts", Reader::edit, [](Json& j) { j["zooms"][0]["end"] = -9.2e18; }},
+        {"fullscreen ends before it starts", Reader::edit, [](Json& j) { j["fullscreens"][0]["end"] = 0.9; }},
+        {"layout ends before it starts", Reader::edit, [](Json& j) { j["scenes"][1]["end"] = 2.0; }},
+        {"caption word ends before it starts", Reader::edit, [](Json& j) { j["captions"]["words"][0]["end"] = 0.2; }},
+        {"pointer scale far below zero", Reader::cursor, [](Json& j) { j["s"][1] = -9.2e18; }},
+        {"pointer scale just below zero", Reader::cursor, [](Json& j) { j["s"][0] = -1e-9; }},
+        {"pointer scale wider than the canvas", Reader::cursor, [](Json& j) { j["s"][0] = 2.5; }},
         {"privacy step of zero", Reader::privacy, [](Json& j) { j["step"] = 0; }},
         {"negative privacy step", Reader::privacy, [](Json& j) { j["step"] = -0.5; }},
     };
     return cases;
 }
 
-Json base(Reader reader) { return reader == Reader::edit ? fullDocument() : privacyTrack(); }
+Json base(Reader reader) {
+    return reader == Reader::edit ? fullDocument() : reader == Reader::cursor ? cursorTrack() : privacyTrack();
+}
 
 TEST(ReaderValidation, PhysicallyMeaninglessValuesAreRefused) {
-    for (const Reader r : {Reader::edit, Reader::privacy}) ASSERT_TRUE(decodes(r, base(r).dump()));
+    for (const Reader r : {Reader::edit, Reader::privacy, Reader::cursor}) ASSERT_TRUE(decodes(r, base(r).dump()));
     for (const Invalid& c : invalidValues()) {
         SCOPED_TRACE(c.name);
         Json j = base(c.reader);
@@ -170,6 +193,68 @@ TEST(ReaderValidation, SizesAndZoomsAreClampedToTheirRanges) {
          [](const EditDocument& d) { return d.divider->lineThickness; }, 120},
         {"divider thickness in range", [](Json& j) { j["divider"]["lineThickness"] = 40.0; },
          [](const EditDocument& d) { return d.divider->lineThickness; }, 40},
+        // The desktop style's amounts and sizes.
+        {"shadow amount far below zero", [](Json& j) { j["desktop"]["shadowAmount"] = -9.2e18; },
+         [](const EditDocument& d) { return d.desktop->shadowAmount; }, 0},
+        {"huge shadow distance", [](Json& j) { j["desktop"]["shadowDistance"] = 1e300; },
+         [](const EditDocument& d) { return d.desktop->shadowDistance; }, 1},
+        {"negative shadow softness", [](Json& j) { j["desktop"]["shadowBlur"] = -2.0; },
+         [](const EditDocument& d) { return d.desktop->shadowBlur; }, 0},
+        {"shadow angle below a turn", [](Json& j) { j["desktop"]["shadowAngle"] = -90.0; },
+         [](const EditDocument& d) { return d.desktop->shadowAngle; }, 270},
+        {"shadow angle past two turns", [](Json& j) { j["desktop"]["shadowAngle"] = 765.0; },
+         [](const EditDocument& d) { return d.desktop->shadowAngle; }, 45},
+        {"shadow angle in range", [](Json& j) { j["desktop"]["shadowAngle"] = 135.0; },
+         [](const EditDocument& d) { return d.desktop->shadowAngle; }, 135},
+        {"huge sharpening", [](Json& j) { j["desktop"]["sharpen"] = 1e30; },
+         [](const EditDocument& d) { return d.desktop->sharpen; }, 1},
+        {"negative bubble corners", [](Json& j) { j["desktop"]["cameraRadius"] = -9.2e18; },
+         [](const EditDocument& d) { return *d.desktop->cameraRadius; }, 0},
+        {"bubble corners past round", [](Json& j) { j["desktop"]["cameraRadius"] = 3.0; },
+         [](const EditDocument& d) { return *d.desktop->cameraRadius; }, 0.5},
+        {"negative card corners", [](Json& j) { j["desktop"]["cornerRadius"] = -18.0; },
+         [](const EditDocument& d) { return d.desktop->cornerRadius; }, 0},
+        {"huge card corners", [](Json& j) { j["desktop"]["cornerRadius"] = 1e12; },
+         [](const EditDocument& d) { return d.desktop->cornerRadius; }, 540},
+        {"card corners in range", [](Json& j) { j["desktop"]["cornerRadius"] = 30.0; },
+         [](const EditDocument& d) { return d.desktop->cornerRadius; }, 30},
+        {"negative camera size", [](Json& j) { j["desktop"]["cameraSize"] = -9.2e18; },
+         [](const EditDocument& d) { return d.desktop->cameraSize; }, 0.14},
+        {"huge camera size", [](Json& j) { j["desktop"]["cameraSize"] = 40.0; },
+         [](const EditDocument& d) { return d.desktop->cameraSize; }, 0.45},
+        {"camera crop past the picture", [](Json& j) { j["desktop"]["cameraCrop"] = Json::parse("[[-1, 0.5], [5, 9]]"); },
+         [](const EditDocument& d) { return d.desktop->cameraCrop->width() * 10 + d.desktop->cameraCrop->height(); }, 10.5},
+        {"camera crop outside the picture", [](Json& j) { j["desktop"]["cameraCrop"] = Json::parse("[[3, 3], [1, 1]]"); },
+         [](const EditDocument& d) { return double(d.desktop->cameraCrop.has_value()); }, 0},
+        // The camera look, the divider's shadow and colours.
+        {"brightness far below dark", [](Json& j) { j["look"]["brightness"] = -9.2e18; },
+         [](const EditDocument& d) { return d.look->brightness; }, -1},
+        {"huge warmth", [](Json& j) { j["look"]["warmth"] = 1e300; }, [](const EditDocument& d) { return d.look->warmth; }, 1},
+        {"negative smoothing", [](Json& j) { j["look"]["smoothing"] = -5.0; },
+         [](const EditDocument& d) { return d.look->smoothing; }, 0},
+        {"huge intensity", [](Json& j) { j["look"]["intensity"] = 1e9; },
+         [](const EditDocument& d) { return d.look->intensity; }, 1},
+        {"look amount in range", [](Json& j) { j["look"]["contrast"] = -0.3; },
+         [](const EditDocument& d) { return d.look->contrast; }, -0.3},
+        {"huge divider shadow", [](Json& j) { j["divider"]["shadowSize"] = 1e30; },
+         [](const EditDocument& d) { return d.divider->shadowSize; }, 1},
+        {"negative divider shadow darkness", [](Json& j) { j["divider"]["shadowOpacity"] = -3.0; },
+         [](const EditDocument& d) { return *d.divider->shadowOpacity; }, 0},
+        {"colour component past full", [](Json& j) { j["divider"]["lineColor"]["red"] = 255.0; },
+         [](const EditDocument& d) { return d.divider->lineColor.red; }, 1},
+        {"negative colour component", [](Json& j) { j["divider"]["labelBackground"]["alpha"] = -9.2e18; },
+         [](const EditDocument& d) { return d.divider->labelBackground.alpha; }, 0},
+        // Lengths of time take none at the least.
+        {"negative transition length", [](Json& j) { j["transitions"][0]["duration"] = -9.2e18; },
+         [](const EditDocument& d) { return *(*d.transitions)[0].duration; }, 0},
+        {"negative fullscreen ramp", [](Json& j) { j["fullscreens"][0]["transition"] = -4.0; },
+         [](const EditDocument& d) { return *(*d.fullscreens)[0].transition; }, 0},
+        {"negative layout morph", [](Json& j) { j["scenes"][0]["transition"] = -4.0; },
+         [](const EditDocument& d) { return *(*d.scenes)[0].transition; }, 0},
+        {"presenter slide past full", [](Json& j) { j["scenes"][1]["slide"] = 9.0; },
+         [](const EditDocument& d) { return *(*d.scenes)[1].slide; }, 1},
+        {"music starting before the song", [](Json& j) { j["music"]["start"] = -9.2e18; },
+         [](const EditDocument& d) { return d.music->start; }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

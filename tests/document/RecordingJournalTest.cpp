@@ -116,6 +116,17 @@ TEST(RecordingJournal, TheNextScanFinishesWhatKilledRecordingsLeft) {
     leaveJournal(killed);
     writeJournalTestFile(files::sidecarPath(killed, ".screen.mov"), {});
     ASSERT_TRUE(test::writeHeaderOnlyMovie(files::sidecarPath(killed, ".camera.mov")));
+    // Killed before its first checkpoint: a movie with media, a journal without a line, and
+    // source movies killed before their first fragments (empty, or their header alone).
+    const QString early = path("Early.mp4");
+    writeJournalTestFile(early, "media");
+    ASSERT_TRUE(RecordingJournal::create(early));
+    writeJournalTestFile(files::sidecarPath(early, ".screen.mov"), {});
+    ASSERT_TRUE(test::writeHeaderOnlyMovie(files::sidecarPath(early, ".camera.mov")));
+    // The movie went (to the Trash) before any scan, and left an empty screen movie.
+    const QString earlyGone = path("Early gone.mp4");
+    ASSERT_TRUE(RecordingJournal::create(earlyGone));
+    writeJournalTestFile(files::sidecarPath(earlyGone, ".screen.mov"), {});
     // Still recording: the journal is claimed.
     const QString running = path("Running.mp4");
     writeJournalTestFile(running, {});
@@ -125,7 +136,7 @@ TEST(RecordingJournal, TheNextScanFinishesWhatKilledRecordingsLeft) {
     const QString gone = path("Gone.mp4");
     leaveJournal(gone);
 
-    EXPECT_EQ(RecordingJournal::recoverLeftovers(folder), 4);
+    EXPECT_EQ(RecordingJournal::recoverLeftovers(folder), 6);
 
     EXPECT_FALSE(QFileInfo::exists(empty)) << "a movie without media is removed";
     EXPECT_FALSE(QFileInfo::exists(files::sidecarPath(empty, ".screen.mov")));
@@ -152,6 +163,13 @@ TEST(RecordingJournal, TheNextScanFinishesWhatKilledRecordingsLeft) {
 
     EXPECT_FALSE(QFileInfo::exists(journalOf(gone)));
     EXPECT_FALSE(QFileInfo::exists(files::sidecarPath(gone, CursorTrackStore::suffix)));
+
+    EXPECT_TRUE(QFileInfo::exists(early));
+    EXPECT_FALSE(QFileInfo::exists(journalOf(early)));
+    for (const char* source : {".screen.mov", ".camera.mov"})
+        EXPECT_FALSE(QFileInfo::exists(files::sidecarPath(early, source))) << source << " without media goes";
+    EXPECT_FALSE(QFileInfo::exists(files::sidecarPath(earlyGone, ".screen.mov")));
+    EXPECT_FALSE(QFileInfo::exists(journalOf(earlyGone)));
 }
 
 }  // namespace

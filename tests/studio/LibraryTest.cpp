@@ -143,11 +143,23 @@ TEST(LibraryScanTest, OnlyOurOwnInterruptedTakesAreRemovedAndOtherEmptyMoviesSho
     ASSERT_TRUE(writeHeaderOnlyMovie(headerOnly));
     const QString talk = f.path(QStringLiteral("Talk.mp4"));
     writeNumberedMovie(talk, 160, 120, 1.0);
+    // Takes killed inside their first fragment, its sound whole but not its first picture: one
+    // with its journal, one whose journal is gone (as when another version of the application
+    // left it).
+    const test::FragmentedMovie fragmented = test::fragmentedMovie(true);
+    ASSERT_FALSE(fragmented.bytes.isEmpty());
+    const QByteArray cutInFirstPicture = fragmented.bytes.left(fragmented.firstPicture + fragmented.firstPictureSize / 2);
+    const QString killedInFragment = f.path(QStringLiteral("Killed in its first fragment.mp4"));
+    writeFile(killedInFragment, cutInFirstPicture);
+    ASSERT_TRUE(RecordingJournal::create(killedInFragment));
+    const QString cutInFragment = f.path(QStringLiteral("Cut in its first fragment.mp4"));
+    writeFile(cutInFragment, cutInFirstPicture);
 
     Library library(optionsFor(f));
     QStringList names = fileNames(library);
     names.sort();
-    EXPECT_EQ(names, (QStringList{"Failed.mp4", "Header only.mov", "Talk.mp4"}));
+    EXPECT_EQ(names, (QStringList{"Cut in its first fragment.mp4", "Failed.mp4", "Header only.mov", "Talk.mp4"}));
+    EXPECT_FALSE(QFileInfo::exists(killedInFragment)) << "our take without a picture is removed";
     EXPECT_FALSE(QFileInfo::exists(killed));
     EXPECT_FALSE(QFileInfo::exists(killedAfterHeader));
     EXPECT_TRUE(QFileInfo::exists(running)) << "the take under way keeps its file";
@@ -157,6 +169,8 @@ TEST(LibraryScanTest, OnlyOurOwnInterruptedTakesAreRemovedAndOtherEmptyMoviesSho
     // The header-only movie is found out when its details load.
     ASSERT_TRUE(waitUntil([&] { return library.kindOf(headerOnly) == rawValue(RecordingKind::empty); }))
         << "the movie without media shows as failed";
+    ASSERT_TRUE(waitUntil([&] { return library.kindOf(cutInFragment) == rawValue(RecordingKind::empty); }))
+        << "the movie without a picture shows as failed";
     ASSERT_TRUE(waitUntil([&] { return library.kinds().contains(talk); }));
     EXPECT_NE(library.kindOf(talk), rawValue(RecordingKind::empty));
 
@@ -166,7 +180,7 @@ TEST(LibraryScanTest, OnlyOurOwnInterruptedTakesAreRemovedAndOtherEmptyMoviesSho
     writeFile(ours, "");
     library.reload();
     ASSERT_TRUE(waitUntil([&] { return !library.isScanning(); }));
-    EXPECT_EQ(library.count(), 3);
+    EXPECT_EQ(library.count(), 4);
     EXPECT_TRUE(QFileInfo::exists(ours)) << "the take of this process keeps its file";
 
     // The movie that held only its header gets its media (a take read between its header and

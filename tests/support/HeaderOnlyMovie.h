@@ -12,4 +12,15 @@ namespace tessary::test {
 // when ffmpeg fails or the movie has no fragment to cut at.
 bool writeHeaderOnlyMovie(const QString& path);
 
+// A whole fragmented MP4 of a second (a video and a sound track, the sound track first when
+// `soundFirst`, so each fragment holds its sound before its pictures), with where its first
+// picture lies; empty bytes when ffmpeg fails.
+struct FragmentedMovie {
+    QByteArray bytes;
+    qint64 firstPicture = -1;      // the offset of the first picture's bytes
+    qint64 firstPictureSize = -1;  // their count
+    qint64 firstFragmentEnd = -1;  // where the first fragment's media ends
+};
+FragmentedMovie fragmentedMovie(bool soundFirst);
+
 }  // namespace tessary::test

@@ -40,20 +40,17 @@ namespace {
 
 QString systemErrorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
-const QString atomicTempExtension = QStringLiteral(".part");
+const QString atomicTempExtension = QStringLiteral("part");
+// What sets the application's temporaries apart from every file a person names: a marker no one
+// types, followed by 128 random bits.
+const QString ownTempMarker = QStringLiteral(".brimvo-studio-temp-");
+constexpr qsizetype ownTempRandomLength = 32;
 
-// The temporary file a write goes to first, beside its destination: ".<name>.<random>.part", the
-// name shortened at a character boundary so the whole stays within a file name's 255 bytes.
-QString atomicTempPath(const QString& path) {
-    const QString tail = QLatin1Char('.') + QString::number(QRandomGenerator::system()->generate64(), 36) +
-                         atomicTempExtension;
-    QString base = fileName(path);
-    const qsizetype room = 255 - 1 - tail.size();
-    while (!base.isEmpty() && base.toUtf8().size() > room) {
-        base.chop(1);
-        if (!base.isEmpty() && base.back().isHighSurrogate()) base.chop(1);
-    }
-    return appendingPathComponent(parentFolder(path), QLatin1Char('.') + base + tail);
+QString randomHex() {
+    QRandomGenerator* random = QRandomGenerator::system();
+    return QStringLiteral("%1%2")
+        .arg(random->generate64(), 16, 16, QLatin1Char('0'))
+        .arg(random->generate64(), 16, 16, QLatin1Char('0'));
 }
 
 // Claims the temporary just created at `fd` for the write. False when a clean removed it before
@@ -88,6 +85,62 @@ int writeFully(int fd, const QByteArray& data) {
 
 }  // namespace
 
+QString ownTemporaryName(const QString& targetName, const QString& random, const QString& extension, qsizetype nameLimit) {
+    const QString tail = ownTempMarker + random + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
+    QString base = targetName;
+    const qsizetype room = nameLimit - 1 - tail.toUtf8().size();
+    while (!base.isEmpty() && base.toUtf8().size() > room) {
+        base.chop(1);
+        if (!base.isEmpty() && base.back().isHighSurrogate()) base.chop(1);
+    }
+    return QLatin1Char('.') + base + tail;
+}
+
+bool isOwnTemporaryName(const QString& fileName) {
+    if (!fileName.startsWith(QLatin1Char('.'))) return false;
+    const qsizetype marker = fileName.lastIndexOf(ownTempMarker);
+    if (marker < 1) return false;
+    const qsizetype random = marker + ownTempMarker.size();
+    const qsizetype end = random + ownTempRandomLength;
+    if (fileName.size() < end) return false;
+    for (qsizetype i = random; i < end; ++i) {
+        const QChar c = fileName[i];
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && !(c >= QLatin1Char('a') && c <= QLatin1Char('f')))
+            return false;
+    }
+    if (end == fileName.size()) return true;
+    // Then only the extension: letters and digits after one dot.
+    if (fileName[end] != QLatin1Char('.') || end + 1 == fileName.size()) return false;
+    for (qsizetype i = end + 1; i < fileName.size(); ++i)
+        if (!fileName[i].isLetterOrNumber() || fileName[i].unicode() > 0x7f) return false;
+    return true;
+}
+
+namespace {
+
+Result<OwnTemporary, FileError> createOwnTemporary(const QString& target, const QString& extension, mode_t mode) {
+    const QString folder = parentFolder(target);
+    const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString path = appendingPathComponent(folder, ownTemporaryName(fileName(target), randomHex(), extension,
+                                                                             limit > 0 ? qsizetype(limit) : 255));
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return FileError{FileError::Code::cannotWrite, path, systemErrorText(errno)};
+        }
+        if (claimTemporary(fd)) return OwnTemporary{path, fd};
+        ::close(fd);
+    }
+    return FileError{FileError::Code::exists, folder, QStringLiteral("no free temporary name")};
+}
+
+}  // namespace
+
+Result<OwnTemporary, FileError> createOwnTemporary(const QString& target, const QString& extension) {
+    return createOwnTemporary(target, extension, 0600);
+}
+
 Status<FileError> writeAtomically(const QString& path, const QByteArray& data) {
     // A symbolic link stays a link: the file it points to is the one replaced.
     QString target = path;
@@ -95,18 +148,10 @@ Status<FileError> writeAtomically(const QString& path, const QByteArray& data) {
     const QByteArray native = QFile::encodeName(target);
     const auto failure = [&](int err) { return FileError{FileError::Code::cannotWrite, path, systemErrorText(err)}; };
 
-    QString temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = atomicTempPath(target);
-        fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return failure(errno);
-        if (fd >= 0 && !claimTemporary(fd)) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
-    if (fd < 0) return failure(EEXIST);
+    // Made as any file of the user is (0666 less the umask), the file it replaces' mode is set below.
+    auto made = createOwnTemporary(target, atomicTempExtension, 0666);
+    if (!made) return FileError{FileError::Code::cannotWrite, path, made.error().detail};
+    const QString temp = made->path;
     // The claim lives on its own descriptor (the same open file), so that `fd` can be closed, and
     // its errors checked, before the rename while the file stays claimed until it has its name.
     struct Claim {
@@ -114,7 +159,13 @@ Status<FileError> writeAtomically(const QString& path, const QByteArray& data) {
         ~Claim() {
             if (fd >= 0) ::close(fd);
         }
-    } claim{::dup(fd)};
+    } claim{made->claim};
+    int fd = ::dup(claim.fd);
+    if (fd < 0) {
+        const int err = errno;
+        ::unlink(QFile::encodeName(temp).constData());
+        return failure(err);
+    }
     const QByteArray nativeTemp = QFile::encodeName(temp);
     const auto abandon = [&](int err) {
         if (fd >= 0) ::close(fd);
@@ -142,40 +193,31 @@ Status<FileError> writeAtomically(const QString& path, const QByteArray& data) {
 }
 
 bool isAtomicTempName(const QString& fileName) {
-    // ".<name>.<random>.part": the random part is a 64-bit number in base 36.
-    if (!fileName.startsWith(QLatin1Char('.')) || !fileName.endsWith(atomicTempExtension)) return false;
-    const qsizetype end = fileName.size() - atomicTempExtension.size();
-    if (end < 2) return false;
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'), end - 1);
-    if (dot < 1 || end - dot - 1 < 1 || end - dot - 1 > 13) return false;
-    for (qsizetype i = dot + 1; i < end; ++i) {
-        const QChar c = fileName[i];
-        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && !(c >= QLatin1Char('a') && c <= QLatin1Char('z')))
-            return false;
-    }
-    return true;
+    return fileName.endsWith(QLatin1Char('.') + atomicTempExtension) && isOwnTemporaryName(fileName);
+}
+
+bool removeAbandonedTemporary(const QString& path) {
+    if (!isOwnTemporaryName(fileName(path))) return false;
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;  // a symbolic link (O_NOFOLLOW), or gone already
+    struct stat held {};
+    struct stat named {};
+    // Removed while held claimed, and only when the name still is the file claimed.
+    const bool removed = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                         ::lstat(native.constData(), &named) == 0 && named.st_dev == held.st_dev &&
+                         named.st_ino == held.st_ino && ::unlink(native.constData()) == 0;
+    ::close(fd);
+    if (removed) qCInfo(logPlatform) << "removed the temporary file of an interrupted save or export" << path;
+    return removed;
 }
 
 int removeAbandonedTemporaries(const QString& folder) {
     int removed = 0;
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
-    for (const QString& name : names) {
-        if (!isAtomicTempName(name)) continue;
-        const QByteArray path = QFile::encodeName(dir.filePath(name));
-        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;  // a symbolic link (O_NOFOLLOW), or gone already
-        struct stat held {};
-        struct stat named {};
-        // Removed while held claimed, and only when the name still is the file claimed.
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::lstat(path.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
-            ::unlink(path.constData()) == 0) {
-            ++removed;
-            qCInfo(logPlatform) << "removed the temporary file of an interrupted save" << dir.filePath(name);
-        }
-        ::close(fd);
-    }
+    for (const QString& name : names)
+        if (isOwnTemporaryName(name) && removeAbandonedTemporary(dir.filePath(name))) ++removed;
     return removed;
 }
 

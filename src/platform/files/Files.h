@@ -32,19 +32,38 @@ struct FileError {
 // Paths are absolute local file paths as QString throughout the application.
 namespace files {
 
-// Writes `data` to a temporary file in the destination's folder, flushes it and renames it over
-// `path`. On any failure the old file (if any) is untouched and the temporary file is removed.
-// The temporary, ".<name>.<random>.part", is claimed (an advisory lock the kernel drops when the
-// process dies) from its creation until it is renamed or removed, so that a write killed midway
-// leaves an unclaimed file that removeAbandonedTemporaries() can tell from a running write's.
+// The application's own temporary files beside the files they become (a save's, an export's)
+// carry a name no file of the user has: ".<name>.brimvo-studio-temp-<32 hex digits>.<ext>", the
+// name shortened at a character boundary so the whole stays within the file system's limit. Such
+// a file is claimed (an advisory lock the kernel drops when the process dies) from its creation
+// until it is renamed or removed, so that one a killed process left is told from a running
+// write's. Hidden files of any other form, even ones that look alike, are never ours to remove.
+struct OwnTemporary {
+    QString path;
+    int claim = -1;  // the descriptor that holds the claim; closing it drops the claim
+};
+// Creates, exclusively and claimed, a new temporary for `target` in its folder whose name ends
+// in "." + `extension` (mode 0600).
+Result<OwnTemporary, FileError> createOwnTemporary(const QString& target, const QString& extension);
+// The name createOwnTemporary() gives, with `random` standing for the random part.
+QString ownTemporaryName(const QString& targetName, const QString& random, const QString& extension,
+                         qsizetype nameLimit = 255);
+// Whether `fileName` has the form of the application's own temporaries.
+bool isOwnTemporaryName(const QString& fileName);
+
+// Writes `data` to a temporary file in the destination's folder (an own temporary ending in
+// ".part"), flushes it and renames it over `path`. On any failure the old file (if any) is
+// untouched and the temporary file is removed.
 Status<FileError> writeAtomically(const QString& path, const QByteArray& data);
 // Whether `fileName` has the form of writeAtomically()'s temporaries.
 bool isAtomicTempName(const QString& fileName);
-// Removes the temporaries of writeAtomically() in `folder` (not below it) that no running write
-// claims: what writes killed midway left. Symbolic links and anything but regular files are left
-// alone, and so is everything on a file system that cannot tell a claimed file. Returns how many
-// were removed.
+// Removes the application's own temporaries in `folder` (not below it) that no running write
+// claims: what writes and exports killed midway left. Symbolic links and anything but regular
+// files are left alone, and so is everything on a file system that cannot tell a claimed file.
+// Returns how many were removed.
 int removeAbandonedTemporaries(const QString& folder);
+// The same for one file: removes `path` when it is an own temporary no running write claims.
+bool removeAbandonedTemporary(const QString& path);
 Result<QByteArray, FileError> readAll(const QString& path);
 
 // Puts a finished file in place for good: flushes `from` to the disk, renames it over `to` and

@@ -37,18 +37,39 @@ std::optional<CutShort> cutShort(AVStream* s, std::int64_t fileBytes) {
     return std::nullopt;
 }
 
-// Whether a whole picture or sound sample can be read. The stream-info pass has already read
-// the first packets, so this takes them from its buffer; a header without media ends at once.
-bool firstSampleReads(AVFormatContext* c) {
+// Whether the demuxer handed over less of a sample than its index says it has: the sample runs
+// past the end of a file cut short (a fragment whose writer was killed midway), which the
+// demuxer reads as far as it goes without marking it.
+bool cutOff(AVStream* s, const AVPacket* packet) {
+    if (packet->pos < 0) return false;
+    const int count = avformat_index_get_entries_count(s);
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry* e = avformat_index_get_entry(s, i);
+        if (e && e->pos == packet->pos) return e->size > packet->size;
+    }
+    return false;
+}
+
+// Whether a whole picture can be read (of a sound-only file: a whole sound sample). The
+// stream-info pass has already read the first packets, so this takes them from its buffer; a
+// header without media ends at once.
+bool firstPictureReads(AVFormatContext* c) {
+    bool hasPicture = false;
+    for (unsigned i = 0; i < c->nb_streams; ++i)
+        hasPicture = hasPicture || (c->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+                                    !(c->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC));
     PacketPtr packet(av_packet_alloc());
     if (!packet) return true;  // cannot tell: not called empty
-    // Other tracks (timecode, data) may come first; a few of them at most.
-    for (int tries = 0; tries < 64; ++tries) {
+    // Other tracks (sound, timecode, data) may come first: a fragment's worth of them at most.
+    for (int tries = 0; tries < 1024; ++tries) {
         if (av_read_frame(c, packet.get()) < 0) return false;
-        const AVMediaType type = c->streams[packet->stream_index]->codecpar->codec_type;
-        const bool whole = packet->size > 0 && !(packet->flags & AV_PKT_FLAG_CORRUPT);
+        AVStream* s = c->streams[packet->stream_index];
+        const AVMediaType type = s->codecpar->codec_type;
+        const bool wanted = hasPicture ? type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC)
+                                       : type == AVMEDIA_TYPE_AUDIO;
+        const bool whole = packet->size > 0 && !(packet->flags & AV_PKT_FLAG_CORRUPT) && !cutOff(s, packet.get());
         av_packet_unref(packet.get());
-        if (whole && (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO)) return true;
+        if (wanted) return whole;
     }
     return true;
 }
@@ -117,7 +138,7 @@ Result<MovieInfo, MediaError> MovieInfo::probe(const QString& path) {
             if (t.timeRange.duration > room) t.timeRange.duration = room;
         }
     }
-    info.noMedia = !firstSampleReads(c);
+    info.noMedia = !firstPictureReads(c);
     if (readStopped(c)) return readStoppedError(path);  // what was not read says nothing of the file
     if (!info.duration.isValid()) {
         MediaTime longest = MediaTime::zero();

@@ -52,9 +52,10 @@ struct MovieInfo {
     QString format;          // container names, "mov,mp4,m4a,3gp,3g2,mj2"
     MediaTime duration;      // the whole movie's duration, as far as it decodes
     bool truncated = false;  // the file ends before the media its header describes
-    // The file describes its tracks but holds not one whole sample of them: a movie stopped
-    // between its header and its first media (a recording killed in its first half second), or
-    // one cut off before it. It opens, but there is nothing to play.
+    // The file describes its tracks but holds not one whole picture of them (a sound-only file:
+    // not one whole sound sample): a movie stopped between its header and its first media, or
+    // inside its first fragment (a recording killed in its first half second), or one cut off
+    // before it. It opens, but there is nothing to show.
     bool noMedia = false;
     std::vector<TrackInfo> tracks;  // in the file's track order
 

@@ -13,6 +13,7 @@
 #include "platform/media/VideoTrackEncoder.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
@@ -145,7 +146,11 @@ struct MovieWriter::Impl {
 
     Status<MediaError> start() {
         if (auto s = validate(); !s) return s;
-        if (auto created = files::createExclusively(settings.path); !created) {
+        if (settings.pathReserved) {
+            const QFileInfo reserved(settings.path);
+            if (!reserved.isFile() || reserved.isSymLink() || reserved.size() != 0)
+                return failure(MediaError::Code::fileExists, QStringLiteral("not the empty file reserved for the movie"));
+        } else if (auto created = files::createExclusively(settings.path); !created) {
             if (created.error().code == FileError::Code::exists)
                 return failure(MediaError::Code::fileExists, created.error().detail);
             return failure(MediaError::Code::cannotCreateFile, created.error().detail);

@@ -77,6 +77,9 @@ struct AudioSettings {
 
 struct MovieWriterSettings {
     QString path;  // created exclusively: an existing file makes start() fail and stays untouched
+    // The path is an empty file its caller made for this writer (and holds claimed as its own
+    // temporary): written into instead of created. Any other file there still fails start().
+    bool pathReserved = false;
     MovieFileType fileType = MovieFileType::mp4;
     std::optional<VideoSettings> video;  // none: a sound-only file
     std::vector<AudioSettings> audio;    // one sound track each, in this order

@@ -8,8 +8,8 @@
 namespace tessary {
 
 // The hidden file a crash-safe movie is rewritten into when it finishes, beside the movie, and
-// then renamed over it: ".<movie's name>.<UUID>.tmp", the movie's name shortened (at a
-// character boundary) when needed so the whole name stays within the file system's 255 bytes.
+// then renamed over it: an own temporary of the application (files::createOwnTemporary) ending
+// in ".tmp", a name no file of the user has.
 //
 // While a rewrite runs, its writer holds the file claimed (an advisory lock the kernel drops
 // when the process dies), so a finish that was killed leaves an unclaimed file that

@@ -1,5 +1,6 @@
 #include "platform/files/FileNames.h"
 #include "platform/files/Files.h"
+#include "platform/files/TemporaryJournal.h"
 
 #include "support/FullFileSystem.h"
 #include "support/HeldSave.h"
@@ -154,13 +155,43 @@ TEST(Files, AtomicWriteKeepsTheModeAndWritesThroughALink) {
     EXPECT_EQ(modeOf(real), 0640u);
 }
 
-TEST(Files, AtomicTemporaryNamesAreToldApart) {
-    for (const char* ours : {".settings.json.1.part", ".settings.json.3w5e11264sgsf.part", "..abc.part", ".a.b.c.0z.part"})
-        EXPECT_TRUE(files::isAtomicTempName(ours)) << ours;
-    for (const char* other :
-         {"settings.json.1.part", ".settings.json_1.part", ".settings.json.ABC.part", ".settings.json.3w5e11264sgsfx.part",
-          ".settings.json.a-b.part", ".x.1.part.json", ".part", "..part", ".1.part"})
-        EXPECT_FALSE(files::isAtomicTempName(other)) << other;
+// The application's temporaries have a name of their own: a file a person named, however like
+// one it looks (the form of old, a near miss of the marker or of the random part), is not one.
+TEST(Files, OwnTemporaryNamesAreToldApartFromTheUsersFiles) {
+    const QString hex = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const QString marker = QStringLiteral(".brimvo-studio-temp-");
+    const QString longName = QString(300, QChar(0x00e9));  // 600 bytes in UTF-8
+    for (const QString& ours :
+         {files::ownTemporaryName("settings.json", hex, "part"), files::ownTemporaryName("Long Edited.mp4", hex, "mp4"),
+          files::ownTemporaryName("", hex, "part"), files::ownTemporaryName("a.b.c", hex, ""),
+          files::ownTemporaryName(longName, hex, "gif"), files::ownTemporaryName("x" + marker + hex, hex, "part")}) {
+        EXPECT_TRUE(files::isOwnTemporaryName(ours)) << ours.toStdString();
+        EXPECT_LE(ours.toUtf8().size(), 255) << ours.toStdString();
+    }
+    EXPECT_TRUE(files::isAtomicTempName(files::ownTemporaryName("settings.json", hex, "part")));
+    EXPECT_FALSE(files::isAtomicTempName(files::ownTemporaryName("Clip.mp4", hex, "mp4")));
+    EXPECT_EQ(files::ownTemporaryName("Clip.mp4", hex, "mp4"), ".Clip.mp4" + marker + hex + ".mp4");
+    const QString others[] = {".x.abc.part",
+                              ".notes.2024.part",
+                              ".a.b.part",
+                              "x.part",
+                              ".part",
+                              ".settings.json.1.part",
+                              ".settings.json.3w5e11264sgsf.part",
+                              ".Long Edited.2af07e8a.mp4",
+                              "x" + marker + hex + ".part",
+                              ".x" + marker + hex.left(31) + ".part",
+                              ".x" + marker + hex + "0.part",
+                              ".x" + marker + hex.toUpper() + ".part",
+                              ".x" + marker.toUpper() + hex + ".part",
+                              ".x" + marker + hex + ".part.bak",
+                              ".x" + marker + hex + ".",
+                              ".x" + marker + hex + ".my notes",
+                              ".x" + marker + hex + "-copy.part"};
+    for (const QString& other : others) {
+        EXPECT_FALSE(files::isOwnTemporaryName(other)) << other.toStdString();
+        EXPECT_FALSE(files::isAtomicTempName(other)) << other.toStdString();
+    }
 }
 
 // Saves killed in the middle of their write leave their hidden temporaries; the clean removes
@@ -179,8 +210,10 @@ TEST(Files, TemporariesOfKilledSavesAreRemovedAndARunningSavesKept) {
     const QString mine = dir.filePath("notes.1.part");
     const QString hidden = dir.filePath(".notes.part");
     const QString elsewhere = dir.filePath("elsewhere.txt");
-    for (const QString& path : {mine, hidden, elsewhere}) ASSERT_TRUE(files::createExclusively(path));
-    const QString link = dir.filePath(".link.json.1.part");
+    const QString oldForm = edits + "/.notes.2024.part";
+    for (const QString& path : {mine, hidden, elsewhere, oldForm}) ASSERT_TRUE(files::createExclusively(path));
+    const QString link = dir.filePath(
+        files::ownTemporaryName("link.json", QStringLiteral("0123456789abcdef0123456789abcdef"), "part"));
     ASSERT_TRUE(QFile::link(elsewhere, link));
 
     const qint64 limit = 256 * 1024;
@@ -200,7 +233,8 @@ TEST(Files, TemporariesOfKilledSavesAreRemovedAndARunningSavesKept) {
     EXPECT_EQ(files::removeAbandonedTemporaries(dir.path()) + files::removeAbandonedTemporaries(edits), 2);
     EXPECT_TRUE(test::atomicTemporariesIn(dir.path()).isEmpty());
     EXPECT_EQ(test::atomicTemporariesIn(edits), QStringList{files::fileName(runningTemp)}) << "a running save's is kept";
-    for (const QString& path : {mine, hidden, elsewhere}) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString& path : {mine, hidden, elsewhere, oldForm})
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     for (const QString& path : {settings, sidecar, index}) EXPECT_EQ(contents(path), "old contents");
 
@@ -208,6 +242,56 @@ TEST(Files, TemporariesOfKilledSavesAreRemovedAndARunningSavesKept) {
     EXPECT_EQ(files::removeAbandonedTemporaries(edits), 1);
     EXPECT_TRUE(test::atomicTemporariesIn(edits).isEmpty());
     EXPECT_EQ(contents(index), "old contents");
+}
+
+// The journal of temporaries written outside the cleaned folders: a note whose writer is gone
+// takes its temporary with it when no one claims that; a running writer's note and temporary stay;
+// a note that names anything but an own temporary (a user's file, a folder, a link) is dropped
+// and the file it names kept.
+TEST(Files, NotedTemporariesOfGoneWritersAreRemovedAndNothingElse) {
+    QTemporaryDir dir;
+    const files::TemporaryJournal journal(dir.filePath("journal"));
+    const QString folder = dir.filePath("chosen");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // A writer that is gone: its temporary and its note, both no longer claimed.
+    auto gone = files::createOwnTemporary(folder + "/Gone Edited.mp4", "mp4");
+    ASSERT_TRUE(gone);
+    auto goneNote = journal.note(gone->path);
+    ASSERT_TRUE(goneNote);
+    ::close(gone->claim);
+    ::close(goneNote->claim);
+    // A running writer: both claimed.
+    auto running = files::createOwnTemporary(folder + "/Running Edited.mp4", "mp4");
+    ASSERT_TRUE(running);
+    auto runningNote = journal.note(running->path);
+    ASSERT_TRUE(runningNote);
+    // Notes that name what is not an own temporary, written as a gone writer's would be.
+    const QString mine = folder + "/.notes.2024.part";
+    const QString link = folder + "/" + files::ownTemporaryName("Link.mp4", "0123456789abcdef0123456789abcdef", "mp4");
+    ASSERT_TRUE(files::createExclusively(mine));
+    ASSERT_TRUE(QFile::link(mine, link));
+    for (const QString& named : {mine, folder, link, QStringLiteral("relative/") + files::fileName(link)}) {
+        auto note = journal.note(named);
+        ASSERT_TRUE(note);
+        ::close(note->claim);
+    }
+
+    EXPECT_EQ(journal.removeAbandoned(), 1);
+    EXPECT_FALSE(QFileInfo::exists(gone->path));
+    EXPECT_TRUE(QFileInfo::exists(running->path)) << "a running writer's temporary is kept";
+    EXPECT_TRUE(QFileInfo::exists(mine));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QDir(journal.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{files::fileName(runningNote->path)})
+        << "only the running writer's note stays";
+
+    ::close(running->claim);
+    files::TemporaryJournal::forget(runningNote);
+    EXPECT_EQ(journal.removeAbandoned(), 0);
+    EXPECT_TRUE(QFileInfo::exists(running->path)) << "without a note, only its folder's clean removes it";
+    EXPECT_EQ(files::removeAbandonedTemporaries(folder), 1);
+    EXPECT_TRUE(QDir(journal.folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(mine));
 }
 
 TEST(Files, PathRules) {

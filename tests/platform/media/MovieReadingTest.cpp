@@ -181,6 +181,41 @@ TEST_F(MovieReading, AMovieWithAHeaderAndNoMediaSaysSo) {
     }
 }
 
+// A take killed inside its first fragment leaves the fragment cut short: the sound before its
+// first picture may be whole, the picture is not, and the movie has no picture to show. Once its
+// first picture is whole it has one.
+TEST_F(MovieReading, AMovieCutInsideItsFirstFragmentHoldsNoPictureUntilItsFirstPictureIsWhole) {
+    for (const bool soundFirst : {false, true}) {
+        SCOPED_TRACE(soundFirst ? "sound first" : "pictures first");
+        const test::FragmentedMovie movie = test::fragmentedMovie(soundFirst);
+        ASSERT_FALSE(movie.bytes.isEmpty()) << "ffmpeg made no fragmented movie";
+        struct Case {
+            const char* name;
+            qint64 keep;
+            bool noMedia;
+        };
+        const Case cases[] = {
+            {"the fragment's media box alone", movie.bytes.indexOf("mdat") + 4, true},
+            {"a byte of its first picture", movie.firstPicture + 1, true},
+            {"half of its first picture", movie.firstPicture + movie.firstPictureSize / 2, true},
+            {"its first picture but a byte", movie.firstPicture + movie.firstPictureSize - 1, true},
+            {"its first picture whole", movie.firstPicture + movie.firstPictureSize, false},
+            {"its first fragment whole", movie.firstFragmentEnd, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const QString path = s_dir->filePath(QStringLiteral("cut %1 %2.mp4").arg(soundFirst).arg(c.keep));
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_EQ(out.write(movie.bytes.left(c.keep)), c.keep);
+            out.close();
+            auto info = MovieInfo::probe(path);
+            ASSERT_TRUE(info) << info.error().detail.toStdString();
+            EXPECT_EQ(info->noMedia, c.noMedia);
+        }
+    }
+}
+
 TEST_F(MovieReading, GrabberFindsTheFrameAtATime) {
     struct Case {
         double seconds;

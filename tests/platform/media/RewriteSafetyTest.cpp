@@ -25,7 +25,8 @@ using namespace tessary::fixtures;
 namespace {
 
 TEST(RewriteTempFile, NamesStayWithinTheFileSystemLimitForAnyMovieName) {
-    const QString unique = QStringLiteral("0F8A3C1E-1D2B-4C5D-8E9F-A0B1C2D3E4F5");
+    const QString unique = QStringLiteral("0f8a3c1e1d2b4c5d8e9fa0b1c2d3e4f5");
+    const QString tail = ".brimvo-studio-temp-" + unique + ".tmp";
     const QString accented = QString(120, QChar(0xE9));                        // two bytes each in UTF-8
     const QString emoji = QString::fromUtf8("\xF0\x9F\x8E\xA5").repeated(60);  // four bytes each
     for (const QString& movie : {QStringLiteral("Clip.mp4"), QString(213, 'a'), QString(214, 'a') + ".mp4",
@@ -33,13 +34,15 @@ TEST(RewriteTempFile, NamesStayWithinTheFileSystemLimitForAnyMovieName) {
         SCOPED_TRACE(movie.toStdString());
         const QString name = RewriteTempFile::nameFor(movie, unique);
         EXPECT_LE(name.toUtf8().size(), 255);
-        EXPECT_TRUE(name.endsWith("." + unique + ".tmp"));
-        EXPECT_TRUE(movie.startsWith(name.mid(1, name.size() - unique.size() - 6))) << "a prefix of the movie's name";
+        EXPECT_TRUE(name.endsWith(tail));
+        EXPECT_TRUE(movie.startsWith(name.mid(1, name.size() - 1 - tail.size()))) << "a prefix of the movie's name";
         EXPECT_FALSE(name.mid(1).contains(QChar(0xFFFD)));  // never cut inside a character
         EXPECT_TRUE(RewriteTempFile::isTempName(name));
     }
-    EXPECT_EQ(RewriteTempFile::nameFor("Clip.mp4", unique), ".Clip.mp4." + unique + ".tmp");
-    for (const char* other : {".Clip.mp4.tmp", "Clip.mp4", ".Clip.mp4.not-a-uuid-at-all-but-thirty-six.tmp", ".edits"})
+    EXPECT_EQ(RewriteTempFile::nameFor("Clip.mp4", unique), ".Clip.mp4" + tail);
+    // Not ours: the form of old (a file of the user may have it), other endings, other files.
+    for (const char* other : {".Clip.mp4.tmp", "Clip.mp4", ".Clip.mp4.0F8A3C1E-1D2B-4C5D-8E9F-A0B1C2D3E4F5.tmp",
+                              ".Clip.mp4.brimvo-studio-temp-0f8a3c1e1d2b4c5d8e9fa0b1c2d3e4f5.part", ".edits"})
         EXPECT_FALSE(RewriteTempFile::isTempName(other)) << other;
 }
 
@@ -53,7 +56,7 @@ TEST(RewriteTempFile, LeftoversAreRemovedUnlessAWriterStillClaimsThem) {
     ASSERT_TRUE(live) << live.error().detail.toStdString();
     EXPECT_LE(files::fileName(live->path()).toUtf8().size(), 255);
     // What two killed finishes left: one beside the movie, one beside a source movie.
-    const QString unique = QStringLiteral("11111111-2222-4333-8444-555555555555");
+    const QString unique = QStringLiteral("11111111222243338444555555555555");
     const QString leftover = dir.filePath(RewriteTempFile::nameFor(files::fileName(movie), unique));
     const QString sourceLeftover = files::appendingPathComponent(files::sidecarFolder(movie),
                                                                  RewriteTempFile::nameFor("Clip.mp4.screen.mov", unique));
