@@ -1,14 +1,17 @@
 // How often the transcriber is right, and how fast, on speech this program makes itself: four
 // flite voices (slt, awb, kal16, rms) read eight short paragraphs (292 words, with a pause
 // between paragraphs), clean, in a flat hiss (white and pink noise at equal power) at 20 dB and
-// 10 dB SNR, in pink and in brown noise at 15 dB and in a babble of two other flite voices
-// reading the paragraphs in other orders at 15 dB, each written as a recording's AAC sound
-// track and transcribed from the file to the words.
+// 10 dB SNR, in pink and in brown noise at 15 dB and in a babble of other flite voices reading
+// the paragraphs in other orders: two at 15 dB and at 10 dB, four at 10 dB ("babble4 10"), each
+// written as a recording's AAC sound track and transcribed from the file to the words.
+// "engine-defaults" is the engine as it comes, uncleaned, which the chosen way must never fall
+// behind on any voice and condition.
 //
 // Prints, for each way of listening, voice and condition the word error rate, marked with how
-// the transcriber took the sound (which decides the search and the cleaning), and how many times
-// faster than real time it ran (audio seconds over the process's CPU seconds); then the speed
-// over all of it, on CPU and wall time. The recordings and the listening are the same from run to run, and so is
+// the transcriber took the sound (which decides the search and the cleaning; u: heard again as
+// the engine comes after nothing was heard), and how many times faster than real time it ran
+// (audio seconds over the process's CPU seconds); then the speed over all of it, on CPU and wall
+// time; then each way's word errors less those of "engine-defaults" on the same recordings. The recordings and the listening are the same from run to run, and so is
 // the table. Run pinned to one core: `taskset -c 0 bench_transcript_accuracy`.
 //   --only=NAME[,NAME]  the ways of listening to run (default: all), by the names printed.
 //   --voices=NAME[,NAME]  the voices to read (default: all four).
@@ -41,6 +44,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <tuple>
 
 using namespace tessary;
 
@@ -79,10 +84,12 @@ struct Condition {
     const char* name;
     Under under;
     double snrDb;
+    int talkers = 0;  // the other voices of a babble
 };
-const Condition conditions[] = {{"clean", Under::nothing, 0},   {"white 20", Under::hiss, 20},
-                                {"white 10", Under::hiss, 10},  {"pink 15", Under::pink, 15},
-                                {"brown 15", Under::brown, 15}, {"babble 15", Under::babble, 15}};
+const Condition conditions[] = {{"clean", Under::nothing, 0},        {"white 20", Under::hiss, 20},
+                                {"white 10", Under::hiss, 10},       {"pink 15", Under::pink, 15},
+                                {"brown 15", Under::brown, 15},      {"babble 15", Under::babble, 15, 2},
+                                {"babble 10", Under::babble, 10, 2}, {"babble4 10", Under::babble, 10, 4}};
 
 // One way of listening: the recogniser's search settings and the transcriber's options.
 // "engine-defaults" is PocketSphinx as it comes, "one-pass-3000" the faster search used before
@@ -122,9 +129,9 @@ std::vector<float> reading(const QString& voice, qsizetype from = 0) {
     return sound;
 }
 
-// Two flite voices other than `voice` (and not its own speaker at another rate) reading the
-// paragraphs in other orders at once, each brought to the same power.
-std::vector<float> babble(const QString& voice) {
+// `talkers` (up to four) flite voices other than `voice` (and not its own speaker at another
+// rate) reading the paragraphs in other orders at once, each brought to the same power.
+std::vector<float> babble(const QString& voice, int talkers) {
     static const QStringList all = {QStringLiteral("kal"), QStringLiteral("awb_time"), QStringLiteral("slt"),
                                     QStringLiteral("rms"), QStringLiteral("kal16"),    QStringLiteral("awb")};
     const auto speaker = [](const QString& v) { return v.left(3); };
@@ -139,7 +146,7 @@ std::vector<float> babble(const QString& voice) {
         const float scale = float(1 / std::sqrt(std::max(1e-12, power / double(read.size()))));
         sum.resize(std::max(sum.size(), read.size()), 0.0f);
         for (std::size_t i = 0; i < read.size(); ++i) sum[i] += scale * read[i];
-        if (++taken == 2) break;
+        if (++taken == talkers) break;
     }
     return sum;
 }
@@ -171,6 +178,7 @@ char mark(SpeechRecognizer::Sound sound) {
     case SpeechRecognizer::Sound::veryNoisy: return 'N';
     case SpeechRecognizer::Sound::colouredNoise: return 'c';
     case SpeechRecognizer::Sound::babble: return 'b';
+    case SpeechRecognizer::Sound::unknown: return 'u';
     case SpeechRecognizer::Sound::clear: break;
     }
     return ' ';
@@ -255,7 +263,7 @@ int main(int argc, char** argv) {
             case Under::pink: sound = fixtures::withNoise(clean, condition.snrDb, seed, fixtures::Noise::pink); break;
             case Under::brown: sound = fixtures::withNoise(clean, condition.snrDb, seed, fixtures::Noise::brown); break;
             case Under::babble: {
-                const std::vector<float> others = babble(voice);
+                const std::vector<float> others = babble(voice, condition.talkers);
                 if (others.empty()) {
                     std::fprintf(stderr, "flite could not speak the babble under %s\n", qPrintable(voice));
                     return 1;
@@ -289,6 +297,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < repeat; ++round)
         for (const Listening& way : ways)
             if (only.isEmpty() || only.contains(QString::fromStdString(way.name))) runs.push_back(&way);
+    std::map<std::tuple<std::string, QString, int>, int> errorsOf;  // the last round's word errors
     for (const Listening* run : runs) {
         const Listening& way = *run;
         Transcriber::Options options;
@@ -322,14 +331,40 @@ int main(int argc, char** argv) {
                 QStringList heard;
                 if (words)
                     for (const CaptionWord& w : *words) heard << QString::fromStdString(w.text);
-                std::printf(" %6.1f%c %5.2fx", 100 * fixtures::wordErrors(script, heard).rate(), mark(heardAs),
-                            r.seconds / std::max(1e-9, used));
+                const fixtures::WordErrors errors = fixtures::wordErrors(script, heard);
+                errorsOf[{way.name, r.voice, r.condition}] = errors.errors;
+                std::printf(" %6.1f%c %5.2fx", 100 * errors.rate(), mark(heardAs), r.seconds / std::max(1e-9, used));
                 std::fflush(stdout);
             }
             std::printf("\n");
         }
         std::printf("%-16s speed %.2f x (CPU), %.2f x (wall)\n", way.name.c_str(), audio / std::max(1e-9, cpu),
                     audio / std::max(1e-9, wall));
+    }
+
+    // Each way's word errors less those of the engine as it comes, on the same recordings: above 0
+    // it fell behind it.
+    const std::string engineOwn = "engine-defaults";
+    bool header = false;
+    for (const Listening& way : ways) {
+        for (const QString& voice : voices) {
+            bool any = false;
+            for (const Recording& r : recordings) {
+                const auto mine = errorsOf.find({way.name, voice, r.condition}),
+                           theirs = errorsOf.find({engineOwn, voice, r.condition});
+                if (way.name == engineOwn || mine == errorsOf.end() || theirs == errorsOf.end() || r.voice != voice)
+                    continue;
+                if (!header) {
+                    std::printf("\nWord errors less those of %s (of %d words)\n", engineOwn.c_str(),
+                                fixtures::wordErrors(script, {}).referenceWords);
+                    header = true;
+                }
+                if (!any) std::printf("%-16s %-6s", way.name.c_str(), qPrintable(voice));
+                any = true;
+                std::printf(" %8s %+5d", conditions[r.condition].name, mine->second - theirs->second);
+            }
+            if (any) std::printf("\n");
+        }
     }
     return 0;
 }

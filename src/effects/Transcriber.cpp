@@ -66,6 +66,12 @@ public:
         return {};
     }
 
+    // Reads again from the first sample.
+    Status<FileError> rewind() {
+        if (!m_file.seek(headerBytes)) return failure(FileError::Code::cannotRead);
+        return {};
+    }
+
     // Up to `max` samples into `out`; 0 at the end.
     Result<int, FileError> read(float* out, int max) {
         const qint64 got = m_file.read(reinterpret_cast<char*>(out), qint64(max) * qint64(sizeof(float)));
@@ -218,6 +224,64 @@ void spread(const std::vector<QString>& texts, double a, double b, std::vector<C
     }
 }
 
+// One pass of a recogniser made for `kind` over the whole temporary sound, through the filter
+// chain `chain` when it is not empty.
+Result<std::vector<CaptionWord>, TranscriptError> listen(
+    TemporarySound& sound, std::string_view locale, SpeechRecognizer::Sound kind, const QString& chain,
+    const Transcriber::RecognizerFactory& factory, double duration,
+    const std::function<void(const QString&, std::optional<double>)>& report, const std::stop_token& stop) {
+    const TranscriptError cancelled{TranscriptError::Code::cancelled, {}, {}, {}};
+    auto recognizer = factory(locale, kind);
+    if (!recognizer) {
+        qCWarning(logEffects) << "transcript: no recogniser:" << recognizer.error().detail;
+        return TranscriptError::fromSpeech(recognizer.error());
+    }
+    std::vector<CaptionWord> words;
+    const auto onResult = [&](const SpeechResult& result) {
+        auto phrase = Transcriber::words(result);
+        words.insert(words.end(), std::make_move_iterator(phrase.begin()), std::make_move_iterator(phrase.end()));
+        if (duration > 0) report(listeningStatus, std::min(result.end / duration, 1.0));
+    };
+    std::optional<FilteredSound> cleaner;
+    if (!chain.isEmpty()) {
+        qCInfo(logEffects) << "transcript: cleaning the sound first";
+        auto made = FilteredSound::create(chain, sound.sampleCount());
+        if (!made) return TranscriptError::fromMedia(made.error());
+        cleaner.emplace(std::move(*made));
+    }
+    // The recogniser hears the cleaned samples as they are ready, else the block read.
+    const auto hear = [&](std::span<const float> samples) -> Status<TranscriptError> {
+        if (auto fed = (*recognizer)->accept(samples, onResult); !fed) return TranscriptError::fromSpeech(fed.error());
+        return {};
+    };
+    const auto hearCleaned = [&]() -> Status<TranscriptError> {
+        std::vector<float>& ready = cleaner->ready();
+        auto heard = hear(ready);
+        ready.clear();
+        return heard;
+    };
+    std::vector<float> block(blockSamples);
+    for (;;) {
+        if (stop.stop_requested()) return cancelled;
+        auto got = sound.read(block.data(), blockSamples);
+        if (!got) return TranscriptError::fromFile(got.error());
+        if (*got == 0) break;
+        const std::span<const float> samples(block.data(), std::size_t(*got));
+        if (cleaner) {
+            if (auto s = cleaner->push(samples); !s) return TranscriptError::fromMedia(s.error());
+            if (auto s = hearCleaned(); !s) return s.error();
+        } else if (auto s = hear(samples); !s) {
+            return s.error();
+        }
+    }
+    if (cleaner) {
+        if (auto s = cleaner->finish(); !s) return TranscriptError::fromMedia(s.error());
+        if (auto s = hearCleaned(); !s) return s.error();
+    }
+    if (auto done = (*recognizer)->finish(onResult); !done) return TranscriptError::fromSpeech(done.error());
+    return words;
+}
+
 }  // namespace
 
 Transcriber::Transcriber() : Transcriber(Options()) {}
@@ -245,7 +309,9 @@ SpeechRecognizer::Sound Transcriber::soundOf(NoiseFloor& levels) {
     // quietest sound as a steady noise would, or as far as clear speech does.
     if (quiet - quietest >= unsteadyNoiseDb && lower - quiet < babbleSpreadDb) return Sound::babble;
     if (speechDb >= noisySpeechDb) return Sound::clear;
-    if (tiltDb < colouredTiltDb) return Sound::colouredNoise;
+    if (tiltDb < hissTiltDb) return Sound::colouredNoise;
+    // A noise of hiss's colour that comes and goes is most likely other voices.
+    if (quiet - quietest >= steadyNoiseDb) return Sound::babble;
     return speechDb < veryNoisySpeechDb ? Sound::veryNoisy : Sound::noisy;
 }
 
@@ -317,63 +383,29 @@ Result<std::vector<CaptionWord>, TranscriptError> Transcriber::transcribe(const 
     qCInfo(logEffects) << "transcript: listening to" << sound.sampleCount() / double(rate) << "s of sound";
 
     // The recogniser searches differently in noise, so it is made once the sound is measured.
-    const double floorDb = floor.db();
     const auto kind = soundOf(floor);
     const bool hissLike = kind == SpeechRecognizer::Sound::noisy || kind == SpeechRecognizer::Sound::veryNoisy;
-    auto recognizer = m_options.recognizer(locale, kind);
-    if (!recognizer) {
-        qCWarning(logEffects) << "transcript: no recogniser:" << recognizer.error().detail;
-        return TranscriptError::fromSpeech(recognizer.error());
-    }
-
+    const bool clean = m_options.denoise && hissLike && VoiceIsolation::isAvailable();
     report(listeningStatus, 0.0);
-    std::vector<CaptionWord> words;
-    const auto onResult = [&](const SpeechResult& result) {
-        auto phrase = Transcriber::words(result);
-        words.insert(words.end(), std::make_move_iterator(phrase.begin()), std::make_move_iterator(phrase.end()));
-        if (duration > 0) report(listeningStatus, std::min(result.end / duration, 1.0));
-    };
-    std::optional<FilteredSound> cleaner;
-    if (m_options.denoise && hissLike && VoiceIsolation::isAvailable()) {
-        qCInfo(logEffects) << "transcript: cleaning the sound first";
-        auto made = FilteredSound::create(denoiseChain(floorDb), sound.sampleCount());
-        if (!made) return TranscriptError::fromMedia(made.error());
-        cleaner.emplace(std::move(*made));
+    auto words = listen(sound, locale, kind, clean ? denoiseChain(floor.db()) : QString(), m_options.recognizer, duration,
+                        report, stop);
+    if (!words) return words.error();
+    // Cleaning and a search set up for the sound are chosen for what they do on most recordings;
+    // on one they may lose every word where the engine, left as it comes, hears some. Such a
+    // recording is heard once more as it is, so that it never ends without words for that.
+    if (words->empty() && (clean || kind != SpeechRecognizer::Sound::unknown)) {
+        qCInfo(logEffects) << "transcript: nothing heard; listening again with the engine's own settings";
+        if (auto rewound = sound.rewind(); !rewound) return TranscriptError::fromFile(rewound.error());
+        report(listeningStatus, 0.0);
+        words = listen(sound, locale, SpeechRecognizer::Sound::unknown, QString(), m_options.recognizer, duration, report,
+                       stop);
+        if (!words) return words.error();
     }
-    // The recogniser hears the cleaned samples as they are ready, else the block read.
-    const auto hear = [&](std::span<const float> samples) -> Status<TranscriptError> {
-        if (auto fed = (*recognizer)->accept(samples, onResult); !fed) return TranscriptError::fromSpeech(fed.error());
-        return {};
-    };
-    const auto hearCleaned = [&]() -> Status<TranscriptError> {
-        std::vector<float>& ready = cleaner->ready();
-        auto heard = hear(ready);
-        ready.clear();
-        return heard;
-    };
-    std::vector<float> block(blockSamples);
-    for (;;) {
-        if (stop.stop_requested()) return cancelled;
-        auto got = sound.read(block.data(), blockSamples);
-        if (!got) return TranscriptError::fromFile(got.error());
-        if (*got == 0) break;
-        const std::span<const float> samples(block.data(), std::size_t(*got));
-        if (cleaner) {
-            if (auto s = cleaner->push(samples); !s) return TranscriptError::fromMedia(s.error());
-            if (auto s = hearCleaned(); !s) return s.error();
-        } else if (auto s = hear(samples); !s) {
-            return s.error();
-        }
-    }
-    if (cleaner) {
-        if (auto s = cleaner->finish(); !s) return TranscriptError::fromMedia(s.error());
-        if (auto s = hearCleaned(); !s) return s.error();
-    }
-    if (auto done = (*recognizer)->finish(onResult); !done) return TranscriptError::fromSpeech(done.error());
 
-    std::stable_sort(words.begin(), words.end(), [](const CaptionWord& a, const CaptionWord& b) { return a.start < b.start; });
-    if (words.empty()) return TranscriptError{TranscriptError::Code::noSpeech, {}, {}, {}};
-    qCInfo(logEffects) << "transcript:" << words.size() << "words";
+    std::stable_sort(words->begin(), words->end(),
+                     [](const CaptionWord& a, const CaptionWord& b) { return a.start < b.start; });
+    if (words->empty()) return TranscriptError{TranscriptError::Code::noSpeech, {}, {}, {}};
+    qCInfo(logEffects) << "transcript:" << words->size() << "words";
     return words;
 }
 

@@ -67,16 +67,23 @@ public:
     // lie less than this apart (dB; 5 to 12 with two voices at 15 dB SNR), where those of a voice
     // alone, fading into its pauses, lie 15 dB and more apart.
     static constexpr double babbleSpreadDb = 13.5;
-    // The quietest tenth of a noisy sound whose high sound (over 2 kHz) is weaker than its low
-    // (under 500 Hz) by more than this (dB) is a coloured noise, rumble rather than hiss: white
-    // and pink noise together tilt by +1 to +2 dB, pink noise alone by -2 to -3, brown noise by
-    // -11 to -14. Cleaning still helps in pink noise (6 words in 100 fewer errors on one voice);
-    // in brown noise it takes the voice's low sound away with the noise.
-    static constexpr double colouredTiltDb = -7;
+    // Cleaning tuned on hiss helps only in the noises it was measured on: white and pink noise,
+    // whose quiet blocks lie within this much of each other (dB; their quietest fiftieth stands
+    // 0.5 to 2 dB under their tenth) and whose quietest tenth tilts by at least hissTiltDb.
+    // The more voices talk under the speech, the steadier their babble: four at 10 dB SNR still
+    // spread over 5 to 9 dB; brown noise, whose low sound drifts, over 3.5 to 4.
+    static constexpr double steadyNoiseDb = 3;
+    // How much stronger (dB) the high sound (over 2 kHz) of a noise's quietest tenth may be than
+    // its low (under 500 Hz) for it to be hiss: white and pink noise together tilt by +1 to +2 dB,
+    // pink noise alone by -2.8 to -3. Below it lie the noises cleaning takes voice away in or was
+    // never measured on: four voices talking at 10 dB SNR tilt by -4.5 to -7.5, brown noise
+    // (rumble) by -11 to -14.
+    static constexpr double hissTiltDb = -4;
 
     // How the sound measured by `levels` is taken: clear speech, speech in a hiss-like noise
     // (noisy, veryNoisy), in a coloured noise or over other voices. Cleaning tuned on hiss takes
-    // voice away with the rest in the last two, so only the hiss-like noise is cleaned.
+    // voice away with the rest in the last two, so only a noise that is steady and coloured like
+    // hiss is taken for hiss and cleaned; a noise that is neither, or not plainly, is not.
     static SpeechRecognizer::Sound soundOf(NoiseFloor& levels);
 
     // The FFmpeg filter chain that cleans the sound for the recogniser, for a recording whose

@@ -223,30 +223,36 @@ TEST_F(TranscriberFilesTest, SpeechKeepsItsAccuracyFloorsAndNoisySpeechItsWordTi
 
 // Each voice is heard as clear speech on its own, as noisy speech in a steady hiss and in pink
 // noise at 20 dB SNR and as very noisy speech in hiss at 10 dB, as speech in a coloured noise in
-// brown noise and as speech over other voices under two others talking, whatever its loudness and the quiet ends
-// of its words: a 16 kHz voice that reads softly and a breathy one are where a threshold on the
-// quietest tenth of the sound went wrong. Only hiss and pink noise are cleaned before the
-// recogniser hears them; cleaning set for them takes voice away in the other noises.
-// The recogniser is refused, so that only the measuring runs.
+// brown noise and as speech over other voices under two or four others talking, whatever its
+// loudness and the quiet ends of its words: a 16 kHz voice that reads softly and a breathy one
+// are where a threshold on the quietest tenth of the sound went wrong. Only hiss and pink noise
+// are cleaned before the recogniser hears them; cleaning set for them takes voice away in the
+// other noises. The more voices talk, the steadier their babble, and four at 10 dB are where it
+// was taken for hiss. The recogniser is refused, so that only the measuring runs.
 TEST_F(TranscriberFilesTest, EachVoiceIsHeardForTheNoiseItIsIn) {
     const QString script = QStringLiteral(
         "My sister moved to a quiet village by the sea last spring. She walks her dog along the beach every morning.");
     const QString otherScript = QStringLiteral(
         "The meeting on Thursday went better than expected. To make a simple tomato soup, fry one onion in olive oil.");
-    enum class Under { nothing, hiss, pink, brown, voices };
+    enum class Under { nothing, hiss, pink, brown, voices, fourVoices };
+    using Sound = SpeechRecognizer::Sound;
     struct Case {
         const char* name;
         Under under;
         double snrDb;
-        SpeechRecognizer::Sound kind;
+        std::vector<Sound> kinds;  // how it may be taken
     };
-    using Sound = SpeechRecognizer::Sound;
-    const Case cases[] = {{"clear", Under::nothing, 0, Sound::clear},
-                          {"in hiss at 20 dB", Under::hiss, 20, Sound::noisy},
-                          {"in hiss at 10 dB", Under::hiss, 10, Sound::veryNoisy},
-                          {"in pink noise at 20 dB", Under::pink, 20, Sound::noisy},
-                          {"in brown noise at 15 dB", Under::brown, 15, Sound::colouredNoise},
-                          {"over two voices at 15 dB", Under::voices, 15, Sound::babble}};
+    // Babble steady enough to be taken for a coloured noise is heard as that, and babble whose
+    // talkers pause with the speech may be heard as clear speech: none of them is cleaned.
+    const std::vector<Sound> uncleaned = {Sound::babble, Sound::colouredNoise, Sound::clear};
+    const Case cases[] = {{"clear", Under::nothing, 0, {Sound::clear}},
+                          {"in hiss at 20 dB", Under::hiss, 20, {Sound::noisy}},
+                          {"in hiss at 10 dB", Under::hiss, 10, {Sound::veryNoisy}},
+                          {"in pink noise at 20 dB", Under::pink, 20, {Sound::noisy}},
+                          {"in brown noise at 15 dB", Under::brown, 15, {Sound::colouredNoise}},
+                          {"over two voices at 15 dB", Under::voices, 15, {Sound::babble}},
+                          {"over two voices at 10 dB", Under::voices, 10, uncleaned},
+                          {"over four voices at 10 dB", Under::fourVoices, 10, uncleaned}};
     const auto read = [](const char* voice, const QString& text) {
         std::vector<float> speech(std::size_t(fixtures::spokenRate / 2), 0.0f);
         const std::vector<float> spoken = fixtures::fliteSpeech(QString::fromLatin1(voice), text);
@@ -255,12 +261,21 @@ TEST_F(TranscriberFilesTest, EachVoiceIsHeardForTheNoiseItIsIn) {
         speech.resize(speech.size() + fixtures::spokenRate / 2, 0.0f);
         return speech;
     };
-    // The two others read the other script, one starting half way through it.
+    // Two others read the other script, one starting half way through it; two more join them,
+    // starting a quarter and three quarters through.
     std::vector<float> others = read("kal", otherScript);
-    const std::vector<float> second = read("awb_time", otherScript);
-    ASSERT_FALSE(others.empty() || second.empty()) << "flite could not speak (is the flite package installed?)";
+    const std::vector<float> second = read("awb_time", otherScript), third = read("slt", otherScript),
+                             fourth = read("rms", otherScript);
+    ASSERT_FALSE(others.empty() || second.empty() || third.empty() || fourth.empty())
+        << "flite could not speak (is the flite package installed?)";
+    const auto add = [](std::vector<float>& sum, const std::vector<float>& talk, std::size_t from) {
+        for (std::size_t i = 0; i < talk.size(); ++i) sum[(i + from) % sum.size()] += talk[i];
+    };
     others.resize(std::max(others.size(), second.size()), 0.0f);
-    for (std::size_t i = 0; i < second.size(); ++i) others[(i + second.size() / 2) % others.size()] += second[i];
+    add(others, second, second.size() / 2);
+    std::vector<float> fourOthers = others;
+    add(fourOthers, third, third.size() / 4);
+    add(fourOthers, fourth, fourth.size() * 3 / 4);
     for (const char* voice : {"slt", "awb", "kal16", "rms"}) {
         const std::vector<float> speech = read(voice, script);
         ASSERT_FALSE(speech.empty()) << voice << ": flite could not speak (is the flite package installed?)";
@@ -274,6 +289,7 @@ TEST_F(TranscriberFilesTest, EachVoiceIsHeardForTheNoiseItIsIn) {
             case Under::pink: spec.sound = fixtures::withNoise(speech, c.snrDb, 5, fixtures::Noise::pink); break;
             case Under::brown: spec.sound = fixtures::withNoise(speech, c.snrDb, 5, fixtures::Noise::brown); break;
             case Under::voices: spec.sound = fixtures::withSound(speech, others, c.snrDb); break;
+            case Under::fourVoices: spec.sound = fixtures::withSound(speech, fourOthers, c.snrDb); break;
             }
             spec.seconds = double(spec.sound.size()) / fixtures::spokenRate;
             const QString movie = m_movies.filePath(QString::fromStdString(name) + QStringLiteral(".m4a"));
@@ -287,8 +303,84 @@ TEST_F(TranscriberFilesTest, EachVoiceIsHeardForTheNoiseItIsIn) {
             };
             auto words = transcriber(refused).transcribe(movie, "en-US", {});
             EXPECT_FALSE(words) << name;
-            EXPECT_EQ(made, std::vector<SpeechRecognizer::Sound>{c.kind}) << name;
+            ASSERT_EQ(made.size(), 1u) << name;
+            EXPECT_NE(std::find(c.kinds.begin(), c.kinds.end(), made[0]), c.kinds.end())
+                << name << ": taken as " << int(made[0]);
         }
+    }
+}
+
+// The search set up for the measured sound, and the cleaning of hiss, may lose every word of a
+// recording in which the engine left as it comes hears some. Then the recording is heard again
+// with the engine's own search, uncleaned, and gives exactly the words that gives, never "No
+// speech": in clear speech, in hiss (cleaned first) and over other voices. The first pass is an
+// engine that finds no word worth its cost (a word insertion penalty no sound can pay).
+TEST_F(TranscriberFilesTest, SpeechNothingWasHeardInIsHeardAgainAsTheEngineHearsIt) {
+    using Sound = SpeechRecognizer::Sound;
+    const QString script = QStringLiteral("Please remember to lock the door and water the plants while we are away.");
+    const QString otherScript = QStringLiteral("The meeting on Thursday went better than expected.");
+    std::vector<float> speech(std::size_t(fixtures::spokenRate / 2), 0.0f);
+    const std::vector<float> spoken = fixtures::fliteSpeech(QStringLiteral("slt"), script);
+    std::vector<float> others = fixtures::fliteSpeech(QStringLiteral("kal"), otherScript);
+    const std::vector<float> second = fixtures::fliteSpeech(QStringLiteral("awb_time"), otherScript);
+    ASSERT_FALSE(spoken.empty() || others.empty() || second.empty())
+        << "flite could not speak (is the flite package installed?)";
+    speech.insert(speech.end(), spoken.begin(), spoken.end());
+    speech.resize(speech.size() + fixtures::spokenRate / 2, 0.0f);
+    others.resize(std::max(others.size(), second.size()), 0.0f);
+    for (std::size_t i = 0; i < second.size(); ++i) others[(i + second.size() / 2) % others.size()] += second[i];
+    struct Case {
+        const char* name;
+        std::vector<float> sound;
+        std::optional<Sound> kind;  // how it is taken, where that is plain
+    };
+    const Case cases[] = {{"clear", speech, Sound::clear},
+                          {"in hiss at 10 dB", fixtures::withNoise(speech, 10, 3), Sound::veryNoisy},
+                          {"over two voices at 10 dB", fixtures::withSound(speech, others, 10), std::nullopt}};
+    const auto engine = [](const std::vector<PocketSphinxRecognizer::Setting>& search) {
+        PocketSphinxRecognizer::Options o;
+        o.search = search;
+        auto r = PocketSphinxRecognizer::create(o);
+        if (!r) return Result<std::unique_ptr<SpeechRecognizer>, SpeechError>(r.error());
+        return Result<std::unique_ptr<SpeechRecognizer>, SpeechError>(std::unique_ptr<SpeechRecognizer>(std::move(*r)));
+    };
+    const auto texts = [](const std::vector<CaptionWord>& words) {
+        QStringList t;
+        for (const CaptionWord& w : words) t << QString::fromStdString(w.text);
+        return t;
+    };
+    for (const Case& c : cases) {
+        MovieSpec spec;
+        spec.video = false;
+        spec.sound = c.sound;
+        spec.seconds = double(spec.sound.size()) / fixtures::spokenRate;
+        const QString movie = m_movies.filePath(QString::fromLatin1(c.name) + QStringLiteral(".m4a"));
+        writeMovie(movie, spec);
+
+        // What the engine as it comes hears in the recording as it is.
+        Transcriber::Options plain;
+        plain.recognizer = [&](std::string_view, Sound) { return engine({}); };
+        plain.temporaryFolder = m_temp.path();
+        plain.denoise = false;
+        auto expected = Transcriber(plain).transcribe(movie, "en-US", {});
+        ASSERT_TRUE(expected) << c.name << ": the engine as it comes heard nothing";
+
+        std::vector<Sound> made;
+        const Transcriber::RecognizerFactory deafFirst = [&](std::string_view locale, Sound sound) {
+            made.push_back(sound);
+            if (sound == Sound::unknown) return SpeechRecognizer::create(locale, sound);
+            return engine({{"-wip", "1e-300"}});
+        };
+        auto words = transcriber(deafFirst).transcribe(movie, "en-US", {});
+        ASSERT_TRUE(words) << c.name << ": " << words.error().message().toStdString();
+        ASSERT_EQ(made.size(), 2u) << c.name;
+        if (c.kind) {
+            EXPECT_EQ(made[0], *c.kind) << c.name;
+        }
+        EXPECT_NE(made[0], Sound::unknown) << c.name;
+        EXPECT_EQ(made[1], Sound::unknown) << c.name;
+        EXPECT_EQ(texts(*words), texts(*expected)) << c.name;
+        EXPECT_TRUE(leftOver().isEmpty()) << c.name;
     }
 }
 

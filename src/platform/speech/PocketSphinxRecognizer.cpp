@@ -65,6 +65,8 @@ const std::vector<PocketSphinxRecognizer::Setting>& PocketSphinxRecognizer::sear
     // uncapped search in brown noise, heard 1 to 12 words in 300 more over other voices on each
     // voice and ran a third to twice as fast. Tighter limits lost words in brown noise on a voice
     // (5000 models 6 in 300; 3000, or the limits for clear speech, 2 to 12 on three voices).
+    // Sound of which nothing is known is searched as the engine comes: the pass a transcript falls
+    // back on when one set up for the measured sound heard nothing.
     // Each utterance is decoded whole, which keeps the engine's cepstral mean per utterance.
     static const std::vector<Setting> clear = {
         {"-maxwpf", "10"}, {"-fwdflatsfwin", "15"}, {"-fwdflatefwid", "2"}, {"-maxhmmpf", "10000"}};
@@ -72,7 +74,9 @@ const std::vector<PocketSphinxRecognizer::Setting>& PocketSphinxRecognizer::sear
                                                {"-maxhmmpf", "2500"}, {"-remove_noise", "no"}, {"-lw", "5.5"}};
     static const std::vector<Setting> veryNoisy = {{"-maxwpf", "10"}, {"-maxhmmpf", "3000"}, {"-fwdflat", "no"}};
     static const std::vector<Setting> uncleaned = {{"-maxhmmpf", "7000"}};
+    static const std::vector<Setting> engineOwn;
     switch (sound) {
+    case Sound::unknown: return engineOwn;
     case Sound::colouredNoise:
     case Sound::babble: return uncleaned;
     case Sound::noisy: return noisy;

@@ -44,8 +44,9 @@ public:
     static constexpr int sampleRate = 16000;
     // What the stream holds: speech clear of noise, speech in a noise like hiss or barely over a
     // loud one, speech in a steady noise whose low sound outweighs its high (rumble, a room's
-    // air), or speech over other voices, for each of which an engine may search differently.
-    enum class Sound { clear, noisy, veryNoisy, colouredNoise, babble };
+    // air), or speech over other voices, for each of which an engine may search differently;
+    // unknown: nothing is known of it, and the engine searches as it comes.
+    enum class Sound { clear, noisy, veryNoisy, colouredNoise, babble, unknown };
     using ResultHandler = std::function<void(const SpeechResult&)>;
 
     virtual ~SpeechRecognizer() = default;
