@@ -11,6 +11,8 @@
 # (FOLDER/log) and the file the portal's output chooser answers from (FOLDER/chooser-answer:
 # the output to share, "HEADLESS-1" at start; empty means the user refused). Each call of the
 # chooser adds a line to FOLDER/chooser-calls, so a test can tell whether the picker was shown.
+# With TESSARY_PORTAL_BACKEND=none the desktop portal runs without any back-end (a desktop whose
+# portal has none for it): it answers, but offers no screen casting.
 # Everything runs in its own process group; stop ends exactly the processes start recorded.
 # The packages come from scripts/setup-deps.sh.
 set -euo pipefail
@@ -201,14 +203,20 @@ EOF
 # the shared-memory format count as one; the buffers stay shared memory (MemFd). It also makes
 # the portal answer a consumer's request for a picture, as GNOME's does, and holds each cast's
 # first picture back until asked when TESSARY_PORTAL_HOLDS_FIRST_PICTURE=1.
-cc -O2 -shared -fPIC $(pkg-config --cflags libpipewire-0.3) -o "$folder/screencopy-format.so" "$here/wayland/screencopy-format.c" -ldl
-launch portal-wlr env LD_PRELOAD="$folder/screencopy-format.so" /usr/libexec/xdg-desktop-portal-wlr -l INFO \
-  -c "$XDG_CONFIG_HOME/xdg-desktop-portal-wlr/config"
-await 10 "the wlr portal on the bus" bus_has org.freedesktop.impl.portal.desktop.wlr
-launch portal /usr/libexec/xdg-desktop-portal --verbose
-await 15 "the desktop portal on the bus" bus_has org.freedesktop.portal.Desktop
-await 10 "the ScreenCast portal" bash -c \
-  'dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop org.freedesktop.DBus.Properties.Get string:org.freedesktop.portal.ScreenCast string:version | grep -q uint32'
+if [[ ${TESSARY_PORTAL_BACKEND:-wlr} == none ]]; then
+  mkdir -p "$folder/no-portals"
+  launch portal env XDG_DESKTOP_PORTAL_DIR="$folder/no-portals" /usr/libexec/xdg-desktop-portal --verbose
+  await 15 "the desktop portal on the bus" bus_has org.freedesktop.portal.Desktop
+else
+  cc -O2 -shared -fPIC $(pkg-config --cflags libpipewire-0.3) -o "$folder/screencopy-format.so" "$here/wayland/screencopy-format.c" -ldl
+  launch portal-wlr env LD_PRELOAD="$folder/screencopy-format.so" /usr/libexec/xdg-desktop-portal-wlr -l INFO \
+    -c "$XDG_CONFIG_HOME/xdg-desktop-portal-wlr/config"
+  await 10 "the wlr portal on the bus" bus_has org.freedesktop.impl.portal.desktop.wlr
+  launch portal /usr/libexec/xdg-desktop-portal --verbose
+  await 15 "the desktop portal on the bus" bus_has org.freedesktop.portal.Desktop
+  await 10 "the ScreenCast portal" bash -c \
+    'dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop org.freedesktop.DBus.Properties.Get string:org.freedesktop.portal.ScreenCast string:version | grep -q uint32'
+fi
 
 cat <<EOF
 export XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR'

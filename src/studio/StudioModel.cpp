@@ -315,6 +315,7 @@ bool StudioModel::screenChoiceHelps() const {
     // Without the desktop's screen sharing service (or its display server) there is nobody
     // to ask.
     return !m_screenErrorCode || (*m_screenErrorCode != DeviceErrorCode::portalUnavailable &&
+                                  *m_screenErrorCode != DeviceErrorCode::sharingUnsupported &&
                                   *m_screenErrorCode != DeviceErrorCode::displayServerUnavailable);
 }
 

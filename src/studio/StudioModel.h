@@ -477,6 +477,9 @@ private:
     CaptureMode m_modeBeforeDesktop = CaptureMode::dual;
     std::optional<double> m_pausedAt;
     bool m_devicesDeferred = false;  // a device change arrived while recording
+    // The take was ended because the screen's sharing stopped: its missing frames are not the
+    // machine's fault, and the notice of why it ended stays.
+    bool m_takeCutShort = false;
 
     // The countdown: present from its start until the next countdown or its cancel.
     bool m_countdownTask = false;

@@ -207,11 +207,13 @@ void StudioModel::screenStreamStopped(const DeviceError& error) {
     // The desktop stopped sharing the screen (on Wayland the user can, from the desktop): the
     // take ends here and keeps what was recorded, and the reason stays in view.
     m_screenStreaming = false;
-    if (error.code == DeviceErrorCode::sharingEnded) {
+    if (error.code == DeviceErrorCode::sharingEnded || error.code == DeviceErrorCode::pipeWireUnavailable) {
         qCInfo(logStudio) << "screen sharing ended:" << QString::fromStdString(error.detail);
         setScreenError(error);
         if (m_recordingState.phase == RecordingState::Phase::recording) {
-            raiseToast(QStringLiteral("exclamationmark.triangle.fill"), QString::fromStdString(error.message()));
+            m_takeCutShort = true;
+            raiseToast(QStringLiteral("exclamationmark.triangle.fill"),
+                       QString::fromStdString(error.message()) + QStringLiteral(" The recording was kept up to then."));
             stopRecording({});
         }
         return;

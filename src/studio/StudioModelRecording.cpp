@@ -14,6 +14,9 @@ constexpr double kCountdownStep = 1.0;
 constexpr double kWarmUpLimit = 1.5;
 constexpr double kWarmUpPoll = 0.012;
 constexpr double kFreshCameraAge = 0.25;
+// How long a take waits for the screen's stream to start: a desktop whose sharing hangs (its
+// PipeWire gone) never answers, and a countdown must not stand still for it.
+constexpr double kScreenStartLimit = 10.0;
 const QString kFailureSymbol = QStringLiteral("exclamationmark.triangle.fill");
 
 }  // namespace
@@ -167,11 +170,27 @@ void StudioModel::startRecording() {
     if (m_layout.mode != CaptureMode::camera) {
         // A stream step still on its way decides whether there is a screen to record.
         if (m_screenStepsDone < m_screenStepsQueued) {
-            afterScreenSteps([this, alive = m_alive, phase = m_recordingState.phase, generation = m_countdownGeneration] {
+            const std::uint64_t generation = m_countdownGeneration;
+            const std::uint64_t awaited = m_screenStepsQueued;
+            afterScreenSteps([this, alive = m_alive, phase = m_recordingState.phase, generation] {
                 if (!*alive || generation != m_countdownGeneration) return;
                 const auto now = m_recordingState.phase;
                 if (now == RecordingState::Phase::recording || (now != phase && now != RecordingState::Phase::idle)) return;
                 startRecording();
+            });
+            later(kScreenStartLimit, [this, generation, awaited] {
+                if (generation != m_countdownGeneration || m_screenStepsDone >= awaited) return;
+                if (m_recordingState.phase != RecordingState::Phase::countdown && !m_recordingState.isIdle()) return;
+                qCWarning(logStudio) << "recording did not start: the screen stream did not start in" << kScreenStartLimit
+                                     << "s";
+                ++m_countdownGeneration;
+                if (m_countdownTimer) m_scheduler.cancel(*m_countdownTimer);
+                m_countdownTimer.reset();
+                m_countdownTask = false;
+                setRecordingState(RecordingState::idle());
+                raiseToast(kFailureSymbol, QStringLiteral("Recording did not start. The desktop did not start sharing the "
+                                                          "screen within %1 seconds.")
+                                               .arg(int(kScreenStartLimit)));
             });
             return;
         }
@@ -228,40 +247,42 @@ void StudioModel::stopRecording(std::function<void()> then) {
         emit pausedChanged();
     }
     setRecordingState(RecordingState::finishing());
-    m_engine.finishRecorder([this, alive = m_alive, then = std::move(then)](Result<Recorder::Finished, RecorderError> result) {
-        if (!*alive) return;
-        setRecordingState(RecordingState::idle());
-        if (!result) {
-            qCWarning(logStudio) << "recording did not finish:" << result.error().message() << result.error().detail();
-            raiseToast(kFailureSymbol, result.error().message());
-            // Desktop mode stays, but the main window comes back so the failure is seen.
-            if (m_layout.mode == CaptureMode::desktop) emit mainWindowRaiseRequested();
-        } else {
-            qCInfo(logStudio) << "recording finished:" << result->url;
-            // The movie is whole and opens; what the missing sidecars held (pointer, camera
-            // regions, separate sources) cannot be edited, so the user is told.
-            if (!result->unsavedSidecars.empty()) {
-                const Recorder::UnsavedSidecar& first = result->unsavedSidecars.front();
-                qCWarning(logStudio) << "recording finished without" << result->unsavedSidecars.size() << "sidecars, first"
-                                     << first.suffix << first.error.detail;
-                raiseToast(kFailureSymbol, QStringLiteral("The recording was saved without its editing details. ") +
-                                               sidecar::noticeText(first.error));
-            } else if (result->lostFrames()) {
-                // The movie keeps its length and all its sound, but the picture stood still
-                // where frames are missing: the user should know before relying on it.
-                qCWarning(logStudio) << "recording lost" << (result->framesExpected - result->framesKept) << "of"
-                                     << result->framesExpected << "frames";
-                raiseToast(kFailureSymbol,
-                           QStringLiteral("The computer was too busy: the recording skipped %1 of its %2 frames.")
-                               .arg(result->framesExpected - result->framesKept)
-                               .arg(result->framesExpected));
+    const bool cutShort = std::exchange(m_takeCutShort, false);
+    m_engine.finishRecorder(
+        [this, alive = m_alive, then = std::move(then), cutShort](Result<Recorder::Finished, RecorderError> result) {
+            if (!*alive) return;
+            setRecordingState(RecordingState::idle());
+            if (!result) {
+                qCWarning(logStudio) << "recording did not finish:" << result.error().message() << result.error().detail();
+                raiseToast(kFailureSymbol, result.error().message());
+                // Desktop mode stays, but the main window comes back so the failure is seen.
+                if (m_layout.mode == CaptureMode::desktop) emit mainWindowRaiseRequested();
+            } else {
+                qCInfo(logStudio) << "recording finished:" << result->url;
+                // The movie is whole and opens; what the missing sidecars held (pointer, camera
+                // regions, separate sources) cannot be edited, so the user is told.
+                if (!result->unsavedSidecars.empty()) {
+                    const Recorder::UnsavedSidecar& first = result->unsavedSidecars.front();
+                    qCWarning(logStudio) << "recording finished without" << result->unsavedSidecars.size()
+                                         << "sidecars, first" << first.suffix << first.error.detail;
+                    raiseToast(kFailureSymbol, QStringLiteral("The recording was saved without its editing details. ") +
+                                                   sidecar::noticeText(first.error));
+                } else if (result->lostFrames() && !cutShort) {
+                    // The movie keeps its length and all its sound, but the picture stood still
+                    // where frames are missing: the user should know before relying on it.
+                    qCWarning(logStudio) << "recording lost" << (result->framesExpected - result->framesKept) << "of"
+                                         << result->framesExpected << "frames";
+                    raiseToast(kFailureSymbol,
+                               QStringLiteral("The computer was too busy: the recording skipped %1 of its %2 frames.")
+                                   .arg(result->framesExpected - result->framesKept)
+                                   .arg(result->framesExpected));
+                }
+                m_library.reload();
+                openEditor(result->url);
+                leaveDesktopMode();
             }
-            m_library.reload();
-            openEditor(result->url);
-            leaveDesktopMode();
-        }
-        if (then) then();
-    });
+            if (then) then();
+        });
 }
 
 void StudioModel::discardRecording(bool restart) {

@@ -26,6 +26,7 @@
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QQmlComponent>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
@@ -919,6 +920,81 @@ TEST_F(ApplicationWindowTest, AClickOnAMenuTitleAfterEscOpensTheMenu) {
         ASSERT_TRUE(test::xKey("Escape"));
         ASSERT_TRUE(test::waitUntil("Esc to close the menu", [&] { return !menuOf(next)->property("visible").toBool(); }));
     }
+}
+
+// The studio's control bar keeps its controls, their level meter and the time whole inside the
+// stage beside the inspector, at half of a 1920-wide screen and at the window's least width, in
+// both modes that show it.
+TEST_F(ApplicationWindowTest, TheControlBarFitsTheStageAtEveryWindowWidth) {
+    start();
+    const int least = window().minimumWidth();
+    ASSERT_GT(least, 0);
+    for (const char* mode : {"dual", "camera"}) {
+        click(QStringLiteral("tab_") + QString::fromLatin1(mode));
+        ASSERT_TRUE(test::waitUntil(("the studio page in " + std::string(mode)).c_str(), [&] {
+            return studio().captureModeName() == QLatin1String(mode) && !studio().showingLibrary() && item("controlBar");
+        }));
+        for (const int width : {960, least}) {
+            SCOPED_TRACE(std::string(mode) + " at " + std::to_string(width));
+            window().resize(width, window().height());
+            ASSERT_TRUE(test::waitUntil(
+                "the window's new width", [&] { return window().width() == width; }, 10000));
+            QQuickItem* column = item("stageColumn");
+            ASSERT_TRUE(column && column->parentItem());
+            QQuickItem* stage = column->parentItem();
+            ASSERT_TRUE(test::waitUntilSettled(item("controlBar")));
+            const QRectF room(0, 0, stage->width(), stage->height());
+            for (const char* name : {"controlBar", "microphoneButton", "cameraPreviewButton", "recordButton", "elapsedText"}) {
+                QQuickItem* part = item(QString::fromLatin1(name));
+                ASSERT_TRUE(part) << name;
+                const QRectF r = part->mapRectToItem(stage, part->boundingRect());
+                EXPECT_TRUE(room.contains(r)) << name << " at " << r.x() << "," << r.y() << " " << r.width() << "x"
+                                              << r.height() << " outside the stage's " << room.width() << " wide";
+            }
+            // Nothing of the bar overlaps: the left controls end before the record button, which
+            // ends before the time.
+            QQuickItem* bar = item("controlBar");
+            const auto inBar = [&](const char* name) {
+                QQuickItem* part = item(QString::fromLatin1(name));
+                return part->mapRectToItem(bar, part->boundingRect());
+            };
+            EXPECT_LE(inBar("cameraPreviewButton").right(), inBar("recordButton").left());
+            EXPECT_LE(inBar("recordButton").right(), inBar("elapsedText").left());
+            shoot(QStringLiteral("ControlBar-%1-%2").arg(QString::fromLatin1(mode)).arg(width));
+        }
+        window().resize(1380, window().height());
+    }
+}
+
+// Every notice the application raises shows its icon: each symbol named where a notice is raised
+// is one the notice can draw.
+TEST_F(ApplicationWindowTest, EveryNoticeShowsItsIcon) {
+    QStringList symbols;
+    const QRegularExpression raised(QString::fromLatin1(R"re(raiseToast\(\s*QStringLiteral\("([^"]+)"\))re"));
+    const QRegularExpression named(QString::fromLatin1(R"re(\bk\w*Symbol\s*=\s*QStringLiteral\("([^"]+)"\))re"));
+    for (QDirIterator it(QStringLiteral(TESSARY_SOURCE_DIR "/src"), {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const QRegularExpression& re : {raised, named})
+            for (auto m = re.globalMatch(text); m.hasNext();) symbols << m.next().captured(1);
+    }
+    symbols.removeDuplicates();
+    ASSERT_GE(symbols.size(), 8) << "the notices' symbols were not found in the sources";
+    start();
+    for (const QString& symbol : symbols) {
+        SCOPED_TRACE(symbol.toStdString());
+        studio().raiseToast(symbol, QStringLiteral("A notice with ") + symbol);
+        QQuickItem* icon = nullptr;
+        ASSERT_TRUE(test::waitUntil("the notice's icon", [&] {
+            icon = item("toastSymbol");
+            return icon && icon->property("symbol").toString() == symbol;
+        }));
+        EXPECT_TRUE(icon->property("known").toBool()) << "no icon for " << symbol.toStdString();
+    }
+    ASSERT_TRUE(test::waitUntilSettled(item("toast")));
+    shoot("Notice-icon");
 }
 
 }  // namespace

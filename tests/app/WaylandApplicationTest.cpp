@@ -12,6 +12,8 @@
 #include "support/WaylandSession.h"
 #include "support/XInput.h"
 
+#include <signal.h>
+
 #include <algorithm>
 
 namespace tessary {
@@ -27,7 +29,7 @@ protected:
         if (!test::xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
         if (!std::getenv("TESSARY_SERIAL_TEST"))
             GTEST_SKIP() << "records in real time: runs apart from the other recordings (TESSARY_SERIAL_TEST=1)";
-        session = std::make_unique<test::WaylandSession>();
+        session = std::make_unique<test::WaylandSession>(QStringLiteral("1280x720"), backEnd);
         TESSARY_REQUIRE_WAYLAND_SESSION(*session);
         // The desktop's bus, Wayland socket and session type, with the process's own X display:
         // what a program started on XWayland finds.
@@ -91,6 +93,41 @@ protected:
         EXPECT_FALSE(test::saveScreenScreenshot(name).isEmpty()) << name.toStdString();
     }
 
+    // Opens desktop mode from its tab and picks `tile` ("displayTile", "areaTile") on the
+    // recorder bar, both through the X server: the card says `message` at once, with nothing
+    // to start and nothing to draw.
+    void desktopPickIsRefusedWith(const char* tile, const QString& message) {
+        if (!panelWith(QStringLiteral("displayTile"))) {
+            QQuickItem* tab = item("tab_desktop");
+            ASSERT_TRUE(tab && test::waitUntilSettled(tab));
+            ASSERT_TRUE(test::xClick(*tab));
+        }
+        ASSERT_TRUE(test::waitUntil(
+            "the recorder bar", [&] { return panelWith(QStringLiteral("displayTile")) && !window().isVisible(); }, 20000));
+        DesktopPanel* bar = panelWith(QStringLiteral("displayTile"));
+        QQuickItem* pick = find(bar->view(), QString::fromLatin1(tile));
+        ASSERT_TRUE(pick && test::waitUntilSettled(pick));
+        ASSERT_TRUE(test::xClick(*pick));
+        DesktopPanel* card = nullptr;
+        QQuickItem* problem = nullptr;
+        ASSERT_TRUE(test::waitUntil(
+            "the card saying why",
+            [&] {
+                card = panelWith(QStringLiteral("cardProblem"));
+                problem = card ? find(card->view(), QStringLiteral("cardProblem")) : nullptr;
+                return problem && problem->isVisible() && problem->property("text").toString() == message;
+            },
+            20000))
+            << (problem ? problem->property("text").toString().toStdString() : std::string("no card"));
+        EXPECT_FALSE(find(card->view(), QStringLiteral("cardStartButton"))->isVisible()) << "a Start that can only fail";
+        EXPECT_EQ(panelWith(QStringLiteral("pickOverlay")), nullptr) << "a pick or an area to draw that can only fail";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(card, tessary::test::scaled(20000)));
+        ASSERT_TRUE(test::waitUntilSettled(problem));
+        shootScreen(QStringLiteral("WaylandApplication-desktop-") + QString::fromLatin1(tile));
+        EXPECT_TRUE(studio().recordingState().isIdle());
+    }
+
+    test::WaylandSession::PortalBackEnd backEnd = test::WaylandSession::PortalBackEnd::wlr;
     bool withoutPortal = false;
     std::unique_ptr<test::WaylandSession> session;
     std::unique_ptr<test::PrivateSessionBus> bareBus;
@@ -110,6 +147,9 @@ TEST_F(WaylandApplicationTest, ARefusedPickerIsSaidAndAClickOnChooseAgainRecords
     ASSERT_TRUE(test::waitUntil(
         "the refused picker's answer", [&] { return studio().screenUnavailable(); }, 30000))
         << "no answer from the desktop's portal: was the process's screen service made before the session?";
+    // However many parts of the studio want the screen (its page, its stream, its pictures),
+    // the person is asked once.
+    test::runEventsFor(3000);
     EXPECT_EQ(session->pickerShown(), 1);
     const QString said = studio().screenErrorText();
     // The picker's refusal, or the back-end's failure to share when the chooser gave no output.
@@ -128,13 +168,24 @@ TEST_F(WaylandApplicationTest, ARefusedPickerIsSaidAndAClickOnChooseAgainRecords
     ASSERT_NO_FATAL_FAILURE(recordIsRefusedWith(said));
     shootScreen("WaylandApplication-2-record-refused");
 
-    session->setPickerAnswer(QStringLiteral("HEADLESS-1"));
+    // "Choose again", refused once more: one more picker, and the page says so again.
     ASSERT_TRUE(test::waitUntilSettled(again));
     ASSERT_TRUE(window().contentItem()->contains(again->mapToItem(window().contentItem(), again->boundingRect().center())))
         << "\"Choose again\" is out of the window";
     ASSERT_TRUE(test::xClick(*again));
     ASSERT_TRUE(test::waitUntil(
         "the picker shown again", [&] { return session->pickerShown() == 2; }, 30000));
+    ASSERT_TRUE(test::waitUntil(
+        "the refusal said again", [&] { return studio().screenUnavailable() && error->isVisible(); }, 30000));
+    test::runEventsFor(3000);
+    EXPECT_EQ(session->pickerShown(), 2);
+    EXPECT_EQ(studio().screenErrorText(), said);
+
+    session->setPickerAnswer(QStringLiteral("HEADLESS-1"));
+    ASSERT_TRUE(test::waitUntilSettled(again));
+    ASSERT_TRUE(test::xClick(*again));
+    ASSERT_TRUE(test::waitUntil(
+        "the picker shown a third time", [&] { return session->pickerShown() == 3; }, 30000));
     ASSERT_TRUE(test::waitUntil(
         "the chosen display on the page",
         [&] {
@@ -178,7 +229,8 @@ TEST_F(WaylandApplicationTest, ARefusedPickerIsSaidAndAClickOnChooseAgainRecords
 }
 
 // A desktop whose screen sharing service is not running: the page names the missing service,
-// offers no "Choose again" (choosing cannot help), and Ctrl+R says why nothing is recorded.
+// offers no "Choose again" (choosing cannot help), Ctrl+R says why nothing is recorded, and so
+// does desktop mode at its picks.
 class WaylandWithoutPortalApplicationTest : public WaylandApplicationFixture {
 protected:
     WaylandWithoutPortalApplicationTest() { withoutPortal = true; }
@@ -201,6 +253,98 @@ TEST_F(WaylandWithoutPortalApplicationTest, TheMissingServiceIsNamedAndNothingIs
     EXPECT_TRUE(!again || !again->isVisible()) << "\"Choose again\" is offered though no picker can come";
     shootScreen("WaylandApplication-no-portal");
     ASSERT_NO_FATAL_FAILURE(recordIsRefusedWith(missing));
+    // Desktop mode: picking the display or an area says why at once, on the card where Start
+    // would be.
+    ASSERT_NO_FATAL_FAILURE(desktopPickIsRefusedWith("displayTile", missing));
+    ASSERT_NO_FATAL_FAILURE(desktopPickIsRefusedWith("areaTile", missing));
+}
+
+// A desktop whose portal runs without a back-end for it: the page and desktop mode say the
+// screen cannot be shared here, offer no "Choose again" (no choice can help) and ask for no
+// picker.
+class WaylandWithoutBackEndApplicationTest : public WaylandApplicationFixture {
+protected:
+    WaylandWithoutBackEndApplicationTest() { backEnd = test::WaylandSession::PortalBackEnd::none; }
+};
+
+TEST_F(WaylandWithoutBackEndApplicationTest, ThePageAndDesktopModeSayTheScreenCannotBeSharedHere) {
+    ASSERT_NO_THROW(start());
+    pickDual();
+    const QString unsupported = messageOf(DeviceErrorCode::sharingUnsupported);
+    ASSERT_TRUE(test::waitUntil(
+        "the reason on the page", [&] { return studio().screenErrorText() == unsupported; }, 30000))
+        << studio().screenErrorText().toStdString();
+    QQuickItem* error = item("screenError");
+    ASSERT_TRUE(error);
+    ASSERT_TRUE(test::waitUntil(
+        "the page to say it", [&] { return error->isVisible(); }, 10000));
+    ASSERT_TRUE(test::waitUntilSettled(error));
+    QQuickItem* again = item("chooseAgain");
+    EXPECT_TRUE(!again || !again->isVisible()) << "\"Choose again\" is offered though no choice can help";
+    shootScreen("WaylandApplication-no-back-end");
+    ASSERT_NO_FATAL_FAILURE(recordIsRefusedWith(unsupported));
+    ASSERT_NO_FATAL_FAILURE(desktopPickIsRefusedWith("displayTile", unsupported));
+    EXPECT_EQ(session->pickerShown(), 0);
+}
+
+// PipeWire, which carries the shared screen, goes away during a countdown: the countdown ends
+// within seconds with a notice saying so, nothing is recorded, and the page keeps saying it.
+// "Choose again" then ends in a message too, never in an empty preview that looks well.
+class WaylandPipeWireGoneApplicationTest : public WaylandApplicationFixture {};
+
+TEST_F(WaylandPipeWireGoneApplicationTest, ACountdownEndsWithTheReasonAndChoosingAgainSaysIt) {
+    ASSERT_TRUE(session->showWindow({"--colours", "e02020,20c040", "--period", "400"}));
+    ASSERT_NO_THROW(start());
+    pickDual();
+    ASSERT_TRUE(test::waitUntil(
+        "the chosen display streaming",
+        [&] {
+            return studio().captureRunning() && studio().screenOptions().size() == 1 && studio().screenErrorText().isEmpty();
+        },
+        30000))
+        << studio().screenErrorText().toStdString();
+    test::runEventsFor(1500);
+    studio().setCountdownEnabled(true);
+    std::vector<Phase> phases;
+    const auto watch = QObject::connect(&studio(), &StudioModel::recordingStateChanged,
+                                        [&] { phases.push_back(studio().recordingState().phase); });
+    ASSERT_TRUE(test::xKey("ctrl+r"));
+    ASSERT_TRUE(test::waitUntil(
+        "the countdown", [&] { return studio().recordingState().phase == Phase::countdown; }, 10000));
+    ASSERT_TRUE(session->signal("pipewire", SIGKILL));
+    const QString gone = messageOf(DeviceErrorCode::pipeWireUnavailable);
+    ASSERT_TRUE(test::waitUntil(
+        "the countdown to end with the reason",
+        [&] { return studio().recordingState().isIdle() && studio().toastMessage().contains(gone); }, 20000))
+        << "the notice says: " << studio().toastMessage().toStdString();
+    QObject::disconnect(watch);
+    EXPECT_TRUE(std::none_of(phases.begin(), phases.end(), [](Phase p) { return p == Phase::recording; })) << "a take began";
+    EXPECT_TRUE(moviesIn(recordings()).isEmpty());
+    QQuickItem* error = item("screenError");
+    ASSERT_TRUE(error);
+    ASSERT_TRUE(test::waitUntil(
+        "the page to say it", [&] { return error->isVisible() && error->property("text").toString() == gone; }, 10000));
+    ASSERT_TRUE(test::waitUntilSettled(error));
+    shootScreen("WaylandApplication-pipewire-gone");
+
+    // No choice can be read while PipeWire is gone: "Choose again" says so within seconds,
+    // without a picker whose answer would never come.
+    QQuickItem* again = item("chooseAgain");
+    ASSERT_TRUE(again && again->isVisible());
+    ASSERT_TRUE(test::waitUntilSettled(again));
+    const int shown = session->pickerShown();
+    std::vector<QString> said;
+    const auto listen = QObject::connect(&studio(), &StudioModel::screenErrorChanged,
+                                         [&] { said.push_back(studio().screenErrorText()); });
+    ASSERT_TRUE(test::xClick(*again));
+    ASSERT_TRUE(test::waitUntil(
+        "the reason after choosing again", [&] { return !said.empty() && said.back() == gone && error->isVisible(); }, 30000))
+        << (said.empty() ? std::string("nothing said") : said.back().toStdString());
+    test::runEventsFor(2000);
+    QObject::disconnect(listen);
+    EXPECT_EQ(studio().screenErrorText(), gone) << "the message went as if all were well";
+    EXPECT_EQ(session->pickerShown(), shown);
+    shootScreen("WaylandApplication-pipewire-gone-chosen-again");
 }
 
 }  // namespace

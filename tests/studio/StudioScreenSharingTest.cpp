@@ -33,9 +33,10 @@ TEST_F(StudioScreenSharingTest, EachListingFailureShowsItsOwnMessageAndOnlyARefu
         bool choiceHelps;
     };
     const Case cases[] = {
-        {DeviceErrorCode::sharingRefused, false, true}, {DeviceErrorCode::portalUnavailable, false, false},
-        {DeviceErrorCode::captureFailed, false, true},  {DeviceErrorCode::displayServerUnavailable, false, false},
-        {DeviceErrorCode::accessDenied, true, true},
+        {DeviceErrorCode::sharingRefused, false, true},      {DeviceErrorCode::portalUnavailable, false, false},
+        {DeviceErrorCode::captureFailed, false, true},       {DeviceErrorCode::displayServerUnavailable, false, false},
+        {DeviceErrorCode::accessDenied, true, true},         {DeviceErrorCode::sharingUnsupported, false, false},
+        {DeviceErrorCode::pipeWireUnavailable, false, true}, {DeviceErrorCode::sharingFailed, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(deviceErrorMessage(c.code));
@@ -167,6 +168,77 @@ TEST_F(StudioScreenSharingTest, ATakeNotesWhetherTheDesktopDrewThePointerIntoThe
         engine.answerFinish();
         clock.settle();
     }
+}
+
+// Sharing that stops (the desktop stopped it, or PipeWire went away) is said in its own words:
+// while nothing records, without any word of a recording; during a take, as why the take ended
+// (it is kept), and the frames lost after it are not put down to a busy computer.
+TEST_F(StudioScreenSharingTest, SharingThatStopsIsSaidAsWhatHappened) {
+    struct Case {
+        DeviceErrorCode code;
+        bool recording;
+    };
+    for (const Case& c : {Case{DeviceErrorCode::sharingEnded, false}, Case{DeviceErrorCode::pipeWireUnavailable, false},
+                          Case{DeviceErrorCode::sharingEnded, true}, Case{DeviceErrorCode::pipeWireUnavailable, true}}) {
+        SCOPED_TRACE(std::string(deviceErrorMessage(c.code)) + (c.recording ? " during a take" : " while idle"));
+        model.reset();
+        engine.recorderStarts.clear();
+        StudioModel& m = warmStudio(false);
+        ASSERT_TRUE(engine.screenRunning);
+        if (c.recording) {
+            m.toggleRecording();
+            clock.settle();
+            ASSERT_EQ(m.recordingState().phase, RecordingState::Phase::recording);
+        }
+        const QString said = QString::fromUtf8(deviceErrorMessage(c.code));
+        ASSERT_FALSE(said.contains(QStringLiteral("record"), Qt::CaseInsensitive)) << "the message itself speaks of a take";
+        engine.stopHandler(DeviceError{c.code, "told by the system"});
+        ASSERT_TRUE(test::waitUntil([&] { return !m.screenErrorText().isEmpty(); })) << "the stop reached the studio";
+        clock.settle();
+        EXPECT_EQ(m.screenErrorText(), said);
+        EXPECT_TRUE(m.screenChoiceHelps());
+        if (!c.recording) {
+            EXPECT_FALSE(m.toast() && m.toast()->message.contains(QStringLiteral("record"), Qt::CaseInsensitive))
+                << m.toast()->message.toStdString();
+            continue;
+        }
+        ASSERT_EQ(m.recordingState().phase, RecordingState::Phase::finishing);
+        // The recorder counted the frames it had no picture for after sharing stopped.
+        engine.answerFinish(std::nullopt, {}, 80, 111);
+        clock.settle();
+        EXPECT_TRUE(m.recordingState().isIdle());
+        ASSERT_TRUE(m.toast());
+        EXPECT_TRUE(m.toast()->message.startsWith(said)) << m.toast()->message.toStdString();
+        EXPECT_FALSE(m.toast()->message.contains(QStringLiteral("busy"))) << m.toast()->message.toStdString();
+    }
+}
+
+// A take whose screen stream is still on its way (the desktop's sharing hangs, as with PipeWire
+// gone) does not wait for it for good: the countdown, or the start without one, ends within
+// seconds with a notice, and nothing is recorded.
+TEST_F(StudioScreenSharingTest, ATakeDoesNotWaitForAScreenThatNeverComes) {
+    for (const bool countdown : {true, false}) {
+        SCOPED_TRACE(countdown ? "with the countdown" : "without a countdown");
+        model.reset();
+        engine.screenLatency = 0;
+        engine.recorderStarts.clear();
+        StudioModel& m = warmStudio(countdown);
+        ASSERT_TRUE(engine.screenRunning);
+        // A new choice whose stream never starts.
+        engine.screenLatency = 3600;
+        m.chooseScreenAgain();
+        clock.settle();
+        m.toggleRecording();
+        clock.settle();
+        clock.advance(3);
+        clock.advance(12);
+        EXPECT_TRUE(m.recordingState().isIdle());
+        EXPECT_EQ(engine.count("startRecorder"), 0);
+        ASSERT_TRUE(m.toast());
+        EXPECT_TRUE(m.toast()->message.startsWith(QStringLiteral("Recording did not start.")))
+            << m.toast()->message.toStdString();
+    }
+    engine.screenLatency = 0;
 }
 
 }  // namespace

@@ -34,14 +34,22 @@ namespace tessary::test {
 
 class WaylandSession {
 public:
+    // Whether the desktop portal has its wlr back-end, or none (a desktop whose portal cannot
+    // share its screen).
+    enum class PortalBackEnd { wlr, none };
+
     // `size` is the output's, "WIDTHxHEIGHT".
-    explicit WaylandSession(const QString& size = QStringLiteral("1280x720")) {
+    explicit WaylandSession(const QString& size = QStringLiteral("1280x720"), PortalBackEnd backEnd = PortalBackEnd::wlr) {
         if (!m_dir.isValid()) {
             m_failure = QStringLiteral("no temporary folder");
             return;
         }
         m_folder = m_dir.filePath(QStringLiteral("session"));
         QProcess start;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TESSARY_PORTAL_BACKEND"),
+                   backEnd == PortalBackEnd::none ? QStringLiteral("none") : QStringLiteral("wlr"));
+        start.setProcessEnvironment(env);
         start.start(QStringLiteral("bash"),
                     {QStringLiteral(TESSARY_WAYLAND_SESSION_SCRIPT), QStringLiteral("start"), m_folder, size});
         if (!start.waitForFinished(60000) || start.exitStatus() != QProcess::NormalExit || start.exitCode() != 0) {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tessary.Ui.Chrome as Chrome
 
 // The window's one notice: slides in at the top, stays while the studio holds it (the
 // application clears it after its 3 seconds) and slides away. A newer notice changes the text
@@ -45,10 +46,13 @@ Item {
             id: content
             anchors.centerIn: parent
             spacing: 8
-            SymbolIcon {
+            // The studio's own icon set: the notices come from its views and name their icons.
+            Chrome.SymbolIcon {
+                objectName: "toastSymbol"
                 anchors.verticalCenter: parent.verticalCenter
+                width: 15
+                height: 15
                 symbol: toast.symbol
-                size: 15
                 color: "#e8e8ed"
             }
             Text {

@@ -19,8 +19,12 @@ const char* deviceErrorMessage(DeviceErrorCode code) {
     case DeviceErrorCode::portalUnavailable:
         return "Screen recording on Wayland needs the desktop's screen sharing service (xdg-desktop-portal), which is not running.";
     case DeviceErrorCode::sharingRefused: return "Screen sharing was not allowed. Choose a screen to record it.";
-    case DeviceErrorCode::sharingEnded: return "Screen sharing was stopped, so the screen recording ended.";
+    case DeviceErrorCode::sharingEnded: return "Screen sharing was stopped.";
     case DeviceErrorCode::sharingFailed: return "The desktop's screen sharing failed. Choose the screen again to retry.";
+    case DeviceErrorCode::sharingUnsupported:
+        return "The desktop's screen sharing service (xdg-desktop-portal) has no back-end for this desktop, so the screen cannot be shared.";
+    case DeviceErrorCode::pipeWireUnavailable:
+        return "Screen sharing stopped working: PipeWire, which carries the shared screen, is not running.";
     }
     return "The device failed.";
 }

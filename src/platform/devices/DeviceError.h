@@ -24,7 +24,9 @@ enum class DeviceErrorCode {
     portalUnavailable,  // no portal on the session bus, or one without screen casting
     sharingRefused,     // the user refused or dismissed the desktop's picker
     sharingEnded,
-    sharingFailed,  // the portal's back-end ended the request itself (it failed)
+    sharingFailed,        // the portal's back-end ended the request itself (it failed)
+    sharingUnsupported,   // a portal runs, but no back-end of it shares this desktop's screen
+    pipeWireUnavailable,  // PipeWire, which carries the shared screen, is not running or went away
 };
 
 const char* deviceErrorMessage(DeviceErrorCode code);

@@ -75,15 +75,17 @@ struct PipeWireScreenStream::Private {
 
     std::atomic<bool> stopping{false};
     std::atomic<bool> ended{false};
-    std::atomic<bool> announced{false};  // onRunning(true) was said last
+    DeviceErrorCode endedWith = DeviceErrorCode::sharingEnded;  // why, once ended; loop thread, read under its lock
+    std::atomic<bool> announced{false};                         // onRunning(true) was said last
 
     void announce(bool running) {
         if (announced.exchange(running) != running && source.onRunning) source.onRunning(running);
     }
-    void end(const std::string& why) {
+    void end(DeviceErrorCode code, const std::string& why) {
         if (stopping.load() || ended.exchange(true)) return;
+        endedWith = code;
         announce(false);
-        if (onStop) onStop(DeviceError{DeviceErrorCode::sharingEnded, why});
+        if (onStop) onStop(DeviceError{code, why});
     }
 
     void onParamChanged(std::uint32_t id, const spa_pod* param);
@@ -113,7 +115,8 @@ void pipeWireStateChanged(void* data, pw_stream_state, pw_stream_state state, co
     if (state == PW_STREAM_STATE_STREAMING) d->scheduleAsk();
     pw_thread_loop_signal(d->loop, false);
     if (state == PW_STREAM_STATE_ERROR || (wasRunning && state == PW_STREAM_STATE_UNCONNECTED))
-        d->end(std::string("the screen stream ended: ") + (error ? error : pw_stream_state_as_string(state)));
+        d->end(DeviceErrorCode::sharingEnded,
+               std::string("the screen stream ended: ") + (error ? error : pw_stream_state_as_string(state)));
 }
 
 void pipeWireParamChanged(void* data, std::uint32_t id, const spa_pod* param) {
@@ -151,7 +154,7 @@ const pw_stream_events kPipeWireStreamEvents = [] {
 
 void pipeWireGlobalRemoved(void* data, std::uint32_t id) {
     auto* d = static_cast<PipeWireScreenStream::Private*>(data);
-    if (id == d->source.node) d->end("the shared screen's node was removed");
+    if (id == d->source.node) d->end(DeviceErrorCode::sharingEnded, "the shared screen's node was removed");
 }
 
 const pw_registry_events kPipeWireRegistryEvents = [] {
@@ -164,7 +167,10 @@ const pw_registry_events kPipeWireRegistryEvents = [] {
 void pipeWireCoreError(void* data, std::uint32_t id, int, int res, const char* message) {
     auto* d = static_cast<PipeWireScreenStream::Private*>(data);
     // Errors of the connection itself (the server went away); others belong to single objects.
-    if (id == PW_ID_CORE && res == -EPIPE) d->end(std::string("the PipeWire connection broke: ") + (message ? message : ""));
+    // Heard before the stream's own error state (this listener was added first).
+    if (id == PW_ID_CORE && res == -EPIPE)
+        d->end(DeviceErrorCode::pipeWireUnavailable,
+               std::string("the PipeWire connection broke: ") + (message ? message : ""));
 }
 
 const pw_core_events kPipeWireCoreEvents = [] {
@@ -465,7 +471,7 @@ Status<DeviceError> PipeWireScreenStream::startCapture() {
     if (!d->core) {
         pw_thread_loop_unlock(d->loop);
         d->tearDown();
-        return DeviceError{DeviceErrorCode::captureFailed, "PipeWire connection refused"};
+        return DeviceError{DeviceErrorCode::pipeWireUnavailable, "PipeWire connection refused"};
     }
     pw_core_add_listener(d->core, &d->coreListener, &kPipeWireCoreEvents, d.get());
     d->registry = pw_core_get_registry(d->core, PW_VERSION_REGISTRY, 0);
@@ -509,7 +515,7 @@ Status<DeviceError> PipeWireScreenStream::startCapture() {
     if (!streaming) {
         d->stopping = true;
         d->tearDown();
-        return DeviceError{d->ended ? DeviceErrorCode::sharingEnded : DeviceErrorCode::captureFailed, why};
+        return DeviceError{d->ended ? d->endedWith : DeviceErrorCode::captureFailed, why};
     }
 
     std::unique_ptr<AudioCapture> audio;

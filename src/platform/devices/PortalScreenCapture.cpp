@@ -7,6 +7,8 @@
 #include "platform/devices/ScreenCastPortal.h"
 #include "platform/settings/Settings.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -88,7 +90,9 @@ public:
 
     void chooseAgain() override {
         std::lock_guard guard(m_lock);
-        closeAndWaitForTheCast();
+        // With PipeWire gone no choice can be read, and the back-end that would show the picker
+        // lost its PipeWire too (it would never answer): said at once instead.
+        m_unanswered = closeAndWaitForTheCast();
         m_chosen.reset();
         m_kept.reset();
         m_saveToken(std::string());
@@ -159,7 +163,9 @@ public:
             };
         }
         // Sharing that ended takes the session's node with it: the next stream asks the portal
-        // again (silently, with the restore token, where it allows).
+        // again (silently, with the restore token, where it allows). PipeWire gone leaves the
+        // session: the next stream's remote fails at once and says so, where asking the portal
+        // again would wait on a back-end that lost its PipeWire too.
         auto ended = [closed = m_sessionClosed, onStop = std::move(onStop)](const DeviceError& e) {
             if (e.code == DeviceErrorCode::sharingEnded) closed->store(true);
             if (onStop) onStop(e);
@@ -277,9 +283,11 @@ public:
 private:
     // Under m_lock. Closes the open session and waits until its cast's node is gone (or the
     // service is interrupted, or kCastGoneWait passed): a back-end that runs the old cast beside
-    // the next one can fail both (xdg-desktop-portal-wlr 0.7 crashes).
-    void closeAndWaitForTheCast() {
+    // the next one can fail both (xdg-desktop-portal-wlr 0.7 crashes). Returns pipeWireUnavailable
+    // when the session's PipeWire could not be reached.
+    std::optional<DeviceError> closeAndWaitForTheCast() {
         std::unique_ptr<PipeWireNodeWatch> watch;
+        std::optional<DeviceError> pipeWireGone;
         auto gone = std::make_shared<bool>(false);  // under m_still->lock
         if (m_chosen && m_portal.isOpen() && !m_sessionClosed->load()) {
             if (auto remote = m_portal.openPipeWireRemote()) {
@@ -289,15 +297,18 @@ private:
                     state->changed.notify_all();
                 });
                 if (opened) watch = std::move(*opened);
+            } else if (remote.error().code == DeviceErrorCode::pipeWireUnavailable) {
+                pipeWireGone = remote.error();
             }
         }
         m_portal.close();
-        if (!watch) return;
+        if (!watch) return pipeWireGone;
         {
             std::unique_lock guard(m_still->lock);
             m_still->changed.wait_for(guard, kCastGoneWait, [&] { return *gone || m_still->interrupted; });
         }
         watch.reset();
+        return pipeWireGone;
     }
 
     Result<ScreenCastPortal::Offer, DeviceError> offer() {
@@ -315,6 +326,10 @@ private:
     Result<ScreenCastPortal::Chosen, DeviceError> ensureChosen() {
         if (m_chosen && m_portal.isOpen() && !m_sessionClosed->load()) return *m_chosen;
         m_chosen.reset();
+        // A picker the person refused, a back-end that failed, or PipeWire gone, is not asked
+        // again by the next listing, still or stream: only chooseAgain() asks again, so one
+        // refusal shows one picker however many callers wanted the screen.
+        if (m_unanswered) return *m_unanswered;
         auto offered = offer();
         if (!offered) return offered.error();
         // The pointer reported apart where the portal can, so it can be restyled; else drawn
@@ -330,7 +345,23 @@ private:
         // Runs on the portal's thread, which must never wait for m_lock (a caller holding it
         // may be waiting for that thread).
         auto chosen = m_portal.choose(types, cursor, m_loadToken(), [closed] { closed->store(true); });
-        if (!chosen) return chosen.error();
+        // A choice whose cast cannot be read (PipeWire is not running) is no choice: said now,
+        // not by a stream that never gets a picture.
+        if (chosen) {
+            if (auto remote = m_portal.openPipeWireRemote()) {
+                ::close(*remote);
+            } else if (remote.error().code == DeviceErrorCode::pipeWireUnavailable) {
+                m_portal.close();
+                chosen = remote.error();
+            }
+        }
+        if (!chosen) {
+            const DeviceErrorCode code = chosen.error().code;
+            if (code == DeviceErrorCode::sharingRefused || code == DeviceErrorCode::sharingFailed ||
+                code == DeviceErrorCode::pipeWireUnavailable)
+                m_unanswered = chosen.error();
+            return chosen.error();
+        }
         m_sessionClosed = closed;
         m_kept.reset();  // a picture of what was chosen before
         if (!chosen->restoreToken.empty()) m_saveToken(chosen->restoreToken);
@@ -346,8 +377,10 @@ private:
     std::mutex m_offerLock;  // guards m_offer
     std::optional<ScreenCastPortal::Offer> m_offer;
 
-    std::mutex m_lock;  // guards m_chosen, m_sessionClosed and m_kept; held across portal calls
+    std::mutex m_lock;  // guards m_chosen, m_unanswered, m_sessionClosed and m_kept; held across portal calls
     std::optional<ScreenCastPortal::Chosen> m_chosen;
+    // Why the last choice gave no source, until chooseAgain().
+    std::optional<DeviceError> m_unanswered;
     std::shared_ptr<std::atomic<bool>> m_sessionClosed = std::make_shared<std::atomic<bool>>(false);
     // The chosen source's newest picture, left by its last stream.
     std::shared_ptr<KeptScreenPicture> m_kept;

@@ -24,20 +24,27 @@ const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
 const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 
-// A reply's error as the device error the user is told: a missing portal (or one without
-// screen casting) is one they can act on; anything else is a failed capture.
+// A reply's error as the device error the user is told: a missing portal, and a portal that
+// runs without screen casting (no back-end for this desktop), are ones they can act on and
+// that no retry mends; anything else is a failed capture.
 DeviceError portalError(const QDBusMessage& reply) {
     if (reply.type() == QDBusMessage::ReplyMessage) return {DeviceErrorCode::captureFailed, "the portal's reply was empty"};
     const QString name = reply.errorName();
     const std::string detail = (name + QStringLiteral(": ") + reply.errorMessage()).toStdString();
     if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
         name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
-        name == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.Disconnected") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.NoServer") ||
+        name.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn.")))
+        return {DeviceErrorCode::portalUnavailable, detail};
+    // The portal answers, but exports no ScreenCast interface (GDBus says InvalidArgs for a
+    // property of an interface it does not have).
+    if (name == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod") ||
         name == QLatin1String("org.freedesktop.DBus.Error.UnknownInterface") ||
         name == QLatin1String("org.freedesktop.DBus.Error.UnknownObject") ||
-        name == QLatin1String("org.freedesktop.DBus.Error.Disconnected") ||
-        name == QLatin1String("org.freedesktop.DBus.Error.NoServer"))
-        return {DeviceErrorCode::portalUnavailable, detail};
+        name == QLatin1String("org.freedesktop.DBus.Error.UnknownProperty") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.InvalidArgs"))
+        return {DeviceErrorCode::sharingUnsupported, detail};
     return {DeviceErrorCode::captureFailed, detail};
 }
 
@@ -60,7 +67,9 @@ void PortalAnswer::replied(const QDBusMessage& reply) {
     m_waits->changed.notify_all();
 }
 
-void PortalAnswer::failed(const QDBusError&, const QDBusMessage& reply) { replied(reply); }
+// The message Qt hands the error slot is the call, not the error: the error is rebuilt as the
+// reply, so its name says what failed.
+void PortalAnswer::failed(const QDBusError& error, const QDBusMessage&) { replied(QDBusMessage::createError(error)); }
 
 void PortalAnswer::response(uint code, const QVariantMap& results) {
     std::lock_guard guard(m_waits->lock);
@@ -141,12 +150,11 @@ Result<ScreenCastPortal::Offer, DeviceError> ScreenCastPortal::offer() {
     if (!answered) return answered.error();
     const QDBusMessage& reply = *answered;
     // No portal on the bus, or one without screen casting (no back-end for this desktop).
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return DeviceError{DeviceErrorCode::portalUnavailable,
-                           (reply.errorName() + QStringLiteral(": ") + reply.errorMessage()).toStdString()};
-    const QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().first());
+    if (reply.type() != QDBusMessage::ReplyMessage) return portalError(reply);
+    const QVariantMap properties = reply.arguments().isEmpty() ? QVariantMap()
+                                                               : qdbus_cast<QVariantMap>(reply.arguments().first());
     if (!properties.contains(QStringLiteral("version")))
-        return DeviceError{DeviceErrorCode::portalUnavailable, "the portal has no ScreenCast interface"};
+        return DeviceError{DeviceErrorCode::sharingUnsupported, "the portal has no ScreenCast interface"};
     Offer offer;
     offer.version = properties.value(QStringLiteral("version")).toUInt();
     offer.sourceTypes = properties.value(QStringLiteral("AvailableSourceTypes")).toUInt();
@@ -313,7 +321,13 @@ Result<int, DeviceError> ScreenCastPortal::openPipeWireRemote() {
     call.setArguments({QVariant::fromValue(QDBusObjectPath(session)), QVariantMap()});
     auto reply = this->call(call, std::chrono::seconds(10));
     if (!reply) return reply.error();
-    if (reply->type() != QDBusMessage::ReplyMessage || reply->arguments().isEmpty()) return portalError(*reply);
+    if (reply->type() != QDBusMessage::ReplyMessage || reply->arguments().isEmpty()) {
+        // The portal's own failure here is its connection to PipeWire; a missing portal stays
+        // what it is.
+        DeviceError error = portalError(*reply);
+        if (error.code == DeviceErrorCode::captureFailed) error.code = DeviceErrorCode::pipeWireUnavailable;
+        return error;
+    }
     const QDBusUnixFileDescriptor fd = qdbus_cast<QDBusUnixFileDescriptor>(reply->arguments().first());
     if (!fd.isValid()) return DeviceError{DeviceErrorCode::captureFailed, "OpenPipeWireRemote gave no descriptor"};
     // The message keeps its own descriptor; PipeWire takes ownership of ours.

@@ -221,9 +221,16 @@ void DesktopLauncher::setPick(LauncherState::Pick pick) {
     m_state.setDragging(false);
     closeOverlays();
     m_pointerTimer->stop();
+    m_problem.clear();
+    if (pick != LauncherState::Pick::none && !refreshDisplays()) {
+        // Nothing can be picked or drawn: the card says why at once, instead of a Start that
+        // can only fail.
+        updateCard();
+        if (m_bar) m_bar->raise();
+        return;
+    }
     updateCard();
     if (pick == LauncherState::Pick::none) return;
-    refreshDisplays();
     if (pick == LauncherState::Pick::display && m_screens->abilities().choosesInPicker) {
         // The desktop's picker chose the one display there is to record, and the pointer cannot
         // be followed across the desktop to point at one: that display is the pick, at once.
@@ -451,14 +458,16 @@ void DesktopLauncher::takeSnapshots() {
     }
 }
 
-void DesktopLauncher::refreshDisplays() {
+bool DesktopLauncher::refreshDisplays() {
     auto content = m_screens->shareableContent(true, true);
     if (!content) {
         qCInfo(logDesktop) << "no screen content:" << QString::fromStdString(content.error().detail);
-        return;
+        m_problem = QString::fromStdString(content.error().message());
+        return false;
     }
     m_displays = content->displays;
     m_mainDisplay = content->mainDisplayID;
+    return true;
 }
 
 void DesktopLauncher::refreshWindows(bool force) {
@@ -587,23 +596,38 @@ void DesktopLauncher::updateCard() {
     const auto rect = target ? targetRect(*target) : std::nullopt;
     if ((pick == LauncherState::Pick::display || pick == LauncherState::Pick::window) && target && rect) {
         const Rect frame = DesktopPlacement::cardFrame(*rect);
-        QVariantMap props{{QStringLiteral("target"), m_state.targetMap()},
-                          {QStringLiteral("title"), targetTitle(*target)},
-                          {QStringLiteral("sizeText"), DesktopPlacement::sizeText(rect->size)}};
-        if (m_card && m_card->view()) {
-            for (auto it = props.cbegin(); it != props.cend(); ++it) m_card->view()->setProperty(qPrintable(it.key()), *it);
-            WindowPlace::holdSize(m_card, QSize(int(frame.width()), int(frame.height())));
-            m_card->setFrame(frame);
-            m_card->raise();
-        } else {
-            m_card = makePanel(QStringLiteral("StartCard.qml"), props, frame, false);
-        }
+        showCard({{QStringLiteral("target"), m_state.targetMap()},
+                  {QStringLiteral("title"), targetTitle(*target)},
+                  {QStringLiteral("sizeText"), DesktopPlacement::sizeText(rect->size)},
+                  {QStringLiteral("problem"), QString()}},
+                 frame);
+        return;
+    }
+    if (pick != LauncherState::Pick::none && !m_problem.isEmpty()) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const Rect where = screen ? rectOf(screen->geometry()) : Rect{0, 0, 1280, 720};
+        showCard({{QStringLiteral("target"), QVariantMap()},
+                  {QStringLiteral("title"), QString()},
+                  {QStringLiteral("sizeText"), QString()},
+                  {QStringLiteral("problem"), m_problem}},
+                 DesktopPlacement::cardFrame(where));
         return;
     }
     if (m_card) {
         m_card->deleteLater();
         m_card->hide();
         m_card = nullptr;
+    }
+}
+
+void DesktopLauncher::showCard(const QVariantMap& props, const Rect& frame) {
+    if (m_card && m_card->view()) {
+        for (auto it = props.cbegin(); it != props.cend(); ++it) m_card->view()->setProperty(qPrintable(it.key()), *it);
+        WindowPlace::holdSize(m_card, QSize(int(frame.width()), int(frame.height())));
+        m_card->setFrame(frame);
+        m_card->raise();
+    } else {
+        m_card = makePanel(QStringLiteral("StartCard.qml"), props, frame, false);
     }
 }
 

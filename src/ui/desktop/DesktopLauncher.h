@@ -131,9 +131,12 @@ private:
     void setBar(DesktopPanel* bar);
     void updateBubble();
     void updateCard();
+    // Shows the start card with `props` at `frame`, made or updated in place.
+    void showCard(const QVariantMap& props, const Rect& frame);
     void pointerMoved();
     void pollPointer();
-    void refreshDisplays();
+    // Lists the displays; false (and m_problem says why) when the screen cannot be had.
+    bool refreshDisplays();
     void closeOverlays();
     void takeSnapshots();
     std::optional<Rect> targetRect(const DesktopTarget& target) const;
@@ -164,6 +167,9 @@ private:
     std::vector<DesktopPlacement::WindowInfo> m_windowList;
     double m_windowListTime = 0;
     std::vector<ShareableDisplay> m_displays;
+    // Why the pick has nothing to offer (no portal, sharing refused or failed): the card says it
+    // in place of a target. Empty when the screen was listed.
+    QString m_problem;
     std::uint32_t m_mainDisplay = 0;
     bool m_animating = false;
     bool m_compositing = false;

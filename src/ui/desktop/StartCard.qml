@@ -3,7 +3,9 @@ import Tessary.Ui.Chrome
 import Tessary.Ui.Desktop
 
 // The card centred on the display or window under the pointer: its icon, its name and size,
-// and the button that starts recording it (also Return).
+// and the button that starts recording it (also Return). When the screen cannot be had at all
+// (no sharing service, sharing refused or failed) it stands on the main display and says why,
+// with nothing to start.
 Item {
     id: card
     objectName: "startCard"
@@ -12,6 +14,8 @@ Item {
     property var target: ({})
     property string title
     property string sizeText
+    property string problem
+    readonly property bool hasProblem: problem !== ""
     property bool hovering: startHover.hovered
 
     // Without a compositor only the icon, the texts and the button show. Each rectangle is
@@ -20,9 +24,9 @@ Item {
     // the card whenever it is sized, moved or laid out anew.
     readonly property var maskRects: {
         let list = []
-        for (const item of [iconBox, titleText, sizeChip, startButton]) {
+        for (const item of [iconBox, titleText, sizeChip, startButton, problemText]) {
             if (!item.visible || item.width <= 0 || item.height <= 0) continue
-            const w = (item === titleText ? item.contentWidth : item.width) * item.scale
+            const w = (item === titleText || item === problemText ? item.contentWidth : item.width) * item.scale
             const h = item.height * item.scale
             const cx = column.x + item.x + item.width / 2
             const cy = column.y + item.y + item.height / 2
@@ -48,9 +52,10 @@ Item {
             SymbolIcon {
                 anchors.centerIn: parent
                 visible: card.target.kind !== "window"
-                width: card.target.kind === "display" ? 54 : 50
+                width: card.target.kind === "display" || card.hasProblem ? 54 : 50
                 height: width
-                symbol: card.target.kind === "display" ? "display" : "rectangle.dashed"
+                symbol: card.hasProblem ? "exclamationmark.triangle"
+                      : card.target.kind === "display" ? "display" : "rectangle.dashed"
                 color: "white"
             }
             Image {
@@ -64,8 +69,25 @@ Item {
             }
         }
         Text {
+            id: problemText
+            objectName: "cardProblem"
+            visible: card.hasProblem
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, card.width - 20)
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: card.problem
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+            style: Text.Raised
+            styleColor: Qt.rgba(0, 0, 0, 0.5)
+        }
+        Text {
             id: titleText
             objectName: "cardTitle"
+            visible: !card.hasProblem
             anchors.horizontalCenter: parent.horizontalCenter
             text: card.title
             textFormat: Text.PlainText
@@ -77,6 +99,7 @@ Item {
         }
         Rectangle {
             id: sizeChip
+            visible: !card.hasProblem
             anchors.horizontalCenter: parent.horizontalCenter
             width: sizeLabel.implicitWidth + 20; height: sizeLabel.implicitHeight + 8
             radius: height / 2
@@ -91,10 +114,11 @@ Item {
                 font.weight: Font.DemiBold
             }
         }
-        Item { width: 1; height: 6 }
+        Item { width: 1; height: 6; visible: !card.hasProblem }
         Rectangle {
             id: startButton
             objectName: "cardStartButton"
+            visible: !card.hasProblem
             anchors.horizontalCenter: parent.horizontalCenter
             width: startRow.implicitWidth + 44; height: startRow.implicitHeight + 24
             radius: 12

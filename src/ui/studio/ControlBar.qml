@@ -5,18 +5,29 @@ import Tessary.Ui.Studio
 
 // The glass capsule under the stage: microphone, system audio, mirror, swap, screen framing
 // and camera preview on the left, the record button in the middle, the time on the right.
+// Where the stage is narrower than the bar's 654, the side sections give up their empty room,
+// evenly while they can (the record button stays in the middle), but never their controls or
+// the time.
 Item {
     id: bar
     required property StudioPage page
     readonly property var studio: page.studio
     readonly property var on: page.enabled
-    width: 12 + 272 + 18 + 50 + 18 + 272 + 12
+    // The room the stage leaves the bar.
+    property real availableWidth: 654
+    readonly property real middleWidth: 12 + 18 + 50 + 18 + 12
+    readonly property real sideRoom: Math.min(272, Math.max(0, (availableWidth - middleWidth) / 2))
+    readonly property real leftWidth: Math.max(controls.implicitWidth, sideRoom)
+    readonly property real rightWidth: Math.max(time.implicitWidth,
+                                                Math.min(sideRoom, availableWidth - middleWidth - leftWidth))
+    width: middleWidth + leftWidth + rightWidth
     height: 64
 
     Glass { anchors.fill: parent }
     Row {
+        id: controls
         x: 12
-        width: 272
+        width: bar.leftWidth
         spacing: 4
         anchors.verticalCenter: parent.verticalCenter
         MicrophoneMenu { objectName: "microphoneButton"; page: bar.page; enabled: bar.on.microphone }
@@ -83,10 +94,11 @@ Item {
     RecordButton {
         objectName: "recordButton"
         page: bar.page
-        x: 12 + 272 + 18
+        x: 12 + bar.leftWidth + 18
         anchors.verticalCenter: parent.verticalCenter
     }
     ElapsedTime {
+        id: time
         objectName: "elapsedTime"
         page: bar.page
         anchors.right: parent.right

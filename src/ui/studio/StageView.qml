@@ -44,6 +44,7 @@ Item {
             objectName: "controlBar"
             anchors.horizontalCenter: parent.horizontalCenter
             page: stage.page
+            availableWidth: stage.width - 24
         }
     }
 }

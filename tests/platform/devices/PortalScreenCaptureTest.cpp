@@ -8,6 +8,7 @@
 #include "platform/devices/X11ScreenCapture.h"
 #include "platform/settings/Settings.h"
 #include "support/EventWait.h"
+#include "support/PrivateSessionBus.h"
 #include "support/WaylandSession.h"
 
 #include <QProcess>
@@ -597,20 +598,18 @@ TEST(PortalScreenCaptureTest, RefusedPickerAndMissingPortalAreSaidSo) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().code, DeviceErrorCode::sharingRefused) << refused.error().detail;
     EXPECT_TRUE(tokens.current().empty());
-    // Answered the next time: the listing works again.
+    // Answered when the person asks to choose again: the listing works again.
     session.setPickerAnswer(QStringLiteral("HEADLESS-1"));
+    service->chooseAgain();
     EXPECT_TRUE(service->shareableContent(true, true).ok());
 
-    // A session bus without the portal.
-    QTemporaryDir dir;
-    QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"),
-              {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address"),
-               QStringLiteral("--address=unix:path=") + dir.filePath("bus")});
-    ASSERT_TRUE(waitUntil([&] { return bus.canReadLine(); }, 10000));
-    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    // A session bus without the portal, one that starts no installed service (a session bus
+    // that does would start the installed portal, which is then there, without a back-end for
+    // this desktop).
+    test::PrivateSessionBus bus(test::PrivateSessionBus::Activation::none);
+    ASSERT_FALSE(bus.address().isEmpty());
     {
-        QDBusConnection bare = QDBusConnection::connectToBus(address, QStringLiteral("portal-less"));
+        QDBusConnection bare = bus.connect(QStringLiteral("portal-less"));
         ASSERT_TRUE(bare.isConnected());
         auto missing = makePortalScreenCaptureService(tokens.options(bare));
         const auto available = missing->available();
@@ -621,9 +620,7 @@ TEST(PortalScreenCaptureTest, RefusedPickerAndMissingPortalAreSaidSo) {
         EXPECT_EQ(listing.error().code, DeviceErrorCode::portalUnavailable);
         EXPECT_FALSE(missing->abilities().capturesWindows);
     }
-    QDBusConnection::disconnectFromBus(QStringLiteral("portal-less"));
-    bus.kill();
-    bus.waitForFinished();
+    bus.disconnect(QStringLiteral("portal-less"));
 }
 
 // The portal answers a request 1 when the person refused, 2 when it ended another way (its
@@ -682,6 +679,119 @@ TEST(PortalScreenCaptureTest, SharingEndedByTheCompositorStopsTheStream) {
     test::runEventsFor(300);
     EXPECT_EQ(log.count.load(), after);
     stream->stopCapture();  // after the end: harmless
+}
+
+// One refusal is one picker: the listing, a still and a stream that want the screen after it are
+// told of the refusal without asking again; only choosing again shows the picker, once, and a
+// second refusal there holds the same way.
+TEST(PortalScreenCaptureTest, ARefusalShowsThePickerOnceUntilChoosingAgain) {
+    WaylandSession session;
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    TokenStore tokens;
+    session.setPickerAnswer(QString());
+    auto service = makePortalScreenCaptureService(tokens.options(session.bus()));
+    ShareableDisplay display;
+    display.displayID = 1;
+    display.frame = Rect{0, 0, 1280, 720};
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round == 1 ? "the first picker" : "choosing again");
+        if (round == 2) service->chooseAgain();
+        const auto listing = service->shareableContent(true, true);
+        ASSERT_FALSE(listing.ok());
+        EXPECT_EQ(listing.error().code, DeviceErrorCode::sharingRefused) << listing.error().detail;
+        const auto again = service->shareableContent(true, true);
+        ASSERT_FALSE(again.ok());
+        EXPECT_EQ(again.error().code, DeviceErrorCode::sharingRefused);
+        const auto still = service->captureImage(ContentFilter::display(display), configurationOf(display));
+        ASSERT_FALSE(still.ok());
+        EXPECT_EQ(still.error().code, DeviceErrorCode::sharingRefused);
+        FrameLog log;
+        const auto stream = service->makeStream(ContentFilter::display(display), configurationOf(display), log.stopHandler());
+        ASSERT_FALSE(stream.ok());
+        EXPECT_EQ(stream.error().code, DeviceErrorCode::sharingRefused);
+        EXPECT_EQ(session.pickerShown(), round);
+    }
+    session.setPickerAnswer(QStringLiteral("HEADLESS-1"));
+    service->chooseAgain();
+    EXPECT_TRUE(service->shareableContent(true, true).ok());
+    EXPECT_EQ(session.pickerShown(), 3);
+}
+
+// A desktop portal that runs but has no back-end for this desktop cannot share the screen: said
+// as such, not as a missing portal or a failure worth retrying, and no picker is asked for.
+TEST(PortalScreenCaptureTest, APortalWithoutABackEndForThisDesktopIsSaidSo) {
+    WaylandSession session(QStringLiteral("1280x720"), WaylandSession::PortalBackEnd::none);
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    TokenStore tokens;
+    auto service = makePortalScreenCaptureService(tokens.options(session.bus()));
+    const auto available = service->available();
+    ASSERT_FALSE(available.ok());
+    EXPECT_EQ(available.error().code, DeviceErrorCode::sharingUnsupported) << available.error().detail;
+    const auto listing = service->shareableContent(true, true);
+    ASSERT_FALSE(listing.ok());
+    EXPECT_EQ(listing.error().code, DeviceErrorCode::sharingUnsupported) << listing.error().detail;
+    service->chooseAgain();
+    const auto again = service->shareableContent(true, true);
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().code, DeviceErrorCode::sharingUnsupported);
+    EXPECT_EQ(session.pickerShown(), 0);
+}
+
+// PipeWire, which carries the cast, goes away: a running stream says so within seconds, in its
+// own words, and what wants the screen next (a new choice, its still, its stream) is told the
+// same at once rather than waiting for a picture that cannot come.
+TEST(PortalScreenCaptureTest, PipeWireGoneIsSaidAndWaitedForByNothing) {
+    WaylandSession session;
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    ASSERT_TRUE(session.showWindow({"--colours", "30c060", "--stamp"}));
+    TokenStore tokens;
+    auto service = makePortalScreenCaptureService(tokens.options(session.bus()));
+    auto content = service->shareableContent(true, true);
+    ASSERT_TRUE(content.ok()) << content.error().detail;
+    const ShareableDisplay display = content->displays.front();
+    FrameLog log;
+    std::unique_ptr<ScreenStream> stream;
+    ASSERT_TRUE(startStream(*service, display, log, stream));
+    ASSERT_TRUE(waitUntil([&] { return log.count.load() >= 3; }, 30000));
+
+    ASSERT_TRUE(session.signal("pipewire", SIGKILL));
+    ASSERT_TRUE(waitUntil([&] { return log.stops.load() > 0; }, 20000)) << "the stream did not notice";
+    {
+        std::lock_guard guard(log.lock);
+        EXPECT_EQ(log.stopError.code, DeviceErrorCode::pipeWireUnavailable) << log.stopError.detail;
+    }
+    stream.reset();
+    const int shown = session.pickerShown();
+
+    // Each asks in turn on a thread of its own; a portal that never answers would hold it
+    // for ten minutes.
+    const auto answered = [](auto call) {
+        auto asked = std::async(std::launch::async, call);
+        const bool said = waitUntil([&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                    20000);
+        EXPECT_TRUE(said) << "nothing said";
+        return said ? std::optional(asked.get()) : std::nullopt;
+    };
+    FrameLog next;
+    const auto restarted = answered([&]() -> Status<DeviceError> {
+        auto made = service->makeStream(ContentFilter::display(display), configurationOf(display), next.stopHandler());
+        if (!made) return made.error();
+        if (auto s = (*made)->addScreenOutput(next.handler(), "app.tessary.screen"); !s) return s;
+        return (*made)->startCapture();
+    });
+    ASSERT_TRUE(restarted && !restarted->ok());
+    EXPECT_EQ(restarted->error().code, DeviceErrorCode::pipeWireUnavailable) << restarted->error().detail;
+    const auto chosen = answered([&] {
+        service->chooseAgain();
+        return service->shareableContent(true, true);
+    });
+    ASSERT_TRUE(chosen && !chosen->ok());
+    EXPECT_EQ(chosen->error().code, DeviceErrorCode::pipeWireUnavailable) << chosen->error().detail;
+    const auto still = answered(
+        [&] { return service->captureImage(ContentFilter::display(display), configurationOf(display)); });
+    ASSERT_TRUE(still && !still->ok());
+    EXPECT_EQ(still->error().code, DeviceErrorCode::pipeWireUnavailable) << still->error().detail;
+    EXPECT_EQ(session.pickerShown(), shown) << "a picker for a choice that cannot be read";
 }
 
 }  // namespace
