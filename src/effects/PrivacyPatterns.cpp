@@ -127,12 +127,6 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
         const int digits = countOf(matched).digits;
         return digits >= 8 && digits <= 15 && !harmlessNumber(text, start, start + length);
     }
-    case card: {
-        QString digits;
-        for (char32_t u : matched.toUcs4())
-            if (QChar::isNumber(u)) digits.append(QString::fromUcs4(&u, 1));
-        return PrivacyScanner::luhn(digits) && !isbn(text, start);
-    }
     case stripe: {
         // Read apart or run together, the key part after the mode must hold a digit.
         static const QRegularExpression intact = compile(R"(^(?:sk|pk|rk)_(?:live|test)_)");
@@ -236,6 +230,109 @@ bool overlaps(const PrivacyScanner::Range& a, const PrivacyScanner::Range& b) {
     return a.length > 0 && b.length > 0 && a.start < b.start + b.length && b.start < a.start + a.length;
 }
 
+// A group of digits of a number as read: [start, end) of the line.
+struct DigitGroup {
+    qsizetype start = 0, end = 0;
+    int digits() const { return int(end - start); }
+};
+
+// The runs of digit groups on the line, each group apart from the next by one space, dash or
+// dot (recognition joins the columns of a table, a card's expiry and its security code with
+// single spaces, so a run can hold more than one number, and reads some spaces as dots). A group touching a letter is part of a word
+// ("1Z", "AA1") and ends the run.
+std::vector<std::vector<DigitGroup>> digitRuns(const QString& view) {
+    std::vector<std::vector<DigitGroup>> runs;
+    std::vector<DigitGroup> run;
+    const auto endRun = [&] {
+        if (!run.empty()) runs.push_back(std::move(run));
+        run.clear();
+    };
+    for (qsizetype i = 0; i < view.size();) {
+        if (!view[i].isDigit()) {
+            ++i;
+            continue;
+        }
+        DigitGroup g{i, i};
+        while (g.end < view.size() && view[g.end].isDigit()) ++g.end;
+        const bool wordBefore = g.start > 0 && view[g.start - 1].isLetter();
+        const bool wordAfter = g.end < view.size() && view[g.end].isLetter();
+        if (wordBefore || wordAfter) {
+            endRun();
+        } else {
+            const QChar between = run.empty() ? QChar() : view[run.back().end];
+            if (!run.empty() && !(g.start == run.back().end + 1 && (between == u' ' || between == u'-' || between == u'.')))
+                endRun();
+            run.push_back(g);
+        }
+        i = g.end;
+    }
+    endRun();
+    return runs;
+}
+
+// Whether groups [first, last] of a run can be one card number as printed or as read: 13 to 19
+// digits in one group, or in groups of 4 or more (printed groups read as one) with at most one
+// of 3 (a group read a digit short, or the last of a 19-digit number).
+bool cardLike(const std::vector<DigitGroup>& run, std::size_t first, std::size_t last) {
+    int digits = 0, short3 = 0;
+    for (std::size_t i = first; i <= last; ++i) {
+        const int n = run[i].digits();
+        digits += n;
+        if (first != last && n < 3) return false;
+        short3 += n == 3;
+    }
+    return digits >= 13 && digits <= 19 && short3 <= 1 && last - first < 5;
+}
+
+// Whether groups [first, last] are laid out as issuers print card numbers: 4-4-4-4 (and a
+// further 3 for 19 digits), 4-6-5, 4-6-4, or one group.
+bool printedAsCard(const std::vector<DigitGroup>& run, std::size_t first, std::size_t last) {
+    std::vector<int> sizes;
+    for (std::size_t i = first; i <= last; ++i) sizes.push_back(run[i].digits());
+    return sizes.size() == 1 || sizes == std::vector<int>{4, 4, 4, 4} || sizes == std::vector<int>{4, 4, 4, 4, 3} ||
+           sizes == std::vector<int>{4, 6, 5} || sizes == std::vector<int>{4, 6, 4};
+}
+
+QString digitsOf(const QString& view, const std::vector<DigitGroup>& run, std::size_t first, std::size_t last) {
+    QString digits;
+    for (std::size_t i = first; i <= last; ++i) digits += QStringView(view).mid(run[i].start, run[i].digits());
+    return digits;
+}
+
+// The card numbers on the line (read through `view`), or with `failing`, the stretches that
+// could be card numbers but fail the check digit. Every run of groups that starts and ends on a
+// group boundary is tried, so a card is found beside its expiry, its security code, a row
+// number or other columns. A number printed as a card is preferred to one that takes in a
+// neighbour; of the rest, the earlier and the longer one.
+std::vector<PrivacyScanner::Range> cardStretches(const QString& view, const QString& text, bool failing) {
+    struct Candidate {
+        PrivacyScanner::Range range;
+        bool printed;
+    };
+    std::vector<Candidate> candidates;
+    for (const auto& run : digitRuns(view))
+        for (std::size_t first = 0; first < run.size(); ++first)
+            for (std::size_t last = first; last < run.size() && last - first < 5; ++last) {
+                if (!cardLike(run, first, last)) continue;
+                QString digits = digitsOf(view, run, first, last);
+                const bool valid = PrivacyScanner::luhn(digits);
+                digits.fill(QChar(u' '));
+                if (valid == failing || isbn(text, run[first].start)) continue;
+                candidates.push_back({{run[first].start, run[last].end - run[first].start}, printedAsCard(run, first, last)});
+            }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.printed != b.printed) return a.printed;
+        if (a.range.start != b.range.start) return a.range.start < b.range.start;
+        return a.range.length > b.range.length;
+    });
+    std::vector<PrivacyScanner::Range> chosen;
+    for (const Candidate& c : candidates)
+        if (std::none_of(chosen.begin(), chosen.end(), [&](const auto& r) { return overlaps(r, c.range); }))
+            chosen.push_back(c.range);
+    std::sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    return chosen;
+}
+
 // The compiled patterns with the pattern each one is, so that one left out for not compiling
 // does not shift the extra tests of the ones after it.
 struct Compiled {
@@ -271,12 +368,21 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRanges(const QString
     for (std::size_t p = 0; p < list.patterns.size(); ++p) {
         const int kind = list.kinds[p];
         const QString& read = kind == phone || kind == card ? numbers : text;
-        auto it = list.patterns[p].globalMatch(read);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            const Range range{m.capturedStart(), m.capturedLength()};
-            if (range.start < 0 || range.length <= 0 || range.start + range.length > text.size()) continue;
-            if (!passesExtraTest(kind, read, range.start, range.length)) continue;
+        std::vector<Range> found;
+        if (kind == card) {
+            // The pattern's greedy match would take in a neighbour and fail the check digit
+            // with it; every stretch it could match is tried instead.
+            found = cardStretches(read, text, false);
+        } else {
+            auto it = list.patterns[p].globalMatch(read);
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                const Range range{m.capturedStart(), m.capturedLength()};
+                if (range.start < 0 || range.length <= 0 || range.start + range.length > text.size()) continue;
+                if (passesExtraTest(kind, read, range.start, range.length)) found.push_back(range);
+            }
+        }
+        for (const Range& range : found) {
             // A match over one accepted before widens it rather than being reported again: a
             // key whose digits were first taken for a card number is hidden whole, once.
             Range merged = range;
@@ -302,6 +408,26 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRanges(const QString
     // A copy that holds what was read is overwritten like the line itself.
     if (!numbers.isSharedWith(text)) numbers.fill(QChar(u' '));
     return accepted;
+}
+
+std::vector<PrivacyScanner::Range> PrivacyScanner::cardNumbers(const QString& text) {
+    QString numbers = numbersAsShown(text);
+    std::vector<Range> found = cardStretches(numbers, text, false);
+    if (!numbers.isSharedWith(text)) numbers.fill(QChar(u' '));
+    return found;
+}
+
+std::vector<PrivacyScanner::Range> PrivacyScanner::unconfirmedCardNumbers(const QString& text) {
+    QString numbers = numbersAsShown(text);
+    std::vector<Range> failing = cardStretches(numbers, text, true);
+    if (!failing.empty()) {
+        const std::vector<Range> accepted = sensitiveRanges(text);
+        std::erase_if(failing, [&](const Range& r) {
+            return std::any_of(accepted.begin(), accepted.end(), [&](const Range& a) { return overlaps(a, r); });
+        });
+    }
+    if (!numbers.isSharedWith(text)) numbers.fill(QChar(u' '));
+    return failing;
 }
 
 bool PrivacyScanner::luhn(QStringView digits) {
