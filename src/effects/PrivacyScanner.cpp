@@ -67,19 +67,29 @@ std::optional<Rect> PrivacyScanner::cardReadAgain(const Frame& still, const Rect
     // some ground about it, and the first reading may have left out a group at either end.
     const double dy = box.height() * 0.5, dx = box.height() * 1.5 * still.height() / std::max(1, still.width());
     const Rect region = grown(box, dx, dy);
+    // A number that fails its check digit passes it in one reading of ten that misreads a digit
+    // of it: a card counts as read only when two readings agree on it.
+    std::vector<std::pair<QString, Rect>> passed;
+    std::optional<Rect> card;
     using How = TextRecognizer::Rereading;
     for (How how : {How::enlarged, How::digitsOnly, How::binarized}) {
-        std::optional<Rect> found;
         for (RecognizedLine& line : m_text->reread(still, region, how)) {
             for (const Range& range : cardNumbers(line.text)) {
                 const auto at = line.boundingBox(range.start, range.length);
-                if (at && at->minX() < box.maxX() && box.minX() < at->maxX()) found = box.unionWith(*at);
+                if (!at || at->minX() >= box.maxX() || box.minX() >= at->maxX()) continue;
+                QString number;
+                for (QChar c : QStringView(line.text).mid(range.start, range.length))
+                    if (c.isLetterOrNumber()) number += c;
+                const auto same = std::find_if(passed.begin(), passed.end(), [&](const auto& p) { return p.first == number; });
+                if (same != passed.end()) card = box.unionWith(same->second).unionWith(*at);
+                else passed.emplace_back(std::move(number), *at);
             }
             line.text.fill(QChar(u' '));
         }
-        if (found) return found;
+        if (card) break;
     }
-    return std::nullopt;
+    for (auto& p : passed) p.first.fill(QChar(u' '));
+    return card;
 }
 
 }  // namespace tessary

@@ -69,8 +69,8 @@ public:
 
 private:
     // Where a card number lies when the stretch at `box` of `still`, which failed the check
-    // digit as first read, passes it read again another way: the first reading's box and the
-    // new one together. Nothing when no reading passes.
+    // digit as first read, passes it when read again other ways, two of them alike: the first
+    // reading's box and the new ones together. Nothing otherwise.
     std::optional<Rect> cardReadAgain(const Frame& still, const Rect& box);
 
     std::unique_ptr<TextRecognizer> m_text;
