@@ -36,11 +36,13 @@ constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExp
 #define KEY_(more) "[A-Za-z0-9" MISREAD more "]"  // `more` ends in the dash, if any
 // A further piece of a key that recognition split off with a space or a separator read apart;
 // only pieces with a digit join, so the words after a key stay out.
-#define PIECE(chars) "(?:" SEPARATOR "(?=[A-Za-z_-]*\\d)" chars "+)*"
+#define PIECE(chars) "(?:" SEPARATOR "(?=[^\\s\\d]*\\d)" chars "+)*"
 
 const std::array<const char*, patternCount> sources = {
-    // A space read after a dot of the domain joins when a lower-case label follows it.
-    R"([A-Z0-9._%+-]+@[A-Z0-9-]+(?:\.(?:\s(?=(?-i:[a-z])))?[A-Z0-9-]+)*\.(?:\s(?=(?-i:[a-z])))?[A-Z]{2,})",
+    // A space read before a dot of the domain joins, and one after it when a lower-case label
+    // follows it.
+    // A space read on either side of the @ joins too.
+    R"([A-Z0-9._%+-]+\s?@\s?[A-Z0-9-]+(?:\s?\.(?:\s(?=(?-i:[a-z])))?[A-Z0-9-]+)*\s?\.(?:\s(?=(?-i:[a-z])))?[A-Z]{2,})",
     R"((?:\+|00)?\d[\d\s().-]{7,}\d)",
     R"(\b(?:\d[ -]?){13,19}\b)",
     // Stripe: secret, publishable and restricted keys, live or test mode.
@@ -48,7 +50,9 @@ const std::array<const char*, patternCount> sources = {
     // OpenAI secret keys.
     "\\bsk" SEPARATOR "(?:(?:proj|svcacct|admin)" SEP ")?" KEY_("_-") "{16,}" PIECE(KEY_("_-")),
     // AWS access key IDs.
-    R"(\bAK[I1l|]A[A-Z0-9]{16}\b)",
+    // A character inserted or misread in the 16 after the prefix is still the key; the extra
+    // test wants digits in a damaged one.
+    "\\bAK[I1lT|]A(?:[A-Z0-9]|[\\]\\[|}{/\\\\.](?=[A-Z0-9])){16,17}(?![A-Za-z0-9])",
     // GitHub personal, OAuth, user-to-server, server-to-server and refresh tokens.
     "\\bgh[pous0r]" SEP KEY "{20,}" PIECE(KEY),
     // Slack bot, user, app, refresh and session tokens.
@@ -135,9 +139,23 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
         return intact.match(matched).hasMatch() || countOf(matched.mid(m.capturedLength())).digits >= 1;
     }
     case openAi: {
-        // A space for the dash, or a dash lost inside, leaves words that must still look like a key.
+        // A space for the dash, or a dash lost inside, leaves words that must still look like a
+        // key; a space read beside a dash, or a character or two misread, leave a key.
         static const QRegularExpression intact = compile(R"(^sk-[A-Za-z0-9_-]+$)");
-        return intact.match(matched).hasMatch() || countOf(matched).digits >= 4;
+        static const QRegularExpression spaceByDash = compile(R"(\s(?=[_-])|(?<=[_-])\s)");
+        QString squeezed = matched.toString();
+        squeezed.remove(spaceByDash);
+        qsizetype misread = 0;
+        for (QChar c : squeezed)
+            misread += c.isSpace() || (c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'_' || c == u'-')) ? 0 : 1;
+        const bool key = intact.match(squeezed).hasMatch() ||
+                         (misread <= 2 && !squeezed.contains(u' ') && countOf(matched).digits >= 1);
+        squeezed.fill(QChar(u' '));
+        return key || countOf(matched).digits >= 4;
+    }
+    case aws: {
+        static const QRegularExpression intact = compile(R"(^AK[I1lT|]A[A-Z0-9]{16}$)");
+        return intact.match(matched).hasMatch() || countOf(matched.mid(4)).digits >= 2;
     }
     case gitHub: {
         static const QRegularExpression intact = compile(R"(^gh[pousr]_)");
@@ -182,7 +200,8 @@ char16_t digitReadAs(QChar c) {
     case u'|':
     case u'!':
     case u'U':
-    case u'u': return u'1';
+    case u'u':
+    case u'L': return u'1';
     case u'Z': return u'2';
     case u'A':
     case u'a': return u'4';
@@ -333,6 +352,32 @@ std::vector<PrivacyScanner::Range> cardStretches(const QString& view, const QStr
     return chosen;
 }
 
+// A key or address that recognition split with a space or damaged with a misread character
+// is matched from or up to the damage; it is hidden whole: the range grows over the rest of its
+// word on either side (up to a space or a mark that sets a value apart, such as = or :). The
+// name of an address grows over a piece before it that a space split off at a dot, plus,
+// underscore or dash ("anna _k@", "j.smith +billing@").
+PrivacyScanner::Range wholeToken(const QString& text, PrivacyScanner::Range range, bool address) {
+    const auto apart = [](QChar c) {
+        return c.isSpace() || c == u'=' || c == u':' || c == u'"' || c == u'\'' || c == u'`' || c == u'<' || c == u'>' ||
+               c == u',' || c == u';';
+    };
+    const auto joiner = [](QChar c) { return c == u'.' || c == u'+' || c == u'_' || c == u'-'; };
+    qsizetype start = range.start, end = range.start + range.length;
+    for (;;) {
+        while (start > 0 && !apart(text[start - 1])) --start;
+        // "name _k@...": a piece before a space, when the split is at a mark that joins names.
+        if (!address || start < 2 || !text[start - 1].isSpace() || apart(text[start - 2])) break;
+        if (!joiner(text[start]) && !joiner(text[start - 2])) break;
+        --start;
+    }
+    const qsizetype matchedEnd = end;
+    while (end < text.size() && !apart(text[end])) ++end;
+    // A full stop or comma after the item ends the sentence, not the item.
+    while (end > matchedEnd && QStringView(u".,;!?)").contains(text[end - 1])) --end;
+    return {start, end - start};
+}
+
 // The compiled patterns with the pattern each one is, so that one left out for not compiling
 // does not shift the extra tests of the ones after it.
 struct Compiled {
@@ -382,7 +427,10 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRanges(const QString
                 if (passesExtraTest(kind, read, range.start, range.length)) found.push_back(range);
             }
         }
-        for (const Range& range : found) {
+        for (Range range : found) {
+            if (kind != phone && kind != card) range = wholeToken(text, range, kind == email);
+            // The bracket around an area code belongs to the number.
+            if (kind == phone && range.start > 0 && text[range.start - 1] == u'(') --range.start, ++range.length;
             // A match over one accepted before widens it rather than being reported again: a
             // key whose digits were first taken for a card number is hidden whole, once.
             Range merged = range;

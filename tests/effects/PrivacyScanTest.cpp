@@ -284,6 +284,37 @@ TEST_F(PrivacyScanTest, ACardWithAMisreadDigitIsCoveredWhole) {
     }
 }
 
+// Keys and addresses in type that recognition reads with a space inside them or a character
+// misread ("anna _k@", "sk-proj-...Or€hj...", "xoxb-...-...324.13W5..."): each is covered whole,
+// from its first character to its last, never from or up to the damage.
+TEST_F(PrivacyScanTest, AKeyOrAddressReadDamagedIsCoveredWhole) {
+    struct Type {
+        const char* family;
+        int pixels;
+        bool dark;
+    };
+    const std::vector<Type> types = {{"DejaVu Sans Mono", 24, true}, {"DejaVu Sans Mono", 13, false},
+                                     {"DejaVu Serif", 13, true},     {"Noto Sans", 28, true},
+                                     {"DejaVu Sans", 13, false},     {"Liberation Sans", 13, false}};
+    const std::vector<TypedLine> lines = {
+        {"Please use ", "anna_k@example.org", " for the renewal today."},
+        {"7  production  ", "sk-proj-g3oimpQEz9yOrEhjZK1PBzaAIBCP2Oaq", "  active"},
+        {"TOKEN=", "xoxb-0768408820-3516930171324-I3W5KTFEs47ekiogiBiTCs7g", ""},
+        {"Value: ", "37e60408978e0388b06bb3e82855801bfe1869c7", ""},
+        {"Value: ", "AKIAGPJ42FE4Q3N5LCQF", ""},
+        {"Contact ", "j.smith+billing@mail.example.co.uk", ""},
+        {"Please use ", "sk-proj-Wo0EztF8RYXdIXN5xHoW8Sus6pRPA0ya", " today."},
+    };
+    for (const Type& type : types) {
+        const TypedScreen screen = drawTyped(type.family, type.pixels, type.dark, lines);
+        const auto spots = m_scanner->find(screen.frame);
+        for (std::size_t l = 0; l < lines.size(); ++l)
+            EXPECT_GT(covered(screen.groups[l][0], spots), 0.95)
+                << type.family << " " << type.pixels << " px" << (type.dark ? " dark" : "") << ": "
+                << lines[l].value.toStdString();
+    }
+}
+
 // The threads of this process whose name is `name`: a thread is named after the one that
 // started it until it names itself.
 int threadsNamed(const QString& name) {
