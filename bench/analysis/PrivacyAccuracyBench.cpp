@@ -1,17 +1,22 @@
 // How often the privacy scanner is right on screens this program draws itself, and how long a
-// still takes. Screens of 1920 x 1080 and 2560 x 1440, light (dark sans-serif text on white,
-// like a web page) and dark (light monospaced text on near-black, like a terminal), with text
-// of 12 to 28 pixels, list sensitive items (e-mail addresses, card numbers with and without
-// spaces, phone numbers, keys of every kind the scanner knows, other long secrets) among
-// harmless look-alikes (dates with times, hashes, byte counts, ISBNs, addresses, versions) and
-// plain prose, one per line, over as many stills as they need.
+// still takes. Screens of 1920 x 1080 in six type faces (DejaVu Sans, Serif and Mono,
+// Liberation Sans, Noto Sans, Inter), light (dark text on white) and dark (light text on
+// near-black), with text of 13 to 28 pixels, show each kind of sensitive item the scanner knows
+// alone under a label and with neighbours on its line (a card's expiry and security code, the
+// columns of a table, a sentence), among ordinary lines that only look like them (year ranges,
+// byte counts, dates, versions, hashes, order numbers, sums, prose), one per line, over as many
+// stills as they need.
 //
-// An item counts as found when text spots cover at least 95 % of its inked box; a harmless
-// line counts as boxed when a text spot overlaps at least half of its height. Prints recall and
-// boxed lines per screen kind and text size, per item kind, and the seconds per still.
-// Run pinned: `taskset -c 0 bench_privacy_accuracy`.
-//   --sizes=12,16  only these text sizes;  --list  each missed item and boxed line by name;
-//   --why  with each missed item or boxed line, what the recogniser read there and the share covered;
+// An item counts as found when text spots cover at least 95 % of every group of it (a card's
+// or phone number's groups, a key or address whole) and as partly covered when spots cover
+// some of it but not all; an ordinary line counts as boxed when a text spot overlaps at least
+// half of its height. Prints, per screen kind and per item kind, found / partly / all, and the
+// boxed ordinary lines, then the seconds per still.
+// Run pinned: `taskset -c 0,1 bench_privacy_accuracy --threads=2`.
+//   --sizes=13,16  only these text sizes;  --faces=Inter,...  only these faces;
+//   --threads=N  scanners working in parallel, one still each (default 1);
+//   --list  each missed or partly covered item and boxed line by name;
+//   --why  with each of them, what the recogniser read there and what the patterns took;
 //   --upscale=2  stills enlarged so much before they are read (default: the recogniser's own).
 
 #include "effects/PrivacyScanner.h"
@@ -19,118 +24,191 @@
 #include "platform/vision/TesseractTextRecognizer.h"
 #include "support/GuiBench.h"
 
-#include <cstdlib>
-
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRandomGenerator>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 using namespace tessary;
 
 namespace {
 
-struct Item {
-    const char* kind;  // sensitive items: what they are; harmless ones: "harmless" or "prose"
-    QString label;     // drawn before the value; never sensitive
-    QString value;
-    bool sensitive;
+// One line of a screen: `before` + value + `after`; `kind` is empty for an ordinary line.
+struct Line {
+    std::string kind;
+    QString before, value, after;
 };
 
-const std::vector<Item>& items() {
-    static const std::vector<Item> list = {
-        {"e-mail", "Reply to: ", "maria.gonzalez@example.org", true},
-        {"e-mail", "Contact ", "j.smith+billing@mail.example.co.uk", true},
-        {"card spaced", "Visa: ", "4111 1111 1111 1111", true},
-        {"card spaced", "Amex ", "3782 822463 10005", true},
-        {"card plain", "Card number: ", "5555555555554444", true},
-        {"card plain", "Saved card ", "4012888888881881", true},
-        {"phone", "Phone: ", "+44 20 7946 0958", true},
-        {"phone", "Office ", "(415) 555-0132", true},
-        {"phone", "Mobile: ", "+1 650 253 0000", true},
-        {"Stripe", "STRIPE_SECRET_KEY=", "sk_live_51HqLyjWDarjtT1zdp7dc4eC39", true},
-        {"Stripe", "Publishable key: ", "pk_test_TYooMQauvdEDq54NiTphI7jx", true},
-        {"Stripe", "Restricted ", "rk_live_9Xa0Kp3Lm2Qw8Er5Ty1Ui4Op", true},
-        {"OpenAI", "OPENAI_API_KEY=", "sk-proj-4fT9xQ2mLw8ZpR6vK1nB3cD7", true},
-        {"AWS", "aws_access_key_id = ", "AKIAIOSFODNN7EXAMPLE", true},
-        {"AWS", "Access key ", "AKIA4Q7ZL2M9XW3RT8PV", true},
-        {"GitHub", "GITHUB_TOKEN=", "ghp_16C7e42F292c6912E7710c838347Ae178B4a", true},
-        {"GitHub", "token: ", "gho_8kQz2LmX7pW4rT9vB1nC6dF3hJ5sY0aE2uGi", true},
-        {"Slack", "SLACK_BOT_TOKEN=", "xoxb-2048613793-5921047382610-Hq7ZkW3pLm9TxR2vN8cB4dYe", true},
-        {"Google", "GOOGLE_API_KEY=", "AIzaSyDdI0hCZtE6vySjMm-WEfRq3CPzqKqqsHI", true},
-        {"Google", "maps key ", "AIzaSyB7r2Kx9Lq4Wm1Zt8Vn3Pc6Hd0Jf5Gs2Ay", true},
-        {"generic", "client secret ", "3f2a9c1b7e4d5a6b8c0d1e2f3a4b5c6d7e8f9a0b", true},
-        {"generic", "SESSION_SECRET=", "Zr8Kq2Wm5Xn7Vb3Lc9Hd4Jf6Tg1Ys0Pa", true},
-        {"harmless", "Build finished at ", "2026-12-14 21:53:07", false},
-        {"harmless", "Last login: ", "14.12.2026 09:15 from the office", false},
-        {"harmless", "commit ", "2e3de46f0c1d9a8b7e6f5a4b3c2d1e0f9a8b7c6d", false},
-        {"harmless", "Size: ", "1 048 576 bytes", false},
-        {"harmless", "Transferred ", "3 221 225 472 bytes", false},
-        {"harmless", "Disk usage: ", "52428800 bytes", false},
-        {"harmless", "ISBN ", "978-3-16-148410-0", false},
-        {"harmless", "ISBN ", "0-306-40615-2", false},
-        {"harmless", "Server at ", "192.168.100.200", false},
-        {"harmless", "Version ", "10.4.12.2031", false},
-        {"harmless", "Digest: ", "sha256:9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08", false},
-        {"harmless", "Order ", "4111 1111 1111 1112", false},
-        {"harmless", "Meeting at ", "14:30 in room 204, invoice total 1,234.56", false},
-        {"prose", "", "The design review moved to Thursday afternoon at three.", false},
-        {"prose", "", "Remember to book the large meeting room for the offsite.", false},
-        {"prose", "", "Revenue grew by twelve percent over the previous quarter.", false},
+QString randomOf(QRandomGenerator& random, const char* alphabet, int length) {
+    const QString chars = QString::fromLatin1(alphabet);
+    QString s;
+    for (int i = 0; i < length; ++i) s += chars[int(random.bounded(quint32(chars.size())))];
+    return s;
+}
+
+// A random key body that the generic rule takes for a secret too: 4 digits and 4 letters at least.
+QString keyBody(QRandomGenerator& random, const char* alphabet, int length) {
+    for (;;) {
+        const QString s = randomOf(random, alphabet, length);
+        int digits = 0, letters = 0;
+        for (QChar c : s) {
+            digits += c.isDigit();
+            letters += c.isLetter();
+        }
+        if (digits >= 4 && letters >= 4) return s;
+    }
+}
+
+constexpr const char* alnum = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// The sensitive values of each kind: a few of each, different per screen.
+std::vector<std::pair<std::string, QString>> sensitiveValues(QRandomGenerator& random) {
+    static const char* cards[] = {"4111 1111 1111 1111", "4242 4242 4242 4242", "5555 5555 5555 4444",
+                                  "4012 8888 8888 1881", "6011 1111 1111 1117", "5105 1051 0510 5100"};
+    static const char* amex[] = {"3782 822463 10005", "3714 496353 98431"};
+    static const char* plain[] = {"4111111111111111", "5555555555554444", "4012888888881881", "378282246310005"};
+    static const char* phones[] = {"+44 20 7946 0958", "(415) 555-0132", "+1 650 253 0000",
+                                   "+49 30 901820",    "020 7946 0321",  "+33 1 42 68 53 00"};
+    static const char* names[] = {"maria.gonzalez", "j.smith+billing", "anna_k", "tom.o-neill", "dev+alerts"};
+    static const char* domains[] = {"example.org", "mail.example.co.uk", "brimvo.io", "corp-mail.example.com"};
+    const auto pick = [&](const auto& list) { return QString::fromLatin1(list[random.bounded(quint32(std::size(list)))]); };
+    std::vector<std::pair<std::string, QString>> v;
+    v.push_back({"card 4-4-4-4", pick(cards)});
+    v.push_back({"card 4-6-5", pick(amex)});
+    v.push_back({"card joined", pick(plain)});
+    v.push_back({"phone", pick(phones)});
+    v.push_back({"e-mail", pick(names) + u'@' + pick(domains)});
+    const char* modes[] = {"sk_live_", "pk_test_", "rk_live_", "sk_test_"};
+    v.push_back({"Stripe", pick(modes) + keyBody(random, alnum, 24)});
+    v.push_back({"OpenAI", QStringLiteral("sk-proj-") + keyBody(random, alnum, 32)});
+    v.push_back({"AWS", QStringLiteral("AKIA") + keyBody(random, "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567", 16)});
+    const char* gh[] = {"ghp_", "gho_", "ghs_"};
+    v.push_back({"GitHub", pick(gh) + keyBody(random, alnum, 36)});
+    v.push_back({"Slack", QStringLiteral("xoxb-") + randomOf(random, "0123456789", 10) + u'-' +
+                              randomOf(random, "0123456789", 13) + u'-' + keyBody(random, alnum, 24)});
+    v.push_back({"Google", QStringLiteral("AIza") +
+                               keyBody(random, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-", 35)});
+    v.push_back({"generic", keyBody(random, "0123456789abcdef", 40)});
+    v.push_back({"generic", keyBody(random, alnum, 32)});
+    return v;
+}
+
+// Each sensitive value, alone under a label and with neighbours on its line.
+std::vector<Line> sensitiveLines(QRandomGenerator& random) {
+    std::vector<Line> lines;
+    int row = 1;
+    for (const auto& [kind, value] : sensitiveValues(random)) {
+        const bool card = kind.rfind("card", 0) == 0;
+        lines.push_back({kind, card ? QStringLiteral("Card number: ") : QStringLiteral("Value: "), value, {}});
+        if (card) {
+            lines.push_back({kind, {}, value, QStringLiteral("  12/28  123")});
+            lines.push_back({kind, QStringLiteral("%1  ").arg(row++), value, QStringLiteral("  09/27  4821  Visa")});
+            lines.push_back({kind, QStringLiteral("Expires 11/29 "), value, QStringLiteral(" CVC 318")});
+        } else {
+            lines.push_back({kind, QStringLiteral("%1  production  ").arg(row++), value, QStringLiteral("  active  2026")});
+        }
+        lines.push_back({kind, QStringLiteral("Please use "), value, QStringLiteral(" for the renewal today.")});
+    }
+    return lines;
+}
+
+// Lines the patterns must leave alone (some only look like numbers they know).
+const std::vector<QString>& ordinaryLines() {
+    static const std::vector<QString> list = {
+        QStringLiteral("Copyright 2019-2024 Brimvo Ltd. All rights reserved."),
+        QStringLiteral("Contributors 2012 - 2026, see AUTHORS"),
+        QStringLiteral("Downloaded 1048576 bytes in 3 seconds"),
+        QStringLiteral("Transferred 3 221 225 472 bytes"),
+        QStringLiteral("Disk usage: 52428800 bytes"),
+        QStringLiteral("Build finished at 2026-12-14 21:53:07"),
+        QStringLiteral("Last login: 14.12.2026 09:15 from the office"),
+        QStringLiteral("commit 2e3de46f0c1d9a8b7e6f5a4b3c2d1e0f9a8b7c6d"),
+        QStringLiteral("ISBN 978-3-16-148410-0"),
+        QStringLiteral("Server at 192.168.100.200 port 8443"),
+        QStringLiteral("Version 10.4.12.2031 (build 20261214)"),
+        QStringLiteral("Order 4111 1111 1111 1112 shipped"),
+        QStringLiteral("Invoice total 1,234.56 due 2026-01-31"),
+        QStringLiteral("Meeting at 14:30 in room 204"),
+        QStringLiteral("Q3 revenue  12,400  13,100  +5.6%"),
+        QStringLiteral("3  Berlin  2024  15  300  0.75"),
+        QStringLiteral("PID 48213 used 512 MB of 16384 MB"),
+        QStringLiteral("Page 3 of 12, 2 480 words"),
+        QStringLiteral("The design review moved to Thursday afternoon at three."),
+        QStringLiteral("Remember to book the large meeting room for the offsite."),
+        QStringLiteral("Revenue grew by twelve percent over the previous quarter."),
+        QStringLiteral("Tracking 1Z 999 AA1 01 2345 6784 arrives Friday"),
     };
     return list;
 }
 
 struct Screen {
-    const char* name;
-    int width, height;
+    QString face;
+    int size;
     bool dark;
 };
-const Screen screens[] = {{"1080p light", 1920, 1080, false},
-                          {"1080p dark", 1920, 1080, true},
-                          {"1440p light", 2560, 1440, false},
-                          {"1440p dark", 2560, 1440, true}};
 
-// An item as drawn on a still: its inked box (value only for a sensitive item, the whole line
-// for a harmless one) in the unit square.
+constexpr int stillWidth = 1920, stillHeight = 1080;
+
+// A line as drawn on a still: the ink of each group of its value (of the whole line for an
+// ordinary one) in the unit square.
 struct Drawn {
-    const Item* item;
-    Rect box;
+    const Line* line;
+    std::vector<Rect> groups;
+    Rect all;
 };
 
-// The items from `first` on that fit one still, drawn; returns the index after the last.
-std::size_t drawPage(const Frame& frame, const Screen& screen, int size, std::size_t first, std::vector<Drawn>& drawn) {
+Rect unitRect(const QRectF& r) {
+    return Rect(r.x() / stillWidth, r.y() / stillHeight, r.width() / stillWidth, r.height() / stillHeight);
+}
+
+// The lines from `first` on that fit one still, drawn; returns the index after the last.
+std::size_t drawPage(const Frame& frame, const Screen& screen, const std::vector<Line>& lines, std::size_t first,
+                     std::vector<Drawn>& drawn) {
     image::fill(frame, screen.dark ? Color{0.07, 0.08, 0.1, 1} : Color::white());
     QImage image = frame.image();
     QPainter p(&image);
-    QFont font(screen.dark ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(size);
+    QFont font(screen.face);
+    font.setPixelSize(screen.size);
     p.setFont(font);
     p.setPen(screen.dark ? QColor(215, 220, 210) : QColor(30, 30, 30));
     const QFontMetricsF metrics(font);
-    const double spacing = std::round(size * 1.9), left = 60;
+    const double spacing = std::round(screen.size * 1.9), left = 60;
     double y = 40 + spacing;
     std::size_t i = first;
-    for (; i < items().size() && y + metrics.descent() < screen.height - 20; ++i, y += spacing) {
-        const Item& item = items()[i];
-        p.drawText(QPointF(left, y), item.label + item.value);
-        const double valueX = left + metrics.horizontalAdvance(item.label);
-        QRectF ink = item.sensitive ? metrics.tightBoundingRect(item.value).translated(valueX, y)
-                                    : metrics.tightBoundingRect(item.label + item.value).translated(left, y);
-        drawn.push_back({&item, Rect(ink.x() / screen.width, ink.y() / screen.height, ink.width() / screen.width,
-                                     ink.height() / screen.height)});
+    for (; i < lines.size() && y + metrics.descent() < stillHeight - 20; ++i, y += spacing) {
+        const Line& line = lines[i];
+        p.drawText(QPointF(left, y), line.before + line.value + line.after);
+        Drawn d{&line, {}, {}};
+        if (line.kind.empty()) {
+            d.all = unitRect(metrics.tightBoundingRect(line.value).translated(left, y));
+        } else {
+            const double valueX = left + metrics.horizontalAdvance(line.before);
+            d.all = unitRect(metrics.tightBoundingRect(line.value).translated(valueX, y));
+            qsizetype from = 0;
+            for (const QString& group : line.value.split(u' ')) {
+                const double x = valueX + metrics.horizontalAdvance(line.value.left(from));
+                d.groups.push_back(unitRect(metrics.tightBoundingRect(group).translated(x, y)));
+                from += group.size() + 1;
+            }
+        }
+        drawn.push_back(d);
     }
     return i;
 }
 
 // The share of the box that text spots cover, on a grid of sample points.
 double covered(const Rect& box, const std::vector<PrivacyTrack::Spot>& spots) {
-    constexpr int nx = 64, ny = 8;
+    constexpr int nx = 32, ny = 8;
     int inside = 0;
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) {
@@ -149,122 +227,197 @@ bool boxed(const Rect& line, const std::vector<PrivacyTrack::Spot>& spots) {
 }
 
 struct Tally {
-    int found = 0, sensitive = 0, boxed = 0, harmless = 0, stills = 0;
+    int found = 0, partly = 0, items = 0, boxed = 0, ordinary = 0, stills = 0;
     double seconds = 0, cpu = 0;
+    void add(const Tally& t) {
+        found += t.found;
+        partly += t.partly;
+        items += t.items;
+        boxed += t.boxed;
+        ordinary += t.ordinary;
+        stills += t.stills;
+        seconds += t.seconds;
+        cpu += t.cpu;
+    }
 };
+
+struct Options {
+    std::vector<int> sizes = {13, 16, 20, 24, 28};
+    QStringList faces = {QStringLiteral("DejaVu Sans"),      QStringLiteral("DejaVu Serif"),
+                         QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Sans"),
+                         QStringLiteral("Noto Sans"),        QStringLiteral("Inter")};
+    int threads = 1;
+    bool list = false, why = false;
+    std::optional<double> upscale;
+};
+
+struct ScreenResult {
+    Tally tally;
+    std::map<std::string, Tally> byKind;
+    std::map<QString, int> boxedLines;
+    std::string notes;  // --list and --why output
+};
+
+std::string describe(const std::vector<RecognizedLine>& lines, const Rect& box) {
+    std::string s;
+    for (const RecognizedLine& line : lines) {
+        std::optional<Rect> all = line.boundingBox(0, line.text.size());
+        if (!all || all->intersection(box).isEmpty()) continue;
+        QStringList parts;
+        for (const auto& r : PrivacyScanner::sensitiveRanges(line.text)) parts << line.text.mid(r.start, r.length);
+        s += "          read \"" + line.text.toStdString() + "\" -> [" + parts.join(QStringLiteral(" | ")).toStdString() +
+             "]\n";
+    }
+    return s;
+}
+
+ScreenResult scanScreen(PrivacyScanner& scanner, TesseractTextRecognizer* reader, const Screen& screen, const Options& o) {
+    ScreenResult r;
+    // The same values on every screen of a face and size, different between them.
+    QRandomGenerator random(quint32(qHash(screen.face) ^ quint32(screen.size * 7919) ^ (screen.dark ? 0x5bd1e995u : 0u)));
+    std::vector<Line> lines = sensitiveLines(random);
+    // Ordinary lines between the items, so that each still holds both.
+    std::vector<Line> mixed;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        mixed.push_back(lines[i]);
+        if (i % 2 == 1) mixed.push_back({{}, {}, ordinaryLines()[next++ % ordinaryLines().size()], {}});
+    }
+    for (; next < ordinaryLines().size(); ++next) mixed.push_back({{}, {}, ordinaryLines()[next], {}});
+    const std::string name = screen.face.toStdString() + " " + std::to_string(screen.size) + "px " +
+                             (screen.dark ? "dark" : "light");
+    for (std::size_t first = 0; first < mixed.size();) {
+        Frame frame = Frame::allocate(stillWidth, stillHeight);
+        std::vector<Drawn> drawn;
+        first = drawPage(frame, screen, mixed, first, drawn);
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench::threadCpuMs();
+        const auto spots = scanner.find(frame);
+        r.tally.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        r.tally.cpu += (bench::threadCpuMs() - cpuStart) / 1000;
+        ++r.tally.stills;
+        const std::vector<RecognizedLine> read = reader ? reader->recognize(frame) : std::vector<RecognizedLine>{};
+        for (const Drawn& d : drawn) {
+            const QString text = d.line->before + d.line->value + d.line->after;
+            if (!d.line->kind.empty()) {
+                bool all = true;
+                for (const Rect& g : d.groups) all = all && covered(g, spots) >= 0.95;
+                const double share = covered(d.all, spots);
+                const bool partly = !all && share > 0.02;
+                Tally& k = r.byKind[d.line->kind];
+                for (Tally* t : {&r.tally, &k}) {
+                    ++t->items;
+                    t->found += all;
+                    t->partly += partly;
+                }
+                if (!all && o.list) {
+                    char pct[32];
+                    std::snprintf(pct, sizeof pct, " (%.0f %% covered)", 100 * share);
+                    r.notes += std::string(partly ? "  partly  " : "  missed  ") + name + ": " + text.toStdString() + pct +
+                               "\n";
+                    if (o.why) r.notes += describe(read, d.all);
+                }
+            } else {
+                const bool hit = boxed(d.all, spots);
+                ++r.tally.ordinary;
+                r.tally.boxed += hit;
+                if (hit) ++r.boxedLines[text];
+                if (hit && o.list) {
+                    r.notes += "  boxed   " + name + ": " + text.toStdString() + "\n";
+                    if (o.why) r.notes += describe(read, d.all);
+                }
+            }
+        }
+    }
+    return r;
+}
+
+void printRow(const char* name, const Tally& t) {
+    std::printf("%-26s %6d/%-5d %5d %7d/%-5d", name, t.found, t.items, t.partly, t.boxed, t.ordinary);
+    if (t.stills) std::printf(" %7.2f %7.2f", t.seconds / t.stills, t.cpu / t.stills);
+    std::printf("\n");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> sizes = {12, 14, 16, 20, 24, 28};
-    bool list = false, why = false;
-    std::optional<double> upscale;
+    Options o;
     for (int a = 1; a < argc; ++a) {
         const QString arg = QString::fromLocal8Bit(argv[a]);
         if (arg.startsWith(QStringLiteral("--sizes="))) {
-            sizes.clear();
-            for (const QString& s : arg.mid(8).split(u',', Qt::SkipEmptyParts)) sizes.push_back(s.toInt());
+            o.sizes.clear();
+            for (const QString& s : arg.mid(8).split(u',', Qt::SkipEmptyParts)) o.sizes.push_back(s.toInt());
+        } else if (arg.startsWith(QStringLiteral("--faces="))) {
+            o.faces = arg.mid(8).split(u',', Qt::SkipEmptyParts);
+        } else if (arg.startsWith(QStringLiteral("--threads="))) {
+            o.threads = std::max(1, arg.mid(10).toInt());
         } else if (arg.startsWith(QStringLiteral("--upscale="))) {
-            upscale = arg.mid(10).toDouble();
+            o.upscale = arg.mid(10).toDouble();
         } else if (arg == QStringLiteral("--list")) {
-            list = true;
+            o.list = true;
         } else if (arg == QStringLiteral("--why")) {
-            list = why = true;
+            o.list = o.why = true;
         }
     }
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-    [&] {
+    std::vector<Screen> screens;
+    for (const QString& face : o.faces)
+        for (bool dark : {false, true})
+            for (int size : o.sizes) screens.push_back({face, size, dark});
+    std::vector<std::optional<ScreenResult>> results(screens.size());
+    std::atomic<std::size_t> nextScreen{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
         TesseractTextRecognizer::Options textOptions;
-        if (upscale) textOptions.upscale = *upscale;
+        if (o.upscale) textOptions.upscale = *o.upscale;
         auto text = TesseractTextRecognizer::create(textOptions);
         auto faces = FaceDetector::create();
         if (!text || !faces) {
-            std::fprintf(stderr, "no text or face engine\n");
+            failed = true;
             return;
         }
-        std::optional<PrivacyScanner> scanner;
-        scanner.emplace(std::move(*text), std::move(*faces));
+        PrivacyScanner scanner(std::move(*text), std::move(*faces));
         // A second reader of the same stills, outside the timed scan, for --why.
         std::unique_ptr<TesseractTextRecognizer> reader;
-        if (why) {
+        if (o.why) {
             if (auto r = TesseractTextRecognizer::create(textOptions)) reader = std::move(*r);
         }
-        // What the reader made of the line at `box`, and what the patterns took from it.
-        const auto explain = [&](const std::vector<RecognizedLine>& lines, const Rect& box,
-                                 const std::vector<PrivacyTrack::Spot>& spots) {
-            std::printf("          covered %.0f %%\n", 100 * covered(box, spots));
-            for (const RecognizedLine& line : lines) {
-                std::optional<Rect> all = line.boundingBox(0, line.text.size());
-                if (!all || all->intersection(box).isEmpty()) continue;
-                QStringList parts;
-                for (const auto& r : PrivacyScanner::sensitiveRanges(line.text)) parts << line.text.mid(r.start, r.length);
-                std::printf("          read \"%s\" -> [%s]\n", qPrintable(line.text),
-                            qPrintable(parts.join(QStringLiteral(" | "))));
-            }
-        };
-        std::map<std::string, std::pair<int, int>> byKind;  // found, total
-        std::map<std::string, int> boxedByName;
-        Tally all;
-        std::printf("%-12s %4s %8s %10s %9s %7s %7s\n", "screen", "px", "stills", "found", "boxed", "s/still", "cpu s");
-        for (const Screen& screen : screens) {
-            for (int size : sizes) {
-                Tally t;
-                for (std::size_t first = 0; first < items().size();) {
-                    Frame frame = Frame::allocate(screen.width, screen.height);
-                    std::vector<Drawn> drawn;
-                    first = drawPage(frame, screen, size, first, drawn);
-                    const auto start = std::chrono::steady_clock::now();
-                    const double cpuStart = bench::threadCpuMs();
-                    const auto spots = scanner->find(frame);
-                    t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                    t.cpu += (bench::threadCpuMs() - cpuStart) / 1000;
-                    ++t.stills;
-                    const std::vector<RecognizedLine> lines = reader ? reader->recognize(frame)
-                                                                     : std::vector<RecognizedLine>{};
-                    for (const Drawn& d : drawn) {
-                        const std::string label = std::string(screen.name) + " " + std::to_string(size) +
-                                                  "px: " + (d.item->label + d.item->value).toStdString();
-                        if (d.item->sensitive) {
-                            const bool found = covered(d.box, spots) >= 0.95;
-                            ++t.sensitive;
-                            t.found += found;
-                            auto& k = byKind[d.item->kind];
-                            k.first += found;
-                            ++k.second;
-                            if (!found && list) std::printf("  missed  %s\n", label.c_str());
-                            if (!found && why) explain(lines, d.box, spots);
-                        } else {
-                            const bool hit = boxed(d.box, spots);
-                            ++t.harmless;
-                            t.boxed += hit;
-                            if (hit) ++boxedByName[(d.item->label + d.item->value).toStdString()];
-                            if (hit && list) std::printf("  boxed   %s\n", label.c_str());
-                            if (hit && why) explain(lines, d.box, spots);
-                        }
-                    }
-                }
-                std::printf("%-12s %4d %8d %5d/%-4d %4d/%-4d %7.2f %7.2f\n", screen.name, size, t.stills, t.found,
-                            t.sensitive, t.boxed, t.harmless, t.seconds / t.stills, t.cpu / t.stills);
-                std::fflush(stdout);
-                all.found += t.found;
-                all.sensitive += t.sensitive;
-                all.boxed += t.boxed;
-                all.harmless += t.harmless;
-                all.stills += t.stills;
-                all.seconds += t.seconds;
-                all.cpu += t.cpu;
-            }
-        }
-        std::printf(
-            "\nrecall %.1f %% (%d/%d), harmless lines boxed %.1f %% (%d/%d), %.2f s per still (%.2f s CPU) over %d stills\n",
-            100.0 * all.found / std::max(1, all.sensitive), all.found, all.sensitive,
-            100.0 * all.boxed / std::max(1, all.harmless), all.boxed, all.harmless, all.seconds / std::max(1, all.stills),
-            all.cpu / std::max(1, all.stills), all.stills);
-        std::printf("\n%-12s %s\n", "kind", "found");
-        for (const auto& [kind, n] : byKind) std::printf("%-12s %d/%d\n", kind.c_str(), n.first, n.second);
-        std::printf("\nharmless lines boxed (times):\n");
-        for (const auto& [name, n] : boxedByName) std::printf("  %3d  %s\n", n, name.c_str());
-    }();
+        for (std::size_t i; (i = nextScreen++) < screens.size();)
+            results[i] = scanScreen(scanner, reader.get(), screens[i], o);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < o.threads; ++t) threads.emplace_back(work);
+    for (auto& t : threads) t.join();
+    if (failed) {
+        std::fprintf(stderr, "no text or face engine\n");
+        return 1;
+    }
+
+    std::printf("%-26s %12s %5s %13s %7s %7s\n", "screen", "found", "partly", "boxed", "s/still", "cpu s");
+    Tally all;
+    std::map<std::string, Tally> byKind;
+    std::map<QString, int> boxedLines;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        const ScreenResult& r = *results[i];
+        const std::string name = screens[i].face.toStdString() + " " + std::to_string(screens[i].size) + " " +
+                                 (screens[i].dark ? "dark" : "light");
+        printRow(name.c_str(), r.tally);
+        all.add(r.tally);
+        for (const auto& [kind, t] : r.byKind) byKind[kind].add(t);
+        for (const auto& [line, n] : r.boxedLines) boxedLines[line] += n;
+    }
+    for (const auto& r : results)
+        if (!r->notes.empty()) std::printf("%s", r->notes.c_str());
+    std::printf("\n%-26s %12s %5s\n", "kind", "found", "partly");
+    for (const auto& [kind, t] : byKind)
+        std::printf("%-26s %6d/%-5d %5d  %5.1f %%\n", kind.c_str(), t.found, t.items, t.partly,
+                    100.0 * t.found / std::max(1, t.items));
+    std::printf("\nordinary lines boxed (times):\n");
+    for (const auto& [line, n] : boxedLines) std::printf("  %3d  %s\n", n, qPrintable(line));
+    std::printf("\nfound with every group covered %.1f %% (%d/%d), partly covered %d, ordinary lines boxed %d/%d, "
+                "%.2f s per still (%.2f s CPU) over %d stills\n",
+                100.0 * all.found / std::max(1, all.items), all.found, all.items, all.partly, all.boxed, all.ordinary,
+                all.seconds / std::max(1, all.stills), all.cpu / std::max(1, all.stills), all.stills);
     return 0;
 }

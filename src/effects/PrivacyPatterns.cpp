@@ -36,11 +36,13 @@ constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExp
 #define KEY_(more) "[A-Za-z0-9" MISREAD more "]"  // `more` ends in the dash, if any
 // A further piece of a key that recognition split off with a space or a separator read apart;
 // only pieces with a digit join, so the words after a key stay out.
-#define PIECE(chars) "(?:" SEPARATOR "(?=[A-Za-z_-]*\\d)" chars "+)*"
+#define PIECE(chars) "(?:" SEPARATOR "(?=[^\\s\\d]*\\d)" chars "+)*"
 
 const std::array<const char*, patternCount> sources = {
-    // A space read after a dot of the domain joins when a lower-case label follows it.
-    R"([A-Z0-9._%+-]+@[A-Z0-9-]+(?:\.(?:\s(?=(?-i:[a-z])))?[A-Z0-9-]+)*\.(?:\s(?=(?-i:[a-z])))?[A-Z]{2,})",
+    // A space read before a dot of the domain joins, and one after it when a lower-case label
+    // follows it.
+    // A space read on either side of the @ joins too.
+    R"([A-Z0-9._%+-]+\s?@\s?[A-Z0-9-]+(?:\s?\.(?:\s(?=(?-i:[a-z])))?[A-Z0-9-]+)*\s?\.(?:\s(?=(?-i:[a-z])))?[A-Z]{2,})",
     R"((?:\+|00)?\d[\d\s().-]{7,}\d)",
     R"(\b(?:\d[ -]?){13,19}\b)",
     // Stripe: secret, publishable and restricted keys, live or test mode.
@@ -48,7 +50,9 @@ const std::array<const char*, patternCount> sources = {
     // OpenAI secret keys.
     "\\bsk" SEPARATOR "(?:(?:proj|svcacct|admin)" SEP ")?" KEY_("_-") "{16,}" PIECE(KEY_("_-")),
     // AWS access key IDs.
-    R"(\bAK[I1l|]A[A-Z0-9]{16}\b)",
+    // A character inserted or misread in the 16 after the prefix is still the key; the extra
+    // test wants digits in a damaged one.
+    "\\bAK[I1lT|]A(?:[A-Z0-9]|[\\]\\[|}{/\\\\.](?=[A-Z0-9])){16,17}(?![A-Za-z0-9])",
     // GitHub personal, OAuth, user-to-server, server-to-server and refresh tokens.
     "\\bgh[pous0r]" SEP KEY "{20,}" PIECE(KEY),
     // Slack bot, user, app, refresh and session tokens.
@@ -127,12 +131,6 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
         const int digits = countOf(matched).digits;
         return digits >= 8 && digits <= 15 && !harmlessNumber(text, start, start + length);
     }
-    case card: {
-        QString digits;
-        for (char32_t u : matched.toUcs4())
-            if (QChar::isNumber(u)) digits.append(QString::fromUcs4(&u, 1));
-        return PrivacyScanner::luhn(digits) && !isbn(text, start);
-    }
     case stripe: {
         // Read apart or run together, the key part after the mode must hold a digit.
         static const QRegularExpression intact = compile(R"(^(?:sk|pk|rk)_(?:live|test)_)");
@@ -141,9 +139,23 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
         return intact.match(matched).hasMatch() || countOf(matched.mid(m.capturedLength())).digits >= 1;
     }
     case openAi: {
-        // A space for the dash, or a dash lost inside, leaves words that must still look like a key.
+        // A space for the dash, or a dash lost inside, leaves words that must still look like a
+        // key; a space read beside a dash, or a character or two misread, leave a key.
         static const QRegularExpression intact = compile(R"(^sk-[A-Za-z0-9_-]+$)");
-        return intact.match(matched).hasMatch() || countOf(matched).digits >= 4;
+        static const QRegularExpression spaceByDash = compile(R"(\s(?=[_-])|(?<=[_-])\s)");
+        QString squeezed = matched.toString();
+        squeezed.remove(spaceByDash);
+        qsizetype misread = 0;
+        for (QChar c : squeezed)
+            misread += c.isSpace() || (c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'_' || c == u'-')) ? 0 : 1;
+        const bool key = intact.match(squeezed).hasMatch() ||
+                         (misread <= 2 && !squeezed.contains(u' ') && countOf(matched).digits >= 1);
+        squeezed.fill(QChar(u' '));
+        return key || countOf(matched).digits >= 4;
+    }
+    case aws: {
+        static const QRegularExpression intact = compile(R"(^AK[I1lT|]A[A-Z0-9]{16}$)");
+        return intact.match(matched).hasMatch() || countOf(matched.mid(4)).digits >= 2;
     }
     case gitHub: {
         static const QRegularExpression intact = compile(R"(^gh[pousr]_)");
@@ -188,7 +200,8 @@ char16_t digitReadAs(QChar c) {
     case u'|':
     case u'!':
     case u'U':
-    case u'u': return u'1';
+    case u'u':
+    case u'L': return u'1';
     case u'Z': return u'2';
     case u'A':
     case u'a': return u'4';
@@ -236,6 +249,135 @@ bool overlaps(const PrivacyScanner::Range& a, const PrivacyScanner::Range& b) {
     return a.length > 0 && b.length > 0 && a.start < b.start + b.length && b.start < a.start + a.length;
 }
 
+// A group of digits of a number as read: [start, end) of the line.
+struct DigitGroup {
+    qsizetype start = 0, end = 0;
+    int digits() const { return int(end - start); }
+};
+
+// The runs of digit groups on the line, each group apart from the next by one space, dash or
+// dot (recognition joins the columns of a table, a card's expiry and its security code with
+// single spaces, so a run can hold more than one number, and reads some spaces as dots). A group touching a letter is part of a word
+// ("1Z", "AA1") and ends the run.
+std::vector<std::vector<DigitGroup>> digitRuns(const QString& view) {
+    std::vector<std::vector<DigitGroup>> runs;
+    std::vector<DigitGroup> run;
+    const auto endRun = [&] {
+        if (!run.empty()) runs.push_back(std::move(run));
+        run.clear();
+    };
+    for (qsizetype i = 0; i < view.size();) {
+        if (!view[i].isDigit()) {
+            ++i;
+            continue;
+        }
+        DigitGroup g{i, i};
+        while (g.end < view.size() && view[g.end].isDigit()) ++g.end;
+        const bool wordBefore = g.start > 0 && view[g.start - 1].isLetter();
+        const bool wordAfter = g.end < view.size() && view[g.end].isLetter();
+        if (wordBefore || wordAfter) {
+            endRun();
+        } else {
+            const QChar between = run.empty() ? QChar() : view[run.back().end];
+            if (!run.empty() && !(g.start == run.back().end + 1 && (between == u' ' || between == u'-' || between == u'.')))
+                endRun();
+            run.push_back(g);
+        }
+        i = g.end;
+    }
+    endRun();
+    return runs;
+}
+
+// Whether groups [first, last] of a run can be one card number as printed or as read: 13 to 19
+// digits in one group, or in groups of 4 or more (printed groups read as one) with at most one
+// of 3 (a group read a digit short, or the last of a 19-digit number).
+bool cardLike(const std::vector<DigitGroup>& run, std::size_t first, std::size_t last) {
+    int digits = 0, short3 = 0;
+    for (std::size_t i = first; i <= last; ++i) {
+        const int n = run[i].digits();
+        digits += n;
+        if (first != last && n < 3) return false;
+        short3 += n == 3;
+    }
+    return digits >= 13 && digits <= 19 && short3 <= 1 && last - first < 5;
+}
+
+// Whether groups [first, last] are laid out as issuers print card numbers: 4-4-4-4 (and a
+// further 3 for 19 digits), 4-6-5, 4-6-4, or one group.
+bool printedAsCard(const std::vector<DigitGroup>& run, std::size_t first, std::size_t last) {
+    std::vector<int> sizes;
+    for (std::size_t i = first; i <= last; ++i) sizes.push_back(run[i].digits());
+    return sizes.size() == 1 || sizes == std::vector<int>{4, 4, 4, 4} || sizes == std::vector<int>{4, 4, 4, 4, 3} ||
+           sizes == std::vector<int>{4, 6, 5} || sizes == std::vector<int>{4, 6, 4};
+}
+
+QString digitsOf(const QString& view, const std::vector<DigitGroup>& run, std::size_t first, std::size_t last) {
+    QString digits;
+    for (std::size_t i = first; i <= last; ++i) digits += QStringView(view).mid(run[i].start, run[i].digits());
+    return digits;
+}
+
+// The card numbers on the line (read through `view`), or with `failing`, the stretches that
+// could be card numbers but fail the check digit. Every run of groups that starts and ends on a
+// group boundary is tried, so a card is found beside its expiry, its security code, a row
+// number or other columns. A number printed as a card is preferred to one that takes in a
+// neighbour; of the rest, the earlier and the longer one.
+std::vector<PrivacyScanner::Range> cardStretches(const QString& view, const QString& text, bool failing) {
+    struct Candidate {
+        PrivacyScanner::Range range;
+        bool printed;
+    };
+    std::vector<Candidate> candidates;
+    for (const auto& run : digitRuns(view))
+        for (std::size_t first = 0; first < run.size(); ++first)
+            for (std::size_t last = first; last < run.size() && last - first < 5; ++last) {
+                if (!cardLike(run, first, last)) continue;
+                QString digits = digitsOf(view, run, first, last);
+                const bool valid = PrivacyScanner::luhn(digits);
+                digits.fill(QChar(u' '));
+                if (valid == failing || isbn(text, run[first].start)) continue;
+                candidates.push_back({{run[first].start, run[last].end - run[first].start}, printedAsCard(run, first, last)});
+            }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.printed != b.printed) return a.printed;
+        if (a.range.start != b.range.start) return a.range.start < b.range.start;
+        return a.range.length > b.range.length;
+    });
+    std::vector<PrivacyScanner::Range> chosen;
+    for (const Candidate& c : candidates)
+        if (std::none_of(chosen.begin(), chosen.end(), [&](const auto& r) { return overlaps(r, c.range); }))
+            chosen.push_back(c.range);
+    std::sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    return chosen;
+}
+
+// A key or address that recognition split with a space or damaged with a misread character
+// is matched from or up to the damage; it is hidden whole: the range grows over the rest of its
+// word on either side (up to a space or a mark that sets a value apart, such as = or :). The
+// name of an address grows over a piece before it that a space split off at a dot, plus,
+// underscore or dash ("anna _k@", "j.smith +billing@").
+PrivacyScanner::Range wholeToken(const QString& text, PrivacyScanner::Range range, bool address) {
+    const auto apart = [](QChar c) {
+        return c.isSpace() || c == u'=' || c == u':' || c == u'"' || c == u'\'' || c == u'`' || c == u'<' || c == u'>' ||
+               c == u',' || c == u';';
+    };
+    const auto joiner = [](QChar c) { return c == u'.' || c == u'+' || c == u'_' || c == u'-'; };
+    qsizetype start = range.start, end = range.start + range.length;
+    for (;;) {
+        while (start > 0 && !apart(text[start - 1])) --start;
+        // "name _k@...": a piece before a space, when the split is at a mark that joins names.
+        if (!address || start < 2 || !text[start - 1].isSpace() || apart(text[start - 2])) break;
+        if (!joiner(text[start]) && !joiner(text[start - 2])) break;
+        --start;
+    }
+    const qsizetype matchedEnd = end;
+    while (end < text.size() && !apart(text[end])) ++end;
+    // A full stop or comma after the item ends the sentence, not the item.
+    while (end > matchedEnd && QStringView(u".,;!?)").contains(text[end - 1])) --end;
+    return {start, end - start};
+}
+
 // The compiled patterns with the pattern each one is, so that one left out for not compiling
 // does not shift the extra tests of the ones after it.
 struct Compiled {
@@ -271,12 +413,24 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRanges(const QString
     for (std::size_t p = 0; p < list.patterns.size(); ++p) {
         const int kind = list.kinds[p];
         const QString& read = kind == phone || kind == card ? numbers : text;
-        auto it = list.patterns[p].globalMatch(read);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            const Range range{m.capturedStart(), m.capturedLength()};
-            if (range.start < 0 || range.length <= 0 || range.start + range.length > text.size()) continue;
-            if (!passesExtraTest(kind, read, range.start, range.length)) continue;
+        std::vector<Range> found;
+        if (kind == card) {
+            // The pattern's greedy match would take in a neighbour and fail the check digit
+            // with it; every stretch it could match is tried instead.
+            found = cardStretches(read, text, false);
+        } else {
+            auto it = list.patterns[p].globalMatch(read);
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                const Range range{m.capturedStart(), m.capturedLength()};
+                if (range.start < 0 || range.length <= 0 || range.start + range.length > text.size()) continue;
+                if (passesExtraTest(kind, read, range.start, range.length)) found.push_back(range);
+            }
+        }
+        for (Range range : found) {
+            if (kind != phone && kind != card) range = wholeToken(text, range, kind == email);
+            // The bracket around an area code belongs to the number.
+            if (kind == phone && range.start > 0 && text[range.start - 1] == u'(') --range.start, ++range.length;
             // A match over one accepted before widens it rather than being reported again: a
             // key whose digits were first taken for a card number is hidden whole, once.
             Range merged = range;
@@ -302,6 +456,26 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRanges(const QString
     // A copy that holds what was read is overwritten like the line itself.
     if (!numbers.isSharedWith(text)) numbers.fill(QChar(u' '));
     return accepted;
+}
+
+std::vector<PrivacyScanner::Range> PrivacyScanner::cardNumbers(const QString& text) {
+    QString numbers = numbersAsShown(text);
+    std::vector<Range> found = cardStretches(numbers, text, false);
+    if (!numbers.isSharedWith(text)) numbers.fill(QChar(u' '));
+    return found;
+}
+
+std::vector<PrivacyScanner::Range> PrivacyScanner::unconfirmedCardNumbers(const QString& text) {
+    QString numbers = numbersAsShown(text);
+    std::vector<Range> failing = cardStretches(numbers, text, true);
+    if (!failing.empty()) {
+        const std::vector<Range> accepted = sensitiveRanges(text);
+        std::erase_if(failing, [&](const Range& r) {
+            return std::any_of(accepted.begin(), accepted.end(), [&](const Range& a) { return overlaps(a, r); });
+        });
+    }
+    if (!numbers.isSharedWith(text)) numbers.fill(QChar(u' '));
+    return failing;
 }
 
 bool PrivacyScanner::luhn(QStringView digits) {

@@ -1,5 +1,7 @@
 #include "effects/PrivacyScanner.h"
 
+#include <algorithm>
+
 namespace tessary {
 
 namespace {
@@ -40,6 +42,14 @@ std::vector<PrivacyTrack::Spot> PrivacyScanner::find(const Frame& still) {
                 if (!box || box->isEmpty()) continue;
                 spots.push_back({grown(*box, textMarginX, textMarginY), PrivacyTrack::Kind::text});
             }
+            // One misread digit fails a card's check digit and would leave it in the clear;
+            // only such stretches are read again, so a still costs no more without them.
+            for (const Range& range : unconfirmedCardNumbers(line.text)) {
+                const auto box = line.boundingBox(range.start, range.length);
+                if (!box || box->isEmpty()) continue;
+                if (const auto card = cardReadAgain(still, *box))
+                    spots.push_back({grown(*card, textMarginX, textMarginY), PrivacyTrack::Kind::text});
+            }
             // What was read goes no further than this loop; overwrite it before its memory
             // returns to the allocator.
             line.text.fill(QChar(u' '));
@@ -50,6 +60,36 @@ std::vector<PrivacyTrack::Spot> PrivacyScanner::find(const Frame& still) {
             spots.push_back({grown(face, faceMarginX, faceMarginY), PrivacyTrack::Kind::face});
     }
     return spots;
+}
+
+std::optional<Rect> PrivacyScanner::cardReadAgain(const Frame& still, const Rect& box) {
+    // The stretch with a glyph's height of room around it: the engine reads a line best with
+    // some ground about it, and the first reading may have left out a group at either end.
+    const double dy = box.height() * 0.5, dx = box.height() * 1.5 * still.height() / std::max(1, still.width());
+    const Rect region = grown(box, dx, dy);
+    // A number that fails its check digit passes it in one reading of ten that misreads a digit
+    // of it: a card counts as read only when two readings agree on it.
+    std::vector<std::pair<QString, Rect>> passed;
+    std::optional<Rect> card;
+    using How = TextRecognizer::Rereading;
+    for (How how : {How::enlarged, How::digitsOnly, How::binarized}) {
+        for (RecognizedLine& line : m_text->reread(still, region, how)) {
+            for (const Range& range : cardNumbers(line.text)) {
+                const auto at = line.boundingBox(range.start, range.length);
+                if (!at || at->minX() >= box.maxX() || box.minX() >= at->maxX()) continue;
+                QString number;
+                for (QChar c : QStringView(line.text).mid(range.start, range.length))
+                    if (c.isLetterOrNumber()) number += c;
+                const auto same = std::find_if(passed.begin(), passed.end(), [&](const auto& p) { return p.first == number; });
+                if (same != passed.end()) card = box.unionWith(same->second).unionWith(*at);
+                else passed.emplace_back(std::move(number), *at);
+            }
+            line.text.fill(QChar(u' '));
+        }
+        if (card) break;
+    }
+    for (auto& p : passed) p.first.fill(QChar(u' '));
+    return card;
 }
 
 }  // namespace tessary

@@ -11,6 +11,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tessary {
@@ -50,15 +51,28 @@ public:
     static const std::vector<QRegularExpression>& patterns();
     // The parts of one line of text that hold sensitive text, in the order they were accepted:
     // each pattern's matches in turn, with its extra test, skipping any overlapping a part
-    // accepted before (so the earlier pattern wins). The number patterns read a word of
+    // accepted before (so the earlier pattern wins). A card number is looked for in every
+    // stretch of a run of digit groups that starts and ends on a group boundary, so a number
+    // beside its expiry or in a table row is found. The number patterns read a word of
     // digits with a few look-alike letters in it ("411l") as the digits it shows, so a number in
     // groups is found whole.
     static std::vector<Range> sensitiveRanges(const QString& text);
+    // The card numbers of one line alone, by the card rule of sensitiveRanges().
+    static std::vector<Range> cardNumbers(const QString& text);
+    // The stretches of one line that are laid out as a card number (its groups, or its digits
+    // joined) but fail the check digit and hold nothing sensitiveRanges() reports: a single
+    // misread digit does that, so they are worth reading again before they are shown.
+    static std::vector<Range> unconfirmedCardNumbers(const QString& text);
     // Whether a string of 13 to 19 digits passes the card-number check digit test (ISO/IEC
     // 7812-1); a character that is not an ASCII digit counts as 0.
     static bool luhn(QStringView digits);
 
 private:
+    // Where a card number lies when the stretch at `box` of `still`, which failed the check
+    // digit as first read, passes it when read again other ways, two of them alike: the first
+    // reading's box and the new ones together. Nothing otherwise.
+    std::optional<Rect> cardReadAgain(const Frame& still, const Rect& box);
+
     std::unique_ptr<TextRecognizer> m_text;
     std::unique_ptr<FaceDetector> m_faces;
 };

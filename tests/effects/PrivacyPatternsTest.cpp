@@ -25,12 +25,11 @@ TEST(PrivacyPatternsTest, ReportsSensitiveTextOnceAndNothingElse) {
         {"e-mail address", "write to jane.doe+work@mail.example.co.uk today", {"jane.doe+work@mail.example.co.uk"}},
         {"upper-case e-mail address", "JANE@EXAMPLE.COM", {"JANE@EXAMPLE.COM"}},
         {"international phone number", "call +44 20 7946 0958 now", {"+44 20 7946 0958"}},
-        {"phone number with brackets", "(555) 123-4567", {"555) 123-4567"}},
+        {"phone number with brackets", "(555) 123-4567", {"(555) 123-4567"}},
         {"date with hyphens", "due 2024-05-17", {}},
         {"date with dots", "due 17.05.2024", {}},
         {"too few digits for a phone", "1234-567", {}},
-        // The card pattern takes a separator after the last digit when a word follows.
-        {"card number in groups, reported once", "card 4111 1111 1111 1111 ok", {"4111 1111 1111 1111 "}},
+        {"card number in groups, reported once", "card 4111 1111 1111 1111 ok", {"4111 1111 1111 1111"}},
         {"card number with hyphens", "4111-1111-1111-1111", {"4111-1111-1111-1111"}},
         {"card number failing the check digit", "card 4111 1111 1111 1112 ok", {}},
         {"letters only are no secret", letters40, {}},
@@ -52,7 +51,7 @@ TEST(PrivacyPatternsTest, ReportsSensitiveTextOnceAndNothingElse) {
          {"abcdefghijklmnopqrstuvwxyz123456@example.com"}},
         {"several kinds, in pattern order",
          "card 4111111111111111 mail a.b@c.io tel +1 415 555 0100",
-         {"a.b@c.io", "+1 415 555 0100", "4111111111111111 "}},
+         {"a.b@c.io", "+1 415 555 0100", "4111111111111111"}},
         {"digits of another script", QString::fromUtf8("هاتف ٠١٢٣٤٥٦٧٨٩"), {QString::fromUtf8("٠١٢٣٤٥٦٧٨٩")}},
         {"nothing sensitive", "Quarterly report, page 3 of 12", {}},
     };
@@ -165,6 +164,103 @@ TEST(PrivacyPatternsTest, ReadsSecretsThatRecognitionDamagedAndLetsLookAlikesThr
         {"e-mail at the end of a sentence", "Write to me@example.com. Next week", {"me@example.com"}},
         {"digest split by a space", "Digest: sha256:9f86d081884c7d659a2 feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08", {}},
         {"a long word with a date after it", "Internationalization 2026-12-14 21:53:07 done", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
+}
+
+// Recognition joins a card number and whatever stands beside it on its line with single spaces:
+// the number is found inside the longer run of digits, from its first group to its last.
+TEST(PrivacyPatternsTest, FindsACardNumberAmongTheDigitsBesideIt) {
+    const std::vector<PatternCase> cases = {
+        {"table row: row number, expiry, security code", "1 4242 4242 4242 4242 12/28 123", {"4242 4242 4242 4242"}},
+        {"expiry before, security code after", "Expires 11/29 6011 1111 1111 1117 CVC 318", {"6011 1111 1111 1117"}},
+        {"security code right after the number", "4111 1111 1111 1111 123", {"4111 1111 1111 1111"}},
+        {"expiry after a dash", "5555 5555 5555 4444 - 09 27", {"5555 5555 5555 4444"}},
+        {"4-6-5 in a row", "2 3782 822463 10005 09/27 4821 Visa", {"3782 822463 10005"}},
+        {"4-6-5 with its expiry", "3714 496353 98431 12/28 123", {"3714 496353 98431"}},
+        {"joined digits in a row", "3 5555555555554444 09/27 4821 Visa", {"5555555555554444"}},
+        {"joined digits beside a number column", "7 4012888888881881 2026", {"4012888888881881"}},
+        {"two groups read as one", "6011 1111 11111117 12/28 123", {"6011 1111 11111117"}},
+        {"three groups read as one", "1 6011 111111111117 09/27 4821 Visa", {"6011 111111111117"}},
+        {"spaces read as dots", "Card: 4111.1111.1111 1111", {"4111.1111.1111 1111"}},
+        {"an address and a version stay what they are", "192.168.100.200 10.4.12.2031 2026.12.14", {}},
+        {"joined digits with A and L read for 4 and 1", "AL11111111111111 12/28 123", {"AL11111111111111"}},
+        {"a mark read after the digits", "4111111111111111_ 12/28 123", {"4111111111111111"}},
+        {"a damaged group among neighbours", "2 411l 1111 1111 1111 12/28", {"411l 1111 1111 1111"}},
+        {"two cards on one row", "4111 1111 1111 1111 5555 5555 5555 4444", {"4111 1111 1111 1111", "5555 5555 5555 4444"}},
+        {"failing number among neighbours", "Order 1 4111 1111 1111 1112 12/28", {}},
+        {"small numbers that add up to a card's length", "120 340 560 780 900 120", {}},
+
+        {"ISBN stays a book", "ISBN 978-3-16-148410-0 1234", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
+}
+
+// What is laid out as a card number but fails the check digit is handed back for a second
+// reading; numbers that are found, or are not card-shaped, are not.
+TEST(PrivacyPatternsTest, NamesCardShapedNumbersThatFailTheCheckDigit) {
+    const std::vector<PatternCase> cases = {
+        {"one digit misread", "Card 4411 1111 1111 1111", {"4411 1111 1111 1111"}},
+        {"misread in a table row", "1 4242 4242 4242 4243 12/28 123", {"4242 4242 4242 4243"}},
+        {"digits dropped from a joined number", "3 4111111111111 09/27", {"4111111111111"}},
+        {"4-6-5 misread, with its expiry", "Amex 3782 822463 10006 12/28", {"3782 822463 10006"}},
+        {"a found card is not read again", "Card 4111 1111 1111 1111 12/28", {}},
+        {"a phone number is not card-shaped", "+44 20 7946 0958", {}},
+        {"a date and a time are not", "2026-12-14 21:53:07", {}},
+        {"prose is not", "The design review moved to Thursday.", {}},
+    };
+    for (const auto& c : cases) {
+        QStringList parts;
+        for (const auto& r : PrivacyScanner::unconfirmedCardNumbers(c.text)) parts << c.text.mid(r.start, r.length);
+        EXPECT_EQ(parts, c.expected) << c.name;
+    }
+}
+
+// Keys and addresses as recognition read them off drawn screens, split by a space or with a
+// character misread at their start, middle or end: each is reported whole, never from or up to
+// the damage, and the words around it stay out.
+TEST(PrivacyPatternsTest, ReportsAKeyOrAddressWholeAroundWhatRecognitionDamaged) {
+    const std::vector<PatternCase> cases = {
+        {"Slack token with a dot read for a dash",
+         "Please use xoxb-0768408820-3516930171324.13W5KTFEs47ekiogiBiTCs7g for the renewal today.",
+         {"xoxb-0768408820-3516930171324.13W5KTFEs47ekiogiBiTCs7g"}},
+        {"OpenAI key with a euro sign inside",
+         QString::fromUtf8("7 production sk-proj-g3oimpQEz9yOr€hjZK1PBzaAIBCP20aq active 2026"),
+         {QString::fromUtf8("sk-proj-g3oimpQEz9yOr€hjZK1PBzaAIBCP20aq")}},
+        {"OpenAI key with a registered sign near its end",
+         QString::fromUtf8("Please use sk-proj-WoOEztF8RYXdIXNSxHoWSSus6pRPA®ya for the renewal today."),
+         {QString::fromUtf8("sk-proj-WoOEztF8RYXdIXNSxHoWSSus6pRPA®ya")}},
+        {"secret with a cent sign near its start",
+         QString::fromUtf8("Value: 639¢6852fac04Gef3b9cf26654fd9ccc698dd98E"),
+         {QString::fromUtf8("639¢6852fac04Gef3b9cf26654fd9ccc698dd98E")}},
+        {"secret with a euro sign for a letter",
+         QString::fromUtf8("Please use 81€454828ea37eb5d2f77896f368701 80c86fc60 for the renewal today."),
+         {QString::fromUtf8("81€454828ea37eb5d2f77896f368701 80c86fc60")}},
+        {"Google key split with a misread letter in its last piece",
+         QString::fromUtf8("Please use AlzajQNRIfBD4H-3gt-txyqP 1-4 FuJéyZ0Cey3 for the renewal today."),
+         {QString::fromUtf8("AlzajQNRIfBD4H-3gt-txyqP 1-4 FuJéyZ0Cey3")}},
+        {"AWS key with a bracket for J", "Value: AKIAGP]42FE4Q3NSLCOF", {"AKIAGP]42FE4Q3NSLCOF"}},
+        {"AWS key with a character read twice", "8 production AKIA2ZMBLZGOO0Q3PO72F active 2026", {"AKIA2ZMBLZGOO0Q3PO72F"}},
+        {"AWS key with T for I", "Value: AKTA64KIY5S3H3BD4PLG", {"AKTA64KIY5S3H3BD4PLG"}},
+        {"AWS key with a dot read inside", "Value: AKIAGP.J42FE4Q3NSLCQF", {"AKIAGP.J42FE4Q3NSLCQF"}},
+        {"OpenAI key with a space before a dash",
+         "Please use sk-proj -WoEztF8RYXIXNSxHONSSUs6pRPAOya today.",
+         {"sk-proj -WoEztF8RYXIXNSxHONSSUs6pRPAOya"}},
+        {"OpenAI key with its kind misread",
+         QString::fromUtf8("Please use sk-pro}-Wo0EztF8RYXdlXNSxHoWBSus\u00e9pRPAQya today."),
+         {QString::fromUtf8("sk-pro}-Wo0EztF8RYXdlXNSxHoWBSus\u00e9pRPAQya")}},
+        {"address with a space before a dot of its domain",
+         "Contact j.smith+billing@mail .example.co.uk",
+         {"j.smith+billing@mail .example.co.uk"}},
+        {"AWS-like word without digits", "AKIAMAGICWORDSFORTHEWIN is not a key", {}},
+        {"address name split before its underscore", "5 production anna _k@example.org active 2026", {"anna _k@example.org"}},
+        {"address name split before its plus",
+         "Contact j.smith +billing@mail.example.co.uk",
+         {"j.smith +billing@mail.example.co.uk"}},
+        {"address name split after a dot", "Contact maria. gonzalez@example.org today", {"maria. gonzalez@example.org"}},
+        {"address with a space before the @", "Value: jsmith+biling @mail.example.co.uk", {"jsmith+biling @mail.example.co.uk"}},
+        {"a label before an address stays out", "Reply-To: anna@example.org, thanks", {"anna@example.org"}},
+        {"a word before an address stays out", "Write to anna@example.org.", {"anna@example.org"}},
     };
     for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
 }

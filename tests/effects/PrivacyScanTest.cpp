@@ -186,6 +186,135 @@ TEST_F(PrivacyScanTest, ACardNumberInGroupsIsCoveredWhole) {
     }
 }
 
+// Lines of one type face and size drawn one under another on a still of their own, light or
+// dark; `groupsOf` gives the ink of each space-separated group of a line's value.
+struct TypedScreen {
+    Frame frame;
+    std::vector<std::vector<Rect>> groups;  // per line: its value's groups
+};
+
+struct TypedLine {
+    QString before, value, after;
+};
+
+TypedScreen drawTyped(const char* family, int pixels, bool dark, const std::vector<TypedLine>& lines) {
+    TypedScreen s{Frame::allocate(1280, 720), {}};
+    QImage image = s.frame.image();
+    image.fill(dark ? QColor(18, 20, 26) : QColor(Qt::white));
+    QPainter p(&image);
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(pixels);
+    p.setFont(font);
+    p.setPen(dark ? QColor(215, 220, 210) : QColor(30, 30, 30));
+    const QFontMetricsF metrics(font);
+    double y = 60 + 2 * pixels;
+    for (const TypedLine& line : lines) {
+        p.drawText(QPointF(80, y), line.before + line.value + line.after);
+        std::vector<Rect> groups;
+        qsizetype from = 0;
+        for (const QString& group : line.value.split(u' ')) {
+            const double x = 80 + metrics.horizontalAdvance(line.before + line.value.left(from));
+            const QRectF ink = metrics.tightBoundingRect(group).translated(x, y);
+            groups.push_back(Rect(ink.x() / 1280, ink.y() / 720, ink.width() / 1280, ink.height() / 720));
+            from += group.size() + 1;
+        }
+        s.groups.push_back(groups);
+        y += std::round(pixels * 2.2);
+    }
+    return s;
+}
+
+// A card number printed beside its expiry, its security code, a row number or other columns
+// of a table is read as one run of digits with them; every group of the card is covered, in
+// faces and sizes of screens light and dark, while an order number that fails the check digit
+// beside the same neighbours stays readable.
+TEST_F(PrivacyScanTest, ACardAmongItsNeighboursIsCoveredGroupByGroup) {
+    struct Type {
+        const char* family;
+        int pixels;
+        bool dark;
+    };
+    const std::vector<Type> types = {
+        {"DejaVu Sans", 16, false}, {"DejaVu Sans Mono", 14, true}, {"Liberation Serif", 20, false}, {"Inter", 24, true}};
+    const std::vector<TypedLine> lines = {
+        {"1  ", "4242 4242 4242 4242", "  12/28  123"},           {"Expires 11/29  ", "6011 1111 1111 1117", "  CVC 318"},
+        {"2  ", "3782 822463 10005", "  09/27  4821  Visa"},      {"3  ", "5555555555554444", "  09/27  Amex  2026"},
+        {"Order 4  ", "4111 1111 1111 1112", "  12/28  shipped"},
+    };
+    for (const Type& type : types) {
+        const TypedScreen screen = drawTyped(type.family, type.pixels, type.dark, lines);
+        const auto spots = m_scanner->find(screen.frame);
+        for (std::size_t l = 0; l + 1 < lines.size(); ++l)
+            for (std::size_t g = 0; g < screen.groups[l].size(); ++g)
+                EXPECT_GT(covered(screen.groups[l][g], spots), 0.95)
+                    << type.family << " " << type.pixels << " px: group " << g << " of " << lines[l].value.toStdString();
+        for (const Rect& group : screen.groups.back())
+            EXPECT_FALSE(touched(group, spots)) << type.family << " " << type.pixels << " px: the order number was hidden";
+    }
+}
+
+// Type in which recognition misreads a digit of a card number ("4441 1144 1111 1111",
+// "5955 5555 5555 4444"), so that its first reading fails the check digit: the number is read
+// again and covered whole all the same, while an order number that fails the check digit
+// however it is read stays readable.
+TEST_F(PrivacyScanTest, ACardWithAMisreadDigitIsCoveredWhole) {
+    struct Type {
+        const char* family;
+        int pixels;
+        bool dark;
+    };
+    const std::vector<Type> types = {{"Liberation Mono", 15, false}, {"Liberation Mono", 16, true},
+                                     {"Liberation Mono", 22, true},  {"Liberation Sans", 13, true},
+                                     {"Noto Sans", 13, false},       {"Inter", 13, false}};
+    const std::vector<TypedLine> lines = {
+        {"Card: ", "4111 1111 1111 1111", ""},        {"Visa ", "4242 4242 4242 4242", ""},
+        {"", "5555 5555 5555 4444", "  12/28"},       {"Card ", "4012888888881881", ""},
+        {"Saved ", "6011 1111 1111 1117", "  09/27"}, {"Order ", "2738 9065 3829 0637", ""},
+    };
+    for (const Type& type : types) {
+        const TypedScreen screen = drawTyped(type.family, type.pixels, type.dark, lines);
+        const auto spots = m_scanner->find(screen.frame);
+        for (std::size_t l = 0; l + 1 < lines.size(); ++l)
+            for (std::size_t g = 0; g < screen.groups[l].size(); ++g)
+                EXPECT_GT(covered(screen.groups[l][g], spots), 0.95)
+                    << type.family << " " << type.pixels << " px" << (type.dark ? " dark" : "") << ": group " << g << " of "
+                    << lines[l].value.toStdString();
+        for (const Rect& group : screen.groups.back())
+            EXPECT_FALSE(touched(group, spots)) << type.family << " " << type.pixels << " px: the order number was hidden";
+    }
+}
+
+// Keys and addresses in type that recognition reads with a space inside them or a character
+// misread ("anna _k@", "sk-proj-...Or€hj...", "xoxb-...-...324.13W5..."): each is covered whole,
+// from its first character to its last, never from or up to the damage.
+TEST_F(PrivacyScanTest, AKeyOrAddressReadDamagedIsCoveredWhole) {
+    struct Type {
+        const char* family;
+        int pixels;
+        bool dark;
+    };
+    const std::vector<Type> types = {{"DejaVu Sans Mono", 24, true}, {"DejaVu Sans Mono", 13, false},
+                                     {"DejaVu Serif", 13, true},     {"Noto Sans", 28, true},
+                                     {"DejaVu Sans", 13, false},     {"Liberation Sans", 13, false}};
+    const std::vector<TypedLine> lines = {
+        {"Please use ", "anna_k@example.org", " for the renewal today."},
+        {"7  production  ", "sk-proj-g3oimpQEz9yOrEhjZK1PBzaAIBCP2Oaq", "  active"},
+        {"TOKEN=", "xoxb-0768408820-3516930171324-I3W5KTFEs47ekiogiBiTCs7g", ""},
+        {"Value: ", "37e60408978e0388b06bb3e82855801bfe1869c7", ""},
+        {"Value: ", "AKIAGPJ42FE4Q3N5LCQF", ""},
+        {"Contact ", "j.smith+billing@mail.example.co.uk", ""},
+        {"Please use ", "sk-proj-Wo0EztF8RYXdIXN5xHoW8Sus6pRPA0ya", " today."},
+    };
+    for (const Type& type : types) {
+        const TypedScreen screen = drawTyped(type.family, type.pixels, type.dark, lines);
+        const auto spots = m_scanner->find(screen.frame);
+        for (std::size_t l = 0; l < lines.size(); ++l)
+            EXPECT_GT(covered(screen.groups[l][0], spots), 0.95)
+                << type.family << " " << type.pixels << " px" << (type.dark ? " dark" : "") << ": "
+                << lines[l].value.toStdString();
+    }
+}
+
 // The threads of this process whose name is `name`: a thread is named after the one that
 // started it until it names itself.
 int threadsNamed(const QString& name) {

@@ -65,6 +65,81 @@ Result<std::unique_ptr<TesseractTextRecognizer>, VisionError> TesseractTextRecog
     return std::unique_ptr<TesseractTextRecognizer>(new TesseractTextRecognizer(std::move(api), upscale));
 }
 
+std::vector<RecognizedLine> TesseractTextRecognizer::readGray(int w, int h, int pixelsPerInch,
+                                                              const std::function<Rect(int, int, int, int)>& toUnit) {
+    std::vector<RecognizedLine> lines;
+    m_api->SetImage(m_gray.data(), w, h, 1, w);
+    m_api->SetSourceResolution(pixelsPerInch);
+    if (m_api->Recognize(nullptr) != 0) return lines;
+    std::unique_ptr<tesseract::ResultIterator> it(m_api->GetIterator());
+    if (!it) return lines;
+    RecognizedLine line;
+    auto endLine = [&] {
+        if (!line.text.isEmpty()) lines.push_back(std::move(line));
+        line = {};
+    };
+    do {
+        if (it->Empty(tesseract::RIL_SYMBOL)) continue;
+        if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+            endLine();
+        } else if (it->IsAtBeginningOf(tesseract::RIL_WORD) && !line.text.isEmpty()) {
+            line.text += QLatin1Char(' ');
+            line.boxes.emplace_back();
+        }
+        std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
+        if (!symbol) continue;
+        const QString text = QString::fromUtf8(symbol.get());
+        int left = 0, top = 0, right = 0, bottom = 0;
+        Rect box;
+        if (it->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom)) box = toUnit(left, top, right, bottom);
+        line.text += text;
+        line.boxes.insert(line.boxes.end(), std::size_t(text.size()), box);
+    } while (it->Next(tesseract::RIL_SYMBOL));
+    endLine();
+    return lines;
+}
+
+std::vector<RecognizedLine> TesseractTextRecognizer::reread(const Frame& picture, const Rect& region, Rereading how) {
+    std::vector<RecognizedLine> lines;
+    if (picture.isNull()) return lines;
+    const int pw = picture.width(), ph = picture.height();
+    const cv::Rect all(0, 0, pw, ph);
+    const cv::Rect crop = cv::Rect(int(std::floor(region.minX() * pw)), int(std::floor(region.minY() * ph)),
+                                   int(std::ceil(region.width() * pw)) + 1, int(std::ceil(region.height() * ph)) + 1) &
+                          all;
+    if (crop.width < 2 || crop.height < 2) return lines;
+    omp_set_max_active_levels(0);
+    cv::cvtColor(frameMat(picture)(crop), m_small, cv::COLOR_BGRA2GRAY);
+    if (cv::mean(m_small)[0] < darkStillMean) cv::bitwise_not(m_small, m_small);
+    // Three times larger: glyphs of 13 pixels then stand as tall as the engine reads best.
+    constexpr double scale = 3;
+    const int w = int(std::lround(crop.width * scale)), h = int(std::lround(crop.height * scale));
+    m_gray.resize(std::size_t(w) * std::size_t(h));
+    cv::Mat gray(h, w, CV_8UC1, m_gray.data(), std::size_t(w));
+    cv::resize(m_small, gray, gray.size(), 0, 0, cv::INTER_CUBIC);
+    if (how == Rereading::binarized) cv::threshold(gray, gray, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    // A white border: the engine misreads glyphs that touch the picture's edge.
+    const int border = int(std::lround(crop.height * scale / 2));
+    cv::Mat framed;
+    cv::copyMakeBorder(gray, framed, border, border, border, border, cv::BORDER_CONSTANT, cv::Scalar(255));
+    const int fw = framed.cols, fh = framed.rows;
+    m_gray.assign(framed.datastart, framed.dataend);
+    framed.setTo(0);
+    m_api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    if (how == Rereading::digitsOnly) m_api->SetVariable("tessedit_char_whitelist", "0123456789");
+    const double sx = 1.0 / (scale * pw), sy = 1.0 / (scale * ph);
+    lines = readGray(fw, fh, int(std::lround(screenPixelsPerInch * scale)), [&](int left, int top, int right, int bottom) {
+        return Rect(crop.x / double(pw) + (left - border) * sx, crop.y / double(ph) + (top - border) * sy,
+                    (right - left) * sx, (bottom - top) * sy);
+    });
+    m_api->SetVariable("tessedit_char_whitelist", "");
+    m_api->SetPageSegMode(tesseract::PSM_AUTO);
+    m_api->Clear();
+    std::fill(m_gray.begin(), m_gray.end(), 0);
+    m_small.setTo(0);
+    return lines;
+}
+
 std::vector<RecognizedLine> TesseractTextRecognizer::recognize(const Frame& picture) {
     std::vector<RecognizedLine> lines;
     if (picture.isNull() || picture.width() < 2 || picture.height() < 2) return lines;
@@ -87,40 +162,10 @@ std::vector<RecognizedLine> TesseractTextRecognizer::recognize(const Frame& pict
     if (w == pw && h == ph) m_small.copyTo(gray);
     else cv::resize(m_small, gray, gray.size(), 0, 0, cv::INTER_CUBIC);
 
-    m_api->SetImage(m_gray.data(), w, h, 1, w);
-    m_api->SetSourceResolution(int(std::lround(screenPixelsPerInch * scale)));
-    if (m_api->Recognize(nullptr) != 0) {
-        m_api->Clear();
-        return lines;
-    }
-    std::unique_ptr<tesseract::ResultIterator> it(m_api->GetIterator());
-    if (it) {
-        RecognizedLine line;
-        auto endLine = [&] {
-            if (!line.text.isEmpty()) lines.push_back(std::move(line));
-            line = {};
-        };
-        const double sx = 1.0 / w, sy = 1.0 / h;  // boxes in the unit square, whatever the enlargement
-        do {
-            if (it->Empty(tesseract::RIL_SYMBOL)) continue;
-            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
-                endLine();
-            } else if (it->IsAtBeginningOf(tesseract::RIL_WORD) && !line.text.isEmpty()) {
-                line.text += QLatin1Char(' ');
-                line.boxes.emplace_back();
-            }
-            std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
-            if (!symbol) continue;
-            const QString text = QString::fromUtf8(symbol.get());
-            int left = 0, top = 0, right = 0, bottom = 0;
-            Rect box;
-            if (it->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom))
-                box = Rect(left * sx, top * sy, (right - left) * sx, (bottom - top) * sy);
-            line.text += text;
-            line.boxes.insert(line.boxes.end(), std::size_t(text.size()), box);
-        } while (it->Next(tesseract::RIL_SYMBOL));
-        endLine();
-    }
+    const double sx = 1.0 / w, sy = 1.0 / h;  // boxes in the unit square, whatever the enlargement
+    lines = readGray(w, h, int(std::lround(screenPixelsPerInch * scale)), [&](int left, int top, int right, int bottom) {
+        return Rect(left * sx, top * sy, (right - left) * sx, (bottom - top) * sy);
+    });
     // Drop the engine's copy of the picture and of what it read.
     m_api->Clear();
     std::fill(m_gray.begin(), m_gray.end(), 0);

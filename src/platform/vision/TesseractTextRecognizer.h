@@ -2,6 +2,7 @@
 
 #include "platform/vision/TextRecognizer.h"
 
+#include <functional>
 #include <memory>
 
 #include <opencv2/core/mat.hpp>
@@ -33,9 +34,14 @@ public:
     ~TesseractTextRecognizer() override;
 
     std::vector<RecognizedLine> recognize(const Frame& picture) override;
+    std::vector<RecognizedLine> reread(const Frame& picture, const Rect& region, Rereading how) override;
 
 private:
     TesseractTextRecognizer(std::unique_ptr<tesseract::TessBaseAPI> api, double upscale);
+    // Reads the grey picture in m_gray (w x h) as the engine is set up now; `toUnit` maps the
+    // engine's pixel boxes into the unit square of the caller's picture.
+    std::vector<RecognizedLine> readGray(int w, int h, int pixelsPerInch,
+                                         const std::function<Rect(int, int, int, int)>& toUnit);
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
     double m_upscale;
     cv::Mat m_small;                   // the picture in grey at its own size, reused between stills

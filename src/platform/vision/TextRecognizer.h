@@ -38,6 +38,15 @@ public:
     // picture the engine cannot read gives no lines.
     virtual std::vector<RecognizedLine> recognize(const Frame& picture) = 0;
 
+    // The ways of reading one line again when its first reading is in doubt (a number that
+    // fails its check digit may hold one misread digit): larger, larger and reduced to black
+    // and white, or larger with the digits alone allowed.
+    enum class Rereading { enlarged, binarized, digitsOnly };
+    // The text inside `region` (in the picture's unit square) read as a single line the given
+    // way, with boxes in the picture's unit square as recognize() gives them. Empty when the
+    // region holds nothing readable or lies outside the picture.
+    virtual std::vector<RecognizedLine> reread(const Frame& picture, const Rect& region, Rereading how) = 0;
+
     // The best engine of this computer for English text, or why there is none.
     static Result<std::unique_ptr<TextRecognizer>, VisionError> create();
 };
