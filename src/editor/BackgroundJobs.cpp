@@ -22,7 +22,7 @@ namespace {
 // Runs `work` on the job pool at background priority, handing it a progress sink that posts
 // to the GUI thread, then `land` with its result on the GUI thread.
 template <class Progress, class Work, class Land>
-void runJob(QThreadPool& pool, QPointer<BackgroundJobs> self, Progress progress, Work work, Land land) {
+void runJob(JobPool& pool, QPointer<BackgroundJobs> self, Progress progress, Work work, Land land) {
     auto post = [self, progress = std::move(progress)](auto... value) {
         QMetaObject::invokeMethod(
             self.data(),
@@ -39,11 +39,14 @@ void runJob(QThreadPool& pool, QPointer<BackgroundJobs> self, Progress progress,
 
 BackgroundJobs::BackgroundJobs(QString moviePath, QObject* parent) : QObject(parent), m_moviePath(std::move(moviePath)) {
     // A few at once (a scan, the isolation, a transcript, a waveform), at low priority.
-    m_pool.setMaxThreadCount(4);
-    m_pool.setThreadPriority(QThread::LowPriority);
+    m_pool.threads.setMaxThreadCount(4);
+    m_pool.threads.setThreadPriority(QThread::LowPriority);
 }
 
-BackgroundJobs::~BackgroundJobs() { m_pool.waitForDone(); }
+BackgroundJobs::~BackgroundJobs() {
+    m_pool.reads.request();
+    m_pool.threads.waitForDone();
+}
 
 void BackgroundJobs::setPrivacyScan(std::optional<double> p) { setScanProgress(m_privacy, p); }
 void BackgroundJobs::setFaceScan(std::optional<double> p) { setScanProgress(m_face, p); }
@@ -108,6 +111,7 @@ void BackgroundJobs::whenJobsEnd(bool includeScans, std::function<void()> then) 
 
 void BackgroundJobs::cancel() {
     m_cancelled = true;
+    m_pool.reads.request();  // also the reads for the views: nothing shows their results now
     for (const auto& job : {m_privacy.task, m_face.task, m_voiceTask, m_transcriptTask})
         if (job) job->stop.request_stop();
 }

@@ -2,13 +2,13 @@
 
 #include "document/Captions.h"
 #include "document/DocumentError.h"
+#include "editor/PoolJob.h"
 #include "layout/DesktopStyle.h"
 #include "platform/core/Result.h"
 #include "render/LookBox.h"
 
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -26,7 +26,8 @@ namespace tessary {
 // Threads: every job is started and ended on the GUI thread; its work runs on the job pool
 // ("app.tessary.editor.jobs", background priority), which reports progress by queued calls in
 // the order made, the ending last. A job's handle is set exactly while it runs and holds its stop
-// source. The pool is shared with the editor's other reading for the views (stills, waveforms).
+// source. The pool is shared with the editor's other reading for the views (stills, waveforms);
+// cancel() and the destructor stop the movie reads of all its work, so neither waits on a read.
 class BackgroundJobs : public QObject {
     Q_OBJECT
 
@@ -41,7 +42,7 @@ public:
     // Waits for the pool's threads, which report to this object.
     ~BackgroundJobs() override;
 
-    QThreadPool& pool() { return m_pool; }
+    JobPool& pool() { return m_pool; }
 
     // Scans the screen movie for sensitive text and faces, or the camera movie for the speaker's
     // face, into `box` (a result stored beside the recording is read instead), unless `box` has
@@ -56,7 +57,8 @@ public:
     // Stops the transcript being made and clears `transcribing` at once; the stopped run then
     // writes nothing, also not over a run started after it.
     void cancelTranscript();
-    // Stops every job; their endings then save and show nothing.
+    // Stops every job, and the movie reads of every job on the pool where they stand; their
+    // endings then save and show nothing.
     void cancel();
 
     // Calls `then` on the GUI thread once the privacy and face scans (only when `includeScans`)
@@ -145,7 +147,7 @@ private:
     std::optional<QString> m_transcriptError;
     std::vector<Waiter> m_waiters;
     // Last: destroyed first, so its threads end while the members they report to still exist.
-    QThreadPool m_pool;
+    JobPool m_pool;
 };
 
 }  // namespace tessary

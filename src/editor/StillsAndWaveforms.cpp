@@ -31,8 +31,7 @@ QImage stillOf(const QString& path, double seconds, Size maximum) {
 
 }  // namespace
 
-StillsAndWaveforms::StillsAndWaveforms(QThreadPool& pool, const std::shared_ptr<const OpenedRecording>& recording,
-                                       QObject* parent)
+StillsAndWaveforms::StillsAndWaveforms(JobPool& pool, const std::shared_ptr<const OpenedRecording>& recording, QObject* parent)
     : QObject(parent), m_pool(pool), m_recording(recording) {}
 
 void StillsAndWaveforms::setWaveform(QList<float> peaks) {

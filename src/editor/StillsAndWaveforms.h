@@ -1,13 +1,13 @@
 #pragma once
 
 #include "document/MusicSettings.h"
+#include "editor/PoolJob.h"
 #include "render/LookBox.h"
 #include "render/OpenedRecording.h"
 
 #include <QImage>
 #include <QList>
 #include <QObject>
-#include <QThreadPool>
 
 #include <cstdint>
 #include <functional>
@@ -27,7 +27,7 @@ class StillsAndWaveforms : public QObject {
     Q_OBJECT
 
 public:
-    StillsAndWaveforms(QThreadPool& pool, const std::shared_ptr<const OpenedRecording>& recording, QObject* parent = nullptr);
+    StillsAndWaveforms(JobPool& pool, const std::shared_ptr<const OpenedRecording>& recording, QObject* parent = nullptr);
 
     QList<float> waveform() const { return m_waveform; }
     void setWaveform(QList<float> peaks);
@@ -61,7 +61,7 @@ signals:
     void lookPictureChanged();
 
 private:
-    QThreadPool& m_pool;
+    JobPool& m_pool;
     const std::shared_ptr<const OpenedRecording>& m_recording;
     QList<float> m_waveform;
     QList<float> m_musicWaveform;

@@ -4,10 +4,14 @@
 #include "document/PrivacyTrack.h"
 #include "effects/AnalysisFixtures.h"
 #include "effects/VoiceIsolation.h"
+#include "support/MessageWatch.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+
+#include <atomic>
+#include <future>
 
 using namespace tessary;
 using namespace tessary::editortest;
@@ -33,6 +37,31 @@ std::shared_ptr<int> countStarts(EditorModel& model, void (EditorModel::*changed
     });
     return starts;
 }
+
+bool isStoppedRead(QtMsgType, const QString& message) { return message.startsWith(QStringLiteral("a read was stopped")); }
+using StoppedReads = tessary::test::MessageWatch<isStoppedRead>;
+
+// Takes every thread of a pool until it goes: work started on the pool meanwhile waits, its
+// reads not yet begun, as behind a read that takes long.
+class HeldPool {
+public:
+    explicit HeldPool(QThreadPool& pool) {
+        auto released = m_release.get_future().share();
+        for (int i = 0; i < pool.maxThreadCount(); ++i)
+            pool.start([held = m_held, released] {
+                ++*held;
+                released.wait();
+            });
+        EXPECT_TRUE(waitUntil("every thread of the pool held", [&] { return *m_held == pool.maxThreadCount(); }));
+    }
+    ~HeldPool() { m_release.set_value(); }
+    HeldPool(const HeldPool&) = delete;
+    HeldPool& operator=(const HeldPool&) = delete;
+
+private:
+    std::promise<void> m_release;
+    std::shared_ptr<std::atomic_int> m_held = std::make_shared<std::atomic_int>(0);
+};
 
 }  // namespace
 
@@ -267,5 +296,47 @@ TEST(EditorJobs, AStoppedTranscriptWritesNothingOverTheRunAfterIt) {
         EXPECT_FALSE(e->transcribing());
         EXPECT_FALSE(e->transcriptError());
         EXPECT_EQ(e.undo.count(), 1) << "only the newer run commits";
+    }
+}
+
+// An editor closed while its background work has a movie still to read (a slow or damaged
+// movie holds a read for long) stops those reads where they stand instead of waiting for them:
+// each kind of work, the jobs' and the views', fails its read as stopped.
+TEST(EditorJobs, ClosingStopsTheMovieReadsOfTheBackgroundWork) {
+    struct Case {
+        const char* name;
+        std::function<void(EditorModel&)> start;
+        const char* reads;  // the sidecar read, or the recording's movie
+    };
+    const Case cases[] = {
+        {"camera still", [](EditorModel& e) { e.media().loadCameraStill(); }, nullptr},
+        {"camera frame", [](EditorModel& e) { e.cameraFrame([](QImage) {}); }, ".camera.mov"},
+        {"voice waveform", [](EditorModel& e) { e.media().loadWaveform(e.moviePath(), e.lookBox()); }, nullptr},
+        {"privacy scan", [](EditorModel& e) { e.setDesktop(hiding(true), false); }, ".screen.mov"},
+        {"face scan", [](EditorModel& e) { e.setDesktop(hiding(false, true), false); }, ".camera.mov"},
+        {"voice isolation",
+         [](EditorModel& e) {
+             EditDocument on = e.document();
+             on.voiceIsolation = true;
+             e.apply(on, QStringLiteral("Isolate Voice"));
+         },
+         nullptr},
+        {"transcript", [](EditorModel& e) { e.generateTranscript(QStringLiteral("en-US")); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QLatin1String(c.name) == QLatin1String("voice isolation") && !VoiceIsolation::isAvailable()) continue;
+        DesktopRecording r(1.0);  // each its own: the edit saved on closing starts jobs on opening
+        Editor e(r);
+        StoppedReads stopped;
+        {
+            HeldPool held(e->jobs().pool().threads);
+            c.start(*e);
+            e->close();
+        }
+        e.model.reset();  // waits for the work on the pool, which reads nothing more
+        const QString reads = c.reads ? r.sidecar(c.reads) : r.movie;
+        EXPECT_TRUE(stopped.text().contains(QStringLiteral("\"%1\"").arg(reads)))
+            << "stopped: " << stopped.text().toStdString();
     }
 }
