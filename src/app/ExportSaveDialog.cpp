@@ -1,5 +1,6 @@
 #include "app/ExportSaveDialog.h"
 
+#include "app/AppLog.h"
 #include "app/ExportTarget.h"
 
 #include <QDialogButtonBox>
@@ -27,9 +28,13 @@ void placeOver(QWidget* widget, QWindow* over) {
 ExportSaveDialog::ExportSaveDialog(QString proposedPath, QString extension, QString typeName, QWindow* over)
     : m_start(std::move(proposedPath)), m_extension(std::move(extension)), m_typeName(std::move(typeName)), m_over(over) {}
 
-ExportSaveDialog::~ExportSaveDialog() { delete m_dialog.data(); }
+ExportSaveDialog::~ExportSaveDialog() {
+    if (m_name) m_name->removeEventFilter(this);
+    delete m_dialog.data();
+}
 
 void ExportSaveDialog::show() {
+    if (m_name) m_name->removeEventFilter(this);
     auto* dialog = new QFileDialog(nullptr, QStringLiteral("Export"));
     m_dialog = dialog;
     dialog->setObjectName(QStringLiteral("exportSaveDialog"));
@@ -45,34 +50,54 @@ void ExportSaveDialog::show() {
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
     dialog->setWindowModality(Qt::ApplicationModal);
     placeOver(dialog, m_over);
-    dialog->installEventFilter(this);
     connect(dialog, &QFileDialog::fileSelected, this, &ExportSaveDialog::answered);
     connect(dialog, &QFileDialog::rejected, this, [this] { finish(QString()); });
     // Shown, not exec()uted: modal to the application while its own event loop runs on.
     dialog->show();
+    // Qt's widget dialog (none of the desktop's choosers has these widgets): Save takes the name
+    // here, where every answer gets the same rules and every refusal its words.
+    if (auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+        disconnect(buttons, &QDialogButtonBox::accepted, dialog, nullptr);
+        connect(buttons, &QDialogButtonBox::accepted, this, &ExportSaveDialog::takeTyped);
+    }
+    m_name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (m_name) m_name->installEventFilter(this);
 }
 
 bool ExportSaveDialog::eventFilter(QObject* watched, QEvent* event) {
-    // Return on a name Qt's widget dialog refuses without a word (one too long for its folder:
-    // its Save button is off) takes the name all the same, so the refusal is told in words.
-    if (watched == m_dialog && event->type() == QEvent::KeyPress) {
+    // Return on a name Qt's widget dialog turns its Save button off for (one too long for its
+    // folder) still takes the name, so that refusal too is told in words.
+    if (event->type() == QEvent::KeyPress && m_dialog && watched == m_name) {
         const auto* key = static_cast<QKeyEvent*>(event);
         auto* buttons = m_dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
         QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
-        const QLineEdit* name = m_dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && save && !save->isEnabled() && name &&
-            !name->text().isEmpty()) {
-            const QString typed = name->text();
-            const QString folder = m_dialog->directory().absolutePath();
-            m_dialog->disconnect(this);
-            m_dialog->hide();
-            m_dialog->deleteLater();
-            answered(QDir::isRelativePath(typed) && !typed.startsWith(QLatin1Char('~')) ? QDir(folder).filePath(typed)
-                                                                                        : typed);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && save && !save->isEnabled()) {
+            takeTyped();
             return true;
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void ExportSaveDialog::takeTyped() {
+    if (!m_dialog) return;
+    const QLineEdit* name = m_dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QStringList files = m_dialog->selectedFiles();
+    qCInfo(logApp) << "save dialog answer" << files << (name ? name->text() : QString());
+    if (!name || name->text().isEmpty() || files.isEmpty()) return;
+    // A folder's name opens that folder, as Qt's dialog does.
+    if (QFileInfo(files.front()).isDir()) {
+        static_cast<QDialog*>(m_dialog.data())->accept();  // QFileDialog's own, through its public base
+        if (QLineEdit* field = m_dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) field->clear();
+        return;
+    }
+    // Any other name is taken as it is: Qt's own acceptance refuses some names without a word.
+    QFileDialog* dialog = m_dialog;
+    dialog->disconnect(this);
+    if (m_name) m_name->removeEventFilter(this);
+    answered(files.front());
+    dialog->hide();
+    dialog->deleteLater();
 }
 
 void ExportSaveDialog::answered(const QString& answer) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QFileDialog;
+class QLineEdit;
 class QWindow;
 
 namespace tessary {
@@ -40,6 +41,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void takeTyped();
     void answered(const QString& answer);
     void askToReplace(const QString& path);
     void finish(const QString& path);
@@ -49,6 +51,7 @@ private:
     QString m_typeName;
     QPointer<QWindow> m_over;
     QPointer<QFileDialog> m_dialog;
+    QPointer<QLineEdit> m_name;  // the name field of Qt's widget dialog; none in a desktop's chooser
     bool m_done = false;
 };
 

@@ -233,19 +233,30 @@ protected:
         QPointer<QLineEdit> field = nameField(dialog);
         ASSERT_TRUE(field);
         // After browsing the list holds the keyboard: a click gives it to the name field.
-        if (!field->hasFocus()) ASSERT_TRUE(test::xClick(field->mapToGlobal(field->rect().center())));
+        if (!field->hasFocus()) {
+            ASSERT_TRUE(test::xClick(field->mapToGlobal(field->rect().center())));
+        }
         ASSERT_TRUE(test::waitUntil(
-            "the name field to hold the keyboard", [&] { return field->hasFocus(); }, 10000));
+            "the name field to hold the keyboard", [&] { return field->hasFocus(); }, 10000))
+            << "active window: "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none")
+            << ", focus: " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+            << ", X focus " << test::xFocusWindow() << " dialog " << dialog->winId();
         ASSERT_TRUE(test::xKey("ctrl+a"));
         ASSERT_TRUE(test::xType(name));
         ASSERT_TRUE(test::waitUntil([&] { return field->text() == name; }, 20000))
             << "the name field shows " << field->text().toStdString();
-        const auto taken = [&] { return !field || !field->isVisible() || field->text() != name; };
+        QPointer<QFileDialog> shown(dialog);
+        const QString folder = dialog->directory().absolutePath();
+        const auto taken = [&] {
+            return !shown || !field || !field->isVisible() || field->text() != name ||
+                   shown->directory().absolutePath() != folder;
+        };
         for (int attempt = 0; attempt < 3 && !taken(); ++attempt) {
             if (confirm == Confirm::returnKey) {
                 ASSERT_TRUE(test::xKey("Return"));
             } else {
-                auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                auto* buttons = shown->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
                 ASSERT_TRUE(buttons);
                 QPushButton* save = buttons->button(QDialogButtonBox::Save);
                 ASSERT_TRUE(save);
@@ -263,20 +274,25 @@ protected:
         for (const char* name : {"listView", "treeView"})
             if (auto* v = dialog->findChild<QAbstractItemView*>(QString::fromLatin1(name)); v && v->isVisible()) view = v;
         ASSERT_TRUE(view) << "the dialog shows no list";
-        QModelIndex index;
+        // The list sorts itself again as the folder's entries arrive: the place is taken once the
+        // entry shows there.
+        QPoint at;
         ASSERT_TRUE(test::waitUntil(
-            "the folder to be listed",
+            "the entry to be listed in its place",
             [&] {
                 const QModelIndex root = view->rootIndex();
-                for (int row = 0; row < view->model()->rowCount(root); ++row)
-                    if (const QModelIndex i = view->model()->index(row, 0, root); i.data().toString() == folder) index = i;
-                return index.isValid();
+                for (int row = 0; row < view->model()->rowCount(root); ++row) {
+                    const QModelIndex i = view->model()->index(row, 0, root);
+                    if (i.data().toString() != folder) continue;
+                    view->scrollTo(i);
+                    const QPoint local = view->visualRect(i).center();
+                    at = view->viewport()->mapToGlobal(local);
+                    return view->indexAt(local) == i;
+                }
+                return false;
             },
             20000))
             << folder.toStdString();
-        view->scrollTo(index);
-        test::runEventsFor(100);
-        const QPoint at = view->viewport()->mapToGlobal(view->visualRect(index).center());
         ASSERT_TRUE(test::xMove(at));
         ASSERT_TRUE(test::xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
     }

@@ -50,8 +50,11 @@ bool FileChooser::open() {
         dialog->winId();
         if (QWindow* own = dialog->windowHandle()) own->setTransientParent(over);
     }
-    connect(dialog, &QFileDialog::urlsSelected, this, [this](const QList<QUrl>& urls) {
-        m_selected = urls;
+    // filesSelected, which Qt's widget dialog and the desktop's choosers both send.
+    connect(dialog, &QFileDialog::filesSelected, this, [this](const QStringList& files) {
+        m_selected.clear();
+        for (const QString& file : files) m_selected << QUrl::fromLocalFile(file);
+        qCInfo(logUi) << "files chosen:" << files;
         emit selectedChanged();
         emit accepted();
     });

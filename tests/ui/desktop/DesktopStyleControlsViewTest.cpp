@@ -138,16 +138,21 @@ TEST_F(DesktopPictureDialogView, APictureFoundByBrowsingIntoFoldersIsChosen) {
     };
     // Clicks the entry `name` of the list through the X server: `clicks` times, with `keys` held.
     const auto clickEntry = [](QAbstractItemView* view, const QString& name, int clicks, const QString& keys = {}) {
-        QModelIndex index;
+        // The list sorts itself again as the folder's entries arrive: the place is taken once the
+        // entry shows there.
+        QPoint at;
         const bool listed = waitFor([&] {
-            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
-                if (const QModelIndex i = view->model()->index(row, 0, view->rootIndex()); i.data().toString() == name)
-                    index = i;
-            return index.isValid();
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                const QModelIndex i = view->model()->index(row, 0, view->rootIndex());
+                if (i.data().toString() != name) continue;
+                view->scrollTo(i);
+                const QPoint local = view->visualRect(i).center();
+                at = view->viewport()->mapToGlobal(local);
+                return view->indexAt(local) == i;
+            }
+            return false;
         });
         if (!listed) return false;
-        view->scrollTo(index);
-        const QPoint at = view->viewport()->mapToGlobal(view->visualRect(index).center());
         if (!xMove(at)) return false;
         if (!keys.isEmpty() && !xdotool({"keydown", keys})) return false;
         const bool clicked = xdotool({"click", "--repeat", QString::number(clicks), "--delay", "80", "1"});
