@@ -24,6 +24,7 @@
 #include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QJSValue>
 #include <QKeySequence>
 #include <QLibraryInfo>
@@ -244,12 +245,17 @@ protected:
             << ", X focus " << test::xFocusWindow() << " dialog " << dialog->winId();
         ASSERT_TRUE(test::xKey("ctrl+a"));
         ASSERT_TRUE(test::xType(name));
-        ASSERT_TRUE(test::waitUntil([&] { return field->text() == name; }, 20000))
-            << "the name field shows " << field->text().toStdString();
+        // Qt's dialog opens the folders of a typed path as their names end, leaving the rest.
+        const QString last = name.section('/', -1);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return field && !field->text().isEmpty() && last.endsWith(field->text()) && name.endsWith(field->text()); },
+            20000))
+            << "the name field shows " << (field ? field->text().toStdString() : "nothing");
+        const QString typed = field->text();
         QPointer<QFileDialog> shown(dialog);
         const QString folder = dialog->directory().absolutePath();
         const auto taken = [&] {
-            return !shown || !field || !field->isVisible() || field->text() != name ||
+            return !shown || !field || !field->isVisible() || field->text() != typed ||
                    shown->directory().absolutePath() != folder;
         };
         for (int attempt = 0; attempt < 3 && !taken(); ++attempt) {
@@ -267,6 +273,20 @@ protected:
         }
         ASSERT_TRUE(taken()) << "the dialog did not take " << name.toStdString();
     }
+    // Whether the dialog's list shows its entries in their final order (folders first, then by
+    // name): it sorts them again once the folder has been read.
+    static bool sortedByName(QAbstractItemView* view) {
+        const QModelIndex root = view->rootIndex();
+        const int rows = view->model()->rowCount(root);
+        const auto key = [&](int row) {
+            const QModelIndex i = view->model()->index(row, 0, root);
+            const bool folder = QFileInfo(i.data(QFileSystemModel::FilePathRole).toString()).isDir();
+            return std::pair(!folder, i.data().toString().toLower());
+        };
+        for (int row = 1; row < rows; ++row)
+            if (key(row) < key(row - 1)) return false;
+        return rows > 0;
+    }
     // Opens `folder` of the dialog's list with a double-click through the X server, as a person browses.
     void doubleClickFolder(QFileDialog* dialog, const QString& folder) {
         ASSERT_TRUE(dialog);
@@ -281,6 +301,7 @@ protected:
             "the entry to be listed in its place",
             [&] {
                 const QModelIndex root = view->rootIndex();
+                if (!sortedByName(view)) return false;
                 for (int row = 0; row < view->model()->rowCount(root); ++row) {
                     const QModelIndex i = view->model()->index(row, 0, root);
                     if (i.data().toString() != folder) continue;

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
@@ -142,6 +143,16 @@ TEST_F(DesktopPictureDialogView, APictureFoundByBrowsingIntoFoldersIsChosen) {
         // entry shows there.
         QPoint at;
         const bool listed = waitFor([&] {
+            // Folders first, then by name: the list sorts itself again once the folder is read.
+            const QModelIndex root = view->rootIndex();
+            for (int row = 1; row < view->model()->rowCount(root); ++row) {
+                const auto key = [&](int r) {
+                    const QModelIndex i = view->model()->index(r, 0, root);
+                    return std::pair(!QFileInfo(i.data(QFileSystemModel::FilePathRole).toString()).isDir(),
+                                     i.data().toString().toLower());
+                };
+                if (key(row) < key(row - 1)) return false;
+            }
             for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
                 const QModelIndex i = view->model()->index(row, 0, view->rootIndex());
                 if (i.data().toString() != name) continue;
@@ -168,6 +179,7 @@ TEST_F(DesktopPictureDialogView, APictureFoundByBrowsingIntoFoldersIsChosen) {
     ASSERT_TRUE(list) << "the file dialog did not open";
     ASSERT_TRUE(clickEntry(list, "Pictures", 2));
     ASSERT_TRUE(clickEntry(list, "Holiday 2.0", 2));
+    ASSERT_TRUE(waitFor([&] { return list->model()->rowCount(list->rootIndex()) == 2; }));
     EXPECT_FALSE(saveScreenScreenshot("DesktopPictureDialog-image").isEmpty());
     ASSERT_TRUE(clickEntry(list, "beach.png", 2));
     ASSERT_TRUE(waitFor([&] { return last().value("imagePath").toString() == QDir(folder).filePath("beach.png"); }))
@@ -185,6 +197,7 @@ TEST_F(DesktopPictureDialogView, APictureFoundByBrowsingIntoFoldersIsChosen) {
     ASSERT_TRUE(list) << "the file dialog did not open";
     ASSERT_TRUE(clickEntry(list, "Pictures", 2));
     ASSERT_TRUE(clickEntry(list, "Holiday 2.0", 2));
+    ASSERT_TRUE(waitFor([&] { return list->model()->rowCount(list->rootIndex()) == 2; }));
     ASSERT_TRUE(clickEntry(list, "beach.png", 1));
     ASSERT_TRUE(clickEntry(list, "dunes.png", 1, "ctrl"));
     EXPECT_FALSE(saveScreenScreenshot("DesktopPictureDialog-add").isEmpty());
