@@ -248,7 +248,7 @@ protected:
         // Qt's dialog opens the folders of a typed path as their names end, leaving the rest.
         const QString last = name.section('/', -1);
         ASSERT_TRUE(test::waitUntil(
-            [&] { return field && !field->text().isEmpty() && last.endsWith(field->text()) && name.endsWith(field->text()); },
+            [&] { return field && !field->text().isEmpty() && field->text().endsWith(last) && name.endsWith(field->text()); },
             20000))
             << "the name field shows " << (field ? field->text().toStdString() : "nothing");
         const QString typed = field->text();
@@ -595,7 +595,15 @@ TEST_F(ApplicationWindowTest, ImportMusicOpensTheSongChosenByBrowsingOrByItsPath
             },
             20000));
         EXPECT_FALSE(item("musicImportProblem")->isVisible());
-        for (const QString& step : c.browse) ASSERT_NO_FATAL_FAILURE(doubleClickFolder(dialog, step));
+        QString folder = QDir::homePath();
+        for (const QString& step : c.browse) {
+            ASSERT_NO_FATAL_FAILURE(doubleClickFolder(dialog, step));
+            if (step == c.song) break;  // the song itself: the dialog takes it
+            folder += "/" + step;
+            ASSERT_TRUE(test::waitUntil(
+                "the dialog to show the folder",
+                [&] { return QFileInfo(dialog->directory().absolutePath()) == QFileInfo(folder); }, 20000));
+        }
         EXPECT_FALSE(test::saveScreenScreenshot(QStringLiteral("ApplicationImportMusic-%1-dialog").arg(shot)).isEmpty());
         if (!c.typed.isEmpty()) {
             ASSERT_NO_FATAL_FAILURE(typeIntoFileDialog(dialog, c.typed));
