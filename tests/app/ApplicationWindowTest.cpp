@@ -321,6 +321,7 @@ protected:
     void expectNotice(const QString& message, const QString& shot, int limitMs = 180000) {
         EXPECT_TRUE(test::waitUntil([&] { return studio().toastMessage() == message; }, limitMs))
             << "waited for \"" << message.toStdString() << "\"; the notice says: " << studio().toastMessage().toStdString();
+        test::runEventsFor(300);  // the notice drawn, the dialog gone from the screen
         EXPECT_FALSE(test::saveScreenScreenshot(shot).isEmpty());
     }
 
