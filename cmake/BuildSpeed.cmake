@@ -41,8 +41,8 @@ endfunction()
 # so libraries whose flags agree share one: the first of SHARED precompiles them and the others
 # reuse its header, the first of VIEWS does the same with the Qt Quick headers added for the
 # views' libraries, and each of OWN precompiles its own: gcc takes a precompiled header only where
-# every macro defined when it was made is defined alike (the platform library alone links Qt Widgets
-# and defines QT_WIDGETS_LIB).
+# every macro defined when it was made is defined alike (of the other libraries only the views',
+# through the shared chrome, link Qt Widgets and define QT_WIDGETS_LIB).
 # OpenCV, FFmpeg and the C headers of the sound and display servers stay out: their macros and
 # typedefs clash with each other in the files that tessary_compile_alone keeps apart.
 option(TESSARY_PRECOMPILED_HEADERS "Precompile the headers every library source includes" ON)

@@ -10,8 +10,8 @@
 // skipped.
 #include "support/TimeScale.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -140,7 +140,8 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     int result = 0;
     {
-        QGuiApplication app(argc, argv);
+        // A widget application, as the application's own: its file dialogs are widgets.
+        QApplication app(argc, argv);
         QGuiApplication::setApplicationName(QStringLiteral("brimvo-studio-tests"));
         ::testing::InitGoogleTest(&argc, argv);
         // Every time limit of the tests is lengthened by this factor (support/TimeScale.h).

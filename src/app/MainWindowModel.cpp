@@ -1,6 +1,8 @@
 #include "app/MainWindowModel.h"
 
 #include "app/AppLog.h"
+#include "app/ExportSaveDialog.h"
+#include "app/ExportTarget.h"
 #include "editor/EditorModel.h"
 #include "editor/PlaybackClock.h"
 #include "platform/desktop/DesktopFiles.h"
@@ -8,8 +10,9 @@
 #include "platform/json/Json.h"
 #include "platform/settings/Settings.h"
 #include "studio/StudioModel.h"
-#include "ui/chrome/FileDialogs.h"
+#include "ui/chrome/FileChooser.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -194,17 +197,25 @@ void MainWindowModel::exportVideo() {
     if (editorShown()) m_studio.exportEdit();
 }
 
-QVariantMap MainWindowModel::exportSaveDialog(const QString& proposedPath, const QString& extension) const {
+void MainWindowModel::askExportTarget(const QString& proposedPath, const QString& extension, QWindow* over) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        qCWarning(logApp) << "no save dialog without a QApplication";
+        m_studio.completeExportSave(QString());
+        m_studio.raiseToast(QStringLiteral("exclamationmark.triangle.fill"), FileChooser::unavailableMessage());
+        return;
+    }
     // The file types the dialog offers: only the one the chosen format writes.
     static const std::map<QString, QString> types{{QStringLiteral("mp4"), QStringLiteral("MPEG-4 Movie")},
                                                   {QStringLiteral("mov"), QStringLiteral("QuickTime Movie")},
                                                   {QStringLiteral("gif"), QStringLiteral("GIF Image")}};
     const auto type = types.find(extension);
-    const QString name = type == types.end() ? extension.toUpper() : type->second;
-    const QFileInfo proposed(proposedPath);
-    return {{QStringLiteral("folder"), QUrl::fromLocalFile(proposed.absolutePath())},
-            {QStringLiteral("file"), QUrl::fromLocalFile(proposed.absoluteFilePath())},
-            {QStringLiteral("filter"), QStringLiteral("%1 (*.%2)").arg(name, extension)}};
+    auto* dialog = new ExportSaveDialog(proposedPath, extension, type == types.end() ? extension.toUpper() : type->second,
+                                        over);
+    QPointer<StudioModel> studio(&m_studio);
+    connect(dialog, &ExportSaveDialog::chosen, this, [studio](const QString& path) {
+        if (studio) studio->completeExportSave(path);
+    });
+    dialog->show();
 }
 
 std::optional<QString> MainWindowModel::chosenExportPath(const QUrl& file, const QUrl& folder, const QString& extension) {
@@ -213,31 +224,11 @@ std::optional<QString> MainWindowModel::chosenExportPath(const QUrl& file, const
     if (file.isLocalFile()) path = file.toLocalFile();
     else if (file.scheme().isEmpty()) path = file.path(QUrl::FullyDecoded);
     else return std::nullopt;
-    if (path.isEmpty()) return QString();
-    // Qt's own dialog gives a typed name as it was typed: relative to the folder it shows.
-    if (QDir::isRelativePath(path)) {
-        const QString base = folder.isLocalFile() ? folder.toLocalFile() : folder.path(QUrl::FullyDecoded);
-        if (base.isEmpty()) return std::nullopt;
-        path = QDir(base).filePath(path);
-    }
-    // The format's extension, as the dialog's default suffix, unless the name names a folder.
-    if (!extension.isEmpty() && !path.endsWith(QLatin1Char('/')) && files::pathExtension(path).isEmpty() &&
-        !QFileInfo(path).isDir())
-        path = files::appendingPathExtension(path, extension);
-    return path;
-}
-
-void MainWindowModel::saveExport(const QUrl& file, const QUrl& folder, const QString& extension) {
-    const auto path = chosenExportPath(file, folder, extension);
-    m_studio.completeExportSave(path.value_or(QString()));
-    if (!path)
-        m_studio.raiseToast(QStringLiteral("exclamationmark.triangle.fill"),
-                            QStringLiteral("Export failed: ") + FileError{FileError::Code::cannotWrite, {}, {}}.message());
-}
-
-void MainWindowModel::exportSaveUnavailable() {
-    m_studio.completeExportSave(QString());
-    m_studio.raiseToast(QStringLiteral("exclamationmark.triangle.fill"), FileDialogs::unavailableMessage());
+    const QString base = folder.isLocalFile() ? folder.toLocalFile() : folder.path(QUrl::FullyDecoded);
+    // A folder keeps its name: writing to it is refused in words.
+    const auto asIs = ExportTarget::path(path, base, QString(), QDir::homePath());
+    if (asIs && !asIs->isEmpty() && QFileInfo(*asIs).isDir()) return asIs;
+    return ExportTarget::path(path, base, extension, QDir::homePath());
 }
 
 void MainWindowModel::toggleInspector() {

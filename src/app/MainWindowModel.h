@@ -8,6 +8,7 @@
 #include <QUndoStack>
 #include <QUrl>
 #include <QVariantMap>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -149,19 +150,15 @@ public:
     Q_INVOKABLE void previousCut();
     Q_INVOKABLE void nextCut();
 
-    // The save dialog of a file export, asked for by the studio: "folder" and "file" (URLs of
-    // the proposed target's folder and of the target) and "filter" (the format's file type).
-    Q_INVOKABLE QVariantMap exportSaveDialog(const QString& proposedPath, const QString& extension) const;
-    // The dialog's answer: the chosen file, the folder the dialog showed and the format's
-    // extension; a cancelled dialog answers with an empty URL and nothing is exported. A file
-    // that cannot be written is reported by a notice.
-    Q_INVOKABLE void saveExport(const QUrl& file, const QUrl& folder = {}, const QString& extension = {});
-    // The local path of the dialog's answer, in every form the dialog gives it: a file URL, a
-    // path without a scheme (absolute, or relative to `folder`); `extension` is added to a name
-    // that has none. Empty for an empty answer; none for a URL that is no local file.
+    // The save dialog of a file export, asked for by the studio, over `over` (ExportSaveDialog):
+    // its answer goes back to the studio, which exports to it or, for an empty one, nothing.
+    // Without a QApplication no dialog can be shown: nothing is exported and a notice says why.
+    Q_INVOKABLE void askExportTarget(const QString& proposedPath, const QString& extension, QWindow* over = nullptr);
+    // The local path of a save dialog's answer in every form a dialog gives it (a file URL, a
+    // path without a scheme: absolute, "~/", or relative to `folder`), by ExportTarget's rules;
+    // an existing folder stays as it is. Empty for an empty answer; none for a URL that is no
+    // local file.
     static std::optional<QString> chosenExportPath(const QUrl& file, const QUrl& folder, const QString& extension);
-    // No save dialog can be shown: nothing is exported and the notice says why.
-    Q_INVOKABLE void exportSaveUnavailable();
 
     // Set by the application: what "Check for Updates…" and Quit do, and the open editor the
     // Clip menu acts on (null while none is open).

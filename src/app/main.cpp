@@ -6,6 +6,7 @@
 #include "platform/devices/DisplaySession.h"
 #include "platform/settings/Settings.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 
 int main(int argc, char** argv) {
@@ -16,7 +17,10 @@ int main(int argc, char** argv) {
     // at all. The screen itself is captured through the desktop portal.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && tessary::currentDisplaySession() == tessary::DisplaySession::wayland)
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
-    QGuiApplication app(argc, argv);
+    // A widget application for its file dialogs: QFileDialog shows the desktop's own chooser
+    // where there is one, and otherwise Qt's widget dialog, which takes typed paths of every kind.
+    // The windows themselves stay Qt Quick.
+    QApplication app(argc, argv);
     // Natively on Wayland, a window closed while the threaded render loop draws it can take its
     // EGL surface from under that thread: the windows draw on the GUI thread there.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))

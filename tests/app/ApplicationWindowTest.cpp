@@ -18,13 +18,23 @@
 #include "support/HeldSave.h"
 #include "support/MediaProbe.h"
 #include "support/QtPrinting.h"
+#include "support/ToneFile.h"
 #include "support/XInput.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QJSValue>
 #include <QKeySequence>
 #include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QQmlComponent>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -181,9 +191,9 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == hud; }, 10000))
             << "the HUD strip did not take the keyboard";
     }
-    // The export sheet (Ctrl+E) with "File" and its Export button: the save dialog opens on
-    // the proposed name. Returns the dialog's file name field.
-    QQuickItem* askToExportToFile() {
+    // The export sheet (Ctrl+E) with `format` and "File", and its Export button: the save dialog
+    // opens on the proposed name, and holds the keyboard.
+    QFileDialog* askToExportToFile(const QString& format = QStringLiteral("MP4")) {
         if (!studio().showingExport()) key(Qt::Key_E, Qt::ControlModifier);
         // The sheet is a popup: its items hang under the popup's own item.
         QQuickItem* sheet = nullptr;
@@ -200,36 +210,123 @@ protected:
             10000))
             << "Ctrl+E did not open the export sheet";
         if (!sheet) return nullptr;
+        click(find(sheet, "segment_" + format));
         click(find(sheet, "segment_File"));
         shoot("ApplicationSaveDialog-sheet");
         click(find(sheet, "exportButton"));
-        QQuickItem* name = nullptr;
+        QFileDialog* dialog = nullptr;
         EXPECT_TRUE(test::waitUntil(
+            "the save dialog to open and take the keyboard",
             [&] {
-                name = item("fileNameTextField");
-                return name && name->isVisible() && test::waitUntilSettled(name);
+                dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QLineEdit* name = dialog ? nameField(dialog) : nullptr;
+                return name && name->isVisible() && dialog->isActiveWindow() && name->hasFocus();
             },
-            20000))
-            << "the save dialog did not open";
-        return name;
+            20000));
+        return dialog;
     }
-    // Types `name` into the save dialog's name field through the X server and clicks Save.
-    void typeIntoSaveDialog(QQuickItem* field, const QString& name) {
+    static QLineEdit* nameField(QFileDialog* dialog) {
+        return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    }
+    // Types `name` into the file dialog's name field through the X server, then confirms it with
+    // Return or a click on Save. The name field's completion list, when it shows, takes the first
+    // Return or click (it only closes): the confirmation is given again, as a person gives it,
+    // until the dialog has taken the name (it closed, or opened a folder and emptied the field).
+    enum class Confirm { returnKey, saveButton };
+    void typeIntoFileDialog(QFileDialog* dialog, const QString& name, Confirm confirm = Confirm::returnKey) {
+        ASSERT_TRUE(dialog);
+        QPointer<QLineEdit> field = nameField(dialog);
         ASSERT_TRUE(field);
-        ASSERT_TRUE(test::xClick(*field));
-        ASSERT_TRUE(test::waitUntil([&] { return field->hasActiveFocus(); }, 10000)) << "the name field took no keyboard";
+        // After browsing the list holds the keyboard: a click gives it to the name field.
+        if (!field->hasFocus()) {
+            ASSERT_TRUE(test::xClick(field->mapToGlobal(field->rect().center())));
+        }
+        ASSERT_TRUE(test::waitUntil(
+            "the name field to hold the keyboard", [&] { return field->hasFocus(); }, 10000))
+            << "active window: "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none")
+            << ", focus: " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+            << ", X focus " << test::xFocusWindow() << " dialog " << dialog->winId();
         ASSERT_TRUE(test::xKey("ctrl+a"));
         ASSERT_TRUE(test::xType(name));
-        ASSERT_TRUE(test::waitUntil([&] { return field->property("text").toString() == name; }, 20000))
-            << "the name field shows " << field->property("text").toString().toStdString();
-        QList<QQuickItem*> save;
-        collectItems(
-            root(),
-            [](QQuickItem* i) { return i->inherits("QQuickAbstractButton") && i->property("text").toString() == "Save"; },
-            save);
-        ASSERT_EQ(save.size(), 1) << "the dialog's Save button";
-        ASSERT_TRUE(test::waitUntilSettled(save.front()));
-        ASSERT_TRUE(test::xClick(*save.front()));
+        // Qt's dialog opens the folders of a typed path as their names end, leaving the rest.
+        const QString last = name.section('/', -1);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return field && !field->text().isEmpty() && field->text().endsWith(last) && name.endsWith(field->text()); },
+            20000))
+            << "the name field shows " << (field ? field->text().toStdString() : "nothing");
+        const QString typed = field->text();
+        QPointer<QFileDialog> shown(dialog);
+        const QString folder = dialog->directory().absolutePath();
+        const auto taken = [&] {
+            return !shown || !field || !field->isVisible() || field->text() != typed ||
+                   shown->directory().absolutePath() != folder;
+        };
+        for (int attempt = 0; attempt < 3 && !taken(); ++attempt) {
+            if (confirm == Confirm::returnKey) {
+                ASSERT_TRUE(test::xKey("Return"));
+            } else {
+                auto* buttons = shown->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                ASSERT_TRUE(buttons);
+                QPushButton* save = buttons->button(QDialogButtonBox::Save);
+                ASSERT_TRUE(save);
+                EXPECT_EQ(save->text().remove('&'), "Save");
+                ASSERT_TRUE(test::xClick(save->mapToGlobal(save->rect().center())));
+            }
+            test::waitUntil(taken, 5000);
+        }
+        ASSERT_TRUE(taken()) << "the dialog did not take " << name.toStdString();
+    }
+    // Whether the dialog's list shows its entries in their final order (folders first, then by
+    // name): it sorts them again once the folder has been read.
+    static bool sortedByName(QAbstractItemView* view) {
+        const QModelIndex root = view->rootIndex();
+        const int rows = view->model()->rowCount(root);
+        const auto key = [&](int row) {
+            const QModelIndex i = view->model()->index(row, 0, root);
+            const bool folder = QFileInfo(i.data(QFileSystemModel::FilePathRole).toString()).isDir();
+            return std::pair(!folder, i.data().toString().toLower());
+        };
+        for (int row = 1; row < rows; ++row)
+            if (key(row) < key(row - 1)) return false;
+        return rows > 0;
+    }
+    // Opens `folder` of the dialog's list with a double-click through the X server, as a person browses.
+    void doubleClickFolder(QFileDialog* dialog, const QString& folder) {
+        ASSERT_TRUE(dialog);
+        QAbstractItemView* view = nullptr;
+        for (const char* name : {"listView", "treeView"})
+            if (auto* v = dialog->findChild<QAbstractItemView*>(QString::fromLatin1(name)); v && v->isVisible()) view = v;
+        ASSERT_TRUE(view) << "the dialog shows no list";
+        // The list sorts itself again as the folder's entries arrive: the place is taken once the
+        // entry shows there.
+        QPoint at;
+        ASSERT_TRUE(test::waitUntil(
+            "the entry to be listed in its place",
+            [&] {
+                const QModelIndex root = view->rootIndex();
+                if (!sortedByName(view)) return false;
+                for (int row = 0; row < view->model()->rowCount(root); ++row) {
+                    const QModelIndex i = view->model()->index(row, 0, root);
+                    if (i.data().toString() != folder) continue;
+                    view->scrollTo(i);
+                    const QPoint local = view->visualRect(i).center();
+                    at = view->viewport()->mapToGlobal(local);
+                    return view->indexAt(local) == i;
+                }
+                return false;
+            },
+            20000))
+            << folder.toStdString();
+        ASSERT_TRUE(test::xMove(at));
+        ASSERT_TRUE(test::xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
+    }
+    // Waits for the notice `message` after a save; writes a screenshot of the screen.
+    void expectNotice(const QString& message, const QString& shot, int limitMs = 180000) {
+        EXPECT_TRUE(test::waitUntil([&] { return studio().toastMessage() == message; }, limitMs))
+            << "waited for \"" << message.toStdString() << "\"; the notice says: " << studio().toastMessage().toStdString();
+        test::runEventsFor(300);  // the notice drawn, the dialog gone from the screen
+        EXPECT_FALSE(test::saveScreenScreenshot(shot).isEmpty());
     }
 
     // Whether a take's own movie of the screen has been started (with its first picture)
@@ -544,23 +641,74 @@ TEST_F(ApplicationWindowTest, StartingRemovesThePartialMoviesOfKilledExports) {
         << "the exports' notes go with them";
 }
 
-// Import Music… opens Qt's file dialog on the music section.
-TEST_F(ApplicationWindowTest, ImportMusicOpensTheFileDialog) {
+// Import Music… opens the file dialog, in which a person browses into folders or types a path
+// (relative to the folder shown, absolute, or "~/"), and the chosen song is imported.
+TEST_F(ApplicationWindowTest, ImportMusicOpensTheSongChosenByBrowsingOrByItsPath) {
+    if (!test::xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
     writeRecording("Take.mp4");
+    const QString songs = QDir::home().filePath("Downloads/Songs 2.0");
+    ASSERT_TRUE(QDir().mkpath(songs));
+    const QString tone = QString::fromStdString(test::writeToneFile(440, 0.3, 2));
+    const struct {
+        QStringList browse;  // folders, then the song, opened by a double-click
+        QString typed;       // else the path typed, with Return
+        QString song;
+    } cases[] = {
+        {{"Downloads", "Songs 2.0", "Browsed.wav"}, {}, "Browsed.wav"},
+        {{"Downloads"}, "Songs 2.0/Relative.wav", "Relative.wav"},
+        {{}, songs + "/Absolute.wav", "Absolute.wav"},
+        {{}, "~/Downloads/Songs 2.0/Tilde.wav", "Tilde.wav"},
+    };
+    for (const auto& c : cases) ASSERT_TRUE(QFile::copy(tone, QDir(songs).filePath(c.song)));
     start();
     openFromLibrary("Take.mp4");
-    ASSERT_NO_FATAL_FAILURE(pressImportMusic());
-    QObject* dialog = object("musicImportDialog");
-    ASSERT_TRUE(dialog);
-    ASSERT_TRUE(test::waitUntil([&] { return dialog->property("visible").toBool(); }, 20000)) << "the dialog did not open";
-    EXPECT_FALSE(item("musicImportProblem")->isVisible());
-    shoot("ApplicationImportMusic-dialog");
-    QMetaObject::invokeMethod(dialog, "close");
+    int shot = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.song.toStdString());
+        ++shot;
+        if (shot == 1) {
+            ASSERT_NO_FATAL_FAILURE(pressImportMusic());
+        } else {
+            click("musicImport");
+        }
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(test::waitUntil(
+            "the file dialog to open and take the keyboard",
+            [&] {
+                dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                return dialog && dialog->isActiveWindow() && nameField(dialog) && nameField(dialog)->hasFocus();
+            },
+            20000));
+        EXPECT_FALSE(item("musicImportProblem")->isVisible());
+        QString folder = QDir::homePath();
+        for (const QString& step : c.browse) {
+            ASSERT_NO_FATAL_FAILURE(doubleClickFolder(dialog, step));
+            if (step == c.song) break;  // the song itself: the dialog takes it
+            folder += "/" + step;
+            ASSERT_TRUE(test::waitUntil(
+                "the dialog to show the folder",
+                [&] { return QFileInfo(dialog->directory().absolutePath()) == QFileInfo(folder); }, 20000));
+        }
+        EXPECT_FALSE(test::saveScreenScreenshot(QStringLiteral("ApplicationImportMusic-%1-dialog").arg(shot)).isEmpty());
+        if (!c.typed.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(typeIntoFileDialog(dialog, c.typed));
+        }
+        QObject* music = object("musicSectionModel");
+        ASSERT_TRUE(music);
+        auto* library = music->property("library").value<QObject*>();
+        ASSERT_TRUE(library);
+        const QString imported = QDir(library->property("folder").toString()).filePath(c.song);
+        EXPECT_TRUE(test::waitUntil(
+            "the song to be imported", [&] { return QFileInfo::exists(imported); }, 20000))
+            << imported.toStdString();
+        EXPECT_FALSE(QApplication::activeModalWidget()) << "the dialog stayed open";
+        shoot(QStringLiteral("ApplicationImportMusic-%1-imported").arg(shot));
+    }
 }
 
-// Where Qt's own file dialog cannot be built (a module it needs is missing), Import Music…
-// says so beside the button instead of bringing the application down.
-TEST_F(ApplicationWindowTest, ImportMusicWithoutTheDialogsFolderModuleSaysSoInsteadOfCrashing) {
+// Where Qt Quick's own file dialog could not be built (its folder module missing), Import
+// Music… still opens the file dialog, which needs no QML module.
+TEST_F(ApplicationWindowTest, ImportMusicWithoutTheDialogsFolderModuleStillOpensTheDialog) {
     writeRecording("Take.mp4");
     start();
     // The engine's module folders as they would be without Qt.labs.folderlistmodel.
@@ -572,19 +720,14 @@ TEST_F(ApplicationWindowTest, ImportMusicWithoutTheDialogsFolderModuleSaysSoInst
     QStringList paths;
     for (const QString& p : engine->importPathList()) paths << (QDir(p) == QDir(system) ? mirror : p);
     engine->setImportPathList(paths);
-    // A module once loaded stays registered in the process and imports without its folder:
-    // the missing module can only be shown in a process that never loaded it (ctest runs each
-    // case on its own).
-    QQmlComponent probe(engine);
-    probe.setData("import Qt.labs.folderlistmodel\nimport QtQml\nQtObject {}\n", QUrl());
-    if (!probe.isError()) GTEST_SKIP() << "an earlier case of this process loaded Qt.labs.folderlistmodel";
 
     openFromLibrary("Take.mp4");
     ASSERT_NO_FATAL_FAILURE(pressImportMusic());
-    ASSERT_TRUE(test::waitUntil([&] { return item("musicImportProblem") && item("musicImportProblem")->isVisible(); }));
-    EXPECT_TRUE(
-        item("musicImportProblem")->property("text").toString().startsWith("The file dialog could not be loaded on this system."));
-    shoot("ApplicationImportMusic-unavailable");
+    ASSERT_TRUE(test::waitUntil(
+        "the file dialog to open", [&] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }, 20000));
+    EXPECT_FALSE(item("musicImportProblem") && item("musicImportProblem")->isVisible());
+    EXPECT_FALSE(test::saveScreenScreenshot("ApplicationImportMusic-withoutFolderModule").isEmpty());
+    QApplication::activeModalWidget()->close();
 }
 
 // The Edit menu names the step it takes back or does again; Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y
@@ -762,13 +905,10 @@ TEST_F(ApplicationWindowTest, ANameTypedIntoTheSaveDialogIsWhereTheExportGoes) {
     int shot = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.size());
-        QQuickItem* field = askToExportToFile();
-        ASSERT_TRUE(field);
-        ASSERT_NO_FATAL_FAILURE(typeIntoSaveDialog(field, c.typed));
-        shoot(QStringLiteral("ApplicationSaveTyped-%1-typed").arg(++shot));
-        ASSERT_TRUE(test::waitUntil([&] { return studio().toastMessage() == "Exported " + c.written; }, 180000))
-            << "no export to the typed name; the notice says: " << studio().toastMessage().toStdString();
-        shoot(QStringLiteral("ApplicationSaveTyped-%1-exported").arg(shot));
+        QFileDialog* dialog = askToExportToFile();
+        ASSERT_TRUE(dialog);
+        ASSERT_NO_FATAL_FAILURE(typeIntoFileDialog(dialog, c.typed, Confirm::saveButton));
+        expectNotice("Exported " + c.written, QStringLiteral("ApplicationSaveTyped-%1-exported").arg(++shot));
         const QString path = QDir(recordings()).filePath(c.written);
         const auto report = probe::ffprobe(path);
         ASSERT_TRUE(report) << path.toStdString();
@@ -776,7 +916,9 @@ TEST_F(ApplicationWindowTest, ANameTypedIntoTheSaveDialogIsWhereTheExportGoes) {
     }
 }
 
-// A typed name that cannot be written is told at once, and nothing is exported.
+// A typed name that cannot be written is told at once, in words, and nothing is exported:
+// a name too long, a folder that takes no files, a folder that does not exist, and a name that
+// with the format's extension is a folder's.
 TEST_F(ApplicationWindowTest, ATypedNameThatCannotBeWrittenIsTold) {
     if (!test::xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
     writeRecording("Take.mp4");
@@ -791,22 +933,196 @@ TEST_F(ApplicationWindowTest, ATypedNameThatCannotBeWrittenIsTold) {
         // sysfs takes no new files, whoever asks.
         {QStringLiteral("System/Clip.mp4"),
          QStringLiteral("Export failed: You don't have permission to save files in that folder.")},
+        {QDir(recordings()).filePath("System/Clip"),
+         QStringLiteral("Export failed: You don't have permission to save files in that folder.")},
         {QStringLiteral("No such folder/Clip.mp4"), QStringLiteral("Export failed: The folder does not exist.")},
-        {QStringLiteral("Folder.mp4"), QStringLiteral("Export failed: A folder has that name.")},
+        {QStringLiteral("Folder"), QStringLiteral("Export failed: A folder has that name.")},
     };
     int shot = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        QQuickItem* field = askToExportToFile();
-        ASSERT_TRUE(field);
-        ASSERT_NO_FATAL_FAILURE(typeIntoSaveDialog(field, c.typed));
-        ASSERT_TRUE(test::waitUntil([&] { return studio().toastMessage() == c.message; }, 30000))
-            << "the notice says: " << studio().toastMessage().toStdString();
-        shoot(QStringLiteral("ApplicationSaveRefused-%1").arg(++shot));
+        QFileDialog* dialog = askToExportToFile();
+        ASSERT_TRUE(dialog);
+        ASSERT_NO_FATAL_FAILURE(typeIntoFileDialog(dialog, c.typed));
+        expectNotice(c.message, QStringLiteral("ApplicationSaveRefused-%1").arg(++shot), 30000);
         EXPECT_FALSE(editor()->exportProgress().has_value()) << "an export started";
     }
     QStringList movies = moviesIn(recordings());
     EXPECT_EQ(movies, QStringList{QDir(recordings()).filePath("Take.mp4")});
+}
+
+// Every way a person names the place in the save dialog puts the export there: browsing into a
+// folder by a double-click or by its typed name, then a name; a relative path; an absolute path
+// outside the dialog's folder; a "~/" path. Saved by Return or by the Save button.
+TEST_F(ApplicationWindowTest, EveryWayOfNamingThePlaceInTheSaveDialogExportsThere) {
+    if (!test::xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
+    writeRecording("Take.mp4");
+    ASSERT_TRUE(QDir(recordings()).mkpath("Clips/Inner"));
+    ASSERT_TRUE(QDir(recordings()).mkpath("Folder.mp4"));
+    const QString videos = QFileInfo(recordings()).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(QDir::home().filePath("Elsewhere")));
+    start();
+    openFromLibrary("Take.mp4");
+    const struct {
+        QStringList browse;  // folders opened first, by a double-click ("+name": by typing it and Return)
+        QString typed;
+        Confirm confirm;
+        QString written;
+    } cases[] = {
+        {{"Clips"}, "In Clips", Confirm::returnKey, recordings() + "/Clips/In Clips.mp4"},
+        {{"Clips", "Inner"}, "Deeper", Confirm::saveButton, recordings() + "/Clips/Inner/Deeper.mp4"},
+        {{"+Clips"}, "Typed folder", Confirm::returnKey, recordings() + "/Clips/Typed folder.mp4"},
+        {{"+Folder.mp4"}, "In a dotted folder", Confirm::saveButton, recordings() + "/Folder.mp4/In a dotted folder.mp4"},
+        {{}, "Clips/Inner/Relative", Confirm::returnKey, recordings() + "/Clips/Inner/Relative.mp4"},
+        {{}, videos + "/abs test", Confirm::returnKey, videos + "/abs test.mp4"},
+        {{}, "~/Elsewhere/tilde test", Confirm::saveButton, QDir::homePath() + "/Elsewhere/tilde test.mp4"},
+    };
+    int shot = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written.toStdString());
+        ++shot;
+        QFileDialog* dialog = askToExportToFile();
+        ASSERT_TRUE(dialog);
+        QString folder = recordings();
+        for (const QString& step : c.browse) {
+            if (step.startsWith('+')) {
+                ASSERT_NO_FATAL_FAILURE(typeIntoFileDialog(dialog, step.mid(1)));
+            } else {
+                ASSERT_NO_FATAL_FAILURE(doubleClickFolder(dialog, step));
+            }
+            folder += "/" + step.mid(step.startsWith('+') ? 1 : 0);
+            ASSERT_TRUE(test::waitUntil(
+                "the dialog to show the folder",
+                [&] { return QFileInfo(dialog->directory().absolutePath()) == QFileInfo(folder); }, 20000))
+                << dialog->directory().absolutePath().toStdString();
+        }
+        EXPECT_FALSE(test::saveScreenScreenshot(QStringLiteral("ApplicationSavePlace-%1-dialog").arg(shot)).isEmpty());
+        ASSERT_NO_FATAL_FAILURE(typeIntoFileDialog(dialog, c.typed, c.confirm));
+        expectNotice("Exported " + QFileInfo(c.written).fileName(),
+                     QStringLiteral("ApplicationSavePlace-%1-exported").arg(shot));
+        const auto report = probe::ffprobe(c.written);
+        ASSERT_TRUE(report) << c.written.toStdString();
+        EXPECT_EQ(probe::streamsOf(*report, "video").size(), 1u);
+    }
+}
+
+// The format chosen decides the kind of file and its extension: a name with dots keeps them and
+// gets the format's extension, unless it already ends in it (any case); another format's
+// extension stays part of the name. What is written is what the extension says.
+TEST_F(ApplicationWindowTest, TheChosenFormatDecidesTheFileAndItsExtension) {
+    if (!test::xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
+    writeRecording("Take.mp4");
+    start();
+    openFromLibrary("Take.mp4");
+    const struct {
+        QString format, typed, written, codec, container;
+    } cases[] = {
+        {"MP4", "Bericht 16.12.2026", "Bericht 16.12.2026.mp4", "h264", "mp4"},
+        {"ProRes", "Bericht 16.12.2026", "Bericht 16.12.2026.mov", "prores", "mov"},
+        {"GIF", "Bericht 16.12.2026", "Bericht 16.12.2026.gif", "gif", "gif"},
+        {"GIF", "clip.mp4", "clip.mp4.gif", "gif", "gif"},
+        {"MP4", "Upper.MP4", "Upper.MP4", "h264", "mp4"},
+        {"ProRes", "v1.2.Mov", "v1.2.Mov", "prores", "mov"},
+    };
+    int shot = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.format + " " + c.typed).toStdString());
+        QFileDialog* dialog = askToExportToFile(c.format);
+        ASSERT_TRUE(dialog);
+        ASSERT_NO_FATAL_FAILURE(typeIntoFileDialog(dialog, c.typed));
+        expectNotice("Exported " + c.written, QStringLiteral("ApplicationSaveFormat-%1").arg(++shot));
+        const QString path = QDir(recordings()).filePath(c.written);
+        const auto report = probe::ffprobe(path, {"-show_format"});
+        ASSERT_TRUE(report) << path.toStdString();
+        const auto video = probe::streamsOf(*report, "video");
+        ASSERT_EQ(video.size(), 1u);
+        EXPECT_EQ(video.front()["codec_name"].get<std::string>(), c.codec.toStdString());
+        EXPECT_NE((*report)["format"]["format_name"].get<std::string>().find(c.container.toStdString()), std::string::npos)
+            << (*report)["format"]["format_name"].get<std::string>();
+    }
+    // Only the files named: none without its extension, none under another.
+    QStringList names = QDir(recordings()).entryList(QDir::Files);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Bericht 16.12.2026.gif", "Bericht 16.12.2026.mov", "Bericht 16.12.2026.mp4", "Take.mp4",
+                                  "Upper.MP4", "clip.mp4.gif", "v1.2.Mov"}));
+}
+
+// A file already at the final path (the typed name with the format's extension) is replaced only
+// after the person says Yes. No goes back to the dialog, leaves the old file byte for byte and
+// exports nothing; Return and Esc answer No.
+TEST_F(ApplicationWindowTest, ReplacingAFileAsksFirstAndNoKeepsTheOldOne) {
+    if (!test::xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
+    writeRecording("Take.mp4");
+    const QString old = QDir(recordings()).filePath("Existing.gif");
+    QByteArray before;
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        before = QByteArray("GIF89a the older export, kept unless replaced");
+        f.write(before);
+    }
+    start();
+    openFromLibrary("Take.mp4");
+    const auto oldBytes = [&] {
+        QFile f(old);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto question = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+    const struct {
+        QString typed, answer;  // the keys, or "Yes"/"No" clicked
+        bool replaced;
+    } cases[] = {
+        {"Existing", "No", false},
+        {"Existing.gif", "Return", false},
+        {"Existing", "Escape", false},
+        {"Existing", "Yes", true},
+    };
+    int shot = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.typed + " " + c.answer).toStdString());
+        ++shot;
+        QFileDialog* dialog = askToExportToFile("GIF");
+        ASSERT_TRUE(dialog);
+        ASSERT_NO_FATAL_FAILURE(typeIntoFileDialog(dialog, c.typed));
+        ASSERT_TRUE(test::waitUntil(
+            "the replace question", [&] { return question() && question()->isActiveWindow(); }, 20000));
+        QMessageBox* box = question();
+        EXPECT_TRUE(box->text().contains("\u201cExisting.gif\u201d already exists")) << box->text().toStdString();
+        EXPECT_FALSE(test::saveScreenScreenshot(QStringLiteral("ApplicationSaveReplace-%1-question").arg(shot)).isEmpty());
+        if (c.answer == "Yes" || c.answer == "No") {
+            QAbstractButton* button = box->button(c.answer == "Yes" ? QMessageBox::Yes : QMessageBox::No);
+            ASSERT_TRUE(button);
+            ASSERT_TRUE(test::xClick(button->mapToGlobal(button->rect().center())));
+        } else {
+            ASSERT_TRUE(test::xKey(c.answer));
+        }
+        if (c.replaced) {
+            expectNotice("Exported Existing.gif", QStringLiteral("ApplicationSaveReplace-%1-replaced").arg(shot));
+            const auto report = probe::ffprobe(old);
+            ASSERT_TRUE(report);
+            EXPECT_EQ(probe::streamsOf(*report, "video").front()["codec_name"].get<std::string>(), "gif");
+            continue;
+        }
+        // Back in the dialog, in the same folder with the name as typed; the old file as it was,
+        // and no export.
+        ASSERT_TRUE(test::waitUntil(
+            "the dialog to take the keyboard again",
+            [&] {
+                dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                return dialog && dialog->isActiveWindow();
+            },
+            20000));
+        EXPECT_EQ(nameField(dialog)->text(), c.typed);
+        EXPECT_EQ(QFileInfo(dialog->directory().absolutePath()), QFileInfo(recordings()));
+        EXPECT_FALSE(test::saveScreenScreenshot(QStringLiteral("ApplicationSaveReplace-%1-back").arg(shot)).isEmpty());
+        EXPECT_FALSE(editor()->exportProgress().has_value()) << "an export started";
+        ASSERT_TRUE(test::xKey("Escape"));
+        ASSERT_TRUE(test::waitUntil(
+            "the dialog to close", [&] { return !QApplication::activeModalWidget(); }, 20000));
+        EXPECT_FALSE(editor()->exportProgress().has_value()) << "an export started";
+        EXPECT_EQ(oldBytes(), before);
+        EXPECT_TRUE(studio().toastMessage().isEmpty()) << studio().toastMessage().toStdString();
+    }
 }
 
 // Camera mode on a machine without a camera: Ctrl+R says so at once, with no countdown and

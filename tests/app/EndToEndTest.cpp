@@ -18,12 +18,17 @@
 #include "support/ToneFile.h"
 #include "support/XInput.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -361,7 +366,7 @@ protected:
 
     // The export sheet (Ctrl+E), a format and "File", and its Export button: the save dialog
     // comes up with the proposed name. Returns the dialog's file name field.
-    QQuickItem* askToExport(const QString& format) {
+    QLineEdit* askToExport(const QString& format) {
         if (!studio().showingExport()) key(Qt::Key_E, Qt::ControlModifier);
         // The sheet is a popup: its items hang under the popup's own item.
         QQuickItem* sheet = nullptr;
@@ -381,15 +386,29 @@ protected:
         click(named(sheet, QStringLiteral("segment_File")));
         shot(QStringLiteral("export-sheet-") + format);
         click(named(sheet, QStringLiteral("exportButton")));
-        QQuickItem* name = shown(QStringLiteral("fileNameTextField"));
-        EXPECT_TRUE(name) << "no save dialog";
-        return name;
+        QFileDialog* dialog = fileDialog();
+        EXPECT_TRUE(dialog) << "no save dialog";
+        return dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
     }
-    // The dialog that holds `inside`: its topmost item under the window's overlay.
-    static QQuickItem* dialogOf(QQuickItem* inside) {
-        QQuickItem* i = inside;
-        while (i && i->parentItem() && !i->parentItem()->inherits("QQuickOverlay")) i = i->parentItem();
-        return i;
+    // The application's file dialog, once it holds the keyboard.
+    static QFileDialog* fileDialog() {
+        QFileDialog* dialog = nullptr;
+        waitUntil(
+            [&] {
+                dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                return dialog && dialog->isActiveWindow();
+            },
+            20000);
+        return dialog && dialog->isActiveWindow() ? dialog : nullptr;
+    }
+    // Clicks the button `which` of the file dialog that holds `inside`, through the X server.
+    static void press(QWidget* inside, QDialogButtonBox::StandardButton which) {
+        ASSERT_TRUE(inside);
+        auto* buttons = inside->window()->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_TRUE(buttons);
+        QPushButton* button = buttons->button(which);
+        ASSERT_TRUE(button && button->isEnabled());
+        ASSERT_TRUE(test::xClick(button->mapToGlobal(button->rect().center())));
     }
 
     std::unique_ptr<StudioApplication> application;
@@ -503,37 +522,31 @@ TEST_F(EndToEnd, ADualRecordingIsEditedExportedAndListed) {
                              boxRect.width() / picture.width(), boxRect.height() / picture.height());
     shot(QStringLiteral("captions"));
 
-    // Music imported through the dialog: the song is put in the folder the dialog shows.
+    // Music imported through the file dialog, by the name of a song in the folder it opens on.
     // The sound pane's Music tab (beside Voice), then Import Music….
     click(item(QStringLiteral("rail_audio")));
     click(shown(QStringLiteral("paneTabs")), Qt::LeftButton, 0.75);
     QQuickItem* import = shown(QStringLiteral("musicImportEmpty"));
     ASSERT_TRUE(import);
     click(import);
-    QObject* importDialog = nullptr;
-    find(root(window), [&](QQuickItem* i) {
-        return (importDialog = i->findChild<QObject*>(QStringLiteral("musicImportDialog"), Qt::FindDirectChildrenOnly));
-    });
-    ASSERT_TRUE(importDialog);
-    const QString songFolder = importDialog->property("currentFolder").toUrl().toLocalFile();
-    ASSERT_FALSE(songFolder.isEmpty());
-    const QString song = QDir(songFolder).filePath(QStringLiteral("EndToEnd Theme.wav"));
+    // The dialog opens in the home folder; the song is chosen there by its name.
+    const QString song = QDir::home().filePath(QStringLiteral("EndToEnd Theme.wav"));
     QFile::remove(song);
     ASSERT_TRUE(QFile::copy(QString::fromStdString(test::writeToneFile(330, 0.3, 8)), song));
-    QQuickItem* songRow = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            songRow = find(root(window), [](QQuickItem* i) {
-                return i->isVisible() && i->objectName().startsWith(QStringLiteral("fileDialogDelegate")) &&
-                       i->property("fileName").toString() == QStringLiteral("EndToEnd Theme.wav");
-            });
-            return songRow != nullptr;
-        },
-        10000))
-        << "the import dialog does not list the song in " << songFolder.toStdString();
-    click(songRow);
-    shot(QStringLiteral("music-dialog"));
-    click(control("QQuickAbstractButton", QStringLiteral("Open"), dialogOf(songRow)));
+    QFileDialog* importDialog = fileDialog();
+    ASSERT_TRUE(importDialog) << "no import dialog";
+    QLineEdit* songName = importDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(songName);
+    ASSERT_TRUE(waitUntil([&] { return songName->hasFocus(); }, 10000));
+    ASSERT_TRUE(test::xType(QFileInfo(song).fileName()));
+    ASSERT_TRUE(waitUntil([&] { return songName->text() == QFileInfo(song).fileName(); }, 10000));
+    EXPECT_FALSE(test::saveScreenScreenshot(QStringLiteral("EndToEnd-music-dialog")).isEmpty());
+    // Return opens the song; the name field's completion list, when it shows, takes a Return first.
+    for (int attempt = 0; attempt < 3 && QApplication::activeModalWidget(); ++attempt) {
+        ASSERT_TRUE(test::xKey(QStringLiteral("Return")));
+        waitUntil([&] { return !QApplication::activeModalWidget(); }, 5000);
+    }
+    ASSERT_FALSE(QApplication::activeModalWidget()) << "the import dialog stayed open";
     QFile::remove(song);
     click(shown(QStringLiteral("song_EndToEnd Theme.wav")));
     // Songs are kept with the recordings: "Music" in the recordings folder of the videos folder.
@@ -544,11 +557,11 @@ TEST_F(EndToEnd, ADualRecordingIsEditedExportedAndListed) {
 
     // A file export asks where to save; cancelling that leaves exporting free: Ctrl+E opens
     // the sheet again.
-    QQuickItem* fileName = askToExport(QStringLiteral("MP4"));
+    QLineEdit* fileName = askToExport(QStringLiteral("MP4"));
     ASSERT_TRUE(fileName);
-    shot(QStringLiteral("save-dialog"));
-    click(control("QQuickAbstractButton", QStringLiteral("Cancel"), dialogOf(fileName)));
-    ASSERT_TRUE(waitUntil([&] { return !fileName->isVisible(); }, 5000));
+    EXPECT_FALSE(test::saveScreenScreenshot(QStringLiteral("EndToEnd-save-dialog")).isEmpty());
+    press(fileName, QDialogButtonBox::Cancel);
+    ASSERT_TRUE(waitUntil([&] { return !QApplication::activeModalWidget(); }, 5000));
     key(Qt::Key_E, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return studio().showingExport(); }, 5000)) << "a cancelled save blocks the next export";
 
@@ -564,8 +577,8 @@ TEST_F(EndToEnd, ADualRecordingIsEditedExportedAndListed) {
         const QString expected = recording.completeBaseName() + QStringLiteral(" Edited.") + f.extension;
         fileName = askToExport(f.title);
         ASSERT_TRUE(fileName);
-        EXPECT_EQ(fileName->property("text").toString(), expected) << "the proposed name";
-        click(control("QQuickAbstractButton", QStringLiteral("Save"), dialogOf(fileName)));
+        EXPECT_EQ(fileName->text(), expected) << "the proposed name";
+        press(fileName, QDialogButtonBox::Save);
         // The export runs with its progress over the player, then says where it went.
         bool progressShown = false;
         ASSERT_TRUE(waitUntil(
@@ -705,11 +718,11 @@ TEST_F(EndToEnd, ADesktopRecordingHidesTheSecretsItShowsInItsExport) {
     shot(QStringLiteral("privacy"));
 
     // Exported as MP4 through the save dialog.
-    QQuickItem* fileName = askToExport(QStringLiteral("MP4"));
+    QLineEdit* fileName = askToExport(QStringLiteral("MP4"));
     ASSERT_TRUE(fileName);
     const QString expected = QFileInfo(movie).completeBaseName() + QStringLiteral(" Edited.mp4");
-    EXPECT_EQ(fileName->property("text").toString(), expected);
-    click(control("QQuickAbstractButton", QStringLiteral("Save"), dialogOf(fileName)));
+    EXPECT_EQ(fileName->text(), expected);
+    press(fileName, QDialogButtonBox::Save);
     ASSERT_TRUE(waitUntil([&] { return studio().toastMessage() == QStringLiteral("Exported ") + expected; }, 180000))
         << studio().toastMessage().toStdString();
     shot(QStringLiteral("exported"));

@@ -1,7 +1,7 @@
 // Every module the application's QML imports is installed where the QML engine looks for it,
-// and so is every module that those modules' own QML and qmldir files import in turn: Qt's file
-// dialog is QML that imports Qt.labs.folderlistmodel. A module missing at run time is a blank
-// page or a crash, never a build error, so the check reads what is installed.
+// and so is every module that those modules' own QML and qmldir files import in turn (the
+// controls need their helper module QtQuick.Controls.impl). A module missing at run time is a
+// blank page or a crash, never a build error, so the check reads what is installed.
 #include "QmlModuleMirror.h"
 
 #include <QDirIterator>
@@ -58,13 +58,6 @@ QStringList needsOf(const QString& folder) {
     return uris;
 }
 
-// Modules a Qt module loads itself while running, which its qmldir does not name: the dialogs
-// build their non-native implementation from the QML of QtQuick.Dialogs.quickimpl.
-QStringList loadedAtRunTime(const QString& uri) {
-    if (uri == QLatin1String("QtQuick.Dialogs")) return {QStringLiteral("QtQuick.Dialogs.quickimpl")};
-    return {};
-}
-
 // Every module that `files` import, directly or through installed modules, that `paths` do not
 // hold, as "module (imported by file or module)".
 QStringList missingModules(const QStringList& files, const QStringList& paths) {
@@ -84,7 +77,6 @@ QStringList missingModules(const QStringList& files, const QStringList& paths) {
             continue;
         }
         for (const QString& need : needsOf(folder)) queue.emplace_back(need, uri);
-        for (const QString& need : loadedAtRunTime(uri)) queue.emplace_back(need, uri);
     }
     return missing;
 }
@@ -113,16 +105,16 @@ TEST(QmlImportsTest, EveryModuleTheApplicationsQmlNeedsIsInstalled) {
                                    << "; scripts/setup-deps.sh installs the application's modules";
 }
 
-// The check finds what a system without the file dialog's folder module lacks.
+// The check finds what a system without the controls' helper module lacks.
 TEST(QmlImportsTest, AModuleMissingBeneathAQtModuleIsFound) {
     QTemporaryDir dir;
     const QString system = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
-    ASSERT_TRUE(test::mirrorQmlModules(system, dir.path(), QStringLiteral("Qt/labs/folderlistmodel")));
+    ASSERT_TRUE(test::mirrorQmlModules(system, dir.path(), QStringLiteral("QtQuick/Controls/impl")));
     QStringList paths;
     for (const QString& p : enginePaths()) paths << (QDir(p) == QDir(system) ? dir.path() : p);
     const QStringList missing = missingModules(applicationQml(), paths);
     ASSERT_EQ(missing.size(), 1) << missing.join(QStringLiteral(", ")).toStdString();
-    EXPECT_TRUE(missing.front().startsWith(QStringLiteral("Qt.labs.folderlistmodel (imported by QtQuick.Dialogs.quickimpl)")))
+    EXPECT_TRUE(missing.front().startsWith(QStringLiteral("QtQuick.Controls.impl (imported by QtQuick.Controls)")))
         << missing.front().toStdString();
 }
 

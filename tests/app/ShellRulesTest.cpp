@@ -130,32 +130,5 @@ TEST(ShellRules, InspectorWidthStaysBetweenItsBounds) {
     for (const auto& [requested, shown] : cases) EXPECT_EQ(InspectorWidth::clamp(requested), shown);
 }
 
-// Every form in which the save dialog gives the chosen file names a local path: a file URL, a
-// path without a scheme, and a bare name typed in the folder the dialog shows; the format's
-// extension goes on a name without one, not on a folder's.
-TEST(ExportSavePath, EveryFormOfTheDialogsAnswerIsALocalPath) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(QDir(dir.path()).mkdir("Clips"));
-    const QUrl folder = QUrl::fromLocalFile(dir.path());
-    const QString in = dir.path() + "/";
-    const struct {
-        QUrl answer;
-        std::optional<QString> path;
-    } cases[] = {
-        {QUrl::fromLocalFile(in + "Take Edited.mp4"), in + "Take Edited.mp4"},
-        {QUrl(in + "Typed name.mp4"), in + "Typed name.mp4"},
-        {QUrl("Typed name.mp4"), in + "Typed name.mp4"},
-        {QUrl("Typed name"), in + "Typed name.mp4"},
-        {QUrl("Clips/Typed.mp4"), in + "Clips/Typed.mp4"},
-        {QUrl("Clips"), in + "Clips"},
-        {QUrl(QString(300, QLatin1Char('n'))), in + QString(300, QLatin1Char('n')) + ".mp4"},
-        {QUrl(), QString()},
-        {QUrl("https://example.org/Take.mp4"), std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MainWindowModel::chosenExportPath(c.answer, folder, "mp4"), c.path) << c.answer.toString().toStdString();
-}
-
 }  // namespace
 }  // namespace tessary

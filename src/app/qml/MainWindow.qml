@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tessary.Ui.Chrome
 
@@ -106,25 +105,10 @@ ApplicationWindow {
 
     // Where a file export goes: asked when the studio requests it, after the sheet has closed.
     // Cancelling ends the request, so the studio is free for the next export either way.
-    FileDialog {
-        id: exportSave
-        objectName: "exportSaveDialog"
-        title: "Export"
-        fileMode: FileDialog.SaveFile
-        // Qt's own dialog names its button "Open" whatever the mode.
-        acceptLabel: "Save"
-        onAccepted: window.shell.saveExport(selectedFile, currentFolder, defaultSuffix)
-        onRejected: window.shell.saveExport("")
-    }
     Connections {
         target: window.studio
         function onExportSaveRequested(proposedPath, fileExtension) {
-            const dialog = window.shell.exportSaveDialog(proposedPath, fileExtension)
-            exportSave.nameFilters = [dialog.filter]
-            exportSave.defaultSuffix = fileExtension
-            exportSave.currentFolder = dialog.folder
-            exportSave.selectedFile = dialog.file
-            if (!FileDialogs.open(exportSave)) window.shell.exportSaveUnavailable()
+            window.shell.askExportTarget(proposedPath, fileExtension, window)
         }
     }
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Tessary.Ui.Chrome
 import Tessary.Ui.Desktop
 
@@ -19,7 +18,7 @@ Column {
     // Why a file dialog did not open (it cannot be built on this system); empty when it did.
     property string dialogProblem: ""
     function openDialog(dialog) {
-        dialogProblem = FileDialogs.open(dialog) ? "" : FileDialogs.unavailableMessage
+        dialogProblem = dialog.open() ? "" : dialog.unavailableMessage
     }
     width: parent ? parent.width : 300
     spacing: 14
@@ -217,7 +216,11 @@ Column {
             }
             Row {
                 spacing: 8
-                Button { text: controls.style.imagePath ? "Choose Another…" : "Choose Image…"; onClicked: controls.openDialog(imageDialog) }
+                Button {
+                    objectName: "chooseImage"
+                    text: controls.style.imagePath ? "Choose Another…" : "Choose Image…"
+                    onClicked: controls.openDialog(imageDialog)
+                }
                 Button {
                     visible: !!controls.style.imagePath
                     text: "Remove"
@@ -367,10 +370,11 @@ Column {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: addDialog
+        objectName: "addPicturesDialog"
         title: "Add Pictures…"
-        fileMode: FileDialog.OpenFiles
+        multiple: true
         nameFilters: ["Pictures (*.heic *.jpg *.jpeg *.png *.tiff *.webp)"]
         onAccepted: {
             const id = DesktopStyleRules.addWallpapers(selectedFiles)
@@ -378,8 +382,9 @@ Column {
             if (id !== "") controls.report({ backgroundKind: "wallpaper", wallpaper: id }, false)
         }
     }
-    FileDialog {
+    FileChooser {
         id: imageDialog
+        objectName: "chooseImageDialog"
         title: "Choose Image…"
         nameFilters: ["Pictures (*.heic *.jpg *.jpeg *.png *.tiff *.webp)"]
         onAccepted: controls.report({ imagePath: decodeURIComponent(selectedFile.toString().replace(/^file:\/\//, "")), backgroundKind: "image" }, false)

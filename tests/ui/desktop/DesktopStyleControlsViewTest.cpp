@@ -2,10 +2,18 @@
 // frame controls over a style, each change reported as a whole new style that the page passes
 // back, as the inspectors do.
 #include "support/Screenshot.h"
+#include "support/XInput.h"
 #include "ui/QuickPage.h"
+
+#include "layout/Wallpapers.h"
 
 #include "ui/desktop/DesktopStyleRules.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
@@ -27,7 +35,12 @@ Rectangle {
     Row {
         x: 10; y: 10; spacing: 20
         DesktopBubbleControls { objectName: "bubbleControls"; width: 330; style: page.style; onChanged: (s, e) => page.take(s, e) }
-        DesktopBackgroundControls { objectName: "backgroundControls"; width: 330; style: page.style; onChanged: (s, e) => page.take(s, e) }
+        DesktopBackgroundControls {
+            id: background
+            objectName: "backgroundControls"; width: 330; style: page.style
+            onChanged: (s, e) => page.take(s, e)
+            onCollectionChosen: (c) => background.collection = c
+        }
     }
 }
 )";
@@ -96,6 +109,101 @@ TEST_F(DesktopStyleControlsView, TheBackgroundKindsFitTheColumn) {
         }
         EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("DesktopBackgroundKinds-%1").arg(int(width))).isEmpty());
     }
+}
+
+// The picture of the "image" background and the pictures added to "mine" are chosen in the file
+// dialog as a person browses: double-clicks through the X server into a folder, then on a
+// picture (two, with Ctrl, for "Add Pictures…").
+class DesktopPictureDialogView : public DesktopStyleControlsView {};
+
+TEST_F(DesktopPictureDialogView, APictureFoundByBrowsingIntoFoldersIsChosen) {
+    if (!xdotoolInstalled()) GTEST_SKIP() << "needs xdotool (scripts/setup-deps.sh)";
+    const QString folder = QDir::home().filePath("Pictures/Holiday 2.0");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage picture(64, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(QDir(folder).filePath("beach.png")));
+    ASSERT_TRUE(picture.save(QDir(folder).filePath("dunes.png")));
+
+    // The file dialog's list, once the dialog holds the keyboard.
+    const auto dialogList = [](QFileDialog*& dialog) -> QAbstractItemView* {
+        dialog = nullptr;
+        if (!waitFor([&] {
+                dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                return dialog && dialog->isActiveWindow();
+            }))
+            return nullptr;
+        for (const char* name : {"listView", "treeView"})
+            if (auto* v = dialog->findChild<QAbstractItemView*>(QString::fromLatin1(name)); v && v->isVisible()) return v;
+        return nullptr;
+    };
+    // Clicks the entry `name` of the list through the X server: `clicks` times, with `keys` held.
+    const auto clickEntry = [](QAbstractItemView* view, const QString& name, int clicks, const QString& keys = {}) {
+        // The list sorts itself again as the folder's entries arrive: the place is taken once the
+        // entry shows there.
+        QPoint at;
+        const bool listed = waitFor([&] {
+            // Folders first, then by name: the list sorts itself again once the folder is read.
+            const QModelIndex root = view->rootIndex();
+            for (int row = 1; row < view->model()->rowCount(root); ++row) {
+                const auto key = [&](int r) {
+                    const QModelIndex i = view->model()->index(r, 0, root);
+                    return std::pair(!QFileInfo(i.data(QFileSystemModel::FilePathRole).toString()).isDir(),
+                                     i.data().toString().toLower());
+                };
+                if (key(row) < key(row - 1)) return false;
+            }
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                const QModelIndex i = view->model()->index(row, 0, view->rootIndex());
+                if (i.data().toString() != name) continue;
+                view->scrollTo(i);
+                const QPoint local = view->visualRect(i).center();
+                at = view->viewport()->mapToGlobal(local);
+                return view->indexAt(local) == i;
+            }
+            return false;
+        });
+        if (!listed) return false;
+        if (!xMove(at)) return false;
+        if (!keys.isEmpty() && !xdotool({"keydown", keys})) return false;
+        const bool clicked = xdotool({"click", "--repeat", QString::number(clicks), "--delay", "80", "1"});
+        if (!keys.isEmpty()) xdotool({"keyup", keys});
+        return clicked;
+    };
+
+    quick.click(quick.find("kind_image"));
+    ASSERT_TRUE(waitFor([&] { return quick.find("chooseImage") && quick.find("chooseImage")->isVisible(); }));
+    quick.click(quick.find("chooseImage"));
+    QFileDialog* dialog = nullptr;
+    QAbstractItemView* list = dialogList(dialog);
+    ASSERT_TRUE(list) << "the file dialog did not open";
+    ASSERT_TRUE(clickEntry(list, "Pictures", 2));
+    ASSERT_TRUE(clickEntry(list, "Holiday 2.0", 2));
+    ASSERT_TRUE(waitFor([&] { return list->model()->rowCount(list->rootIndex()) == 2; }));
+    EXPECT_FALSE(saveScreenScreenshot("DesktopPictureDialog-image").isEmpty());
+    ASSERT_TRUE(clickEntry(list, "beach.png", 2));
+    ASSERT_TRUE(waitFor([&] { return last().value("imagePath").toString() == QDir(folder).filePath("beach.png"); }))
+        << last().value("imagePath").toString().toStdString();
+    EXPECT_EQ(last().value("backgroundKind").toString(), "image");
+    EXPECT_TRUE(waitFor([] { return !QApplication::activeModalWidget(); }));
+
+    // Two pictures added to "mine" at once: both land in the user's wallpapers.
+    quick.click(quick.find("kind_wallpaper"));
+    ASSERT_TRUE(waitFor([&] { return quick.find("collection_mine") != nullptr; }));
+    quick.click(quick.find("collection_mine"));
+    ASSERT_TRUE(waitFor([&] { return quick.find("addPictures") && quick.find("addPictures")->isVisible(); }));
+    quick.click(quick.find("addPictures"));
+    list = dialogList(dialog);
+    ASSERT_TRUE(list) << "the file dialog did not open";
+    ASSERT_TRUE(clickEntry(list, "Pictures", 2));
+    ASSERT_TRUE(clickEntry(list, "Holiday 2.0", 2));
+    ASSERT_TRUE(waitFor([&] { return list->model()->rowCount(list->rootIndex()) == 2; }));
+    ASSERT_TRUE(clickEntry(list, "beach.png", 1));
+    ASSERT_TRUE(clickEntry(list, "dunes.png", 1, "ctrl"));
+    EXPECT_FALSE(saveScreenScreenshot("DesktopPictureDialog-add").isEmpty());
+    ASSERT_TRUE(xKey("Return"));
+    EXPECT_TRUE(waitFor([] { return Wallpapers::mine().size() == 2; })) << Wallpapers::mine().size();
+    EXPECT_EQ(last().value("backgroundKind").toString(), "wallpaper");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Tessary.Ui.Chrome
 import Tessary.Ui.Editor
 import Tessary.Ui.Inspector
@@ -19,7 +18,7 @@ Flickable {
     // Why the file dialog did not open (it cannot be built on this system); empty when it did.
     property string importProblem: ""
     function openImport() {
-        importProblem = FileDialogs.open(importDialog) ? "" : FileDialogs.unavailableMessage
+        importProblem = importDialog.open() ? "" : importDialog.unavailableMessage
     }
 
     Component.onCompleted: music.shown()
@@ -296,11 +295,11 @@ Flickable {
 
     function clockText(v) { return music.clock(v) }
 
-    FileDialog {
+    FileChooser {
         id: importDialog
         objectName: "musicImportDialog"
         title: "Import Music\u2026"
-        fileMode: FileDialog.OpenFiles
+        multiple: true
         nameFilters: ["Audio (*.mp3 *.m4a *.wav *.aac *.aif *.aiff *.caf *.MP3 *.M4A *.WAV *.AAC *.AIF *.AIFF *.CAF)"]
         onAccepted: music.importUrls(selectedFiles)
     }
