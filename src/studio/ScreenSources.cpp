@@ -14,6 +14,29 @@ QString ScreenSources::displayName(const ShareableDisplay& display) {
     return QStringLiteral("Display");
 }
 
+ShareableDisplay ScreenSources::placed(ShareableDisplay display, const std::vector<Rect>& screens) {
+    if (display.placed) return display;
+    const Rect* found = nullptr;
+    for (const Rect& s : screens) {
+        if (s.size != display.frame.size) continue;
+        if (found) return display;
+        found = &s;
+    }
+    if (!found) return display;
+    display.frame = *found;
+    display.placed = true;
+    return display;
+}
+
+void ScreenSources::place(std::vector<ShareableDisplay>& displays) {
+    std::vector<Rect> screens;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        screens.push_back(Rect{double(g.x()), double(g.y()), double(g.width()), double(g.height())});
+    }
+    for (ShareableDisplay& d : displays) d = placed(d, screens);
+}
+
 double ScreenSources::area(const std::vector<ShareableWindow>& windows, const ShareableDisplay& display) {
     double sum = 0;
     for (const ShareableWindow& w : windows) {

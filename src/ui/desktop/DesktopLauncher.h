@@ -165,6 +165,7 @@ private:
     double m_windowListTime = 0;
     std::vector<ShareableDisplay> m_displays;
     std::uint32_t m_mainDisplay = 0;
+    bool m_choosesInPicker = false;  // the desktop's picker chose the one display there is
     bool m_animating = false;
     bool m_compositing = false;
     int m_snapshotSerial = 0;
