@@ -110,9 +110,13 @@ void RecordingHUD::enter() {
     QScreen* screen = recordedScreen();
     const Rect visible = screen ? rectOf(screen->availableGeometry()) : Rect{0, 0, 1920, 1080};
     // The frame comes first: it lies below the controls and the bubble, also where the
-    // compositor stacks (and focuses) windows in the order they come (Wayland, where a raise
-    // does nothing), so the controls take the clicks meant for them.
-    if (const auto area = m_model->recordingArea()) {
+    // compositor stacks (and focuses) windows in the order they come, so the controls take the
+    // clicks meant for them. On Wayland's own platform no frame is shown: a window there is only
+    // placed by covering the whole screen, and a compositor may take a click beside a window's
+    // input region for the window anyway (sway 1.7 focuses and raises it), which would lock the
+    // desktop and the controls under the frame for the whole take.
+    const bool framed = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (const auto area = framed ? m_model->recordingArea() : std::nullopt) {
         for (QScreen* s : QGuiApplication::screens()) {
             const Rect frame = rectOf(s->geometry());
             if (!frame.intersects(area->rect)) continue;
