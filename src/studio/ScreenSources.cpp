@@ -15,7 +15,13 @@ QString ScreenSources::displayName(const ShareableDisplay& display) {
 }
 
 ShareableDisplay ScreenSources::placed(ShareableDisplay display, const std::vector<Rect>& screens) {
-    if (display.placed) return display;
+    // A place the portal gave counts where a screen lies there (xdg-desktop-portal-wlr 0.7 says
+    // 0, 0 for every display).
+    for (const Rect& s : screens)
+        if (s == display.frame) {
+            display.placed = true;
+            return display;
+        }
     const Rect* found = nullptr;
     for (const Rect& s : screens) {
         if (s.size != display.frame.size) continue;
