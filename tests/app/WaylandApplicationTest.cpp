@@ -236,6 +236,12 @@ TEST_F(WaylandTwoDisplaysApplicationTest, TheDisplayChosenInThePickerIsTheOneNam
     ASSERT_EQ(shared, QRect(1280, 0, 1024, 768));
 
     ASSERT_NO_THROW(start());
+    // The dual page asks the desktop's picker for the screen.
+    pickDual();
+    ASSERT_TRUE(test::waitUntil(
+        "the picker's choice",
+        [&] { return studio().screenChosenInPicker() && session->pickerShown() >= 1 && studio().captureRunning(); }, 30000))
+        << studio().screenErrorText().toStdString();
     QQuickItem* tab = item("tab_desktop");
     ASSERT_TRUE(tab);
     ASSERT_TRUE(test::waitUntilSettled(tab));
@@ -247,8 +253,6 @@ TEST_F(WaylandTwoDisplaysApplicationTest, TheDisplayChosenInThePickerIsTheOneNam
     QQuickItem* windowTile = find(bar->view(), QStringLiteral("windowTile"));
     QQuickItem* areaTile = find(bar->view(), QStringLiteral("areaTile"));
     ASSERT_TRUE(displayTile && windowTile && areaTile);
-    ASSERT_TRUE(test::waitUntil(
-        "the picker's choice", [&] { return studio().screenChosenInPicker() && session->pickerShown() >= 1; }, 30000));
     auto* state = bar->view()->property("launcherState").value<LauncherState*>();
     ASSERT_TRUE(state);
 
@@ -300,10 +304,15 @@ TEST_F(WaylandTwoDisplaysApplicationTest, TheDisplayChosenInThePickerIsTheOneNam
                      target.value("height").toDouble()),
               QRectF(1380, 100, 400, 300));
     QQuickItem* startButton = nullptr;
-    for (QWindow* w : QGuiApplication::topLevelWindows())
-        if (auto* p = qobject_cast<DesktopPanel*>(w); p && p->isVisible())
-            if (QQuickItem* b = find(p->view(), "areaStartButton"); b && b->isVisible()) startButton = b;
-    ASSERT_TRUE(startButton);
+    ASSERT_TRUE(test::waitUntil(
+        "the area's Start button",
+        [&] {
+            for (QWindow* w : QGuiApplication::topLevelWindows())
+                if (auto* p = qobject_cast<DesktopPanel*>(w); p && p->isVisible())
+                    if (QQuickItem* b = find(p->view(), "areaStartButton"); b && b->isVisible()) startButton = b;
+            return startButton != nullptr;
+        },
+        10000));
     ASSERT_TRUE(test::waitUntilSettled(startButton));
     shootBoth("WaylandTwoDisplays-3-area");
     ASSERT_TRUE(test::xClick(*startButton));

@@ -77,7 +77,8 @@ TEST(ScreenSourcesTest, DisplayStillSizeAndName) {
 }
 
 // A display the desktop's picker chose lies where its screen does: given by its frame when the
-// portal said where it lies, else by its size when one screen alone has that size. Two screens
+// portal said where it lies and a screen lies there, else by its size when one screen alone has
+// that size. Two screens
 // side by side of different sizes, and of the same size, stacked and at negative places.
 TEST(ScreenSourcesTest, APickedDisplayLiesOnTheOneScreenOfItsSize) {
     struct Case {
@@ -96,7 +97,9 @@ TEST(ScreenSourcesTest, APickedDisplayLiesOnTheOneScreenOfItsSize) {
         {"the first, only its size said", {first, second}, {0, 0, 1280, 720}, false, first, true},
         {"a screen above the primary", {first, above}, {0, 0, 1024, 768}, false, above, true},
         {"the portal said where", {first, second}, {2000, 0, 1024, 768}, true, second, true},
-        {"two screens of its size", {first, same}, {0, 0, 1280, 720}, false, {0, 0, 1280, 720}, false},
+        {"the portal said 0, 0 for the second", {first, second}, {0, 0, 1024, 768}, true, second, true},
+        {"two screens of its size, one where it says", {first, same}, {0, 0, 1280, 720}, false, first, true},
+        {"two screens of its size, none where it says", {first, same}, {0, 300, 1280, 720}, false, {0, 300, 1280, 720}, false},
         {"no screen of its size", {first, second}, {0, 0, 800, 600}, false, {0, 0, 800, 600}, false},
     };
     for (const Case& c : cases) {

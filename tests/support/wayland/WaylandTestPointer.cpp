@@ -33,9 +33,11 @@ const wl_interface* kNoTypes[] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 extern const wl_interface kVirtualPointer;
 const wl_interface* kCreateTypes[] = {&wl_seat_interface, &kVirtualPointer};
 const wl_message kPointerRequests[] = {
-    {"motion", "uff", kNoTypes},     {"motion_absolute", "uuuuu", kNoTypes}, {"button", "uuu", kNoTypes},
-    {"axis", "uuf", kNoTypes},       {"frame", "", kNoTypes},                {"axis_source", "u", kNoTypes},
-    {"axis_stop", "uu", kNoTypes},   {"axis_discrete", "uufi", kNoTypes},    {"destroy", "", kNoTypes},
+    {"motion", "uff", kNoTypes},   {"motion_absolute", "uuuuu", kNoTypes},
+    {"button", "uuu", kNoTypes},   {"axis", "uuf", kNoTypes},
+    {"frame", "", kNoTypes},       {"axis_source", "u", kNoTypes},
+    {"axis_stop", "uu", kNoTypes}, {"axis_discrete", "uufi", kNoTypes},
+    {"destroy", "", kNoTypes},
 };
 const wl_interface kVirtualPointer = {"zwlr_virtual_pointer_v1", 1, 9, kPointerRequests, 0, nullptr};
 const wl_message kManagerRequests[] = {{"create_virtual_pointer", "?on", kCreateTypes}};
@@ -104,8 +106,7 @@ int main() {
                 wl_proxy_marshal(pointer, 1, now(), x, y, width, height);  // motion_absolute
             else if (command == "press" || command == "release")
                 wl_proxy_marshal(pointer, 2, now(), kLeftButton, command == "press" ? 1u : 0u);  // button
-            else
-                continue;
+            else continue;
             wl_proxy_marshal(pointer, 4);  // frame
             wl_display_roundtrip(display);
             std::printf("done\n");
