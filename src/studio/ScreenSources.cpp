@@ -14,6 +14,35 @@ QString ScreenSources::displayName(const ShareableDisplay& display) {
     return QStringLiteral("Display");
 }
 
+ShareableDisplay ScreenSources::placed(ShareableDisplay display, const std::vector<Rect>& screens) {
+    // A place the portal gave counts where a screen lies there (xdg-desktop-portal-wlr 0.7 says
+    // 0, 0 for every display).
+    for (const Rect& s : screens)
+        if (s == display.frame) {
+            display.placed = true;
+            return display;
+        }
+    const Rect* found = nullptr;
+    for (const Rect& s : screens) {
+        if (s.size != display.frame.size) continue;
+        if (found) return display;
+        found = &s;
+    }
+    if (!found) return display;
+    display.frame = *found;
+    display.placed = true;
+    return display;
+}
+
+void ScreenSources::place(std::vector<ShareableDisplay>& displays) {
+    std::vector<Rect> screens;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        screens.push_back(Rect{double(g.x()), double(g.y()), double(g.width()), double(g.height())});
+    }
+    for (ShareableDisplay& d : displays) d = placed(d, screens);
+}
+
 double ScreenSources::area(const std::vector<ShareableWindow>& windows, const ShareableDisplay& display) {
     double sum = 0;
     for (const ShareableWindow& w : windows) {

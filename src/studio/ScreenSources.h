@@ -37,6 +37,13 @@ struct ScreenSources {
     // The display's name among the screens Qt reports (matched by output name); "Display" when
     // none matches.
     static QString displayName(const ShareableDisplay& display);
+    // `display` where it lies among the `screens` (their frames in global coordinates): a
+    // display whose frame is no screen's (its place not given, or given wrong) takes the frame
+    // of the one screen of its size, and counts as placed then. Unchanged when no screen, or more
+    // than one, has that size.
+    static ShareableDisplay placed(ShareableDisplay display, const std::vector<Rect>& screens);
+    // The same among the screens Qt reports.
+    static void place(std::vector<ShareableDisplay>& displays);
     // The summed area of the windows' frames inside the display's bounds.
     static double area(const std::vector<ShareableWindow>& windows, const ShareableDisplay& display);
     // The size of a display's still: 480 wide, the display's shape (integer arithmetic), at least 2 high.

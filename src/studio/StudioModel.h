@@ -259,6 +259,8 @@ public:
     };
     std::optional<RecordedArea> recordingArea() const;
     std::optional<std::uint32_t> recordedDisplayID() const;
+    // Where a listed display lies, in global coordinates.
+    std::optional<Rect> displayFrame(std::uint32_t displayID) const;
     // The launcher (desktop panels) tells the model it exists and whether its recorder bar is open.
     void setLauncherState(bool exists, bool barOpen);
 

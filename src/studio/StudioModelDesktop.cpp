@@ -163,6 +163,12 @@ std::optional<StudioModel::RecordedArea> StudioModel::recordingArea() const {
     return RecordedArea{m_screenArea->offsetBy(origin.x, origin.y), id};
 }
 
+std::optional<Rect> StudioModel::displayFrame(std::uint32_t displayID) const {
+    if (auto it = m_sources.displays.find(QStringLiteral("d%1").arg(displayID)); it != m_sources.displays.end())
+        return it->second.frame;
+    return std::nullopt;
+}
+
 std::optional<std::uint32_t> StudioModel::recordedDisplayID() const {
     if (!m_screenID) return std::nullopt;
     const QString& id = *m_screenID;

@@ -59,6 +59,9 @@ void StudioModel::loadScreenSources(std::function<void()> done) {
         // A source the desktop's picker chose carries its title; X11 displays are named by
         // the screens Qt reports.
         const bool picked = m_screenAbilities.choosesInPicker;
+        // A display the picker chose lies where its screen does, also when the portal gave
+        // only its size: an area drawn on it is recorded from its own pixels.
+        ScreenSources::place(content->displays);
         ScreenSources sources = ScreenSources::build(*content, own, [picked](const ShareableDisplay& d) {
             return picked ? QString::fromStdString(d.name) : ScreenSources::displayName(d);
         });

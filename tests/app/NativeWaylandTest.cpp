@@ -3,9 +3,11 @@
 // the compositor), its recording controls float above the tiles, it outlives each take's
 // controls closing, and its window takes half of a 1920-wide screen beside another window.
 #include "support/EventWait.h"
+#include "support/TimeScale.h"
 #include "support/WaylandSession.h"
 
 #include <QDirIterator>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -201,6 +203,111 @@ TEST_F(NativeWaylandTest, StartsWithoutXWaylandAndRecordsThreeTakesWithFloatingC
     runEventsFor(1000);
     screenshot("NativeWayland-half-tile");
     EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+// An Area take as a person makes one on a Wayland desktop without XWayland: the Desktop tab
+// (keyboard), the recorder bar's Area tile, an area dragged out and its Start button (the
+// pointer, through the compositor). While the take runs the panels let the person work: a click
+// beside the area reaches the other application's window, which then takes the keys; and a
+// click on the controls' Stop ends the take.
+TEST_F(NativeWaylandTest, AnAreaTakeLetsClicksAndKeysThroughAndItsStopEndsIt) {
+    ASSERT_TRUE(session->addPointer()) << "a pointer on the seat";
+    QProcess* other = session->showWindow({"--colours", "2040e0", "--report-input"});
+    ASSERT_TRUE(other) << "the other application's window";
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::SeparateChannels);
+    app.start(QStringLiteral(TESSARY_APPLICATION_PATH), {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return mainWindow().has_value() || app.state() != QProcess::Running; }, 60000))
+        << "the main window on the compositor";
+    runEventsFor(1500);
+
+    // The mode tabs come first in the keyboard's order, the Desktop tab first among them.
+    const auto panelOf = [&](int width, int height) -> std::optional<SwayWindow> {
+        for (const SwayWindow& w : ofProcess(*session, app.processId()))
+            if (w.geometry.width() == width && w.geometry.height() == height) return w;
+        return std::nullopt;
+    };
+    focusApp();
+    ASSERT_TRUE(run("wtype", {"-k", "Tab", "-k", "space"}));
+    std::optional<SwayWindow> bar;
+    ASSERT_TRUE(waitUntil([&] { return (bar = panelOf(980, 568)).has_value(); }, 30000)) << "the recorder bar";
+    runEventsFor(1000);
+    screenshot("NativeWayland-area-1-bar");
+
+    // The Area tile: the third pick tile of the strip, found from the strip's left edge on the
+    // plain desktop beneath the panel (the background's colour, #204060).
+    const QString shot = QDir("screenshots").absoluteFilePath("NativeWayland-area-1-bar.png");
+    QImage picture(shot);
+    ASSERT_FALSE(picture.isNull()) << shot.toStdString();
+    const int stripY = bar->rect.y() + 568 - 7 - 35;
+    int edge = -1;
+    for (int x = bar->rect.x(); x < bar->rect.x() + 490 && edge < 0; ++x) {
+        const QColor c = picture.pixelColor(x, stripY);
+        if (std::abs(c.red() - 0x20) + std::abs(c.green() - 0x40) + std::abs(c.blue() - 0x60) > 24) edge = x;
+    }
+    ASSERT_GE(edge, 0) << "the strip of the recorder bar";
+    // Padding 10, close 42, a divider of 13 and the Display and Window tiles of 66, 4 apart.
+    ASSERT_TRUE(session->click(edge + 10 + 42 + 4 + 13 + 4 + 66 + 4 + 66 + 4 + 33, stripY));
+
+    // The overlay covers the screen; an area is dragged out on it and started.
+    ASSERT_TRUE(waitUntil([&] { return panelOf(1920, 1080).has_value(); }, 20000)) << "the area overlay";
+    runEventsFor(800);
+    ASSERT_TRUE(session->drag({500, 300}, {1100, 650}));
+    runEventsFor(800);
+    screenshot("NativeWayland-area-2-drawn");
+    // The editor's Start button, left of the row centred 40 below the area (its middle lies
+    // 22 left of the row's whatever the button's width).
+    ASSERT_TRUE(session->click(800 - 22, 650 + 40));
+
+    std::optional<SwayWindow> controls;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            controls = panelOf(470, 64);
+            return controls && movies() == 0 && app.state() == QProcess::Running && !panelOf(980, 568) && !panelOf(1920, 1080);
+        },
+        60000))
+        << "the take's controls, without the overlay";
+    // No window covers the screen during the take: here the compositor takes a click beside a
+    // window's input region for that window (sway 1.7), so a full-screen frame would take them all.
+    runEventsFor(1000);
+    EXPECT_FALSE(panelOf(1920, 1080)) << "a window of the application covers the screen during the take";
+    // After the countdown (3 s), recording.
+    runEventsFor(test::scaled(4500));
+    screenshot("NativeWayland-area-3-recording");
+
+    // Beside the area, on the other window: the click and then the keys reach it.
+    QByteArray heard = other->readAll();
+    const auto hears = [&](const QByteArray& what) {
+        return waitUntil(
+            [&] {
+                other->waitForReadyRead(20);
+                heard += other->readAll();
+                return heard.contains(what);
+            },
+            10000);
+    };
+    heard.clear();
+    ASSERT_TRUE(session->click(200, 200));
+    EXPECT_TRUE(hears("pressed 100 100")) << "the click beside the area did not reach the other window: "
+                                          << heard.toStdString();
+    ASSERT_TRUE(run("wtype", {"x"}));
+    EXPECT_TRUE(hears("key ")) << "the keys did not reach the window clicked: " << heard.toStdString();
+
+    // Stop, 13 from the strip's left and as high as the strip.
+    ASSERT_TRUE(session->click(controls->rect.x() + 13 + 19, controls->rect.y() + 32));
+    ASSERT_TRUE(waitUntil([&] { return movies() == 1 || app.state() != QProcess::Running; }, 60000))
+        << "the click on Stop did not end the take";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto w = mainWindow();
+            return app.state() != QProcess::Running || (w && !w->floating);
+        },
+        60000))
+        << "the main window to come back";
+    EXPECT_EQ(app.state(), QProcess::Running);
+    runEventsFor(1000);
+    screenshot("NativeWayland-area-4-stopped");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "support/PrivateSessionBus.h"
 #include "support/WaylandSession.h"
 #include "support/XInput.h"
+#include "ui/desktop/LauncherState.h"
 
 #include <signal.h>
 
@@ -226,6 +227,163 @@ TEST_F(WaylandApplicationTest, ARefusedPickerIsSaidAndAClickOnChooseAgainRecords
     EXPECT_EQ(probe::streamsOf(*report, "video").size(), 1u);
     EXPECT_GT(std::stod((*report)["format"].value("duration", std::string("0"))), 0.5);
     shootScreen("WaylandApplication-5-edited");
+}
+
+// Two displays, the second chosen in the desktop's picker, with the application on XWayland's
+// X server (which names its screens "XWAYLAND0" and "XWAYLAND1"): the Display card names the
+// chosen display by its place and stands on it, no tip asks to point at a display, Window is
+// not offered (the portal offers displays only), an area cannot be drawn on the display that
+// is not shared, and one drawn on the shared display is recorded from that display's pixels.
+// Everything clicked and dragged through the X server.
+class WaylandTwoDisplaysApplicationTest : public WaylandApplicationFixture {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable(QStringLiteral("xrandr")).isEmpty()) GTEST_SKIP() << "needs xrandr";
+        WaylandApplicationFixture::SetUp();
+    }
+    void TearDown() override {
+        WaylandApplicationFixture::TearDown();
+        for (const char* name : {"XWAYLAND0", "XWAYLAND1"})
+            QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QString::fromLatin1(name)});
+    }
+    // Writes both screens of the X server beside the test log.
+    static void shootBoth(const QString& name) {
+        test::runEventsFor(200);
+        QDir().mkpath(QStringLiteral("screenshots"));
+        const QImage both = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1280 + 1024, 768).toImage();
+        EXPECT_TRUE(both.save(QDir(QStringLiteral("screenshots")).absoluteFilePath(name + QStringLiteral(".png"))))
+            << name.toStdString();
+    }
+    static bool drag(QPoint from, QPoint to) {
+        if (!test::xMove(from) || !test::xdotool({QStringLiteral("mousedown"), QStringLiteral("1")})) return false;
+        const QPoint steps[] = {from + QPoint(8, 8), (from + to) / 2, to};
+        for (const QPoint& p : steps) {
+            if (!test::xMove(p)) return false;
+            test::runEventsFor(80);
+        }
+        return test::xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+};
+
+TEST_F(WaylandTwoDisplaysApplicationTest, TheDisplayChosenInThePickerIsTheOneNamedDrawnOnAndRecorded) {
+    // The Wayland desktop: a 1280 × 720 display and a green 1024 × 768 one beside it; the
+    // person chooses the second in the picker.
+    const QString second = session->addOutput(QStringLiteral("1024x768"), QStringLiteral("#30a050"));
+    ASSERT_FALSE(second.isEmpty()) << "the second display";
+    session->swaymsg({QStringLiteral("output %1 position 1280 0").arg(second)});
+    session->setPickerAnswer(second);
+    // XWayland's screens for the same two displays.
+    ASSERT_EQ(QProcess::execute("xrandr", {"--setmonitor", "XWAYLAND0", "1280/338x720/190+0+0", "screen"}), 0);
+    ASSERT_EQ(QProcess::execute("xrandr", {"--setmonitor", "XWAYLAND1", "1024/270x768/203+1280+0", "none"}), 0);
+    const auto screenNamed = [](const QString& name) -> QScreen* {
+        for (QScreen* s : QGuiApplication::screens())
+            if (s->name() == name) return s;
+        return nullptr;
+    };
+    ASSERT_TRUE(test::waitUntil(
+        "the X server's two screens",
+        [&] { return screenNamed("XWAYLAND0") && screenNamed("XWAYLAND1") && QGuiApplication::screens().size() == 2; }, 10000));
+    const QRect shared = screenNamed("XWAYLAND1")->geometry();
+    ASSERT_EQ(shared, QRect(1280, 0, 1024, 768));
+
+    ASSERT_NO_THROW(start());
+    // The dual page asks the desktop's picker for the screen.
+    pickDual();
+    ASSERT_TRUE(test::waitUntil(
+        "the picker's choice",
+        [&] { return studio().screenChosenInPicker() && session->pickerShown() >= 1 && studio().captureRunning(); }, 30000))
+        << studio().screenErrorText().toStdString();
+    QQuickItem* tab = item("tab_desktop");
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(test::waitUntilSettled(tab));
+    ASSERT_TRUE(test::xClick(*tab));
+    DesktopPanel* bar = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        "the recorder bar", [&] { return (bar = panelWith(QStringLiteral("displayTile"))) != nullptr; }, 30000));
+    QQuickItem* displayTile = find(bar->view(), QStringLiteral("displayTile"));
+    QQuickItem* windowTile = find(bar->view(), QStringLiteral("windowTile"));
+    QQuickItem* areaTile = find(bar->view(), QStringLiteral("areaTile"));
+    ASSERT_TRUE(displayTile && windowTile && areaTile);
+    auto* state = bar->view()->property("launcherState").value<LauncherState*>();
+    ASSERT_TRUE(state);
+
+    // Window: not offered, and says why.
+    EXPECT_FALSE(windowTile->property("offered").toBool());
+    EXPECT_TRUE(windowTile->property("tip").toString().contains("offers no"))
+        << windowTile->property("tip").toString().toStdString();
+    ASSERT_TRUE(test::waitUntilSettled(windowTile));
+    ASSERT_TRUE(test::xClick(*windowTile));
+    test::runEventsFor(500);
+    EXPECT_EQ(state->pickName(), QStringLiteral("none"));
+    EXPECT_FALSE(panelWith(QStringLiteral("pickOverlay")));
+
+    // Display: the card names the chosen display by its place, and stands on it.
+    ASSERT_TRUE(test::xClick(*displayTile));
+    DesktopPanel* card = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        "the start card", [&] { return (card = panelWith(QStringLiteral("startCard"))) != nullptr; }, 20000));
+    test::runEventsFor(300);
+    const QString title = find(card->view(), QStringLiteral("cardTitle"))->property("text").toString();
+    EXPECT_EQ(title, QStringLiteral("Display at 1280, 0"));
+    EXPECT_TRUE(shared.contains(card->geometry().center())) << "the card stands off the chosen display";
+    for (QQuickItem* tile : {displayTile, windowTile, areaTile})
+        EXPECT_FALSE(tile->property("tip").toString().contains("Point at")) << tile->property("tip").toString().toStdString();
+    shootBoth("WaylandTwoDisplays-1-display-card");
+
+    // Area: the display that is not shared takes no area; the shared one does.
+    ASSERT_TRUE(test::xClick(*areaTile));
+    ASSERT_TRUE(test::waitUntil(
+        "an overlay on each screen",
+        [&] {
+            int n = 0;
+            for (QWindow* w : QGuiApplication::topLevelWindows())
+                if (auto* p = qobject_cast<DesktopPanel*>(w); p && p->isVisible() && find(p->view(), "pickOverlay")) ++n;
+            return n == 2;
+        },
+        20000));
+    test::runEventsFor(500);
+    ASSERT_TRUE(drag({200, 150}, {700, 500}));
+    test::runEventsFor(300);
+    EXPECT_FALSE(state->hasTarget()) << "an area was drawn on the display that is not shared";
+    shootBoth("WaylandTwoDisplays-2-not-shared");
+    ASSERT_TRUE(drag({1280 + 100, 100}, {1280 + 500, 400}));
+    ASSERT_TRUE(test::waitUntil(
+        "the area", [&] { return state->hasTarget(); }, 5000));
+    const QVariantMap target = state->targetMap();
+    EXPECT_EQ(target.value("kind").toString(), QStringLiteral("area"));
+    EXPECT_EQ(QRectF(target.value("x").toDouble(), target.value("y").toDouble(), target.value("width").toDouble(),
+                     target.value("height").toDouble()),
+              QRectF(1380, 100, 400, 300));
+    QQuickItem* startButton = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        "the area's Start button",
+        [&] {
+            for (QWindow* w : QGuiApplication::topLevelWindows())
+                if (auto* p = qobject_cast<DesktopPanel*>(w); p && p->isVisible())
+                    if (QQuickItem* b = find(p->view(), "areaStartButton"); b && b->isVisible()) startButton = b;
+            return startButton != nullptr;
+        },
+        10000));
+    ASSERT_TRUE(test::waitUntilSettled(startButton));
+    shootBoth("WaylandTwoDisplays-3-area");
+    ASSERT_TRUE(test::xClick(*startButton));
+    ASSERT_TRUE(test::waitUntil(
+        "the take to start", [&] { return studio().recordingState().phase == Phase::recording; }, 30000))
+        << "the notice says: " << studio().toastMessage().toStdString();
+    test::runEventsFor(2000);
+    shootBoth("WaylandTwoDisplays-4-recording");
+    ASSERT_TRUE(test::xKey("ctrl+r"));
+    ASSERT_TRUE(test::waitUntil("the take to end in the editor",
+                                [&] { return studio().recordingState().isIdle() && editor() && window().isVisible(); }));
+    const QStringList taken = moviesIn(recordings());
+    ASSERT_EQ(taken.size(), 1);
+    // The recorded pixels are the second display's green, not the first display's blue.
+    const QImage frame = probe::frameAt(taken.front(), 0.5);
+    ASSERT_FALSE(frame.isNull());
+    frame.save(QStringLiteral("screenshots/WaylandTwoDisplays-5-recorded.png"));
+    const QColor middle = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+    EXPECT_LT(std::abs(middle.red() - 0x30) + std::abs(middle.green() - 0xa0) + std::abs(middle.blue() - 0x50), 60)
+        << "the recorded middle is " << middle.name().toStdString();
 }
 
 // A desktop whose screen sharing service is not running: the page names the missing service,

@@ -76,5 +76,42 @@ TEST(ScreenSourcesTest, DisplayStillSizeAndName) {
     EXPECT_EQ(ScreenSources::displayName(display(1, {0, 0, 10, 10})), "Display");
 }
 
+// A display the desktop's picker chose lies where its screen does: given by its frame when the
+// portal said where it lies and a screen lies there, else by its size when one screen alone has
+// that size. Two screens
+// side by side of different sizes, and of the same size, stacked and at negative places.
+TEST(ScreenSourcesTest, APickedDisplayLiesOnTheOneScreenOfItsSize) {
+    struct Case {
+        const char* name;
+        std::vector<Rect> screens;
+        Rect frame;
+        bool placed;
+        Rect expected;
+        bool expectedPlaced;
+    };
+    const Rect first{0, 0, 1280, 720}, second{2000, 0, 1024, 768}, same{1280, 0, 1280, 720};
+    const Rect above{0, -768, 1024, 768};
+    const std::vector<Case> cases = {
+        {"one screen", {first}, {0, 0, 1280, 720}, false, first, true},
+        {"the second, only its size said", {first, second}, {0, 0, 1024, 768}, false, second, true},
+        {"the first, only its size said", {first, second}, {0, 0, 1280, 720}, false, first, true},
+        {"a screen above the primary", {first, above}, {0, 0, 1024, 768}, false, above, true},
+        {"the portal said where", {first, second}, {2000, 0, 1024, 768}, true, second, true},
+        {"the portal said 0, 0 for the second", {first, second}, {0, 0, 1024, 768}, true, second, true},
+        {"two screens of its size, one where it says", {first, same}, {0, 0, 1280, 720}, false, first, true},
+        {"two screens of its size, none where it says", {first, same}, {0, 300, 1280, 720}, false, {0, 300, 1280, 720}, false},
+        {"no screen of its size", {first, second}, {0, 0, 800, 600}, false, {0, 0, 800, 600}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShareableDisplay d = display(7, c.frame, true);
+        d.placed = c.placed;
+        const ShareableDisplay out = ScreenSources::placed(d, c.screens);
+        EXPECT_EQ(out.frame, c.expected);
+        EXPECT_EQ(out.placed, c.expectedPlaced);
+        EXPECT_EQ(out.displayID, 7u);
+    }
+}
+
 }  // namespace
 }  // namespace tessary

@@ -15,6 +15,10 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPoint>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -23,6 +27,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -119,6 +124,49 @@ public:
         // The window's line comes once the compositor has drawn it; sway lists it by then.
         const bool listed = swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")}).contains("brimvo-test-window");
         return listed ? w : nullptr;
+    }
+
+#ifdef TESSARY_WAYLAND_TEST_POINTER
+    // Puts a pointer device on the seat (tests/support/wayland), which the headless session
+    // lacks: clients are given a pointer then, and pointerTo(), press() and release() move and
+    // press it as a person's hand does.
+    bool addPointer() {
+        auto pointer = std::make_unique<QProcess>();
+        pointer->setProcessEnvironment(clientEnvironment());
+        pointer->start(QStringLiteral(TESSARY_WAYLAND_TEST_POINTER), {});
+        if (!pointer->waitForStarted(10000)) return false;
+        m_pointer = pointer.get();
+        m_windows.push_back(std::move(pointer));
+        return pointerSays() &&
+               waitUntil(
+                   [&] {
+                       return swaymsg({QStringLiteral("-t"), QStringLiteral("get_seats")}).contains("\"pointer\"");
+                   },
+                   10000);
+    }
+#endif
+    // The pointer to (x, y) of the compositor's layout (whose top-left corner is 0, 0).
+    bool pointerTo(int x, int y) {
+        const QByteArray outputs = swaymsg({QStringLiteral("-t"), QStringLiteral("get_outputs"), QStringLiteral("-r")});
+        int width = 1, height = 1;
+        for (const QJsonValue& o : QJsonDocument::fromJson(outputs).array()) {
+            const QJsonObject rect = o.toObject().value(QStringLiteral("rect")).toObject();
+            width = std::max(width, rect.value(QStringLiteral("x")).toInt() + rect.value(QStringLiteral("width")).toInt());
+            height = std::max(height, rect.value(QStringLiteral("y")).toInt() + rect.value(QStringLiteral("height")).toInt());
+        }
+        return tellPointer(QStringLiteral("move %1 %2 %3 %4").arg(x).arg(y).arg(width).arg(height));
+    }
+    bool press() { return tellPointer(QStringLiteral("press")); }
+    bool release() { return tellPointer(QStringLiteral("release")); }
+    bool click(int x, int y) { return pointerTo(x, y) && press() && release(); }
+    // A press at `from`, a few moves on the way and the release at `to`.
+    bool drag(QPoint from, QPoint to) {
+        if (!pointerTo(from.x(), from.y()) || !press()) return false;
+        for (int step = 1; step <= 6; ++step) {
+            const QPoint p = from + (to - from) * step / 6;
+            if (!pointerTo(p.x(), p.y())) return false;
+        }
+        return release();
     }
 
     QByteArray swaymsg(const QStringList& arguments) const {
@@ -228,7 +276,21 @@ private:
     std::map<QString, QString> m_values;
     std::optional<QDBusConnection> m_bus;
     QString m_busName;
+    // The pointer's answer to a command (or its first line, "ready").
+    bool pointerSays() {
+        if (!m_pointer) return false;
+        const bool said = waitUntil([&] { return m_pointer->canReadLine() || m_pointer->state() != QProcess::Running; },
+                                    10000);
+        return said && m_pointer->canReadLine() && !m_pointer->readLine().isEmpty();
+    }
+    bool tellPointer(const QString& command) {
+        if (!m_pointer || m_pointer->state() != QProcess::Running) return false;
+        m_pointer->write(command.toUtf8() + "\n");
+        return pointerSays();
+    }
+
     std::vector<std::unique_ptr<QProcess>> m_windows;
+    QProcess* m_pointer = nullptr;
 };
 
 // Whether a session that cannot start is a failure rather than a reason to skip.

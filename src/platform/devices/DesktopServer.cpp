@@ -2,7 +2,9 @@
 
 #include "platform/devices/X11Connection.h"
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +69,29 @@ bool compositingManagerRunning() {
     x11::Reply<xcb_get_selection_owner_reply_t> r(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
     return r && r->owner != XCB_NONE;
+}
+
+bool setInputShape(std::uint32_t window, const std::vector<Rect>& rects) {
+    auto x = x11::Connection::open();
+    if (!x) return false;
+    xcb_connection_t* c = (*x)->get();
+    // XFixes answers only a client that said which version it speaks.
+    x11::Reply<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+    if (!version || version->major_version < 2) return false;
+    std::vector<xcb_rectangle_t> list;
+    list.reserve(rects.size());
+    for (const Rect& r : rects) {
+        const Rect n = r.integral();
+        if (n.width() <= 0 || n.height() <= 0) continue;
+        list.push_back({std::int16_t(n.x()), std::int16_t(n.y()), std::uint16_t(n.width()), std::uint16_t(n.height())});
+    }
+    const xcb_xfixes_region_t region = xcb_generate_id(c);
+    xcb_xfixes_create_region(c, region, std::uint32_t(list.size()), list.data());
+    xcb_void_cookie_t set = xcb_xfixes_set_window_shape_region_checked(c, window, XCB_SHAPE_SK_INPUT, 0, 0, region);
+    xcb_xfixes_destroy_region(c, region);
+    x11::Reply<xcb_generic_error_t> error(xcb_request_check(c, set));
+    return !error;
 }
 
 std::optional<Icon> windowIcon(std::uint32_t window, int preferredSize) {

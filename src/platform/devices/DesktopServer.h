@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Geometry.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -14,6 +16,11 @@ namespace DesktopServer {
 // see-through windows show what lies beneath them; without one, their transparent parts are
 // drawn black and callers shape such windows with masks instead.
 bool compositingManagerRunning();
+
+// Limits where `window` takes the pointer to `rects` (window pixels; none: nowhere), leaving
+// what it shows alone: its X input shape. Xwayland hands the shape on as the surface's input
+// region, so the desktop's own windows beneath take the rest. False when the server refused.
+bool setInputShape(std::uint32_t window, const std::vector<Rect>& rects);
 
 // A window's icon from _NET_WM_ICON: the entry whose size is nearest to `preferredSize` (the
 // smallest one at least that large, else the largest), as non-premultiplied ARGB pixels, row

@@ -81,7 +81,7 @@ public:
         a.reportsClicks = false;
         a.hidesOwnWindows = false;
         auto offer = this->offer();
-        a.capturesWindows = offer && (offer->sourceTypes & ScreenCastPortal::window);
+        a.capturesWindows = offer && ScreenCastPortal::offersWindows(offer->sourceTypes);
         a.reportsPointer = offer && (offer->cursorModes & ScreenCastPortal::metadata);
         return a;
     }
@@ -117,6 +117,7 @@ public:
         // Its title in the studio: the portal does not name outputs or windows.
         display.name = chosen->sourceType == ScreenCastPortal::window ? "Chosen window" : "Chosen display";
         display.frame = chosen->frame;
+        display.placed = chosen->placed;
         display.isPrimary = true;
         ShareableContent content;
         content.displays.push_back(display);

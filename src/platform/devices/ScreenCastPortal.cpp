@@ -296,6 +296,7 @@ Result<ScreenCastPortal::Chosen, DeviceError> ScreenCastPortal::choose(std::uint
                                                          : monitor;
             const auto position = intPair(properties.value(QStringLiteral("position")));
             const auto size = intPair(properties.value(QStringLiteral("size")));
+            chosen.placed = size && position;
             if (size)
                 chosen.frame = Rect{position ? double(position->first) : 0.0, position ? double(position->second) : 0.0,
                                     double(size->first), double(size->second)};

@@ -91,10 +91,15 @@ public:
     struct Chosen {
         std::uint32_t node = 0;
         SourceType sourceType = monitor;
-        Rect frame;  // in the compositor's logical pixels; position 0 when the portal does not say
+        Rect frame;           // in the compositor's logical pixels; position 0 when the portal does not say
+        bool placed = false;  // the portal said where the source lies
         CursorMode cursorMode = hidden;
         std::string restoreToken;  // empty when the portal gave none
     };
+
+    // Whether a portal offering `sourceTypes` (SourceType bits, its AvailableSourceTypes) lets
+    // the user choose a single window.
+    static bool offersWindows(std::uint32_t sourceTypes) { return (sourceTypes & window) != 0; }
 
     explicit ScreenCastPortal(QDBusConnection bus);
     ~ScreenCastPortal();

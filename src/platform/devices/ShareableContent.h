@@ -19,6 +19,9 @@ struct ShareableDisplay {
     Rect frame;                   // in global coordinates
     double pointPixelScale = 1;
     bool isPrimary = false;
+    // False when only the size is known: the desktop's picker chose the display and its portal
+    // did not say where it lies (the frame's origin is then 0, 0); see ScreenSources::placed.
+    bool placed = true;
 
     int width() const { return int(frame.width()); }
     int height() const { return int(frame.height()); }

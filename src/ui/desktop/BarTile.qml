@@ -9,12 +9,15 @@ Item {
     property string title
     property string symbol
     property bool selected: false
+    property bool offered: true
+    property string tip: DesktopRules.tileTip(title, selected)
     signal clicked()
     width: 66; height: 54
 
-    readonly property color foreground: selected ? "white" : hover.hovered ? Theme.primary : Theme.secondary
+    readonly property color foreground: selected ? "white" : hover.hovered && offered ? Theme.primary : Theme.secondary
 
-    BarHover { hovering: hover.hovered && !tile.selected }
+    opacity: offered ? 1 : 0.45
+    BarHover { hovering: hover.hovered && !tile.selected && tile.offered }
     Rectangle {
         anchors.fill: parent
         radius: 12
@@ -43,9 +46,9 @@ Item {
     HoverHandler { id: hover }
     Accessible.role: Accessible.Button
     Accessible.name: tile.title
-    Accessible.description: DesktopRules.tileTip(tile.title, tile.selected)
+    Accessible.description: tile.tip
     Accessible.checked: tile.selected
-    Accessible.onPressAction: tile.clicked()
-    TapHandler { onTapped: tile.clicked() }
-    HoverTip { text: DesktopRules.tileTip(tile.title, tile.selected) }
+    Accessible.onPressAction: if (tile.offered) tile.clicked()
+    TapHandler { onTapped: if (tile.offered) tile.clicked() }
+    HoverTip { text: tile.tip }
 }

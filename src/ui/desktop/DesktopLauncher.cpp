@@ -12,6 +12,7 @@
 #include "platform/devices/PointerState.h"
 #include "platform/devices/ScreenStream.h"
 #include "studio/Library.h"
+#include "studio/ScreenSources.h"
 #include "studio/StudioModel.h"
 
 #include <QDateTime>
@@ -231,7 +232,25 @@ void DesktopLauncher::setPick(LauncherState::Pick pick) {
     }
     updateCard();
     if (pick == LauncherState::Pick::none) return;
-    if (pick == LauncherState::Pick::display && m_screens->abilities().choosesInPicker) {
+    if (m_choosesInPicker && pick == LauncherState::Pick::window) {
+        // Windows are chosen in the desktop's picker, where its portal offers them at all; the
+        // chosen one is recorded as the one shared source.
+        if (!m_screens->abilities().capturesWindows || !m_model) {
+            setPick(LauncherState::Pick::none);
+            return;
+        }
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(m_model, &StudioModel::screenOptionsChanged, this, [this, connection] {
+            disconnect(*connection);
+            if (m_state.pick() != LauncherState::Pick::window) return;
+            refreshDisplays();
+            if (!m_displays.empty()) m_state.setTarget(DesktopTarget::display(m_displays.front().displayID));
+            updateCard();
+        });
+        m_model->chooseScreenAgain();
+        return;
+    }
+    if (pick == LauncherState::Pick::display && m_choosesInPicker) {
         // The desktop's picker chose the one display there is to record, and the pointer cannot
         // be followed across the desktop to point at one: that display is the pick, at once.
         if (!m_displays.empty()) {
@@ -250,6 +269,8 @@ void DesktopLauncher::setPick(LauncherState::Pick pick) {
         QVariantMap props{{QStringLiteral("pickState"), QVariant::fromValue(&m_state)},
                           {QStringLiteral("screenFrame"), QRectF(g)},
                           {QStringLiteral("displayID"), qulonglong(id)}};
+        // Only the display the desktop's picker shares can hold an area that is recorded.
+        if (m_choosesInPicker) props.insert(QStringLiteral("shared"), id != 0);
         if (snapshots)
             props.insert(QStringLiteral("snapshot"),
                          QStringLiteral("image://desktopsnapshot/%1?%2").arg(id).arg(m_snapshotSerial));
@@ -459,6 +480,7 @@ void DesktopLauncher::takeSnapshots() {
 }
 
 bool DesktopLauncher::refreshDisplays() {
+    m_choosesInPicker = m_screens->abilities().choosesInPicker;
     auto content = m_screens->shareableContent(true, true);
     if (!content) {
         qCInfo(logDesktop) << "no screen content:" << QString::fromStdString(content.error().detail);
@@ -466,6 +488,7 @@ bool DesktopLauncher::refreshDisplays() {
         return false;
     }
     m_displays = content->displays;
+    ScreenSources::place(m_displays);
     m_mainDisplay = content->mainDisplayID;
     return true;
 }
@@ -478,6 +501,7 @@ void DesktopLauncher::refreshWindows(bool force) {
     m_windowList.clear();
     if (!content) return;
     m_displays = content->displays;
+    ScreenSources::place(m_displays);
     m_mainDisplay = content->mainDisplayID;
     const int self = int(getpid());
     for (const ShareableWindow& w : content->windows) {
@@ -503,6 +527,15 @@ std::uint32_t DesktopLauncher::displayID(const QScreen* screen) const {
     const Rect g = rectOf(screen->geometry());
     for (const ShareableDisplay& d : m_displays)
         if (d.frame == g) return d.displayID;
+    if (m_choosesInPicker) {
+        // The desktop's picker shares one display: another screen is none that can be recorded.
+        // Where the portal's word cannot tell the screens apart (the same size, no position),
+        // the primary screen stands for it.
+        if (screen == QGuiApplication::primaryScreen())
+            for (const ShareableDisplay& d : m_displays)
+                if (!d.placed) return d.displayID;
+        return 0;
+    }
     return m_mainDisplay;
 }
 
@@ -582,6 +615,14 @@ std::optional<Rect> DesktopLauncher::targetRect(const DesktopTarget& target) con
 QString DesktopLauncher::targetTitle(const DesktopTarget& target) const {
     switch (target.kind) {
     case DesktopTarget::Kind::display:
+        if (m_choosesInPicker) {
+            // Output names mean nothing to a person here (XWayland calls every screen
+            // "XWAYLAND" and a number): among several screens the display is told by its place.
+            const auto rect = targetRect(target);
+            if (QGuiApplication::screens().size() > 1 && rect)
+                return QStringLiteral("Display at %1, %2").arg(int(rect->x())).arg(int(rect->y()));
+            return QStringLiteral("Display");
+        }
         if (QScreen* s = screenOf(target.displayID)) return s->name();
         return QStringLiteral("Display");
     case DesktopTarget::Kind::window: return QString::fromStdString(target.app);

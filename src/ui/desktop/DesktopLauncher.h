@@ -171,6 +171,7 @@ private:
     // in place of a target. Empty when the screen was listed.
     QString m_problem;
     std::uint32_t m_mainDisplay = 0;
+    bool m_choosesInPicker = false;  // the desktop's picker chose the one display there is
     bool m_animating = false;
     bool m_compositing = false;
     int m_snapshotSerial = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/devices/DesktopServer.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -18,6 +19,7 @@ DesktopPanel::DesktopPanel(QQmlEngine& engine, const QString& file, const QVaria
              Qt::NoDropShadowWindowHint);
     setColor(Qt::transparent);
     m_masked = !compositing;
+    m_wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     setGeometry(QRect(int(frame.x()), int(frame.y()), int(frame.width()), int(frame.height())));
     setPassThrough(passThrough);
 
@@ -39,8 +41,10 @@ DesktopPanel::DesktopPanel(QQmlEngine& engine, const QString& file, const QVaria
     // A view that opens menus above itself (the recorder bar) is shaped even with a compositor,
     // so that its empty room neither shows nor takes the pointer.
     if (m_view->property("alwaysMasked").toBool()) m_masked = true;
-    if (m_masked && m_view->metaObject()->indexOfProperty("maskRects") >= 0) {
+    if (m_view->metaObject()->indexOfProperty("maskRects") >= 0 && (m_masked || !m_passThrough)) {
         connect(m_view, SIGNAL(maskRectsChanged()), this, SLOT(updateMask()));
+        if (m_view->metaObject()->indexOfProperty("inputRects") >= 0)
+            connect(m_view, SIGNAL(inputRectsChanged()), this, SLOT(updateMask()));
         updateMask();
     }
 }
@@ -51,7 +55,42 @@ void DesktopPanel::setFrame(const Rect& frame) {
     setGeometry(QRect(int(frame.x()), int(frame.y()), int(frame.width()), int(frame.height())));
 }
 
-void DesktopPanel::setPassThrough(bool on) { setFlag(Qt::WindowTransparentForInput, on); }
+void DesktopPanel::setPassThrough(bool on) {
+    m_passThrough = on;
+    setFlag(Qt::WindowTransparentForInput, on);
+    if (on) {
+        m_input = QRegion();
+        m_inputLimited = true;
+        applyInput();
+    }
+}
+
+void DesktopPanel::applyInput() {
+    if (m_masked && !m_passThrough) return;  // the window's shape limits its input already
+    if (m_wayland) {
+        // An empty mask means "the whole surface" to Qt: a pixel outside the surface stands
+        // for nothing, as the compositor clips the region to the surface. The mask is cleared
+        // first so that a surface made anew on showing is sent the region again.
+        const QRegion region = !m_inputLimited ? QRegion() : m_input.isEmpty() ? QRegion(-1, -1, 1, 1) : m_input;
+        setMask(QRegion());
+        if (!region.isEmpty()) setMask(region);
+        return;
+    }
+    // On X11 Qt gives a pass-through window an empty input shape itself.
+    if (m_passThrough || !m_inputLimited) return;
+    std::vector<Rect> rects;
+    const qreal scale = devicePixelRatio();
+    for (const QRect& r : m_input)
+        rects.push_back(Rect{r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale});
+    if (!DesktopServer::setInputShape(std::uint32_t(winId()), rects))
+        qCInfo(logDesktop) << "the display server refused the input shape of a panel";
+}
+
+bool DesktopPanel::event(QEvent* event) {
+    // Qt's Wayland plugin makes the window's surface when it is shown: the region goes to it.
+    if (event->type() == QEvent::Expose && m_wayland && m_inputLimited && isExposed()) applyInput();
+    return QQuickWindow::event(event);
+}
 
 void DesktopPanel::showOnTop() {
     show();
@@ -67,11 +106,24 @@ bool DesktopPanel::compositingAvailable() { return DesktopServer::compositingMan
 
 void DesktopPanel::updateMask() {
     if (!m_view) return;
-    QRegion region;
-    const QVariantList rects = m_view->property("maskRects").toList();
-    for (const QVariant& v : rects) {
-        const QRectF r = v.toRectF();
-        if (r.isValid()) region += r.toAlignedRect();
+    const auto regionOf = [this](const char* name) {
+        QRegion region;
+        for (const QVariant& v : m_view->property(name).toList()) {
+            const QRectF r = v.toRectF();
+            if (r.isValid()) region += r.toAlignedRect();
+        }
+        return region;
+    };
+    QRegion region = regionOf("maskRects");
+    if (!m_masked) {
+        // A view that draws more than its shape (a dimmed screen) says where it takes the pointer.
+        if (m_view->metaObject()->indexOfProperty("inputRects") >= 0) region = regionOf("inputRects");
+        // See-through: the window keeps its shape and takes the pointer only where it draws.
+        if (m_passThrough || (m_inputLimited && region == m_input)) return;
+        m_input = region;
+        m_inputLimited = true;
+        applyInput();
+        return;
     }
     // An empty region would mean "no shape" (the whole black window): keep one pixel instead.
     if (region.isEmpty()) region = QRegion(0, 0, 1, 1);

@@ -26,7 +26,11 @@ namespace tessary {
 // Without a compositing manager see-through windows are drawn black where they are clear, so a
 // panel whose view reports `maskRects` (a list of rects in the view's coordinates) is shaped to
 // those parts instead: outlines, handles and labels show and the rest of the window is not
-// there at all (nor takes the pointer). With a compositing manager the mask is never set.
+// there at all (nor takes the pointer). With a compositing manager the window keeps its whole
+// shape and only its input is limited to those parts (an X input shape; on Wayland the
+// surface's input region), so clicks where the panel draws nothing reach the windows beneath.
+// A pass-through panel takes no input anywhere (on Wayland, where Qt 6.4 does not honour
+// Qt::WindowTransparentForInput, through an input region that holds nothing).
 //
 // GUI thread.
 class DesktopPanel : public QQuickWindow {
@@ -49,20 +53,33 @@ public:
     void showOnTop();
     // The window shape last applied (empty: no shape, the whole window).
     QRegion appliedMask() const { return m_mask; }
+    // Where the panel takes the pointer, in its own coordinates, when that is less than the
+    // whole window (empty: nowhere or, when not limited, everywhere; see inputLimited()).
+    QRegion inputRegion() const { return m_input; }
+    bool inputLimited() const { return m_inputLimited; }
 
     // The compositing-manager test, made once per process run of the launcher and HUD.
     static bool compositingAvailable();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private slots:
     void updateMask();
 
 private:
+    // Hands m_input to the display server: Qt's Wayland plugin makes a window's mask its
+    // surface's input region (and nothing else); on X11 it is the window's input shape.
+    void applyInput();
+
     QQuickItem* m_view = nullptr;
     bool m_masked = false;
+    bool m_passThrough = false;
+    bool m_inputLimited = false;
+    bool m_wayland = false;
     QRegion m_mask;
+    QRegion m_input;
 };
 
 }  // namespace tessary

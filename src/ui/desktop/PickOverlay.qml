@@ -15,6 +15,8 @@ Item {
     required property rect screenFrame
     required property var displayID
     property bool masked: false
+    // False on a screen the desktop's picker does not share: no area can be drawn there.
+    property bool shared: true
     property string snapshot: ""
     property bool drawing: false
 
@@ -42,6 +44,10 @@ Item {
         if (editor.visible) list = list.concat(editor.maskRects)
         return list
     }
+
+    // With a compositor the window keeps its dimming everywhere: where an area can be drawn it
+    // takes the pointer everywhere, elsewhere only where it shows something.
+    readonly property var inputRects: areaPick && shared ? [bounds] : maskRects
 
     focus: true
     Keys.onEscapePressed: launcher.escape()
@@ -104,7 +110,7 @@ Item {
         Accessible.name: "Drag to choose an area"
         // Drawing a new area; an existing area is moved and resized by the editor instead.
         anchors.fill: parent
-        enabled: overlay.areaPick
+        enabled: overlay.areaPick && overlay.shared
         property point start
         onPressed: (mouse) => start = Qt.point(mouse.x, mouse.y)
         onPositionChanged: (mouse) => {
@@ -151,7 +157,8 @@ Item {
         Text {
             id: hintText
             anchors.centerIn: parent
-            text: "Drag to select the area to record · Esc to go back"
+            text: overlay.shared ? "Drag to select the area to record · Esc to go back"
+                                 : "This display is not shared · Draw the area on the shared display"
             color: "white"
             font.pixelSize: 15
             font.weight: Font.DemiBold

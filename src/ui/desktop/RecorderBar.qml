@@ -14,6 +14,8 @@ Item {
     readonly property bool alwaysMasked: true
     readonly property var studio: launcher.studio
     readonly property var launcherState: launcher.state
+    // The desktop's picker chooses what is shared (Wayland), not the pointer.
+    readonly property bool inPicker: studio ? studio.screenChosenInPicker : false
 
     // The chosen camera's name, "Camera" when it is not listed, "No camera" when the desktop
     // camera is off.
@@ -82,8 +84,25 @@ Item {
 
             BarIconFace { objectName: "closeButton"; symbol: "xmark"; tip: "Close (Esc)"; onClicked: bar.launcher.close(true) }
             BarDivider {}
-            BarTile { objectName: "displayTile"; title: "Display"; symbol: "menubar.dock.rectangle"; selected: bar.launcherState.pick === "display"; onClicked: bar.pickTile("display") }
-            BarTile { objectName: "windowTile"; title: "Window"; symbol: "macwindow"; selected: bar.launcherState.pick === "window"; onClicked: bar.pickTile("window") }
+            BarTile {
+                objectName: "displayTile"; title: "Display"; symbol: "menubar.dock.rectangle"
+                selected: bar.launcherState.pick === "display"
+                // The desktop's picker chose the display: nothing is pointed at.
+                tip: !bar.inPicker ? DesktopRules.tileTip(title, selected)
+                     : selected ? "The display chosen in the desktop's picker. Click again to stop."
+                     : "Record the display chosen in the desktop's picker"
+                onClicked: bar.pickTile("display")
+            }
+            BarTile {
+                objectName: "windowTile"; title: "Window"; symbol: "macwindow"
+                selected: bar.launcherState.pick === "window"
+                offered: !bar.inPicker || (bar.studio ? bar.studio.screenWindowsOffered : false)
+                tip: !offered ? "This desktop's screen sharing offers no single windows"
+                     : bar.inPicker ? (selected ? "The window chosen in the desktop's picker. Click again to stop."
+                                                : "Choose a window in the desktop's picker")
+                     : DesktopRules.tileTip(title, selected)
+                onClicked: bar.pickTile("window")
+            }
             BarTile { objectName: "areaTile"; title: "Area"; symbol: "rectangle.dashed"; selected: bar.launcherState.pick === "area"; onClicked: bar.pickTile("area") }
             BarDivider {}
             BarDevice {

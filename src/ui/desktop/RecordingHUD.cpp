@@ -88,6 +88,10 @@ QScreen* RecordingHUD::recordedScreen() const {
             if (o.id == key)
                 for (QScreen* s : QGuiApplication::screens())
                     if (o.title == s->name()) return s;
+        // A display the desktop's picker chose carries no output name: it is told by its place.
+        if (const auto frame = m_model->displayFrame(*id))
+            for (QScreen* s : QGuiApplication::screens())
+                if (rectOf(s->geometry()) == *frame) return s;
     }
     if (QScreen* s = QGuiApplication::primaryScreen()) return s;
     return QGuiApplication::screens().isEmpty() ? nullptr : QGuiApplication::screens().constFirst();
@@ -105,11 +109,14 @@ void RecordingHUD::enter() {
     }
     QScreen* screen = recordedScreen();
     const Rect visible = screen ? rectOf(screen->availableGeometry()) : Rect{0, 0, 1920, 1080};
-    m_controls = makePanel(QStringLiteral("RecordingControls.qml"),
-                           {{QStringLiteral("studio"), QVariant::fromValue(m_model.data())}},
-                           DesktopPlacement::controlsFrame(visible), false);
-    updateBubble(m_model->showsCameraBubble());
-    if (const auto area = m_model->recordingArea()) {
+    // The frame comes first: it lies below the controls and the bubble, also where the
+    // compositor stacks (and focuses) windows in the order they come, so the controls take the
+    // clicks meant for them. On Wayland's own platform no frame is shown: a window there is only
+    // placed by covering the whole screen, and a compositor may take a click beside a window's
+    // input region for the window anyway (sway 1.7 focuses and raises it), which would lock the
+    // desktop and the controls under the frame for the whole take.
+    const bool framed = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (const auto area = framed ? m_model->recordingArea() : std::nullopt) {
         for (QScreen* s : QGuiApplication::screens()) {
             const Rect frame = rectOf(s->geometry());
             if (!frame.intersects(area->rect)) continue;
@@ -117,11 +124,16 @@ void RecordingHUD::enter() {
             m_areaFrame = makePanel(QStringLiteral("AreaFrame.qml"),
                                     {{QStringLiteral("area"), QRectF(local.x(), local.y(), local.width(), local.height())}},
                                     frame, true);
-            // The frame lies below the controls and the bubble.
-            m_controls->raise();
-            if (m_bubble) m_bubble->raise();
             break;
         }
+    }
+    m_controls = makePanel(QStringLiteral("RecordingControls.qml"),
+                           {{QStringLiteral("studio"), QVariant::fromValue(m_model.data())}},
+                           DesktopPlacement::controlsFrame(visible), false);
+    updateBubble(m_model->showsCameraBubble());
+    if (m_areaFrame) {
+        m_controls->raise();
+        if (m_bubble) m_bubble->raise();
     }
     // A recording is started from this application, which stays the one the user works with
     // while its windows step aside: the strip takes the keyboard, so the application's keys

@@ -2,6 +2,7 @@
 // buffers become upright frames, and the desktop portal with PipeWire on a real headless
 // Wayland session (sway, PipeWire, WirePlumber, xdg-desktop-portal-wlr).
 #include "platform/devices/PortalScreenCapture.h"
+#include "platform/devices/ScreenCastPortal.h"
 
 #include "platform/devices/DisplaySession.h"
 #include "platform/devices/ScreenBufferCopy.h"
@@ -97,6 +98,17 @@ std::vector<std::string> sources(const Frame& f) {
             out.push_back(std::to_string(p[0]) + "," + std::to_string(p[1]));
         }
     return out;
+}
+
+// Window is offered in desktop mode exactly where the portal's AvailableSourceTypes hold the
+// window bit (2), whatever else they hold (monitor 1, virtual 4, bits a later portal adds).
+TEST(ScreenCastPortalTest, WindowsAreOfferedWhereTheSourceTypesHoldTheWindowBit) {
+    const std::vector<std::pair<std::uint32_t, bool>> cases = {
+        {0, false}, {1, false},           {2, true},           {3, true}, {4, false}, {5, false}, {6, true}, {7, true},
+        {8, false}, {0xfffffffdu, false}, {0xffffffffu, true},
+    };
+    for (const auto& [types, offered] : cases)
+        EXPECT_EQ(ScreenCastPortal::offersWindows(types), offered) << "source types " << types;
 }
 
 TEST(ScreenBufferCopyTest, TurnsTheCompositorsTransformBackAndMakesPixelsOpaque) {

@@ -2,7 +2,7 @@
 // record a Wayland screen (app id "brimvo-test-window": the test session's compositor floats it
 // at (100, 100)).
 //
-//   wayland_test_window [--colours RRGGBB,RRGGBB,...] [--period MS] [--stamp]
+//   wayland_test_window [--colours RRGGBB,RRGGBB,...] [--period MS] [--stamp] [--report-input]
 //
 // With several colours the window shows each for --period milliseconds in turn. --stamp redraws
 // on every frame the compositor asks for and writes the time of each commit (CLOCK_MONOTONIC,
@@ -11,7 +11,9 @@
 // long a commit took to arrive. Without --stamp and with one colour the window commits once and
 // then stays still. Prints "mapped" on standard output once the compositor has drawn the first
 // picture (its first frame callback), so a capture of the screen after that line shows it.
-// Runs until it is killed or the compositor closes it.
+// With --report-input it also prints "pressed X Y" for each pointer button pressed on it (in
+// its own coordinates) and "key CODE" for each key pressed while it has the keyboard, so a test
+// can tell that a person's input reached it. Runs until it is killed or the compositor closes it.
 #include "xdg-shell-client-protocol.h"
 
 #include <wayland-client.h>
@@ -56,6 +58,12 @@ struct Window {
     bool configured = false;
     bool announced = false;
     std::uint64_t startUs = 0;
+    bool reportInput = false;
+    wl_seat* seat = nullptr;
+    wl_pointer* pointer = nullptr;
+    wl_keyboard* keyboard = nullptr;
+    double pointerX = 0;
+    double pointerY = 0;
 };
 
 std::uint32_t currentColour(const Window& w) {
@@ -138,13 +146,60 @@ void toplevelConfigure(void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_arra
 void toplevelClose(void*, xdg_toplevel*) { g_quit = true; }
 const xdg_toplevel_listener kToplevelListener = {toplevelConfigure, toplevelClose};
 
+void pointerEnter(void* data, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+    auto& w = *static_cast<Window*>(data);
+    w.pointerX = wl_fixed_to_double(x);
+    w.pointerY = wl_fixed_to_double(y);
+}
+void pointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) {}
+void pointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    auto& w = *static_cast<Window*>(data);
+    w.pointerX = wl_fixed_to_double(x);
+    w.pointerY = wl_fixed_to_double(y);
+}
+void pointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
+    const auto& w = *static_cast<Window*>(data);
+    if (state != WL_POINTER_BUTTON_STATE_PRESSED) return;
+    std::printf("pressed %d %d\n", int(w.pointerX), int(w.pointerY));
+    std::fflush(stdout);
+}
+void pointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
+const wl_pointer_listener kPointerListener = {pointerEnter, pointerLeave, pointerMotion, pointerButton, pointerAxis};
+
+void keyboardKeymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); }
+void keyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
+void keyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
+void keyboardKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
+    if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
+    std::printf("key %u\n", key);
+    std::fflush(stdout);
+}
+void keyboardModifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {}
+const wl_keyboard_listener kKeyboardListener = {keyboardKeymap, keyboardEnter, keyboardLeave, keyboardKey, keyboardModifiers};
+
+void seatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
+    auto& w = *static_cast<Window*>(data);
+    if ((capabilities & WL_SEAT_CAPABILITY_POINTER) && !w.pointer) {
+        w.pointer = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(w.pointer, &kPointerListener, &w);
+    }
+    if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && !w.keyboard) {
+        w.keyboard = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(w.keyboard, &kKeyboardListener, &w);
+    }
+}
+const wl_seat_listener kSeatListener = {seatCapabilities};
+
 void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
     auto& w = *static_cast<Window*>(data);
     if (std::strcmp(interface, wl_compositor_interface.name) == 0)
         w.compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
     else if (std::strcmp(interface, wl_shm_interface.name) == 0)
         w.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-    else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
+    else if (std::strcmp(interface, wl_seat_interface.name) == 0 && w.reportInput && !w.seat) {
+        w.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        wl_seat_add_listener(w.seat, &kSeatListener, &w);
+    } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
         w.wmBase = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
         xdg_wm_base_add_listener(w.wmBase, &kWmListener, &w);
     }
@@ -160,6 +215,8 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--stamp") {
             w.stamp = true;
+        } else if (arg == "--report-input") {
+            w.reportInput = true;
         } else if (arg == "--period" && i + 1 < argc) {
             w.periodMs = std::atoi(argv[++i]);
         } else if (arg == "--colours" && i + 1 < argc) {
@@ -171,7 +228,8 @@ int main(int argc, char** argv) {
                 at = end + 1;
             }
         } else {
-            std::fprintf(stderr, "usage: wayland_test_window [--colours RRGGBB,...] [--period MS] [--stamp]\n");
+            std::fprintf(stderr,
+                         "usage: wayland_test_window [--colours RRGGBB,...] [--period MS] [--stamp] [--report-input]\n");
             return 2;
         }
     }

@@ -263,6 +263,65 @@ TEST_F(DesktopModeView, TheDisplaysStartButtonTakesAClickWhereItShows) {
     EXPECT_FALSE(recordAndStop().isEmpty());
 }
 
+// Under a compositing manager (XWayland's window manager is one) a panel keeps its whole
+// window to draw in, and takes the pointer only where it draws: a click on the bubble panel's
+// empty margin reaches the window beneath it, one on the bubble does not, through the X server.
+// Cases of each shaped panel kind the HUD and launcher show that take clicks.
+TEST_F(DesktopModeView, WithACompositorAPanelTakesThePointerOnlyWhereItDraws) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_main, 20000));
+    int pressesBeneath = 0;
+    struct Presses : QObject {
+        int* count;
+        explicit Presses(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::MouseButtonPress) ++*count;
+            return false;
+        }
+    } presses(&pressesBeneath);
+    m_main.installEventFilter(&presses);
+    const QRect beneath = m_main.geometry();
+    struct Case {
+        const char* file;
+        QVariantMap properties;
+        QSize size;
+        QPoint empty;  // where the view draws nothing
+        QPoint drawn;  // where it draws
+    };
+    const std::vector<Case> cases = {
+        {"CameraBubble.qml",
+         {{"source", QVariant::fromValue(preview.get())}, {"mirrored", false}},
+         {288, 288},
+         {10, 10},
+         {144, 144}},
+        {"RecordingControls.qml", {{"studio", QVariant::fromValue(model.get())}}, {470, 64}, {-1, -1}, {235, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Rect frame{double(beneath.x() + 60), double(beneath.y() + 60), double(c.size.width()), double(c.size.height())};
+        DesktopPanel panel(*quick.view().engine(), QString::fromLatin1(c.file), c.properties, frame, false, true);
+        panel.showOnTop();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 20000));
+        QTest::qWait(300);
+        EXPECT_TRUE(panel.appliedMask().isEmpty()) << "the window was cut to its parts";
+        EXPECT_TRUE(panel.inputLimited());
+        EXPECT_TRUE(panel.inputRegion().contains(c.drawn));
+        if (c.empty.x() >= 0) {
+            EXPECT_FALSE(panel.inputRegion().contains(c.empty));
+            pressesBeneath = 0;
+            ASSERT_TRUE(xClick(panel.geometry().topLeft() + c.empty));
+            EXPECT_TRUE(waitFor([&] { return pressesBeneath == 1; }, 5000))
+                << "the click where the panel draws nothing did not reach the window beneath";
+        }
+        EXPECT_FALSE(
+            saveScreen(QStringLiteral("DesktopMode-composited-") + QString::fromLatin1(c.file).section('.', 0, 0)).isEmpty());
+        pressesBeneath = 0;
+        ASSERT_TRUE(xClick(panel.geometry().topLeft() + c.drawn));
+        QTest::qWait(500);
+        EXPECT_EQ(pressesBeneath, 0) << "the click on what the panel draws went through it";
+    }
+    m_main.removeEventFilter(&presses);
+}
+
 TEST_F(DesktopModeView, AnAreaIsDrawnEditedAndRecordedWithoutTheHud) {
     launcher->open(QStringLiteral("area"));
     ASSERT_TRUE(launcher->barPanel());
