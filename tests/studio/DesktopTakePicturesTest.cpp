@@ -69,6 +69,24 @@ TEST(DesktopTakePicturesTest, CardHeroAndCachedFilesShowWhatTheExportShows) {
     }
 }
 
+// A take whose screen movie cannot be read cannot be drawn as the export draws it: while its
+// style hides sensitive text, the library shows no picture of it rather than its movie.
+TEST(DesktopTakePicturesTest, ATakeThatCannotBeDrawnShowsNothingWhileItsStyleHides) {
+    for (bool hides : {true, false}) {
+        TempLibraryFolder f;
+        DesktopTake take;
+        take.write(f.path("Take.mp4"), true, recordedStyle(hides));
+        ASSERT_TRUE(files::writeAtomically(files::sidecarPath(take.movie, ".screen.mov"), "not a movie").ok());
+        const LibraryDetails details = LibraryDetails::load(take.movie, std::nullopt, true, true, f.cache);
+        const std::atomic_bool notCancelled = false;
+        const auto frames = Filmstrip::make(take.movie, 480, notCancelled);
+        ASSERT_TRUE(frames);
+        EXPECT_EQ(details.thumbnail.isNull(), hides) << hides;
+        EXPECT_EQ(details.large.isNull(), hides) << hides;
+        EXPECT_EQ(frames->empty(), hides) << hides;
+    }
+}
+
 TEST(DesktopTakePicturesTest, FilmstripFramesShowWhatTheExportShows) {
     for (const Case& c : cases) {
         TempLibraryFolder f;
