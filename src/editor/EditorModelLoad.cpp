@@ -31,12 +31,6 @@ std::optional<QString> unplayableReason(const OpenedRecording& recording) {
     return std::nullopt;
 }
 
-// A stored edit fits the recording when its last segment ends less than 0.25 s from its end.
-bool fits(const EditDocument& document, double duration) {
-    const double end = document.segments.empty() ? 0 : document.segments.back().end;
-    return std::abs(end - duration) < 0.25;
-}
-
 }  // namespace
 
 void EditorModel::startLoad() {
@@ -84,7 +78,7 @@ void EditorModel::finishLoad(LoadResult r) {
     changed(before.voiceTrack().has_value(), hasVoice(), &EditorModel::hasVoiceChanged);
     changed(before.sourceSizes, sourceSizes(), &EditorModel::sourceSizesChanged);
 
-    const bool storedFits = r.stored && fits(*r.stored, sourceDuration());
+    const bool storedFits = r.stored && m_recording->fits(*r.stored);
     // A stored edit that does not fit is kept aside before the first save replaces it; an
     // unreadable one the store keeps aside itself.
     m_history.saver().start(std::move(r.storedVersion), r.stored && !storedFits);
@@ -92,13 +86,7 @@ void EditorModel::finishLoad(LoadResult r) {
         setDocument(*r.stored);
     } else {
         if (r.stored) qCWarning(logEditor) << "the stored edit does not fit the recording; starting afresh" << moviePath();
-        EditDocument fresh(sourceDuration());
-        if (cursorTimeline() && !cursorTimeline()->track().showsCursor) {
-            CursorSettings hidden;
-            hidden.hidden = true;
-            fresh.cursor = hidden;
-        }
-        setDocument(fresh);
+        setDocument(m_recording->startingEdit());
     }
     if (!m_recording->duration())
         qCWarning(logEditor) << "cannot read the recording's length; the edit will not be saved" << moviePath();

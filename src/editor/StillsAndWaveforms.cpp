@@ -55,6 +55,20 @@ void StillsAndWaveforms::setLookPicture(const QImage& picture) {
 
 void StillsAndWaveforms::loadCameraStill() {
     const double t = std::min(m_recording->duration().value_or(0.0) / 2, 1.0);
+    if (m_recording->isDesktop()) {
+        // A desktop recording's movie is the whole canvas, with the screen as recorded (sensitive
+        // text in clear) and an empty camera when there was none: its camera is its camera movie.
+        if (!m_recording->sources->hasCamera) return setLookPicture({});
+        runThenLand(
+            m_pool, this,
+            [path = sidecar::sidecarPath(m_recording->moviePath, ".camera.mov"), t] {
+                return stillOf(path, t, Size{540, 960});
+            },
+            [this](QImage image) {
+                if (!m_closed) setLookPicture(image);
+            });
+        return;
+    }
     Rect region{0, 0, 1, 1};
     if (m_recording->cameraTrack && !m_recording->cameraTrack->empty())
         if (auto r = cameraRect(*m_recording->cameraTrack, t)) region = *r;

@@ -38,7 +38,8 @@ public:
     float soundThreshold() const { return m_soundThreshold; }
     void setSoundThreshold(float threshold) { m_soundThreshold = threshold; }
 
-    // The camera still half-way into the recording (at most 1 s in), cropped to the camera.
+    // The camera still half-way into the recording (at most 1 s in), cropped to the camera; a
+    // desktop recording's from its camera movie, and none without one.
     void loadCameraStill();
     // A frame of the separate camera movie at `sourceSeconds` (at most 1920 x 1920); `done`
     // gets a null image when there is none.

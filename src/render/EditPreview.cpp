@@ -3,6 +3,7 @@
 #include "document/EditStore.h"
 #include "render/RenderedEdit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -22,22 +23,46 @@ bool changesPicture(const EditDocument& d) {
 
 namespace EditPreview {
 
+PrivacyTrack unscannedPrivacy(double duration) {
+    // One sample whose reach covers the whole recording: the track spots a sample within 1.1
+    // steps of the time asked for.
+    PrivacyTrack track;
+    track.step = std::max(duration, 1.0);
+    track.frames = {PrivacyTrack::Frame{0,
+                                        {PrivacyTrack::Spot{Rect{0, 0, 1, 1}, PrivacyTrack::Kind::text},
+                                         PrivacyTrack::Spot{Rect{0, 0, 1, 1}, PrivacyTrack::Kind::face}}}};
+    return track;
+}
+
 std::optional<Preview> make(const QString& moviePath) {
-    // 1–2.
-    auto loaded = EditStore::load(moviePath);
-    if (!loaded) return std::nullopt;
-    if (!changesPicture(*loaded)) return std::nullopt;
-    return make(std::move(*loaded), OpenedRecording::read(moviePath));
+    // 1–2. A desktop recording is drawn from its sources even without an edit of its own, so
+    // only its sidecars are read before the decision.
+    OpenedRecording recording = OpenedRecording::readSidecars(moviePath);
+    std::optional<EditDocument> stored;
+    if (auto loaded = EditStore::load(moviePath)) stored = std::move(*loaded);
+    if (!recording.isDesktop() && !(stored && changesPicture(*stored))) return std::nullopt;
+    recording.readRest();
+    return make(std::move(stored), recording);
+}
+
+std::optional<Preview> make(std::optional<EditDocument> stored, const OpenedRecording& recording) {
+    // 3–4. The edit must belong to this version of the recording; the editor starts afresh
+    // without one, and so does the preview.
+    if (!recording.duration()) return std::nullopt;
+    EditDocument document = stored && recording.fits(*stored) ? std::move(*stored) : recording.startingEdit();
+    return make(std::move(document), recording);
 }
 
 std::optional<Preview> make(EditDocument document, const OpenedRecording& recording) {
-    if (!changesPicture(document)) return std::nullopt;
+    // The player and the export draw every desktop recording from its screen and camera movies,
+    // hiding what its style hides and leaving out a camera it was recorded without: its
+    // movie alone shows neither.
+    if (!changesPicture(document) && !recording.isDesktop()) return std::nullopt;
 
     // 3–4. The edit must belong to this version of the recording.
     const auto duration = recording.duration();
     if (!duration) return std::nullopt;
-    const double last = document.segments.empty() ? 0 : document.segments.back().end;
-    if (!(std::abs(last - *duration) < sameRecordingTolerance)) return std::nullopt;
+    if (!recording.fits(document)) return std::nullopt;
 
     // 5.
     auto rendered = render(document, recording, std::make_shared<GainBox>(), nullptr, {});
@@ -51,6 +76,8 @@ std::optional<Preview> make(EditDocument document, const OpenedRecording& record
     box->store(state);
     if (recording.isDesktop()) {
         if (recording.privacy) box->setPrivacyValue(*recording.privacy);
+        else if (state.desktop && (state.desktop->hideSensitive || state.desktop->hideFaces))
+            box->setPrivacyValue(unscannedPrivacy(*duration));
         if (recording.face) box->setFaceValue(*recording.face);
     }
 

@@ -24,6 +24,11 @@ bool changesPicture(const EditDocument& document);
 // The edited picture of a recording, built from its file and sidecars alone, for the library's
 // thumbnails and filmstrips: the edited composition and its frame function over a live render
 // state filled from the stored edit. Nothing is cached between builds; nothing is written.
+//
+// A desktop recording always has one, as the player and the export always draw it from its
+// screen and camera movies: its movie shows sensitive text the style hides and the empty camera
+// of a recording made without one. Until its privacy scan has run, a style that hides text or
+// faces hides the whole screen, as nothing tells yet where they are.
 namespace EditPreview {
 
 struct Preview {
@@ -33,14 +38,21 @@ struct Preview {
     std::shared_ptr<const LookBox> state;      // the render state the frame function reads
 };
 
-// None when the recording has no readable edit, the edit does not change the picture, the
-// recording's duration cannot be read, the edit belongs to another version of the recording
-// (its last segment ends 0.25 s or more from the duration) or the composition cannot be built.
-// Missing or damaged scan and pointer sidecars only leave their part out. Any thread.
+// None when the recording is not a desktop one and has no readable edit that changes the
+// picture, the recording's duration cannot be read, the edit belongs to another version of the
+// recording (its last segment ends 0.25 s or more from the duration; a desktop recording is then
+// drawn with the edit the editor starts with) or the composition cannot be built. Missing or
+// damaged scan and pointer sidecars only leave their part out. Any thread.
 std::optional<Preview> make(const QString& moviePath);
-// The same for an edit of a recording opened before: nothing is read again but the headers of a
-// song and of the voice-isolated sound the edit uses.
+// The same for a recording opened before, with its stored edit (none when it has none): nothing
+// is read again but the headers of a song and of the voice-isolated sound the edit uses.
+std::optional<Preview> make(std::optional<EditDocument> stored, const OpenedRecording& recording);
+// The same for an edit of a recording opened before; none when the edit does not fit it.
 std::optional<Preview> make(EditDocument document, const OpenedRecording& recording);
+
+// The stand-in for a desktop recording's privacy track until its scan has run: one text spot and
+// one face spot over the whole screen for the whole `duration` (seconds).
+PrivacyTrack unscannedPrivacy(double duration);
 
 // Draws frames of a preview on the calling thread: decodes each needed track's picture at the
 // source time of an output time and runs the frame function over them. One thread at a time.

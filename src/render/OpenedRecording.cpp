@@ -5,6 +5,7 @@
 #include "platform/files/Files.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessary {
 
@@ -50,6 +51,21 @@ void OpenedRecording::readRest() {
         if (auto stored = PrivacyStore::load(moviePath)) privacy = std::move(*stored);
         if (auto stored = FaceTrackStore::load(moviePath)) face = std::move(*stored);
     }
+}
+
+bool OpenedRecording::fits(const EditDocument& document) const {
+    const double end = document.segments.empty() ? 0 : document.segments.back().end;
+    return std::abs(end - duration().value_or(0.0)) < 0.25;
+}
+
+EditDocument OpenedRecording::startingEdit() const {
+    EditDocument fresh(duration().value_or(0.0));
+    if (cursorTimeline && !cursorTimeline->track().showsCursor) {
+        CursorSettings hidden;
+        hidden.hidden = true;
+        fresh.cursor = hidden;
+    }
+    return fresh;
 }
 
 std::optional<double> OpenedRecording::duration() const {

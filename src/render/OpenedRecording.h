@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CursorTimeline.h"
+#include "document/EditDocument.h"
 #include "document/FaceTrack.h"
 #include "document/LayoutRegion.h"
 #include "document/PrivacyTrack.h"
@@ -72,6 +73,13 @@ struct OpenedRecording {
     bool hasSplit() const;
     // The recorded screen's size in the edit, for a desktop recording with a readable screen movie.
     std::optional<Size> screenSize() const;
+
+    // A stored edit belongs to this version of the recording: its last segment ends less than
+    // 0.25 s from the movie's end.
+    bool fits(const EditDocument& document) const;
+    // The edit a recording starts with when it has none that fits: the whole movie, and the
+    // pointer left out of the picture when the recorded track says it was not shown.
+    EditDocument startingEdit() const;
 };
 
 }  // namespace tessary

@@ -1,9 +1,9 @@
 #include "studio/LibraryDetails.h"
 
-#include "document/EditStore.h"
 #include "platform/media/MovieInfo.h"
 #include "render/EditPreview.h"
 #include "render/OpenedRecording.h"
+#include "studio/RecordingKind.h"
 #include "studio/ThumbnailCache.h"
 #include "studio/ThumbnailSource.h"
 
@@ -22,29 +22,43 @@ LibraryDetails LibraryDetails::load(const QString& moviePath, const std::optiona
     LibraryDetails details;
     details.stamp = RecordingProbe::changeStamp(moviePath);
 
-    const QString cardFile = ThumbnailCache::cacheFile(cacheFolder, moviePath, details.stamp, false);
-    const QString heroFile = ThumbnailCache::cacheFile(cacheFolder, moviePath, details.stamp, true);
+    // The recording is read once, and only as far as this load needs it: its sidecars to name
+    // its pictures, all of it for an edited video, else its movie's header (which reads no frame).
+    std::optional<OpenedRecording> opened;
+    bool movieRead = false;
+    const auto sidecars = [&]() -> const OpenedRecording& {
+        if (!opened) opened = OpenedRecording::readSidecars(moviePath);
+        return *opened;
+    };
+    const auto recording = [&](bool whole = false) -> const OpenedRecording& {
+        (void)sidecars();
+        if (whole && !movieRead) opened->readRest();
+        else if (!movieRead) opened->movie = MovieInfo::probe(moviePath);
+        movieRead = true;
+        return *opened;
+    };
+
+    // A desktop recording's pictures also depend on what its style hides and on its privacy scan.
+    std::optional<EditDocument> stored;
+    bool editRead = false;
+    QString state;
+    if (picture && sidecars().isDesktop()) {
+        stored = RecordingProbe::storedEdit(moviePath);
+        editRead = true;
+        state = RecordingProbe::pictureState(sidecars(), stored);
+    }
+    const QString cardFile = ThumbnailCache::cacheFile(cacheFolder, moviePath, details.stamp, false, state);
+    const QString heroFile = ThumbnailCache::cacheFile(cacheFolder, moviePath, details.stamp, true, state);
     if (picture) details.thumbnail = ThumbnailCache::read(cardFile);
     if (picture && large) details.large = ThumbnailCache::read(heroFile);
     const bool makesCard = picture && details.thumbnail.isNull();
     const bool makesHero = picture && large && details.large.isNull();
 
-    // Pictures to be made show the edited video when the stored edit changes the picture.
-    std::optional<EditDocument> edit;
-    if (makesCard || makesHero)
-        if (auto stored = EditStore::load(moviePath); stored && changesPicture(*stored)) edit = std::move(*stored);
-
-    // The recording is read once, and only as far as this load needs it: all of it for an edited
-    // video, else its sidecars and its movie's header (which reads no frame).
-    std::optional<OpenedRecording> opened;
-    const auto recording = [&]() -> const OpenedRecording& {
-        if (!opened && edit) opened = OpenedRecording::read(moviePath);
-        if (!opened) {
-            opened = OpenedRecording::readSidecars(moviePath);
-            opened->movie = MovieInfo::probe(moviePath);
-        }
-        return *opened;
-    };
+    // Pictures to be made show the edited video when the stored edit changes the picture, and
+    // for every desktop recording, which the player draws from its screen and camera movies.
+    if ((makesCard || makesHero) && !editRead) stored = RecordingProbe::storedEdit(moviePath);
+    const bool drawn = (makesCard || makesHero) && (sidecars().isDesktop() || (stored && changesPicture(*stored)));
+    if (drawn) (void)recording(true);
 
     // An index entry whose kind is known is trusted, and so is its duration; sidecars decide most
     // other recordings, the movie the rest.
@@ -59,7 +73,7 @@ LibraryDetails LibraryDetails::load(const QString& moviePath, const std::optiona
     // One edited video serves both sizes; each size is drawn by its own source, as the decoder
     // scales the frame in one step.
     std::optional<EditPreview::Preview> edited;
-    if (edit) edited = EditPreview::make(std::move(*edit), recording());
+    if (drawn) edited = EditPreview::make(std::move(stored), recording());
     const auto make = [&](int side) -> QImage {
         auto source = ThumbnailSource::open(moviePath, edited, side, true);
         if (!source) return {};

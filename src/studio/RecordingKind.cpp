@@ -1,13 +1,16 @@
 #include "studio/RecordingKind.h"
 
 #include "document/EditStore.h"
+#include "document/PrivacyTrack.h"
 #include "platform/files/Files.h"
 #include "platform/media/MovieInfo.h"
+#include "render/LookState.h"
 #include "render/OpenedRecording.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 
 namespace tessary {
@@ -80,6 +83,38 @@ RecordingKind detectKind(const OpenedRecording& recording) {
 
 double changeStamp(const QString& moviePath) {
     return std::max(modificationSeconds(moviePath), modificationSeconds(files::sidecarPath(moviePath, EditStore::suffix)));
+}
+
+namespace {
+
+DesktopStyle styleOf(const OpenedRecording& recording, const std::optional<EditDocument>& stored) {
+    return stored ? editedDesktopStyle(*stored, recording.sources) : editedDesktopStyle(EditDocument(0), recording.sources);
+}
+
+}  // namespace
+
+std::optional<EditDocument> storedEdit(const QString& moviePath) {
+    auto loaded = EditStore::load(moviePath);
+    if (!loaded) return std::nullopt;
+    return std::move(*loaded);
+}
+
+bool hidesScreen(const OpenedRecording& recording, const std::optional<EditDocument>& stored) {
+    if (!recording.isDesktop()) return false;
+    const DesktopStyle style = styleOf(recording, stored);
+    return style.hideSensitive || style.hideFaces;
+}
+
+QString pictureState(const OpenedRecording& recording, const std::optional<EditDocument>& stored) {
+    if (!recording.isDesktop()) return {};
+    const DesktopStyle style = styleOf(recording, stored);
+    QString state = QStringLiteral("desktop");
+    if (style.hideSensitive) state += QStringLiteral("-text");
+    if (style.hideFaces) state += QStringLiteral("-faces");
+    if (!style.hideSensitive && !style.hideFaces) return state;
+    const double scanned = modificationSeconds(files::sidecarPath(recording.moviePath, PrivacyStore::suffix));
+    if (!(scanned > 0)) return state + QStringLiteral("-unscanned");
+    return state + QStringLiteral("-scan") + QString::number(static_cast<long long>(std::trunc(scanned)));
 }
 
 }  // namespace RecordingProbe

@@ -6,6 +6,7 @@
 
 namespace tessary {
 
+struct EditDocument;
 struct OpenedRecording;
 
 // How a recording was made, as the library shows it. The numbers are stored in the library
@@ -42,6 +43,20 @@ RecordingKind detectKind(const OpenedRecording& recording);
 // two files' modification times, in seconds since 1970 (with the fraction); a missing or
 // unreadable file counts as 0.
 double changeStamp(const QString& moviePath);
+
+// The recording's stored edit; none when it has none or it cannot be read.
+std::optional<EditDocument> storedEdit(const QString& moviePath);
+
+// What a recording's pictures show besides its movie and its edit's change stamp: empty for a
+// recording that is not a desktop one; else "desktop", then "-text" and "-faces" for what its
+// style hides (the stored edit's, else the recorded one) and, when it hides anything, "-scan"
+// and the whole seconds of its privacy scan's modification time, or "-unscanned". `recording`
+// needs its sidecars only. Part of the picture cache's key: turning a switch, even within the
+// second, or a scan landing gives new pictures.
+QString pictureState(const OpenedRecording& recording, const std::optional<EditDocument>& stored);
+// The recording is a desktop one whose style (the stored edit's, else the recorded one) hides
+// sensitive text or faces: its movie alone must never be shown.
+bool hidesScreen(const OpenedRecording& recording, const std::optional<EditDocument>& stored);
 
 }  // namespace RecordingProbe
 }  // namespace tessary

@@ -29,10 +29,11 @@ std::uint64_t fnv1a64(const QByteArray& bytes) {
     return hash;
 }
 
-QString cacheFile(const QString& cacheFolder, const QString& moviePath, double stamp, bool large) {
+QString cacheFile(const QString& cacheFolder, const QString& moviePath, double stamp, bool large, const QString& state) {
     // The stamp's fraction is dropped, so file systems with coarse or fine times name one file.
     const double whole = std::isfinite(stamp) ? std::trunc(stamp) : 0.0;
-    const QString key = moviePath + u'|' + QString::number(static_cast<long long>(whole));
+    QString key = moviePath + u'|' + QString::number(static_cast<long long>(whole));
+    if (!state.isEmpty()) key += u'|' + state;
     const QString name = QString::number(fnv1a64(key.toUtf8()), 16) +
                          (large ? QStringLiteral("-large.jpg") : QStringLiteral(".jpg"));
     return files::appendingPathComponent(cacheFolder, name);

@@ -23,10 +23,12 @@ std::uint64_t fnv1a64(const QByteArray& bytes);
 
 // The file for a recording and stamp in `cacheFolder`: the FNV-1a hash of the UTF-8 key
 // "<path>|<whole seconds of the stamp>" in lower-case hexadecimal without leading zeros, then
-// ".jpg" for the card picture or "-large.jpg" for the hero picture.
-QString cacheFile(const QString& cacheFolder, const QString& moviePath, double stamp, bool large);
-inline QString cacheFile(const QString& moviePath, double stamp, bool large) {
-    return cacheFile(folder(), moviePath, stamp, large);
+// ".jpg" for the card picture or "-large.jpg" for the hero picture. A recording whose pictures
+// depend on more than its movie and edit adds that `state` (RecordingProbe::pictureState) to the
+// key after another "|"; without one the key is as above.
+QString cacheFile(const QString& cacheFolder, const QString& moviePath, double stamp, bool large, const QString& state = {});
+inline QString cacheFile(const QString& moviePath, double stamp, bool large, const QString& state = {}) {
+    return cacheFile(folder(), moviePath, stamp, large, state);
 }
 
 // Encodes the picture at its own size as JPEG at quality 82 and replaces the file atomically.

@@ -1,5 +1,8 @@
 #include "studio/ThumbnailSource.h"
 
+#include "render/OpenedRecording.h"
+#include "studio/RecordingKind.h"
+
 namespace tessary {
 
 std::optional<ThumbnailSource> ThumbnailSource::open(const QString& moviePath, int maxSide, bool exact) {
@@ -11,6 +14,9 @@ std::optional<ThumbnailSource> ThumbnailSource::open(const QString& moviePath, s
     // The edited video of a recording whose edit changes the picture; edited frames are always
     // the exact ones, as the frame function draws each of them from decoded pictures.
     if (edited) return ThumbnailSource(EditPreview::Pictures(std::move(*edited)), maxSide);
+    // A desktop recording whose edit cannot be drawn shows nothing rather than what it hides.
+    if (RecordingProbe::hidesScreen(OpenedRecording::readSidecars(moviePath), RecordingProbe::storedEdit(moviePath)))
+        return std::nullopt;
     FrameGrabber::Options options;
     options.maximumSize = Size{double(maxSide), double(maxSide)};
     options.tolerance = exact ? GrabTolerance::exact : GrabTolerance::keyFrame;

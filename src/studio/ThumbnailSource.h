@@ -12,7 +12,7 @@
 namespace tessary {
 
 // The video a library picture is taken from: the edited video when the recording's edit
-// changes the picture, otherwise the movie itself. Opened off the GUI thread by a detail or
+// changes the picture or the recording is a desktop one, otherwise the movie itself. Opened off the GUI thread by a detail or
 // filmstrip load and used there only (not thread-safe, like the grabber it holds).
 //
 // The edited video is the render layer's edit preview: the edited composition drawn by the
@@ -21,7 +21,8 @@ class ThumbnailSource {
 public:
     // Pictures at most `maxSide` × `maxSide` pixels (aspect kept, never enlarged); `exact`
     // asks for the frame shown at each time, otherwise the nearest earlier key frame is
-    // enough. None when the movie cannot be opened or has no video track.
+    // enough. None when the movie cannot be opened or has no video track, and for a desktop
+    // recording that hides sensitive text or faces but whose edited video cannot be made.
     static std::optional<ThumbnailSource> open(const QString& moviePath, int maxSide, bool exact);
     // The same, for a caller that has made the recording's edited video before (none when the
     // recording has none): the movie itself is read only without one.

@@ -87,7 +87,8 @@ TEST(EditorStills, OpeningReadsTheCameraStillTheWaveformAndTheSourceSizes) {
     Editor e(r);
     ASSERT_TRUE(e->isDesktop());
     EXPECT_TRUE(waitUntil([&] { return !e->waveform().isEmpty() && !e->lookPicture().isNull() && !e->sourceSizes().empty(); }));
-    EXPECT_EQ(e->lookPicture().size(), QSize(160, 90));  // never scaled up
+    // A desktop recording's camera is its camera movie, never scaled up.
+    EXPECT_EQ(e->lookPicture().size(), QSize(200, 150));
     // The fixture's tone is loud throughout: the threshold sits near its level, the camera shows.
     EXPECT_GT(e->media().soundThreshold(), 0.04f);
     ASSERT_TRUE(e->lookBox()->voiceValue());

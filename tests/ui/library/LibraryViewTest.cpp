@@ -2,6 +2,7 @@
 // movies, skimming a card, picking two and moving them to the (private) Trash, and a Trash that
 // refuses.
 #include "LibraryPageFixture.h"
+#include "studio/DesktopTakeFixture.h"
 #include "support/Screenshot.h"
 #include "support/SettledItem.h"
 #include "support/TimeScale.h"
@@ -184,6 +185,67 @@ TEST_F(LibraryView, ListsNewestFirstSkimsAndMovesTwoToTheTrash) {
     EXPECT_EQ(quick->find("countLabel")->property("text").toString(), "2 recordings");
     QTest::qWait(350);
     EXPECT_FALSE(saveScreenshot(quick->view(), QStringLiteral("Library")).isEmpty());
+}
+
+// Desktop takes whose style hides sensitive text, carried over from the take before and never
+// touched, one without a camera: their cards, resting and skimmed, show the card number blurred,
+// the plain line in clear, and no empty camera, as the export does.
+TEST_F(LibraryView, DesktopTakesShowWhatTheirExportShows) {
+    DesktopTake older, newest;
+    older.write(path("Older.mp4"), true, recordedStyle(true));
+    older.writeScan();
+    QThread::msleep(25);
+    newest.write(path("Newest.mp4"), false, recordedStyle(true));
+    newest.writeScan();
+    show();
+    ASSERT_TRUE(waitUntil([&] { return library->count() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return card("Older.mp4") && quick->find("heroThumbnail"); }));
+
+    // The picture as the page draws it: fitted into the middle of its item.
+    const auto onScreen = [&](QQuickItem* item, const DesktopTake& take, const Rect& ofScreen) {
+        const QSizeF fit = QSizeF(takeCanvas.width, takeCanvas.height).scaled(item->size(), Qt::KeepAspectRatio);
+        const QRect inFit = take.onPicture(ofScreen, fit.toSize());
+        const QPointF origin = item->mapToScene(
+            QPointF((item->width() - fit.width()) / 2, (item->height() - fit.height()) / 2));
+        const qreal ratio = quick->view().devicePixelRatio();
+        return QRectF((origin + inFit.topLeft()) * ratio, QSizeF(inFit.size()) * ratio).toAlignedRect();
+    };
+    const auto expectHidden = [&](QQuickItem* item, const DesktopTake& take, const char* what) {
+        const QImage window = quick->view().grabWindow();
+        const double cardNumber = sharpness(window, onScreen(item, take, cardNumberLine));
+        const double plain = sharpness(window, onScreen(item, take, plainLine));
+        EXPECT_GT(plain, 4) << what << ": the plain line reads";
+        EXPECT_LT(cardNumber, 0.3 * plain) << what << ": the card number is blurred";
+        if (!take.camera) {
+            const QSizeF fit = QSizeF(takeCanvas.width, takeCanvas.height).scaled(item->size(), Qt::KeepAspectRatio);
+            const QPointF origin = item->mapToScene(
+                QPointF((item->width() - fit.width()) / 2, (item->height() - fit.height()) / 2));
+            const QPoint bubble = ((origin + take.bubbleCentre(fit.toSize())) * quick->view().devicePixelRatio()).toPoint();
+            EXPECT_GT(QColor(window.pixel(bubble)).lightness(), 100) << what << ": no empty camera";
+        }
+    };
+
+    QQuickItem* hero = quick->find("heroThumbnail");
+    ASSERT_EQ(hero->property("path").toString(), newest.movie);
+    auto* heroPicture = qobject_cast<LibraryPicture*>(child(hero, "thumbnailPicture"));
+    QQuickItem* olderThumb = child(card("Older.mp4"), "thumbnail");
+    auto* olderPicture = qobject_cast<LibraryPicture*>(child(card("Older.mp4"), "thumbnailPicture"));
+    ASSERT_TRUE(heroPicture && olderThumb && olderPicture);
+    ASSERT_TRUE(waitUntil([&] { return heroPicture->hasPicture() && olderPicture->hasPicture(); }, 20000));
+    QTest::qWait(100);
+    expectHidden(heroPicture, newest, "hero");
+    expectHidden(olderPicture, older, "card");
+    EXPECT_FALSE(saveScreenshot(quick->view(), QStringLiteral("Library-desktop-takes")).isEmpty());
+
+    // Skimming shows the edited frames too.
+    QTest::mouseMove(&quick->view(), at(olderThumb, 0.05, 0.4));
+    QTest::mouseMove(&quick->view(), at(olderThumb, 0.06, 0.4));
+    ASSERT_TRUE(waitUntil([&] { return olderPicture->frameCount() == 16; }, 15000));
+    QTest::mouseMove(&quick->view(), at(olderThumb, 0.95, 0.4));
+    ASSERT_TRUE(waitUntil([&] { return olderPicture->frameIndex() == 15; }));
+    QTest::qWait(100);
+    expectHidden(olderPicture, older, "skimmed card");
+    EXPECT_FALSE(saveScreenshot(quick->view(), QStringLiteral("Library-desktop-takes-skimming")).isEmpty());
 }
 
 TEST_F(LibraryView, ARefusedTrashShowsTheFailureAndKeepsTheFile) {

@@ -1,0 +1,170 @@
+// Every picture the library and the editor make of a desktop recording shows what the player and
+// the export show: sensitive text its style hides is blurred (the whole screen until the privacy
+// scan has run), and a recording made without a camera shows no empty camera.
+#include "DesktopTakeFixture.h"
+#include "editor/StillsAndWaveforms.h"
+#include "render/OpenedRecording.h"
+#include "studio/Filmstrip.h"
+#include "studio/Library.h"
+#include "studio/LibraryDetails.h"
+#include "studio/LibraryFixtures.h"
+#include "studio/RecordingKind.h"
+#include "studio/ThumbnailCache.h"
+
+#include <QSignalSpy>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+using namespace tessary;
+using namespace tessary::test;
+
+namespace {
+
+struct Case {
+    const char* what;
+    bool camera;
+    bool recordedHides;             // the switch as recorded, carried over from the take before
+    std::optional<bool> editHides;  // the switch as the edit sets it; none: never touched
+    bool scanned;                   // the privacy scan has run
+    Shown shown;
+};
+
+const Case cases[] = {
+    {"carried over, not yet scanned", true, true, std::nullopt, false, {false, false}},
+    {"carried over, scanned", true, true, std::nullopt, true, {false, true}},
+    {"switched on in the edit, scanned", true, false, true, true, {false, true}},
+    {"switched off in the edit", true, true, false, true, {true, true}},
+    {"never on", true, false, std::nullopt, false, {true, true}},
+    {"no camera, never on", false, false, std::nullopt, false, {true, true}},
+    {"no camera, carried over, scanned", false, true, std::nullopt, true, {false, true}},
+    {"no camera, carried over, not yet scanned", false, true, std::nullopt, false, {false, false}},
+};
+
+void make(DesktopTake& take, const QString& movie, const Case& c) {
+    take.write(movie, c.camera, recordedStyle(c.recordedHides));
+    if (c.scanned) take.writeScan();
+    if (c.editHides) take.editStyle(recordedStyle(*c.editHides));
+}
+
+}  // namespace
+
+TEST(DesktopTakePicturesTest, CardHeroAndCachedFilesShowWhatTheExportShows) {
+    for (const Case& c : cases) {
+        TempLibraryFolder f;
+        DesktopTake take;
+        make(take, f.path("Take.mp4"), c);
+        const LibraryDetails details = LibraryDetails::load(take.movie, std::nullopt, true, true, f.cache);
+        EXPECT_EQ(details.kind, RecordingKind::desktop) << c.what;
+        expectShows(take, details.thumbnail, c.shown, std::string(c.what) + ", card");
+        expectShows(take, details.large, c.shown, std::string(c.what) + ", hero");
+        // The files written are what the next load and the next launch show.
+        const LibraryDetails again = LibraryDetails::load(take.movie, std::nullopt, true, true, f.cache);
+        expectShows(take, again.thumbnail, c.shown, std::string(c.what) + ", cached card");
+        expectShows(take, again.large, c.shown, std::string(c.what) + ", cached hero");
+    }
+}
+
+// A take whose screen movie cannot be read cannot be drawn as the export draws it: while its
+// style hides sensitive text, the library shows no picture of it rather than its movie.
+TEST(DesktopTakePicturesTest, ATakeThatCannotBeDrawnShowsNothingWhileItsStyleHides) {
+    for (bool hides : {true, false}) {
+        TempLibraryFolder f;
+        DesktopTake take;
+        take.write(f.path("Take.mp4"), true, recordedStyle(hides));
+        ASSERT_TRUE(files::writeAtomically(files::sidecarPath(take.movie, ".screen.mov"), "not a movie").ok());
+        const LibraryDetails details = LibraryDetails::load(take.movie, std::nullopt, true, true, f.cache);
+        const std::atomic_bool notCancelled = false;
+        const auto frames = Filmstrip::make(take.movie, 480, notCancelled);
+        ASSERT_TRUE(frames);
+        EXPECT_EQ(details.thumbnail.isNull(), hides) << hides;
+        EXPECT_EQ(details.large.isNull(), hides) << hides;
+        EXPECT_EQ(frames->empty(), hides) << hides;
+    }
+}
+
+TEST(DesktopTakePicturesTest, FilmstripFramesShowWhatTheExportShows) {
+    for (const Case& c : cases) {
+        TempLibraryFolder f;
+        DesktopTake take;
+        make(take, f.path("Take.mp4"), c);
+        const std::atomic_bool notCancelled = false;
+        const auto frames = Filmstrip::make(take.movie, 480, notCancelled);
+        ASSERT_TRUE(frames) << c.what;
+        ASSERT_EQ(frames->size(), std::size_t(Filmstrip::frameCount)) << c.what;
+        for (int i : {0, 7, 15})
+            expectShows(take, (*frames)[std::size_t(i)], c.shown, std::string(c.what) + ", frame " + std::to_string(i));
+    }
+}
+
+// The editor's look thumbnails show the camera, which a desktop take keeps in its camera movie:
+// never its movie, whose screen shows what the style hides.
+TEST(DesktopTakePicturesTest, TheEditorsCameraStillIsTheCameraMovie) {
+    for (const Case& c : cases) {
+        TempLibraryFolder f;
+        DesktopTake take;
+        make(take, f.path("Take.mp4"), c);
+        QThreadPool pool;
+        const auto recording = std::make_shared<const OpenedRecording>(OpenedRecording::read(take.movie));
+        StillsAndWaveforms media(pool, recording);
+        QSignalSpy changed(&media, &StillsAndWaveforms::lookPictureChanged);
+        media.loadCameraStill();
+        if (!c.camera) {
+            pool.waitForDone();
+            runEventsFor(50);
+            EXPECT_TRUE(media.lookPicture().isNull()) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return !changed.isEmpty(); })) << c.what;
+        const QImage still = media.lookPicture();
+        EXPECT_EQ(still.size(), takeCameraSize) << c.what;
+        const QColor centre = still.pixelColor(still.width() / 2, still.height() / 2);
+        EXPECT_GT(centre.green(), centre.red() + 60) << c.what;
+    }
+}
+
+// Turning the switch, even within the second the take was made, gives new pictures; a picture
+// cached before under the movie's name alone is never shown for a take whose style hides; a
+// new launch shows what the last one did.
+TEST(DesktopTakePicturesTest, TheLibraryCardFollowsTheSwitch) {
+    TempLibraryFolder f;
+    DesktopTake take;
+    take.write(f.path("Take.mp4"), false, recordedStyle(true));
+    take.writeScan();
+    // A card left by an earlier version of the library, which showed the movie itself.
+    const double stamp = RecordingProbe::changeStamp(take.movie);
+    const QImage clear = rawFrame(take.movie, QSize(640, 360));
+    ASSERT_TRUE(ThumbnailCache::write(clear, ThumbnailCache::cacheFile(f.cache, take.movie, stamp, false)));
+    ASSERT_TRUE(ThumbnailCache::write(clear, ThumbnailCache::cacheFile(f.cache, take.movie, stamp, true)));
+
+    const Shown hidden{false, true}, everything{true, true};
+    {
+        Library library(optionsFor(f));
+        LibraryPictures* pictures = library.pictures();
+        ASSERT_TRUE(waitUntil([&] { return pictures->thumbnails().contains(take.movie) && !pictures->hero().image.isNull(); }));
+        expectShows(take, pictures->thumbnail(take.movie), hidden, "first card");
+        expectShows(take, pictures->hero().image, hidden, "first hero");
+
+        const auto turn = [&](bool hides, Shown shown, const char* what) {
+            take.editStyle(recordedStyle(hides));
+            const qint64 before = pictures->thumbnail(take.movie).cacheKey();
+            library.refresh(take.movie);
+            ASSERT_TRUE(waitUntil([&] {
+                return pictures->thumbnail(take.movie).cacheKey() != before && library.runningLoads() == 0;
+            })) << what;
+            expectShows(take, pictures->thumbnail(take.movie), shown, std::string(what) + ", card");
+            expectShows(take, pictures->hero().image, shown, std::string(what) + ", hero");
+        };
+        turn(false, everything, "switched off");
+        turn(true, hidden, "switched on again");
+    }
+    Library relaunched(optionsFor(f));
+    LibraryPictures* pictures = relaunched.pictures();
+    ASSERT_TRUE(waitUntil([&] { return pictures->thumbnails().contains(take.movie) && !pictures->hero().image.isNull(); }));
+    expectShows(take, pictures->thumbnail(take.movie), hidden, "relaunched card");
+    expectShows(take, pictures->hero().image, hidden, "relaunched hero");
+}
