@@ -2,6 +2,7 @@
 // the export show: sensitive text its style hides is blurred (the whole screen until the privacy
 // scan has run), and a recording made without a camera shows no empty camera.
 #include "DesktopTakeFixture.h"
+#include "editor/PoolJob.h"
 #include "editor/StillsAndWaveforms.h"
 #include "render/OpenedRecording.h"
 #include "studio/Filmstrip.h"
@@ -12,7 +13,6 @@
 #include "studio/ThumbnailCache.h"
 
 #include <QSignalSpy>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -108,13 +108,13 @@ TEST(DesktopTakePicturesTest, TheEditorsCameraStillIsTheCameraMovie) {
         TempLibraryFolder f;
         DesktopTake take;
         make(take, f.path("Take.mp4"), c);
-        QThreadPool pool;
+        JobPool pool;
         const auto recording = std::make_shared<const OpenedRecording>(OpenedRecording::read(take.movie));
         StillsAndWaveforms media(pool, recording);
         QSignalSpy changed(&media, &StillsAndWaveforms::lookPictureChanged);
         media.loadCameraStill();
         if (!c.camera) {
-            pool.waitForDone();
+            pool.threads.waitForDone();
             runEventsFor(50);
             EXPECT_TRUE(media.lookPicture().isNull()) << c.what;
             continue;
