@@ -447,7 +447,8 @@ TEST_F(WaylandWithoutBackEndApplicationTest, ThePageAndDesktopModeSayTheScreenCa
 
 // PipeWire, which carries the shared screen, goes away during a countdown: the countdown ends
 // within seconds with a notice saying so, nothing is recorded, and the page keeps saying it.
-// "Choose again" then ends in a message too, never in an empty preview that looks well.
+// "Choose again", once and again, then ends in a message too, never in an empty preview that
+// looks well.
 class WaylandPipeWireGoneApplicationTest : public WaylandApplicationFixture {};
 
 TEST_F(WaylandPipeWireGoneApplicationTest, ACountdownEndsWithTheReasonAndChoosingAgainSaysIt) {
@@ -486,23 +487,27 @@ TEST_F(WaylandPipeWireGoneApplicationTest, ACountdownEndsWithTheReasonAndChoosin
     shootScreen("WaylandApplication-pipewire-gone");
 
     // No choice can be read while PipeWire is gone: "Choose again" says so within seconds,
-    // without a picker whose answer would never come.
-    QQuickItem* again = item("chooseAgain");
-    ASSERT_TRUE(again && again->isVisible());
-    ASSERT_TRUE(test::waitUntilSettled(again));
+    // without a picker whose answer would never come. The second time no sharing session is
+    // left to find PipeWire gone through; the portal would be asked, and wait for minutes.
     const int shown = session->pickerShown();
-    std::vector<QString> said;
-    const auto listen = QObject::connect(&studio(), &StudioModel::screenErrorChanged,
-                                         [&] { said.push_back(studio().screenErrorText()); });
-    ASSERT_TRUE(test::xClick(*again));
-    ASSERT_TRUE(test::waitUntil(
-        "the reason after choosing again", [&] { return !said.empty() && said.back() == gone && error->isVisible(); }, 30000))
-        << (said.empty() ? std::string("nothing said") : said.back().toStdString());
-    test::runEventsFor(2000);
-    QObject::disconnect(listen);
-    EXPECT_EQ(studio().screenErrorText(), gone) << "the message went as if all were well";
-    EXPECT_EQ(session->pickerShown(), shown);
-    shootScreen("WaylandApplication-pipewire-gone-chosen-again");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(testing::Message() << "\"Choose again\" number " << round);
+        QQuickItem* again = item("chooseAgain");
+        ASSERT_TRUE(again && again->isVisible());
+        ASSERT_TRUE(test::waitUntilSettled(again));
+        std::vector<QString> said;
+        const auto listen = QObject::connect(&studio(), &StudioModel::screenErrorChanged,
+                                             [&] { said.push_back(studio().screenErrorText()); });
+        ASSERT_TRUE(test::xClick(*again));
+        const bool told = test::waitUntil([&] { return !said.empty() && said.back() == gone && error->isVisible(); }, 15000);
+        if (told) test::runEventsFor(2000);
+        QObject::disconnect(listen);
+        ASSERT_TRUE(told) << "the reason after choosing again: "
+                          << (said.empty() ? std::string("nothing said") : said.back().toStdString());
+        EXPECT_EQ(studio().screenErrorText(), gone) << "the message went as if all were well";
+        EXPECT_EQ(session->pickerShown(), shown);
+        shootScreen(QStringLiteral("WaylandApplication-pipewire-gone-chosen-again-%1").arg(round));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/devices/PipeWireNodeWatch.h"
 #include "platform/devices/PipeWireScreenStream.h"
+#include "platform/devices/PipeWireServer.h"
 #include "platform/devices/PointerState.h"
 #include "platform/devices/ScreenBufferCopy.h"
 #include "platform/devices/ScreenCastPortal.h"
@@ -91,8 +92,12 @@ public:
     void chooseAgain() override {
         std::lock_guard guard(m_lock);
         // With PipeWire gone no choice can be read, and the back-end that would show the picker
-        // lost its PipeWire too (it would never answer): said at once instead.
+        // lost its PipeWire too (it would never answer): said at once instead. The open session
+        // tells through the portal; once that went with an earlier try, PipeWire itself is asked.
+        const bool pipeWireWasGone = m_unanswered && m_unanswered->code == DeviceErrorCode::pipeWireUnavailable;
+        const bool sessionOpen = m_chosen && m_portal.isOpen() && !m_sessionClosed->load();
         m_unanswered = closeAndWaitForTheCast();
+        if (!m_unanswered && pipeWireWasGone && !sessionOpen) m_unanswered = pipeWireServerGone();
         m_chosen.reset();
         m_kept.reset();
         m_saveToken(std::string());

@@ -13,6 +13,7 @@
 #include "support/WaylandSession.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -774,6 +775,13 @@ TEST(PortalScreenCaptureTest, PipeWireGoneIsSaidAndWaitedForByNothing) {
     }
     stream.reset();
     const int shown = session.pickerShown();
+    // PipeWire's socket where a program on that desktop finds it, in the session's runtime folder.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", session.value(QStringLiteral("XDG_RUNTIME_DIR")).toUtf8());
+    const auto restore = qScopeGuard([&] {
+        if (runtime.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+        else qputenv("XDG_RUNTIME_DIR", runtime);
+    });
 
     // Each asks in turn on a thread of its own; a portal that never answers would hold it
     // for ten minutes.
@@ -793,16 +801,20 @@ TEST(PortalScreenCaptureTest, PipeWireGoneIsSaidAndWaitedForByNothing) {
     });
     ASSERT_TRUE(restarted && !restarted->ok());
     EXPECT_EQ(restarted->error().code, DeviceErrorCode::pipeWireUnavailable) << restarted->error().detail;
-    const auto chosen = answered([&] {
-        service->chooseAgain();
-        return service->shareableContent(true, true);
-    });
-    ASSERT_TRUE(chosen && !chosen->ok());
-    EXPECT_EQ(chosen->error().code, DeviceErrorCode::pipeWireUnavailable) << chosen->error().detail;
-    const auto still = answered(
-        [&] { return service->captureImage(ContentFilter::display(display), configurationOf(display)); });
-    ASSERT_TRUE(still && !still->ok());
-    EXPECT_EQ(still->error().code, DeviceErrorCode::pipeWireUnavailable) << still->error().detail;
+    // The second new choice has no sharing session left to find PipeWire gone through.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(testing::Message() << "new choice number " << round);
+        const auto chosen = answered([&] {
+            service->chooseAgain();
+            return service->shareableContent(true, true);
+        });
+        ASSERT_TRUE(chosen && !chosen->ok());
+        EXPECT_EQ(chosen->error().code, DeviceErrorCode::pipeWireUnavailable) << chosen->error().detail;
+        const auto still = answered(
+            [&] { return service->captureImage(ContentFilter::display(display), configurationOf(display)); });
+        ASSERT_TRUE(still && !still->ok());
+        EXPECT_EQ(still->error().code, DeviceErrorCode::pipeWireUnavailable) << still->error().detail;
+    }
     EXPECT_EQ(session.pickerShown(), shown) << "a picker for a choice that cannot be read";
 }
 
