@@ -310,7 +310,7 @@ TEST(EditorJobs, ClosingStopsTheMovieReadsOfTheBackgroundWork) {
         const char* reads;  // the sidecar read, or the recording's movie
     };
     const Case cases[] = {
-        {"camera still", [](EditorModel& e) { e.media().loadCameraStill(); }, nullptr},
+        {"camera still", [](EditorModel& e) { e.media().loadCameraStill(); }, ".camera.mov"},
         {"camera frame", [](EditorModel& e) { e.cameraFrame([](QImage) {}); }, ".camera.mov"},
         {"voice waveform", [](EditorModel& e) { e.media().loadWaveform(e.moviePath(), e.lookBox()); }, nullptr},
         {"privacy scan", [](EditorModel& e) { e.setDesktop(hiding(true), false); }, ".screen.mov"},
