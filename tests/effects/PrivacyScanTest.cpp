@@ -115,6 +115,15 @@ private:
     QStringList m_messages;
 };
 
+// A face, its size in pixels, and whether the screen is dark.
+struct TypeFace {
+    const char* family;
+    int pixels;
+    bool dark;
+    std::string name() const { return std::string(family) + " " + std::to_string(pixels) + " px" + (dark ? " dark" : ""); }
+};
+struct TypedLine;
+
 class PrivacyScanTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -122,6 +131,9 @@ protected:
         ASSERT_TRUE(made) << made.error().message().toStdString();
         m_scanner.emplace(std::move(*made));
     }
+    // Every group of every card line is covered on the typed screen; the last line, an order
+    // number that fails the check digit, is left untouched.
+    void expectCardsCoveredAndTheOrderReadable(const TypeFace& type, const std::vector<TypedLine>& lines);
     std::optional<PrivacyScanner> m_scanner;
 };
 
@@ -151,14 +163,9 @@ TEST_F(PrivacyScanTest, SecretsOnAFullHdScreenGetCoveringSpotsAndNothingReadIsLo
 // recognition reads with its first group damaged ("A111", "4U11") and in type it reads whole:
 // either way the number is covered from its first digit to its last.
 TEST_F(PrivacyScanTest, ACardNumberInGroupsIsCoveredWhole) {
-    struct Type {
-        const char* family;
-        int pixels;
-        bool dark;
-    };
-    const std::vector<Type> types = {
+    const std::vector<TypeFace> types = {
         {"Liberation Serif", 20, false}, {"Liberation Serif", 16, false}, {"Inter", 40, true}, {"DejaVu Sans", 28, false}};
-    for (const Type& type : types) {
+    for (const TypeFace& type : types) {
         Frame screen = Frame::allocate(1280, 720);
         const QColor ground = type.dark ? QColor(30, 32, 40) : QColor(Qt::white);
         const QColor pen = type.dark ? QColor(220, 230, 220) : QColor(20, 20, 20);
@@ -224,32 +231,31 @@ TypedScreen drawTyped(const char* family, int pixels, bool dark, const std::vect
     return s;
 }
 
+void PrivacyScanTest::expectCardsCoveredAndTheOrderReadable(const TypeFace& type, const std::vector<TypedLine>& lines) {
+    const TypedScreen screen = drawTyped(type.family, type.pixels, type.dark, lines);
+    const auto spots = m_scanner->find(screen.frame);
+    for (std::size_t l = 0; l + 1 < lines.size(); ++l)
+        for (std::size_t g = 0; g < screen.groups[l].size(); ++g)
+            EXPECT_GT(covered(screen.groups[l][g], spots), 0.95)
+                << type.name() << ": group " << g << " of " << lines[l].value.toStdString();
+    for (const Rect& group : screen.groups.back())
+        EXPECT_FALSE(touched(group, spots)) << type.name() << ": the order number was hidden";
+}
+
 // A card number printed beside its expiry, its security code, a row number or other columns
 // of a table is read as one run of digits with them; every group of the card is covered, in
 // faces and sizes of screens light and dark, while an order number that fails the check digit
 // beside the same neighbours stays readable.
 TEST_F(PrivacyScanTest, ACardAmongItsNeighboursIsCoveredGroupByGroup) {
-    struct Type {
-        const char* family;
-        int pixels;
-        bool dark;
-    };
-    const std::vector<Type> types = {
+    const std::vector<TypeFace> types = {
         {"DejaVu Sans", 16, false}, {"DejaVu Sans Mono", 14, true}, {"Liberation Serif", 20, false}, {"Inter", 24, true}};
     const std::vector<TypedLine> lines = {
         {"1  ", "4242 4242 4242 4242", "  12/28  123"},           {"Expires 11/29  ", "6011 1111 1111 1117", "  CVC 318"},
         {"2  ", "3782 822463 10005", "  09/27  4821  Visa"},      {"3  ", "5555555555554444", "  09/27  Amex  2026"},
         {"Order 4  ", "4111 1111 1111 1112", "  12/28  shipped"},
     };
-    for (const Type& type : types) {
-        const TypedScreen screen = drawTyped(type.family, type.pixels, type.dark, lines);
-        const auto spots = m_scanner->find(screen.frame);
-        for (std::size_t l = 0; l + 1 < lines.size(); ++l)
-            for (std::size_t g = 0; g < screen.groups[l].size(); ++g)
-                EXPECT_GT(covered(screen.groups[l][g], spots), 0.95)
-                    << type.family << " " << type.pixels << " px: group " << g << " of " << lines[l].value.toStdString();
-        for (const Rect& group : screen.groups.back())
-            EXPECT_FALSE(touched(group, spots)) << type.family << " " << type.pixels << " px: the order number was hidden";
+    for (const TypeFace& type : types) {
+        expectCardsCoveredAndTheOrderReadable(type, lines);
     }
 }
 
@@ -258,29 +264,16 @@ TEST_F(PrivacyScanTest, ACardAmongItsNeighboursIsCoveredGroupByGroup) {
 // again and covered whole all the same, while an order number that fails the check digit
 // however it is read stays readable.
 TEST_F(PrivacyScanTest, ACardWithAMisreadDigitIsCoveredWhole) {
-    struct Type {
-        const char* family;
-        int pixels;
-        bool dark;
-    };
-    const std::vector<Type> types = {{"Liberation Mono", 15, false}, {"Liberation Mono", 16, true},
-                                     {"Liberation Mono", 22, true},  {"Liberation Sans", 13, true},
-                                     {"Noto Sans", 13, false},       {"Inter", 13, false}};
+    const std::vector<TypeFace> types = {{"Liberation Mono", 15, false}, {"Liberation Mono", 16, true},
+                                         {"Liberation Mono", 22, true},  {"Liberation Sans", 13, true},
+                                         {"Noto Sans", 13, false},       {"Inter", 13, false}};
     const std::vector<TypedLine> lines = {
         {"Card: ", "4111 1111 1111 1111", ""},        {"Visa ", "4242 4242 4242 4242", ""},
         {"", "5555 5555 5555 4444", "  12/28"},       {"Card ", "4012888888881881", ""},
         {"Saved ", "6011 1111 1111 1117", "  09/27"}, {"Order ", "2738 9065 3829 0637", ""},
     };
-    for (const Type& type : types) {
-        const TypedScreen screen = drawTyped(type.family, type.pixels, type.dark, lines);
-        const auto spots = m_scanner->find(screen.frame);
-        for (std::size_t l = 0; l + 1 < lines.size(); ++l)
-            for (std::size_t g = 0; g < screen.groups[l].size(); ++g)
-                EXPECT_GT(covered(screen.groups[l][g], spots), 0.95)
-                    << type.family << " " << type.pixels << " px" << (type.dark ? " dark" : "") << ": group " << g << " of "
-                    << lines[l].value.toStdString();
-        for (const Rect& group : screen.groups.back())
-            EXPECT_FALSE(touched(group, spots)) << type.family << " " << type.pixels << " px: the order number was hidden";
+    for (const TypeFace& type : types) {
+        expectCardsCoveredAndTheOrderReadable(type, lines);
     }
 }
 
@@ -288,14 +281,9 @@ TEST_F(PrivacyScanTest, ACardWithAMisreadDigitIsCoveredWhole) {
 // misread ("anna _k@", "sk-proj-...Or€hj...", "xoxb-...-...324.13W5..."): each is covered whole,
 // from its first character to its last, never from or up to the damage.
 TEST_F(PrivacyScanTest, AKeyOrAddressReadDamagedIsCoveredWhole) {
-    struct Type {
-        const char* family;
-        int pixels;
-        bool dark;
-    };
-    const std::vector<Type> types = {{"DejaVu Sans Mono", 24, true}, {"DejaVu Sans Mono", 13, false},
-                                     {"DejaVu Serif", 13, true},     {"Noto Sans", 28, true},
-                                     {"DejaVu Sans", 13, false},     {"Liberation Sans", 13, false}};
+    const std::vector<TypeFace> types = {{"DejaVu Sans Mono", 24, true}, {"DejaVu Sans Mono", 13, false},
+                                         {"DejaVu Serif", 13, true},     {"Noto Sans", 28, true},
+                                         {"DejaVu Sans", 13, false},     {"Liberation Sans", 13, false}};
     const std::vector<TypedLine> lines = {
         {"Please use ", "anna_k@example.org", " for the renewal today."},
         {"7  production  ", "sk-proj-g3oimpQEz9yOrEhjZK1PBzaAIBCP2Oaq", "  active"},
@@ -305,13 +293,11 @@ TEST_F(PrivacyScanTest, AKeyOrAddressReadDamagedIsCoveredWhole) {
         {"Contact ", "j.smith+billing@mail.example.co.uk", ""},
         {"Please use ", "sk-proj-Wo0EztF8RYXdIXN5xHoW8Sus6pRPA0ya", " today."},
     };
-    for (const Type& type : types) {
+    for (const TypeFace& type : types) {
         const TypedScreen screen = drawTyped(type.family, type.pixels, type.dark, lines);
         const auto spots = m_scanner->find(screen.frame);
         for (std::size_t l = 0; l < lines.size(); ++l)
-            EXPECT_GT(covered(screen.groups[l][0], spots), 0.95)
-                << type.family << " " << type.pixels << " px" << (type.dark ? " dark" : "") << ": "
-                << lines[l].value.toStdString();
+            EXPECT_GT(covered(screen.groups[l][0], spots), 0.95) << type.name() << ": " << lines[l].value.toStdString();
     }
 }
 
