@@ -194,6 +194,9 @@ protected:
     // The export sheet (Ctrl+E) with `format` and "File", and its Export button: the save dialog
     // opens on the proposed name, and holds the keyboard.
     QFileDialog* askToExportToFile(const QString& format = QStringLiteral("MP4")) {
+        // A dialog that just closed hands the keyboard back to the main window through the window
+        // manager, and a shortcut typed before it has it goes nowhere.
+        EXPECT_TRUE(test::waitUntil([&] { return window().isActive(); }, 10000)) << "the main window is not active";
         if (!studio().showingExport()) key(Qt::Key_E, Qt::ControlModifier);
         // The sheet is a popup: its items hang under the popup's own item.
         QQuickItem* sheet = nullptr;
