@@ -309,7 +309,9 @@ SpeechRecognizer::Sound Transcriber::soundOf(NoiseFloor& levels) {
     // quietest sound as a steady noise would, or as far as clear speech does.
     if (quiet - quietest >= unsteadyNoiseDb && lower - quiet < babbleSpreadDb) return Sound::babble;
     if (speechDb >= noisySpeechDb) return Sound::clear;
-    if (tiltDb < hissTiltDb) return Sound::colouredNoise;
+    // Many voices at once fill each other's pauses as steadily as a noise, but are not as dark
+    // as rumble.
+    if (tiltDb < hissTiltDb) return tiltDb >= rumbleTiltDb ? Sound::babble : Sound::colouredNoise;
     // A noise of hiss's colour that comes and goes is most likely other voices.
     if (quiet - quietest >= steadyNoiseDb) return Sound::babble;
     return speechDb < veryNoisySpeechDb ? Sound::veryNoisy : Sound::noisy;

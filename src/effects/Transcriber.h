@@ -79,6 +79,11 @@ public:
     // never measured on: four voices talking at 10 dB SNR tilt by -4.5 to -7.5, brown noise
     // (rumble) by -11 to -14.
     static constexpr double hissTiltDb = -4;
+    // A noise darker than hiss that tilts by at least this (dB) is many voices talking, heard as
+    // babble; a darker one is rumble, a coloured noise. Four voices at 10 dB SNR tilt by -4.5 to
+    // -8.5 and brown noise by -11 to -14.5, while their quiet blocks spread alike (2.5 to 9 dB
+    // and 3 to 4).
+    static constexpr double rumbleTiltDb = -10;
 
     // How the sound measured by `levels` is taken: clear speech, speech in a hiss-like noise
     // (noisy, veryNoisy), in a coloured noise or over other voices. Cleaning tuned on hiss takes

@@ -75,6 +75,17 @@ TEST(TranscriberTest, PhrasesSplitIntoTimedWords) {
     }
 }
 
+// The voice reading `text`, with half a second of silence before and after; empty when flite
+// cannot speak.
+std::vector<float> readAloud(const char* voice, const QString& text) {
+    std::vector<float> speech(std::size_t(fixtures::spokenRate / 2), 0.0f);
+    const std::vector<float> spoken = fixtures::fliteSpeech(QString::fromLatin1(voice), text);
+    if (spoken.empty()) return spoken;
+    speech.insert(speech.end(), spoken.begin(), spoken.end());
+    speech.resize(speech.size() + fixtures::spokenRate / 2, 0.0f);
+    return speech;
+}
+
 // Collects the statuses a transcription reports.
 struct StatusLog {
     std::mutex lock;
@@ -228,7 +239,8 @@ TEST_F(TranscriberFilesTest, SpeechKeepsItsAccuracyFloorsAndNoisySpeechItsWordTi
 // are where a threshold on the quietest tenth of the sound went wrong. Only hiss and pink noise
 // are cleaned before the recogniser hears them; cleaning set for them takes voice away in the
 // other noises. The more voices talk, the steadier their babble, and four at 10 dB are where it
-// was taken for hiss. The recogniser is refused, so that only the measuring runs.
+// was taken for hiss, and then for rumble. The recogniser is refused, so that only the measuring
+// runs.
 TEST_F(TranscriberFilesTest, EachVoiceIsHeardForTheNoiseItIsIn) {
     const QString script = QStringLiteral(
         "My sister moved to a quiet village by the sea last spring. She walks her dog along the beach every morning.");
@@ -252,20 +264,12 @@ TEST_F(TranscriberFilesTest, EachVoiceIsHeardForTheNoiseItIsIn) {
                           {"in brown noise at 15 dB", Under::brown, 15, {Sound::colouredNoise}},
                           {"over two voices at 15 dB", Under::voices, 15, {Sound::babble}},
                           {"over two voices at 10 dB", Under::voices, 10, uncleaned},
-                          {"over four voices at 10 dB", Under::fourVoices, 10, uncleaned}};
-    const auto read = [](const char* voice, const QString& text) {
-        std::vector<float> speech(std::size_t(fixtures::spokenRate / 2), 0.0f);
-        const std::vector<float> spoken = fixtures::fliteSpeech(QString::fromLatin1(voice), text);
-        if (spoken.empty()) return spoken;
-        speech.insert(speech.end(), spoken.begin(), spoken.end());
-        speech.resize(speech.size() + fixtures::spokenRate / 2, 0.0f);
-        return speech;
-    };
+                          {"over four voices at 10 dB", Under::fourVoices, 10, {Sound::babble}}};
     // Two others read the other script, one starting half way through it; two more join them,
     // starting a quarter and three quarters through.
-    std::vector<float> others = read("kal", otherScript);
-    const std::vector<float> second = read("awb_time", otherScript), third = read("slt", otherScript),
-                             fourth = read("rms", otherScript);
+    std::vector<float> others = readAloud("kal", otherScript);
+    const std::vector<float> second = readAloud("awb_time", otherScript), third = readAloud("slt", otherScript),
+                             fourth = readAloud("rms", otherScript);
     ASSERT_FALSE(others.empty() || second.empty() || third.empty() || fourth.empty())
         << "flite could not speak (is the flite package installed?)";
     const auto add = [](std::vector<float>& sum, const std::vector<float>& talk, std::size_t from) {
@@ -277,7 +281,7 @@ TEST_F(TranscriberFilesTest, EachVoiceIsHeardForTheNoiseItIsIn) {
     add(fourOthers, third, third.size() / 4);
     add(fourOthers, fourth, fourth.size() * 3 / 4);
     for (const char* voice : {"slt", "awb", "kal16", "rms"}) {
-        const std::vector<float> speech = read(voice, script);
+        const std::vector<float> speech = readAloud(voice, script);
         ASSERT_FALSE(speech.empty()) << voice << ": flite could not speak (is the flite package installed?)";
         for (const Case& c : cases) {
             const std::string name = std::string(voice) + " " + c.name;
@@ -308,6 +312,67 @@ TEST_F(TranscriberFilesTest, EachVoiceIsHeardForTheNoiseItIsIn) {
                 << name << ": taken as " << int(made[0]);
         }
     }
+}
+
+// Speech over two and over four other voices talking, each voice: the transcript has no more
+// word errors than the engine as it comes gives on the same recording, uncleaned. Over other
+// voices a search set up to run faster lost words against it on one voice or another.
+TEST_F(TranscriberFilesTest, SpeechOverOtherVoicesHasNoMoreWordErrorsThanTheEngineAsItComes) {
+    const QString script = QStringLiteral(
+        "Good morning and welcome to the workshop. Today we will build a small weather station from parts you can find "
+        "at any hardware store.");
+    const QString otherScript = QStringLiteral(
+        "Have you ever wondered why the sky turns red in the evening? When the sun is low, its light travels through "
+        "much more air.");
+    std::vector<float> two = readAloud("kal", otherScript);
+    const std::vector<float> second = readAloud("awb_time", otherScript), third = readAloud("slt", otherScript),
+                             fourth = readAloud("rms", otherScript);
+    ASSERT_FALSE(two.empty() || second.empty() || third.empty() || fourth.empty())
+        << "flite could not speak (is the flite package installed?)";
+    const auto add = [](std::vector<float>& sum, const std::vector<float>& talk, std::size_t from) {
+        for (std::size_t i = 0; i < talk.size(); ++i) sum[(i + from) % sum.size()] += talk[i];
+    };
+    two.resize(std::max(two.size(), second.size()), 0.0f);
+    add(two, second, second.size() / 2);
+    std::vector<float> four = two;
+    add(four, third, third.size() / 4);
+    add(four, fourth, fourth.size() * 3 / 4);
+    const std::pair<const char*, const std::vector<float>*> babbles[] = {{"over two voices at 10 dB", &two},
+                                                                         {"over four voices at 10 dB", &four}};
+    Transcriber::Options plain;
+    plain.recognizer = [](std::string_view, SpeechRecognizer::Sound) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
+        PocketSphinxRecognizer::Options o;
+        o.search = std::vector<PocketSphinxRecognizer::Setting>{};
+        auto r = PocketSphinxRecognizer::create(o);
+        if (!r) return r.error();
+        return std::unique_ptr<SpeechRecognizer>(std::move(*r));
+    };
+    plain.temporaryFolder = m_temp.path();
+    plain.denoise = false;
+    const auto errors = [&script](const Result<std::vector<CaptionWord>, TranscriptError>& words) {
+        QStringList heard;
+        if (words)
+            for (const CaptionWord& w : *words) heard << QString::fromStdString(w.text);
+        return fixtures::wordErrors(script, heard).errors;
+    };
+    for (const char* voice : {"slt", "awb", "kal16", "rms"}) {
+        const std::vector<float> speech = readAloud(voice, script);
+        ASSERT_FALSE(speech.empty()) << voice << ": flite could not speak (is the flite package installed?)";
+        for (const auto& [under, others] : babbles) {
+            const std::string name = std::string(voice) + " " + under;
+            MovieSpec spec;
+            spec.video = false;
+            spec.sound = fixtures::withSound(speech, *others, 10);
+            spec.seconds = double(spec.sound.size()) / fixtures::spokenRate;
+            const QString movie = m_movies.filePath(QString::fromStdString(name) + QStringLiteral(".m4a"));
+            writeMovie(movie, spec);
+            const int theirs = errors(Transcriber(plain).transcribe(movie, "en-US", {}));
+            const int ours = errors(transcriber().transcribe(movie, "en-US", {}));
+            RecordProperty(name + " word errors", std::to_string(ours) + " against " + std::to_string(theirs));
+            EXPECT_LE(ours, theirs) << name;
+        }
+    }
+    EXPECT_TRUE(leftOver().isEmpty());
 }
 
 // The search set up for the measured sound, and the cleaning of hiss, may lose every word of a

@@ -60,11 +60,19 @@ const std::vector<PocketSphinxRecognizer::Setting>& PocketSphinxRecognizer::sear
     // as many words), and there is no flat second pass: that ran at 1.5 times the speed and lost
     // 1 word in 100 or fewer on each voice, all still ahead of the engine's own search (without
     // the flat pass and the engine's noise subtraction two voices fell behind it).
-    // Speech in a coloured noise (brown) or over other voices is not cleaned and heard with the
-    // engine's own search capped at 7000 active models a frame: that lost no word against the
-    // uncapped search in brown noise, heard 1 to 12 words in 300 more over other voices on each
-    // voice and ran a third to twice as fast. Tighter limits lost words in brown noise on a voice
-    // (5000 models 6 in 300; 3000, or the limits for clear speech, 2 to 12 on three voices).
+    // Speech in a coloured noise (brown) is not cleaned and heard with the engine's own search
+    // capped at 7000 active models a frame: that lost no word against the uncapped search and
+    // ran a third to twice as fast. Tighter limits lost words on a voice (5000 models 6 in 300;
+    // 3000, or the limits for clear speech, 2 to 12 on three voices).
+    // Speech over other voices is not cleaned either, and is searched as the engine comes. What
+    // the other voices say competes with the speech word for word, and every search narrower
+    // than the engine's own lost words against it on some voice over two voices at 15 or 10 dB
+    // SNR or four at 10 dB (1 to 14 in 100 of 292): a cap of 7000 models a frame (4 to 7 on one
+    // voice), 2000 to 5000, the limits for clear speech, narrower beams, fewer mixture
+    // components a frame (-topn 2), a wider phone look-ahead, no flat pass, and the language
+    // weighing more against the sound (-lw 7 to 10, which helped the voices heard worst by 2 to
+    // 5 words in 100 and cost the one heard best as many). Those that ran three times as fast as
+    // real time lost the most, so captions there take about as long as the recording.
     // Sound of which nothing is known is searched as the engine comes: the pass a transcript falls
     // back on when one set up for the measured sound heard nothing.
     // Each utterance is decoded whole, which keeps the engine's cepstral mean per utterance.
@@ -73,12 +81,12 @@ const std::vector<PocketSphinxRecognizer::Setting>& PocketSphinxRecognizer::sear
     static const std::vector<Setting> noisy = {{"-maxwpf", "10"},     {"-fwdflatsfwin", "15"}, {"-fwdflatefwid", "2"},
                                                {"-maxhmmpf", "2500"}, {"-remove_noise", "no"}, {"-lw", "5.5"}};
     static const std::vector<Setting> veryNoisy = {{"-maxwpf", "10"}, {"-maxhmmpf", "3000"}, {"-fwdflat", "no"}};
-    static const std::vector<Setting> uncleaned = {{"-maxhmmpf", "7000"}};
+    static const std::vector<Setting> coloured = {{"-maxhmmpf", "7000"}};
     static const std::vector<Setting> engineOwn;
     switch (sound) {
-    case Sound::unknown: return engineOwn;
-    case Sound::colouredNoise:
-    case Sound::babble: return uncleaned;
+    case Sound::unknown:
+    case Sound::babble: return engineOwn;
+    case Sound::colouredNoise: return coloured;
     case Sound::noisy: return noisy;
     case Sound::veryNoisy: return veryNoisy;
     case Sound::clear: break;
