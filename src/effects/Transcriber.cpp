@@ -395,7 +395,9 @@ Result<std::vector<CaptionWord>, TranscriptError> Transcriber::transcribe(const 
     // Cleaning and a search set up for the sound are chosen for what they do on most recordings;
     // on one they may lose every word where the engine, left as it comes, hears some. Such a
     // recording is heard once more as it is, so that it never ends without words for that.
-    if (words->empty() && (clean || kind != SpeechRecognizer::Sound::unknown)) {
+    // Speech over other voices was already searched as the engine comes, uncleaned.
+    const bool heardAsItComes = kind == SpeechRecognizer::Sound::unknown || kind == SpeechRecognizer::Sound::babble;
+    if (words->empty() && (clean || !heardAsItComes)) {
         qCInfo(logEffects) << "transcript: nothing heard; listening again with the engine's own settings";
         if (auto rewound = sound.rewind(); !rewound) return TranscriptError::fromFile(rewound.error());
         report(listeningStatus, 0.0);
