@@ -497,6 +497,20 @@ PrivacyScanner::Range wholeToken(const QString& text, PrivacyScanner::Range rang
     return {start, end - start};
 }
 
+// A short word right before a run of digits, made only of letters that recognition reads for
+// digits, that makes the run as long as a card number (14 digits or more with it): the run's
+// first group, damaged ("ou 1141 11 1117" for "6011 1111 1111 1117"). The range takes it in.
+// Phone numbers proper are shorter and keep the words before them ("at 415 555 0132").
+PrivacyScanner::Range withDamagedFirstGroup(const QString& text, PrivacyScanner::Range range) {
+    if (range.start < 3 || !text[range.start].isDigit() || text[range.start - 1] != u' ') return range;
+    qsizetype word = range.start - 1;
+    while (word > 0 && digitReadAs(text[word - 1]) != 0 && !text[word - 1].isDigit()) --word;
+    const qsizetype length = range.start - 1 - word;
+    if (length < 2 || length > 4 || (word > 0 && !text[word - 1].isSpace())) return range;
+    if (countOf(QStringView(text).mid(range.start, range.length)).digits + length < 14) return range;
+    return {word, range.start + range.length - word};
+}
+
 // The compiled patterns with the pattern each one is, so that one left out for not compiling
 // does not shift the extra tests of the ones after it.
 struct Compiled {
@@ -550,6 +564,7 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRanges(const QString
             if (kind != phone && kind != card) range = wholeToken(text, range, kind == email);
             // The bracket around an area code belongs to the number.
             if (kind == phone && range.start > 0 && text[range.start - 1] == u'(') --range.start, ++range.length;
+            if (kind == phone) range = withDamagedFirstGroup(text, range);
             // A match over one accepted before widens it rather than being reported again: a
             // key whose digits were first taken for a card number is hidden whole, once.
             Range merged = range;

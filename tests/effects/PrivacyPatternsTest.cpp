@@ -193,6 +193,9 @@ TEST(PrivacyPatternsTest, FindsACardNumberAmongTheDigitsBesideIt) {
         {"a mark read after the digits", "4111111111111111_ 12/28 123", {"4111111111111111"}},
         {"a damaged group among neighbours", "2 411l 1111 1111 1111 12/28", {"411l 1111 1111 1111"}},
         {"two cards on one row", "4111 1111 1111 1111 5555 5555 5555 4444", {"4111 1111 1111 1111", "5555 5555 5555 4444"}},
+        {"first group read as letters, the rest as a long number", "ou 1141 11 1117 12/28 123", {"ou 1141 11 1117 12"}},
+        {"a word before a phone number stays a word", "call at 415 555 0132 today", {"415 555 0132"}},
+        {"a word before a long phone number stays a word", "call us at 020 7946 0321", {"020 7946 0321"}},
         {"failing number among neighbours", "Order 1 4111 1111 1111 1112 12/28", {}},
         {"small numbers that add up to a card's length", "120 340 560 780 900 120", {}},
 

@@ -249,12 +249,15 @@ void PrivacyScanTest::expectCardsCoveredAndTheOrderReadable(const TypeFace& type
 // faces and sizes of screens light and dark, while an order number that fails the check digit
 // beside the same neighbours stays readable.
 TEST_F(PrivacyScanTest, ACardAmongItsNeighboursIsCoveredGroupByGroup) {
-    const std::vector<TypeFace> types = {
-        {"DejaVu Sans", 16, false}, {"DejaVu Sans Mono", 14, true}, {"Liberation Serif", 20, false}, {"Inter", 24, true}};
+    const std::vector<TypeFace> types = {{"DejaVu Sans", 16, false},
+                                         {"DejaVu Sans Mono", 14, true},
+                                         {"Liberation Serif", 20, false},
+                                         {"Inter", 24, true},
+                                         {"Liberation Sans", 13, false}};
     const std::vector<TypedLine> lines = {
-        {"1  ", "4242 4242 4242 4242", "  12/28  123"},           {"Expires 11/29  ", "6011 1111 1111 1117", "  CVC 318"},
-        {"2  ", "3782 822463 10005", "  09/27  4821  Visa"},      {"3  ", "5555555555554444", "  09/27  Amex  2026"},
-        {"Order 4  ", "4111 1111 1111 1112", "  12/28  shipped"},
+        {"1  ", "4242 4242 4242 4242", "  12/28  123"},     {"Expires 11/29  ", "6011 1111 1111 1117", "  CVC 318"},
+        {"", "6011 1111 1111 1117", "  12/28  123"},        {"2  ", "3782 822463 10005", "  09/27  4821  Visa"},
+        {"3  ", "5555555555554444", "  09/27  Amex  2026"}, {"Order 4  ", "4111 1111 1111 1112", "  12/28  shipped"},
     };
     for (const TypeFace& type : types) {
         expectCardsCoveredAndTheOrderReadable(type, lines);
