@@ -76,10 +76,9 @@ const std::array<const char*, patternCount> sources = {
     // Generic secrets: a run of four or more key characters with a digit in it (recognition
     // splits keys anywhere, a phone-like first piece included), misread ones and split-off
     // pieces after it; the extra test counts the characters, letters and digits. A word without
-    // a digit takes no pieces, so a word before a key does not swallow it. Dots stay out of its
-    // separators: they join names and addresses, not secrets.
-    // Inside it, a slash or backslash (read for j, J or l) and a dot before a key character
-    // count as misread.
+    // a digit takes no pieces, so a word before a key does not swallow it. A dot is no
+    // separator here (dots join names and addresses); inside a run, a dot before a key
+    // character counts as misread, like a slash or backslash (read for j, J or l).
     "\\b(?=" KEY_("/\\\\_-") "*?\\d)[A-Za-z0-9_-](?:" KEY_(
         "/\\\\_-") "|\\.(?=[A-Za-z0-9])){3,}" PIECE_AFTER(SEPARATOR, KEY_("/\\\\_-")) HEX_TAIL,
 };
