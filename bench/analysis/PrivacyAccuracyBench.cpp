@@ -147,6 +147,10 @@ const std::vector<QString>& ordinaryLines() {
         QStringLiteral("Remember to book the large meeting room for the offsite."),
         QStringLiteral("Revenue grew by twelve percent over the previous quarter."),
         QStringLiteral("Tracking 1Z 999 AA1 01 2345 6784 arrives Friday"),
+        // Words full of letters that recognition and keys share with digits (O, S, I, l, B, Z, G).
+        QStringLiteral("OBSOLETE SIZZLES GLOBS: 12 BIG ZOOS LOST"),
+        QStringLiteral("LEGACY_OBSOLETE_SIZZLES_BLOB_LOGS_2"),
+        QStringLiteral("loadObsoleteSizzlesBlobIslandLogs2 finished"),
     };
     return list;
 }

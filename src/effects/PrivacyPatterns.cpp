@@ -25,18 +25,30 @@ enum PatternIndex { email, phone, card, stripe, openAi, aws, gitHub, slack, goog
 constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
 
 // A key's separator as read: the underscore or dash (or a typographic dash), alone or with a
-// space read on either side of it ("sk_ live", "xoxb - 2048"), a space, or nothing.
+// space read on either side of it ("sk_ live", "xoxb - 2048"), a space, or nothing. Inside a
+// vendor's key, whose prefix already names it, a dot is what recognition reads for some
+// underscores and dashes, alone or beside one ("pk test. GM...", "sk_live._mV...", "1-4. Fu...").
 #define SEPARATOR "(?:\\s?[_\\x{2010}-\\x{2015}-]\\s?|\\s)"
-#define SEP SEPARATOR "?"
+#define KEY_SEPARATOR "(?:\\s?(?:[._\\x{2010}-\\x{2015}-]|\\.[_\\x{2010}-\\x{2015}-])\\s?|\\s)"
+#define SEP KEY_SEPARATOR "?"
 // What recognition makes of single characters inside a key: J as }, ] or ), 0 as @, f as # or
 // a cent sign, 6 as an accented e, and so on. Only the key patterns take them, and only
 // between key characters (the generic one at most two).
-#define MISREAD "\\}\\{\\[\\]()|#@$%&!?*\\x{00A2}-\\x{00A7}\\x{00C0}-\\x{024F}"
+#define MISREAD "\\}\\{\\[\\]()|#@$%&!?*\\x{00A2}-\\x{00A7}\\x{00A9}\\x{00AE}\\x{00C0}-\\x{024F}\\x{20AC}"
 #define KEY "[A-Za-z0-9" MISREAD "]"
 #define KEY_(more) "[A-Za-z0-9" MISREAD more "]"  // `more` ends in the dash, if any
-// A further piece of a key that recognition split off with a space or a separator read apart;
-// only pieces with a digit join, so the words after a key stay out.
-#define PIECE(chars) "(?:" SEPARATOR "(?=[^\\s\\d]*\\d)" chars "+)*"
+// A further piece of a key that recognition split off with a space or a separator read apart.
+// Pieces with a digit join; so does one of letters alone whose case changes from small to
+// capital twice inside it ("JMtoOnMULUYkIx"), as no word of prose does, and one or two key
+// characters that end the line. The words after a key stay out.
+#define RANDOM_LETTERS "(?-i:(?=[A-Za-z]*[a-z][A-Z][A-Za-z]*[a-z][A-Z])[A-Za-z]{5,}(?![A-Za-z0-9]))"
+#define LINE_END_PIECE "[A-Za-z0-9]{1,2}\\s*$"
+#define PIECE_AFTER(separator, chars)                                                                                       \
+    "(?:" separator "(?:(?=[^\\s\\d]*\\d)" chars "+|" RANDOM_LETTERS "|" LINE_END_PIECE "))*"
+#define PIECE(chars) PIECE_AFTER(KEY_SEPARATOR, chars)
+// The last pieces of a hexadecimal key may hold no digit, or hold digits read as letters (l or I
+// for 1, o for 0, s for 5, t for f): "...f14da5 ledfcedefae", "...eaaf0 I cfff".
+#define HEX_TAIL "(?:\\s(?-i:[a-flostI]{1,16})(?=\\s|$)){0,2}"
 
 const std::array<const char*, patternCount> sources = {
     // A space read before a dot of the domain joins, and one after it when a lower-case label
@@ -48,7 +60,9 @@ const std::array<const char*, patternCount> sources = {
     // Stripe: secret, publishable and restricted keys, live or test mode.
     "\\b(?:sk|pk|rk)" SEP "(?:live|[l1I|]ive|test)" SEP KEY "{8,}" PIECE(KEY),
     // OpenAI secret keys.
-    "\\bsk" SEPARATOR "(?:(?:proj|svcacct|admin)" SEP ")?" KEY_("_-") "{16,}" PIECE(KEY_("_-")),
+    // A piece split off right after the kind ("sk-proj-Y DJa0...") starts it as well; the
+    // extra test counts the 16.
+    "\\bsk" SEPARATOR "(?:(?:proj|svcacct|admin)" SEP ")?" KEY_("_-") "+" PIECE(KEY_("_-")),
     // AWS access key IDs.
     // A character inserted or misread in the 16 after the prefix is still the key; the extra
     // test wants digits in a damaged one.
@@ -59,10 +73,14 @@ const std::array<const char*, patternCount> sources = {
     "\\bx[o0]x[baprs]" SEP KEY_("-") "{10,}" PIECE(KEY_("-")),
     // Google API keys; a slash too is what recognition reads for some of their characters.
     "\\bA[I1l|]za" KEY_("_/-") "+" PIECE(KEY_("_/-")),
-    // Generic secrets: a run of 12 or more key characters with letters and digits, misread ones
-    // and split-off pieces after it; the extra test counts the characters. Only a run that
-    // already looks like a key takes pieces, so a word before a key does not swallow it.
-    "\\b(?=[A-Za-z_-]*\\d)(?=[0-9_-]*[A-Za-z])[A-Za-z0-9_-]{12,}" KEY_("_-") "*" PIECE(KEY_("_-")),
+    // Generic secrets: a run of four or more key characters with a digit in it (recognition
+    // splits keys anywhere, a phone-like first piece included), misread ones and split-off
+    // pieces after it; the extra test counts the characters, letters and digits. A word without
+    // a digit takes no pieces, so a word before a key does not swallow it. A dot is no
+    // separator here (dots join names and addresses); inside a run, a dot before a key
+    // character counts as misread, like a slash or backslash (read for j, J or l).
+    "\\b(?=" KEY_("/\\\\_-") "*?\\d)[A-Za-z0-9_-](?:" KEY_(
+        "/\\\\_-") "|\\.(?=[A-Za-z0-9])){3,}" PIECE_AFTER(SEPARATOR, KEY_("/\\\\_-")) HEX_TAIL,
 };
 
 struct Counts {
@@ -124,6 +142,51 @@ bool namedHash(const QString& text, qsizetype start) {
     return nameBefore.match(QStringView(text).left(start)).hasMatch();
 }
 
+// The capitals and the small l that recognition reads for digits of a random key.
+int digitLookAlikes(QStringView text) {
+    int n = 0;
+    for (QChar c : text) n += QStringView(u"OISBZGl|").contains(c);
+    return n;
+}
+
+// What the letters of a token say of it. Random characters have letters of both cases that
+// change case often (every other letter; the alphabet run on in capitals changes once) and few
+// vowels (a fifth of the letters, near two fifths in words), and few runs of four or more small
+// letters (the words of a name in mixed case): "OBSOLETE_SIZZLES" and "loadObsoleteSizzles2"
+// are no key.
+struct Letters {
+    int digits = 0, upper = 0, lower = 0, vowels = 0, caseChanges = 0, inWords = 0;
+    int letters() const { return upper + lower; }
+    bool mixed() const { return upper >= 3 && lower >= 3; }
+    bool wordsLike() const { return 3 * vowels > letters() || 2 * inWords > letters(); }
+    bool random() const { return digits >= 1 && mixed() && !wordsLike() && 5 * caseChanges >= letters(); }
+};
+
+Letters lettersOf(QStringView text) {
+    Letters l;
+    int smallRun = 0;
+    QChar last;
+    const auto endRun = [&] {
+        l.inWords += smallRun >= 4 ? smallRun : 0;
+        smallRun = 0;
+    };
+    for (QChar c : text) {
+        if (c.isLower() && c.unicode() < 0x80) ++smallRun;
+        else endRun();
+        if (c.unicode() >= 0x80) continue;
+        l.digits += c.isDigit();
+        l.upper += c.isUpper();
+        l.lower += c.isLower();
+        l.vowels += QStringView(u"aeiouAEIOU").contains(c);
+        if (c.isLetter()) {
+            l.caseChanges += !last.isNull() && last.isUpper() != c.isUpper();
+            last = c;
+        }
+    }
+    endRun();
+    return l;
+}
+
 bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetype length) {
     const QStringView matched = QStringView(text).mid(start, length);
     switch (pattern) {
@@ -150,8 +213,9 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
             misread += c.isSpace() || (c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'_' || c == u'-')) ? 0 : 1;
         const bool key = intact.match(squeezed).hasMatch() ||
                          (misread <= 2 && !squeezed.contains(u' ') && countOf(matched).digits >= 1);
+        const qsizetype body = squeezed.size() - squeezed.count(u' ') - 3;  // after "sk-"
         squeezed.fill(QChar(u' '));
-        return key || countOf(matched).digits >= 4;
+        return body >= 16 && (key || countOf(matched).digits >= 4);
     }
     case aws: {
         static const QRegularExpression intact = compile(R"(^AK[I1lT|]A[A-Z0-9]{16}$)");
@@ -168,7 +232,12 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
         return keyCharacters >= 34;
     }
     case generic: {
-        // 32 or more characters without the spaces read into it, at most two of them misread.
+        // 32 or more characters without the spaces read into it, at most two of them misread,
+        // four digits and four letters. Recognition takes a few digits of a key for letters
+        // (0 for O, 5 for S, 1 for I or l, 8 for B, 2 for Z, 6 for G) and drops a character
+        // now and then: one or two characters lost still leave a key whose letters are not
+        // words, and in a token that is plainly random those letters count as the digits they
+        // may be.
         qsizetype characters = 0, misread = 0;
         for (QChar c : matched) {
             if (c.isSpace()) continue;
@@ -176,17 +245,26 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
             misread += (c.isLetterOrNumber() && c.unicode() < 0x80) || c == u'_' || c == u'-' ? 0 : 1;
         }
         const Counts c = countOf(matched);
-        return characters >= 32 && misread <= 2 && c.digits >= 4 && c.letters >= 4 && !namedHash(text, start);
+        if (misread > 2 || c.letters < 4 || namedHash(text, start)) return false;
+        if (characters >= 32 && c.digits >= 4) return true;
+        const Letters l = lettersOf(matched);
+        if (characters < 30 || !l.mixed() || l.wordsLike()) return false;
+        return c.digits >= 4 || (l.random() && c.digits + digitLookAlikes(matched) >= 4);
     }
     default: return true;
     }
 }
 
 #undef PIECE
+#undef PIECE_AFTER
+#undef HEX_TAIL
+#undef LINE_END_PIECE
+#undef RANDOM_LETTERS
 #undef KEY_
 #undef KEY
 #undef MISREAD
 #undef SEP
+#undef KEY_SEPARATOR
 #undef SEPARATOR
 
 // The digit that recognition often reads as this letter or sign, or 0 when there is none.
@@ -201,6 +279,7 @@ char16_t digitReadAs(QChar c) {
     case u'!':
     case u'U':
     case u'u':
+    case u't':
     case u'L': return u'1';
     case u'Z': return u'2';
     case u'A':
@@ -243,6 +322,31 @@ QString numbersAsShown(const QString& text) {
         start = end;
     }
     return view;
+}
+
+// The words of the line that may be a joined card number read mostly as letters
+// ("ausumasiisiia41" for 4111111111111111 in small type, or "4uiiaiiii1" with some of its ones
+// run together): 8 to 19 letters and digits, a digit and a letter among them, and no more than
+// a quarter of them neither a digit nor a letter read for one. Marks around the word stay out.
+std::vector<PrivacyScanner::Range> garbledNumbers(const QString& text) {
+    std::vector<PrivacyScanner::Range> words;
+    for (qsizetype start = 0; start < text.size();) {
+        if (!text[start].isLetterOrNumber()) {
+            ++start;
+            continue;
+        }
+        qsizetype end = start;
+        int digits = 0, lookAlikes = 0;
+        for (; end < text.size() && text[end].isLetterOrNumber(); ++end) {
+            if (text[end].isDigit()) ++digits;
+            else if (digitReadAs(text[end]) != 0) ++lookAlikes;
+        }
+        const qsizetype length = end - start;
+        if (length >= 8 && length <= 19 && digits >= 1 && lookAlikes >= 1 && 4 * (digits + lookAlikes) >= 3 * length)
+            words.push_back({start, length});
+        start = end;
+    }
+    return words;
 }
 
 bool overlaps(const PrivacyScanner::Range& a, const PrivacyScanner::Range& b) {
@@ -352,6 +456,18 @@ std::vector<PrivacyScanner::Range> cardStretches(const QString& view, const QStr
     return chosen;
 }
 
+// Whether the address whose name starts at `start` is the end of a longer name whose
+// underscore recognition dropped without a mark ("anna k@" for "anna_k@"): a name of one
+// character (none that a person writes to, "to me@" stays as it is) right after a word of
+// small letters and digits.
+bool underscoreLost(const QString& text, qsizetype start) {
+    const qsizetype at = text.indexOf(u'@', start);
+    if (at < 0 || at - start > 1) return false;
+    qsizetype word = start - 1;
+    while (word > 0 && (text[word - 1].isLower() || text[word - 1].isDigit())) --word;
+    return word < start - 1 && (word == 0 || text[word - 1].isSpace());
+}
+
 // A key or address that recognition split with a space or damaged with a misread character
 // is matched from or up to the damage; it is hidden whole: the range grows over the rest of its
 // word on either side (up to a space or a mark that sets a value apart, such as = or :). The
@@ -364,11 +480,13 @@ PrivacyScanner::Range wholeToken(const QString& text, PrivacyScanner::Range rang
     };
     const auto joiner = [](QChar c) { return c == u'.' || c == u'+' || c == u'_' || c == u'-'; };
     qsizetype start = range.start, end = range.start + range.length;
+    bool joined = false;
     for (;;) {
         while (start > 0 && !apart(text[start - 1])) --start;
         // "name _k@...": a piece before a space, when the split is at a mark that joins names.
         if (!address || start < 2 || !text[start - 1].isSpace() || apart(text[start - 2])) break;
-        if (!joiner(text[start]) && !joiner(text[start - 2])) break;
+        if (!joiner(text[start]) && !joiner(text[start - 2]) && !(!joined && underscoreLost(text, start))) break;
+        joined = true;
         --start;
     }
     const qsizetype matchedEnd = end;
@@ -376,6 +494,20 @@ PrivacyScanner::Range wholeToken(const QString& text, PrivacyScanner::Range rang
     // A full stop or comma after the item ends the sentence, not the item.
     while (end > matchedEnd && QStringView(u".,;!?)").contains(text[end - 1])) --end;
     return {start, end - start};
+}
+
+// A short word right before a run of digits, made only of letters that recognition reads for
+// digits, that makes the run as long as a card number (14 digits or more with it): the run's
+// first group, damaged ("ou 1141 11 1117" for "6011 1111 1111 1117"). The range takes it in.
+// Phone numbers proper are shorter and keep the words before them ("at 415 555 0132").
+PrivacyScanner::Range withDamagedFirstGroup(const QString& text, PrivacyScanner::Range range) {
+    if (range.start < 3 || !text[range.start].isDigit() || text[range.start - 1] != u' ') return range;
+    qsizetype word = range.start - 1;
+    while (word > 0 && digitReadAs(text[word - 1]) != 0 && !text[word - 1].isDigit()) --word;
+    const qsizetype length = range.start - 1 - word;
+    if (length < 2 || length > 4 || (word > 0 && !text[word - 1].isSpace())) return range;
+    if (countOf(QStringView(text).mid(range.start, range.length)).digits + length < 14) return range;
+    return {word, range.start + range.length - word};
 }
 
 // The compiled patterns with the pattern each one is, so that one left out for not compiling
@@ -431,6 +563,7 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRanges(const QString
             if (kind != phone && kind != card) range = wholeToken(text, range, kind == email);
             // The bracket around an area code belongs to the number.
             if (kind == phone && range.start > 0 && text[range.start - 1] == u'(') --range.start, ++range.length;
+            if (kind == phone) range = withDamagedFirstGroup(text, range);
             // A match over one accepted before widens it rather than being reported again: a
             // key whose digits were first taken for a card number is hidden whole, once.
             Range merged = range;
@@ -468,10 +601,20 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::cardNumbers(const QString& te
 std::vector<PrivacyScanner::Range> PrivacyScanner::unconfirmedCardNumbers(const QString& text) {
     QString numbers = numbersAsShown(text);
     std::vector<Range> failing = cardStretches(numbers, text, true);
+    const std::vector<Range> garbled = garbledNumbers(text);
+    for (const Range& word : garbled)
+        if (std::none_of(failing.begin(), failing.end(), [&](const Range& r) { return overlaps(r, word); }))
+            failing.push_back(word);
+    std::sort(failing.begin(), failing.end(), [](const Range& a, const Range& b) { return a.start < b.start; });
     if (!failing.empty()) {
+        // A word read mostly as letters is read again unless it is hidden whole already: the
+        // phone rule takes the digits at its end ("aqnnt111111111 12"), not the number.
         const std::vector<Range> accepted = sensitiveRanges(text);
         std::erase_if(failing, [&](const Range& r) {
-            return std::any_of(accepted.begin(), accepted.end(), [&](const Range& a) { return overlaps(a, r); });
+            const bool word = std::find(garbled.begin(), garbled.end(), r) != garbled.end();
+            return std::any_of(accepted.begin(), accepted.end(), [&](const Range& a) {
+                return word ? a.start <= r.start && a.start + a.length >= r.start + r.length : overlaps(a, r);
+            });
         });
     }
     if (!numbers.isSharedWith(text)) numbers.fill(QChar(u' '));

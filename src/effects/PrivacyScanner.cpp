@@ -47,7 +47,8 @@ std::vector<PrivacyTrack::Spot> PrivacyScanner::find(const Frame& still) {
             for (const Range& range : unconfirmedCardNumbers(line.text)) {
                 const auto box = line.boundingBox(range.start, range.length);
                 if (!box || box->isEmpty()) continue;
-                if (const auto card = cardReadAgain(still, *box))
+                const bool oneWord = !QStringView(line.text).mid(range.start, range.length).contains(u' ');
+                if (const auto card = cardReadAgain(still, *box, oneWord))
                     spots.push_back({grown(*card, textMarginX, textMarginY), PrivacyTrack::Kind::text});
             }
             // What was read goes no further than this loop; overwrite it before its memory
@@ -62,10 +63,13 @@ std::vector<PrivacyTrack::Spot> PrivacyScanner::find(const Frame& still) {
     return spots;
 }
 
-std::optional<Rect> PrivacyScanner::cardReadAgain(const Frame& still, const Rect& box) {
-    // The stretch with a glyph's height of room around it: the engine reads a line best with
-    // some ground about it, and the first reading may have left out a group at either end.
-    const double dy = box.height() * 0.5, dx = box.height() * 1.5 * still.height() / std::max(1, still.width());
+std::optional<Rect> PrivacyScanner::cardReadAgain(const Frame& still, const Rect& box, bool oneWord) {
+    // The stretch with room around it: the engine reads a line best with some ground about it,
+    // and the first reading may have left out a group at either end. A number read as one word
+    // has its ink in the box already; a narrower room keeps the neighbours beside it (a row
+    // number, an expiry) out, which the digits-only reading would otherwise run into it.
+    const double dy = box.height() * 0.5,
+                 dx = box.height() * (oneWord ? 0.5 : 1.5) * still.height() / std::max(1, still.width());
     const Rect region = grown(box, dx, dy);
     // A number that fails its check digit passes it in one reading of ten that misreads a digit
     // of it: a card counts as read only when two readings agree on it.

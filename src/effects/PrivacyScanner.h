@@ -70,8 +70,9 @@ public:
 private:
     // Where a card number lies when the stretch at `box` of `still`, which failed the check
     // digit as first read, passes it when read again other ways, two of them alike: the first
-    // reading's box and the new ones together. Nothing otherwise.
-    std::optional<Rect> cardReadAgain(const Frame& still, const Rect& box);
+    // reading's box and the new ones together. Nothing otherwise. `oneWord`: the stretch was
+    // read as a single word, so its box holds all of its ink.
+    std::optional<Rect> cardReadAgain(const Frame& still, const Rect& box, bool oneWord);
 
     std::unique_ptr<TextRecognizer> m_text;
     std::unique_ptr<FaceDetector> m_faces;

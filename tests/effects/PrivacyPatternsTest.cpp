@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Strings in failure messages as text rather than bytes.
+void PrintTo(const QString& s, std::ostream* out) { *out << '"' << s.toStdString() << '"'; }
+
 namespace tessary {
 namespace {
 
@@ -188,6 +193,9 @@ TEST(PrivacyPatternsTest, FindsACardNumberAmongTheDigitsBesideIt) {
         {"a mark read after the digits", "4111111111111111_ 12/28 123", {"4111111111111111"}},
         {"a damaged group among neighbours", "2 411l 1111 1111 1111 12/28", {"411l 1111 1111 1111"}},
         {"two cards on one row", "4111 1111 1111 1111 5555 5555 5555 4444", {"4111 1111 1111 1111", "5555 5555 5555 4444"}},
+        {"first group read as letters, the rest as a long number", "ou 1141 11 1117 12/28 123", {"ou 1141 11 1117 12"}},
+        {"a word before a phone number stays a word", "call at 415 555 0132 today", {"415 555 0132"}},
+        {"a word before a long phone number stays a word", "call us at 020 7946 0321", {"020 7946 0321"}},
         {"failing number among neighbours", "Order 1 4111 1111 1111 1112 12/28", {}},
         {"small numbers that add up to a card's length", "120 340 560 780 900 120", {}},
 
@@ -208,6 +216,17 @@ TEST(PrivacyPatternsTest, NamesCardShapedNumbersThatFailTheCheckDigit) {
         {"a phone number is not card-shaped", "+44 20 7946 0958", {}},
         {"a date and a time are not", "2026-12-14 21:53:07", {}},
         {"prose is not", "The design review moved to Thursday.", {}},
+        // Joined digits that small type turns mostly into letters read for digits (4 as a, 1 as
+        // i, l, u or t, 5 as s) do not look like a number at all until read again.
+        {"joined number read mostly as letters", "Card number: ausumasiisiia41", {"ausumasiisiia41"}},
+        {"joined number read half as letters", "aqnnt111111111 12/28 123", {"aqnnt111111111"}},
+        {"joined number read short, as letters", "4uiiaiiii1 12/28 123", {"4uiiaiiii1"}},
+        {"joined number with ones read as t", "3 4rttit11111 09/27 4821 Visa", {"4rttit11111"}},
+        {"a found card with a comma after it is not", "Card number: 4111111111111111, thanks", {}},
+        {"a date and a count are not", "2019-2024 Brimvo 12/28 1048576 bytes", {}},
+        {"a word with a year is not", "Contributors2024 and Translators", {}},
+        {"a long word without a digit is not", "responsibilities of internationalisation", {}},
+        {"a random key is not", "Value: Xq7BvKwZpRtYmBnJ", {}},
     };
     for (const auto& c : cases) {
         QStringList parts;
@@ -261,6 +280,105 @@ TEST(PrivacyPatternsTest, ReportsAKeyOrAddressWholeAroundWhatRecognitionDamaged)
         {"address with a space before the @", "Value: jsmith+biling @mail.example.co.uk", {"jsmith+biling @mail.example.co.uk"}},
         {"a label before an address stays out", "Reply-To: anna@example.org, thanks", {"anna@example.org"}},
         {"a word before an address stays out", "Write to anna@example.org.", {"anna@example.org"}},
+        {"address name whose underscore was dropped", "5 production anna k@brimvo.io active 2026", {"anna k@brimvo.io"}},
+        {"a word before a short address stays out", "Write to me@example.com today", {"me@example.com"}},
+        // Split so that a piece holds no digit, or so that the first piece is short or all
+        // digits (which the phone rule takes): the key is hidden from its first piece to its last.
+        {"hexadecimal secret with a short first piece",
+         "Value: c26342aa5 1e676e29fSe4e14d818ababd3cc78f6",
+         {"c26342aa5 1e676e29fSe4e14d818ababd3cc78f6"}},
+        {"hexadecimal secret whose first piece is phone-like",
+         "12 production 9510429451 1e7ae2fe23cfc5a5f30c592bd7e226 active 2026",
+         {"9510429451 1e7ae2fe23cfc5a5f30c592bd7e226"}},
+        {"hexadecimal secret in three pieces, the first phone-like",
+         "Please use 9510429451 1 e7ae2fe23cfc5a5f30c592bd7e226 for the renewal today.",
+         {"9510429451 1 e7ae2fe23cfc5a5f30c592bd7e226"}},
+        {"hexadecimal secret whose last piece has no digit",
+         "Value: 798d75f690d980b384420c16260ecaeaaf01 cfff",
+         {"798d75f690d980b384420c16260ecaeaaf01 cfff"}},
+        {"hexadecimal secret whose last piece has digits read as letters",
+         "Value: 0b49aa2f1c96339f7920c28f14da5 ledfcedefae",
+         {"0b49aa2f1c96339f7920c28f14da5 ledfcedefae"}},
+        {"hexadecimal secret whose last two pieces have no digit",
+         "Value: 798d75f690d980b384420c1 6260ecaeaaf0 I cfff",
+         {"798d75f690d980b384420c1 6260ecaeaaf0 I cfff"}},
+        {"hexadecimal secret with signs read at both ends and split twice",
+         QString::fromUtf8("Value: \u00a226342aa51e676e29f5e4e14d8 1 8ababd3cc78\u00b06"),
+         {QString::fromUtf8("\u00a226342aa51e676e29f5e4e14d8 1 8ababd3cc78\u00b06")}},
+        {"secret with a bracket read early",
+         "Please use N6tF1F1B)twRUtiOFimpGDykfxn1y4lH for the renewal today.",
+         {"N6tF1F1B)twRUtiOFimpGDykfxn1y4lH"}},
+        {"secret with a bracket read in its fifth character",
+         "Value: 43zU]UahEq2lvqsbaKQvninKn7D4SS4n",
+         {"43zU]UahEq2lvqsbaKQvninKn7D4SS4n"}},
+        {"secret with a letter split off at the end of the line",
+         "Value: S2cQW9B8nFYZLir6RUIj CbhDd6Td4yj r",
+         {"S2cQW9B8nFYZLir6RUIj CbhDd6Td4yj r"}},
+        {"GitHub token whose last piece has no digit",
+         "Value: ghp_8hBOkb3v12VAWHuoeEuxHJ JMtoOnMULUYkIx",
+         {"ghp_8hBOkb3v12VAWHuoeEuxHJ JMtoOnMULUYkIx"}},
+        {"Google key split at a dot",
+         QString::fromUtf8("Value: AlzajQNRIfBD4H-3gt-txyqP 1-4. FuJ\u00e9yZ0Cey3"),
+         {QString::fromUtf8("AlzajQNRIfBD4H-3gt-txyqP 1-4. FuJ\u00e9yZ0Cey3")}},
+        {"Google key whose last piece has no digit",
+         "Value: AlzacZ25GZuA7DYfTkKZT8Msis rKaZmFNLfMPOFM",
+         {"AlzacZ25GZuA7DYfTkKZT8Msis rKaZmFNLfMPOFM"}},
+        {"Stripe key with a dot read for an underscore",
+         "Please use pk test. GMoXn9zHDNBEHtTQ46Ep5pngq for the renewal today.",
+         {"pk test. GMoXn9zHDNBEHtTQ46Ep5pngq"}},
+        {"Stripe key with a dot read beside an underscore",
+         "6 production sk_live._mVBOXSWYz1wb61YIDw2CMP7a active 2026",
+         {"sk_live._mVBOXSWYz1wb61YIDw2CMP7a"}},
+        {"OpenAI key split after its kind",
+         "Value: sk-proj-Y DJa0YvSEBm1UU85G24WbXgJQee99Zwj",
+         {"sk-proj-Y DJa0YvSEBm1UU85G24WbXgJQee99Zwj"}},
+        {"OpenAI key with a registered sign for 0",
+         QString::fromUtf8("7 production sk-proj-Wo\u00aeEztF8RYXdIXNSxHoW8Sus6pRPAdya active 2026"),
+         {QString::fromUtf8("sk-proj-Wo\u00aeEztF8RYXdIXNSxHoW8Sus6pRPAdya")}},
+        {"names in mixed case after a key stay out",
+         "GITHUB_TOKEN=ghp_16C7e42F292c6912E7710c838347Ae178B4a for McDonald and JavaScript",
+         {"ghp_16C7e42F292c6912E7710c838347Ae178B4a"}},
+        {"a short number before a hexadecimal secret stays out",
+         "Row 12 3f2a9c1b7e4d5a6b8c0d1e2f3a4b5c6d7e8f9a0b",
+         {"3f2a9c1b7e4d5a6b8c0d1e2f3a4b5c6d7e8f9a0b"}},
+        {"numbers and words of a table stay out", "3 Berlin 2024 Q1 300 rows 12 b2b 7 a4 shipped", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
+}
+
+// A random key of 32 or more characters with few digits, some of which recognition read as the
+// letters they resemble (0 as O, 5 as S, 1 as I or l, 8 as B, 2 as Z, 6 as G), or with a
+// character dropped: still a secret. Long names and words full of those letters are not.
+TEST(PrivacyPatternsTest, CountsDigitsReadAsLettersOnlyInARandomKey) {
+    const std::vector<PatternCase> cases = {
+        {"three digits left, 5 read as S", "Value: LwHxPEEOcL7BusAMMrDJR3VIH2IVxpbg", {"LwHxPEEOcL7BusAMMrDJR3VIH2IVxpbg"}},
+        {"three digits left, 0 read as O", "Value: jGTkxIKWwOUEdBOOOTX14MzIzu4DcPjSM", {"jGTkxIKWwOUEdBOOOTX14MzIzu4DcPjSM"}},
+        {"three digits left, 1 read as I and 0 as O",
+         "Please use 2YIWKIt9cnDjHAkqglvMMOv7LhQOYPrM for the renewal today.",
+         {"2YIWKIt9cnDjHAkqglvMMOv7LhQOYPrM"}},
+        {"one character dropped",
+         "Please use fNgEk58JQULMutqFot7bfhSghnEpg42 for the renewal.",
+         {"fNgEk58JQULMutqFot7bfhSghnEpg42"}},
+        {"one character dropped and digits read as letters",
+         "13 production bZykaqud664GOyZ1LI7CLACSTYALEOr active 2026",
+         {"bZykaqud664GOyZ1LI7CLACSTYALEOr"}},
+        {"one character dropped, many digits", "Value: CinzkdrylkkJX1d71kx373u3IWLSZ6r", {"CinzkdrylkkJX1d71kx373u3IWLSZ6r"}},
+        {"one character dropped, a bracket read", "Value: Clnzkdryikk)x1d71kx373u3IWLSZ6r", {"Clnzkdryikk)x1d71kx373u3IWLSZ6r"}},
+        {"a slash read for j", "Value: jGTkxIKwOUEdBOOOTX14Mzizu4DcP/5M", {"jGTkxIKwOUEdBOOOTX14Mzizu4DcP/5M"}},
+        {"a dot read inside", "Please use f4NgEK58.JQULMutgFot7bfhSghnEpg42 today.", {"f4NgEK58.JQULMutgFot7bfhSghnEpg42"}},
+        {"two digits left, 8 read as B and 2 as Z",
+         "token Xq7BvKwZpRtYmBnJcZdWfHgLsQkTr4Mz",
+         {"Xq7BvKwZpRtYmBnJcZdWfHgLsQkTr4Mz"}},
+        {"capitals and underscores are a name", "LEGACY_OBSOLETE_SIZZLES_BLOB_LOGS_2", {}},
+        {"words run together are a name", "loadObsoleteSizzlesBlobIslandLogs2 finished", {}},
+        {"words run together, I read as l", "loadObsoleteSizzlesBloblslandLogs2 finished", {}},
+        {"words run together with capitals", "ThisIsOBSOLETEButSIZZLESBigLogsZ2 ok", {}},
+        {"look-alike words in a sentence", "OBSOLETE SIZZLES GLOBS: 12 BIG ZOOS LOST", {}},
+        {"the alphabet with three digits", "abcdefghijklmnopqrstuvwxyzABC123", {}},
+        {"a file name of 31 characters", "saved weeklyReportsArchive2024_06_17 today", {}},
+        {"a path", "open /usr/lib/x86_64-linux-gnu/libQt6Core.so.6", {}},
+        {"a version and its build", "Version 10.4.12.2031 (build 20261214)", {}},
+        {"a short random word", "id Xq7BvKwZpRtYmB", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
 }

@@ -205,7 +205,9 @@ struct TypedLine {
 };
 
 TypedScreen drawTyped(const char* family, int pixels, bool dark, const std::vector<TypedLine>& lines) {
-    TypedScreen s{Frame::allocate(1280, 720), {}};
+    // 1280 x 720, or taller when the lines need it.
+    const int height = std::max(720, int(60 + 3 * pixels + lines.size() * std::round(pixels * 2.2)));
+    TypedScreen s{Frame::allocate(1280, height), {}};
     QImage image = s.frame.image();
     image.fill(dark ? QColor(18, 20, 26) : QColor(Qt::white));
     QPainter p(&image);
@@ -222,7 +224,7 @@ TypedScreen drawTyped(const char* family, int pixels, bool dark, const std::vect
         for (const QString& group : line.value.split(u' ')) {
             const double x = 80 + metrics.horizontalAdvance(line.before + line.value.left(from));
             const QRectF ink = metrics.tightBoundingRect(group).translated(x, y);
-            groups.push_back(Rect(ink.x() / 1280, ink.y() / 720, ink.width() / 1280, ink.height() / 720));
+            groups.push_back(Rect(ink.x() / 1280, ink.y() / height, ink.width() / 1280, ink.height() / height));
             from += group.size() + 1;
         }
         s.groups.push_back(groups);
@@ -247,12 +249,15 @@ void PrivacyScanTest::expectCardsCoveredAndTheOrderReadable(const TypeFace& type
 // faces and sizes of screens light and dark, while an order number that fails the check digit
 // beside the same neighbours stays readable.
 TEST_F(PrivacyScanTest, ACardAmongItsNeighboursIsCoveredGroupByGroup) {
-    const std::vector<TypeFace> types = {
-        {"DejaVu Sans", 16, false}, {"DejaVu Sans Mono", 14, true}, {"Liberation Serif", 20, false}, {"Inter", 24, true}};
+    const std::vector<TypeFace> types = {{"DejaVu Sans", 16, false},
+                                         {"DejaVu Sans Mono", 14, true},
+                                         {"Liberation Serif", 20, false},
+                                         {"Inter", 24, true},
+                                         {"Liberation Sans", 13, false}};
     const std::vector<TypedLine> lines = {
-        {"1  ", "4242 4242 4242 4242", "  12/28  123"},           {"Expires 11/29  ", "6011 1111 1111 1117", "  CVC 318"},
-        {"2  ", "3782 822463 10005", "  09/27  4821  Visa"},      {"3  ", "5555555555554444", "  09/27  Amex  2026"},
-        {"Order 4  ", "4111 1111 1111 1112", "  12/28  shipped"},
+        {"1  ", "4242 4242 4242 4242", "  12/28  123"},     {"Expires 11/29  ", "6011 1111 1111 1117", "  CVC 318"},
+        {"", "6011 1111 1111 1117", "  12/28  123"},        {"2  ", "3782 822463 10005", "  09/27  4821  Visa"},
+        {"3  ", "5555555555554444", "  09/27  Amex  2026"}, {"Order 4  ", "4111 1111 1111 1112", "  12/28  shipped"},
     };
     for (const TypeFace& type : types) {
         expectCardsCoveredAndTheOrderReadable(type, lines);
@@ -283,7 +288,12 @@ TEST_F(PrivacyScanTest, ACardWithAMisreadDigitIsCoveredWhole) {
 TEST_F(PrivacyScanTest, AKeyOrAddressReadDamagedIsCoveredWhole) {
     const std::vector<TypeFace> types = {{"DejaVu Sans Mono", 24, true}, {"DejaVu Sans Mono", 13, false},
                                          {"DejaVu Serif", 13, true},     {"Noto Sans", 28, true},
-                                         {"DejaVu Sans", 13, false},     {"Liberation Sans", 13, false}};
+                                         {"DejaVu Sans", 13, false},     {"Liberation Sans", 13, false},
+                                         {"DejaVu Serif", 16, false},    {"Noto Sans", 13, true},
+                                         {"Noto Sans", 16, true},        {"Inter", 24, false},
+                                         {"Noto Sans", 24, true},        {"Noto Sans", 13, false}};
+    // Split so that a piece holds no digit, the first piece is short or phone-like, or at a
+    // dot; an underscore dropped without a mark; a space right after the key's kind.
     const std::vector<TypedLine> lines = {
         {"Please use ", "anna_k@example.org", " for the renewal today."},
         {"7  production  ", "sk-proj-g3oimpQEz9yOrEhjZK1PBzaAIBCP2Oaq", "  active"},
@@ -292,12 +302,74 @@ TEST_F(PrivacyScanTest, AKeyOrAddressReadDamagedIsCoveredWhole) {
         {"Value: ", "AKIAGPJ42FE4Q3N5LCQF", ""},
         {"Contact ", "j.smith+billing@mail.example.co.uk", ""},
         {"Please use ", "sk-proj-Wo0EztF8RYXdIXN5xHoW8Sus6pRPA0ya", " today."},
+        {"Value: ", "c26342aa51e676e29f5e4e14d818ababd3cc78f6", ""},
+        {"12  production  ", "95104e94511e7ae2fe23cfc5a5f30c592bd7e226", "  active"},
+        {"Value: ", "798d75f690d980b384420c16260ecaeaaf01cfff", ""},
+        {"Value: ", "ghp_8hBOkb3v12VAWHuoeEuxHJJMto0nMULUYkIx", ""},
+        {"Value: ", "AIzajQNRlfBD4H-3gt-txyqP1-4_FuJ6yZ0Cey3", ""},
+        {"5  production  ", "anna_k@brimvo.io", "  active"},
+        {"Value: ", "sk-proj-YDJa0Yv5EBm1UU85G24WbXgJQee99Zwj", ""},
     };
     for (const TypeFace& type : types) {
         const TypedScreen screen = drawTyped(type.family, type.pixels, type.dark, lines);
         const auto spots = m_scanner->find(screen.frame);
         for (std::size_t l = 0; l < lines.size(); ++l)
             EXPECT_GT(covered(screen.groups[l][0], spots), 0.95) << type.name() << ": " << lines[l].value.toStdString();
+    }
+}
+
+// Random keys with few digits, some of which recognition reads as the letters they resemble
+// (0 as O, 5 as S, 1 as I or l), or loses a character of, are covered whole; lines of words
+// full of those letters stay readable.
+TEST_F(PrivacyScanTest, ARandomKeyWithDigitsReadAsLettersIsCoveredAndLookAlikeWordsAreNot) {
+    const std::vector<TypeFace> types = {{"DejaVu Sans", 13, false},     {"DejaVu Sans", 24, false},
+                                         {"Liberation Sans", 13, false}, {"Liberation Sans", 13, true},
+                                         {"Noto Sans", 13, true},        {"Inter", 13, true},
+                                         {"DejaVu Serif", 16, false},    {"Liberation Sans", 24, true}};
+    const std::vector<TypedLine> keys = {
+        {"Value: ", "jGTkxlKwOUEdBOOOTX14MzIzu4DcPj5M", ""},
+        {"Please use ", "2YlWKlt9cnDjHAkqgIvMMOv7LhQ0YPrM", " today."},
+        {"Value: ", "LwHxPEEOcL7Bu4AMMrDJR3VIH2lYxpbg", ""},
+        {"13  production  ", "bZyk3gvd664GOyZLjLi7cLACsTyAtEOr", "  active"},
+        {"Value: ", "PS5DjwTmD3w6C0bfsOzkKt3YyJ3ShQbk", ""},
+        {"Please use ", "f4NgEk58JQULMutqFot7bfh5ghnEpg42", " today."},
+        {"Value: ", "ClnzkdryIkkJX1d7Ikx373u3IIwLSZ6r", ""},
+        {"Please use ", "jQCL9R5cKEiMP9cIw5Doqj2JTWJNif3d", " today."},
+    };
+    const std::vector<TypedLine> words = {
+        {"", "OBSOLETE SIZZLES GLOBS: 12 BIG ZOOS LOST", ""},
+        {"", "LEGACY_OBSOLETE_SIZZLES_BLOB_LOGS_2", ""},
+        {"", "loadObsoleteSizzlesBlobIslandLogs2 finished", ""},
+    };
+    std::vector<TypedLine> lines = keys;
+    lines.insert(lines.end(), words.begin(), words.end());
+    for (const TypeFace& type : types) {
+        const TypedScreen screen = drawTyped(type.family, type.pixels, type.dark, lines);
+        const auto spots = m_scanner->find(screen.frame);
+        for (std::size_t l = 0; l < keys.size(); ++l)
+            EXPECT_GT(covered(screen.groups[l][0], spots), 0.95) << type.name() << ": " << lines[l].value.toStdString();
+        for (std::size_t l = keys.size(); l < lines.size(); ++l)
+            for (const Rect& word : screen.groups[l])
+                EXPECT_FALSE(touched(word, spots)) << type.name() << ": " << lines[l].value.toStdString() << " was hidden";
+    }
+}
+
+// A joined card number in small type that recognition reads as letters or a mix ("ausumasiisiia41",
+// "aqnnt111111111") is read again and covered whole when two readings agree on a valid number;
+// an order number that fails the check digit, read the same way, stays readable.
+TEST_F(PrivacyScanTest, AJoinedCardReadAsLettersIsReadAgainAndCoveredWhole) {
+    const std::vector<TypeFace> types = {{"Liberation Sans", 13, false}, {"Liberation Sans", 13, true},
+                                         {"Inter", 16, false},           {"Inter", 16, true},
+                                         {"DejaVu Serif", 13, false},    {"DejaVu Serif", 13, true}};
+    const std::vector<TypedLine> lines = {
+        {"Card number: ", "4111111111111111", ""},
+        {"", "4111111111111111", "  12/28  123"},
+        {"3  ", "4111111111111111", "  09/27  4821  Visa"},
+        {"Card ", "5555555555554444", ""},
+        {"Order ", "4111111111111112", ""},
+    };
+    for (const TypeFace& type : types) {
+        expectCardsCoveredAndTheOrderReadable(type, lines);
     }
 }
 
