@@ -12,10 +12,10 @@
 #include "studio/LibraryDetails.h"
 #include "support/PeakMemory.h"
 
-#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>

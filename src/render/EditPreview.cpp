@@ -13,6 +13,14 @@ namespace {
 
 constexpr double sameRecordingTolerance = 0.25;
 
+// `size` fitted into `maxSide` × `maxSide` (aspect kept, whole pixels, never enlarged).
+Size fitted(Size size, int maxSide) {
+    const double longer = std::max(size.width, size.height);
+    if (maxSide <= 0 || !(longer > maxSide)) return size;
+    const double k = maxSide / longer;
+    return Size{std::max(1.0, std::round(size.width * k)), std::max(1.0, std::round(size.height * k))};
+}
+
 }  // namespace
 
 bool changesPicture(const EditDocument& d) {
@@ -34,7 +42,7 @@ PrivacyTrack unscannedPrivacy(double duration) {
     return track;
 }
 
-std::optional<Preview> make(const QString& moviePath) {
+std::optional<Preview> make(const QString& moviePath, int maxSide) {
     // 1–2. A desktop recording is drawn from its sources even without an edit of its own, so
     // only its sidecars are read before the decision.
     OpenedRecording recording = OpenedRecording::readSidecars(moviePath);
@@ -42,18 +50,18 @@ std::optional<Preview> make(const QString& moviePath) {
     if (auto loaded = EditStore::load(moviePath)) stored = std::move(*loaded);
     if (!recording.isDesktop() && !(stored && changesPicture(*stored))) return std::nullopt;
     recording.readRest();
-    return make(std::move(stored), recording);
+    return make(std::move(stored), recording, maxSide);
 }
 
-std::optional<Preview> make(std::optional<EditDocument> stored, const OpenedRecording& recording) {
+std::optional<Preview> make(std::optional<EditDocument> stored, const OpenedRecording& recording, int maxSide) {
     // 3–4. The edit must belong to this version of the recording; the editor starts afresh
     // without one, and so does the preview.
     if (!recording.duration()) return std::nullopt;
     EditDocument document = stored && recording.fits(*stored) ? std::move(*stored) : recording.startingEdit();
-    return make(std::move(document), recording);
+    return make(std::move(document), recording, maxSide);
 }
 
-std::optional<Preview> make(EditDocument document, const OpenedRecording& recording) {
+std::optional<Preview> make(EditDocument document, const OpenedRecording& recording, int maxSide) {
     // The player and the export draw every desktop recording from its screen and camera movies,
     // hiding what its style hides and leaving out a camera it was recorded without: its
     // movie alone shows neither.
@@ -85,7 +93,7 @@ std::optional<Preview> make(EditDocument document, const OpenedRecording& record
     Preview preview;
     preview.asset = rendered->composition;
     preview.composition = lookComposition(document, *rendered->composition, box, recording.cameraTrack,
-                                          recording.cursorTimeline, recording.sources, rendered->renderSize,
+                                          recording.cursorTimeline, recording.sources, fitted(rendered->renderSize, maxSide),
                                           rendered->frameRate, std::make_shared<Relayout>(),
                                           std::make_shared<DesktopEditCompositor>());
     preview.document = std::move(document);

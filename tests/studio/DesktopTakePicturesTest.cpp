@@ -7,6 +7,7 @@
 #include "editor/EditorModel.h"
 #include "editor/PoolJob.h"
 #include "editor/StillsAndWaveforms.h"
+#include "render/EditPreview.h"
 #include "render/OpenedRecording.h"
 #include "studio/Filmstrip.h"
 #include "studio/Library.h"
@@ -250,5 +251,63 @@ TEST(DesktopTakePicturesTest, PicturesFollowAScanThatLandsWhileTheEditorIsOpen) 
         expectShows(take, relaunched.thumbnail, found, std::string(r.what) + ", cached card");
         expectShows(take, relaunched.large, found, std::string(r.what) + ", cached hero");
         studio.openEditor(std::nullopt);
+    }
+}
+
+// A card or strip frame is composed at its own size rather than on the whole canvas and scaled
+// down: the picture is the same but for the resampling, whatever the take and its edit show.
+TEST(DesktopTakePicturesTest, APictureComposedAtItsSizeIsTheCanvasScaledDown) {
+    struct Row {
+        const char* what;
+        bool camera;
+        bool hides;
+        bool scanned;
+        bool zoomed;
+        int side;
+    };
+    const Row rows[] = {
+        {"plain card", true, false, false, false, 640},
+        {"blurred where found", true, true, true, false, 640},
+        {"not yet scanned", true, true, false, false, 640},
+        {"no camera, blurred where found", false, true, true, false, 640},
+        {"zoomed strip frame", true, true, true, true, 480},
+        {"hero", false, false, false, false, 1280},
+    };
+    for (const Row& r : rows) {
+        TempLibraryFolder f;
+        DesktopTake take;
+        take.write(f.path("Take.mp4"), r.camera, recordedStyle(r.hides));
+        if (r.scanned) take.writeScan();
+        EditDocument edit(1.0);
+        edit.desktop = recordedStyle(r.hides);
+        if (r.zoomed) edit.zooms = std::vector<ZoomRegion>{ZoomRegion{Uuid::create(), 0, 1, 2, {0.3, 0.3}, false}};
+        const OpenedRecording recording = OpenedRecording::read(take.movie);
+        auto whole = EditPreview::make(edit, recording);
+        auto sized = EditPreview::make(edit, recording, r.side);
+        ASSERT_TRUE(whole && sized) << r.what;
+        const Frame canvas = EditPreview::Pictures(std::move(*whole)).frame(0.4);
+        const Frame drawn = EditPreview::Pictures(std::move(*sized)).frame(0.4);
+        ASSERT_FALSE(canvas.isNull() || drawn.isNull()) << r.what;
+        const QImage expected = canvas.image()
+                                    .convertToFormat(QImage::Format_RGB32)
+                                    .scaled(r.side, r.side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QImage seen = drawn.image().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(seen.size(), expected.size()) << r.what;
+        double sum = 0;
+        qint64 far = 0;
+        for (int y = 0; y < seen.height(); ++y) {
+            const QRgb* a = reinterpret_cast<const QRgb*>(seen.constScanLine(y));
+            const QRgb* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+            for (int x = 0; x < seen.width(); ++x) {
+                const int d = std::abs(qRed(a[x]) - qRed(b[x])) + std::abs(qGreen(a[x]) - qGreen(b[x])) +
+                              std::abs(qBlue(a[x]) - qBlue(b[x]));
+                sum += d;
+                far += d > 96;
+            }
+        }
+        const double pixels = double(seen.width()) * seen.height();
+        EXPECT_LT(sum / pixels / 3, 3.0) << r.what << ": mean difference per channel";
+        // Edges may fall a pixel apart; nothing else differs.
+        EXPECT_LT(double(far) / pixels, 0.02) << r.what << ": pixels that differ visibly";
     }
 }
