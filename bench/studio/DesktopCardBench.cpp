@@ -4,7 +4,9 @@
 // take (1 s, a 640 x 360 screen, a 320 x 240 camera or none, drawn on the 1920 x 1080 canvas),
 // with and without the blur (after the scan) and with and without the camera: the card (detail
 // load with its picture, nothing cached) and the 16-frame skimming strip (480 pixels), each in
-// milliseconds per draw and the peak of extra resident memory (MB) over the runs.
+// milliseconds per draw and the peak of extra resident memory (MB) over the runs. One draw before
+// the runs opens what a process opens once (decoders' and OpenCV's pools), so the memory figure is
+// that of a draw; run one case per process (--benchmark_filter) for it.
 #include "DesktopTakeFixture.h"
 
 #include "platform/files/Files.h"
@@ -67,11 +69,16 @@ void report(benchmark::State& state, double ms, double peakMb) {
 void card(benchmark::State& state) {
     Fixture& f = fixture();
     const QString movie = f.prepare(Take(state.range(0)), state.range(1) != 0);
-    double ms = 0, peakMb = 0;
-    for (auto _ : state) {
+    const auto emptyCache = [&] {
         // Nothing cached: every run draws the card.
         QDir(f.cache).removeRecursively();
         (void)files::ensureFolder(f.cache);
+    };
+    emptyCache();
+    (void)LibraryDetails::load(movie, std::nullopt, true, false, f.cache);
+    double ms = 0, peakMb = 0;
+    for (auto _ : state) {
+        emptyCache();
         const test::PeakMemory memory;
         QElapsedTimer clock;
         clock.start();
@@ -87,6 +94,7 @@ void filmstrip(benchmark::State& state) {
     Fixture& f = fixture();
     const QString movie = f.prepare(Take(state.range(0)), state.range(1) != 0);
     const std::atomic_bool notCancelled = false;
+    (void)Filmstrip::make(movie, 480, notCancelled);
     double ms = 0, peakMb = 0;
     for (auto _ : state) {
         const test::PeakMemory memory;
