@@ -98,6 +98,9 @@ std::optional<Preview> make(EditDocument document, const OpenedRecording& record
                                           std::make_shared<DesktopEditCompositor>());
     preview.document = std::move(document);
     preview.state = std::move(box);
+    // The frame function's own rule: the first source frame's mode decides.
+    const auto& sources = recording.sources;
+    preview.desktop = sources && !sources->frames.empty() && sources->frames.front().layout.mode == CaptureMode::desktop;
     return preview;
 }
 
@@ -111,24 +114,31 @@ Frame Pictures::frame(double t) {
     std::vector<int> ids = video.usesSourceFrames ? video.instruction.requiredSourceTrackIds() : std::vector<int>{1};
     const MediaTime at = MediaTime::fromSeconds(t, Composition::timescale);
     std::vector<TrackFrame> sources;
-    for (int id : ids) {
+    const auto decode = [&](int id) {
         const CompositionTrack* track = m_preview.asset->track(id);
         const CompositionPiece* piece = track ? track->piece(at) : nullptr;
-        if (!piece || track->source.isNull()) continue;
+        if (!piece || track->source.isNull()) return;
         const auto key = std::make_pair(track->source.path, track->source.trackId);
         auto it = m_grabbers.find(key);
         if (it == m_grabbers.end()) {
             FrameGrabber::Options options;
             options.trackId = track->source.trackId;
             auto grabber = FrameGrabber::open(track->source.path, options);
-            if (!grabber) continue;
+            if (!grabber) return;
             it = m_grabbers.emplace(key, std::move(*grabber)).first;
         }
         const MediaTime sourceTime = piece->sourceTime(at);
         auto grabbed = it->second.frame(sourceTime);
-        if (!grabbed) continue;
+        if (!grabbed) return;
         sources.push_back(TrackFrame{id, grabbed->frame, sourceTime});
-    }
+    };
+    // A desktop frame is drawn whole from the screen and camera pictures: the recording's own
+    // movie (the whole canvas as recorded) is decoded only when the screen's picture is missing.
+    for (int id : ids)
+        if (!m_preview.desktop || id != EditTrack::recorded) decode(id);
+    const bool hasScreen = std::any_of(sources.begin(), sources.end(),
+                                       [](const TrackFrame& f) { return f.trackId == EditTrack::screen; });
+    if (m_preview.desktop && !hasScreen) decode(EditTrack::recorded);
     if (sources.empty()) return {};
     const FrameRequest request{at, video.renderSize, sources};
     return video.renderer->render(request);

@@ -36,6 +36,7 @@ struct Preview {
     VideoComposition composition;              // the frame function of the edit
     EditDocument document;                     // the edit it was built from
     std::shared_ptr<const LookBox> state;      // the render state the frame function reads
+    bool desktop = false;                      // drawn from the screen and camera movies, as the frame function draws it
 };
 
 // None when the recording is not a desktop one and has no readable edit that changes the
