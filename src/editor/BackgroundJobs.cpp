@@ -144,10 +144,12 @@ void BackgroundJobs::ensureScan(Scan& scan, const ScanResult<Track>& result, con
             setScanProgress(scan, std::nullopt);
             const bool stopped = job->stop.stop_requested() || m_cancelled;
             if (track && !stopped) {
-                if (auto saved = result.save(*track, m_moviePath); !saved)
+                const auto saved = result.save(*track, m_moviePath);
+                if (!saved)
                     qCWarning(logEditor).nospace() << "cannot save the " << scan.name << ": " << saved.error().message();
                 ((*box).*result.hold)(std::move(*track));
                 emit lookChanged();
+                if (saved && scan.stored) emit(this->*scan.stored)();
             } else if (!track && !stopped && track.error().code != ScanError::Code::cancelled) {
                 // Reported so the page and the export can say what is not hidden or followed.
                 qCWarning(logEditor).nospace()

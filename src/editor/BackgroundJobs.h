@@ -95,6 +95,9 @@ signals:
     void transcriptErrorChanged();
     // A scan result reached the render state: the frame shown needs drawing again.
     void lookChanged();
+    // A finished privacy scan's track was saved beside the recording: pictures drawn from the
+    // recording's files (the library's) now blur only what it found.
+    void privacyStored();
     // Voice isolation ended (done or stopped by itself) while the jobs were not cancelled.
     void voiceReady();
     // A transcript that was neither cancelled nor superseded.
@@ -104,12 +107,13 @@ private:
     struct Job {
         std::stop_source stop;
     };
-    // A scan's name (for the log), the signals that report it, and its handle (set exactly while
-    // it runs), progress and last failure.
+    // A scan's name (for the log), the signals that report it (`stored` may be null), and its
+    // handle (set exactly while it runs), progress and last failure.
     struct Scan {
         const char* name;
         void (BackgroundJobs::*progressChanged)();
         void (BackgroundJobs::*errorChanged)();
+        void (BackgroundJobs::*stored)();
         std::shared_ptr<Job> task;
         std::optional<double> progress;
         std::optional<QString> error;
@@ -136,9 +140,14 @@ private:
 
     const QString m_moviePath;
     bool m_cancelled = false;
-    Scan m_privacy{
-        "privacy scan", &BackgroundJobs::privacyScanChanged, &BackgroundJobs::privacyScanErrorChanged, {}, {}, {}};
-    Scan m_face{"face scan", &BackgroundJobs::faceScanChanged, &BackgroundJobs::faceScanErrorChanged, {}, {}, {}};
+    Scan m_privacy{"privacy scan",
+                   &BackgroundJobs::privacyScanChanged,
+                   &BackgroundJobs::privacyScanErrorChanged,
+                   &BackgroundJobs::privacyStored,
+                   {},
+                   {},
+                   {}};
+    Scan m_face{"face scan", &BackgroundJobs::faceScanChanged, &BackgroundJobs::faceScanErrorChanged, nullptr, {}, {}, {}};
     std::shared_ptr<Job> m_voiceTask;
     std::shared_ptr<Job> m_transcriptTask;
     std::optional<double> m_voiceProgress;

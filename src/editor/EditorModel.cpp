@@ -69,6 +69,7 @@ void EditorModel::connectParts() {
     connect(&m_jobs, &BackgroundJobs::transcribingChanged, this, &EditorModel::transcribingChanged);
     connect(&m_jobs, &BackgroundJobs::transcriptErrorChanged, this, &EditorModel::transcriptErrorChanged);
     connect(&m_jobs, &BackgroundJobs::lookChanged, this, &EditorModel::redrawFrame);
+    connect(&m_jobs, &BackgroundJobs::privacyStored, this, &EditorModel::picturesChanged);
     connect(&m_jobs, &BackgroundJobs::voiceReady, this, [this] {
         // The mix and the waveform now use the isolated voice.
         if (document().voiceIsolation.value_or(false)) voiceChanged();

@@ -315,6 +315,9 @@ signals:
     void saveErrorChanged();
     // A failed save or another window's version kept aside, naming the file, for the user.
     void notice(const QString& message);
+    // What the recording's stored pictures show changed while it is open (its privacy scan was
+    // saved): the library draws them again.
+    void picturesChanged();
     void rebuildErrorChanged();
     void documentChanged();
     void segmentsChanged();

@@ -36,6 +36,7 @@ struct Preview {
     VideoComposition composition;              // the frame function of the edit
     EditDocument document;                     // the edit it was built from
     std::shared_ptr<const LookBox> state;      // the render state the frame function reads
+    bool desktop = false;                      // drawn from the screen and camera movies, as the frame function draws it
 };
 
 // None when the recording is not a desktop one and has no readable edit that changes the
@@ -43,12 +44,16 @@ struct Preview {
 // recording (its last segment ends 0.25 s or more from the duration; a desktop recording is then
 // drawn with the edit the editor starts with) or the composition cannot be built. Missing or
 // damaged scan and pointer sidecars only leave their part out. Any thread.
-std::optional<Preview> make(const QString& moviePath);
+//
+// Frames are drawn at the edit's render size fitted into `maxSide` × `maxSide` pixels (aspect
+// kept, never enlarged; 0: the render size itself), as an export at another size draws them: a
+// card composed at its own size instead of the whole canvas.
+std::optional<Preview> make(const QString& moviePath, int maxSide = 0);
 // The same for a recording opened before, with its stored edit (none when it has none): nothing
 // is read again but the headers of a song and of the voice-isolated sound the edit uses.
-std::optional<Preview> make(std::optional<EditDocument> stored, const OpenedRecording& recording);
+std::optional<Preview> make(std::optional<EditDocument> stored, const OpenedRecording& recording, int maxSide = 0);
 // The same for an edit of a recording opened before; none when the edit does not fit it.
-std::optional<Preview> make(EditDocument document, const OpenedRecording& recording);
+std::optional<Preview> make(EditDocument document, const OpenedRecording& recording, int maxSide = 0);
 
 // The stand-in for a desktop recording's privacy track until its scan has run: one text spot and
 // one face spot over the whole screen for the whole `duration` (seconds).
@@ -65,7 +70,7 @@ public:
 
     const Preview& preview() const { return m_preview; }
     double duration() const { return m_preview.asset->duration().seconds(); }
-    // The edited frame at output seconds `t` (render size); null when nothing can be decoded.
+    // The edited frame at output seconds `t` (the preview's size); null when nothing can be decoded.
     Frame frame(double t);
 
 private:

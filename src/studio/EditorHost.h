@@ -21,6 +21,8 @@ public:
     using ExportDestination = ExportOptions::Destination;
     // Called on the GUI thread when an export ends: none on success, else the error's text.
     using ExportDone = std::function<void(std::optional<QString> error)>;
+    // Called on the GUI thread with a recording whose pictures changed while its editor is open.
+    using PicturesChanged = std::function<void(const QString& moviePath)>;
 
     virtual ~EditorHost() = default;
 
@@ -28,6 +30,9 @@ public:
     virtual void open(const QString& moviePath) = 0;
     // Closes the open editor: stops playback and its background work, but not a running export.
     virtual void close() = 0;
+    // Who hears that the open recording's pictures changed (its privacy scan was saved), so
+    // that they follow at once rather than when the editor closes; empty: nobody.
+    virtual void setPicturesChanged(PicturesChanged changed) = 0;
     // The running export's progress (0...1); none while no export runs.
     virtual std::optional<double> exportProgress() const = 0;
     // Remembers the export choices for the next export sheet.

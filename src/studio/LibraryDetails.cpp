@@ -70,12 +70,12 @@ LibraryDetails LibraryDetails::load(const QString& moviePath, const std::optiona
     details.duration = trusted && known->duration ? known->duration : recording().duration();
     if (!makesCard && !makesHero) return details;
 
-    // One edited video serves both sizes; each size is drawn by its own source, as the decoder
-    // scales the frame in one step.
-    std::optional<EditPreview::Preview> edited;
-    if (drawn) edited = EditPreview::make(std::move(stored), recording());
+    // Each size is drawn by its own source: the decoder scales the frame in one step, and an
+    // edited video is composed at the picture's size rather than the whole canvas's.
     const auto make = [&](int side) -> QImage {
-        auto source = ThumbnailSource::open(moviePath, edited, side, true);
+        std::optional<EditPreview::Preview> edited;
+        if (drawn) edited = EditPreview::make(stored, recording(), side);
+        auto source = ThumbnailSource::open(moviePath, std::move(edited), side, true);
         if (!source) return {};
         return source->picture(source->outputTime(pictureSourceTime));
     };

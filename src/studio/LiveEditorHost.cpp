@@ -24,6 +24,9 @@ void LiveEditorHost::open(const QString& moviePath) {
     m_editor->setSettings(&m_settings);
     connect(m_editor.get(), &EditorModel::exportProgressChanged, this, &LiveEditorHost::exportProgressChanged);
     connect(m_editor.get(), &EditorModel::notice, this, &LiveEditorHost::notice);
+    connect(m_editor.get(), &EditorModel::picturesChanged, this, [this, moviePath] {
+        if (m_picturesChanged) m_picturesChanged(moviePath);
+    });
     emit editorChanged();
 }
 

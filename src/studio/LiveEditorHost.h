@@ -40,6 +40,7 @@ public:
 
     void open(const QString& moviePath) override;
     void close() override;
+    void setPicturesChanged(PicturesChanged changed) override { m_picturesChanged = std::move(changed); }
     std::optional<double> exportProgress() const override;
     void saveOptions(const ExportRequest& request) override;
     void exportEdit(const ExportRequest& request, OutputSettings::Codec codec, const QString& path, ExportDone done) override;
@@ -64,6 +65,7 @@ private:
     EditorModel* m_exporting = nullptr;                  // the model whose export runs
     std::vector<std::unique_ptr<EditorModel>> m_closed;  // closed while exporting
     std::vector<std::function<void()>> m_afterExport;    // cancelExport callers waiting
+    PicturesChanged m_picturesChanged;
 };
 
 }  // namespace tessary

@@ -67,6 +67,8 @@ StudioModel::StudioModel(Services services, QObject* parent)
       m_alive(std::make_shared<bool>(true)) {
     // 1-3: the engine, library and meter are given; read the settings.
     readSettings();
+    // The open recording's pictures take the road they take when its editor closes.
+    if (m_editorHost) m_editorHost->setPicturesChanged([this](const QString& moviePath) { m_library.refresh(moviePath); });
     // 4-6: devices, each chosen through its field so the observer configures the camera.
     m_cameras = m_engine.cameras();
     m_microphones = m_engine.microphones();
@@ -143,6 +145,7 @@ StudioModel::StudioModel(Services services, QObject* parent)
 
 StudioModel::~StudioModel() {
     *m_alive = false;
+    if (m_editorHost) m_editorHost->setPicturesChanged({});
     {
         std::lock_guard g(m_stopMailbox->lock);
         m_stopMailbox->model = nullptr;

@@ -6,7 +6,7 @@
 namespace tessary {
 
 std::optional<ThumbnailSource> ThumbnailSource::open(const QString& moviePath, int maxSide, bool exact) {
-    return open(moviePath, EditPreview::make(moviePath), maxSide, exact);
+    return open(moviePath, EditPreview::make(moviePath, maxSide), maxSide, exact);
 }
 
 std::optional<ThumbnailSource> ThumbnailSource::open(const QString& moviePath, std::optional<EditPreview::Preview> edited,

@@ -25,7 +25,7 @@ public:
     // recording that hides sensitive text or faces but whose edited video cannot be made.
     static std::optional<ThumbnailSource> open(const QString& moviePath, int maxSide, bool exact);
     // The same, for a caller that has made the recording's edited video before (none when the
-    // recording has none): the movie itself is read only without one.
+    // recording has none), drawn at most `maxSide` a side: the movie itself is read only without one.
     static std::optional<ThumbnailSource> open(const QString& moviePath, std::optional<EditPreview::Preview> edited,
                                                int maxSide, bool exact);
 

@@ -2,16 +2,26 @@
 // the export show: sensitive text its style hides is blurred (the whole screen until the privacy
 // scan has run), and a recording made without a camera shows no empty camera.
 #include "DesktopTakeFixture.h"
+#include "FakeStudioEngine.h"
+#include "ManualScheduler.h"
+#include "editor/EditorModel.h"
 #include "editor/PoolJob.h"
 #include "editor/StillsAndWaveforms.h"
+#include "render/EditPreview.h"
 #include "render/OpenedRecording.h"
 #include "studio/Filmstrip.h"
 #include "studio/Library.h"
 #include "studio/LibraryDetails.h"
 #include "studio/LibraryFixtures.h"
+#include "studio/LiveEditorHost.h"
+#include "studio/PresetStore.h"
 #include "studio/RecordingKind.h"
+#include "studio/StudioModel.h"
 #include "studio/ThumbnailCache.h"
 
+#include "platform/settings/Settings.h"
+
+#include <QDir>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -167,4 +177,137 @@ TEST(DesktopTakePicturesTest, TheLibraryCardFollowsTheSwitch) {
     ASSERT_TRUE(waitUntil([&] { return pictures->thumbnails().contains(take.movie) && !pictures->hero().image.isNull(); }));
     expectShows(take, pictures->thumbnail(take.movie), hidden, "relaunched card");
     expectShows(take, pictures->hero().image, hidden, "relaunched hero");
+}
+
+// The privacy scan runs while the take's editor is open; when it lands, every picture the library
+// has of the take follows at once, as it would when the editor closes: the card, the hero, the
+// skimming strip and the files cached for the next launch blur what the scan found and no more.
+TEST(DesktopTakePicturesTest, PicturesFollowAScanThatLandsWhileTheEditorIsOpen) {
+    struct Row {
+        const char* what;
+        bool camera;
+        bool recordedHides;
+        bool switchedInEditor;  // the user turns the switch on in the open editor
+        Shown before;
+    };
+    const Row rows[] = {
+        {"carried over", true, true, false, {false, false}},
+        {"carried over, no camera", false, true, false, {false, false}},
+        {"switched on in the editor", true, false, true, {true, true}},
+    };
+    const Shown found{false, true};
+    for (const Row& r : rows) {
+        TempLibraryFolder f;
+        DesktopTake take;
+        take.write(f.path("Take.mp4"), r.camera, recordedStyle(r.recordedHides));
+        Settings settings(QDir(f.dir.path()).filePath(QStringLiteral("settings.json")));
+        Library library(optionsFor(f));
+        PresetStore presets(settings);
+        ManualScheduler clock;
+        FakeStudioEngine engine{clock};
+        LiveEditorHost host(settings);
+        StudioModel studio(StudioModel::Services{engine, library, presets, settings, clock, &host});
+        clock.settle();
+
+        LibraryPictures* pictures = library.pictures();
+        ASSERT_TRUE(waitUntil([&] { return pictures->thumbnails().contains(take.movie) && !pictures->hero().image.isNull(); }))
+            << r.what;
+        expectShows(take, pictures->thumbnail(take.movie), r.before, std::string(r.what) + ", card before");
+        library.loadFilmstrip(take.movie, false);
+        ASSERT_TRUE(waitUntil([&] { return pictures->filmstrips().contains(take.movie); })) << r.what;
+        ASSERT_EQ(pictures->filmstrips().value(take.movie).size(), std::size_t(Filmstrip::frameCount)) << r.what;
+        const qint64 card = pictures->thumbnail(take.movie).cacheKey();
+        const qint64 hero = pictures->hero().image.cacheKey();
+
+        studio.openEditor(take.movie);
+        EditorModel* editor = host.editor();
+        ASSERT_NE(editor, nullptr) << r.what;
+        ASSERT_TRUE(waitUntil([&] { return editor->isLoaded() && !editor->isWorking(); })) << r.what;
+        if (r.switchedInEditor) editor->setDesktop(recordedStyle(true), false);
+        ASSERT_TRUE(waitUntil([&] { return !editor->isPrivacyScanning() && PrivacyStore::load(take.movie); })) << r.what;
+        ASSERT_FALSE(editor->privacyScanError()) << r.what;
+
+        // The editor stays open.
+        ASSERT_TRUE(waitUntil([&] {
+            return pictures->thumbnail(take.movie).cacheKey() != card && pictures->hero().image.cacheKey() != hero &&
+                   library.runningLoads() == 0;
+        })) << r.what;
+        ASSERT_EQ(host.editor(), editor) << r.what;
+        const QImage shown = pictures->thumbnail(take.movie);
+        (void)QDir().mkpath(QStringLiteral("screenshots"));
+        (void)shown.save(
+            QDir(QStringLiteral("screenshots")).absoluteFilePath(QStringLiteral("scan-landed-card-%1.png").arg(int(&r - rows))));
+        expectShows(take, shown, found, std::string(r.what) + ", card");
+        expectShows(take, pictures->hero().image, found, std::string(r.what) + ", hero");
+        library.loadFilmstrip(take.movie, false);
+        ASSERT_TRUE(waitUntil([&] {
+            return pictures->filmstrips().contains(take.movie) && !library.isLoadingFilmstrip(take.movie);
+        })) << r.what;
+        const std::vector<QImage> strip = pictures->filmstrips().value(take.movie);
+        ASSERT_EQ(strip.size(), std::size_t(Filmstrip::frameCount)) << r.what;
+        for (int i : {0, 15})
+            expectShows(take, strip[std::size_t(i)], found, std::string(r.what) + ", strip " + std::to_string(i));
+        const LibraryDetails relaunched = LibraryDetails::load(take.movie, std::nullopt, true, true, f.cache);
+        expectShows(take, relaunched.thumbnail, found, std::string(r.what) + ", cached card");
+        expectShows(take, relaunched.large, found, std::string(r.what) + ", cached hero");
+        studio.openEditor(std::nullopt);
+    }
+}
+
+// A card or strip frame is composed at its own size rather than on the whole canvas and scaled
+// down: the picture is the same but for the resampling, whatever the take and its edit show.
+TEST(DesktopTakePicturesTest, APictureComposedAtItsSizeIsTheCanvasScaledDown) {
+    struct Row {
+        const char* what;
+        bool camera;
+        bool hides;
+        bool scanned;
+        bool zoomed;
+        int side;
+    };
+    const Row rows[] = {
+        {"plain card", true, false, false, false, 640},
+        {"blurred where found", true, true, true, false, 640},
+        {"not yet scanned", true, true, false, false, 640},
+        {"no camera, blurred where found", false, true, true, false, 640},
+        {"zoomed strip frame", true, true, true, true, 480},
+        {"hero", false, false, false, false, 1280},
+    };
+    for (const Row& r : rows) {
+        TempLibraryFolder f;
+        DesktopTake take;
+        take.write(f.path("Take.mp4"), r.camera, recordedStyle(r.hides));
+        if (r.scanned) take.writeScan();
+        EditDocument edit(1.0);
+        edit.desktop = recordedStyle(r.hides);
+        if (r.zoomed) edit.zooms = std::vector<ZoomRegion>{ZoomRegion{Uuid::create(), 0, 1, 2, {0.3, 0.3}, false}};
+        const OpenedRecording recording = OpenedRecording::read(take.movie);
+        auto whole = EditPreview::make(edit, recording);
+        auto sized = EditPreview::make(edit, recording, r.side);
+        ASSERT_TRUE(whole && sized) << r.what;
+        const Frame canvas = EditPreview::Pictures(std::move(*whole)).frame(0.4);
+        const Frame drawn = EditPreview::Pictures(std::move(*sized)).frame(0.4);
+        ASSERT_FALSE(canvas.isNull() || drawn.isNull()) << r.what;
+        const QImage expected = canvas.image()
+                                    .convertToFormat(QImage::Format_RGB32)
+                                    .scaled(r.side, r.side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QImage seen = drawn.image().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(seen.size(), expected.size()) << r.what;
+        double sum = 0;
+        qint64 far = 0;
+        for (int y = 0; y < seen.height(); ++y) {
+            const QRgb* a = reinterpret_cast<const QRgb*>(seen.constScanLine(y));
+            const QRgb* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+            for (int x = 0; x < seen.width(); ++x) {
+                const int d = std::abs(qRed(a[x]) - qRed(b[x])) + std::abs(qGreen(a[x]) - qGreen(b[x])) +
+                              std::abs(qBlue(a[x]) - qBlue(b[x]));
+                sum += d;
+                far += d > 96;
+            }
+        }
+        const double pixels = double(seen.width()) * seen.height();
+        EXPECT_LT(sum / pixels / 3, 3.0) << r.what << ": mean difference per channel";
+        // Edges may fall a pixel apart; nothing else differs.
+        EXPECT_LT(double(far) / pixels, 0.02) << r.what << ": pixels that differ visibly";
+    }
 }

@@ -21,9 +21,11 @@ public:
     std::vector<OutputSettings::Codec> codecs;
     int optionSaves = 0;
     ExportDone pending;
+    PicturesChanged picturesChanged;
 
     void open(const QString& path) override { opened.push_back(path); }
     void close() override { ++closes; }
+    void setPicturesChanged(PicturesChanged changed) override { picturesChanged = std::move(changed); }
     std::optional<double> exportProgress() const override { return progress; }
     void saveOptions(const ExportRequest&) override { ++optionSaves; }
     void exportEdit(const ExportRequest& request, OutputSettings::Codec codec, const QString& path, ExportDone done) override {

@@ -27,6 +27,7 @@ class OpenedNowhere final : public EditorHost {
 public:
     void open(const QString&) override {}
     void close() override {}
+    void setPicturesChanged(PicturesChanged) override {}
     std::optional<double> exportProgress() const override { return std::nullopt; }
     void saveOptions(const ExportRequest&) override {}
     void exportEdit(const ExportRequest&, OutputSettings::Codec, const QString&, ExportDone done) override {
