@@ -45,6 +45,8 @@ PACKAGES=(
   dbus-daemon dbus-bin libwayland-dev libwayland-bin wayland-protocols
   # typing into and taking pictures of that session's windows (a virtual keyboard; the screen)
   wtype grim
+  # the X server that session runs for X clients (XWayland)
+  xwayland
   # the X server's screens laid out as XWayland lays out two displays (xrandr --setmonitor)
   x11-xserver-utils
   # keeping the screen awake while recording (X screen saver; the desktop's over D-Bus)

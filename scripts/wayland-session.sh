@@ -13,6 +13,8 @@
 # chooser adds a line to FOLDER/chooser-calls, so a test can tell whether the picker was shown.
 # With TESSARY_PORTAL_BACKEND=none the desktop portal runs without any back-end (a desktop whose
 # portal has none for it): it answers, but offers no screen casting.
+# With TESSARY_XWAYLAND=1 sway runs XWayland from the start, and the X display it serves is
+# exported as DISPLAY; otherwise the session has no X server.
 # Everything runs in its own process group; stop ends exactly the processes start recorded.
 # The packages come from scripts/setup-deps.sh.
 set -euo pipefail
@@ -135,8 +137,10 @@ await 10 "session bus" test -S "$XDG_RUNTIME_DIR/bus"
 # 2. The compositor. The test windows float at a known place.
 mkdir -p "$XDG_CONFIG_HOME/sway"
 sway_config=$XDG_CONFIG_HOME/sway/config
+xwayland=disable
+[[ ${TESSARY_XWAYLAND:-0} == 1 ]] && xwayland=force
 cat >"$sway_config" <<EOF
-xwayland disable
+xwayland $xwayland
 output HEADLESS-1 mode ${width}x${height}@60Hz position 0 0 bg #204060 solid_color
 default_border none
 default_floating_border none
@@ -173,6 +177,30 @@ await 10 "the headless output" bash -c 'swaymsg -t get_outputs -r | grep -q "\"H
 swaymsg "output HEADLESS-1 mode ${width}x${height}@60Hz" >/dev/null
 await 10 "the ${width}x${height} mode" bash -c \
   "swaymsg -t get_outputs -r | tr -d ' \n' | grep -q '\"current_mode\":{\"width\":${width},\"height\":${height}'"
+
+# XWayland's display is in sway's environment once the X server is ready (sway sets DISPLAY for
+# what it runs from then on): a command run by sway writes it down, and an X client checks that
+# it answers. The X server lets in only its own user; where sway runs as another, a command run
+# by sway lets ours in too.
+DISPLAY=
+if [[ $xwayland == force ]]; then
+  for program in Xwayland xhost xdpyinfo; do
+    command -v "$program" >/dev/null || { say "missing $program (scripts/setup-deps.sh installs it)"; exit 1; }
+  done
+  x_display_file=$sway_runtime/x-display
+  display_known() {
+    swaymsg "exec sh -c 'test -n \"\$DISPLAY\" && xhost +si:localuser:$(id -un) && echo \"\$DISPLAY\" >$x_display_file.part && mv $x_display_file.part $x_display_file'" \
+      >/dev/null 2>&1
+    for _ in $(seq 20); do
+      [[ -s $x_display_file ]] && return 0
+      sleep 0.05
+    done
+    return 1
+  }
+  await 20 "XWayland's display" display_known
+  DISPLAY=$(cat "$x_display_file")
+  await 20 "XWayland answering on $DISPLAY" env DISPLAY="$DISPLAY" xdpyinfo
+fi
 
 # 3. PipeWire, and WirePlumber, without which a stream never leaves "paused".
 launch pipewire pipewire
@@ -226,3 +254,4 @@ export SWAYSOCK='$SWAYSOCK'
 export XDG_SESSION_TYPE=wayland
 export XDG_CURRENT_DESKTOP=sway
 EOF
+[[ -z $DISPLAY ]] || echo "export DISPLAY='$DISPLAY'"

@@ -16,9 +16,10 @@ QString ScreenSources::displayName(const ShareableDisplay& display) {
 
 ShareableDisplay ScreenSources::placed(ShareableDisplay display, const std::vector<Rect>& screens) {
     // A place the portal gave counts where a screen lies there (xdg-desktop-portal-wlr 0.7 says
-    // 0, 0 for every display).
+    // 0, 0 for every display). A frame at 0, 0 the portal did not say is no place: among screens
+    // of one size it would name the first whichever was chosen.
     for (const Rect& s : screens)
-        if (s == display.frame) {
+        if (display.placed && s == display.frame) {
             display.placed = true;
             return display;
         }

@@ -38,9 +38,9 @@ struct ScreenSources {
     // none matches.
     static QString displayName(const ShareableDisplay& display);
     // `display` where it lies among the `screens` (their frames in global coordinates): a
-    // display whose frame is no screen's (its place not given, or given wrong) takes the frame
-    // of the one screen of its size, and counts as placed then. Unchanged when no screen, or more
-    // than one, has that size.
+    // display whose place was given and is a screen's keeps it; one whose place was not given,
+    // or is no screen's, takes the frame of the one screen of its size, and counts as placed
+    // then. Unchanged when no screen, or more than one, has that size.
     static ShareableDisplay placed(ShareableDisplay display, const std::vector<Rect>& screens);
     // The same among the screens Qt reports.
     static void place(std::vector<ShareableDisplay>& displays);

@@ -2,7 +2,10 @@
 // opens natively, takes three screen recordings typed with Ctrl+R (a virtual keyboard through
 // the compositor), its recording controls float above the tiles, it outlives each take's
 // controls closing, and its window takes half of a 1920-wide screen beside another window.
+#include "platform/image/Frame.h"
+#include "platform/vision/TextRecognizer.h"
 #include "support/EventWait.h"
+#include "support/MediaProbe.h"
 #include "support/TimeScale.h"
 #include "support/WaylandSession.h"
 
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 namespace tessary {
 namespace {
@@ -73,7 +77,8 @@ protected:
             GTEST_SKIP() << "needs wtype and grim (scripts/setup-deps.sh)";
         if (!std::getenv("TESSARY_SERIAL_TEST"))
             GTEST_SKIP() << "records in real time: runs apart from the other recordings (TESSARY_SERIAL_TEST=1)";
-        session = std::make_unique<test::WaylandSession>(QStringLiteral("1920x1080"));
+        session = std::make_unique<test::WaylandSession>(QStringLiteral("1920x1080"),
+                                                         test::WaylandSession::PortalBackEnd::wlr, xServer);
         TESSARY_REQUIRE_WAYLAND_SESSION(*session);
         ASSERT_TRUE(home.isValid());
         env = session->clientEnvironment();
@@ -129,6 +134,7 @@ protected:
     void focusApp() { session->swaymsg({QStringLiteral("[pid=%1] focus").arg(app.processId())}); }
     std::string log() { return QString::fromUtf8(app.readAll()).toStdString(); }
 
+    test::WaylandSession::XServer xServer = test::WaylandSession::XServer::none;
     std::unique_ptr<test::WaylandSession> session;
     QTemporaryDir home;
     QProcessEnvironment env;
@@ -205,15 +211,96 @@ TEST_F(NativeWaylandTest, StartsWithoutXWaylandAndRecordsThreeTakesWithFloatingC
     EXPECT_EQ(app.state(), QProcess::Running);
 }
 
-// An Area take as a person makes one on a Wayland desktop without XWayland: the Desktop tab
-// (keyboard), the recorder bar's Area tile, an area dragged out and its Start button (the
-// pointer, through the compositor). While the take runs the panels let the person work: a click
-// beside the area reaches the other application's window, which then takes the keys; and a
-// click on the controls' Stop ends the take.
-TEST_F(NativeWaylandTest, AnAreaTakeLetsClicksAndKeysThroughAndItsStopEndsIt) {
+// An Area take, and the Display card before it, as a person makes them on a Wayland desktop:
+// the application run natively and through XWayland, on one display and on two with the second
+// chosen in the desktop's picker. The Desktop tab by keyboard, everything else by the pointer
+// through the compositor (a virtual pointer), as a hand reaches either kind of window. The card
+// names the shared display in words a person knows and stands on it; an area drawn on the display
+// that is not shared starts nothing; during the take a click beside the area reaches another
+// application's window, which then takes the keys, a click on Stop ends the take, and the movie
+// holds the shared display's pixels.
+struct DesktopRoad {
+    const char* name;
+    const char* platform;  // QT_QPA_PLATFORM
+    int displays;
+};
+
+class WaylandDesktopRoadTest : public NativeWaylandTest, public ::testing::WithParamInterface<DesktopRoad> {
+protected:
+    void SetUp() override {
+        xServer = std::string(GetParam().platform) == "xcb" ? test::WaylandSession::XServer::xwayland
+                                                            : test::WaylandSession::XServer::none;
+        NativeWaylandTest::SetUp();
+    }
+    // The session's outputs by name, in the compositor's layout.
+    std::map<QString, QRect> outputs() {
+        std::map<QString, QRect> out;
+        for (const QJsonValue& o : QJsonDocument::fromJson(session->swaymsg({"-t", "get_outputs", "-r"})).array()) {
+            const QJsonObject r = o.toObject().value("rect").toObject();
+            out[o.toObject().value("name").toString()] = QRect(r.value("x").toInt(), r.value("y").toInt(),
+                                                               r.value("width").toInt(), r.value("height").toInt());
+        }
+        return out;
+    }
+    // The application's windows shown now, where they lie: through XWayland its panels stand
+    // apart from the window manager (sway lists none of them), so the X server lists them.
+    std::vector<SwayWindow> windowsShown() {
+        if (xServer != test::WaylandSession::XServer::xwayland) return ofProcess(*session, app.processId());
+        const QProcessEnvironment x = session->clientEnvironment();
+        const auto output = [&](const QStringList& arguments) {
+            QProcess p;
+            p.setProcessEnvironment(x);
+            p.start(QStringLiteral("xdotool"), arguments);
+            p.waitForFinished(10000);
+            return QString::fromUtf8(p.readAllStandardOutput());
+        };
+        std::vector<SwayWindow> out;
+        // xdotool lists the root window too.
+        const QStringList root = output({"search", "--maxdepth", "0", ""}).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& id : output({"search", "--onlyvisible", "--pid", QString::number(app.processId()), ""})
+                                     .split(u'\n', Qt::SkipEmptyParts)) {
+            if (root.contains(id)) continue;
+            std::map<QString, int> v;
+            for (const QString& line : output({"getwindowgeometry", "--shell", id}).split(u'\n', Qt::SkipEmptyParts))
+                v[line.section(u'=', 0, 0)] = line.section(u'=', 1).toInt();
+            const QRect rect(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]);
+            if (rect.isEmpty()) continue;
+            out.push_back({QString(), QString(), true, rect, rect});
+        }
+        return out;
+    }
+    // The lines a person reads inside `rect` of the screenshot `name`.
+    static QString readText(const QString& name, const QRect& rect) {
+        const QImage shot(QDir("screenshots").absoluteFilePath(name + ".png"));
+        if (shot.isNull()) return {};
+        auto reader = TextRecognizer::create();
+        if (!reader) return {};
+        QStringList lines;
+        for (const RecognizedLine& line : (*reader)->recognize(Frame::fromImage(shot.copy(rect)))) lines << line.text;
+        return lines.join(u'\n');
+    }
+};
+
+TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLetsClicksThrough) {
+    const DesktopRoad road = GetParam();
     ASSERT_TRUE(session->addPointer()) << "a pointer on the seat";
+    // The display to share: the one there is, or a green second one right of the first.
+    QString shared = QStringLiteral("HEADLESS-1");
+    QColor sharedColour(0x20, 0x40, 0x60);
+    if (road.displays == 2) {
+        shared = session->addOutput(QStringLiteral("1280x720"), QStringLiteral("#30a050"));
+        ASSERT_FALSE(shared.isEmpty()) << "the second display";
+        session->swaymsg({QStringLiteral("output %1 position 1920 0").arg(shared)});
+        ASSERT_TRUE(waitUntil([&] { return outputs()[shared] == QRect(1920, 0, 1280, 720); }, 10000)) << "its place";
+        sharedColour = QColor(0x30, 0xa0, 0x50);
+        session->setPickerAnswer(shared);
+        session->swaymsg({"focus output HEADLESS-1"});
+    }
+    const QRect sharedRect = outputs()[shared];
     QProcess* other = session->showWindow({"--colours", "2040e0", "--report-input"});
     ASSERT_TRUE(other) << "the other application's window";
+    ASSERT_EQ(env.contains("DISPLAY"), xServer == test::WaylandSession::XServer::xwayland);
+    env.insert("QT_QPA_PLATFORM", QString::fromLatin1(road.platform));
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::SeparateChannels);
     app.start(QStringLiteral(TESSARY_APPLICATION_PATH), {});
@@ -221,25 +308,25 @@ TEST_F(NativeWaylandTest, AnAreaTakeLetsClicksAndKeysThroughAndItsStopEndsIt) {
     ASSERT_TRUE(waitUntil([&] { return mainWindow().has_value() || app.state() != QProcess::Running; }, 60000))
         << "the main window on the compositor";
     runEventsFor(1500);
+    const QString prefix = QStringLiteral("WaylandDesktopRoad-%1-").arg(QString::fromLatin1(road.name));
 
-    // The mode tabs come first in the keyboard's order, the Desktop tab first among them.
     const auto panelOf = [&](int width, int height) -> std::optional<SwayWindow> {
-        for (const SwayWindow& w : ofProcess(*session, app.processId()))
+        for (const SwayWindow& w : windowsShown())
             if (w.geometry.width() == width && w.geometry.height() == height) return w;
         return std::nullopt;
     };
+    // The mode tabs come first in the keyboard's order, the Desktop tab first among them.
     focusApp();
     ASSERT_TRUE(run("wtype", {"-k", "Tab", "-k", "space"}));
     std::optional<SwayWindow> bar;
     ASSERT_TRUE(waitUntil([&] { return (bar = panelOf(980, 568)).has_value(); }, 30000)) << "the recorder bar";
     runEventsFor(1000);
-    screenshot("NativeWayland-area-1-bar");
+    screenshot(prefix + "1-bar");
 
-    // The Area tile: the third pick tile of the strip, found from the strip's left edge on the
-    // plain desktop beneath the panel (the background's colour, #204060).
-    const QString shot = QDir("screenshots").absoluteFilePath("NativeWayland-area-1-bar.png");
-    QImage picture(shot);
-    ASSERT_FALSE(picture.isNull()) << shot.toStdString();
+    // The pick tiles of the strip, found from the strip's left edge on the plain desktop beneath
+    // the panel (the background's colour, #204060).
+    QImage picture(QDir("screenshots").absoluteFilePath(prefix + "1-bar.png"));
+    ASSERT_FALSE(picture.isNull());
     const int stripY = bar->rect.y() + 568 - 7 - 35;
     int edge = -1;
     for (int x = bar->rect.x(); x < bar->rect.x() + 490 && edge < 0; ++x) {
@@ -247,34 +334,73 @@ TEST_F(NativeWaylandTest, AnAreaTakeLetsClicksAndKeysThroughAndItsStopEndsIt) {
         if (std::abs(c.red() - 0x20) + std::abs(c.green() - 0x40) + std::abs(c.blue() - 0x60) > 24) edge = x;
     }
     ASSERT_GE(edge, 0) << "the strip of the recorder bar";
-    // Padding 10, close 42, a divider of 13 and the Display and Window tiles of 66, 4 apart.
-    ASSERT_TRUE(session->click(edge + 10 + 42 + 4 + 13 + 4 + 66 + 4 + 66 + 4 + 33, stripY));
+    // Padding 10, close 42, a divider of 13 and the Display, Window and Area tiles of 66, 4 apart.
+    const int displayTileX = edge + 10 + 42 + 4 + 13 + 4 + 33;
+    const int areaTileX = displayTileX + 2 * (66 + 4);
 
-    // The overlay covers the screen; an area is dragged out on it and started.
-    ASSERT_TRUE(waitUntil([&] { return panelOf(1920, 1080).has_value(); }, 20000)) << "the area overlay";
+    // Display: the card names the shared display as a person knows it and stands on it.
+    const auto before = windowsShown();
+    ASSERT_TRUE(session->click(displayTileX, stripY));
+    std::optional<SwayWindow> card;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const SwayWindow& w : windowsShown())
+                if (std::none_of(before.begin(), before.end(), [&](const SwayWindow& b) { return b.geometry == w.geometry; }))
+                    card = w;
+            return card.has_value();
+        },
+        20000))
+        << "the start card";
+    runEventsFor(1000);
+    screenshot(prefix + "2-display-card");
+    const QString said = readText(prefix + "2-display-card", card->rect);
+    const QString title = road.displays == 2 ? QStringLiteral("Display at 1920, 0") : QStringLiteral("Display");
+    EXPECT_TRUE(said.contains(title)) << "the card says: " << said.toStdString();
+    for (const char* unknown : {"XWAYLAND", "HEADLESS", "Chosen display"})
+        EXPECT_FALSE(said.contains(QLatin1String(unknown), Qt::CaseInsensitive)) << "the card says: " << said.toStdString();
+    if (xServer == test::WaylandSession::XServer::xwayland) {
+        EXPECT_TRUE(sharedRect.contains(card->rect.center())) << "the card stands off the shared display";
+    }
+
+    // Area: an overlay on each display.
+    ASSERT_TRUE(session->click(areaTileX, stripY));
+    ASSERT_TRUE(waitUntil([&] { return panelOf(sharedRect.width(), sharedRect.height()).has_value(); }, 20000))
+        << "the area overlay on the shared display";
     runEventsFor(800);
-    ASSERT_TRUE(session->drag({500, 300}, {1100, 650}));
+    const QPoint o = sharedRect.topLeft();
+    if (road.displays == 2) {
+        // On the display that is not shared nothing is drawn: its Start, where it would be, starts
+        // nothing.
+        ASSERT_TRUE(session->drag({500, 200}, {1100, 550}));
+        runEventsFor(800);
+        screenshot(prefix + "3-not-shared");
+        ASSERT_TRUE(session->click(800 - 22, 550 + 40));
+        runEventsFor(1500);
+        EXPECT_FALSE(panelOf(470, 64)) << "a take began from the display that is not shared";
+    }
+    ASSERT_TRUE(session->drag(o + QPoint(500, 200), o + QPoint(1100, 550)));
     runEventsFor(800);
-    screenshot("NativeWayland-area-2-drawn");
-    // The editor's Start button, left of the row centred 40 below the area (its middle lies
-    // 22 left of the row's whatever the button's width).
-    ASSERT_TRUE(session->click(800 - 22, 650 + 40));
+    screenshot(prefix + "4-drawn");
+    // The editor's Start button, left of the row centred 40 below the area (its middle lies 22
+    // left of the row's whatever the button's width).
+    ASSERT_TRUE(session->click(o.x() + 800 - 22, o.y() + 550 + 40));
 
     std::optional<SwayWindow> controls;
     ASSERT_TRUE(waitUntil(
         [&] {
             controls = panelOf(470, 64);
-            return controls && movies() == 0 && app.state() == QProcess::Running && !panelOf(980, 568) && !panelOf(1920, 1080);
+            return controls && movies() == 0 && app.state() == QProcess::Running && !panelOf(980, 568);
         },
         60000))
-        << "the take's controls, without the overlay";
-    // No window covers the screen during the take: here the compositor takes a click beside a
-    // window's input region for that window (sway 1.7), so a full-screen frame would take them all.
-    runEventsFor(1000);
-    EXPECT_FALSE(panelOf(1920, 1080)) << "a window of the application covers the screen during the take";
+        << "the take's controls, without the bar";
+    // No window covers the shared screen during the take: the compositor takes a click beside a
+    // window's input region for that window (sway 1.7), and XWayland's windows take every click,
+    // so a full-screen frame would take them all.
+    ASSERT_TRUE(waitUntil([&] { return !panelOf(sharedRect.width(), sharedRect.height()); }, 20000))
+        << "a window of the application covers the screen during the take";
     // After the countdown (3 s), recording.
     runEventsFor(test::scaled(4500));
-    screenshot("NativeWayland-area-3-recording");
+    screenshot(prefix + "5-recording");
 
     // Beside the area, on the other window: the click and then the keys reach it.
     QByteArray heard = other->readAll();
@@ -307,8 +433,34 @@ TEST_F(NativeWaylandTest, AnAreaTakeLetsClicksAndKeysThroughAndItsStopEndsIt) {
         << "the main window to come back";
     EXPECT_EQ(app.state(), QProcess::Running);
     runEventsFor(1000);
-    screenshot("NativeWayland-area-4-stopped");
+    screenshot(prefix + "6-stopped");
+
+    // The movie holds the shared display's pixels.
+    QString movie;
+    for (QDirIterator it(home.path(), {"*.mp4"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        movie = it.next();
+    const QImage frame = probe::frameAt(movie, 0.5);
+    ASSERT_FALSE(frame.isNull()) << movie.toStdString();
+    frame.save(QDir("screenshots").absoluteFilePath(prefix + "7-recorded.png"));
+    // Above the middle: natively the compositor may put the recording's controls, which are
+    // recorded there, in the middle of the area.
+    const QColor middle = frame.pixelColor(frame.width() / 2, frame.height() / 4);
+    EXPECT_LT(std::abs(middle.red() - sharedColour.red()) + std::abs(middle.green() - sharedColour.green()) +
+                  std::abs(middle.blue() - sharedColour.blue()),
+              60)
+        << "the recorded area's upper middle is " << middle.name().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, WaylandDesktopRoadTest,
+                         ::testing::Values(DesktopRoad{"native-one-display", "wayland", 1},
+                                           DesktopRoad{"native-two-displays", "wayland", 2},
+                                           DesktopRoad{"xwayland-one-display", "xcb", 1},
+                                           DesktopRoad{"xwayland-two-displays", "xcb", 2}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n;
+                         });
 
 }  // namespace
 }  // namespace tessary

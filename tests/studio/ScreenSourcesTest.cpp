@@ -98,7 +98,9 @@ TEST(ScreenSourcesTest, APickedDisplayLiesOnTheOneScreenOfItsSize) {
         {"a screen above the primary", {first, above}, {0, 0, 1024, 768}, false, above, true},
         {"the portal said where", {first, second}, {2000, 0, 1024, 768}, true, second, true},
         {"the portal said 0, 0 for the second", {first, second}, {0, 0, 1024, 768}, true, second, true},
-        {"two screens of its size, one where it says", {first, same}, {0, 0, 1280, 720}, false, first, true},
+        {"two screens of its size, the portal said the second", {first, same}, same, true, same, true},
+        {"two screens of its size, the portal said the first", {first, same}, first, true, first, true},
+        {"two screens of its size, only its size said", {first, same}, {0, 0, 1280, 720}, false, {0, 0, 1280, 720}, false},
         {"two screens of its size, none where it says", {first, same}, {0, 300, 1280, 720}, false, {0, 300, 1280, 720}, false},
         {"no screen of its size", {first, second}, {0, 0, 800, 600}, false, {0, 0, 800, 600}, false},
     };

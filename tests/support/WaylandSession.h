@@ -42,9 +42,13 @@ public:
     // Whether the desktop portal has its wlr back-end, or none (a desktop whose portal cannot
     // share its screen).
     enum class PortalBackEnd { wlr, none };
+    // Whether the compositor runs XWayland for X clients (its display is then the session's
+    // DISPLAY), or has no X server.
+    enum class XServer { none, xwayland };
 
     // `size` is the output's, "WIDTHxHEIGHT".
-    explicit WaylandSession(const QString& size = QStringLiteral("1280x720"), PortalBackEnd backEnd = PortalBackEnd::wlr) {
+    explicit WaylandSession(const QString& size = QStringLiteral("1280x720"), PortalBackEnd backEnd = PortalBackEnd::wlr,
+                            XServer xServer = XServer::none) {
         if (!m_dir.isValid()) {
             m_failure = QStringLiteral("no temporary folder");
             return;
@@ -54,6 +58,8 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TESSARY_PORTAL_BACKEND"),
                    backEnd == PortalBackEnd::none ? QStringLiteral("none") : QStringLiteral("wlr"));
+        env.insert(QStringLiteral("TESSARY_XWAYLAND"),
+                   xServer == XServer::xwayland ? QStringLiteral("1") : QStringLiteral("0"));
         start.setProcessEnvironment(env);
         start.start(QStringLiteral("bash"),
                     {QStringLiteral(TESSARY_WAYLAND_SESSION_SCRIPT), QStringLiteral("start"), m_folder, size});
@@ -102,11 +108,11 @@ public:
         return *m_bus;
     }
 
-    // The environment of a client of this session.
+    // The environment of a client of this session: DISPLAY is XWayland's where it runs.
     QProcessEnvironment clientEnvironment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const auto& [name, v] : m_values) env.insert(name, v);
         env.remove(QStringLiteral("DISPLAY"));
+        for (const auto& [name, v] : m_values) env.insert(name, v);
         return env;
     }
 
@@ -158,10 +164,14 @@ public:
     }
     bool press() { return tellPointer(QStringLiteral("press")); }
     bool release() { return tellPointer(QStringLiteral("release")); }
-    bool click(int x, int y) { return pointerTo(x, y) && press() && release(); }
+    // The pointer comes to (x, y) as a hand brings it, from a little beside it: the window under
+    // it hears it arrive before a press (XWayland gives a press that comes with the pointer's
+    // first arrival on an X window the place it had before).
+    bool arriveAt(int x, int y) { return pointerTo(x - 4, y - 4) && pointerTo(x - 1, y - 1) && pointerTo(x, y); }
+    bool click(int x, int y) { return arriveAt(x, y) && press() && release(); }
     // A press at `from`, a few moves on the way and the release at `to`.
     bool drag(QPoint from, QPoint to) {
-        if (!pointerTo(from.x(), from.y()) || !press()) return false;
+        if (!arriveAt(from.x(), from.y()) || !press()) return false;
         for (int step = 1; step <= 6; ++step) {
             const QPoint p = from + (to - from) * step / 6;
             if (!pointerTo(p.x(), p.y())) return false;

@@ -121,12 +121,18 @@ void DesktopLauncher::setShowsCursor(bool on) {
 }
 
 DesktopPanel* DesktopLauncher::makePanel(const QString& file, const QVariantMap& properties, const Rect& frame,
-                                         bool passThrough) {
+                                         bool passThrough, QScreen* cover) {
     QVariantMap props = properties;
     props.insert(QStringLiteral("launcher"), QVariant::fromValue(this));
     auto* panel = new DesktopPanel(m_engine, file, props, frame, passThrough, m_compositing);
     WindowPlace::holdSize(panel, panel->size());
-    panel->showOnTop();
+    if (cover && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        panel->setScreen(cover);
+        panel->showFullScreen();
+        panel->raise();
+    } else {
+        panel->showOnTop();
+    }
     return panel;
 }
 
@@ -274,7 +280,11 @@ void DesktopLauncher::setPick(LauncherState::Pick pick) {
         if (snapshots)
             props.insert(QStringLiteral("snapshot"),
                          QStringLiteral("image://desktopsnapshot/%1?%2").arg(id).arg(m_snapshotSerial));
-        m_overlays.push_back(makePanel(QStringLiteral("PickOverlay.qml"), props, rectOf(g), pick != LauncherState::Pick::area));
+        // On Wayland a floating overlay opens where the bar is: another screen's is made to fill
+        // its own screen, or it would stand on the bar's screen and take the area drawn there.
+        QScreen* barScreen = m_bar ? m_bar->screen() : QGuiApplication::primaryScreen();
+        m_overlays.push_back(makePanel(QStringLiteral("PickOverlay.qml"), props, rectOf(g),
+                                       pick != LauncherState::Pick::area, screen != barScreen ? screen : nullptr));
     }
     if (pick != LauncherState::Pick::area) {
         const auto reading = m_pointer->read();
@@ -617,10 +627,12 @@ QString DesktopLauncher::targetTitle(const DesktopTarget& target) const {
     case DesktopTarget::Kind::display:
         if (m_choosesInPicker) {
             // Output names mean nothing to a person here (XWayland calls every screen
-            // "XWAYLAND" and a number): among several screens the display is told by its place.
-            const auto rect = targetRect(target);
-            if (QGuiApplication::screens().size() > 1 && rect)
-                return QStringLiteral("Display at %1, %2").arg(int(rect->x())).arg(int(rect->y()));
+            // "XWAYLAND" and a number): among several screens the display is told by its place,
+            // where that is known (screens of one size the portal did not place are alike).
+            const auto shared = std::find_if(m_displays.begin(), m_displays.end(),
+                                             [&](const ShareableDisplay& d) { return d.displayID == target.displayID; });
+            if (QGuiApplication::screens().size() > 1 && shared != m_displays.end() && shared->placed)
+                return QStringLiteral("Display at %1, %2").arg(int(shared->frame.x())).arg(int(shared->frame.y()));
             return QStringLiteral("Display");
         }
         if (QScreen* s = screenOf(target.displayID)) return s->name();

@@ -126,7 +126,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    DesktopPanel* makePanel(const QString& file, const QVariantMap& properties, const Rect& frame, bool passThrough);
+    // `cover`: the screen the panel covers whole, which a Wayland client can reach only by
+    // filling it (the compositor places every other window where it likes).
+    DesktopPanel* makePanel(const QString& file, const QVariantMap& properties, const Rect& frame, bool passThrough,
+                            QScreen* cover = nullptr);
     void setAnimating(bool on);
     void setBar(DesktopPanel* bar);
     void updateBubble();

@@ -8,6 +8,7 @@
 #include "ui/studio/PreviewSource.h"
 
 #include "platform/core/QtGeometry.h"
+#include "platform/devices/DisplaySession.h"
 #include "studio/StudioModel.h"
 
 #include <QGuiApplication>
@@ -111,11 +112,13 @@ void RecordingHUD::enter() {
     const Rect visible = screen ? rectOf(screen->availableGeometry()) : Rect{0, 0, 1920, 1080};
     // The frame comes first: it lies below the controls and the bubble, also where the
     // compositor stacks (and focuses) windows in the order they come, so the controls take the
-    // clicks meant for them. On Wayland's own platform no frame is shown: a window there is only
+    // clicks meant for them. On a Wayland desktop no frame is shown: a window there is only
     // placed by covering the whole screen, and a compositor may take a click beside a window's
     // input region for the window anyway (sway 1.7 focuses and raises it), which would lock the
-    // desktop and the controls under the frame for the whole take.
-    const bool framed = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    // desktop and the controls under the frame for the whole take. Through XWayland alike: its
+    // windows' surfaces take every click, whatever their X input shape, and hand those beside
+    // the area to no Wayland window beneath.
+    const bool framed = currentDisplaySession() != DisplaySession::wayland;
     if (const auto area = framed ? m_model->recordingArea() : std::nullopt) {
         for (QScreen* s : QGuiApplication::screens()) {
             const Rect frame = rectOf(s->geometry());
