@@ -314,12 +314,13 @@ void StudioModel::setScreenError(const DeviceError& error) {
     emit screenErrorChanged();
 }
 
-bool StudioModel::screenChoiceHelps() const {
+bool StudioModel::screenChoiceHelps() const { return !m_screenErrorCode || screenChoiceHelps(*m_screenErrorCode); }
+
+bool StudioModel::screenChoiceHelps(DeviceErrorCode code) {
     // Without the desktop's screen sharing service (or its display server) there is nobody
     // to ask.
-    return !m_screenErrorCode || (*m_screenErrorCode != DeviceErrorCode::portalUnavailable &&
-                                  *m_screenErrorCode != DeviceErrorCode::sharingUnsupported &&
-                                  *m_screenErrorCode != DeviceErrorCode::displayServerUnavailable);
+    return code != DeviceErrorCode::portalUnavailable && code != DeviceErrorCode::sharingUnsupported &&
+           code != DeviceErrorCode::displayServerUnavailable;
 }
 
 void StudioModel::setAccess(AccessState& field, AccessState value) {

@@ -211,6 +211,12 @@ public:
     Q_INVOKABLE void refreshScreenSources();
     // Asks the desktop's picker again for the source to record ("Choose again").
     Q_INVOKABLE void chooseScreenAgain();
+    // The same, then calls `done` once the new choice is listed (or why there is none is
+    // known): also when the same source was chosen again, which changes no option.
+    void chooseScreenAgain(std::function<void()> done);
+    // Whether asking the desktop's picker again can mend a failure of `code`: not without the
+    // desktop's screen sharing service, its back-end or its display server.
+    static bool screenChoiceHelps(DeviceErrorCode code);
     // Loads the sources, then calls `done` (once every display still is taken or failed).
     void loadScreenSources(std::function<void()> done);
     QImage screenThumbnail(const QString& id) const;

@@ -14,13 +14,19 @@ void StudioModel::refreshScreenSources() {
 }
 
 void StudioModel::chooseScreenAgain() {
-    m_engine.chooseScreenAgain([this, alive = m_alive] {
+    chooseScreenAgain([] {});
+}
+
+void StudioModel::chooseScreenAgain(std::function<void()> done) {
+    m_engine.chooseScreenAgain([this, alive = m_alive, done = std::move(done)]() mutable {
         if (!*alive) return;
         setScreenError(std::nullopt);
         // The stream went with the old choice: it starts again on the new one (which may have
         // kept its identifier).
-        loadScreenSources([this, alive] {
-            if (*alive) updateScreenCapture();
+        loadScreenSources([this, alive, done = std::move(done)] {
+            if (!*alive) return;
+            updateScreenCapture();
+            done();
         });
     });
 }

@@ -13,6 +13,8 @@
 #include "support/XInput.h"
 #include "ui/desktop/LauncherState.h"
 
+#include <QPointer>
+
 #include <signal.h>
 
 #include <algorithm>
@@ -97,7 +99,12 @@ protected:
     // Opens desktop mode from its tab and picks `tile` ("displayTile", "areaTile") on the
     // recorder bar, both through the X server: the card says `message` at once, with nothing
     // to start and nothing to draw.
-    void desktopPickIsRefusedWith(const char* tile, const QString& message) {
+    void desktopPickIsRefusedWith(const char* tile, const QString& message, bool choosesAgain = false) {
+        desktopPickIsRefusedWith(tile, QStringList{message}, choosesAgain);
+    }
+    // The same where the card may say any of `messages`; the card offers "Choose again" exactly
+    // where choosing again can help (`choosesAgain`).
+    void desktopPickIsRefusedWith(const char* tile, const QStringList& messages, bool choosesAgain) {
         if (!panelWith(QStringLiteral("displayTile"))) {
             QQuickItem* tab = item("tab_desktop");
             ASSERT_TRUE(tab && test::waitUntilSettled(tab));
@@ -109,6 +116,12 @@ protected:
         QQuickItem* pick = find(bar->view(), QString::fromLatin1(tile));
         ASSERT_TRUE(pick && test::waitUntilSettled(pick));
         ASSERT_TRUE(test::xClick(*pick));
+        ASSERT_NO_FATAL_FAILURE(
+            cardSays(messages, choosesAgain, QStringLiteral("WaylandApplication-desktop-") + QString::fromLatin1(tile)));
+    }
+    // The start card says one of `messages` with nothing to start and nothing to draw, and
+    // offers "Choose again" exactly where choosing again can help; shot as `shot`.
+    void cardSays(const QStringList& messages, bool choosesAgain, const QString& shot) {
         DesktopPanel* card = nullptr;
         QQuickItem* problem = nullptr;
         ASSERT_TRUE(test::waitUntil(
@@ -116,16 +129,31 @@ protected:
             [&] {
                 card = panelWith(QStringLiteral("cardProblem"));
                 problem = card ? find(card->view(), QStringLiteral("cardProblem")) : nullptr;
-                return problem && problem->isVisible() && problem->property("text").toString() == message;
+                return problem && problem->isVisible() && messages.contains(problem->property("text").toString());
             },
             20000))
             << (problem ? problem->property("text").toString().toStdString() : std::string("no card"));
         EXPECT_FALSE(find(card->view(), QStringLiteral("cardStartButton"))->isVisible()) << "a Start that can only fail";
         EXPECT_EQ(panelWith(QStringLiteral("pickOverlay")), nullptr) << "a pick or an area to draw that can only fail";
+        QQuickItem* again = find(card->view(), QStringLiteral("cardChooseAgain"));
+        EXPECT_EQ(again && again->isVisible(), choosesAgain)
+            << (choosesAgain ? "no \"Choose again\" where it can help" : "\"Choose again\" where it cannot help");
         ASSERT_TRUE(QTest::qWaitForWindowExposed(card, tessary::test::scaled(20000)));
         ASSERT_TRUE(test::waitUntilSettled(problem));
-        shootScreen(QStringLiteral("WaylandApplication-desktop-") + QString::fromLatin1(tile));
+        shootScreen(shot);
         EXPECT_TRUE(studio().recordingState().isIdle());
+    }
+
+    // Clicks the start card's "Choose again" through the X server: the card goes while the
+    // desktop's picker asks.
+    void clickCardChooseAgain() {
+        QPointer<DesktopPanel> card = panelWith(QStringLiteral("cardChooseAgain"));
+        ASSERT_TRUE(card);
+        QQuickItem* again = find(card->view(), QStringLiteral("cardChooseAgain"));
+        ASSERT_TRUE(again && again->isVisible() && test::waitUntilSettled(again));
+        ASSERT_TRUE(test::xClick(*again));
+        ASSERT_TRUE(test::waitUntil(
+            "the card to go while the picker asks", [&] { return !card || !card->isVisible(); }, 10000));
     }
 
     test::WaylandSession::PortalBackEnd backEnd = test::WaylandSession::PortalBackEnd::wlr;
@@ -508,6 +536,111 @@ TEST_F(WaylandPipeWireGoneApplicationTest, ACountdownEndsWithTheReasonAndChoosin
         EXPECT_EQ(session->pickerShown(), shown);
         shootScreen(QStringLiteral("WaylandApplication-pipewire-gone-chosen-again-%1").arg(round));
     }
+}
+
+// PipeWire is gone before any screen was ever chosen: the page, "Choose again" on it, and desktop
+// mode's display and area picks each say so within seconds, with no picker (whose back-end lost
+// PipeWire too and would never answer), and the card offers to choose again, which says it again.
+class WaylandPipeWireGoneFirstApplicationTest : public WaylandApplicationFixture {};
+
+TEST_F(WaylandPipeWireGoneFirstApplicationTest, ThePageAndDesktopModeSayItAtOnceWithoutAPicker) {
+    ASSERT_TRUE(session->signal("pipewire", SIGKILL));
+    ASSERT_NO_THROW(start());
+    pickDual();
+    const QString gone = messageOf(DeviceErrorCode::pipeWireUnavailable);
+    ASSERT_TRUE(test::waitUntil(
+        "the reason on the page", [&] { return studio().screenErrorText() == gone; }, 15000))
+        << "the page says: " << studio().screenErrorText().toStdString();
+    QQuickItem* error = item("screenError");
+    ASSERT_TRUE(error);
+    ASSERT_TRUE(test::waitUntil(
+        "the page to say it", [&] { return error->isVisible() && error->property("text").toString() == gone; }, 10000));
+    ASSERT_TRUE(test::waitUntilSettled(error));
+    shootScreen("WaylandApplication-pipewire-gone-first");
+    QQuickItem* again = item("chooseAgain");
+    ASSERT_TRUE(again && again->isVisible());
+    ASSERT_TRUE(test::waitUntilSettled(again));
+    std::vector<QString> said;
+    const auto listen = QObject::connect(&studio(), &StudioModel::screenErrorChanged,
+                                         [&] { said.push_back(studio().screenErrorText()); });
+    ASSERT_TRUE(test::xClick(*again));
+    const bool told = test::waitUntil([&] { return !said.empty() && said.back() == gone && error->isVisible(); }, 15000);
+    QObject::disconnect(listen);
+    ASSERT_TRUE(told) << "after choosing again: " << (said.empty() ? std::string("nothing said") : said.back().toStdString());
+    ASSERT_NO_FATAL_FAILURE(recordIsRefusedWith(gone));
+    ASSERT_NO_FATAL_FAILURE(desktopPickIsRefusedWith("displayTile", gone, true));
+    ASSERT_NO_FATAL_FAILURE(desktopPickIsRefusedWith("areaTile", gone, true));
+    // The card's "Choose again" says it once more.
+    ASSERT_NO_FATAL_FAILURE(clickCardChooseAgain());
+    ASSERT_NO_FATAL_FAILURE(cardSays({gone}, true, QStringLiteral("WaylandApplication-pipewire-gone-first-card-again")));
+    EXPECT_EQ(session->pickerShown(), 0) << "a picker whose answer could never come";
+    EXPECT_TRUE(studio().recordingState().isIdle());
+}
+
+// Desktop mode after the person closed the desktop's picker: the card says so where Start would
+// be and offers "Choose again" there, on the bar's screen; chosen there, the pick goes on at
+// once as for any choice: the display's card with its Start, or the area to draw. A table over
+// the recorder bar's display and area picks, each in a process of its own (CTest's suites).
+class WaylandRefusedDesktopModeFixture : public WaylandApplicationFixture {
+protected:
+    void refusedThenChosenOnTheCard(const char* tile) {
+        ASSERT_TRUE(session->showWindow({"--colours", "e02020,20c040", "--period", "400"}));
+        session->setPickerAnswer(QString());
+        ASSERT_NO_THROW(start());
+        // The picker's refusal, or the back-end's failure to share when the chooser gave no output.
+        const QStringList refused{messageOf(DeviceErrorCode::sharingRefused), messageOf(DeviceErrorCode::captureFailed),
+                                  messageOf(DeviceErrorCode::sharingFailed)};
+        ASSERT_NO_FATAL_FAILURE(desktopPickIsRefusedWith(tile, refused, true));
+        const int shown = session->pickerShown();
+        EXPECT_GE(shown, 1);
+        // Refused once more from the card: one more picker, and the card says it again.
+        for (const QString& answer : {QString(), QStringLiteral("HEADLESS-1")}) {
+            SCOPED_TRACE(answer.isEmpty() ? "refused again" : "chosen");
+            session->setPickerAnswer(answer);
+            const int before = session->pickerShown();
+            ASSERT_NO_FATAL_FAILURE(clickCardChooseAgain());
+            ASSERT_TRUE(test::waitUntil(
+                "the picker shown again", [&] { return session->pickerShown() == before + 1; }, 30000));
+            if (answer.isEmpty()) {
+                ASSERT_NO_FATAL_FAILURE(cardSays(
+                    refused, true, QStringLiteral("WaylandApplication-desktop-refused-again-") + QString::fromLatin1(tile)));
+            }
+        }
+    }
+};
+
+class WaylandRefusedDisplayPickApplicationTest : public WaylandRefusedDesktopModeFixture {};
+
+TEST_F(WaylandRefusedDisplayPickApplicationTest, ChoosingAgainOnTheCardShowsTheChosenDisplaysStart) {
+    ASSERT_NO_FATAL_FAILURE(refusedThenChosenOnTheCard("displayTile"));
+    DesktopPanel* card = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        "the chosen display's card",
+        [&] {
+            card = panelWith(QStringLiteral("cardStartButton"));
+            QQuickItem* start = card ? find(card->view(), QStringLiteral("cardStartButton")) : nullptr;
+            return start && start->isVisible() && !find(card->view(), QStringLiteral("cardProblem"))->isVisible();
+        },
+        30000));
+    EXPECT_EQ(find(card->view(), QStringLiteral("cardTitle"))->property("text").toString(), QStringLiteral("Display"));
+    EXPECT_EQ(find(card->view(), QStringLiteral("cardSize"))->property("text").toString(), QStringLiteral("1280 × 720"));
+    ASSERT_TRUE(test::waitUntilSettled(find(card->view(), QStringLiteral("cardStartButton"))));
+    shootScreen("WaylandApplication-desktop-chosen-again-display");
+    // Its Start records the chosen display.
+    ASSERT_TRUE(test::xClick(*find(card->view(), QStringLiteral("cardStartButton"))));
+    ASSERT_TRUE(test::waitUntil(
+        "the take to start", [&] { return studio().recordingState().phase == Phase::recording; }, 30000))
+        << "the notice says: " << studio().toastMessage().toStdString();
+}
+
+class WaylandRefusedAreaPickApplicationTest : public WaylandRefusedDesktopModeFixture {};
+
+TEST_F(WaylandRefusedAreaPickApplicationTest, ChoosingAgainOnTheCardOffersTheAreaToDraw) {
+    ASSERT_NO_FATAL_FAILURE(refusedThenChosenOnTheCard("areaTile"));
+    ASSERT_TRUE(test::waitUntil(
+        "the area to draw", [&] { return panelWith(QStringLiteral("pickOverlay")) != nullptr; }, 30000));
+    EXPECT_EQ(panelWith(QStringLiteral("cardProblem")), nullptr);
+    shootScreen("WaylandApplication-desktop-chosen-again-area");
 }
 
 }  // namespace

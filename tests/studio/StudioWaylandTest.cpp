@@ -137,13 +137,12 @@ TEST(StudioWaylandTest, ADualTakeRecordsTheWaylandWindowWithSoundAndEndsWhenShar
     live.reset();
 }
 
-// Quitting while the portal cannot start the cast (PipeWire is gone, so the portal never
-// answers Start): the studio's screen work waits for the portal, and the engine goes without
-// waiting for it.
+// Quitting while the portal does not answer Start (its picker is left open): the studio's screen
+// work waits for the portal, and the engine goes without waiting for it.
 TEST(StudioWaylandTest, QuittingDoesNotWaitForAPortalThatNeverAnswers) {
     test::WaylandSession session;
     TESSARY_REQUIRE_WAYLAND_SESSION(session);
-    ASSERT_TRUE(session.signal("pipewire", SIGKILL));
+    ASSERT_TRUE(session.holdPicker());
     PortalScreenCaptureOptions options;
     options.bus = session.bus();
     auto service = makePortalScreenCaptureService(options);

@@ -209,17 +209,52 @@ TEST_F(WaylandScreenPageView, TheChosenScreenChooseAgainAndWhatWaylandDoesNotAll
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("ScreenPage-wayland")).isEmpty());
 
     // "Choose again" shows the desktop's picker once more, and the page and the stream follow
-    // the new choice: a second display of another size.
+    // the new choice: the same display again (which may keep its identifier), then a second
+    // display of another size.
     ASSERT_EQ(session->pickerShown(), 1);
     // The screen holds still: the stream still shows it, though the page's still took the
     // compositor's one picture before the stream started.
     ASSERT_TRUE(waitFor([&] { return !engine->screen().latest().isNull(); }, 30000));
+    {
+        SCOPED_TRACE("the same display chosen again");
+        const Frame before = engine->screen().latest();
+        scrollTo(again);
+        quick.click(again);
+        ASSERT_TRUE(waitFor([&] { return session->pickerShown() == 2; }, 30000));
+        // The screen changes now and then, as a desktop does.
+        QElapsedTimer sinceChange;
+        sinceChange.start();
+        bool shade = false;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const Frame latest = engine->screen().latest();
+                if (!latest.isNull() && !latest.sharesMemoryWith(before) && model->captureRunning()) return true;
+                if (sinceChange.elapsed() > 1000) {
+                    shade = !shade;
+                    session->swaymsg({QStringLiteral("output HEADLESS-1 bg %1 solid_color")
+                                          .arg(shade ? QStringLiteral("#204061") : QStringLiteral("#204060"))});
+                    sinceChange.restart();
+                }
+                return false;
+            },
+            30000))
+            << "no picture of the display chosen again: " << model->screenErrorText().toStdString();
+        ASSERT_EQ(model->screenOptions().size(), 1u);
+        EXPECT_EQ(model->screenOptions()[0].subtitle, QStringLiteral("1280 × 720"));
+        QQuickItem* card = QuickPage::findItem(quick.root(), QStringLiteral("display_") + model->screenOptions()[0].id);
+        ASSERT_TRUE(card);
+        QQuickItem* picture = QuickPage::findItem(card, QStringLiteral("picture"));
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(waitFor([&] { return card->isVisible() && picture->property("hasImage").toBool(); }, 10000));
+        EXPECT_TRUE(model->screenErrorText().isEmpty()) << model->screenErrorText().toStdString();
+        EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("ScreenPage-wayland-same-chosen-again")).isEmpty());
+    }
     const QString second = session->addOutput(QStringLiteral("800x600"), QStringLiteral("#802020"));
     ASSERT_FALSE(second.isEmpty());
     session->setPickerAnswer(second);
     scrollTo(again);
     quick.click(again);
-    ASSERT_TRUE(waitFor([&] { return session->pickerShown() == 2; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return session->pickerShown() == 3; }, 30000));
     ASSERT_TRUE(waitFor(
         [&] {
             return model->screenOptions().size() == 1 && model->screenOptions()[0].subtitle == QStringLiteral("800 × 600");

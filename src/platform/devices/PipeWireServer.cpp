@@ -1,6 +1,7 @@
 #include "platform/devices/PipeWireServer.h"
 
 #include <pipewire/pipewire.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -11,8 +12,16 @@
 namespace tessary {
 
 std::optional<DeviceError> pipeWireServerGone() {
-    // Without a runtime folder PipeWire cannot name its socket, nor tell why it found none.
-    if (!std::getenv("PIPEWIRE_RUNTIME_DIR") && !std::getenv("XDG_RUNTIME_DIR")) return std::nullopt;
+    // Only a socket that is there and that nobody answers tells: without one this process's
+    // environment may just not name the server's place (the portal hands its own connection).
+    const char* folder = std::getenv("PIPEWIRE_RUNTIME_DIR");
+    if (!folder) folder = std::getenv("XDG_RUNTIME_DIR");
+    if (!folder) return std::nullopt;
+    const char* remote = std::getenv("PIPEWIRE_REMOTE");
+    std::string socket = remote && *remote ? remote : "pipewire-0";
+    if (socket.front() != '/') socket = std::string(folder) + "/" + socket;
+    struct stat status {};
+    if (::stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) return std::nullopt;
     static std::once_flag once;
     std::call_once(once, [] { pw_init(nullptr, nullptr); });
     pw_loop* loop = pw_loop_new(nullptr);

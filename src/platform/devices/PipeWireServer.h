@@ -8,9 +8,9 @@
 
 namespace tessary {
 
-// pipeWireUnavailable when nothing serves PipeWire's socket (the one this process's
-// environment names) answers. Nothing when a server answers, when no runtime folder is named,
-// or when the connection failed otherwise (it cannot tell then).
+// pipeWireUnavailable when PipeWire's socket (the one this process's environment names) is
+// there and no server answers on it. Nothing when a server answers, when there is no such
+// socket, or when the connection failed otherwise (it cannot tell then).
 std::optional<DeviceError> pipeWireServerGone();
 
 }  // namespace tessary

@@ -91,13 +91,9 @@ public:
 
     void chooseAgain() override {
         std::lock_guard guard(m_lock);
-        // With PipeWire gone no choice can be read, and the back-end that would show the picker
-        // lost its PipeWire too (it would never answer): said at once instead. The open session
-        // tells through the portal; once that went with an earlier try, PipeWire itself is asked.
-        const bool pipeWireWasGone = m_unanswered && m_unanswered->code == DeviceErrorCode::pipeWireUnavailable;
-        const bool sessionOpen = m_chosen && m_portal.isOpen() && !m_sessionClosed->load();
+        // With PipeWire gone no choice can be read: the open session tells through the portal
+        // here, and the next choice asks PipeWire itself before the portal.
         m_unanswered = closeAndWaitForTheCast();
-        if (!m_unanswered && pipeWireWasGone && !sessionOpen) m_unanswered = pipeWireServerGone();
         m_chosen.reset();
         m_kept.reset();
         m_saveToken(std::string());
@@ -336,6 +332,12 @@ private:
         // again by the next listing, still or stream: only chooseAgain() asks again, so one
         // refusal shows one picker however many callers wanted the screen.
         if (m_unanswered) return *m_unanswered;
+        // With PipeWire gone no choice can be read, and the back-end lost its PipeWire too: it
+        // shows the picker, then never answers. Said at once instead, without a picker.
+        if (auto gone = pipeWireServerGone()) {
+            m_unanswered = gone;
+            return *gone;
+        }
         auto offered = offer();
         if (!offered) return offered.error();
         // The pointer reported apart where the portal can, so it can be restyled; else drawn

@@ -45,6 +45,11 @@ DeviceError portalError(const QDBusMessage& reply) {
         name == QLatin1String("org.freedesktop.DBus.Error.UnknownProperty") ||
         name == QLatin1String("org.freedesktop.DBus.Error.InvalidArgs"))
         return {DeviceErrorCode::sharingUnsupported, detail};
+    // The portal took the call but did not answer within its bound.
+    if (name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.TimedOut"))
+        return {DeviceErrorCode::sharingFailed, detail};
     return {DeviceErrorCode::captureFailed, detail};
 }
 
@@ -133,6 +138,9 @@ Result<QDBusMessage, DeviceError> ScreenCastPortal::call(const QDBusMessage& mes
         m_waits->changed.wait_for(guard, timeout + std::chrono::seconds(5),
                                   [&] { return answer->reply() || m_waits->interrupted; });
         reply = answer->reply();
+        if (!reply && !m_waits->interrupted)
+            reply = QDBusMessage::createError(QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
+                                              QStringLiteral("no reply within its bound"));
     }
     answer->deleteLater();
     if (!reply) return interrupted;
@@ -200,8 +208,10 @@ Result<QVariantMap, DeviceError> ScreenCastPortal::request(const QString& method
     if (!answer) {
         m_bus.call(QDBusMessage::createMethodCall(kPortalService, handle, kRequest, QStringLiteral("Close")), QDBus::NoBlock);
         finish();
-        return DeviceError{DeviceErrorCode::captureFailed,
-                           method.toStdString() + (interrupted ? ": interrupted" : ": no answer from the portal")};
+        // A portal that kept the request past its bound failed to share: said as such, and
+        // remembered until choosing again, never waited for again by the next caller.
+        if (interrupted) return DeviceError{DeviceErrorCode::captureFailed, method.toStdString() + ": interrupted"};
+        return DeviceError{DeviceErrorCode::sharingFailed, method.toStdString() + ": no answer from the portal"};
     }
     finish();
     if (answer->code == 0) return answer->results;

@@ -229,6 +229,7 @@ void DesktopLauncher::setPick(LauncherState::Pick pick) {
     closeOverlays();
     m_pointerTimer->stop();
     m_problem.clear();
+    m_choosingAgainHelps = false;
     if (pick != LauncherState::Pick::none && !refreshDisplays()) {
         // Nothing can be picked or drawn: the card says why at once, instead of a Start that
         // can only fail.
@@ -245,15 +246,12 @@ void DesktopLauncher::setPick(LauncherState::Pick pick) {
             setPick(LauncherState::Pick::none);
             return;
         }
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(m_model, &StudioModel::screenOptionsChanged, this, [this, connection] {
-            disconnect(*connection);
-            if (m_state.pick() != LauncherState::Pick::window) return;
-            refreshDisplays();
-            if (!m_displays.empty()) m_state.setTarget(DesktopTarget::display(m_displays.front().displayID));
+        m_model->chooseScreenAgain([this, alive = m_alive] {
+            if (!*alive || m_state.pick() != LauncherState::Pick::window) return;
+            if (refreshDisplays() && !m_displays.empty())
+                m_state.setTarget(DesktopTarget::display(m_displays.front().displayID));
             updateCard();
         });
-        m_model->chooseScreenAgain();
         return;
     }
     if (pick == LauncherState::Pick::display && m_choosesInPicker) {
@@ -297,6 +295,18 @@ void DesktopLauncher::setPick(LauncherState::Pick pick) {
     }
     if (m_bar) m_bar->raise();
     if (m_bubble) m_bubble->raise();
+}
+
+void DesktopLauncher::chooseAgain() {
+    const LauncherState::Pick pick = m_state.pick();
+    if (!m_model || pick == LauncherState::Pick::none) return;
+    // The card goes while the desktop's picker asks; the pick starts over on its answer.
+    m_problem.clear();
+    m_choosingAgainHelps = false;
+    updateCard();
+    m_model->chooseScreenAgain([this, alive = m_alive, pick] {
+        if (*alive && m_state.pick() == pick) setPick(pick);
+    });
 }
 
 void DesktopLauncher::close(bool showMain) {
@@ -495,6 +505,7 @@ bool DesktopLauncher::refreshDisplays() {
     if (!content) {
         qCInfo(logDesktop) << "no screen content:" << QString::fromStdString(content.error().detail);
         m_problem = QString::fromStdString(content.error().message());
+        m_choosingAgainHelps = m_choosesInPicker && StudioModel::screenChoiceHelps(content.error().code);
         return false;
     }
     m_displays = content->displays;
@@ -652,7 +663,8 @@ void DesktopLauncher::updateCard() {
         showCard({{QStringLiteral("target"), m_state.targetMap()},
                   {QStringLiteral("title"), targetTitle(*target)},
                   {QStringLiteral("sizeText"), DesktopPlacement::sizeText(rect->size)},
-                  {QStringLiteral("problem"), QString()}},
+                  {QStringLiteral("problem"), QString()},
+                  {QStringLiteral("choosesAgain"), false}},
                  frame);
         return;
     }
@@ -662,7 +674,8 @@ void DesktopLauncher::updateCard() {
         showCard({{QStringLiteral("target"), QVariantMap()},
                   {QStringLiteral("title"), QString()},
                   {QStringLiteral("sizeText"), QString()},
-                  {QStringLiteral("problem"), m_problem}},
+                  {QStringLiteral("problem"), m_problem},
+                  {QStringLiteral("choosesAgain"), m_choosingAgainHelps}},
                  DesktopPlacement::cardFrame(where));
         return;
     }

@@ -81,6 +81,8 @@ public:
     // Records the current target (the start card's and the area editor's start).
     Q_INVOKABLE void startTarget();
     void start(const DesktopTarget& target);
+    // The start card's "Choose again": asks the desktop's picker again, then picks anew.
+    Q_INVOKABLE void chooseAgain();
     // Esc: ends picking, or closes the panels when nothing is picked.
     Q_INVOKABLE void escape();
 
@@ -173,6 +175,7 @@ private:
     // Why the pick has nothing to offer (no portal, sharing refused or failed): the card says it
     // in place of a target. Empty when the screen was listed.
     QString m_problem;
+    bool m_choosingAgainHelps = false;  // asking the desktop's picker again can mend m_problem
     std::uint32_t m_mainDisplay = 0;
     bool m_choosesInPicker = false;  // the desktop's picker chose the one display there is
     bool m_animating = false;

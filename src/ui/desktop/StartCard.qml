@@ -5,7 +5,7 @@ import Tessary.Ui.Desktop
 // The card centred on the display or window under the pointer: its icon, its name and size,
 // and the button that starts recording it (also Return). When the screen cannot be had at all
 // (no sharing service, sharing refused or failed) it stands on the main display and says why,
-// with nothing to start.
+// with nothing to start, and offers to choose again where the desktop's picker can mend it.
 Item {
     id: card
     objectName: "startCard"
@@ -16,6 +16,8 @@ Item {
     property string sizeText
     property string problem
     readonly property bool hasProblem: problem !== ""
+    // The desktop's picker can be asked again to mend the problem (a refused picker).
+    property bool choosesAgain: false
     property bool hovering: startHover.hovered
 
     // Without a compositor only the icon, the texts and the button show. Each rectangle is
@@ -24,7 +26,7 @@ Item {
     // the card whenever it is sized, moved or laid out anew.
     readonly property var maskRects: {
         let list = []
-        for (const item of [iconBox, titleText, sizeChip, startButton, problemText]) {
+        for (const item of [iconBox, titleText, sizeChip, startButton, problemText, chooseAgainButton]) {
             if (!item.visible || item.width <= 0 || item.height <= 0) continue
             const w = (item === titleText || item === problemText ? item.contentWidth : item.width) * item.scale
             const h = item.height * item.scale
@@ -83,6 +85,28 @@ Item {
             font.weight: Font.DemiBold
             style: Text.Raised
             styleColor: Qt.rgba(0, 0, 0, 0.5)
+        }
+        Rectangle {
+            id: chooseAgainButton
+            objectName: "cardChooseAgain"
+            visible: card.hasProblem && card.choosesAgain
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: chooseAgainText.implicitWidth + 36; height: chooseAgainText.implicitHeight + 18
+            radius: 10
+            color: chooseAgainHover.hovered ? Qt.lighter(Theme.accent, 1.15) : Theme.accent
+            Text {
+                id: chooseAgainText
+                anchors.centerIn: parent
+                text: "Choose again"
+                color: "white"
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+            }
+            HoverHandler { id: chooseAgainHover }
+            Accessible.role: Accessible.Button
+            Accessible.name: "Choose again"
+            Accessible.onPressAction: card.launcher.chooseAgain()
+            TapHandler { onTapped: card.launcher.chooseAgain() }
         }
         Text {
             id: titleText

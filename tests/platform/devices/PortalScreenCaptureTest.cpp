@@ -19,9 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <future>
 #include <map>
 #include <mutex>
@@ -666,28 +670,45 @@ TEST(PortalScreenCaptureTest, TheBackEndsFailureIsNotTheUsersRefusal) {
     }
 }
 
-TEST(PortalScreenCaptureTest, SharingEndedByTheCompositorStopsTheStream) {
+// A session with a window on screen and the service over it; startCast() chooses the display
+// and streams it until the stream has shown a few pictures.
+class PortalCastTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TESSARY_REQUIRE_WAYLAND_SESSION(session);
+        ASSERT_TRUE(session.showWindow({"--colours", "30c060", "--stamp"}));
+        service = makePortalScreenCaptureService(tokens.options(session.bus()));
+        display.displayID = 1;
+        display.frame = Rect{0, 0, 1280, 720};
+    }
+    void startCast() {
+        auto content = service->shareableContent(true, true);
+        ASSERT_TRUE(content.ok()) << content.error().detail;
+        display = content->displays.front();
+        ASSERT_TRUE(startStream(*service, display, log, stream));
+        ASSERT_TRUE(waitUntil([&] { return log.count.load() >= 3; }, 30000));
+    }
+    // Waits until the running stream stopped, and says why.
+    DeviceErrorCode streamStopped() {
+        EXPECT_TRUE(waitUntil([&] { return log.stops.load() > 0; }, 20000)) << "the stream did not notice";
+        std::lock_guard guard(log.lock);
+        return log.stopError.code;
+    }
+
     WaylandSession session;
-    TESSARY_REQUIRE_WAYLAND_SESSION(session);
-    ASSERT_TRUE(session.showWindow({"--colours", "30c060", "--stamp"}));
     TokenStore tokens;
-    auto service = makePortalScreenCaptureService(tokens.options(session.bus()));
-    auto content = service->shareableContent(true, true);
-    ASSERT_TRUE(content.ok()) << content.error().detail;
-    const ShareableDisplay display = content->displays.front();
+    std::shared_ptr<ScreenCaptureService> service;
+    ShareableDisplay display;  // the chosen display once startCast() chose it
     FrameLog log;
     std::unique_ptr<ScreenStream> stream;
-    ASSERT_TRUE(startStream(*service, display, log, stream));
-    ASSERT_TRUE(waitUntil([&] { return log.count.load() >= 3; }, 30000));
+};
 
+TEST_F(PortalCastTest, SharingEndedByTheCompositorStopsTheStream) {
+    ASSERT_NO_FATAL_FAILURE(startCast());
     ASSERT_TRUE(session.endScreenSharing());
-    ASSERT_TRUE(waitUntil([&] { return log.stops.load() > 0; }, 20000)) << "the stream did not notice";
+    EXPECT_EQ(streamStopped(), DeviceErrorCode::sharingEnded);
     test::runEventsFor(300);
     EXPECT_EQ(log.stops.load(), 1) << "said once";
-    {
-        std::lock_guard guard(log.lock);
-        EXPECT_EQ(log.stopError.code, DeviceErrorCode::sharingEnded) << log.stopError.detail;
-    }
     const int after = log.count.load();
     test::runEventsFor(300);
     EXPECT_EQ(log.count.load(), after);
@@ -750,31 +771,23 @@ TEST(PortalScreenCaptureTest, APortalWithoutABackEndForThisDesktopIsSaidSo) {
     EXPECT_EQ(session.pickerShown(), 0);
 }
 
-// PipeWire, which carries the cast, goes away: a running stream says so within seconds, in its
-// own words, and what wants the screen next (a new choice, its still, its stream) is told the
-// same at once rather than waiting for a picture that cannot come.
-TEST(PortalScreenCaptureTest, PipeWireGoneIsSaidAndWaitedForByNothing) {
-    WaylandSession session;
-    TESSARY_REQUIRE_WAYLAND_SESSION(session);
-    ASSERT_TRUE(session.showWindow({"--colours", "30c060", "--stamp"}));
-    TokenStore tokens;
-    auto service = makePortalScreenCaptureService(tokens.options(session.bus()));
-    auto content = service->shareableContent(true, true);
-    ASSERT_TRUE(content.ok()) << content.error().detail;
-    const ShareableDisplay display = content->displays.front();
-    FrameLog log;
-    std::unique_ptr<ScreenStream> stream;
-    ASSERT_TRUE(startStream(*service, display, log, stream));
-    ASSERT_TRUE(waitUntil([&] { return log.count.load() >= 3; }, 30000));
+// PipeWire, which carries the cast, goes away, while a cast runs or before any screen was
+// chosen: a running stream says so within seconds, in its own words, and what wants the screen
+// next (the first choice, a new choice, its still, its stream) is told the same at once, with
+// no picker whose answer could never come (the back-end lost its PipeWire too).
+class PipeWireGoneTest : public PortalCastTest, public ::testing::WithParamInterface<bool> {};
 
-    ASSERT_TRUE(session.signal("pipewire", SIGKILL));
-    ASSERT_TRUE(waitUntil([&] { return log.stops.load() > 0; }, 20000)) << "the stream did not notice";
-    {
-        std::lock_guard guard(log.lock);
-        EXPECT_EQ(log.stopError.code, DeviceErrorCode::pipeWireUnavailable) << log.stopError.detail;
+TEST_P(PipeWireGoneTest, IsSaidAtOnceAndWaitedForByNothing) {
+    const bool castRunning = GetParam();
+    if (castRunning) {
+        ASSERT_NO_FATAL_FAILURE(startCast());
     }
-    stream.reset();
     const int shown = session.pickerShown();
+    ASSERT_TRUE(session.signal("pipewire", SIGKILL));
+    if (castRunning) {
+        EXPECT_EQ(streamStopped(), DeviceErrorCode::pipeWireUnavailable);
+        stream.reset();
+    }
     // PipeWire's socket where a program on that desktop finds it, in the session's runtime folder.
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", session.value(QStringLiteral("XDG_RUNTIME_DIR")).toUtf8());
@@ -782,13 +795,26 @@ TEST(PortalScreenCaptureTest, PipeWireGoneIsSaidAndWaitedForByNothing) {
         if (runtime.isNull()) qunsetenv("XDG_RUNTIME_DIR");
         else qputenv("XDG_RUNTIME_DIR", runtime);
     });
+    // Once the killed server is gone its socket refuses every connection.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QByteArray path = QFile::encodeName(session.value(QStringLiteral("XDG_RUNTIME_DIR")) + "/pipewire-0");
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const bool refused = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0;
+            ::close(fd);
+            return refused;
+        },
+        10000));
 
     // Each asks in turn on a thread of its own; a portal that never answers would hold it
     // for ten minutes.
     const auto answered = [](auto call) {
         auto asked = std::async(std::launch::async, call);
         const bool said = waitUntil([&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                    20000);
+                                    10000);
         EXPECT_TRUE(said) << "nothing said";
         return said ? std::optional(asked.get()) : std::nullopt;
     };
@@ -801,11 +827,12 @@ TEST(PortalScreenCaptureTest, PipeWireGoneIsSaidAndWaitedForByNothing) {
     });
     ASSERT_TRUE(restarted && !restarted->ok());
     EXPECT_EQ(restarted->error().code, DeviceErrorCode::pipeWireUnavailable) << restarted->error().detail;
-    // The second new choice has no sharing session left to find PipeWire gone through.
-    for (int round = 1; round <= 2; ++round) {
+    // The first choice (where none was made yet), then new choices: the second has no sharing
+    // session left to find PipeWire gone through.
+    for (int round = castRunning ? 1 : 0; round <= 2; ++round) {
         SCOPED_TRACE(testing::Message() << "new choice number " << round);
         const auto chosen = answered([&] {
-            service->chooseAgain();
+            if (round > 0) service->chooseAgain();
             return service->shareableContent(true, true);
         });
         ASSERT_TRUE(chosen && !chosen->ok());
@@ -817,6 +844,9 @@ TEST(PortalScreenCaptureTest, PipeWireGoneIsSaidAndWaitedForByNothing) {
     }
     EXPECT_EQ(session.pickerShown(), shown) << "a picker for a choice that cannot be read";
 }
+
+INSTANTIATE_TEST_SUITE_P(PortalScreenCaptureTest, PipeWireGoneTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "WhileACastRuns" : "BeforeAnyChoice"; });
 
 }  // namespace
 }  // namespace tessary
