@@ -190,6 +190,9 @@ private:
     QStringList m_unread;
     QStringList m_wanted;
     QSet<QString> m_stale;
+    // How often each recording's pictures were refreshed: a load started before the latest
+    // refresh may still finish after the one that follows it, and its pictures are old.
+    QHash<QString, std::uint64_t> m_refreshes;
     bool m_heroStale = false;
     int m_running = 0;
     QStringList m_thumbnailOrder;

@@ -32,7 +32,9 @@ void Library::want(const QString& path) {
 }
 
 void Library::refresh(const QString& path) {
+    ++m_refreshes[path];
     m_stale.insert(path);
+    cancelFilmstrip(path);
     if (m_pictures->hero().path == path) m_heroStale = true;
     if (m_pictures->filmstrips().contains(path)) {
         QHash<QString, std::vector<QImage>> filmstrips = m_pictures->filmstrips();
@@ -68,12 +70,18 @@ void Library::pump() {
         QtConcurrent::run(&m_pool, [stop = m_readStop, path, known, isWanted, large, cacheFolder = m_cacheFolder] {
             ReadStop::Scope reads(stop);
             return LibraryDetails::load(path, known, isWanted, large, cacheFolder);
-        }).then(this, [this, item, large](const LibraryDetails& details) {
+        }).then(this, [this, item, large, refreshes = m_refreshes.value(path)](LibraryDetails details) {
             // A load that ends before its continuation is attached would run this at once,
             // inside the loop above; the queue keeps the count and the pump out of it.
             QMetaObject::invokeMethod(
                 this,
-                [this, item, large, details] {
+                [this, item, large, refreshes, details = std::move(details)]() mutable {
+                    // Pictures drawn before a refresh may show what the edit now hides; the
+                    // load the refresh asked for brings the new ones.
+                    if (m_refreshes.value(item.path) != refreshes) {
+                        details.thumbnail = QImage();
+                        details.large = QImage();
+                    }
                     store(details, item, large);
                     --m_running;
                     pump();
