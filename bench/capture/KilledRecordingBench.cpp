@@ -4,9 +4,9 @@
 // seconds the movie plays (kept_s), the seconds of the take it lost (lost_s, target: under 1,
 // fragments reach the disk at least every half second) and the frames that decode.
 // Run pinned to two cores (`taskset -c 0,1`).
+#include "support/GuiBench.h"
 #include "support/MediaProbe.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -48,10 +48,4 @@ BENCHMARK(KilledRecording)->Arg(700)->Arg(1400)->Arg(2400)->Arg(5000)->Iteration
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessary::bench::runWithoutGui(argc, argv); }

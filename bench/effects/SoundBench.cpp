@@ -16,6 +16,8 @@
 #include "effects/Waveform.h"
 #include "platform/media/MovieWriter.h"
 
+#include "support/GuiBench.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -178,10 +180,4 @@ BENCHMARK(ScrubDrag)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessary::bench::runWithoutGui(argc, argv); }

@@ -11,9 +11,9 @@
 #include "platform/image/Frame.h"
 #include "platform/media/MovieWriter.h"
 #include "support/DamagedMovie.h"
+#include "support/GuiBench.h"
 #include "support/PeakMemory.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -171,10 +171,4 @@ void destroyWhileLoading(benchmark::State& state) {
 BENCHMARK(detailLoad)->DenseRange(0, 7)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(destroyWhileLoading)->DenseRange(0, 7)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessary::bench::runWithoutGui(argc, argv); }

@@ -12,12 +12,12 @@
 #include "platform/files/Files.h"
 #include "studio/Filmstrip.h"
 #include "studio/LibraryDetails.h"
+#include "support/GuiBench.h"
 #include "support/PeakMemory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -121,12 +121,5 @@ void cases(benchmark::internal::Benchmark* b) {
 BENCHMARK(card)->Apply(cases)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(filmstrip)->Apply(cases)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-int main(int argc, char** argv) {
-    // The take's screen text is drawn with a font: a GUI application, needing no display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// The take's screen text is drawn with a font: a GUI application, needing no display.
+int main(int argc, char** argv) { return tessary::bench::runWithGui(argc, argv); }

@@ -7,6 +7,7 @@
 #include "platform/files/Files.h"
 #include "studio/Library.h"
 
+#include "support/GuiBench.h"
 #include "support/SmallMovie.h"
 
 #include <QCoreApplication>
@@ -133,10 +134,4 @@ BENCHMARK(launchWithIndex)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRe
 BENCHMARK(scanAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(warmRescan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessary::bench::runWithoutGui(argc, argv); }

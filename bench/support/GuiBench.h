@@ -13,6 +13,10 @@ namespace tessary::bench {
 // benchmarks to register per value. Returns main's exit code.
 int runWithGui(int argc, char** argv, const std::function<void()>& beforeRuns = {});
 
+// Runs the registered benchmarks inside a QCoreApplication, for those that need Qt's event
+// loop and types but no fonts or windows. Returns main's exit code.
+int runWithoutGui(int argc, char** argv);
+
 // Runs the GUI thread's events for `ms`, sleeping while none come, as the application's own
 // loop does: spinning on processEvents would count the spinning as the GUI thread's work.
 void runEventsFor(int ms);
