@@ -90,6 +90,36 @@ protected:
         EXPECT_TRUE(studio().recordingState().isIdle());
         EXPECT_TRUE(moviesIn(recordings()).isEmpty());
     }
+    // The Dual page's error line says `message`, shot as `shot`.
+    void pageSays(const QString& message, const QString& shot) {
+        QQuickItem* error = item("screenError");
+        ASSERT_TRUE(error);
+        ASSERT_TRUE(test::waitUntil(
+            "the page to say it", [&] { return error->isVisible() && error->property("text").toString() == message; }, 10000));
+        ASSERT_TRUE(test::waitUntilSettled(error));
+        shootScreen(shot);
+    }
+    // "Choose again" on the Dual page, clicked through the X server, says `message` again within
+    // seconds and shows no picker.
+    void chooseAgainSays(const QString& message) {
+        const int shown = session->pickerShown();
+        QQuickItem* again = item("chooseAgain");
+        ASSERT_TRUE(again && again->isVisible());
+        ASSERT_TRUE(test::waitUntilSettled(again));
+        QQuickItem* error = item("screenError");
+        std::vector<QString> said;
+        const auto listen = QObject::connect(&studio(), &StudioModel::screenErrorChanged,
+                                             [&] { said.push_back(studio().screenErrorText()); });
+        ASSERT_TRUE(test::xClick(*again));
+        const bool told = test::waitUntil([&] { return !said.empty() && said.back() == message && error->isVisible(); },
+                                          15000);
+        if (told) test::runEventsFor(2000);
+        QObject::disconnect(listen);
+        ASSERT_TRUE(told) << "the reason after choosing again: "
+                          << (said.empty() ? std::string("nothing said") : said.back().toStdString());
+        EXPECT_EQ(studio().screenErrorText(), message) << "the message went as if all were well";
+        EXPECT_EQ(session->pickerShown(), shown);
+    }
     // Writes the X server's whole screen beside the test log.
     static void shootScreen(const QString& name) {
         test::runEventsFor(200);
@@ -507,33 +537,14 @@ TEST_F(WaylandPipeWireGoneApplicationTest, ACountdownEndsWithTheReasonAndChoosin
     QObject::disconnect(watch);
     EXPECT_TRUE(std::none_of(phases.begin(), phases.end(), [](Phase p) { return p == Phase::recording; })) << "a take began";
     EXPECT_TRUE(moviesIn(recordings()).isEmpty());
-    QQuickItem* error = item("screenError");
-    ASSERT_TRUE(error);
-    ASSERT_TRUE(test::waitUntil(
-        "the page to say it", [&] { return error->isVisible() && error->property("text").toString() == gone; }, 10000));
-    ASSERT_TRUE(test::waitUntilSettled(error));
-    shootScreen("WaylandApplication-pipewire-gone");
+    ASSERT_NO_FATAL_FAILURE(pageSays(gone, QStringLiteral("WaylandApplication-pipewire-gone")));
 
     // No choice can be read while PipeWire is gone: "Choose again" says so within seconds,
     // without a picker whose answer would never come. The second time no sharing session is
     // left to find PipeWire gone through; the portal would be asked, and wait for minutes.
-    const int shown = session->pickerShown();
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(testing::Message() << "\"Choose again\" number " << round);
-        QQuickItem* again = item("chooseAgain");
-        ASSERT_TRUE(again && again->isVisible());
-        ASSERT_TRUE(test::waitUntilSettled(again));
-        std::vector<QString> said;
-        const auto listen = QObject::connect(&studio(), &StudioModel::screenErrorChanged,
-                                             [&] { said.push_back(studio().screenErrorText()); });
-        ASSERT_TRUE(test::xClick(*again));
-        const bool told = test::waitUntil([&] { return !said.empty() && said.back() == gone && error->isVisible(); }, 15000);
-        if (told) test::runEventsFor(2000);
-        QObject::disconnect(listen);
-        ASSERT_TRUE(told) << "the reason after choosing again: "
-                          << (said.empty() ? std::string("nothing said") : said.back().toStdString());
-        EXPECT_EQ(studio().screenErrorText(), gone) << "the message went as if all were well";
-        EXPECT_EQ(session->pickerShown(), shown);
+        ASSERT_NO_FATAL_FAILURE(chooseAgainSays(gone));
         shootScreen(QStringLiteral("WaylandApplication-pipewire-gone-chosen-again-%1").arg(round));
     }
 }
@@ -551,22 +562,8 @@ TEST_F(WaylandPipeWireGoneFirstApplicationTest, ThePageAndDesktopModeSayItAtOnce
     ASSERT_TRUE(test::waitUntil(
         "the reason on the page", [&] { return studio().screenErrorText() == gone; }, 15000))
         << "the page says: " << studio().screenErrorText().toStdString();
-    QQuickItem* error = item("screenError");
-    ASSERT_TRUE(error);
-    ASSERT_TRUE(test::waitUntil(
-        "the page to say it", [&] { return error->isVisible() && error->property("text").toString() == gone; }, 10000));
-    ASSERT_TRUE(test::waitUntilSettled(error));
-    shootScreen("WaylandApplication-pipewire-gone-first");
-    QQuickItem* again = item("chooseAgain");
-    ASSERT_TRUE(again && again->isVisible());
-    ASSERT_TRUE(test::waitUntilSettled(again));
-    std::vector<QString> said;
-    const auto listen = QObject::connect(&studio(), &StudioModel::screenErrorChanged,
-                                         [&] { said.push_back(studio().screenErrorText()); });
-    ASSERT_TRUE(test::xClick(*again));
-    const bool told = test::waitUntil([&] { return !said.empty() && said.back() == gone && error->isVisible(); }, 15000);
-    QObject::disconnect(listen);
-    ASSERT_TRUE(told) << "after choosing again: " << (said.empty() ? std::string("nothing said") : said.back().toStdString());
+    ASSERT_NO_FATAL_FAILURE(pageSays(gone, QStringLiteral("WaylandApplication-pipewire-gone-first")));
+    ASSERT_NO_FATAL_FAILURE(chooseAgainSays(gone));
     ASSERT_NO_FATAL_FAILURE(recordIsRefusedWith(gone));
     ASSERT_NO_FATAL_FAILURE(desktopPickIsRefusedWith("displayTile", gone, true));
     ASSERT_NO_FATAL_FAILURE(desktopPickIsRefusedWith("areaTile", gone, true));
