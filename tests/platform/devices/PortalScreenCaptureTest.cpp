@@ -551,6 +551,42 @@ TEST(PortalScreenCaptureTest, ChoosingAgainStreamsTheNewChoice) {
     }
 }
 
+// What the session's back-end (xdg-desktop-portal-wlr 0.7) does that the kept picture makes up
+// for: it asks the compositor for the changes since its own last picture of a display, so a
+// second cast of a still display gets none. A service with nothing kept (the next run of the
+// application) says so within its bound, with no empty picture taken for the screen; the
+// next change of the screen reaches the cast.
+TEST(PortalScreenCaptureTest, ANewCastOfAStillDisplayGetsAPictureOnlyOnceItChanges) {
+    WaylandSession session;
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    ASSERT_TRUE(session.showWindow({"--colours", "e0c020"}));  // drawn once
+    ShareableDisplay display;
+    {
+        TokenStore tokens;
+        auto first = makePortalScreenCaptureService(tokens.options(session.bus()));
+        auto content = first->shareableContent(true, true);
+        ASSERT_TRUE(content.ok()) << content.error().detail;
+        display = content->displays.front();
+        ASSERT_TRUE(first->captureImage(ContentFilter::display(display), configurationOf(display)).ok());
+    }
+    TokenStore tokens;
+    auto next = makePortalScreenCaptureService(tokens.options(session.bus()));
+    auto content = next->shareableContent(true, true);
+    ASSERT_TRUE(content.ok()) << content.error().detail;
+    display = content->displays.front();
+    auto still = next->captureImage(ContentFilter::display(display), configurationOf(display));
+    ASSERT_FALSE(still.ok()) << "this back-end sent a new cast of a still display its picture";
+    EXPECT_EQ(still.error().code, DeviceErrorCode::captureFailed);
+
+    FrameLog log;
+    std::unique_ptr<ScreenStream> stream;
+    ASSERT_TRUE(startStream(*next, display, log, stream));
+    session.swaymsg({QStringLiteral("output HEADLESS-1 bg #204061 solid_color")});
+    ASSERT_TRUE(waitUntil([&] { return log.count.load() >= 1; }, 30000)) << "no picture after the change";
+    EXPECT_EQ(rgbAt(log.last(), 100 + 320, 100 + 240), 0xe0c020u) << "the window";
+    EXPECT_EQ(rgbAt(log.last(), 10, 10), 0x204061u) << "the changed background";
+}
+
 // The PipeWire nodes of the session, as `pw-cli` lists them; nullopt when it could not ask.
 std::optional<std::vector<std::uint32_t>> pipeWireNodes(const WaylandSession& session) {
     QProcess p;
