@@ -209,19 +209,25 @@ TEST_F(WaylandScreenPageView, TheChosenScreenChooseAgainAndWhatWaylandDoesNotAll
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("ScreenPage-wayland")).isEmpty());
 
     // "Choose again" shows the desktop's picker once more, and the page and the stream follow
-    // the new choice: the same display again (which may keep its identifier), then a second
-    // display of another size.
+    // the new choice: the same display again (which may keep its identifier), holding still and
+    // then changing, then a second display of another size.
     ASSERT_EQ(session->pickerShown(), 1);
     // The screen holds still: the stream still shows it, though the page's still took the
     // compositor's one picture before the stream started.
     ASSERT_TRUE(waitFor([&] { return !engine->screen().latest().isNull(); }, 30000));
-    {
-        SCOPED_TRACE("the same display chosen again");
+    struct Case {
+        const char* what;
+        bool changes;  // the screen changes now and then, as a desktop does; else it holds still
+    };
+    int picked = 1;
+    for (const Case& c : {Case{"the same display chosen again, holding still", false},
+                          Case{"the same display chosen again, changing", true}}) {
+        SCOPED_TRACE(c.what);
         const Frame before = engine->screen().latest();
         scrollTo(again);
         quick.click(again);
-        ASSERT_TRUE(waitFor([&] { return session->pickerShown() == 2; }, 30000));
-        // The screen changes now and then, as a desktop does.
+        ASSERT_TRUE(waitFor([&] { return session->pickerShown() == picked + 1; }, 30000));
+        ++picked;
         QElapsedTimer sinceChange;
         sinceChange.start();
         bool shade = false;
@@ -229,7 +235,7 @@ TEST_F(WaylandScreenPageView, TheChosenScreenChooseAgainAndWhatWaylandDoesNotAll
             [&] {
                 const Frame latest = engine->screen().latest();
                 if (!latest.isNull() && !latest.sharesMemoryWith(before) && model->captureRunning()) return true;
-                if (sinceChange.elapsed() > 1000) {
+                if (c.changes && sinceChange.elapsed() > 1000) {
                     shade = !shade;
                     session->swaymsg({QStringLiteral("output HEADLESS-1 bg %1 solid_color")
                                           .arg(shade ? QStringLiteral("#204061") : QStringLiteral("#204060"))});
@@ -247,14 +253,22 @@ TEST_F(WaylandScreenPageView, TheChosenScreenChooseAgainAndWhatWaylandDoesNotAll
         ASSERT_TRUE(picture);
         EXPECT_TRUE(waitFor([&] { return card->isVisible() && picture->property("hasImage").toBool(); }, 10000));
         EXPECT_TRUE(model->screenErrorText().isEmpty()) << model->screenErrorText().toStdString();
-        EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("ScreenPage-wayland-same-chosen-again")).isEmpty());
+        // The display's own picture: its background at the centre.
+        const QImage shown = engine->screen().latest().image();
+        const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        EXPECT_EQ(centre.red(), 0x20) << centre.name().toStdString();
+        EXPECT_EQ(centre.green(), 0x40) << centre.name().toStdString();
+        EXPECT_FALSE(
+            saveScreenshot(quick.view(),
+                           QStringLiteral("ScreenPage-wayland-same-chosen-again-%1").arg(c.changes ? "changing" : "still"))
+                .isEmpty());
     }
     const QString second = session->addOutput(QStringLiteral("800x600"), QStringLiteral("#802020"));
     ASSERT_FALSE(second.isEmpty());
     session->setPickerAnswer(second);
     scrollTo(again);
     quick.click(again);
-    ASSERT_TRUE(waitFor([&] { return session->pickerShown() == 3; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return session->pickerShown() == picked + 1; }, 30000));
     ASSERT_TRUE(waitFor(
         [&] {
             return model->screenOptions().size() == 1 && model->screenOptions()[0].subtitle == QStringLiteral("800 × 600");

@@ -26,7 +26,7 @@ struct PipeWireScreenSource {
     std::function<Result<int, DeviceError>()> openRemote;
     // Where the pointer is, in `frame`'s coordinates, whenever the stream says (cursor metadata).
     std::function<void(Point)> onPointer;
-    // Shared by the streams of one chosen source; none: nothing is kept.
+    // Shared by the streams of one source, across choices of the same display; none: nothing is kept.
     std::shared_ptr<KeptScreenPicture> kept;
     // Told when the stream starts running and when it stops (by itself or asked), once each,
     // and of every picture it hands over; on any thread.

@@ -6,6 +6,7 @@
 #include "platform/devices/PointerState.h"
 #include "platform/devices/ScreenBufferCopy.h"
 #include "platform/devices/ScreenCastPortal.h"
+#include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 
 #include <unistd.h>
@@ -94,8 +95,8 @@ public:
         // With PipeWire gone no choice can be read: the open session tells through the portal
         // here, and the next choice asks PipeWire itself before the portal.
         m_unanswered = closeAndWaitForTheCast();
+        // The kept picture stays: the same display chosen again starts from it (see ensureChosen).
         m_chosen.reset();
-        m_kept.reset();
         m_saveToken(std::string());
     }
 
@@ -313,6 +314,13 @@ private:
         return pipeWireGone;
     }
 
+    // Whether two choices are the same display: the portal gives a new node to each cast and
+    // names no output, but no two displays lie on the same place of the desktop.
+    static bool isSameDisplay(const ScreenCastPortal::Chosen& a, const ScreenCastPortal::Chosen& b) {
+        return a.sourceType == ScreenCastPortal::monitor && b.sourceType == ScreenCastPortal::monitor && a.placed &&
+               b.placed && a.frame == b.frame;
+    }
+
     Result<ScreenCastPortal::Offer, DeviceError> offer() {
         std::lock_guard guard(m_offerLock);
         if (!m_offer) {
@@ -371,7 +379,14 @@ private:
             return chosen.error();
         }
         m_sessionClosed = closed;
-        m_kept.reset();  // a picture of what was chosen before
+        // The compositor tells the portal only what changed since its last picture of a display,
+        // whichever cast asked: the same display chosen again, holding still, sends the new cast
+        // nothing, so its streams start from the picture the last ones kept. Another source's
+        // picture is none of this one's.
+        const bool same = m_keptOf && isSameDisplay(*m_keptOf, *chosen);
+        if (!same) m_kept.reset();
+        qCInfo(logPlatform) << "screen cast node" << chosen->node << (same ? "of the display chosen before" : "chosen");
+        m_keptOf = *chosen;
         if (!chosen->restoreToken.empty()) m_saveToken(chosen->restoreToken);
         m_chosen = *chosen;
         return *chosen;
@@ -385,13 +400,14 @@ private:
     std::mutex m_offerLock;  // guards m_offer
     std::optional<ScreenCastPortal::Offer> m_offer;
 
-    std::mutex m_lock;  // guards m_chosen, m_unanswered, m_sessionClosed and m_kept; held across portal calls
+    std::mutex m_lock;  // guards m_chosen, m_unanswered, m_sessionClosed, m_kept and m_keptOf; held across portal calls
     std::optional<ScreenCastPortal::Chosen> m_chosen;
     // Why the last choice gave no source, until chooseAgain().
     std::optional<DeviceError> m_unanswered;
     std::shared_ptr<std::atomic<bool>> m_sessionClosed = std::make_shared<std::atomic<bool>>(false);
-    // The chosen source's newest picture, left by its last stream.
+    // The chosen source's newest picture, left by its last stream, and the choice it was of.
     std::shared_ptr<KeptScreenPicture> m_kept;
+    std::optional<ScreenCastPortal::Chosen> m_keptOf;
 
     // The running streams of each node and their newest pictures, for stills.
     struct LiveSource {

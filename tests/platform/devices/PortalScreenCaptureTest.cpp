@@ -490,48 +490,101 @@ TEST(PortalScreenCaptureTest, TheRestoreTokenSkipsThePickerUntilChoosingAgain) {
 }
 
 // "Choose again" as the studio does it: the running stream stops, the portal asks again, a
-// still of the new choice, then its stream: a second display of another size, holding still.
+// still of the new choice, then its stream; every screen holds still. The same display chosen
+// again gets a new cast, to which the compositor sends nothing until the screen changes; a
+// second display of another size gets its first picture.
 TEST(PortalScreenCaptureTest, ChoosingAgainStreamsTheNewChoice) {
     WaylandSession session;
     TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    ASSERT_TRUE(session.showWindow({"--colours", "e0c020"}));  // drawn once
     TokenStore tokens;
     auto service = makePortalScreenCaptureService(tokens.options(session.bus()));
     auto first = service->shareableContent(true, true);
     ASSERT_TRUE(first.ok()) << first.error().detail;
     const ShareableDisplay display = first->displays.front();
     ASSERT_TRUE(service->captureImage(ContentFilter::display(display), configurationOf(display)).ok());
+    auto log = std::make_unique<FrameLog>();
+    std::unique_ptr<ScreenStream> stream;
+    ASSERT_TRUE(startStream(*service, display, *log, stream));
+    ASSERT_TRUE(waitUntil([&] { return log->count.load() >= 1; }, 30000)) << "no picture of the first choice";
+
+    struct Case {
+        const char* what;
+        const char* output;  // a new display of this size, else the first one again
+        Size size;
+        Point probe;  // a point of the display and its colour
+        std::uint32_t colour;
+    };
+    int picked = 1;
+    for (const Case& c : {Case{"the same display", nullptr, {1280, 720}, {100 + 320, 100 + 240}, 0xe0c020u},
+                          Case{"the same display once more", nullptr, {1280, 720}, {10, 10}, 0x204060u},
+                          Case{"a second display of another size", "800x600", {800, 600}, {400, 300}, 0x802020u}}) {
+        SCOPED_TRACE(c.what);
+        QString output = QStringLiteral("HEADLESS-1");
+        if (c.output) output = session.addOutput(QString::fromLatin1(c.output), QStringLiteral("#802020"));
+        ASSERT_FALSE(output.isEmpty());
+        session.setPickerAnswer(output);
+        stream->stopCapture();
+        stream.reset();
+        service->chooseAgain();
+        auto again = service->shareableContent(true, true);
+        ASSERT_TRUE(again.ok()) << again.error().detail;
+        ASSERT_EQ(session.pickerShown(), ++picked);
+        const ShareableDisplay chosen = again->displays.front();
+        ASSERT_EQ(chosen.frame.size, c.size);
+        auto still = service->captureImage(ContentFilter::display(chosen), configurationOf(chosen));
+        ASSERT_TRUE(still.ok()) << still.error().detail;
+        EXPECT_EQ(rgbAt(*still, int(c.probe.x), int(c.probe.y)), c.colour);
+
+        log = std::make_unique<FrameLog>();
+        ASSERT_TRUE(startStream(*service, chosen, *log, stream));
+        ASSERT_TRUE(waitUntil([&] { return log->count.load() >= 1 || log->stops.load() > 0; }, 30000))
+            << "no picture of the new choice";
+        {
+            std::lock_guard guard(log->lock);
+            ASSERT_EQ(log->stops.load(), 0) << log->stopError.detail;
+        }
+        const Frame f = log->last();
+        EXPECT_EQ(f.width(), int(c.size.width));
+        EXPECT_EQ(f.height(), int(c.size.height));
+        EXPECT_EQ(rgbAt(f, int(c.probe.x), int(c.probe.y)), c.colour);
+    }
+}
+
+// What the session's back-end (xdg-desktop-portal-wlr 0.7) does that the kept picture makes up
+// for: it asks the compositor for the changes since its own last picture of a display, so a
+// second cast of a still display gets none. A service with nothing kept (the next run of the
+// application) says so within its bound, with no empty picture taken for the screen; the
+// next change of the screen reaches the cast.
+TEST(PortalScreenCaptureTest, ANewCastOfAStillDisplayGetsAPictureOnlyOnceItChanges) {
+    WaylandSession session;
+    TESSARY_REQUIRE_WAYLAND_SESSION(session);
+    ASSERT_TRUE(session.showWindow({"--colours", "e0c020"}));  // drawn once
+    ShareableDisplay display;
+    {
+        TokenStore tokens;
+        auto first = makePortalScreenCaptureService(tokens.options(session.bus()));
+        auto content = first->shareableContent(true, true);
+        ASSERT_TRUE(content.ok()) << content.error().detail;
+        display = content->displays.front();
+        ASSERT_TRUE(first->captureImage(ContentFilter::display(display), configurationOf(display)).ok());
+    }
+    TokenStore tokens;
+    auto next = makePortalScreenCaptureService(tokens.options(session.bus()));
+    auto content = next->shareableContent(true, true);
+    ASSERT_TRUE(content.ok()) << content.error().detail;
+    display = content->displays.front();
+    auto still = next->captureImage(ContentFilter::display(display), configurationOf(display));
+    ASSERT_FALSE(still.ok()) << "this back-end sent a new cast of a still display its picture";
+    EXPECT_EQ(still.error().code, DeviceErrorCode::captureFailed);
+
     FrameLog log;
     std::unique_ptr<ScreenStream> stream;
-    ASSERT_TRUE(startStream(*service, display, log, stream));
-    ASSERT_TRUE(waitUntil([&] { return log.count.load() >= 1; }, 30000)) << "no picture of the first choice";
-
-    const QString second = session.addOutput(QStringLiteral("800x600"), QStringLiteral("#802020"));
-    ASSERT_FALSE(second.isEmpty());
-    session.setPickerAnswer(second);
-    stream->stopCapture();
-    stream.reset();
-    service->chooseAgain();
-    auto again = service->shareableContent(true, true);
-    ASSERT_TRUE(again.ok()) << again.error().detail;
-    ASSERT_EQ(session.pickerShown(), 2);
-    const ShareableDisplay chosen = again->displays.front();
-    ASSERT_EQ(chosen.frame.size, (Size{800, 600}));
-    auto still = service->captureImage(ContentFilter::display(chosen), configurationOf(chosen));
-    ASSERT_TRUE(still.ok()) << still.error().detail;
-    EXPECT_EQ(rgbAt(*still, 400, 300), 0x802020u);
-
-    FrameLog next;
-    ASSERT_TRUE(startStream(*service, chosen, next, stream));
-    ASSERT_TRUE(waitUntil([&] { return next.count.load() >= 1 || next.stops.load() > 0; }, 30000))
-        << "no picture of the new choice";
-    {
-        std::lock_guard guard(next.lock);
-        ASSERT_EQ(next.stops.load(), 0) << next.stopError.detail;
-    }
-    const Frame f = next.last();
-    EXPECT_EQ(f.width(), 800);
-    EXPECT_EQ(f.height(), 600);
-    EXPECT_EQ(rgbAt(f, 400, 300), 0x802020u);
+    ASSERT_TRUE(startStream(*next, display, log, stream));
+    session.swaymsg({QStringLiteral("output HEADLESS-1 bg #204061 solid_color")});
+    ASSERT_TRUE(waitUntil([&] { return log.count.load() >= 1; }, 30000)) << "no picture after the change";
+    EXPECT_EQ(rgbAt(log.last(), 100 + 320, 100 + 240), 0xe0c020u) << "the window";
+    EXPECT_EQ(rgbAt(log.last(), 10, 10), 0x204061u) << "the changed background";
 }
 
 // The PipeWire nodes of the session, as `pw-cli` lists them; nullopt when it could not ask.
