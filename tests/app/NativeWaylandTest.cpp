@@ -215,7 +215,8 @@ TEST_F(NativeWaylandTest, StartsWithoutXWaylandAndRecordsThreeTakesWithFloatingC
 // the application run natively and through XWayland, on one display and on two with the second
 // chosen in the desktop's picker. The Desktop tab by keyboard, everything else by the pointer
 // through the compositor (a virtual pointer), as a hand reaches either kind of window. The card
-// names the shared display in words a person knows and stands on it; an area drawn on the display
+// names the shared display in words a person knows and stands on it; while an area is picked the
+// bar stays usable above the overlay and the drag still draws the area; an area drawn on the display
 // that is not shared starts nothing; during the take a click beside the area reaches another
 // application's window, which then takes the keys, a click on Stop ends the take, and the movie
 // holds the shared display's pixels.
@@ -367,6 +368,39 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     ASSERT_TRUE(waitUntil([&] { return panelOf(sharedRect.width(), sharedRect.height()).has_value(); }, 20000))
         << "the area overlay on the shared display";
     runEventsFor(800);
+    // The bar above the overlay takes a click: its Area tile puts the overlay away and brings it
+    // back. Natively the bar then holds its strip alone (the compositor gives a window every click
+    // within its bounds, whatever its input region), placed anew by the compositor.
+    QPoint areaTile(areaTileX, stripY);
+    if (xServer == test::WaylandSession::XServer::none) {
+        std::optional<SwayWindow> strip;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const SwayWindow& w : windowsShown())
+                    if (w.floating && w.geometry.width() >= 400 && w.geometry.height() < 128) strip = w;
+                return strip.has_value();
+            },
+            20000))
+            << "the bar, no larger than its strip, over the overlay: " << [&] {
+                   std::string out;
+                   for (const SwayWindow& w : windowsShown())
+                       out += QStringLiteral("%1x%2 ").arg(w.geometry.width()).arg(w.geometry.height()).toStdString();
+                   return out + QString::fromUtf8(app.readAllStandardError()).right(3000).toStdString();
+               }();
+        // The strip lies 8 inside the window's sides and 7 above its bottom.
+        areaTile = QPoint(strip->rect.x() + 8 + (areaTileX - edge), strip->rect.bottom() + 1 - 7 - 35);
+        runEventsFor(800);
+    }
+    screenshot(prefix + "3-bar-over-overlay");
+    ASSERT_TRUE(session->click(areaTile.x(), areaTile.y()));
+    EXPECT_TRUE(waitUntil([&] { return !panelOf(sharedRect.width(), sharedRect.height()); }, 20000))
+        << "the click on the bar's Area tile went to the overlay";
+    ASSERT_TRUE(waitUntil([&] { return panelOf(980, 568).has_value(); }, 20000)) << "the bar with room for its menus";
+    runEventsFor(800);
+    ASSERT_TRUE(session->click(areaTileX, stripY));
+    ASSERT_TRUE(waitUntil([&] { return panelOf(sharedRect.width(), sharedRect.height()).has_value(); }, 20000))
+        << "the area overlay again";
+    runEventsFor(800);
     const QPoint o = sharedRect.topLeft();
     if (road.displays == 2) {
         // On the display that is not shared nothing is drawn: its Start, where it would be, starts
@@ -389,7 +423,8 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     ASSERT_TRUE(waitUntil(
         [&] {
             controls = panelOf(470, 64);
-            return controls && movies() == 0 && app.state() == QProcess::Running && !panelOf(980, 568);
+            return controls && movies() == 0 && app.state() == QProcess::Running &&
+                   !panelOf(bar->geometry.width(), bar->geometry.height());
         },
         60000))
         << "the take's controls, without the bar";

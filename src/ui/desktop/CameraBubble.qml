@@ -3,7 +3,9 @@ import Tessary.Ui.Chrome
 import Tessary.Ui.Desktop
 
 // The live camera in a 200 × 200 rounded square, 44 inside its 288 × 288 panel (room for the
-// shadow), with a "Camera preview" chip; the panel is moved by dragging it.
+// shadow), with a "Camera preview" chip; the panel is moved by dragging it. Natively on Wayland
+// the compositor gives a window every click within its bounds, whatever its input region, so
+// there the panel is the square alone.
 Item {
     id: bubble
     objectName: "cameraBubble"
@@ -12,11 +14,13 @@ Item {
     property var source: null
     property bool mirrored: false
 
-    readonly property var maskRects: [Qt.rect(44, 44, 200, 200)]
+    readonly property int inset: Qt.platform.pluginName.startsWith("wayland") ? 0 : 44
+    readonly property size panelSize: inset === 0 ? Qt.size(200, 200) : Qt.size(0, 0)
+    readonly property var maskRects: [Qt.rect(inset, inset, 200, 200)]
 
     Rectangle {
         id: square
-        x: 44; y: 44; width: 200; height: 200
+        x: bubble.inset; y: bubble.inset; width: 200; height: 200
         radius: 34
         color: "#111113"
         clip: true

@@ -58,6 +58,15 @@ void fade(QWindow* window, double to, int ms) {
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+// Natively on Wayland: hides `panel` and shows it again, so that the compositor maps it anew on
+// top of the others. It is shown on the next turn of the event loop: Qt's Wayland plugin would
+// otherwise draw into the new surface before the compositor configured it.
+void mapAnew(DesktopPanel* panel) {
+    if (!panel) return;
+    panel->hide();
+    QTimer::singleShot(0, panel, [panel] { panel->show(); });
+}
+
 }  // namespace
 
 DesktopLauncher::DesktopLauncher(Services services, QObject* parent)
@@ -220,6 +229,11 @@ void DesktopLauncher::closeOverlays() {
     for (DesktopPanel* p : m_overlays) p->deleteLater();
     for (DesktopPanel* p : m_overlays) p->hide();
     m_overlays.clear();
+    // The bar gets its room for menus back, mapped anew where the compositor places it.
+    if (m_bar && m_bar->view() && m_bar->view()->property("compact").toBool()) {
+        m_bar->view()->setProperty("compact", false);
+        mapAnew(m_bar);
+    }
 }
 
 void DesktopLauncher::setPick(LauncherState::Pick pick) {
@@ -295,6 +309,24 @@ void DesktopLauncher::setPick(LauncherState::Pick pick) {
     }
     if (m_bar) m_bar->raise();
     if (m_bubble) m_bubble->raise();
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // A Wayland client cannot raise its windows: the compositor stacks the window mapped last
+        // on top. The bar and the bubble are mapped anew once the overlay on their screen is on
+        // screen, so that they stay usable while an area is picked; the bar holds its strip alone
+        // then, as the compositor gives the room above the strip every click within it.
+        for (DesktopPanel* overlay : m_overlays) {
+            if (overlay->windowStates() & Qt::WindowFullScreen) continue;
+            connect(
+                overlay, &QQuickWindow::frameSwapped, this,
+                [this, overlay] {
+                    if (std::find(m_overlays.begin(), m_overlays.end(), overlay) == m_overlays.end()) return;
+                    if (m_bar && m_bar->view()) m_bar->view()->setProperty("compact", true);
+                    for (DesktopPanel* p : {m_bar, m_bubble}) mapAnew(p);
+                    overlay->requestActivate();
+                },
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        }
+    }
 }
 
 void DesktopLauncher::chooseAgain() {

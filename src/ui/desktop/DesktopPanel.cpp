@@ -1,6 +1,7 @@
 #include "ui/desktop/DesktopPanel.h"
 
 #include "ui/desktop/DesktopLog.h"
+#include "ui/desktop/WindowPlace.h"
 
 #include "platform/devices/DesktopServer.h"
 
@@ -10,6 +11,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QWindow>
 
 namespace tessary {
 
@@ -21,6 +23,7 @@ DesktopPanel::DesktopPanel(QQmlEngine& engine, const QString& file, const QVaria
     m_masked = !compositing;
     m_wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     setGeometry(QRect(int(frame.x()), int(frame.y()), int(frame.width()), int(frame.height())));
+    m_frameSize = size();
     setPassThrough(passThrough);
 
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tessary/Ui/Desktop/") + file));
@@ -38,6 +41,10 @@ DesktopPanel::DesktopPanel(QQmlEngine& engine, const QString& file, const QVaria
     m_view->setSize(size());
     connect(this, &QWindow::widthChanged, m_view, [this] { m_view->setWidth(width()); });
     connect(this, &QWindow::heightChanged, m_view, [this] { m_view->setHeight(height()); });
+    if (m_view->metaObject()->indexOfProperty("panelSize") >= 0) {
+        connect(m_view, SIGNAL(panelSizeChanged()), this, SLOT(fitToView()));
+        fitToView();
+    }
     // A view that opens menus above itself (the recorder bar) is shaped even with a compositor,
     // so that its empty room neither shows nor takes the pointer.
     if (m_view->property("alwaysMasked").toBool()) m_masked = true;
@@ -52,6 +59,7 @@ DesktopPanel::DesktopPanel(QQmlEngine& engine, const QString& file, const QVaria
 DesktopPanel::~DesktopPanel() { delete m_view; }
 
 void DesktopPanel::setFrame(const Rect& frame) {
+    m_frameSize = QSize(int(frame.width()), int(frame.height()));
     setGeometry(QRect(int(frame.x()), int(frame.y()), int(frame.width()), int(frame.height())));
 }
 
@@ -100,6 +108,18 @@ void DesktopPanel::showOnTop() {
 void DesktopPanel::mousePressEvent(QMouseEvent* event) {
     if (!isActive()) requestActivate();
     QQuickWindow::mousePressEvent(event);
+}
+
+void DesktopPanel::fitToView() {
+    QSize wanted = m_view->property("panelSize").toSizeF().toSize();
+    if (wanted.isEmpty()) wanted = m_frameSize;
+    if (wanted == size()) return;
+    const QRect was = geometry();
+    setMinimumSize(QSize(0, 0));
+    setMaximumSize(QSize(16777215, 16777215));  // no limit (QWINDOWSIZE_MAX)
+    setGeometry(QRect(was.center().x() + 1 - wanted.width() / 2, was.bottom() + 1 - wanted.height(), wanted.width(),
+                      wanted.height()));
+    WindowPlace::holdSize(this, wanted);
 }
 
 bool DesktopPanel::compositingAvailable() { return DesktopServer::compositingManagerRunning(); }

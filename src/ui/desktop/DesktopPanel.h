@@ -29,6 +29,9 @@ namespace tessary {
 // there at all (nor takes the pointer). With a compositing manager the window keeps its whole
 // shape and only its input is limited to those parts (an X input shape; on Wayland the
 // surface's input region), so clicks where the panel draws nothing reach the windows beneath.
+// A view that reports `panelSize` is given a window of that size (empty: its frame's), its
+// bottom middle where the frame's is: natively on Wayland a window takes every click within its
+// bounds, so there a panel may hold what it draws and no more.
 // A pass-through panel takes no input anywhere (on Wayland, where Qt 6.4 does not honour
 // Qt::WindowTransparentForInput, through an input region that holds nothing).
 //
@@ -67,6 +70,7 @@ protected:
 
 private slots:
     void updateMask();
+    void fitToView();
 
 private:
     // Hands m_input to the display server: Qt's Wayland plugin makes a window's mask its
@@ -80,6 +84,7 @@ private:
     bool m_wayland = false;
     QRegion m_mask;
     QRegion m_input;
+    QSize m_frameSize;
 };
 
 }  // namespace tessary

@@ -6,7 +6,10 @@ import Tessary.Ui.Desktop
 // The recorder bar: close, the three pick tiles, the camera, microphone and system-sound
 // buttons, recent recordings and the settings menu, on a dark glass strip at the bottom of its
 // panel. The panel reaches higher than the strip so that menus and the recordings popover open
-// above it; the window is shaped to the strip and whatever is open.
+// above it; the window is shaped to the strip and whatever is open. Natively on Wayland the
+// compositor gives a window every click within its bounds, whatever its shape, so while an area
+// is picked there (`compact`) the panel holds the strip alone and what opens above it opens in a
+// popup window of that room instead.
 Item {
     id: bar
     required property DesktopLauncher launcher
@@ -16,6 +19,11 @@ Item {
     readonly property var launcherState: launcher.state
     // The desktop's picker chooses what is shared (Wayland), not the pointer.
     readonly property bool inPicker: studio ? studio.screenChosenInPicker : false
+    property bool compact: false
+    readonly property bool separateMenus: compact
+    // The panel's size when it holds the strip alone (empty: the size it was given).
+    readonly property size panelSize: separateMenus ? Qt.size(strip.width + 16, strip.height + strip.anchors.bottomMargin + 4)
+                                                    : Qt.size(0, 0)
 
     // The chosen camera's name, "Camera" when it is not listed, "No camera" when the desktop
     // camera is off.
@@ -35,6 +43,7 @@ Item {
 
     readonly property var maskRects: {
         const list = [Qt.rect(strip.x - 8, strip.y - 4, strip.width + 16, strip.height + 14)]
+        if (separateMenus) return list
         for (const p of [cameraMenu, microphoneMenu, settingsMenu, recordings.popup]) {
             if (!p.visible) continue
             const o = p.parent.mapToItem(bar, p.x, p.y)
@@ -48,7 +57,33 @@ Item {
     }
     function popupMenu(menu, face) {
         Chrome.menuWillOpen()
-        menu.popup(face, 0, -menu.implicitHeight - 6)
+        if (!separateMenus) {
+            menu.popup(face, 0, -menu.implicitHeight - 6)
+            return
+        }
+        const at = inRoom(face)
+        menu.popup(at.x, at.y - menu.implicitHeight - 6)
+    }
+    // Where `item`'s origin lies in the room above the strip.
+    function inRoom(item) {
+        const p = item.mapToItem(null, 0, 0)
+        return Qt.point(p.x + (room.width - bar.width) / 2, p.y + room.height)
+    }
+
+    // The room above the strip, shown while a menu or the popover is open in it (Wayland).
+    Window {
+        id: room
+        flags: Qt.Popup | Qt.FramelessWindowHint
+        color: "transparent"
+        transientParent: bar.Window.window
+        width: 980
+        height: 440
+        x: bar.Window.window ? bar.Window.window.x + bar.width / 2 - width / 2 : 0
+        y: bar.Window.window ? bar.Window.window.y - height : 0
+        visible: bar.separateMenus && (cameraMenu.visible || microphoneMenu.visible || settingsMenu.visible
+                                       || recordings.popup.visible)
+        // The compositor closes the room on a click elsewhere: what was open in it goes too.
+        onVisibleChanged: if (!visible) for (const p of [cameraMenu, microphoneMenu, settingsMenu, recordings.popup]) p.close()
     }
 
     Keys.onEscapePressed: launcher.escape()
@@ -151,7 +186,13 @@ Item {
                 }
             }
             BarDivider {}
-            RecordingsButton { id: recordings; objectName: "recordingsButton"; launcher: bar.launcher }
+            RecordingsButton {
+                id: recordings
+                objectName: "recordingsButton"
+                launcher: bar.launcher
+                room: bar.separateMenus ? room.contentItem : null
+                placeInRoom: bar.inRoom
+            }
             BarIconFace {
                 id: settingsFace
                 objectName: "settingsButton"
@@ -166,6 +207,7 @@ Item {
     Menu {
         id: cameraMenu
         objectName: "cameraMenu"
+        parent: bar.separateMenus ? room.contentItem : bar
         Instantiator {
             model: bar.studio ? bar.studio.cameras : []
             delegate: MenuItem {
@@ -189,6 +231,7 @@ Item {
     Menu {
         id: microphoneMenu
         objectName: "microphoneMenu"
+        parent: bar.separateMenus ? room.contentItem : bar
         Instantiator {
             model: bar.studio ? bar.studio.microphones : []
             delegate: MenuItem {
@@ -212,6 +255,7 @@ Item {
     Menu {
         id: settingsMenu
         objectName: "settingsMenu"
+        parent: bar.separateMenus ? room.contentItem : bar
         MenuItem {
             text: "Countdown before recording"
             checkable: true

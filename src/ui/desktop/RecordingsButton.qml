@@ -9,16 +9,29 @@ BarIconFace {
     id: button
     required property DesktopLauncher launcher
     property alias popup: popover
+    // Where the popover opens instead of above the button (a window of its own), and how the
+    // button's origin is found there.
+    property Item room: null
+    property var placeInRoom: null
+    property point origin: Qt.point(0, 0)
     symbol: "rectangle.stack"
     tip: "Your recordings"
-    onClicked: popover.visible ? popover.close() : popover.open()
+    onClicked: {
+        if (popover.visible) {
+            popover.close()
+            return
+        }
+        if (room) origin = placeInRoom(button)
+        popover.open()
+    }
 
     Popup {
         id: popover
         objectName: "recordingsPopover"
         width: 520
-        x: button.width / 2 - width / 2
-        y: -height - 8
+        parent: button.room ? button.room : button
+        x: button.origin.x + button.width / 2 - width / 2
+        y: button.origin.y - height - 8
         padding: 14
         background: Rectangle { radius: 12; color: Theme.window; border.width: 0.5; border.color: Qt.rgba(1, 1, 1, 0.14) }
         contentItem: Column {
