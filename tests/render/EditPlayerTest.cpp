@@ -201,7 +201,10 @@ TEST(PlayerAudio, RateChangesKeepPlaying) {
         [&] { return f.player.status() == PlaybackStatus::playing && f.player.currentTime().seconds() > from + 0.6; }, 15000));
     f.player.setRate(0);
     EXPECT_EQ(f.player.status(), PlaybackStatus::paused);
-    EXPECT_EQ(f.shownNumber(), int(std::floor(f.player.currentTime().seconds() * fps + 1e-6)));
+    // As with a pause, the frame of the resting time is drawn after it, on the player's thread.
+    const int resting = int(std::floor(f.player.currentTime().seconds() * fps + 1e-6));
+    EXPECT_TRUE(waitUntil([&] { return f.shownNumber() == resting; }, 15000))
+        << "the frame of the time the player rests at, " << resting << ", is shown (shows " << f.shownNumber() << ")";
 }
 
 TEST(PlayerAudio, SupersededSeeksCompleteOnce) {
