@@ -13,6 +13,7 @@
 #include "platform/files/Files.h"
 #include "platform/media/FrameGrabber.h"
 #include "platform/media/MovieWriter.h"
+#include "studio/LibraryFixtures.h"
 
 #include <QImage>
 #include <QPainter>
@@ -62,26 +63,8 @@ inline QImage screenPicture() {
 }
 
 inline void writeMovieOf(const QString& path, const QImage& picture, double seconds, int fps = 10) {
-    MovieWriterSettings s;
-    s.path = path;
-    s.fileType = path.endsWith(QStringLiteral(".mov")) ? MovieFileType::quickTime : MovieFileType::mp4;
-    VideoSettings v;
-    v.width = picture.width();
-    v.height = picture.height();
-    v.fps = fps;
-    v.bitrate = 2'000'000;
-    v.encoderThreads = 2;
-    s.video = v;
-    s.crashSafe = false;
-    MovieWriter writer(s);
-    auto started = writer.start();
-    ASSERT_TRUE(started) << started.error().detail.toStdString();
-    writer.startSession(MediaTime{0, fps});
-    const int frames = int(std::lround(seconds * fps));
-    for (int i = 0; i < frames; ++i) ASSERT_TRUE(writer.appendVideo(Frame::fromImage(picture), MediaTime{i, fps}));
-    writer.endSession(MediaTime{frames, fps});
-    auto finished = writer.finishAndWait();
-    ASSERT_TRUE(finished) << finished.error().detail.toStdString();
+    const Frame frame = Frame::fromImage(picture);
+    writeMovie(path, picture.width(), picture.height(), seconds, fps, 2'000'000, [&](int) { return frame; });
 }
 
 // A desktop take as the recorder leaves it: the screen and camera movies, the sources naming the

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string_view>
@@ -32,8 +33,9 @@ inline int frameNumber(const QImage& picture) {
     return (c.red() / 16) * 16 + c.green() / 16;
 }
 
-// A movie of `seconds` at `fps` whose frame n shows frameColour(n).
-inline void writeNumberedMovie(const QString& path, int width, int height, double seconds, int fps = 10) {
+// A movie of `seconds` at `fps` and `bitrate` whose frame n is `frameAt(n)`.
+inline void writeMovie(const QString& path, int width, int height, double seconds, int fps, std::int64_t bitrate,
+                       const std::function<Frame(int)>& frameAt) {
     MovieWriterSettings s;
     s.path = path;
     s.fileType = path.endsWith(QStringLiteral(".mov")) ? MovieFileType::quickTime : MovieFileType::mp4;
@@ -41,24 +43,28 @@ inline void writeNumberedMovie(const QString& path, int width, int height, doubl
     v.width = width;
     v.height = height;
     v.fps = fps;
-    v.bitrate = 400'000;
+    v.bitrate = bitrate;
     v.encoderThreads = 2;
     s.video = v;
     s.crashSafe = false;
     MovieWriter writer(s);
     auto started = writer.start();
     ASSERT_TRUE(started) << started.error().detail.toStdString();
-    const MediaTime t0{0, fps};
-    writer.startSession(t0);
+    writer.startSession(MediaTime{0, fps});
     const int frames = int(std::lround(seconds * fps));
-    for (int i = 0; i < frames; ++i) {
-        Frame f = Frame::allocate(width, height);
-        f.image().fill(frameColour(i));
-        ASSERT_TRUE(writer.appendVideo(f, MediaTime{i, fps}));
-    }
+    for (int i = 0; i < frames; ++i) ASSERT_TRUE(writer.appendVideo(frameAt(i), MediaTime{i, fps}));
     writer.endSession(MediaTime{frames, fps});
     auto finished = writer.finishAndWait();
     ASSERT_TRUE(finished) << finished.error().detail.toStdString();
+}
+
+// A movie of `seconds` at `fps` whose frame n shows frameColour(n).
+inline void writeNumberedMovie(const QString& path, int width, int height, double seconds, int fps = 10) {
+    writeMovie(path, width, height, seconds, fps, 400'000, [&](int i) {
+        Frame f = Frame::allocate(width, height);
+        f.image().fill(frameColour(i));
+        return f;
+    });
 }
 
 inline void writeFile(const QString& path, const QByteArray& bytes) {
