@@ -160,6 +160,21 @@ Json toJson(const CaptionStyle& s) {
         .take();
 }
 
+namespace {
+using Outside = JsonNumber::Outside;
+// The size runs over the captions pane's range: far outside it a caption fills nothing or
+// overflows every measure. The centre lies in the output frame. A page of more than 50 words
+// fills the frame many times over; a negative count is no limit at all.
+constexpr JsonNumber styleFields[] = {
+    {"size", minimumCaptionSize, maximumCaptionSize},
+    {"center", 0, 1},
+    {"wordsPerCaption", 0, 50, Outside::refuse, Outside::clamp, "a caption page cannot hold fewer than no words"},
+};
+constexpr JsonBound fontBound{"font", 100};
+}  // namespace
+
+std::span<const JsonNumber> jsonNumbers(const CaptionStyle&) { return styleFields; }
+
 void fromJson(const Json& json, CaptionStyle& s) {
     JsonObjectReader r(json);
     const CaptionStyle d;
@@ -167,20 +182,16 @@ void fromJson(const Json& json, CaptionStyle& s) {
     s.preset = d.preset;
     if (const Json* p = r.find("preset"); p && p->is_string())
         s.preset = enumFromName<CaptionPreset>(p->get_ref<const std::string&>()).value_or(d.preset);
-    s.font = r.value("font", d.font);
-    // The size runs over the captions pane's range; far outside it a caption fills nothing or
-    // overflows every measure.
-    s.size = std::clamp(r.value("size", d.size), minimumCaptionSize, maximumCaptionSize);
-    s.center = r.value("center", d.center);
+    s.font = r.value(fontBound, d.font);
+    s.size = r.value(styleFields[0], d.size);
+    s.center = r.value(styleFields[1], d.center);
     s.uppercase = r.value("uppercase", d.uppercase);
     s.textColor = r.value("textColor", d.textColor);
     s.outline = r.value("outline", d.outline);
     s.outlineColor = r.value("outlineColor", d.outlineColor);
     s.highlight = r.value("highlight", d.highlight);
-    s.wordsPerCaption = r.value("wordsPerCaption", d.wordsPerCaption);
-    // A limit of 0 or 1 puts every word on its own page; a negative count is no limit at all.
-    if (s.wordsPerCaption < 0)
-        throwJson(JsonError::Kind::invalidValue, "a caption page cannot hold fewer than no words", "wordsPerCaption");
+    // A limit of 0 or 1 puts every word on its own page.
+    s.wordsPerCaption = r.value(styleFields[2], d.wordsPerCaption);
 }
 
 }  // namespace tessary

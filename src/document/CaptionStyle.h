@@ -93,5 +93,7 @@ struct CaptionStyle {
 // page of its own).
 Json toJson(const CaptionStyle& style);
 void fromJson(const Json& json, CaptionStyle& style);
+// The stored numbers with their ranges, as the reader applies them.
+std::span<const JsonNumber> jsonNumbers(const CaptionStyle&);
 
 }  // namespace tessary

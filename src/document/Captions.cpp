@@ -2,6 +2,21 @@
 
 namespace tessary {
 
+namespace {
+constexpr JsonNumber wordFields[] = {
+    {"start", 0, maximumStoredSeconds},
+    {"end", 0, maximumStoredSeconds},
+};
+// A word with its punctuation, as a transcript gives it or a person retypes it; a caption page
+// draws a few of them, and far longer text is damage that would take the drawing for ever.
+constexpr JsonBound wordTextBound{"text", 1000};
+// Nine hours of talk; every word is a row of the caption list and a hit of each caption lookup.
+constexpr JsonBound wordListBound{"words", 100000};
+constexpr JsonBound languageBound{"language", 100};
+}  // namespace
+
+std::span<const JsonNumber> jsonNumbers(const CaptionWord&) { return wordFields; }
+
 Json toJson(const CaptionWord& word) {
     return JsonObjectWriter().add("id", word.id).add("text", word.text).add("start", word.start).add("end", word.end).take();
 }
@@ -9,9 +24,9 @@ Json toJson(const CaptionWord& word) {
 void fromJson(const Json& json, CaptionWord& word) {
     JsonObjectReader r(json);
     word.id = r.required<Uuid>("id");
-    word.text = r.required<std::string>("text");
-    word.start = r.required<double>("start");
-    word.end = r.required<double>("end");
+    word.text = r.required<std::string>(wordTextBound);
+    word.start = r.required<double>(wordFields[0]);
+    word.end = r.required<double>(wordFields[1]);
     if (!(word.end >= word.start)) throwJson(JsonError::Kind::invalidValue, "a word cannot end before it starts", "end");
 }
 
@@ -26,8 +41,8 @@ Json toJson(const Captions& captions) {
 
 void fromJson(const Json& json, Captions& captions) {
     JsonObjectReader r(json);
-    captions.words = r.required<std::vector<CaptionWord>>("words");
-    captions.language = r.required<std::string>("language");
+    captions.words = r.required<std::vector<CaptionWord>>(wordListBound);
+    captions.language = r.required<std::string>(languageBound);
     captions.style = r.required<CaptionStyle>("style");
     captions.enabled = r.required<bool>("enabled");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/CaptionStyle.h"
+#include "layout/ZoomRegion.h"
 #include "platform/core/Uuid.h"
 #include "platform/json/Json.h"
 
@@ -36,5 +37,7 @@ Json toJson(const CaptionWord& word);
 void fromJson(const Json& json, CaptionWord& word);
 Json toJson(const Captions& captions);
 void fromJson(const Json& json, Captions& captions);
+// The stored numbers of a word with their ranges, as the reader applies them.
+std::span<const JsonNumber> jsonNumbers(const CaptionWord&);
 
 }  // namespace tessary

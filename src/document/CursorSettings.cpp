@@ -37,6 +37,14 @@ constexpr CursorStyle styles[] = {
 constexpr ClickEffect effects[] = {ClickEffect::none, ClickEffect::circle, ClickEffect::ripple};
 }  // namespace
 
+// The pointer pane's size range; motion blur runs from none to the most the renderer draws.
+constexpr JsonNumber cursorFields[] = {
+    {"size", minimumCursorSize, maximumCursorSize},
+    {"motionBlur", 0, 1},
+};
+
+std::span<const JsonNumber> jsonNumbers(const CursorSettings&) { return cursorFields; }
+
 std::span<const CursorStyle> allCursorStyles() { return styles; }
 std::span<const ClickEffect> allClickEffects() { return effects; }
 
@@ -64,7 +72,7 @@ Json toJson(const CursorSettings& s) {
 void fromJson(const Json& json, CursorSettings& s) {
     JsonObjectReader r(json);
     const CursorSettings d;
-    s.size = std::clamp(r.value("size", d.size), minimumCursorSize, maximumCursorSize);
+    s.size = r.value(cursorFields[0], d.size);
     s.style = r.value("style", d.style);
     s.alwaysPointer = r.value("alwaysPointer", d.alwaysPointer);
     s.smooth = r.value("smooth", d.smooth);
@@ -73,7 +81,7 @@ void fromJson(const Json& json, CursorSettings& s) {
     s.hidden = r.value("hidden", d.hidden);
     s.clickEffect = r.value("clickEffect", d.clickEffect);
     s.clickSound = r.value("clickSound", d.clickSound);
-    s.motionBlur = r.value("motionBlur", d.motionBlur);
+    s.motionBlur = r.value(cursorFields[1], d.motionBlur);
 }
 
 }  // namespace tessary

@@ -73,7 +73,7 @@ struct CursorSettings {
     bool hidden = false;  // neither pointer nor click effects
     ClickEffect clickEffect = ClickEffect::none;
     bool clickSound = false;  // heard only while `hidden` is off
-    double motionBlur = 0;    // clamped to 0...1 where used
+    double motionBlur = 0;    // 0...1
 
     friend bool operator==(const CursorSettings&, const CursorSettings&) = default;
 };
@@ -82,5 +82,7 @@ struct CursorSettings {
 // null key takes its default; a present value of the wrong type or an unknown case name fails.
 Json toJson(const CursorSettings& settings);
 void fromJson(const Json& json, CursorSettings& settings);
+// The stored numbers with their ranges, as the reader applies them.
+std::span<const JsonNumber> jsonNumbers(const CursorSettings&);
 
 }  // namespace tessary

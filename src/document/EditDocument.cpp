@@ -1,5 +1,6 @@
 #include "document/EditDocument.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -10,7 +11,31 @@ namespace {
 double outputLength(const Segment& s) { return s.removed ? 0 : (s.end - s.start) / s.speed; }
 
 constexpr double cutMargin = 0.1;
+
+using Outside = JsonNumber::Outside;
+// The voice slider runs 0 to 2: louder only clips the sound.
+constexpr JsonNumber documentFields[] = {{"volume", 0, 2, Outside::refuse, Outside::clamp, "a volume cannot be negative"}};
+
+// Every clip is cut by hand; every time map walks them all, per frame.
+constexpr JsonBound segmentList{"segments", 10000};
+constexpr JsonBound zoomList{"zooms", maximumStoredRegions};
+constexpr JsonBound fullscreenList{"fullscreens", maximumStoredRegions};
+constexpr JsonBound sceneList{"scenes", maximumStoredRegions};
+// At most one at the start, at each cut and at the end.
+constexpr JsonBound transitionList{"transitions", segmentList.most + 2};
+
+// Keeps a stored stretch inside the recording: one that starts or ends past it is cut at its end.
+template <class Region>
+void keepInside(std::optional<std::vector<Region>>& regions, double duration) {
+    if (!regions) return;
+    for (Region& region : *regions) {
+        region.start = std::min(region.start, duration);
+        region.end = std::min(region.end, duration);
+    }
+}
 }  // namespace
+
+std::span<const JsonNumber> jsonNumbers(const EditDocument&) { return documentFields; }
 
 EditDocument::EditDocument(double duration) : segments{Segment{Uuid::create(), 0, duration, 1, false}} {}
 
@@ -115,7 +140,7 @@ Json toJson(const EditDocument& d) {
 
 void fromJson(const Json& json, EditDocument& d) {
     JsonObjectReader r(json);
-    d.segments = r.required<std::vector<Segment>>("segments");
+    d.segments = r.required<std::vector<Segment>>(segmentList);
     // Every time map walks the segments; an edit of nothing has no output to map.
     if (d.segments.empty()) throwJson(JsonError::Kind::invalidValue, "an edit needs at least one segment", "segments");
     // The time maps walk the recording from its start through segments that join up; the edits
@@ -131,20 +156,35 @@ void fromJson(const Json& json, EditDocument& d) {
     for (const Segment& segment : d.segments)
         if (!ids.insert(segment.id).second)
             throwJson(JsonError::Kind::invalidValue, "two segments have the same id", "segments");
-    d.volume = r.required<double>("volume");
-    if (!(d.volume >= 0)) throwJson(JsonError::Kind::invalidValue, "a volume cannot be negative", "volume");
+    d.volume = r.required<double>(documentFields[0]);
     d.look = r.optional<CameraLook>("look");
     d.divider = r.optional<DividerSettings>("divider");
     d.music = r.optional<MusicSettings>("music");
-    d.zooms = r.optional<std::vector<ZoomRegion>>("zooms");
+    d.zooms = r.optional<std::vector<ZoomRegion>>(zoomList);
     d.cursor = r.optional<CursorSettings>("cursor");
     d.captions = r.optional<Captions>("captions");
-    d.fullscreens = r.optional<std::vector<LayoutRegion>>("fullscreens");
+    d.fullscreens = r.optional<std::vector<LayoutRegion>>(fullscreenList);
     d.desktop = r.optional<DesktopStyle>("desktop");
     d.aspect = r.optional<OutputAspect>("aspect");
     d.voiceIsolation = r.optional<bool>("voiceIsolation");
-    d.scenes = r.optional<std::vector<SceneRegion>>("scenes");
-    d.transitions = r.optional<std::vector<CutTransition>>("transitions");
+    d.scenes = r.optional<std::vector<SceneRegion>>(sceneList);
+    d.transitions = r.optional<std::vector<CutTransition>>(transitionList);
+    // Nothing plays past the recording's end: what a stretch holds beyond it is never shown.
+    const double duration = d.segments.back().end;
+    keepInside(d.zooms, duration);
+    keepInside(d.fullscreens, duration);
+    keepInside(d.scenes, duration);
+    if (d.captions) {
+        for (CaptionWord& word : d.captions->words) {
+            word.start = std::min(word.start, duration);
+            word.end = std::min(word.end, duration);
+        }
+    }
+    if (d.music) {
+        MusicSettings& m = *d.music;
+        if (m.videoFrom) m.videoFrom = std::min(*m.videoFrom, duration);
+        if (m.videoTo) m.videoTo = std::min(*m.videoTo, duration);
+    }
 }
 
 }  // namespace tessary

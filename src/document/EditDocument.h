@@ -115,8 +115,12 @@ struct EditDocument {
 // JSON: keys equal to the field names in field order, unset optionals omitted. "segments" and
 // "volume" are required; a missing required key, a wrong type or an unknown case anywhere
 // fails the whole read, as do an empty segment list and a negative volume; unknown keys are
-// ignored.
+// ignored. Every stored number is read through its field's range (jsonNumbers), every list and
+// text within a bound no real edit comes near; stretches, words and the music's window stored
+// past the last segment's end are cut at it.
 Json toJson(const EditDocument& document);
 void fromJson(const Json& json, EditDocument& document);
+// The stored numbers with their ranges, as the reader applies them.
+std::span<const JsonNumber> jsonNumbers(const EditDocument&);
 
 }  // namespace tessary

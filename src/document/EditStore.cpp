@@ -19,7 +19,7 @@ namespace {
 std::optional<QByteArray> storedBytes(const QString& moviePath) {
     const QString path = files::sidecarPath(moviePath, suffix);
     if (QFileInfo(path).isSymLink() || !QFileInfo(path).isFile()) return std::nullopt;
-    auto bytes = files::readAll(path);
+    auto bytes = sidecar::readBytes(moviePath, suffix, maxBytes);
     return bytes ? std::move(*bytes) : QByteArray();
 }
 
@@ -28,9 +28,7 @@ StoredVersion versionOf(const std::optional<QByteArray>& bytes) {
     return QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
 }
 
-bool readsAsDocument(const QByteArray& bytes) {
-    return bool(decodeJson<EditDocument>(std::string_view(bytes.constData(), std::size_t(bytes.size()))));
-}
+bool readsAsDocument(const QByteArray& bytes) { return bool(decode(bytes)); }
 
 // Writes the encoded document, first moving aside a stored file that does not read as one.
 Status<DocumentError> writeOver(const Json& json, const QString& moviePath, const std::optional<QByteArray>& stored) {
@@ -42,6 +40,12 @@ Status<DocumentError> writeOver(const Json& json, const QString& moviePath, cons
 }
 
 }  // namespace
+
+Result<EditDocument, JsonError> decode(const QByteArray& bytes) {
+    if (bytes.size() > maxBytes)
+        return JsonError{JsonError::Kind::malformed, {}, "more than " + std::to_string(maxBytes) + " bytes"};
+    return decodeJson<EditDocument>(std::string_view(bytes.constData(), std::size_t(bytes.size())), maxValues);
+}
 
 Result<QString, DocumentError> keepAside(const QString& moviePath, const QString& label) {
     return sidecar::keepAside(moviePath, suffix, label);
@@ -70,13 +74,16 @@ Result<Saved, DocumentError> save(const EditDocument& document, const QString& m
     return saved;
 }
 
-Result<EditDocument, DocumentError> load(const QString& moviePath) { return sidecar::load<EditDocument>(moviePath, suffix); }
+Result<EditDocument, DocumentError> load(const QString& moviePath) {
+    StoredVersion seen;
+    return load(moviePath, seen);
+}
 
 Result<EditDocument, DocumentError> load(const QString& moviePath, StoredVersion& seen) {
-    auto bytes = sidecar::readBytes(moviePath, suffix);
+    auto bytes = sidecar::readBytes(moviePath, suffix, maxBytes);
     seen = bytes ? versionOf(*bytes) : StoredVersion();
     if (!bytes) return bytes.error();
-    auto document = decodeJson<EditDocument>(std::string_view(bytes->constData(), std::size_t(bytes->size())));
+    auto document = decode(*bytes);
     if (!document) return sidecar::decodeFailure(files::sidecarPath(moviePath, suffix), document.error());
     return std::move(*document);
 }

@@ -17,6 +17,14 @@ namespace EditStore {
 
 inline constexpr const char* suffix = ".json";
 
+// Bounds of a stored document, checked before it is parsed: the longest transcript and the most
+// clips anyone cuts take a few megabytes and a few hundred thousand values.
+inline constexpr qint64 maxBytes = 32 * 1024 * 1024;
+inline constexpr std::size_t maxValues = 2'000'000;
+
+// The document in `bytes`, within the bounds above.
+Result<EditDocument, JsonError> decode(const QByteArray& bytes);
+
 // Writes the document atomically, creating the ".edits" folder first: the file is the earlier
 // complete document or the new one, never part of one. A stored file that cannot be read as a
 // document (damaged, or from a newer version) is never replaced silently: it is first renamed

@@ -6,9 +6,19 @@ namespace tessary {
 
 namespace {
 constexpr FullscreenTarget targets[] = {FullscreenTarget::screen, FullscreenTarget::camera};
-// The largest zoom of a full-frame stretch that still changes the picture.
-constexpr double maxFullscreenZoom = 4;
+using Outside = JsonNumber::Outside;
+// A ramp takes no time at the least, and never more than a region could hold in a long take; a
+// picture cannot be magnified by nothing or less, and beyond 4 nothing changes any more.
+constexpr JsonNumber fullscreenFields[] = {
+    {"start", 0, maximumStoredSeconds},
+    {"end", 0, maximumStoredSeconds},
+    {"transition", 0, 10},
+    {"focus", 0, 1},
+    {"zoom", 1e-3, 4, Outside::refuse, Outside::clamp, "a zoom must be positive"},
+};
 }  // namespace
+
+std::span<const JsonNumber> jsonNumbers(const LayoutRegion&) { return fullscreenFields; }
 
 std::span<const FullscreenTarget> allFullscreenTargets() { return targets; }
 
@@ -28,19 +38,14 @@ Json toJson(const LayoutRegion& region) {
 void fromJson(const Json& json, LayoutRegion& region) {
     JsonObjectReader r(json);
     region.id = r.required<Uuid>("id");
-    region.start = r.required<double>("start");
-    region.end = r.required<double>("end");
+    region.start = r.required<double>(fullscreenFields[0]);
+    region.end = r.required<double>(fullscreenFields[1]);
     if (!(region.end >= region.start))
         throwJson(JsonError::Kind::invalidValue, "a fullscreen cannot end before it starts", "end");
     region.target = r.required<FullscreenTarget>("target");
-    region.transition = r.optional<double>("transition");
-    // A ramp takes no time at the least.
-    if (region.transition) region.transition = std::max(*region.transition, 0.0);
-    region.focus = r.optional<Point>("focus");
-    region.zoom = r.optional<double>("zoom");
-    // A picture cannot be magnified by nothing or less; beyond 4 nothing changes any more.
-    if (region.zoom && !(*region.zoom > 0)) throwJson(JsonError::Kind::invalidValue, "a zoom must be positive", "zoom");
-    if (region.zoom) region.zoom = std::min(*region.zoom, maxFullscreenZoom);
+    region.transition = r.optional<double>(fullscreenFields[2]);
+    region.focus = r.optional<Point>(fullscreenFields[3]);
+    region.zoom = r.optional<double>(fullscreenFields[4]);
     region.follow = r.optional<bool>("follow");
 }
 

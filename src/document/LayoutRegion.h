@@ -1,5 +1,6 @@
 #pragma once
 
+#include "layout/ZoomRegion.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/Uuid.h"
 #include "platform/json/Json.h"
@@ -36,6 +37,8 @@ struct LayoutRegion {
 // JSON: "id", "start", "end", "target" required; the rest written only when set.
 Json toJson(const LayoutRegion& region);
 void fromJson(const Json& json, LayoutRegion& region);
+// The stored numbers with their ranges, as the reader applies them.
+std::span<const JsonNumber> jsonNumbers(const LayoutRegion&);
 
 struct LayoutState {
     double progress = 0;  // eased 0...1: 0 at both edges, 1 once the ramp is done

@@ -24,6 +24,21 @@ std::optional<QString> MusicSettings::songPath(const QString& musicFolder) const
     return path;
 }
 
+namespace {
+using Outside = JsonNumber::Outside;
+// The music's slider runs 0 to 1: louder clips the mix. Times are seconds from a start.
+constexpr JsonNumber musicFields[] = {
+    {"volume", 0, 1, Outside::refuse, Outside::clamp, "a volume cannot be negative"},
+    {"start", 0, maximumStoredSeconds},
+    {"videoFrom", 0, maximumStoredSeconds},
+    {"videoTo", 0, maximumStoredSeconds},
+};
+// A file name of the music folder: no file system takes a longer one.
+constexpr JsonBound musicFileBound{"file", 1024};
+}  // namespace
+
+std::span<const JsonNumber> jsonNumbers(const MusicSettings&) { return musicFields; }
+
 Json toJson(const MusicSettings& music) {
     return JsonObjectWriter()
         .add("file", music.file)
@@ -36,15 +51,13 @@ Json toJson(const MusicSettings& music) {
 
 void fromJson(const Json& json, MusicSettings& music) {
     JsonObjectReader r(json);
-    music.file = r.required<std::string>("file");
-    music.volume = r.required<double>("volume");
-    if (!(music.volume >= 0)) throwJson(JsonError::Kind::invalidValue, "a volume cannot be negative", "volume");
-    // Times are seconds from a start: none lies before it.
-    music.start = std::max(r.required<double>("start"), 0.0);
-    music.videoFrom = r.optional<double>("videoFrom");
-    if (music.videoFrom) music.videoFrom = std::max(*music.videoFrom, 0.0);
-    // A window that ends before it starts is kept: it plays no music.
-    music.videoTo = r.optional<double>("videoTo");
+    music.file = r.required<std::string>(musicFileBound);
+    music.volume = r.required<double>(musicFields[0]);
+    music.start = r.required<double>(musicFields[1]);
+    music.videoFrom = r.optional<double>(musicFields[2]);
+    // A window that ends before it starts is kept as an empty one: it plays no music.
+    music.videoTo = r.optional<double>(musicFields[3]);
+    if (music.videoTo) music.videoTo = std::max(*music.videoTo, music.videoFrom.value_or(0.0));
 }
 
 }  // namespace tessary

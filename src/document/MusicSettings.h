@@ -1,5 +1,6 @@
 #pragma once
 
+#include "layout/ZoomRegion.h"
 #include "platform/json/Json.h"
 
 #include <QString>
@@ -28,8 +29,11 @@ struct MusicSettings {
 };
 
 // JSON: "file", "volume", "start" always written and required; "videoFrom", "videoTo" only when
-// present. A negative volume is refused when read.
+// present. A negative volume is refused when read, the numbers are read within jsonNumbers'
+// ranges, and a window that ends before it starts reads as an empty one.
 Json toJson(const MusicSettings& music);
 void fromJson(const Json& json, MusicSettings& music);
+// The stored numbers with their ranges, as the reader applies them.
+std::span<const JsonNumber> jsonNumbers(const MusicSettings&);
 
 }  // namespace tessary

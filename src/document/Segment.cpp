@@ -14,10 +14,20 @@ void checkSpeed(double speed) {
         throwJson(JsonError::Kind::invalidValue, "a speed must lie between 0.01 and 1000", "speed");
 }
 
+using Outside = JsonNumber::Outside;
+// Segments are joined end to start, so a time out of range is refused rather than moved.
+constexpr JsonNumber segmentFields[] = {
+    {"start", 0, maximumStoredSeconds, Outside::refuse, Outside::refuse, "a segment lies outside any recording"},
+    {"end", 0, maximumStoredSeconds, Outside::refuse, Outside::refuse, "a segment lies outside any recording"},
+    {"speed", slowestSpeed, fastestSpeed, Outside::refuse, Outside::refuse, "a speed must lie between 0.01 and 1000"},
+};
+
 void checkTimes(double start, double end) {
     if (!(end >= start)) throwJson(JsonError::Kind::invalidValue, "a segment cannot end before it starts", "end");
 }
 }  // namespace
+
+std::span<const JsonNumber> jsonNumbers(const Segment&) { return segmentFields; }
 
 std::span<const std::span<const double>> Segment::speedGroups() {
     static constexpr std::span<const double> groups[] = {
@@ -44,10 +54,9 @@ Json toJson(const Segment& segment) {
 void fromJson(const Json& json, Segment& segment) {
     JsonObjectReader r(json);
     segment.id = r.required<Uuid>("id");
-    segment.start = r.required<double>("start");
-    segment.end = r.required<double>("end");
-    segment.speed = r.required<double>("speed");
-    checkSpeed(segment.speed);
+    segment.start = r.required<double>(segmentFields[0]);
+    segment.end = r.required<double>(segmentFields[1]);
+    segment.speed = r.required<double>(segmentFields[2]);
     checkTimes(segment.start, segment.end);
     segment.removed = r.required<bool>("removed");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "layout/ZoomRegion.h"
 #include "platform/core/Uuid.h"
 #include "platform/json/Json.h"
 
@@ -29,5 +30,7 @@ struct Segment {
 // and a file holding one is not read.
 Json toJson(const Segment& segment);
 void fromJson(const Json& json, Segment& segment);
+// The stored numbers with their ranges, as the reader applies them.
+std::span<const JsonNumber> jsonNumbers(const Segment&);
 
 }  // namespace tessary

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tessary::sidecar {
@@ -99,10 +100,21 @@ QString fittingMoviePath(const QString& moviePath) {
     return path;
 }
 
-Result<QByteArray, DocumentError> readBytes(const QString& moviePath, std::string_view suffix) {
-    auto bytes = files::readAll(files::sidecarPath(moviePath, suffix));
-    if (!bytes) return fromFileError(DocumentError::Code::cannotRead, bytes.error());
-    return std::move(*bytes);
+Result<QByteArray, DocumentError> readBytes(const QString& moviePath, std::string_view suffix, qint64 maxBytes) {
+    const QString path = files::sidecarPath(moviePath, suffix);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return DocumentError{DocumentError::Code::cannotRead, path, file.errorString()};
+    // One byte past the bound tells a file too large from one just large enough, whatever the
+    // path is (a device or a pipe has no size to look at first).
+    QByteArray bytes = file.read((file.isSequential() ? maxBytes : std::min(file.size(), maxBytes)) + 1);
+    if (bytes.size() > maxBytes) {
+        const QString detail = QStringLiteral("the file holds more than %1 bytes").arg(maxBytes);
+        qCWarning(logDocument) << "cannot read" << path << detail;
+        return DocumentError{DocumentError::Code::cannotDecode, path, detail};
+    }
+    if (file.error() != QFileDevice::NoError)
+        return DocumentError{DocumentError::Code::cannotRead, path, file.errorString()};
+    return bytes;
 }
 
 DocumentError decodeFailure(const QString& path, const JsonError& error) {

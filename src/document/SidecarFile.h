@@ -29,8 +29,14 @@ Status<DocumentError> writeJson(const QString& moviePath, std::string_view suffi
 // Returns the new path; cannotKeepAside when the rename fails.
 Result<QString, DocumentError> keepAside(const QString& moviePath, std::string_view suffix, const QString& label);
 
-// The whole sidecar file, or cannotRead.
-Result<QByteArray, DocumentError> readBytes(const QString& moviePath, std::string_view suffix);
+// The most bytes a sidecar is read with: far beyond the longest recording's tracks, and small
+// enough that reading and parsing a damaged one stays bounded.
+inline constexpr qint64 sidecarMaxBytes = 256 * 1024 * 1024;
+
+// The whole sidecar file, or cannotRead; cannotDecode for a file of more than `maxBytes`, which
+// is refused before anything of it is read.
+Result<QByteArray, DocumentError> readBytes(const QString& moviePath, std::string_view suffix,
+                                            qint64 maxBytes = sidecarMaxBytes);
 
 // Room kept after a movie's file name for the name of its longest sidecar: ".sources.json" and
 // ".privacy.json" take 13 bytes; the rest is a margin for suffixes to come. (Names kept aside

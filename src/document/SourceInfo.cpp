@@ -1,6 +1,7 @@
 #include "document/SourceInfo.h"
 
 #include "document/SidecarFile.h"
+#include "layout/ZoomRegion.h"
 #include "platform/files/Files.h"
 
 #include <QFileInfo>
@@ -29,15 +30,23 @@ Size SourceInfo::screenSize(Size natural) const {
     return {natural.width * content.width(), natural.height * content.height()};
 }
 
+namespace {
+constexpr JsonNumber sourceFrameFields[] = {{"time", 0, maximumStoredSeconds}, {"content", 0, 1}};
+// A layout change every tenth of a second for three hours; each is a lookup step per frame.
+constexpr JsonBound sourceFrameList{"frames", 100000};
+}  // namespace
+
+std::span<const JsonNumber> jsonNumbers(const SourceInfo::Frame&) { return sourceFrameFields; }
+
 Json toJson(const SourceInfo::Frame& frame) {
     return JsonObjectWriter().add("time", frame.time).add("layout", frame.layout).add("content", frame.content).take();
 }
 
 void fromJson(const Json& json, SourceInfo::Frame& frame) {
     JsonObjectReader r(json);
-    frame.time = r.required<double>("time");
+    frame.time = r.required<double>(sourceFrameFields[0]);
     frame.layout = r.required<Layout>("layout");
-    frame.content = r.optional<Rect>("content");
+    frame.content = r.optional<Rect>(sourceFrameFields[1]);
 }
 
 Json toJson(const SourceInfo& info) {
@@ -52,7 +61,7 @@ Json toJson(const SourceInfo& info) {
 
 void fromJson(const Json& json, SourceInfo& info) {
     JsonObjectReader r(json);
-    info.frames = r.required<std::vector<SourceInfo::Frame>>("frames");
+    info.frames = r.required<std::vector<SourceInfo::Frame>>(sourceFrameList);
     info.look = r.optional<CameraLook>("look");
     info.hasScreen = r.required<bool>("hasScreen");
     info.hasCamera = r.required<bool>("hasCamera");

@@ -53,6 +53,8 @@ struct SourceInfo {
 // "content" and "look" only when set. Inside "layout" every key is optional.
 Json toJson(const SourceInfo::Frame& frame);
 void fromJson(const Json& json, SourceInfo::Frame& frame);
+// The stored numbers with their ranges, as the reader applies them.
+std::span<const JsonNumber> jsonNumbers(const SourceInfo::Frame&);
 Json toJson(const SourceInfo& info);
 void fromJson(const Json& json, SourceInfo& info);
 

@@ -40,18 +40,27 @@ Json toJson(const CameraLook& l) {
         .take();
 }
 
+namespace {
+// Each amount within its range: the filters are made for those and run wild beyond.
+constexpr JsonNumber lookFields[] = {
+    {"brightness", -1, 1}, {"contrast", -1, 1}, {"saturation", -1, 1}, {"warmth", -1, 1},
+    {"smoothing", 0, 1},   {"sharpness", 0, 1}, {"vignette", 0, 1},    {"intensity", 0, 1},
+};
+}  // namespace
+
+std::span<const JsonNumber> jsonNumbers(const CameraLook&) { return lookFields; }
+
 void fromJson(const Json& json, CameraLook& l) {
     JsonObjectReader r(json);
-    // Each amount within its range: the filters are made for those and run wild beyond.
-    l.brightness = std::clamp(r.value("brightness", 0.0), -1.0, 1.0);
-    l.contrast = std::clamp(r.value("contrast", 0.0), -1.0, 1.0);
-    l.saturation = std::clamp(r.value("saturation", 0.0), -1.0, 1.0);
-    l.warmth = std::clamp(r.value("warmth", 0.0), -1.0, 1.0);
-    l.smoothing = std::clamp(r.value("smoothing", 0.0), 0.0, 1.0);
-    l.sharpness = std::clamp(r.value("sharpness", 0.0), 0.0, 1.0);
-    l.vignette = std::clamp(r.value("vignette", 0.0), 0.0, 1.0);
+    l.brightness = r.value(lookFields[0], 0.0);
+    l.contrast = r.value(lookFields[1], 0.0);
+    l.saturation = r.value(lookFields[2], 0.0);
+    l.warmth = r.value(lookFields[3], 0.0);
+    l.smoothing = r.value(lookFields[4], 0.0);
+    l.sharpness = r.value(lookFields[5], 0.0);
+    l.vignette = r.value(lookFields[6], 0.0);
     l.mono = r.value("mono", false);
-    l.intensity = std::clamp(r.value("intensity", 1.0), 0.0, 1.0);
+    l.intensity = r.value(lookFields[7], 1.0);
 }
 
 namespace {

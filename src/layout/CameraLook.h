@@ -51,5 +51,7 @@ struct CameraLook {
 // amount is 0, mono false, intensity 1), ignores other keys, fails on a wrong type.
 Json toJson(const CameraLook& look);
 void fromJson(const Json& json, CameraLook& look);
+// The stored numbers with their ranges, as the reader applies them.
+std::span<const JsonNumber> jsonNumbers(const CameraLook&);
 
 }  // namespace tessary

@@ -5,6 +5,14 @@
 
 namespace tessary {
 
+namespace {
+// A transition takes no time at the least; placing clamps it to 2 s, and far beyond that a
+// stored length is damage.
+constexpr JsonNumber transitionFields[] = {{"duration", 0, 10}};
+}  // namespace
+
+std::span<const JsonNumber> jsonNumbers(const CutTransition&) { return transitionFields; }
+
 Json toJson(const CutTransition& transition) {
     return JsonObjectWriter()
         .add("id", transition.id)
@@ -21,9 +29,7 @@ void fromJson(const Json& json, CutTransition& transition) {
     transition.place = r.required<CutTransition::Place>("place");
     transition.into = r.optional<Uuid>("into");
     transition.kind = r.required<TransitionKind>("kind");
-    transition.duration = r.optional<double>("duration");
-    // A transition takes no time at the least.
-    if (transition.duration) transition.duration = std::max(*transition.duration, 0.0);
+    transition.duration = r.optional<double>(transitionFields[0]);
 }
 
 std::optional<double> PlacedTransition::progress(double t) const {

@@ -32,6 +32,8 @@ TESSARY_JSON_ENUM(CutTransition::Place, {
 // JSON: "id", "place", "kind" required; "into" and "duration" only when present.
 Json toJson(const CutTransition& transition);
 void fromJson(const Json& json, CutTransition& transition);
+// The stored numbers with their ranges, as the reader applies them.
+std::span<const JsonNumber> jsonNumbers(const CutTransition&);
 
 // A transition resolved on the output timeline.
 struct PlacedTransition {

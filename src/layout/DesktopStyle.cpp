@@ -177,33 +177,54 @@ namespace {
 // The range of DesktopStyle::zoomCameraScale, its slider's.
 constexpr double minimumZoomCameraScale = 0.4;
 constexpr double maximumZoomCameraScale = 1.6;
+
+using Outside = JsonNumber::Outside;
+// Ranges of the style: the blur runs 0 to 1 (the kernel grows with it, and overflows far
+// beyond), an angle is the same one a turn later, a crop lies in the camera's picture, a
+// radius of more than half the bubble's shorter side rounds nothing more, the padding is a
+// fraction of the canvas that leaves at least an empty card, corners are pixels of a canvas
+// whose shorter side is 1080 (half of that rounds a whole side), sizes are their sliders'.
+constexpr JsonNumber desktopFields[] = {
+    {"blur", 0, 1},
+    {"shadowAmount", 0, 1},
+    {"shadowDistance", 0, 1},
+    {"shadowAngle", 0, 360, Outside::wrap, Outside::wrap},
+    {"shadowBlur", 0, 1},
+    {"cameraCrop", 0, 1},
+    {"sharpen", 0, 1},
+    {"cameraRadius", 0, 0.5},
+    {"zoomCamera", minimumZoomCameraScale, maximumZoomCameraScale},
+    {"padding", 0, 0.5},
+    {"cornerRadius", 0, 540},
+    {"cameraSize", minimumBubbleSize, maximumBubbleSize},
+};
+// A wallpaper id or an image's path: no file system takes a longer path.
+constexpr JsonBound wallpaperBound{"wallpaper", 4096};
+constexpr JsonBound imagePathBound{"imagePath", 4096};
 }  // namespace
+
+std::span<const JsonNumber> jsonNumbers(const DesktopStyle&) { return desktopFields; }
 
 void fromJson(const Json& json, DesktopStyle& s) {
     JsonObjectReader r(json);
     const DesktopStyle d;
     // An older style without "backgroundKind" but with a gradient name was a gradient.
     s.backgroundKind = r.value("backgroundKind", r.has("background") ? BackgroundKind::gradient : BackgroundKind::wallpaper);
-    s.wallpaper = r.value<std::string>("wallpaper", "tessary:0");
+    s.wallpaper = r.value<std::string>(wallpaperBound, "tessary:0");
     s.background = r.value("background", d.background);
     s.color = r.value("color", d.color);
-    s.imagePath = r.optional<std::string>("imagePath");
-    // Ranges of the style: the blur runs 0 to 1 (the kernel grows with it, and overflows far
-    // beyond), the padding is a fraction of the canvas that leaves at least an empty card, the
-    // bubble's size while zoomed is the range its slider offers.
-    s.blur = std::clamp(r.value("blur", d.blur), 0.0, 1.0);
-    if (auto amount = r.optional<double>("shadowAmount")) {
-        s.shadowAmount = std::clamp(*amount, 0.0, 1.0);
+    s.imagePath = r.optional<std::string>(imagePathBound);
+    s.blur = r.value(desktopFields[0], d.blur);
+    if (auto amount = r.optional<double>(desktopFields[1])) {
+        s.shadowAmount = *amount;
     } else {
         // Older styles had only an on/off shadow.
         s.shadowAmount = r.value("shadow", true) ? 0.6 : 0.0;
     }
     s.shadowStyle = r.value("shadowStyle", d.shadowStyle);
-    s.shadowDistance = std::clamp(r.value("shadowDistance", d.shadowDistance), 0.0, 1.0);
-    // An angle is the same one a turn later: brought into 0 to 360 degrees.
-    s.shadowAngle = std::fmod(r.value("shadowAngle", d.shadowAngle), 360.0);
-    if (s.shadowAngle < 0) s.shadowAngle += 360;
-    s.shadowBlur = std::clamp(r.value("shadowBlur", d.shadowBlur), 0.0, 1.0);
+    s.shadowDistance = r.value(desktopFields[2], d.shadowDistance);
+    s.shadowAngle = r.value(desktopFields[3], d.shadowAngle);
+    s.shadowBlur = r.value(desktopFields[4], d.shadowBlur);
     s.inset = r.value("inset", d.inset);
     s.hideSensitive = r.value("hideSensitive", d.hideSensitive);
     s.hideFaces = r.value("hideFaces", d.hideFaces);
@@ -216,26 +237,25 @@ void fromJson(const Json& json, DesktopStyle& s) {
         const Rect kept = crop->standardized().intersection(Rect(0, 0, 1, 1));
         s.cameraCrop = kept.width() > 0 && kept.height() > 0 ? std::optional<Rect>(kept) : std::nullopt;
     }
+    // What the intersection leaves is in range already; the field's range holds it there.
+    if (s.cameraCrop) s.cameraCrop = desktopFields[5].bounded(*s.cameraCrop);
     s.cameraMirror = r.optional<bool>("cameraMirror");
-    s.sharpen = std::clamp(r.value("sharpen", d.sharpen), 0.0, 1.0);
+    s.sharpen = r.value(desktopFields[6], d.sharpen);
     s.faceTracking = r.value("faceTracking", d.faceTracking);
     s.cameraLayout = r.value("cameraLayout", d.cameraLayout);
     s.splitRatio = r.value("splitRatio", d.splitRatio);
     s.flipSplit = r.value("flipSplit", d.flipSplit);
     s.splitPadded = r.value("splitPadded", d.splitPadded);
-    // A radius of more than half the bubble's shorter side rounds nothing more.
-    s.cameraRadius = r.optional<double>("cameraRadius");
-    if (s.cameraRadius) s.cameraRadius = std::clamp(*s.cameraRadius, 0.0, 0.5);
-    s.zoomCameraScale = std::clamp(r.value("zoomCamera", d.zoomCameraScale), minimumZoomCameraScale, maximumZoomCameraScale);
+    s.cameraRadius = r.optional<double>(desktopFields[7]);
+    s.zoomCameraScale = r.value(desktopFields[8], d.zoomCameraScale);
     s.avoidEmptyArea = r.value("avoidEmptyArea", d.avoidEmptyArea);
     s.hideDuringSilence = r.value("hideDuringSilence", d.hideDuringSilence);
-    s.padding = std::clamp(r.value("padding", d.padding), 0.0, 0.5);
-    // Pixels of a canvas whose shorter side is 1080: half of that rounds a whole side.
-    s.cornerRadius = std::clamp(r.value("cornerRadius", d.cornerRadius), 0.0, 540.0);
+    s.padding = r.value(desktopFields[9], d.padding);
+    s.cornerRadius = r.value(desktopFields[10], d.cornerRadius);
     s.showsCamera = r.value("showsCamera", d.showsCamera);
     s.corner = r.value("corner", d.corner);
     s.shape = r.value("shape", d.shape);
-    s.cameraSize = std::clamp(r.value("cameraSize", d.cameraSize), minimumBubbleSize, maximumBubbleSize);
+    s.cameraSize = r.value(desktopFields[11], d.cameraSize);
     s.cameraAspect = r.value("cameraAspect", d.cameraAspect);
 }
 

@@ -141,5 +141,7 @@ struct DesktopStyle {
 // is clamped to 0...1 and "padding" to 0...0.5.
 Json toJson(const DesktopStyle& style);
 void fromJson(const Json& json, DesktopStyle& style);
+// The stored numbers with their ranges, as the reader applies them.
+std::span<const JsonNumber> jsonNumbers(const DesktopStyle&);
 
 }  // namespace tessary

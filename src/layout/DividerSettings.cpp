@@ -13,7 +13,18 @@ bool isLineBreak(QChar c) {
     return c == QChar(0x0A) || c == QChar(0x0B) || c == QChar(0x0C) || c == QChar(0x0D) || c == QChar(0x85) ||
            c == QChar(0x2028) || c == QChar(0x2029);
 }
+
+constexpr JsonNumber dividerFields[] = {
+    {"lineThickness", minimumLineThickness, maximumLineThickness},
+    {"shadowSize", 0, 1},
+    {"shadowOpacity", 0, 1},
+};
+// A label is a few words on the seam; far longer text is damage that would take its drawing for
+// ever.
+constexpr JsonBound labelTextBound{"labelText", 1000};
 }  // namespace
+
+std::span<const JsonNumber> jsonNumbers(const DividerSettings&) { return dividerFields; }
 
 std::span<const DividerStyle> allDividerStyles() { return styles; }
 
@@ -48,11 +59,10 @@ void fromJson(const Json& json, DividerSettings& d) {
     JsonObjectReader r(json);
     d.style = r.required<DividerStyle>("style");
     d.lineColor = r.required<RGBA>("lineColor");
-    d.lineThickness = std::clamp(r.required<double>("lineThickness"), minimumLineThickness, maximumLineThickness);
-    d.shadowSize = std::clamp(r.required<double>("shadowSize"), 0.0, 1.0);
-    d.shadowOpacity = r.optional<double>("shadowOpacity");
-    if (d.shadowOpacity) d.shadowOpacity = std::clamp(*d.shadowOpacity, 0.0, 1.0);
-    d.labelText = r.required<std::string>("labelText");
+    d.lineThickness = r.required<double>(dividerFields[0]);
+    d.shadowSize = r.required<double>(dividerFields[1]);
+    d.shadowOpacity = r.optional<double>(dividerFields[2]);
+    d.labelText = r.required<std::string>(labelTextBound);
     d.labelColor = r.required<RGBA>("labelColor");
     d.labelBackground = r.required<RGBA>("labelBackground");
 }

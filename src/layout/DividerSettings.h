@@ -47,5 +47,7 @@ struct DividerSettings {
 // "shadowOpacity" required when read.
 Json toJson(const DividerSettings& divider);
 void fromJson(const Json& json, DividerSettings& divider);
+// The stored numbers with their ranges, as the reader applies them.
+std::span<const JsonNumber> jsonNumbers(const DividerSettings&);
 
 }  // namespace tessary

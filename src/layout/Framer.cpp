@@ -9,10 +9,18 @@ Json toJson(const Framing& framing) {
     return JsonObjectWriter().add("zoom", framing.zoom).add("focus", framing.focus).take();
 }
 
+namespace {
+// Below a tenth a picture is a speck, above 4 nothing changes any more; the focus is a content
+// point.
+constexpr JsonNumber framingFields[] = {{"zoom", 0.1, 4}, {"focus", 0, 1}};
+}  // namespace
+
+std::span<const JsonNumber> jsonNumbers(const Framing&) { return framingFields; }
+
 void fromJson(const Json& json, Framing& framing) {
     JsonObjectReader r(json);
-    framing.zoom = r.required<double>("zoom");
-    framing.focus = r.required<Point>("focus");
+    framing.zoom = r.required<double>(framingFields[0]);
+    framing.focus = r.required<Point>(framingFields[1]);
 }
 
 namespace {

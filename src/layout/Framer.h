@@ -20,6 +20,8 @@ struct Framing {
 // JSON: {"zoom", "focus": [x, y]}; both keys are required when read.
 Json toJson(const Framing& framing);
 void fromJson(const Json& json, Framing& framing);
+// The stored numbers with their ranges, as the reader applies them.
+std::span<const JsonNumber> jsonNumbers(const Framing&);
 
 // Where a picture lands in a panel.
 struct Placement {

@@ -53,11 +53,18 @@ Json toJson(const Layout& l) {
         .take();
 }
 
+namespace {
+// A fraction of the canvas height.
+constexpr JsonNumber liveLayoutFields[] = {{"split", 0, 1}};
+}  // namespace
+
+std::span<const JsonNumber> jsonNumbers(const Layout&) { return liveLayoutFields; }
+
 void fromJson(const Json& json, Layout& l) {
     JsonObjectReader r(json);
     const Layout d;
     l.mode = r.value("mode", d.mode);
-    l.split = r.value("split", d.split);
+    l.split = r.value(liveLayoutFields[0], d.split);
     l.screenOnTop = r.value("screenOnTop", d.screenOnTop);
     l.mirrorCamera = r.value("mirrorCamera", d.mirrorCamera);
     l.screen = r.value("screen", d.screen);

@@ -69,5 +69,7 @@ struct Layout {
 // with its default; a wrong type, an unknown case or an incomplete framing fails the read.
 Json toJson(const Layout& layout);
 void fromJson(const Json& json, Layout& layout);
+// The stored numbers with their ranges, as the reader applies them.
+std::span<const JsonNumber> jsonNumbers(const Layout&);
 
 }  // namespace tessary

@@ -4,6 +4,14 @@
 
 namespace tessary {
 
+namespace {
+// Components run 0 to 1; beyond, a colour wraps or saturates differently on every path that
+// draws it.
+constexpr JsonNumber colorFields[] = {{"red", 0, 1}, {"green", 0, 1}, {"blue", 0, 1}, {"alpha", 0, 1}};
+}  // namespace
+
+std::span<const JsonNumber> jsonNumbers(const RGBA&) { return colorFields; }
+
 Json toJson(const RGBA& color) {
     return JsonObjectWriter()
         .add("red", color.red)
@@ -15,12 +23,10 @@ Json toJson(const RGBA& color) {
 
 void fromJson(const Json& json, RGBA& color) {
     JsonObjectReader r(json);
-    // Components run 0 to 1; beyond, a colour wraps or saturates differently on every path that
-    // draws it.
-    color.red = std::clamp(r.required<double>("red"), 0.0, 1.0);
-    color.green = std::clamp(r.required<double>("green"), 0.0, 1.0);
-    color.blue = std::clamp(r.required<double>("blue"), 0.0, 1.0);
-    color.alpha = std::clamp(r.required<double>("alpha"), 0.0, 1.0);
+    color.red = r.required<double>(colorFields[0]);
+    color.green = r.required<double>(colorFields[1]);
+    color.blue = r.required<double>(colorFields[2]);
+    color.alpha = r.required<double>(colorFields[3]);
 }
 
 }  // namespace tessary

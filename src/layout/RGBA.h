@@ -18,5 +18,7 @@ struct RGBA {
 // JSON: {"red", "green", "blue", "alpha"}, all written and all required when read.
 Json toJson(const RGBA& color);
 void fromJson(const Json& json, RGBA& color);
+// The stored numbers with their ranges, as the reader applies them.
+std::span<const JsonNumber> jsonNumbers(const RGBA&);
 
 }  // namespace tessary

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layout/DesktopStyle.h"
+#include "layout/ZoomRegion.h"
 #include "platform/core/Uuid.h"
 #include "platform/json/Json.h"
 
@@ -68,5 +69,7 @@ struct SceneRegion {
 // when present, and read as absent when missing or null.
 Json toJson(const SceneRegion& region);
 void fromJson(const Json& json, SceneRegion& region);
+// The stored numbers with their ranges, as the reader applies them.
+std::span<const JsonNumber> jsonNumbers(const SceneRegion&);
 
 }  // namespace tessary

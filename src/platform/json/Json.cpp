@@ -42,6 +42,37 @@ const Json* JsonObjectReader::find(std::string_view key) const {
     return it == m_json.end() ? nullptr : &*it;
 }
 
+double JsonNumber::bounded(double v) const {
+    if (v >= lowest && v <= highest) return v;
+    switch (v < lowest ? below : above) {
+    case Outside::clamp: return v < lowest ? lowest : highest;
+    case Outside::wrap: {
+        const double period = highest - lowest;
+        double w = std::fmod(v - lowest, period);
+        if (w < 0) w += period;
+        // fmod of a value far beyond the period can land exactly on it.
+        return w >= period ? lowest : lowest + w;
+    }
+    case Outside::refuse: break;
+    }
+    throwJson(JsonError::Kind::invalidValue,
+              why.empty() ? "outside " + std::to_string(lowest) + " ... " + std::to_string(highest) : std::string(why),
+              std::string(key));
+}
+
+int JsonNumber::bounded(int v) const { return int(bounded(double(v))); }
+
+void JsonObjectReader::checkSize(const JsonBound& bound, const Json& v) {
+    std::size_t size = 0;
+    if (v.is_string()) size = v.get_ref<const std::string&>().size();
+    else if (v.is_array()) size = v.size();
+    if (size > bound.most)
+        throwJson(JsonError::Kind::invalidValue,
+                  (v.is_string() ? "longer than " + std::to_string(bound.most) + " bytes"
+                                 : "more than " + std::to_string(bound.most) + " elements"),
+                  std::string(bound.key));
+}
+
 bool JsonObjectReader::has(std::string_view key) const { return find(key) != nullptr; }
 
 Result<std::string, JsonError> dumpJson(const Json& json, int indent) {
@@ -76,6 +107,45 @@ bool nestsTooDeeply(std::string_view text) {
     return false;
 }
 }  // namespace
+
+namespace {
+// Counts values without building any; stops at the first value past the limit.
+class ValueCounter : public nlohmann::json_sax<Json> {
+public:
+    explicit ValueCounter(std::size_t most) : m_left(most) {}
+    bool null() override { return take(); }
+    bool boolean(bool) override { return take(); }
+    bool number_integer(number_integer_t) override { return take(); }
+    bool number_unsigned(number_unsigned_t) override { return take(); }
+    bool number_float(number_float_t, const string_t&) override { return take(); }
+    bool string(string_t&) override { return take(); }
+    bool binary(binary_t&) override { return take(); }
+    bool start_object(std::size_t) override { return take(); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return take(); }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    bool overLimit() const { return m_over; }
+
+private:
+    bool take() {
+        if (m_left == 0) return !(m_over = true);
+        --m_left;
+        return true;
+    }
+    std::size_t m_left;
+    bool m_over = false;
+};
+}  // namespace
+
+Result<Json, JsonError> parseJson(std::string_view text, std::size_t maxValues) {
+    // The counting pass keeps no stack of its own, so depth is checked by the full parse after.
+    ValueCounter counter(maxValues);
+    if (!Json::sax_parse(text, &counter, nlohmann::json::input_format_t::json, /*strict=*/true) && counter.overLimit())
+        return JsonError{JsonError::Kind::malformed, {}, "more than " + std::to_string(maxValues) + " values"};
+    return parseJson(text);
+}
 
 Result<Json, JsonError> parseJson(std::string_view text) {
     if (nestsTooDeeply(text))

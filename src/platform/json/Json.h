@@ -228,6 +228,37 @@ T jsonAs(const Json& j) {
     }
 }
 
+// A stored number's range and what its reader does with a value outside it. A value type lists
+// its numeric fields in one table that its fromJson reads through, so the tests can walk every
+// stored number of a format from the reader's own list.
+struct JsonNumber {
+    enum class Outside {
+        clamp,   // read as the nearest end
+        wrap,    // brought into [lowest, highest) by whole periods (angles; set on both sides)
+        refuse,  // the read fails
+    };
+    std::string_view key;
+    double lowest = 0;
+    double highest = 0;
+    Outside below = Outside::clamp;  // what a value under `lowest` does
+    Outside above = Outside::clamp;  // what a value over `highest` does
+    std::string_view why = {};       // the refusal's reason, for a field that refuses
+
+    // The value within range; throws invalidValue (path: the key) when it is refused.
+    double bounded(double v) const;
+    int bounded(int v) const;
+    Point bounded(Point p) const { return {bounded(p.x), bounded(p.y)}; }
+    Size bounded(Size s) const { return {bounded(s.width), bounded(s.height)}; }
+    Rect bounded(const Rect& r) const { return {bounded(r.origin), bounded(r.size)}; }
+};
+
+// The most bytes a stored text, or elements a stored list, may hold; a larger one fails the read
+// before anything of it is copied. Each bound lies far beyond any real value.
+struct JsonBound {
+    std::string_view key;
+    std::size_t most = 0;
+};
+
 // Reads the keys of one JSON object. Errors thrown from a nested value get the key prefixed
 // to their path, so the top-level error names the whole path ("screen.focus").
 class JsonObjectReader {
@@ -260,6 +291,48 @@ public:
         return decodeAt<T>(key, *v);
     }
 
+    // Through a field's range.
+    template <class T>
+    T required(const JsonNumber& field) const {
+        return field.bounded(required<T>(field.key));
+    }
+    template <class T>
+    std::optional<T> optional(const JsonNumber& field) const {
+        auto v = optional<T>(field.key);
+        if (v) v = field.bounded(*v);
+        return v;
+    }
+    template <class T>
+    T value(const JsonNumber& field, T fallback) const {
+        const Json* v = find(field.key);
+        if (!v || v->is_null()) return fallback;
+        return field.bounded(decodeAt<T>(field.key, *v));
+    }
+
+    // A text or a list within its bound: a larger one fails with invalidValue before it is read.
+    template <class T>
+    T required(const JsonBound& bound) const {
+        const Json* v = find(bound.key);
+        if (!v || v->is_null())
+            throwJson(JsonError::Kind::missingKey, "missing key \"" + std::string(bound.key) + "\"", std::string(bound.key));
+        checkSize(bound, *v);
+        return decodeAt<T>(bound.key, *v);
+    }
+    template <class T>
+    std::optional<T> optional(const JsonBound& bound) const {
+        const Json* v = find(bound.key);
+        if (!v || v->is_null()) return std::nullopt;
+        checkSize(bound, *v);
+        return decodeAt<T>(bound.key, *v);
+    }
+    template <class T>
+    T value(const JsonBound& bound, T fallback) const {
+        const Json* v = find(bound.key);
+        if (!v || v->is_null()) return fallback;
+        checkSize(bound, *v);
+        return decodeAt<T>(bound.key, *v);
+    }
+
 private:
     template <class T>
     static T decodeAt(std::string_view key, const Json& v) {
@@ -271,6 +344,7 @@ private:
             throw;
         }
     }
+    static void checkSize(const JsonBound& bound, const Json& v);
     const Json& m_json;
 };
 
@@ -298,6 +372,10 @@ private:
 inline constexpr int jsonMaxDepth = 64;
 
 Result<Json, JsonError> parseJson(std::string_view text);
+// Same, refusing as malformed a text of more than `maxValues` values (numbers, strings, Booleans,
+// nulls, arrays and objects each count one), found by a pass that builds nothing, so a small
+// file of many tiny values cannot cost a large tree.
+Result<Json, JsonError> parseJson(std::string_view text, std::size_t maxValues);
 // The text of a JSON value (compact when indent < 0). Fails, instead of throwing, on a string
 // that is not UTF-8, which JSON text cannot hold.
 Result<std::string, JsonError> dumpJson(const Json& json, int indent = -1);
@@ -316,6 +394,13 @@ Result<T, JsonError> decodeJson(const Json& j) {
 template <class T>
 Result<T, JsonError> decodeJson(std::string_view text) {
     auto parsed = parseJson(text);
+    if (!parsed) return parsed.error();
+    return decodeJson<T>(*parsed);
+}
+
+template <class T>
+Result<T, JsonError> decodeJson(std::string_view text, std::size_t maxValues) {
+    auto parsed = parseJson(text, maxValues);
     if (!parsed) return parsed.error();
     return decodeJson<T>(*parsed);
 }
