@@ -32,6 +32,7 @@ class EditorModel : public QObject {
     Q_PROPERTY(double sourceDuration READ sourceDuration NOTIFY sourceDurationChanged)
     Q_PROPERTY(bool sourceDamaged READ sourceDamaged NOTIFY sourceDamagedChanged)
     Q_PROPERTY(QVariant unplayable READ unplayableValue NOTIFY unplayableChanged)
+    Q_PROPERTY(QVariant unreadableEdit READ unreadableEditValue NOTIFY unreadableEditChanged)
     Q_PROPERTY(bool hasCursorTimeline READ hasCursorTimeline NOTIFY cursorTimelineChanged)
     // The desktop drew the pointer into the recording's pictures (a Wayland session's portal).
     Q_PROPERTY(bool pointerInPicture READ pointerInPicture NOTIFY cursorTimelineChanged)
@@ -106,6 +107,9 @@ public:
     // cannot be opened, is not a movie, or holds no picture or sound (a take stopped before its
     // first media). Absent while loading and for a movie that plays.
     const std::optional<QString>& unplayable() const { return m_unplayable; }
+    // Once loaded, in words for the user: the stored edit could not be read, so a fresh one
+    // opened, and where the old file was kept. Absent when there was none or it was read.
+    const std::optional<QString>& unreadableEdit() const { return m_unreadableEdit; }
     bool isLandscape() const { return m_recording->isLandscape(); }
     std::optional<Size> screenSize() const { return m_recording->screenSize(); }
     int recordedFPS() const { return m_recording->recordedFPS(); }
@@ -287,6 +291,7 @@ signals:
     void sourceDurationChanged();
     void sourceDamagedChanged();
     void unplayableChanged();
+    void unreadableEditChanged();
     void cursorTimelineChanged();
     void waveformChanged();
     void isPlayingChanged();
@@ -371,6 +376,7 @@ private:
     QVariant saveErrorValue() const;
     QVariant rebuildErrorValue() const;
     QVariant unplayableValue() const;
+    QVariant unreadableEditValue() const;
     QVariant privacyScanErrorValue() const;
     QVariant faceScanErrorValue() const;
     QVariant commonSpeedValue() const;
@@ -403,6 +409,7 @@ private:
     bool m_closed = false;
     bool m_loaded = false;
     std::optional<QString> m_unplayable;
+    std::optional<QString> m_unreadableEdit;
     // Its threads end before the members they report to; the stills read on its pool.
     BackgroundJobs m_jobs;
     StillsAndWaveforms m_media;

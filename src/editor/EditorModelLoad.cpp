@@ -7,6 +7,10 @@
 #include "document/PrivacyTrack.h"
 #include "editor/EditorLog.h"
 
+#include "platform/files/FileNames.h"
+#include "platform/files/Files.h"
+
+#include <QFileInfo>
 #include <QPointer>
 
 #include <cmath>
@@ -18,6 +22,7 @@ struct EditorModel::LoadResult {
     OpenedRecording recording;
     std::optional<EditDocument> stored;
     EditStore::StoredVersion storedVersion;
+    std::optional<QString> unreadable;  // what the user is told of a stored edit that did not read
 };
 
 namespace {
@@ -31,6 +36,30 @@ std::optional<QString> unplayableReason(const OpenedRecording& recording) {
     return std::nullopt;
 }
 
+// A stored edit that is there but cannot be read (damaged, refused, or from a newer version) is
+// moved aside at once, so the fresh edit's first save cannot touch it and the user can be told
+// where it is. An edit of a recording whose length is unknown is never saved: then the file
+// stays where it is. Returns what to tell, or none when there was no stored edit to read.
+std::optional<QString> keepUnreadableEdit(const OpenedRecording& recording, const DocumentError& error,
+                                          EditStore::StoredVersion& seen) {
+    const QString& moviePath = recording.moviePath;
+    const QString stored = files::sidecarPath(moviePath, EditStore::suffix);
+    if (error.code != DocumentError::Code::cannotDecode && !QFileInfo(stored).isFile()) return std::nullopt;
+    qCWarning(logEditor) << "the stored edit cannot be read; starting afresh" << stored << error.detail;
+    const QString opened = QStringLiteral("The saved edit of this recording could not be read, so it opens as a new edit. ");
+    const auto named = [](const QString& path) {
+        return QStringLiteral("“%1” in the “.edits” folder beside the recording.").arg(files::fileName(path));
+    };
+    if (!recording.duration()) return opened + QStringLiteral("The old edit stays as ") + named(stored);
+    auto kept = EditStore::keepAside(moviePath, QStringLiteral("unreadable"));
+    if (!kept) {
+        // It stays where it is; the first save tries again and writes nothing while it cannot.
+        return opened + QStringLiteral("The old edit stays as ") + named(stored);
+    }
+    seen = {};
+    return opened + QStringLiteral("The old edit was kept as ") + named(*kept);
+}
+
 }  // namespace
 
 void EditorModel::startLoad() {
@@ -39,6 +68,7 @@ void EditorModel::startLoad() {
         LoadResult r{std::move(recording), std::nullopt, {}};
         r.recording.readRest();
         if (auto stored = EditStore::load(r.recording.moviePath, r.storedVersion)) r.stored = std::move(*stored);
+        else r.unreadable = keepUnreadableEdit(r.recording, stored.error(), r.storedVersion);
         QMetaObject::invokeMethod(
             self.data(),
             [self, r = std::move(r)]() mutable {
@@ -78,9 +108,14 @@ void EditorModel::finishLoad(LoadResult r) {
     changed(before.voiceTrack().has_value(), hasVoice(), &EditorModel::hasVoiceChanged);
     changed(before.sourceSizes, sourceSizes(), &EditorModel::sourceSizesChanged);
 
+    if (r.unreadable != m_unreadableEdit) {
+        m_unreadableEdit = std::move(r.unreadable);
+        emit unreadableEditChanged();
+    }
     const bool storedFits = r.stored && m_recording->fits(*r.stored);
     // A stored edit that does not fit is kept aside before the first save replaces it; an
-    // unreadable one the store keeps aside itself.
+    // unreadable one was kept aside while loading (or, when that failed, the store keeps it
+    // aside at the first save, writing nothing while it cannot).
     m_history.saver().start(std::move(r.storedVersion), r.stored && !storedFits);
     if (storedFits) {
         setDocument(*r.stored);

@@ -30,6 +30,7 @@ QVariant EditorModel::faceScanValue() const { return orUndefined(faceScan()); }
 QVariant EditorModel::saveErrorValue() const { return orUndefined(saveError()); }
 QVariant EditorModel::rebuildErrorValue() const { return orUndefined(rebuildError()); }
 QVariant EditorModel::unplayableValue() const { return orUndefined(unplayable()); }
+QVariant EditorModel::unreadableEditValue() const { return orUndefined(unreadableEdit()); }
 QVariant EditorModel::privacyScanErrorValue() const { return orUndefined(privacyScanError()); }
 QVariant EditorModel::faceScanErrorValue() const { return orUndefined(m_jobs.faceScanError()); }
 QVariant EditorModel::commonSpeedValue() const { return orUndefined(commonSpeed()); }

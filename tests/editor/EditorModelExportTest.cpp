@@ -8,6 +8,7 @@
 #include "platform/files/Files.h"
 #include "platform/media/MovieInfo.h"
 #include "support/EventWait.h"
+#include "support/MediaProbe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -371,6 +372,84 @@ TEST(EditorExport, ADesktopRecordingWithoutACameraExportsNoBubble) {
     if (HasFailure()) {
         asked.save(QStringLiteral("desktop-without-camera-export.png"));
         reference.save(QStringLiteral("desktop-without-camera-reference.png"));
+    }
+}
+
+// Every stored number of an edit pushed to the far end of what its reader accepts: each number
+// of a full document in turn is set to +1e308 (then, in a second edit, -1e308) and kept when the
+// document still reads. The edit opens as stored, and its export has whole pictures and sound
+// that is not driven into clipping.
+TEST(EditorExport, EditsStoredAtTheEndsOfEveryRangeExportSanely) {
+    EditDocument full(2.0);
+    ASSERT_TRUE(full.split(1.0));
+    full.look = CameraLook{};
+    full.divider = DividerSettings{};
+    full.divider->shadowOpacity = 0.5;
+    full.zooms = std::vector<ZoomRegion>{ZoomRegion{Uuid::create(), 0.2, 1.5, 1.6, {0.5, 0.5}, false}};
+    full.cursor = CursorSettings{};
+    full.captions = Captions{};
+    full.captions->words = {CaptionWord{Uuid::create(), "hello", 0.1, 0.6}, CaptionWord{Uuid::create(), "there", 0.7, 1.2}};
+    full.fullscreens = std::vector<LayoutRegion>{
+        LayoutRegion{Uuid::create(), 1.2, 1.6, FullscreenTarget::camera, 0.3, Point{0.5, 0.5}, 1.2, std::nullopt}};
+    full.transitions = std::vector<CutTransition>{
+        CutTransition{Uuid::create(), CutTransition::Place::cut, full.segments[1].id, TransitionKind::fade, 0.5}};
+    const Json base = *encodeJson(full);
+
+    std::vector<Json::json_pointer> numbers;
+    const std::function<void(const Json&, const Json::json_pointer&)> walk = [&](const Json& j, const Json::json_pointer& at) {
+        if (j.is_number()) numbers.push_back(at);
+        else if (j.is_object())
+            for (auto it = j.begin(); it != j.end(); ++it) walk(it.value(), at / it.key());
+        else if (j.is_array())
+            for (std::size_t i = 0; i < j.size(); ++i) walk(j[i], at / i);
+    };
+    walk(base, Json::json_pointer());
+    ASSERT_GT(numbers.size(), 40u);
+
+    for (const double extreme : {1e308, -1e308}) {
+        SCOPED_TRACE(extreme);
+        Json stored = base;
+        int pushed = 0;
+        for (const Json::json_pointer& at : numbers) {
+            Json tried = stored;
+            tried[at] = extreme;
+            if (EditStore::decode(QByteArray::fromStdString(tried.dump()))) {
+                stored = std::move(tried);
+                ++pushed;
+            }
+        }
+        EXPECT_GT(pushed, 20);
+        auto read = EditStore::decode(QByteArray::fromStdString(stored.dump()));
+        ASSERT_TRUE(read);
+        Opened opened(2.0, [&](Opened& o) {
+            ASSERT_TRUE(QDir().mkpath(files::sidecarFolder(o.movie)));
+            ASSERT_TRUE(files::writeAtomically(files::sidecarPath(o.movie, EditStore::suffix),
+                                               QByteArray::fromStdString(stored.dump()))
+                            .ok());
+        });
+        ASSERT_EQ(opened.model->document(), *read) << "the stored edit is the one that opened";
+        ASSERT_FALSE(opened.model->unreadableEdit());
+
+        const QString target = opened.dir.filePath("Clip Edited.mp4");
+        auto result = opened.run(ExportOptions{}, target);
+        ASSERT_TRUE(result && result->ok()) << result->error().message().toStdString();
+        const double length = read->outputDuration();
+        const auto report = probe::ffprobe(target);
+        ASSERT_TRUE(report);
+        EXPECT_NEAR(std::stod((*report)["format"]["duration"].get<std::string>()), length, 0.15);
+        for (const double at : {0.1, 0.5, 0.9}) {
+            const QImage frame = probe::frameAt(target, at * length);
+            ASSERT_FALSE(frame.isNull()) << "no picture at " << at * length << " s";
+            EXPECT_EQ(frame.width(), 320);
+        }
+        // The recording's tone peaks at half of full scale; the loudest level the voice slider
+        // offers brings it to full scale at most, and a tone stays a tone: its mean level lies
+        // well below its peak, where a clipped one would be a square wave at full scale.
+        if (read->volume > 0) {
+            const double peak = probe::maxVolumeDb(target), mean = probe::meanVolumeDb(target);
+            EXPECT_LE(peak, 0.5);
+            EXPECT_LT(mean, peak - 2) << "the sound is driven into clipping";
+        }
     }
 }
 

@@ -489,6 +489,11 @@ TEST(EditorModelCommit, AnEditOfARecordingWhoseLengthCannotBeReadIsNeverSaved) {
     EXPECT_TRUE(model.saveError().has_value());
     EXPECT_EQ(files::readAll(files::sidecarPath(movie, EditStore::suffix)).value(), before)
         << "the stored edit must not be replaced by one made without the recording's length";
+    // The stored edit (without segments) is not read; the user is told it stays where it is.
+    ASSERT_TRUE(model.unreadableEdit());
+    EXPECT_TRUE(model.unreadableEdit()->endsWith(QStringLiteral(
+        "The old edit stays as \u201CBroken.mp4.json\u201D in the \u201C.edits\u201D folder beside the recording.")))
+        << model.unreadableEdit()->toStdString();
 }
 
 // A recording that cannot be played is not opened as an empty timeline: once loaded, the editor

@@ -5,6 +5,7 @@
 #include "support/FullFileSystem.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <optional>
@@ -148,4 +149,67 @@ TEST(EditorSave, ASaveThatFailsAsTheEditorClosesIsReported) {
     EXPECT_TRUE(e->saveError().has_value());
     ASSERT_EQ(notices.count(), 1);
     EXPECT_TRUE(noticeText(notices, 0).contains(QStringLiteral("Clip.mp4.json"))) << noticeText(notices, 0).toStdString();
+}
+
+// A stored edit that cannot be read opens as a new edit, and the editor says so and names where
+// the old file went: it is moved aside at once, byte for byte, and no later save touches it. A
+// stored edit that reads, or none at all, is not spoken of.
+TEST(EditorSave, AnUnreadableStoredEditIsToldAndKeptAside) {
+    const auto document = [](auto change) {
+        EditDocument d(2);
+        change(d);
+        return QByteArray::fromStdString(encodeJson(d)->dump());
+    };
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> stored;
+        bool told;
+    };
+    const std::vector<Case> cases{
+        {"no stored edit", std::nullopt, false},
+        {"a stored edit that reads", document([](EditDocument& d) { d.volume = 0.5; }), false},
+        {"cut off half way", document([](EditDocument&) {}).left(20), true},
+        {"a caption word of 10 kB", document([](EditDocument& d) {
+             d.captions = Captions{};
+             d.captions->words = {CaptionWord{Uuid::create(), std::string(10000, 'a'), 0.5, 1}};
+         }),
+         true},
+        {"twenty thousand segments", document([](EditDocument& d) {
+             d.segments.clear();
+             for (int i = 0; i < 20000; ++i)
+                 d.segments.push_back(Segment{Uuid::create(), i * 1e-4, (i + 1) * 1e-4, 1, false});
+         }),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recording r(2);
+        const QString kept = QDir(files::sidecarFolder(r.movie)).filePath(QStringLiteral("Clip.mp4 (unreadable).json"));
+        if (c.stored) {
+            ASSERT_TRUE(QDir().mkpath(files::sidecarFolder(r.movie)));
+            ASSERT_TRUE(files::writeAtomically(r.sidecar(EditStore::suffix), *c.stored).ok());
+        }
+        Editor e(r);
+        ASSERT_EQ(e->unreadableEdit().has_value(), c.told);
+        if (!c.told) {
+            EXPECT_FALSE(QFileInfo::exists(kept));
+            e->close();
+            continue;
+        }
+        EXPECT_EQ(*e->unreadableEdit(),
+                  QStringLiteral("The saved edit of this recording could not be read, so it opens as a "
+                                 "new edit. The old edit was kept as \u201CClip.mp4 (unreadable).json\u201D "
+                                 "in the \u201C.edits\u201D folder beside the recording."));
+        EXPECT_EQ(e->document().segments.size(), 1u);
+        EXPECT_EQ(*files::readAll(kept), *c.stored);
+        EXPECT_FALSE(QFileInfo::exists(r.sidecar(EditStore::suffix)));
+
+        EditDocument d = e->document();
+        d.volume = 0.25;
+        e->apply(d, QStringLiteral("Change Volume"));
+        e.idle();
+        EXPECT_EQ(*EditStore::load(r.movie), d);
+        EXPECT_EQ(*files::readAll(kept), *c.stored);
+        e->close();
+    }
 }

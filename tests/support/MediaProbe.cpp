@@ -27,16 +27,21 @@ std::vector<Json> streamsOf(const Json& report, const std::string& kind) {
     return out;
 }
 
-double maxVolumeDb(const QString& path) {
+namespace {
+double volumeDb(const QString& path, const char* which) {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  {"-v", "info", "-i", path, "-map", "0:a:0", "-af", "volumedetect", "-f", "null", "-"});
     if (!ffmpeg.waitForFinished(tessary::test::scaled(60000))) return -200;
     const std::string log = ffmpeg.readAllStandardError().toStdString();
     std::smatch m;
-    if (!std::regex_search(log, m, std::regex("max_volume: (-?[0-9.]+) dB"))) return -200;
+    if (!std::regex_search(log, m, std::regex(std::string(which) + ": (-?[0-9.]+) dB"))) return -200;
     return std::stod(m[1]);
 }
+}  // namespace
+
+double maxVolumeDb(const QString& path) { return volumeDb(path, "max_volume"); }
+double meanVolumeDb(const QString& path) { return volumeDb(path, "mean_volume"); }
 
 QImage frameAt(const QString& path, double seconds) {
     QProcess ffmpeg;

@@ -25,6 +25,9 @@ std::vector<Json> streamsOf(const Json& report, const std::string& kind);
 // The loudest level of the file's first sound track in dB (ffmpeg's volumedetect); -200 when
 // there is none or ffmpeg cannot read it.
 double maxVolumeDb(const QString& path);
+// The mean level of the same track in dB: about 3 dB below the loudest for a tone, at it for a
+// tone driven into clipping (a square wave); -200 as above.
+double meanVolumeDb(const QString& path);
 
 // The picture a player shows at `seconds` of the file's first video track (decoded by ffmpeg, in
 // RGB); a null image when there is none.
