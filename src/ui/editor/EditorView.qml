@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Tessary.Ui.Chrome
 import Tessary.Ui.Studio
@@ -109,6 +110,44 @@ Item {
                     color: Theme.primary
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
+                }
+            }
+
+            // A saved edit that could not be read: the user is told that this is a new edit and
+            // where the old file went, until they close the note.
+            Glass {
+                id: unreadableNotice
+                objectName: "unreadableEditNotice"
+                property bool dismissed: false
+                visible: !dismissed && root.editor !== null && root.editor.unreadableEdit !== undefined
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 12
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width - 48, unreadableText.implicitWidth + closeUnreadable.implicitWidth + 48)
+                height: Math.max(unreadableText.implicitHeight, closeUnreadable.implicitHeight) + 24
+                radius: 14
+
+                Text {
+                    id: unreadableText
+                    anchors.left: parent.left
+                    anchors.right: closeUnreadable.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 12
+                    text: unreadableNotice.visible ? root.editor.unreadableEdit : ""
+                    color: Theme.primary
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    wrapMode: Text.WordWrap
+                }
+                Button {
+                    id: closeUnreadable
+                    objectName: "closeUnreadableEditNotice"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "OK"
+                    onClicked: unreadableNotice.dismissed = true
                 }
             }
 

@@ -11,8 +11,10 @@
 #include "ui/QuickPage.h"
 
 #include "document/CameraTrackStore.h"
+#include "document/EditStore.h"
 #include "editor/EditorModel.h"
 #include "effects/MusicLibrary.h"
+#include "platform/files/Files.h"
 #include "platform/settings/Settings.h"
 #include "render/EditPlayer.h"
 #include "ui/editor/EditorPage.h"
@@ -21,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQmlContext>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -75,6 +78,8 @@ protected:
     virtual bool damaged() const { return false; }
     // The recording's file holds its header alone, as a take killed before its first media.
     virtual bool headerOnly() const { return false; }
+    // What the stored edit holds before the recording is opened; none: there is no stored edit.
+    virtual std::optional<QByteArray> storedEdit() const { return std::nullopt; }
 
     void SetUp() override {
         if (headerOnly()) {
@@ -88,6 +93,13 @@ protected:
             const qint64 media = file.readAll().indexOf("mdat") - 4;
             ASSERT_GT(media, 0);
             ASSERT_TRUE(file.resize(media + (file.size() - media) / 2));
+        }
+        if (const auto stored = storedEdit()) {
+            ASSERT_TRUE(QDir().mkpath(files::sidecarFolder(recording.movie)));
+            QFile file(files::sidecarPath(recording.movie, EditStore::suffix));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(*stored), stored->size());
+            writtenEdit = *stored;
         }
         model = std::make_unique<EditorModel>(recording.movie);
         model->setSettings(&settings);
@@ -124,6 +136,7 @@ protected:
     }
 
     DualRecording recording;
+    QByteArray writtenEdit;  // the stored edit's bytes as written before opening
     Settings settings{recording.dir.filePath(QStringLiteral("settings.json"))};
     std::unique_ptr<EditorModel> model;
     EditorPage page;
@@ -187,7 +200,54 @@ TEST_F(HeaderOnlyEditorPageView, SaysWhyTheRecordingCannotBePlayed) {
     EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-unplayable")).isEmpty());
 }
 
+// A stored edit the reader refuses (here: a caption word at -1e308 seconds in an edit of twenty
+// thousand segments, more than anyone cuts) opens as a new edit, and the page says so and where
+// the old file went; the old file is there, byte for byte, and the next save does not touch it.
+class UnreadableEditPageView : public EditorPageView {
+protected:
+    std::optional<QByteArray> storedEdit() const override {
+        EditDocument d(4);
+        d.segments.clear();
+        for (int i = 0; i < 20000; ++i)
+            d.segments.push_back(Segment{Uuid::create(), i * 0.0002, (i + 1) * 0.0002, 1, false});
+        d.captions = Captions{};
+        d.captions->words = {CaptionWord{Uuid::create(), "hello", -1e308, 1}};
+        return QByteArray::fromStdString(encodeJson(d)->dump());
+    }
+};
+
+TEST_F(UnreadableEditPageView, SaysTheEditCouldNotBeReadAndWhereTheOldFileWasKept) {
+    const QString kept = QDir(files::sidecarFolder(recording.movie)).filePath(QStringLiteral("Dual.mp4 (unreadable).json"));
+    QQuickItem* notice = quick.find("unreadableEditNotice");
+    ASSERT_TRUE(notice);
+    ASSERT_TRUE(waitFor([&] { return notice->isVisible(); }));
+    EXPECT_TRUE(findText(notice, QStringLiteral("The saved edit of this recording could not be read, so it opens as a new edit. "
+                                                "The old edit was kept as \u201CDual.mp4 (unreadable).json\u201D")));
+    EXPECT_EQ(model->document().segments.size(), 1u);
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("EditorPage-unreadable-edit")).isEmpty());
+
+    const auto keptBytes = [&] {
+        QFile file(kept);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_EQ(keptBytes(), writtenEdit);
+
+    // The note closes when the user is done with it; the fresh edit saves beside the kept file.
+    QQuickItem* close = quick.find("closeUnreadableEditNotice");
+    ASSERT_TRUE(close);
+    QTest::mouseClick(&quick.view(), Qt::LeftButton, {}, at(close, 0.5));
+    ASSERT_TRUE(waitFor([&] { return !notice->isVisible(); }));
+    model->setVolume(0.5, false);
+    const QString stored = files::sidecarPath(recording.movie, EditStore::suffix);
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(stored); }, 10000));
+    EXPECT_EQ(keptBytes(), writtenEdit);
+    EXPECT_FALSE(QFileInfo::exists(
+        QDir(files::sidecarFolder(recording.movie)).filePath(QStringLiteral("Dual.mp4 (unreadable 2).json"))));
+}
+
 TEST_F(EditorPageView, OpensAPlayableRecordingWithoutANotice) {
+    ASSERT_TRUE(quick.find("unreadableEditNotice"));
+    EXPECT_FALSE(quick.find("unreadableEditNotice")->isVisible());
     ASSERT_TRUE(quick.find("unplayableNotice"));
     EXPECT_FALSE(quick.find("unplayableNotice")->isVisible());
     EXPECT_TRUE(quick.find("timeline")->isVisible());
