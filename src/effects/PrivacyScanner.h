@@ -57,6 +57,12 @@ public:
     // digits with a few look-alike letters in it ("411l") as the digits it shows, so a number in
     // groups is found whole.
     static std::vector<Range> sensitiveRanges(const QString& text);
+    // A phone number or an e-mail address that recognition split over two lines read one
+    // after the other (where the line wraps, or where the engine cut one line in two): the
+    // ranges of `first` + " " + `second` that run over the join, found by the rules of
+    // sensitiveRanges() on the two read together. A part at or before first.size() lies on the
+    // first line; a part after it, less first.size() + 1, on the second.
+    static std::vector<Range> sensitiveRangesAcross(const QString& first, const QString& second);
     // The card numbers of one line alone, by the card rule of sensitiveRanges().
     static std::vector<Range> cardNumbers(const QString& text);
     // The stretches of one line that are laid out as a card number (its groups, or its digits
