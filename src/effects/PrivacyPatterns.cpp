@@ -33,6 +33,8 @@ constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExp
 #define SEP KEY_SEPARATOR "?"
 // A space read between the characters of a key's fixed prefix ("A KIA", "gh p_").
 #define SPLIT "\\s?"
+// A space read early in a key's body, after its first few characters ("ghp_a V53F...").
+#define EARLY(chars, rest) "(?:" chars "{1,6}\\s(?=" chars "{" rest "}))?"
 // What recognition makes of single characters inside a key: J as }, ] or ), 0 as @, f as # or
 // a cent sign, 6 as an accented e, and so on. Only the key patterns take them, and only
 // between key characters (the generic one at most two).
@@ -67,7 +69,8 @@ const std::array<const char*, patternCount> sources = {
     R"((?:\+|00)?\d[\d\s().-]{7,}\d)",
     R"(\b(?:\d[ -]?){13,19}\b)",
     // Stripe: secret, publishable and restricted keys, live or test mode.
-    "\\b[spr]" SPLIT "k" SEP "(?:live|[l1I|]ive|test)" SEP KEY "{8,}" PIECE(KEY),
+    "\\b[spr]" SPLIT "k" SEP "(?:[l1I|]" SPLIT "i" SPLIT "v" SPLIT "e|t" SPLIT "e" SPLIT "s" SPLIT "t)" SEP EARLY(KEY, "8")
+        KEY "{8,}" PIECE(KEY),
     // OpenAI secret keys.
     // A piece split off right after the kind ("sk-proj-Y DJa0...") starts it as well; the
     // extra test counts the 16.
@@ -80,11 +83,11 @@ const std::array<const char*, patternCount> sources = {
     "\\bA" SPLIT "K" SPLIT "[I1lT|]" SPLIT "A(?:\\s(?=[A-Z0-9]{2}))?(?:(?:[A-Z0-9]|[\\]\\[|}{/\\\\.](?=[A-Z0-9]))"
     "(?:\\s(?=[A-Z0-9]{2}))?){15,16}(?:[A-Z0-9]|[" MISREAD "])(?![A-Za-z0-9])",
     // GitHub personal, OAuth, user-to-server, server-to-server and refresh tokens.
-    "\\bg" SPLIT "h" SPLIT "[pous0r]" SEP KEY "{20,}" PIECE(KEY),
+    "\\bg" SPLIT "h" SPLIT "[pous0r]" SEP EARLY(KEY, "20") KEY "{20,}" PIECE(KEY),
     // Slack bot, user, app, refresh and session tokens.
-    "\\bx" SPLIT "[o0]" SPLIT "x" SPLIT "[baprs]" SEP KEY_("-") "{10,}" PIECE(KEY_("-")),
+    "\\bx" SPLIT "[o0]" SPLIT "x" SPLIT "[baprs]" SEP EARLY(KEY_("-"), "10") KEY_("-") "{10,}" PIECE(KEY_("-")),
     // Google API keys; a slash too is what recognition reads for some of their characters.
-    "\\bA" SPLIT "[I1l|]" SPLIT "z" SPLIT "a" KEY_("_/-") "+" PIECE(KEY_("_/-")),
+    "\\bA" SPLIT "[I1l|]" SPLIT "z" SPLIT "a" SPLIT KEY_("_/-") "+" PIECE(KEY_("_/-")),
     // Generic secrets: a run of four or more key characters with a digit in it (recognition
     // splits keys anywhere, a phone-like first piece included), misread ones and split-off
     // pieces after it; the extra test counts the characters, letters and digits. A word without
@@ -283,6 +286,7 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
 #undef MISREAD
 #undef SEP
 #undef SPLIT
+#undef EARLY
 #undef KEY_SEPARATOR
 #undef SEPARATOR
 
@@ -543,6 +547,20 @@ PrivacyScanner::Range wholeToken(const QString& text, PrivacyScanner::Range rang
             break;
         joined = true;
         --start;
+    }
+    // A piece of a key that a space read early split off its start ("Y8 y3Kd...", "oWajM 5eII..."):
+    // a few letters and digits that no word is made of, letters with digits or a small letter
+    // before a capital. Numbers and words before a key stay out.
+    if (!address && start >= 2 && text[start - 1].isSpace()) {
+        qsizetype piece = start - 1;
+        while (piece > 0 && text[piece - 1].isLetterOrNumber() && text[piece - 1].unicode() < 0x80) --piece;
+        const QStringView before = QStringView(text).mid(piece, start - 1 - piece);
+        const bool bounded = piece == 0 || text[piece - 1].isSpace() || apart(text[piece - 1]);
+        const Counts c = countOf(before);
+        bool smallThenCapital = false;
+        for (qsizetype i = 1; i < before.size(); ++i) smallThenCapital |= before[i - 1].isLower() && before[i].isUpper();
+        if (bounded && !before.isEmpty() && before.size() <= 6 && ((c.digits > 0 && c.letters > 0) || smallThenCapital))
+            start = piece;
     }
     const qsizetype matchedEnd = end;
     while (end < text.size() && !apart(text[end])) ++end;
