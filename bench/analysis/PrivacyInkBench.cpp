@@ -1,13 +1,14 @@
-// How much of a number's ink before a full stop or a comma the text spots cover, with the
-// recogniser's boxes as they are and with each box reached to its ink on the still (InkReach).
+// How much of a number's ink before a full stop or a comma the text spots cover: with the
+// recogniser's boxes as they are (each line's ranges boxed as read), and with the scanner's own
+// spots (PrivacyScanner::find: boxes reached to their ink on the still, lines that go on one
+// another read together).
 // Stills of 1280 pixels wide, light and dark, text of 12 to 28 pixels, each line a phone or card
 // number followed by "." or "," and a word. A number counts as covered when spots (grown by the
 // scanner's margins) cover 95 % of every group and of its last glyph, partly when of some; a
 // spot that covers half the ink of the following word from its second glyph on counts as a
 // hidden word. The faces the reach was looked at on and held-out faces are printed apart.
-// Run pinned: `taskset -c 0 bench_privacy_ink`.
+// Run pinned: `taskset -c 0 bench_privacy_ink`; `--list` names each number not covered whole.
 
-#include "effects/InkReach.h"
 #include "effects/PrivacyScanner.h"
 #include "platform/vision/TextRecognizer.h"
 
@@ -35,6 +36,8 @@ double coverage(const Rect& ink, const std::vector<Rect>& boxes) {
     }
     return best;
 }
+
+bool listing = false;
 
 struct Tally {
     int items = 0, whole = 0, partly = 0, hiddenWords = 0;
@@ -106,16 +109,20 @@ void measure(const char* family, int pixels, bool dark, std::mt19937& random, Ta
     }
     std::vector<Rect> plain, wide;
     for (const RecognizedLine& read : (*recognizer)->recognize(still))
-        for (const auto& r : PrivacyScanner::sensitiveRanges(read.text)) {
+        for (const auto& r : PrivacyScanner::sensitiveRanges(read.text))
             if (const auto box = read.boundingBox(r.start, r.length)) plain.push_back(grown(*box));
-            if (const auto box = InkReach::boxOf(still, read, r.start, r.length)) wide.push_back(grown(*box));
-        }
+    static auto scanner = PrivacyScanner::create();
+    for (const auto& spot : scanner->find(still))
+        if (spot.kind == PrivacyTrack::Kind::text) wide.push_back(spot.rect);
     for (const Line& line : lines)
         for (auto [boxes, tally] : {std::pair{&plain, &asRead}, std::pair{&wide, &reached}}) {
             int covered = 0;
             for (const Rect& g : line.groups) covered += coverage(g, *boxes) > 0.95;
             const bool last = coverage(line.lastGlyph, *boxes) > 0.95;
             ++tally->items;
+            if (listing && tally == &reached && !(covered == int(line.groups.size()) && last))
+                std::printf("  %s %d px%s: %s, %d of %zu groups, last glyph %.2f\n", family, pixels, dark ? " dark" : "",
+                            qPrintable(line.value), covered, line.groups.size(), coverage(line.lastGlyph, *boxes));
             if (covered == int(line.groups.size()) && last) ++tally->whole;
             else if (covered > 0) ++tally->partly;
             tally->hiddenWords += coverage(line.nextWord, *boxes) >= 0.5;
@@ -128,7 +135,7 @@ void run(const char* name, const std::vector<const char*>& faces) {
     for (const char* face : faces)
         for (int pixels : {12, 14, 16, 20, 24, 28})
             for (bool dark : {false, true}) measure(face, pixels, dark, random, asRead, reached);
-    for (auto [how, t] : {std::pair{"boxes as read", &asRead}, std::pair{"reached to the ink", &reached}})
+    for (auto [how, t] : {std::pair{"boxes as read", &asRead}, std::pair{"the scanner's spots", &reached}})
         std::printf("%s, %s: %d numbers, covered whole %d (%.1f %%), partly %d, missed %d; following words hidden %d\n",
                     name, how, t->items, t->whole, 100.0 * t->whole / t->items, t->partly, t->items - t->whole - t->partly,
                     t->hiddenWords);
@@ -139,6 +146,7 @@ void run(const char* name, const std::vector<const char*>& faces) {
 int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
+    listing = app.arguments().contains(QStringLiteral("--list"));
     run("looked-at faces", {"DejaVu Sans", "Liberation Serif", "Noto Sans", "Inter", "DejaVu Sans Mono", "Liberation Sans",
                             "FreeSerif", "Go", "Carlito", "Nimbus Roman"});
     run("held-out faces", {"DejaVu Serif", "Caladea", "C059", "Hack", "FreeMono", "Cantarell", "Nimbus Sans"});

@@ -633,8 +633,9 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRangesAcross(const Q
     for (const Accepted& a : acceptedRanges(joined)) {
         if (a.range.start >= join || a.range.start + a.range.length <= join + 1) continue;
         // Numbers at the end of one line and the start of the next are as often two columns of
-        // a table as one number: only a phone number that says it is one (an international
-        // prefix, or a bracketed area code) is taken across lines. A line that ends in a dot
+        // a table as one number: only a card number (its check digit says so) and a phone
+        // number that says it is one (an international prefix, or a bracketed area code) are
+        // taken across lines. A line that ends in a dot
         // ends a sentence as often as a domain's label: the address must go on to a dot of its
         // own on the next line, or end there in a common top-level domain.
         static const QRegularExpression saysPhone = compile(R"(\+|\(\d{2,4}\))");
@@ -642,7 +643,7 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRangesAcross(const Q
         const QStringView matched = QStringView(joined).mid(a.range.start, a.range.length);
         const QStringView onSecond = QStringView(joined).mid(join + 1, a.range.start + a.range.length - join - 1);
         if ((a.kind == email && dotOfDomain.match(onSecond).hasMatch()) ||
-            (a.kind == phone && saysPhone.match(matched).hasMatch()))
+            (a.kind == phone && saysPhone.match(matched).hasMatch()) || a.kind == card)
             across.push_back(a.range);
     }
     joined.fill(QChar(u' '));
@@ -650,6 +651,25 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRangesAcross(const Q
 }
 
 #undef TOP_LEVEL_DOMAIN
+
+std::vector<std::size_t> PrivacyScanner::linesAfter(const std::vector<RecognizedLine>& lines, std::size_t l) {
+    std::vector<std::size_t> after;
+    if (l + 1 < lines.size()) after.push_back(l + 1);
+    const auto box = l < lines.size() ? lines[l].boundingBox(0, lines[l].text.size()) : std::nullopt;
+    if (!box) return after;
+    // On the same row: its middle within the line's height, starting after the line's end and
+    // less than two line heights on.
+    std::optional<std::size_t> nearest;
+    double nearestGap = 2 * box->height();
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const auto other = k == l ? std::nullopt : lines[k].boundingBox(0, lines[k].text.size());
+        if (!other || other->midY() < box->minY() || other->midY() > box->maxY()) continue;
+        const double gap = other->minX() - box->maxX();
+        if (gap >= -0.25 * box->height() && gap < nearestGap) nearest = k, nearestGap = gap;
+    }
+    if (nearest && *nearest != l + 1) after.push_back(*nearest);
+    return after;
+}
 
 namespace {
 

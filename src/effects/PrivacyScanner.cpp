@@ -46,12 +46,12 @@ std::vector<PrivacyTrack::Spot> PrivacyScanner::find(const Frame& still) {
                 spots.push_back({grown(*box, textMarginX, textMarginY), PrivacyTrack::Kind::text});
             }
             const qsizetype join = line.text.size();
-            for (const Range& r :
-                 l + 1 < lines.size() ? sensitiveRangesAcross(line.text, lines[l + 1].text) : std::vector<Range>{})
-                for (const auto& box : {InkReach::boxOf(still, line, r.start, join - r.start),
-                                        InkReach::boxOf(still, lines[l + 1], 0, r.start + r.length - join - 1)})
-                    if (box && !box->isEmpty())
-                        spots.push_back({grown(*box, textMarginX, textMarginY), PrivacyTrack::Kind::text});
+            for (const std::size_t next : linesAfter(lines, l))
+                for (const Range& r : sensitiveRangesAcross(line.text, lines[next].text))
+                    for (const auto& box : {InkReach::boxOf(still, line, r.start, join - r.start),
+                                            InkReach::boxOf(still, lines[next], 0, r.start + r.length - join - 1)})
+                        if (box && !box->isEmpty())
+                            spots.push_back({grown(*box, textMarginX, textMarginY), PrivacyTrack::Kind::text});
             // One misread digit fails a card's check digit and would leave it in the clear;
             // only such stretches are read again, so a still costs no more without them.
             for (const Range& range : unconfirmedCardNumbers(line.text)) {
@@ -61,10 +61,10 @@ std::vector<PrivacyTrack::Spot> PrivacyScanner::find(const Frame& still) {
                 if (const auto card = cardReadAgain(still, *box, oneWord))
                     spots.push_back({grown(*card, textMarginX, textMarginY), PrivacyTrack::Kind::text});
             }
-            // What was read goes no further than this loop; overwrite it before its memory
-            // returns to the allocator.
-            line.text.fill(QChar(u' '));
         }
+        // What was read goes no further than these loops; overwrite it before its memory
+        // returns to the allocator.
+        for (RecognizedLine& line : lines) line.text.fill(QChar(u' '));
     }
     if (m_faces) {
         for (const Rect& face : m_faces->detect(still))

@@ -178,7 +178,11 @@ TEST_F(PrivacyScanReachTest, ANumberBeforePunctuationIsCoveredToItsLastGlyph) {
         {"Backup ", "5555 5555 5555 4444", ", then"},
     };
     for (const auto& [family, pixels, dark] : std::vector<std::tuple<const char*, int, bool>>{
-             {"DejaVu Sans", 16, false}, {"DejaVu Sans", 20, true}, {"DejaVu Sans", 14, true}}) {
+             {"DejaVu Sans", 16, false},
+             {"DejaVu Sans", 20, true},
+             {"DejaVu Sans", 14, true},
+             // Read as columns: the last group and the word after it come as a line of their own.
+             {"DejaVu Sans Mono", 16, false}}) {
         const DrawnLines d = drawGroups(family, pixels, dark, lines);
         const auto spots = m_scanner->find(d.frame);
         QFont font(QString::fromLatin1(family));

@@ -462,6 +462,11 @@ TEST(PrivacyPatternsTest, ReportsAPhoneOrAddressSplitOverTwoLines) {
         {"a phone whole on the first line", "Call +44 20 7946 0958", "7946 is the code", {}},
         {"table columns of numbers", "Order 48213", "2024 shipped", {}},
         {"a count and a year", "Total 12 345", "678 items in 2024", {}},
+        {"card whose last group the engine read as a line of its own",
+         "Card on file: 4306 1315 6069",
+         "4768, thanks",
+         {"4306 1315 6069 4768"}},
+        {"columns that fail the check digit", "Order 4306 1315 6069", "4767, shipped", {}},
         {"words", "the report", "is ready", {}},
         {"an empty line", "Call +44 20", "", {}},
     };
@@ -472,6 +477,22 @@ TEST(PrivacyPatternsTest, ReportsAPhoneOrAddressSplitOverTwoLines) {
             parts << joined.mid(r.start, r.length);
         EXPECT_EQ(parts, c.expected) << c.name;
     }
+}
+
+// A line goes on in the next line read and in the one that starts right after it on its row;
+// lines on other rows, or far along the row, do not go on from it.
+TEST(PrivacyPatternsTest, FindsTheLinesThatMayGoOnWhereALineEnds) {
+    const auto line = [](double x, double y, double width) {
+        RecognizedLine l;
+        l.text = QStringLiteral("ab");
+        l.boxes = {Rect(x, y, width / 2, 0.02), Rect(x + width / 2, y, width / 2, 0.02)};
+        return l;
+    };
+    // 0 and 1: one row read as two columns; 2: the row below; 3: far along the first row.
+    const std::vector<RecognizedLine> lines = {line(0.1, 0.1, 0.2), line(0.1, 0.2, 0.2), line(0.31, 0.1, 0.1),
+                                               line(0.8, 0.1, 0.1)};
+    const std::vector<std::pair<std::size_t, std::vector<std::size_t>>> cases = {{0, {1, 2}}, {1, {2}}, {2, {3}}, {3, {}}};
+    for (const auto& [l, expected] : cases) EXPECT_EQ(PrivacyScanner::linesAfter(lines, l), expected) << "line " << l;
 }
 
 TEST(PrivacyPatternsTest, LuhnChecksLengthAndCheckDigit) {
