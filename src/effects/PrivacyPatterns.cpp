@@ -31,6 +31,10 @@ constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExp
 #define SEPARATOR "(?:\\s?[_\\x{2010}-\\x{2015}-]\\s?|\\s)"
 #define KEY_SEPARATOR "(?:\\s?(?:[._\\x{2010}-\\x{2015}-]|\\.[_\\x{2010}-\\x{2015}-])\\s?|\\s)"
 #define SEP KEY_SEPARATOR "?"
+// A space read between the characters of a key's fixed prefix ("A KIA", "gh p_").
+#define SPLIT "\\s?"
+// A space read early in a key's body, after its first few characters ("ghp_a V53F...").
+#define EARLY(chars, rest) "(?:" chars "{1,6}\\s(?=" chars "{" rest "}))?"
 // What recognition makes of single characters inside a key: J as }, ] or ), 0 as @, f as # or
 // a cent sign, 6 as an accented e, and so on. Only the key patterns take them, and only
 // between key characters (the generic one at most two).
@@ -48,31 +52,42 @@ constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExp
 #define PIECE(chars) PIECE_AFTER(KEY_SEPARATOR, chars)
 // The last pieces of a hexadecimal key may hold no digit, or hold digits read as letters (l or I
 // for 1, o for 0, s for 5, t for f): "...f14da5 ledfcedefae", "...eaaf0 I cfff".
+// The common top-level domains, for a domain whose last dot was read as a space or that a line
+// ends before.
+#define TOP_LEVEL_DOMAIN "(?:com|org|net|edu|gov|io|dev|app|info|uk|de|fr|nl|eu|es|ch|se|ca|au|jp)"
 #define HEX_TAIL "(?:\\s(?-i:[a-flostI]{1,16})(?=\\s|$)){0,2}"
 
 const std::array<const char*, patternCount> sources = {
     // A space read before a dot of the domain joins, and one after it when a lower-case label
     // follows it.
     // A space read on either side of the @ joins too.
-    R"([A-Z0-9._%+-]+\s?@\s?[A-Z0-9-]+(?:\s?\.(?:\s(?=(?-i:[a-z])))?[A-Z0-9-]+)*\s?\.(?:\s(?=(?-i:[a-z])))?[A-Z]{2,})",
+    // An @ read as a copyright or registered sign joins when nothing stands between it and
+    // the name and domain. A dot of the domain read as a space joins when a dot follows later,
+    // or when the last label is a common top-level domain.
+    R"([A-Z0-9._%+-]+(?:\s?@\s?|[\x{00A9}\x{00AE}])[A-Z0-9-]+(?:(?:\s?\.(?:\s(?=(?-i:[a-z])))?|\s(?=[A-Z0-9-]+\s?\.))[A-Z0-9-]+)*)"
+    R"((?:\s?\.(?:\s(?=(?-i:[a-z])))?(?:[A-Z]{2,}|[A-Z][}\])|!\x{00A9}\x{00AE}])|\s)" TOP_LEVEL_DOMAIN R"(\b))",
     R"((?:\+|00)?\d[\d\s().-]{7,}\d)",
     R"(\b(?:\d[ -]?){13,19}\b)",
     // Stripe: secret, publishable and restricted keys, live or test mode.
-    "\\b(?:sk|pk|rk)" SEP "(?:live|[l1I|]ive|test)" SEP KEY "{8,}" PIECE(KEY),
+    "\\b[spr]" SPLIT "k" SEP "(?:[l1I|]" SPLIT "i" SPLIT "v" SPLIT "e|t" SPLIT "e" SPLIT "s" SPLIT "t)" SEP EARLY(KEY, "8")
+        KEY "{8,}" PIECE(KEY),
     // OpenAI secret keys.
     // A piece split off right after the kind ("sk-proj-Y DJa0...") starts it as well; the
     // extra test counts the 16.
-    "\\bsk" SEPARATOR "(?:(?:proj|svcacct|admin)" SEP ")?" KEY_("_-") "+" PIECE(KEY_("_-")),
+    "\\bs" SPLIT "k" SEPARATOR "(?:(?:proj|svcacct|admin)" SEP ")?" KEY_("_-") "+" PIECE(KEY_("_-")),
     // AWS access key IDs.
     // A character inserted or misread in the 16 after the prefix is still the key; the extra
     // test wants digits in a damaged one.
-    "\\bAK[I1lT|]A(?:[A-Z0-9]|[\\]\\[|}{/\\\\.](?=[A-Z0-9])){16,17}(?![A-Za-z0-9])",
+    // A space read inside it before two or more of its characters, and a last character read
+    // as a sign, leave it the key.
+    "\\bA" SPLIT "K" SPLIT "[I1lT|]" SPLIT "A(?:\\s(?=[A-Z0-9]{2}))?(?:(?:[A-Z0-9]|[\\]\\[|}{/\\\\.](?=[A-Z0-9]))"
+    "(?:\\s(?=[A-Z0-9]{2}))?){15,16}(?:[A-Z0-9]|[" MISREAD "])(?![A-Za-z0-9])",
     // GitHub personal, OAuth, user-to-server, server-to-server and refresh tokens.
-    "\\bgh[pous0r]" SEP KEY "{20,}" PIECE(KEY),
+    "\\bg" SPLIT "h" SPLIT "[pous0r]" SEP EARLY(KEY, "20") KEY "{20,}" PIECE(KEY),
     // Slack bot, user, app, refresh and session tokens.
-    "\\bx[o0]x[baprs]" SEP KEY_("-") "{10,}" PIECE(KEY_("-")),
+    "\\bx" SPLIT "[o0]" SPLIT "x" SPLIT "[baprs]" SEP EARLY(KEY_("-"), "10") KEY_("-") "{10,}" PIECE(KEY_("-")),
     // Google API keys; a slash too is what recognition reads for some of their characters.
-    "\\bA[I1l|]za" KEY_("_/-") "+" PIECE(KEY_("_/-")),
+    "\\bA" SPLIT "[I1l|]" SPLIT "z" SPLIT "a" SPLIT KEY_("_/-") "+" PIECE(KEY_("_/-")),
     // Generic secrets: a run of four or more key characters with a digit in it (recognition
     // splits keys anywhere, a phone-like first piece included), misread ones and split-off
     // pieces after it; the extra test counts the characters, letters and digits. A word without
@@ -238,10 +253,16 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
         // now and then: one or two characters lost still leave a key whose letters are not
         // words, and in a token that is plainly random those letters count as the digits they
         // may be.
+        // In a hexadecimal run (no letter past f but those read for its digits) the signs read
+        // for an f are that f.
+        const bool hexadecimal = std::none_of(matched.begin(), matched.end(), [](QChar c) {
+            return c.unicode() < 0x80 && c.isLetter() && !(c >= u'a' && c <= u'f') && !QStringView(u"lostI").contains(c);
+        });
         qsizetype characters = 0, misread = 0;
         for (QChar c : matched) {
             if (c.isSpace()) continue;
             ++characters;
+            if (hexadecimal && QStringView(u"#\u00a2\u00a3").contains(c)) continue;
             misread += (c.isLetterOrNumber() && c.unicode() < 0x80) || c == u'_' || c == u'-' ? 0 : 1;
         }
         const Counts c = countOf(matched);
@@ -264,6 +285,8 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
 #undef KEY
 #undef MISREAD
 #undef SEP
+#undef SPLIT
+#undef EARLY
 #undef KEY_SEPARATOR
 #undef SEPARATOR
 
@@ -382,9 +405,13 @@ std::vector<std::vector<DigitGroup>> digitRuns(const QString& view) {
         if (wordBefore || wordAfter) {
             endRun();
         } else {
-            const QChar between = run.empty() ? QChar() : view[run.back().end];
-            if (!run.empty() && !(g.start == run.back().end + 1 && (between == u' ' || between == u'-' || between == u'.')))
-                endRun();
+            // One space, dash or dot between groups, or a dash or dot with a space read beside it.
+            const auto separator = [](QChar c) { return c == u' ' || c == u'-' || c == u'.'; };
+            const qsizetype gap = run.empty() ? 0 : g.start - run.back().end;
+            const QChar a = gap >= 1 ? view[run.back().end] : QChar(), b = gap == 2 ? view[run.back().end + 1] : QChar();
+            const bool apart = gap == 1 ? separator(a)
+                                        : gap == 2 && separator(a) && separator(b) && (a == u' ') != (b == u' ');
+            if (!run.empty() && !apart) endRun();
             run.push_back(g);
         }
         i = g.end;
@@ -452,6 +479,30 @@ std::vector<PrivacyScanner::Range> cardStretches(const QString& view, const QStr
     for (const Candidate& c : candidates)
         if (std::none_of(chosen.begin(), chosen.end(), [&](const auto& r) { return overlaps(r, c.range); }))
             chosen.push_back(c.range);
+    if (!failing) {
+        // A neighbour (a year, an order or row id) can pass the check digit with the first
+        // groups of a card and be chosen in its place, leaving the card's last group out. Which
+        // of the two is the card cannot be told from the digits: every digit of a passing
+        // stretch is covered, the neighbour too where it must be.
+        const auto coveredDigit = [&](qsizetype i) {
+            return !view[i].isDigit() || std::any_of(chosen.begin(), chosen.end(),
+                                                     [&](const auto& r) { return i >= r.start && i < r.start + r.length; });
+        };
+        for (const Candidate& c : candidates) {
+            bool whole = true;
+            for (qsizetype i = c.range.start; i < c.range.start + c.range.length && whole; ++i) whole = coveredDigit(i);
+            if (whole) continue;
+            PrivacyScanner::Range merged = c.range;
+            std::erase_if(chosen, [&](const PrivacyScanner::Range& r) {
+                if (!overlaps(r, merged)) return false;
+                const qsizetype end = std::max(r.start + r.length, merged.start + merged.length);
+                merged.start = std::min(r.start, merged.start);
+                merged.length = end - merged.start;
+                return true;
+            });
+            chosen.push_back(merged);
+        }
+    }
     std::sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
     return chosen;
 }
@@ -466,6 +517,12 @@ bool underscoreLost(const QString& text, qsizetype start) {
     qsizetype word = start - 1;
     while (word > 0 && (text[word - 1].isLower() || text[word - 1].isDigit())) --word;
     return word < start - 1 && (word == 0 || text[word - 1].isSpace());
+}
+
+// Whether the piece before the address's name, apart by a space, is a lone small letter (an
+// initial whose dot or underscore recognition read as a space: "j gonzalez@"); "a" is a word.
+bool initial(const QString& text, qsizetype start) {
+    return start >= 2 && text[start - 2].isLower() && text[start - 2] != u'a' && (start == 2 || text[start - 3].isSpace());
 }
 
 // A key or address that recognition split with a space or damaged with a misread character
@@ -485,9 +542,25 @@ PrivacyScanner::Range wholeToken(const QString& text, PrivacyScanner::Range rang
         while (start > 0 && !apart(text[start - 1])) --start;
         // "name _k@...": a piece before a space, when the split is at a mark that joins names.
         if (!address || start < 2 || !text[start - 1].isSpace() || apart(text[start - 2])) break;
-        if (!joiner(text[start]) && !joiner(text[start - 2]) && !(!joined && underscoreLost(text, start))) break;
+        if (!joiner(text[start]) && !joiner(text[start - 2]) &&
+            !(!joined && (underscoreLost(text, start) || initial(text, start))))
+            break;
         joined = true;
         --start;
+    }
+    // A piece of a key that a space read early split off its start ("Y8 y3Kd...", "oWajM 5eII..."):
+    // a few letters and digits that no word is made of, letters with digits or a small letter
+    // before a capital. Numbers and words before a key stay out.
+    if (!address && start >= 2 && text[start - 1].isSpace()) {
+        qsizetype piece = start - 1;
+        while (piece > 0 && text[piece - 1].isLetterOrNumber() && text[piece - 1].unicode() < 0x80) --piece;
+        const QStringView before = QStringView(text).mid(piece, start - 1 - piece);
+        const bool bounded = piece == 0 || text[piece - 1].isSpace() || apart(text[piece - 1]);
+        const Counts c = countOf(before);
+        bool smallThenCapital = false;
+        for (qsizetype i = 1; i < before.size(); ++i) smallThenCapital |= before[i - 1].isLower() && before[i].isUpper();
+        if (bounded && !before.isEmpty() && before.size() <= 6 && ((c.digits > 0 && c.letters > 0) || smallThenCapital))
+            start = piece;
     }
     const qsizetype matchedEnd = end;
     while (end < text.size() && !apart(text[end])) ++end;
@@ -534,12 +607,75 @@ const Compiled& compiled() {
     return c;
 }
 
+// A range accepted on a line, with the pattern that first took it.
+struct Accepted {
+    PrivacyScanner::Range range;
+    int kind;
+};
+
+std::vector<Accepted> acceptedRanges(const QString& text);
+
 }  // namespace
 
 const std::vector<QRegularExpression>& PrivacyScanner::patterns() { return compiled().patterns; }
 
 std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRanges(const QString& text) {
-    std::vector<Range> accepted;
+    std::vector<Range> ranges;
+    for (const Accepted& a : acceptedRanges(text)) ranges.push_back(a.range);
+    return ranges;
+}
+
+std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRangesAcross(const QString& first, const QString& second) {
+    std::vector<Range> across;
+    if (first.isEmpty() || second.isEmpty()) return across;
+    QString joined = first + u' ' + second;
+    const qsizetype join = first.size();
+    for (const Accepted& a : acceptedRanges(joined)) {
+        if (a.range.start >= join || a.range.start + a.range.length <= join + 1) continue;
+        // Numbers at the end of one line and the start of the next are as often two columns of
+        // a table as one number: only a card number (its check digit says so) and a phone
+        // number that says it is one (an international prefix, or a bracketed area code) are
+        // taken across lines. A line that ends in a dot
+        // ends a sentence as often as a domain's label: the address must go on to a dot of its
+        // own on the next line, or end there in a common top-level domain.
+        static const QRegularExpression saysPhone = compile(R"(\+|\(\d{2,4}\))");
+        static const QRegularExpression dotOfDomain = compile("\\.\\s?[A-Z]{2,}|^" TOP_LEVEL_DOMAIN "$");
+        const QStringView matched = QStringView(joined).mid(a.range.start, a.range.length);
+        const QStringView onSecond = QStringView(joined).mid(join + 1, a.range.start + a.range.length - join - 1);
+        if ((a.kind == email && dotOfDomain.match(onSecond).hasMatch()) ||
+            (a.kind == phone && saysPhone.match(matched).hasMatch()) || a.kind == card)
+            across.push_back(a.range);
+    }
+    joined.fill(QChar(u' '));
+    return across;
+}
+
+#undef TOP_LEVEL_DOMAIN
+
+std::vector<std::size_t> PrivacyScanner::linesAfter(const std::vector<RecognizedLine>& lines, std::size_t l) {
+    std::vector<std::size_t> after;
+    if (l + 1 < lines.size()) after.push_back(l + 1);
+    const auto box = l < lines.size() ? lines[l].boundingBox(0, lines[l].text.size()) : std::nullopt;
+    if (!box) return after;
+    // On the same row: its middle within the line's height, starting after the line's end and
+    // less than two line heights on.
+    std::optional<std::size_t> nearest;
+    double nearestGap = 2 * box->height();
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const auto other = k == l ? std::nullopt : lines[k].boundingBox(0, lines[k].text.size());
+        if (!other || other->midY() < box->minY() || other->midY() > box->maxY()) continue;
+        const double gap = other->minX() - box->maxX();
+        if (gap >= -0.25 * box->height() && gap < nearestGap) nearest = k, nearestGap = gap;
+    }
+    if (nearest && *nearest != l + 1) after.push_back(*nearest);
+    return after;
+}
+
+namespace {
+
+std::vector<Accepted> acceptedRanges(const QString& text) {
+    using Range = PrivacyScanner::Range;
+    std::vector<Accepted> accepted;
     const Compiled& list = compiled();
     QString numbers = numbersAsShown(text);
     for (std::size_t p = 0; p < list.patterns.size(); ++p) {
@@ -564,17 +700,25 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRanges(const QString
             // The bracket around an area code belongs to the number.
             if (kind == phone && range.start > 0 && text[range.start - 1] == u'(') --range.start, ++range.length;
             if (kind == phone) range = withDamagedFirstGroup(text, range);
+            // A last digit read as a sign ("0958)", "0958}") is the number's own.
+            if (kind == phone) {
+                const qsizetype end = range.start + range.length;
+                if (end < text.size() && QStringView(u"})]|!\u00ae").contains(text[end]) &&
+                    (end + 1 == text.size() || !text[end + 1].isLetterOrNumber()))
+                    ++range.length;
+            }
             // A match over one accepted before widens it rather than being reported again: a
             // key whose digits were first taken for a card number is hidden whole, once.
             Range merged = range;
             std::optional<std::size_t> first;
             for (std::size_t i = 0; i < accepted.size();) {
-                if (!overlaps(accepted[i], merged)) {
+                if (!overlaps(accepted[i].range, merged)) {
                     ++i;
                     continue;
                 }
-                const qsizetype end = std::max(accepted[i].start + accepted[i].length, merged.start + merged.length);
-                merged.start = std::min(accepted[i].start, merged.start);
+                const Range& r = accepted[i].range;
+                const qsizetype end = std::max(r.start + r.length, merged.start + merged.length);
+                merged.start = std::min(r.start, merged.start);
                 merged.length = end - merged.start;
                 if (!first) {
                     first = i++;
@@ -582,14 +726,16 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRanges(const QString
                     accepted.erase(accepted.begin() + std::ptrdiff_t(i));
                 }
             }
-            if (first) accepted[*first] = merged;
-            else accepted.push_back(range);
+            if (first) accepted[*first].range = merged;
+            else accepted.push_back({range, kind});
         }
     }
     // A copy that holds what was read is overwritten like the line itself.
     if (!numbers.isSharedWith(text)) numbers.fill(QChar(u' '));
     return accepted;
 }
+
+}  // namespace
 
 std::vector<PrivacyScanner::Range> PrivacyScanner::cardNumbers(const QString& text) {
     QString numbers = numbersAsShown(text);

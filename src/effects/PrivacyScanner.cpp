@@ -1,5 +1,7 @@
 #include "effects/PrivacyScanner.h"
 
+#include "effects/InkReach.h"
+
 #include <algorithm>
 
 namespace tessary {
@@ -36,12 +38,20 @@ std::vector<PrivacyTrack::Spot> PrivacyScanner::find(const Frame& still) {
     if (still.isNull()) return spots;
     if (m_text) {
         std::vector<RecognizedLine> lines = m_text->recognize(still);
-        for (RecognizedLine& line : lines) {
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            RecognizedLine& line = lines[l];
             for (const Range& range : sensitiveRanges(line.text)) {
-                const auto box = line.boundingBox(range.start, range.length);
+                const auto box = InkReach::boxOf(still, line, range.start, range.length);
                 if (!box || box->isEmpty()) continue;
                 spots.push_back({grown(*box, textMarginX, textMarginY), PrivacyTrack::Kind::text});
             }
+            const qsizetype join = line.text.size();
+            for (const std::size_t next : linesAfter(lines, l))
+                for (const Range& r : sensitiveRangesAcross(line.text, lines[next].text))
+                    for (const auto& box : {InkReach::boxOf(still, line, r.start, join - r.start),
+                                            InkReach::boxOf(still, lines[next], 0, r.start + r.length - join - 1)})
+                        if (box && !box->isEmpty())
+                            spots.push_back({grown(*box, textMarginX, textMarginY), PrivacyTrack::Kind::text});
             // One misread digit fails a card's check digit and would leave it in the clear;
             // only such stretches are read again, so a still costs no more without them.
             for (const Range& range : unconfirmedCardNumbers(line.text)) {
@@ -51,10 +61,10 @@ std::vector<PrivacyTrack::Spot> PrivacyScanner::find(const Frame& still) {
                 if (const auto card = cardReadAgain(still, *box, oneWord))
                     spots.push_back({grown(*card, textMarginX, textMarginY), PrivacyTrack::Kind::text});
             }
-            // What was read goes no further than this loop; overwrite it before its memory
-            // returns to the allocator.
-            line.text.fill(QChar(u' '));
         }
+        // What was read goes no further than these loops; overwrite it before its memory
+        // returns to the allocator.
+        for (RecognizedLine& line : lines) line.text.fill(QChar(u' '));
     }
     if (m_faces) {
         for (const Rect& face : m_faces->detect(still))

@@ -57,6 +57,16 @@ public:
     // digits with a few look-alike letters in it ("411l") as the digits it shows, so a number in
     // groups is found whole.
     static std::vector<Range> sensitiveRanges(const QString& text);
+    // A card or phone number or an e-mail address that recognition split over two lines read
+    // one after the other (where the line wraps, or where the engine cut one line in two): the
+    // ranges of `first` + " " + `second` that run over the join, found by the rules of
+    // sensitiveRanges() on the two read together. A part at or before first.size() lies on the
+    // first line; a part after it, less first.size() + 1, on the second.
+    static std::vector<Range> sensitiveRangesAcross(const QString& first, const QString& second);
+    // The lines that may go on where line `l` ends: the next in reading order (a wrapped line),
+    // and the nearest that starts right after it on the same row (the engine reads a row as
+    // columns now and then). At most two, without repeats.
+    static std::vector<std::size_t> linesAfter(const std::vector<RecognizedLine>& lines, std::size_t l);
     // The card numbers of one line alone, by the card rule of sensitiveRanges().
     static std::vector<Range> cardNumbers(const QString& text);
     // The stretches of one line that are laid out as a card number (its groups, or its digits

@@ -200,6 +200,13 @@ TEST(PrivacyPatternsTest, FindsACardNumberAmongTheDigitsBesideIt) {
         {"small numbers that add up to a card's length", "120 340 560 780 900 120", {}},
 
         {"ISBN stays a book", "ISBN 978-3-16-148410-0 1234", {}},
+        // A year, an order or a row id just before a card that passes the check digit with the
+        // card's first three groups: the card's last group is covered all the same.
+        {"a year that passes with the first groups", "Since 2022 4242 4242 4242 4242 on file", {"2022 4242 4242 4242 4242"}},
+        {"an order id that passes with the first groups", "1012 4111 1111 1111 1111 12/28 123", {"1012 4111 1111 1111 1111"}},
+        {"a row id and a year before a card", "7 2018 5555 5555 5555 4444 09/27", {"2018 5555 5555 5555 4444"}},
+        {"a year before a card, in hyphens", "2024-6011-1111-1111-1117", {"2024-6011-1111-1111-1117"}},
+        {"a year that fails with the first groups", "Since 2023 4242 4242 4242 4242 on file", {"4242 4242 4242 4242"}},
     };
     for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
 }
@@ -381,6 +388,111 @@ TEST(PrivacyPatternsTest, CountsDigitsReadAsLettersOnlyInARandomKey) {
         {"a short random word", "id Xq7BvKwZpRtYmB", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
+}
+
+// Damage that recognition does early or late in an item: a last character read as a sign, a
+// space read inside a key's prefix, several f of a hexadecimal key read as signs, an @ read as
+// another sign, a domain's dot read as a space, an initial's dot read as a space, a space read
+// beside a card's dash. Each item is reported whole; the words around it stay out.
+TEST(PrivacyPatternsTest, ReportsItemsDamagedAtTheirEdgesWhole) {
+    const std::vector<PatternCase> cases = {
+        {"AWS key with its last character read as a bracket", "Value: AKIAIOSFODNN7EXAMP2} now", {"AKIAIOSFODNN7EXAMP2}"}},
+        {"AWS key with a space in its prefix", "id A KIA4Q7ZL2M9XW3RT8PV here", {"A KIA4Q7ZL2M9XW3RT8PV"}},
+        {"AWS key with a space early in its body", "id AKIA4 Q7ZL2M9XW3RT8PV here", {"AKIA4 Q7ZL2M9XW3RT8PV"}},
+        {"GitHub token with a space in its prefix",
+         "token g hp_16C7e42F292c6912E7710c838347Ae178B4a here",
+         {"g hp_16C7e42F292c6912E7710c838347Ae178B4a"}},
+        {"Google key with a space in its prefix",
+         "key=AI zaSyDdI0hCZtE6vySjMm-WEfRq3CPzqKqqsHI",
+         {"AI zaSyDdI0hCZtE6vySjMm-WEfRq3CPzqKqqsHI"}},
+        {"Slack token with a space in its prefix",
+         "x oxb-2048613793-5921047382610-Hq7ZkW3pLm9TxR2vN8cB4dYe",
+         {"x oxb-2048613793-5921047382610-Hq7ZkW3pLm9TxR2vN8cB4dYe"}},
+        {"hexadecimal key with four f read as signs",
+         QString::fromUtf8("Value: 3#2a9c1b7e4d5a6b8c0d1e2#3a4b5c6d7e8¢9a0b#£ now"),
+         {QString::fromUtf8("3#2a9c1b7e4d5a6b8c0d1e2#3a4b5c6d7e8¢9a0b#£")}},
+        {"address with its @ read as a copyright sign",
+         QString::fromUtf8("Write to anna.k©example.org today"),
+         {QString::fromUtf8("anna.k©example.org")}},
+        {"address with its @ read as a registered sign",
+         QString::fromUtf8("Mail jsmith®mail.example.co.uk"),
+         {QString::fromUtf8("jsmith®mail.example.co.uk")}},
+        {"address whose last dot was read as a space", "Contact anna@example org today", {"anna@example org"}},
+        {"address whose inner dot was read as a space", "Contact maria@mail example.co.uk", {"maria@mail example.co.uk"}},
+        {"address whose last letter was read as a sign", "Value: jane@brimvo.i|", {"jane@brimvo.i|"}},
+        {"address with an initial's dot read as a space", "Call j gonzalez@example.org now", {"j gonzalez@example.org"}},
+        {"phone whose last digit was read as a bracket", "Call +44 20 7946 095) now", {"+44 20 7946 095)"}},
+        {"card with a space beside a dash", "Use 4509-4022-5492 -2509 now", {"4509-4022-5492 -2509"}},
+        {"GitHub token with a space read after its first character",
+         "Please use ghp_a V53FRADx4Pd9A1ed0DvmV7W2tgpnl0sxrGB for the renewal today.",
+         {"ghp_a V53FRADx4Pd9A1ed0DvmV7W2tgpnl0sxrGB"}},
+        {"Stripe key with a space read inside its mode",
+         "Please use pk_te st_h8KxEGCbLTVabA2g6bHwD3Q4D now",
+         {"pk_te st_h8KxEGCbLTVabA2g6bHwD3Q4D"}},
+        {"secret with a space read after its second character",
+         "Y8 y3Kdyqowib0EjWrr4k4Mb9ydjKiF31H9pSp for the renewal today.",
+         {"Y8 y3Kdyqowib0EjWrr4k4Mb9ydjKiF31H9pSp"}},
+        {"secret with a space read after its fifth character",
+         "12  production  oWajM 5eIIccOHTALg7LVIgULkU7C9gJZoYeXyaqs.  active",
+         {"oWajM 5eIIccOHTALg7LVIgULkU7C9gJZoYeXyaqs"}},
+        {"a word and a number before a secret stay out",
+         "Row 12 use 3f2a9c1b7e4d5a6b8c0d1e2f3a4b5c6d7e8f9a0b now",
+         {"3f2a9c1b7e4d5a6b8c0d1e2f3a4b5c6d7e8f9a0b"}},
+        {"a copyright line stays a line", QString::fromUtf8("Copyright © 2024 Example.com"), {}},
+        {"a word before an address stays out", "Write to anna@example org today", {"anna@example org"}},
+        {"the article before an address stays out", "Send a me@example.com", {"me@example.com"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
+}
+
+// A phone number or an address that recognition split over two lines read one after the
+// other is reported across the join; numbers that end one line and start the next without
+// saying they are a phone number (table columns), and words, are not.
+TEST(PrivacyPatternsTest, ReportsAPhoneOrAddressSplitOverTwoLines) {
+    struct Case {
+        const char* name;
+        QString first, second;
+        QStringList expected;  // parts of first + " " + second
+    };
+    const std::vector<Case> cases = {
+        {"international phone", "Call +44 20", "7946 0958 now", {"+44 20 7946 0958"}},
+        {"phone with an area code in brackets", "Office (555) 123-", "4567 ext 12", {"(555) 123- 4567"}},
+        {"address split after the @", "Write to anna.smith@", "example.org today", {"anna.smith@ example.org"}},
+        {"address split after a dot of its domain", "Contact maria@mail.", "example.co.uk", {"maria@mail. example.co.uk"}},
+        {"a phone whole on the first line", "Call +44 20 7946 0958", "7946 is the code", {}},
+        {"table columns of numbers", "Order 48213", "2024 shipped", {}},
+        {"a count and a year", "Total 12 345", "678 items in 2024", {}},
+        {"card whose last group the engine read as a line of its own",
+         "Card on file: 4306 1315 6069",
+         "4768, thanks",
+         {"4306 1315 6069 4768"}},
+        {"columns that fail the check digit", "Order 4306 1315 6069", "4767, shipped", {}},
+        {"words", "the report", "is ready", {}},
+        {"an empty line", "Call +44 20", "", {}},
+    };
+    for (const auto& c : cases) {
+        const QString joined = c.first + u' ' + c.second;
+        QStringList parts;
+        for (const auto& r : PrivacyScanner::sensitiveRangesAcross(c.first, c.second))
+            parts << joined.mid(r.start, r.length);
+        EXPECT_EQ(parts, c.expected) << c.name;
+    }
+}
+
+// A line goes on in the next line read and in the one that starts right after it on its row;
+// lines on other rows, or far along the row, do not go on from it.
+TEST(PrivacyPatternsTest, FindsTheLinesThatMayGoOnWhereALineEnds) {
+    const auto line = [](double x, double y, double width) {
+        RecognizedLine l;
+        l.text = QStringLiteral("ab");
+        l.boxes = {Rect(x, y, width / 2, 0.02), Rect(x + width / 2, y, width / 2, 0.02)};
+        return l;
+    };
+    // 0 and 1: one row read as two columns; 2: the row below; 3: far along the first row.
+    const std::vector<RecognizedLine> lines = {line(0.1, 0.1, 0.2), line(0.1, 0.2, 0.2), line(0.31, 0.1, 0.1),
+                                               line(0.8, 0.1, 0.1)};
+    const std::vector<std::pair<std::size_t, std::vector<std::size_t>>> cases = {{0, {1, 2}}, {1, {2}}, {2, {3}}, {3, {}}};
+    for (const auto& [l, expected] : cases) EXPECT_EQ(PrivacyScanner::linesAfter(lines, l), expected) << "line " << l;
 }
 
 TEST(PrivacyPatternsTest, LuhnChecksLengthAndCheckDigit) {

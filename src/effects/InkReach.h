@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/core/Geometry.h"
+#include "platform/image/Frame.h"
+#include "platform/vision/TextRecognizer.h"
+
+#include <optional>
+
+namespace tessary {
+
+// Where the ink of a run of glyphs really ends on a still.
+//
+// Text recognition gives a box per character, and a run's box is their union. Those boxes
+// are not always where the glyphs are: before a full stop or a comma the engine hands part of
+// the last glyph to the mark, and the run's box ends short of the ink it must cover. This
+// measures the ink on the still itself, in the run's own band of rows, and moves each end of
+// the box outward over the ink that touches it, crossing no gap wider than the glyphs' own
+// spacing (a space between words stops it), and never further than one line height: the ink
+// of the glyphs the box holds, plus at most a mark that sits against them.
+//
+// The ground and the ink are told apart in the band around the box (its own threshold and
+// polarity), so light text on a dark window beside a light one is measured as well as dark text
+// on white. A band without clear contrast leaves the box as it is.
+class InkReach {
+public:
+    // `box` in the still's unit square (top-left origin); the box, widened to the ink, in the
+    // same coordinates, never past `leftLimit` and `rightLimit` (unit x). Never narrower than
+    // `box`.
+    static Rect widen(const Frame& still, const Rect& box, double leftLimit = 0, double rightLimit = 1);
+    // The box of [from, from + length) of a recognised line, widened to its ink on the still,
+    // but never into the words before and after it as the recogniser boxed them (a mark
+    // against the range, such as a full stop, may be taken in). Nothing when the range holds
+    // no boxed character.
+    static std::optional<Rect> boxOf(const Frame& still, const RecognizedLine& line, qsizetype from, qsizetype length);
+};
+
+}  // namespace tessary

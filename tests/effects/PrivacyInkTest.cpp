@@ -1,0 +1,211 @@
+#include "effects/InkReach.h"
+#include "effects/PrivacyScanner.h"
+
+#include "platform/vision/TextRecognizer.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <tuple>
+
+namespace tessary {
+namespace {
+
+// The share of `ink` that `box` covers.
+double coverage(const Rect& ink, const Rect& box) {
+    const Rect i = box.intersection(ink);
+    return i.width() * i.height() / (ink.width() * ink.height());
+}
+
+// A box that recognition ended short of its glyphs' ink (or started late) is widened to the ink
+// on the still: over the rest of the glyph it cuts, and no further than the space before the
+// next word; light text on a dark ground as well as dark text on white, beside a window of the
+// other polarity.
+TEST(InkReachTest, WidensABoxToTheInkOfTheGlyphsItCutsAndStopsAtTheSpace) {
+    struct Case {
+        const char* name;
+        QString text;
+        int cutFrom, cutTo;            // the box holds the ink of characters [cutFrom, cutTo), minus a part
+        double shortLeft, shortRight;  // how much of the first and last glyph's ink the box misses
+        bool dark;
+    };
+    const std::vector<Case> cases = {
+        {"last digit cut before a full stop", "Call 4111 1111 1111 1111. Thanks", 5, 24, 0, 0.7, false},
+        {"last digit cut before a comma, dark", "Call 4111 1111 1111 1111, thanks", 5, 24, 0, 0.6, true},
+        {"first letter cut", "key AKIAIOSFODNN7EXAMPLE here", 4, 24, 0.6, 0, false},
+        {"both ends cut, dark", "use ghp_16C7e42F292c6912E7710c838347Ae178B4a now", 4, 44, 0.5, 0.5, true},
+        {"box already whole", "mail jane.doe@example.com today", 5, 25, 0, 0, false},
+    };
+    for (int px : {13, 20, 28}) {
+        for (const Case& c : cases) {
+            Frame still = Frame::allocate(900, 120);
+            QImage image = still.image();
+            // The text's window, and a window of the other polarity right beside it.
+            image.fill(c.dark ? QColor(250, 250, 250) : QColor(24, 26, 32));
+            QPainter p(&image);
+            p.fillRect(QRect(0, 0, 820, 120), c.dark ? QColor(24, 26, 32) : QColor(Qt::white));
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(px);
+            p.setFont(font);
+            p.setPen(c.dark ? QColor(215, 220, 210) : QColor(30, 30, 30));
+            const QFontMetricsF m(font);
+            const QPointF at(20, 70);
+            p.drawText(at, c.text);
+            p.end();
+            const auto inkOf = [&](int from, int to) {
+                return m.tightBoundingRect(c.text.mid(from, to - from))
+                    .translated(at.x() + m.horizontalAdvance(c.text.left(from)), at.y());
+            };
+            const QRectF ink = inkOf(c.cutFrom, c.cutTo);
+            const QRectF first = inkOf(c.cutFrom, c.cutFrom + 1), last = inkOf(c.cutTo - 1, c.cutTo);
+            const double x0 = ink.left() + c.shortLeft * first.width(), x1 = ink.right() - c.shortRight * last.width();
+            const Rect box(x0 / 900, ink.top() / 120, (x1 - x0) / 900, ink.height() / 120);
+            const Rect wide = InkReach::widen(still, box);
+            const std::string name = std::string(c.name) + " at " + std::to_string(px) + " px";
+            // To the glyphs' outline, but for the faint pixel of their smoothed edge.
+            EXPECT_LE(wide.minX() * 900, ink.left() + 1.5) << name;
+            EXPECT_GE(wide.maxX() * 900, ink.right() - 1.5) << name;
+            // Never into the next word, nor past the mark against the last glyph.
+            const QRectF nextWord = inkOf(c.cutTo + 2, c.cutTo + 3), previousWord = inkOf(c.cutFrom - 2, c.cutFrom - 1);
+            EXPECT_LT(wide.maxX() * 900, nextWord.left()) << name;
+            EXPECT_GT(wide.minX() * 900, previousWord.right()) << name;
+            EXPECT_DOUBLE_EQ(wide.minY(), box.minY()) << name;
+            EXPECT_DOUBLE_EQ(wide.height(), box.height()) << name;
+        }
+    }
+}
+
+// A box on a ground without ink around it, or over a picture without contrast, stays as it is.
+TEST(InkReachTest, LeavesABoxWithoutInkOrContrastAsItIs) {
+    Frame still = Frame::allocate(200, 60);
+    QImage image = still.image();
+    image.fill(QColor(128, 128, 128));
+    const Rect box(0.2, 0.2, 0.3, 0.4);
+    EXPECT_EQ(InkReach::widen(still, box), box);
+    QPainter p(&image);
+    p.fillRect(QRect(40, 12, 60, 24), QColor(140, 140, 140));
+    p.end();
+    EXPECT_EQ(InkReach::widen(still, box), box);
+    EXPECT_EQ(InkReach::widen(Frame(), box), box);
+}
+
+// Groups of a value drawn on a line, as ink rectangles in the unit square.
+struct DrawnLines {
+    Frame frame;
+    std::vector<std::vector<Rect>> groups;  // per line: each space-separated group of its value
+};
+
+DrawnLines drawGroups(const char* family, int pixels, bool dark, const std::vector<std::array<QString, 3>>& lines) {
+    const int width = 1280, height = std::max(720, int(60 + 3 * pixels + lines.size() * std::round(pixels * 2.2)));
+    DrawnLines d{Frame::allocate(width, height), {}};
+    QImage image = d.frame.image();
+    image.fill(dark ? QColor(18, 20, 26) : QColor(Qt::white));
+    QPainter p(&image);
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(pixels);
+    p.setFont(font);
+    p.setPen(dark ? QColor(215, 220, 210) : QColor(30, 30, 30));
+    const QFontMetricsF m(font);
+    double y = 60 + 2 * pixels;
+    for (const auto& [before, value, after] : lines) {
+        p.drawText(QPointF(80, y), before + value + after);
+        std::vector<Rect> groups;
+        qsizetype from = 0;
+        for (const QString& group : value.split(u' ')) {
+            const QRectF ink = m.tightBoundingRect(group).translated(80 + m.horizontalAdvance(before + value.left(from)), y);
+            groups.push_back(Rect(ink.x() / width, ink.y() / height, ink.width() / width, ink.height() / height));
+            from += group.size() + 1;
+        }
+        d.groups.push_back(groups);
+        y += std::round(pixels * 2.2);
+    }
+    return d;
+}
+
+// The largest share of `ink` that one text spot covers.
+double coveredBySpot(const Rect& ink, const std::vector<PrivacyTrack::Spot>& spots) {
+    double best = 0;
+    for (const auto& s : spots)
+        if (s.kind == PrivacyTrack::Kind::text) best = std::max(best, coverage(ink, s.rect));
+    return best;
+}
+
+class PrivacyScanReachTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto made = PrivacyScanner::create();
+        ASSERT_TRUE(made) << made.error().message().toStdString();
+        m_scanner.emplace(std::move(*made));
+    }
+    // Every group of every line's value is covered on the drawn still.
+    void expectEveryGroupCovered(const char* family, int pixels, bool dark, const std::vector<std::array<QString, 3>>& lines) {
+        const DrawnLines d = drawGroups(family, pixels, dark, lines);
+        const auto spots = m_scanner->find(d.frame);
+        for (std::size_t l = 0; l < lines.size(); ++l)
+            for (std::size_t g = 0; g < d.groups[l].size(); ++g)
+                EXPECT_GT(coveredBySpot(d.groups[l][g], spots), 0.95)
+                    << family << " " << pixels << " px" << (dark ? " dark" : "") << ": group " << g << " of "
+                    << lines[l][1].toStdString();
+    }
+    std::optional<PrivacyScanner> m_scanner;
+};
+
+// A year, an order id or a row id right before a card that passes the check digit with the
+// card's first three groups: the card is covered to its last group.
+TEST_F(PrivacyScanReachTest, ACardAfterANumberThatPassesWithItsFirstGroupsIsCoveredToItsLastGroup) {
+    const std::vector<std::array<QString, 3>> lines = {
+        {"Since 2022 ", "4242 4242 4242 4242", " on file"},
+        {"1012 ", "4111 1111 1111 1111", "  12/28  123"},
+        {"7  2018 ", "5555 5555 5555 4444", "  09/27"},
+    };
+    for (const auto& [family, pixels, dark] : std::vector<std::tuple<const char*, int, bool>>{
+             {"DejaVu Sans", 16, false}, {"Liberation Serif", 20, false}, {"Noto Sans", 18, true}})
+        expectEveryGroupCovered(family, pixels, dark, lines);
+}
+
+// Numbers right before a full stop or a comma, which the recogniser boxes short of the last
+// glyph's ink: every group is covered to its last glyph, and the word after the mark stays
+// readable.
+TEST_F(PrivacyScanReachTest, ANumberBeforePunctuationIsCoveredToItsLastGlyph) {
+    const std::vector<std::array<QString, 3>> lines = {
+        {"Call us on ", "+44 20 7942 9609", ", thanks"},
+        {"Or on ", "+44 20 7921 9192", ". Thanks"},
+        {"Card on file: ", "4111 1111 1111 1111", ". Next"},
+        {"Backup ", "5555 5555 5555 4444", ", then"},
+    };
+    for (const auto& [family, pixels, dark] : std::vector<std::tuple<const char*, int, bool>>{
+             {"DejaVu Sans", 16, false},
+             {"DejaVu Sans", 20, true},
+             {"DejaVu Sans", 14, true},
+             // Read as columns: the last group and the word after it come as a line of their own.
+             {"DejaVu Sans Mono", 16, false}}) {
+        const DrawnLines d = drawGroups(family, pixels, dark, lines);
+        const auto spots = m_scanner->find(d.frame);
+        QFont font(QString::fromLatin1(family));
+        font.setPixelSize(pixels);
+        const QFontMetricsF m(font);
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            const auto& [before, value, after] = lines[l];
+            const std::string name = std::string(family) + " " + std::to_string(pixels) + " px: " + value.toStdString();
+            for (std::size_t g = 0; g < d.groups[l].size(); ++g)
+                EXPECT_GT(coveredBySpot(d.groups[l][g], spots), 0.95) << name << ", group " << g;
+            const Rect last = d.groups[l].back();
+            const double lastGlyphX = last.maxX() - m.tightBoundingRect(value.right(1)).width() / 1280;
+            EXPECT_GT(coveredBySpot(Rect(lastGlyphX, last.minY(), last.maxX() - lastGlyphX, last.height()), spots), 0.95)
+                << name << ", its last glyph";
+            // The word after the mark: its ink from its second glyph on stays clear.
+            const QString word = after.mid(2);
+            const double x = 80 + m.horizontalAdvance(before + value + after.left(3));
+            const QRectF ink = m.tightBoundingRect(word.mid(1)).translated(x, 60 + 2 * pixels + l * std::round(pixels * 2.2));
+            const Rect next(ink.x() / 1280, ink.y() / d.frame.height(), ink.width() / 1280, ink.height() / d.frame.height());
+            EXPECT_LT(coveredBySpot(next, spots), 0.5) << name << ": the word after it was hidden";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tessary
