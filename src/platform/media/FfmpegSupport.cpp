@@ -107,7 +107,7 @@ InputOpen openInput(const QString& path) {
         return result;
     }
     if (auto damage = MovieBoxCheck::damage(path)) {
-        result.error = MediaError{MediaError::Code::notMedia, path, *damage};
+        result.error = MediaError{MediaError::Code::damaged, path, *damage};
         return result;
     }
 
@@ -119,11 +119,12 @@ InputOpen openInput(const QString& path) {
     // index, and it allocates by what the file declares: it is tried where limits hold it first.
     const auto trial = OpeningTrial::run(path, guard->stop, std::chrono::milliseconds(openingLimitMs));
     if (trial.outcome == OpeningTrial::Verdict::Outcome::stopped) {
+        qCInfo(logMedia) << "a read was stopped:" << path;
         result.error = readStoppedError(path);
         return result;
     }
     if (trial.outcome == OpeningTrial::Verdict::Outcome::beyond) {
-        result.error = MediaError{MediaError::Code::notMedia, path, trial.reason};
+        result.error = MediaError{MediaError::Code::damaged, path, trial.reason};
         return result;
     }
     const auto failure = [&path](const ReadGuard& g, const char* what, int rc) {
@@ -178,7 +179,7 @@ InputOpen openInput(const QString& path) {
     }
     if (!(declared <= longestMovieSeconds)) {
         result.error = MediaError{
-            MediaError::Code::notMedia, path,
+            MediaError::Code::damaged, path,
             QStringLiteral("it declares a length of %1 s, longer than any recording").arg(declared, 0, 'f', 0)};
         return result;
     }

@@ -67,8 +67,8 @@ MediaError mediaError(MediaError::Code code, const QString& path, const char* wh
 
 // Opens a file for reading and finds its streams. A missing or unreadable file gives
 // cannotOpen; anything the demuxer cannot make sense of gives notMedia, and so does a file that
-// is not a regular one (a pipe or a device, whose reads could wait for good), a movie whose
-// index tables declare more than the demuxer may index (MovieBoxCheck), a file whose opening,
+// is not a regular one (a pipe or a device, whose reads could wait for good). `damaged` is a
+// movie whose index tables declare more than the demuxer may index (MovieBoxCheck), a file whose opening,
 // tried first in a child process, costs more than OpeningTrial's limits, a file whose opening
 // takes longer than `openingLimitMs`, and a movie that declares a length (of itself or of a
 // track) beyond `longestMovieSeconds`. The file obeys the calling thread's

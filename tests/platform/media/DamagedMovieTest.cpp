@@ -94,10 +94,10 @@ TEST_F(DamagedMovie, AFragmentsRunCountingMoreThanItsBoxHoldsIsDamaged) {
         test::PeakMemory memory;
         auto info = MovieInfo::probe(movie);
         ASSERT_FALSE(info) << "opened with " << info->duration.seconds() << " s";
-        EXPECT_EQ(info.error().code, MediaError::Code::notMedia) << info.error().detail.toStdString();
+        EXPECT_EQ(info.error().code, MediaError::Code::damaged) << info.error().detail.toStdString();
         auto grabber = FrameGrabber::open(movie);
         ASSERT_FALSE(grabber);
-        EXPECT_EQ(grabber.error().code, MediaError::Code::notMedia);
+        EXPECT_EQ(grabber.error().code, MediaError::Code::damaged);
         EXPECT_FALSE(FrameReader::open(movie));
         EXPECT_FALSE(SoundReader::open(movie, {}));
         EXPECT_LT(memory.extraMb(), 256) << "what reading it took";
@@ -189,7 +189,8 @@ TEST_F(DamagedMovie, EveryKindOfDamageTheGeneratorMakesIsRefused) {
         test::PeakMemory memory;
         auto info = MovieInfo::probe(movie);
         ASSERT_FALSE(info) << "opened with " << info->duration.seconds() << " s";
-        EXPECT_EQ(info.error().code, MediaError::Code::notMedia) << info.error().detail.toStdString();
+        EXPECT_EQ(info.error().code, MediaError::Code::damaged) << info.error().detail.toStdString();
+        EXPECT_EQ(info.error().message(), QStringLiteral("The movie is damaged: it can't be read."));
         EXPECT_FALSE(FrameReader::open(movie));
         EXPECT_FALSE(SoundReader::open(movie, {}));
         EXPECT_LT(memory.extraMb(), 256) << "what reading it took";
