@@ -190,7 +190,7 @@ TEST_F(DamagedMovie, EveryKindOfDamageTheGeneratorMakesIsRefused) {
         auto info = MovieInfo::probe(movie);
         ASSERT_FALSE(info) << "opened with " << info->duration.seconds() << " s";
         EXPECT_EQ(info.error().code, MediaError::Code::damaged) << info.error().detail.toStdString();
-        EXPECT_EQ(info.error().message(), QStringLiteral("The movie is damaged: it can't be read."));
+        EXPECT_EQ(info.error().message(), QStringLiteral("The file is damaged or is not a movie."));
         EXPECT_FALSE(FrameReader::open(movie));
         EXPECT_FALSE(SoundReader::open(movie, {}));
         EXPECT_LT(memory.extraMb(), 256) << "what reading it took";
