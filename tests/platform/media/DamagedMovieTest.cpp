@@ -188,7 +188,11 @@ TEST_F(DamagedMovie, EveryKindOfDamageTheGeneratorMakesIsRefused) {
         ASSERT_FALSE(movie.isEmpty()) << "the fixture lacks what this damages";
         test::PeakMemory memory;
         auto info = MovieInfo::probe(movie);
-        ASSERT_FALSE(info) << "opened with " << info->duration.seconds() << " s";
+        EXPECT_LT(memory.extraMb(), 256) << "what reading it took";
+        if (info) {
+            ADD_FAILURE() << "opened with " << info->duration.seconds() << " s";
+            continue;
+        }
         EXPECT_EQ(info.error().code, MediaError::Code::damaged) << info.error().detail.toStdString();
         EXPECT_EQ(info.error().message(), QStringLiteral("The file is damaged or is not a movie."));
         EXPECT_FALSE(FrameReader::open(movie));
