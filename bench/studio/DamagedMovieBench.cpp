@@ -1,15 +1,14 @@
-// What a damaged recording costs the library: a screen movie as a killed recording leaves it
-// (fragmented, a few kilobytes), whole and with one byte changed in a fragment's sample count
-// or with its track header renamed, and a finished movie with one byte changed in its sample
-// sizes. For each: the library's detail load of its card (kind, length, card and hero pictures)
-// with its peak of extra resident memory and the processor time of the whole process, and the
-// time a library destroyed while that load runs takes to go.
+// What a damaged recording costs the library: every movie the damage generator makes (each
+// table that sizes the demuxer's index with a huge count or size, fragments behind leading
+// boxes or nested deeper), a renamed track header, and the real movies of every muxer setting
+// beside them. For each: the library's detail load of its card (kind, length, card and hero
+// pictures) with its peak of extra resident memory, the processor time of the process and of
+// the child that tries the opening, and the time a library destroyed while that load runs
+// takes to go.
 #include "studio/Library.h"
 #include "studio/LibraryDetails.h"
 
 #include "platform/files/Files.h"
-#include "platform/image/Frame.h"
-#include "platform/media/MovieWriter.h"
 #include "support/DamagedMovie.h"
 #include "support/GuiBench.h"
 #include "support/PeakMemory.h"
@@ -20,70 +19,86 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace tessary;
 
 namespace {
 
-double processCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+// Processor time of the children this process waited for (the openings tried apart), seconds.
+double childrenCpuSeconds() {
+    rusage use{};
+    getrusage(RUSAGE_CHILDREN, &use);
+    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
 }
 
-void writeFinishedMovie(const QString& path) {
-    MovieWriterSettings s;
-    s.path = path;
-    VideoSettings v;
-    v.width = 320;
-    v.height = 180;
-    v.fps = 30;
-    v.bitrate = 300'000;
-    s.video = v;
-    s.audio = {AudioSettings{AudioCodec::aac, 48000, 1, 64000}};
-    s.crashSafe = false;
-    MovieWriter writer(s);
-    if (!writer.start()) std::abort();
-    writer.startSession(MediaTime{0, 30});
-    for (int i = 0; i < 60; ++i) {
-        Frame f = Frame::allocate(320, 180);
-        f.image().fill(QColor((i * 7) % 256, 90, 160));
-        if (!writer.appendVideo(f, MediaTime{i, 30})) std::abort();
-        std::vector<float> sound(1600);
-        for (std::size_t k = 0; k < sound.size(); ++k) sound[k] = (k / 24) % 2 ? 0.3f : -0.3f;
-        writer.appendAudio(0, PcmView{{48000, 1, SampleFormat::float32},
-                                      reinterpret_cast<const std::uint8_t*>(sound.data()),
-                                      1600,
-                                      MediaTime{std::int64_t(i) * 1600, 48000}});
-    }
-    writer.endSession(MediaTime{60, 30});
-    if (!writer.finishAndWait()) std::abort();
+struct Case {
+    std::string name;
+    test::DamageBase base;
+    std::function<bool(QByteArray&)> change;  // none: a copy by another muxer
+    std::optional<test::MuxerSetting> muxer;
+    const char* suffix = ".mov";
+};
+
+std::vector<Case> cases() {
+    std::vector<Case> all;
+    for (const auto& d : test::movieDamages()) all.push_back({d.name, d.base, d.apply, std::nullopt});
+    const auto renamed = [](QByteArray& m) {
+        const auto box = test::findBox(m, "moov/trak/tkhd");
+        if (!box) return false;
+        m.replace(box->at + 4, 4, "xkhd");
+        return true;
+    };
+    all.push_back({"track_header_renamed", test::DamageBase::fragmented, renamed, std::nullopt});
+    all.push_back({"finished_track_header_renamed", test::DamageBase::finished, renamed, std::nullopt});
+    for (const auto& h : test::harmlessChanges()) all.push_back({h.name, h.base, h.apply, std::nullopt});
+    for (const auto& m : test::muxerSettings()) all.push_back({m.name, test::DamageBase::finished, {}, m.setting, m.suffix});
+    return all;
+}
+
+const std::vector<Case>& allCases() {
+    static const std::vector<Case> all = cases();
+    return all;
 }
 
 struct Fixtures {
     QTemporaryDir dir;
     QString cache = dir.filePath("Cache");
-    QString whole = dir.filePath("Whole.screen.mov");
+    QString fragmented = dir.filePath("Whole.screen.mov");
     QString finished = dir.filePath("Finished.mp4");
 
     Fixtures() {
         (void)files::ensureFolder(cache);
-        if (!test::writeFragmentedMovie(whole, 3)) std::abort();
-        writeFinishedMovie(finished);
+        if (!test::writeFragmentedMovie(fragmented, 3, true) || !test::writeFinishedMovie(finished)) std::abort();
     }
-    // A copy of `from` in a folder of its own, damaged by `damage`.
-    QString copy(const QString& from, const QString& name, const std::function<bool(const QString&)>& damage) {
-        const QString folder = dir.filePath(name);
+    // The case's movie, in a folder of its own.
+    QString make(const Case& c) {
+        const QString folder = dir.filePath(QString::fromStdString(c.name));
         (void)files::ensureFolder(folder);
-        const QString path = folder + "/" + name + (from.endsWith(".mov") ? ".mov" : ".mp4");
+        const QString from = c.base == test::DamageBase::finished ? finished : fragmented;
+        const QString path = folder + "/" + QString::fromStdString(c.name) +
+                             (c.muxer                 ? QLatin1String(c.suffix)
+                              : from.endsWith(".mov") ? QLatin1String(".mov")
+                                                      : QLatin1String(".mp4"));
         QFile::remove(path);
-        if (!QFile::copy(from, path) || !damage(path)) std::abort();
+        if (c.muxer) {
+            if (!test::remuxMovie(from, path, *c.muxer)) std::abort();
+            return path;
+        }
+        QFile in(from);
+        if (!in.open(QIODevice::ReadOnly)) std::abort();
+        QByteArray bytes = in.readAll();
+        if (!c.change(bytes)) std::abort();
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) std::abort();
         return path;
     }
 };
@@ -93,68 +108,37 @@ Fixtures& fixtures() {
     return f;
 }
 
-QString fixture(int which) {
-    Fixtures& f = fixtures();
-    const auto none = [](const QString&) { return true; };
-    switch (which) {
-    case 0: return f.copy(f.whole, "Whole", none);
-    case 1:
-        return f.copy(f.whole, "RunCountTopByte",
-                      [](const QString& p) { return test::setBoxByte(p, "moof/traf/trun", 4, 0x05); });
-    case 2:
-        return f.copy(f.whole, "LastRunCount",
-                      [](const QString& p) { return test::setBoxByte(p, "moof/traf/trun", 4, 0x02, 2); });
-    case 3:
-        return f.copy(f.whole, "TrackHeaderRenamed",
-                      [](const QString& p) { return test::renameBox(p, "moov/trak/tkhd", "xkhd"); });
-    case 4:
-        return f.copy(f.finished, "FinishedSampleSizes",
-                      [](const QString& p) { return test::setBoxByte(p, "moov/trak/mdia/minf/stbl/stsz", 8, 0x05); });
-    case 5:
-        return f.copy(f.finished, "FinishedTrackHeaderRenamed",
-                      [](const QString& p) { return test::renameBox(p, "moov/trak/tkhd", "xkhd"); });
-    case 6:
-        return f.copy(f.finished, "FinishedSoundHeaderRenamed",
-                      [](const QString& p) { return test::renameBox(p, "moov/trak/tkhd", "xkhd", 1); });
-    default: return f.copy(f.finished, "Finished", none);
-    }
-}
-
-const char* const names[] = {"whole",
-                             "run_count_top_byte",
-                             "last_run_count",
-                             "track_header_renamed",
-                             "finished_sample_sizes",
-                             "finished_track_header_renamed",
-                             "finished_sound_header_renamed",
-                             "finished"};
-
 // One detail load of the movie's card, as the library runs it.
 void detailLoad(benchmark::State& state) {
-    const QString movie = fixture(int(state.range(0)));
-    state.SetLabel(names[state.range(0)]);
-    double peakMb = 0, cpu = 0;
+    const Case& c = allCases()[std::size_t(state.range(0))];
+    const QString movie = fixtures().make(c);
+    state.SetLabel(c.name);
+    double peakMb = 0, cpu = 0, trialCpu = 0;
     bool hasLength = false;
     for (auto _ : state) {
         QTemporaryDir cache;  // nothing cached: the pictures are made
         const test::PeakMemory memory;
-        const double cpuBefore = processCpuSeconds();
+        const double cpuBefore = bench::processCpuSeconds();
+        const double trialBefore = childrenCpuSeconds();
         const LibraryDetails details = LibraryDetails::load(movie, std::nullopt, true, true, cache.path());
-        cpu += processCpuSeconds() - cpuBefore;
+        cpu += bench::processCpuSeconds() - cpuBefore;
+        trialCpu += childrenCpuSeconds() - trialBefore;
         peakMb = std::max(peakMb, memory.extraMb());
         hasLength = details.duration.has_value();
         benchmark::DoNotOptimize(details);
     }
     state.counters["peak_extra_MB"] = peakMb;
     state.counters["cpu_s"] = cpu / double(state.iterations());
+    state.counters["trial_cpu_s"] = trialCpu / double(state.iterations());
     state.counters["has_length"] = hasLength ? 1 : 0;
 }
 
 // A library over a folder holding the movie alone (its hero: the load starts at once),
 // destroyed at once: how long the destructor takes.
 void destroyWhileLoading(benchmark::State& state) {
-    const QString movie = fixture(int(state.range(0)));
-    state.SetLabel(names[state.range(0)]);
+    const Case& c = allCases()[std::size_t(state.range(0))];
+    const QString movie = fixtures().make(c);
+    state.SetLabel(c.name);
     double destroyMs = 0;
     for (auto _ : state) {
         auto library = std::make_unique<Library>(Library::Options{files::parentFolder(movie), fixtures().cache, {}});
@@ -168,7 +152,7 @@ void destroyWhileLoading(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(detailLoad)->DenseRange(0, 7)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(destroyWhileLoading)->DenseRange(0, 7)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(detailLoad)->DenseRange(0, int(allCases().size()) - 1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(destroyWhileLoading)->DenseRange(0, int(allCases().size()) - 1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) { return tessary::bench::runWithoutGui(argc, argv); }

@@ -161,7 +161,7 @@ void Library::apply(std::vector<Item> items) {
 
     m_heroPath.reset();
     for (const Item& item : m_items)
-        if (!item.isExport && kind(item) != RecordingKind::empty) {
+        if (!item.isExport && kind(item) != RecordingKind::empty && kind(item) != RecordingKind::damaged) {
             m_heroPath = item.path;
             break;
         }
@@ -178,10 +178,11 @@ void Library::apply(std::vector<Item> items) {
     for (const Item& item : m_items) {
         if (item.bytes <= 0) continue;
         if (auto known = kinds.constFind(item.path); known != kinds.cend()) {
-            // A movie found without media is looked at again once its size changed: a take read
-            // between its header and its first media, which has them now.
+            // A movie found without media or unreadable is looked at again once its size changed:
+            // a take read between its header and its first media, which has them now.
             const auto entry = m_index.constFind(item.fileName());
-            if (*known != RecordingKind::empty || entry == m_index.cend() || entry->bytes == item.bytes) continue;
+            const bool unusable = *known == RecordingKind::empty || *known == RecordingKind::damaged;
+            if (!unusable || entry == m_index.cend() || entry->bytes == item.bytes) continue;
             kinds.remove(item.path);
             durations.remove(item.path);
             m_detailsTried.remove(item.path);
@@ -238,7 +239,8 @@ void Library::forget(const QString& path) {
 RecordingKind Library::kind(const Item& item) const {
     if (item.bytes == 0) return RecordingKind::empty;
     const RecordingKind known = m_kinds.value(item.path, RecordingKind::cameraVertical);
-    if (known == RecordingKind::empty) return known;  // a movie without media failed, export or not
+    // A movie without media failed, and an unreadable one is damaged, export or not.
+    if (known == RecordingKind::empty || known == RecordingKind::damaged) return known;
     if (item.isExport) return RecordingKind::exported;
     return known;
 }

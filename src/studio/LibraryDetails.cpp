@@ -63,10 +63,16 @@ LibraryDetails LibraryDetails::load(const QString& moviePath, const std::optiona
     // An index entry whose kind is known is trusted, and so is its duration; sidecars decide most
     // other recordings, the movie the rest.
     const std::optional<RecordingKind> trusted = known ? recordingKindFromRaw(known->kind) : std::nullopt;
-    // A movie whose header promises tracks that hold nothing failed to save, as an empty file did.
+    // A movie whose header promises tracks that hold nothing failed to save, as an empty file did;
+    // one the media layer refuses as damaged is damaged whatever its sidecars say.
     const auto holdsNothing = [&] { return recording().movie && recording().movie->noMedia; };
-    details.kind = trusted ? *trusted : holdsNothing() ? RecordingKind::empty : RecordingProbe::detectKind(recording());
-    if (details.kind == RecordingKind::empty) return details;  // nothing to time or to show
+    const auto unreadable = [&] { return !recording().movie && recording().movie.error().code == MediaError::Code::damaged; };
+    details.kind = trusted          ? *trusted
+                   : holdsNothing() ? RecordingKind::empty
+                   : unreadable()   ? RecordingKind::damaged
+                                    : RecordingProbe::detectKind(recording());
+    // Nothing to time or to show.
+    if (details.kind == RecordingKind::empty || details.kind == RecordingKind::damaged) return details;
     details.duration = trusted && known->duration ? known->duration : recording().duration();
     if (!makesCard && !makesHero) return details;
 

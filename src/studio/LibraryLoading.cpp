@@ -143,6 +143,8 @@ void Library::flushBatch() {
         if (!m_byPath.contains(done.item.path)) continue;
         kinds.insert(done.item.path, done.details.kind);
         if (done.details.duration) durations.insert(done.item.path, *done.details.duration);
+        // A damaged movie has no stored kind: it is looked at again at the next start.
+        if (done.details.kind == RecordingKind::damaged) continue;
         m_index.insert(done.item.fileName(),
                        LibraryIndexEntry{done.item.bytes, rawValue(done.details.kind), done.details.duration});
     }

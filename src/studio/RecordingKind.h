@@ -18,9 +18,12 @@ enum class RecordingKind {
     cameraLandscape = 3,  // the camera on a landscape canvas
     exported = 4,         // a file exported from the editor ("export" is a keyword here)
     empty = 5,            // a file of 0 bytes, or a movie without media: a recording that failed to save
+    // A movie the media layer refuses as damaged (tables that declare more than a movie holds, a
+    // length beyond sense). Never stored in the index: it is looked at again at each start.
+    damaged = 6,
 };
 
-// 0 to 5 name a kind; anything else names none.
+// 0 to 5 name a stored kind; anything else names none.
 std::optional<RecordingKind> recordingKindFromRaw(int raw);
 inline int rawValue(RecordingKind kind) { return static_cast<int>(kind); }
 

@@ -514,6 +514,17 @@ TEST(EditorModelLoad, AMovieThatCannotBePlayedSaysWhy) {
     ASSERT_TRUE(test::writeFragmentedMovie(damagedRun, 2));
     ASSERT_TRUE(
         test::setBoxByte(damagedRun, "moof/traf/trun", 5, 0x7f, test::countBoxes(*files::readAll(damagedRun), "moof") - 1));
+    // A finished movie whose sample sizes make every sample 2 GB: it holds nothing whole, yet it
+    // was not stopped before anything of it was saved.
+    const QString samplesOf2GB = playable.dir.filePath(QStringLiteral("Samples of 2 GB.mp4"));
+    {
+        const QString finished = playable.dir.filePath(QStringLiteral("Finished.mp4"));
+        ASSERT_TRUE(test::writeFinishedMovie(finished));
+        QByteArray bytes = *files::readAll(finished);
+        ASSERT_TRUE(test::setBoxWord(bytes, "moov/trak/mdia/minf/stbl/stsz", 4, 0x80000000));
+        QFile f(samplesOf2GB);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
     struct Case {
         const char* name;
         QString movie;
@@ -523,6 +534,7 @@ TEST(EditorModelLoad, AMovieThatCannotBePlayedSaysWhy) {
         {"a movie with its header alone", headerOnly, "no picture or sound"},
         {"an empty file", empty, "damaged or is not a movie"},
         {"a movie with a damaged sample table", damagedRun, "damaged or is not a movie"},
+        {"a movie whose samples are declared 2 GB each", samplesOf2GB, "damaged or is not a movie"},
         {"a missing file", playable.dir.filePath(QStringLiteral("Gone.mp4")), "could not be opened"},
         {"a movie that plays", playable.movie, nullptr},
     };
@@ -540,6 +552,7 @@ TEST(EditorModelLoad, AMovieThatCannotBePlayedSaysWhy) {
         ASSERT_TRUE(model.unplayable());
         EXPECT_EQ(said.count(), 1);
         EXPECT_TRUE(model.unplayable()->contains(QLatin1String(c.says))) << model.unplayable()->toStdString();
+        if (c.movie == samplesOf2GB) EXPECT_FALSE(model.unplayable()->contains(QStringLiteral("stopped before anything")));
         EXPECT_TRUE(model.unplayable()->startsWith(QStringLiteral("This recording can't be played.")));
         EXPECT_EQ(model.property("unplayable").toString(), *model.unplayable());
         EditDocument edit = model.document();

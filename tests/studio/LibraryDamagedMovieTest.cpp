@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
 
 using namespace tessary;
 using namespace tessary::test;
@@ -26,10 +27,12 @@ using StoppedReads = MessageWatch<isStoppedRead>;
 }  // namespace
 
 // Each damaged form of a recording's screen movie (one byte of the sample count of a
-// fragment's run of picture or sound changed) ends loaded as a movie that cannot be read: no
-// length and no picture, though it was wanted for its card, and the loads cost what reading a
-// whole movie would. The undamaged movie beside them gets both.
-TEST(LibraryDamagedMovieTest, ADamagedMovieIsListedWithoutLengthOrPicture) {
+// fragment's run of picture or sound changed) and of a finished movie (every sample declared
+// 2 GB, a constant sample size for 84 million samples, a length of all ones) ends loaded as a
+// damaged recording: its kind says so, with no length and no picture, though it was wanted for
+// its card, and the loads cost what reading a whole movie would. The undamaged movie beside
+// them gets both.
+TEST(LibraryDamagedMovieTest, ADamagedMovieIsListedAsDamagedWithoutLengthOrPicture) {
     TempLibraryFolder f;
     const QString whole = f.path(QStringLiteral("Whole.mov"));
     ASSERT_TRUE(writeFragmentedMovie(whole, 3));
@@ -54,6 +57,23 @@ TEST(LibraryDamagedMovieTest, ADamagedMovieIsListedWithoutLengthOrPicture) {
         ASSERT_TRUE(setBoxByte(path, "moof/traf/trun", c.offset, c.value, c.run)) << c.name;
         damaged << path;
     }
+    const QString finished = f.dir.filePath(QStringLiteral("Finished.mp4"));
+    ASSERT_TRUE(writeFinishedMovie(finished));
+    QFile source(finished);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray finishedBytes = source.readAll();
+    for (const MovieDamage& damage : movieDamages()) {
+        const std::string_view name(damage.name);
+        if (name != "sample_sizes_2GB_each" && name != "sample_sizes_constant_huge_count_and_huge_chunks" &&
+            name != "movie_length_all_ones")
+            continue;
+        QByteArray bytes = finishedBytes;
+        ASSERT_TRUE(damage.apply(bytes)) << damage.name;
+        const QString path = f.path(QLatin1String(damage.name) + QStringLiteral(".mp4"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        damaged << path;
+    }
 
     PeakMemory memory;
     Library library(optionsFor(f));
@@ -67,7 +87,7 @@ TEST(LibraryDamagedMovieTest, ADamagedMovieIsListedWithoutLengthOrPicture) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_FALSE(library.durations().contains(path)) << library.durations().value(path) << " s";
         EXPECT_FALSE(library.pictures()->thumbnails().contains(path));
-        EXPECT_EQ(library.kinds().value(path), RecordingKind::cameraVertical);
+        EXPECT_EQ(library.kinds().value(path), RecordingKind::damaged);
     }
     EXPECT_GT(library.durations().value(whole), 0.3);
     EXPECT_TRUE(library.pictures()->thumbnails().contains(whole));

@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace tessary::test {
 
@@ -33,5 +35,55 @@ int countBoxes(const QByteArray& movie, const QByteArray& path);
 bool setBoxByte(const QString& file, const QByteArray& path, int offset, char value, int nth = 0);
 // Gives the box at `path` (the nth) the type `type`.
 bool renameBox(const QString& file, const QByteArray& path, const QByteArray& type, int nth = 0);
+
+// A finished movie as an export or a recording finished in time leaves it: MP4, H.264 with
+// AAC, its index in one header (not fragmented), two seconds long.
+bool writeFinishedMovie(const QString& path);
+
+// The ways other muxers lay out a movie, to copy one into: plain and with its index in front,
+// fragmented (and with an empty header followed by fragments only), as MP4, QuickTime and
+// Matroska.
+enum class MuxerSetting {
+    mp4,
+    mp4IndexInFront,
+    mp4Fragmented,
+    mp4EmptyHeaderFragments,
+    mov,
+    movFragmented,
+    matroska,
+};
+struct MuxerSettingName {
+    MuxerSetting setting;
+    const char* name;
+    const char* suffix;
+};
+const std::vector<MuxerSettingName>& muxerSettings();
+// Copies the packets of `from` into `to` with FFmpeg's own muxer in that setting.
+bool remuxMovie(const QString& from, const QString& to, MuxerSetting setting);
+
+// The generator of damaged movies: one way each of damaging a movie's boxes, over every table
+// that sizes what the demuxer indexes (sample sizes, constant or not; chunk offsets; samples to
+// chunks; times; composition offsets; sync samples; edits; fragment runs) with huge counts,
+// huge sizes and counts that the file's size alone would allow, and the damage of a fragment
+// hidden behind a leading box the demuxer skips or nested a level deeper; and a movie whose
+// declared length is all ones (49.7 days).
+enum class DamageBase {
+    finished,    // writeFinishedMovie's
+    fragmented,  // writeFragmentedMovie's, with sound
+};
+struct MovieDamage {
+    const char* name;
+    DamageBase base;
+    std::function<bool(QByteArray& movie)> apply;  // false when the movie lacks what it damages
+};
+const std::vector<MovieDamage>& movieDamages();
+// The same boxes moved without damage: a leading box of each kind the demuxer skips, and
+// padding. Movies so changed still open.
+const std::vector<MovieDamage>& harmlessChanges();
+
+// Helpers of the generator, on a movie's bytes.
+bool setBoxWord(QByteArray& movie, const QByteArray& path, int offset, quint32 value, int nth = 0);
+// Puts the nth box at `path` inside a new box of `type`, growing every box around it.
+bool wrapBox(QByteArray& movie, const QByteArray& path, const QByteArray& type, int nth = 0);
 
 }  // namespace tessary::test

@@ -2,6 +2,7 @@
 
 #include "platform/media/MediaLog.h"
 #include "platform/media/MovieBoxCheck.h"
+#include "platform/media/OpeningTrial.h"
 #include "platform/media/ReadStop.h"
 
 extern "C" {
@@ -106,7 +107,7 @@ InputOpen openInput(const QString& path) {
         return result;
     }
     if (auto damage = MovieBoxCheck::damage(path)) {
-        result.error = MediaError{MediaError::Code::notMedia, path, *damage};
+        result.error = MediaError{MediaError::Code::damaged, path, *damage};
         return result;
     }
 
@@ -114,6 +115,18 @@ InputOpen openInput(const QString& path) {
     guard->path = path;
     guard->stop = ReadStop::current();
     guard->deadline = ReadGuard::Clock::now() + std::chrono::milliseconds(openingLimitMs);
+    // The opening itself obeys neither the stop nor the time limit while the demuxer builds its
+    // index, and it allocates by what the file declares: it is tried where limits hold it first.
+    const auto trial = OpeningTrial::run(path, guard->stop, std::chrono::milliseconds(openingLimitMs));
+    if (trial.outcome == OpeningTrial::Verdict::Outcome::stopped) {
+        qCInfo(logMedia) << "a read was stopped:" << path;
+        result.error = readStoppedError(path);
+        return result;
+    }
+    if (trial.outcome == OpeningTrial::Verdict::Outcome::beyond) {
+        result.error = MediaError{MediaError::Code::damaged, path, trial.reason};
+        return result;
+    }
     const auto failure = [&path](const ReadGuard& g, const char* what, int rc) {
         if (g.stopped()) return readStoppedError(path);
         if (g.timedOut)
@@ -155,6 +168,19 @@ InputOpen openInput(const QString& path) {
     }
     if (!anyMedia) {
         result.error = MediaError{MediaError::Code::notMedia, path, QStringLiteral("no picture or sound stream")};
+        return result;
+    }
+    double declared = context->duration != AV_NOPTS_VALUE ? double(context->duration) / AV_TIME_BASE : 0;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream* s = context->streams[i];
+        const double start = s->start_time != AV_NOPTS_VALUE ? double(s->start_time) * av_q2d(s->time_base) : 0;
+        const double length = s->duration != AV_NOPTS_VALUE ? double(s->duration) * av_q2d(s->time_base) : 0;
+        declared = std::max(declared, start + length);
+    }
+    if (!(declared <= longestMovieSeconds)) {
+        result.error = MediaError{
+            MediaError::Code::damaged, path,
+            QStringLiteral("it declares a length of %1 s, longer than any recording").arg(declared, 0, 'f', 0)};
         return result;
     }
     result.context = std::move(context);

@@ -67,11 +67,16 @@ MediaError mediaError(MediaError::Code code, const QString& path, const char* wh
 
 // Opens a file for reading and finds its streams. A missing or unreadable file gives
 // cannotOpen; anything the demuxer cannot make sense of gives notMedia, and so does a file that
-// is not a regular one (a pipe or a device, whose reads could wait for good), a fragmented
-// movie whose runs of samples count more than their boxes hold (MovieBoxCheck), and a file
-// whose opening takes longer than `openingLimitMs`. The file obeys the calling thread's
+// is not a regular one (a pipe or a device, whose reads could wait for good). `damaged` is a
+// movie whose index tables declare more than the demuxer may index (MovieBoxCheck), a file whose opening,
+// tried first in a child process, costs more than OpeningTrial's limits, a file whose opening
+// takes longer than `openingLimitMs`, and a movie that declares a length (of itself or of a
+// track) beyond `longestMovieSeconds`. The file obeys the calling thread's
 // ReadStop while it stays open: a stop fails the opening, or a later read, with cancelled.
 inline constexpr int openingLimitMs = 10'000;
+// No recording is longer than a week: a longer length (all ones, 49.7 days at a millisecond a
+// tick) is damage, and whatever plays or shows it would believe it.
+inline constexpr double longestMovieSeconds = 7 * 24 * 3600.0;
 struct InputOpen {
     InputPtr context;
     MediaError error;

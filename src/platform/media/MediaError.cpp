@@ -8,7 +8,8 @@ QString MediaError::message() const {
     case Code::fileExists: return QStringLiteral("A file with this name already exists.");
     case Code::cannotCreateFile: return QStringLiteral("The movie file could not be created.");
     case Code::cannotOpen: return QStringLiteral("The file could not be opened.");
-    case Code::notMedia: return QStringLiteral("The file is damaged or is not a movie.");
+    case Code::notMedia:
+    case Code::damaged: return QStringLiteral("The file is damaged or is not a movie.");
     case Code::noVideoTrack: return QStringLiteral("The movie has no picture.");
     case Code::noAudioTrack: return QStringLiteral("The movie has no sound.");
     case Code::encoderUnavailable: return QStringLiteral("The video encoder could not be set up.");

@@ -14,6 +14,7 @@ struct MediaError {
         cannotCreateFile,  // the file or its folder cannot be created or written
         cannotOpen,        // the file is missing or unreadable
         notMedia,          // damaged, truncated or not a movie or sound file at all
+        damaged,           // a movie whose boxes declare what no movie holds or costs: never opened
         noVideoTrack,
         noAudioTrack,
         encoderUnavailable,  // the codec cannot be opened with these settings

@@ -10,6 +10,7 @@ QString LibraryKinds::title(RecordingKind kind) {
     case RecordingKind::cameraLandscape: return QStringLiteral("Camera 16:9");
     case RecordingKind::exported: return QStringLiteral("Exports");
     case RecordingKind::empty: return QStringLiteral("Couldn't be saved");
+    case RecordingKind::damaged: return QStringLiteral("Damaged");
     }
     return {};
 }
@@ -21,7 +22,8 @@ QString LibraryKinds::symbol(RecordingKind kind) {
     case RecordingKind::cameraVertical: return QStringLiteral("iphone");
     case RecordingKind::cameraLandscape: return QStringLiteral("rectangle");
     case RecordingKind::exported: return QStringLiteral("square.and.arrow.up");
-    case RecordingKind::empty: return QStringLiteral("exclamationmark.triangle");
+    case RecordingKind::empty:
+    case RecordingKind::damaged: return QStringLiteral("exclamationmark.triangle");
     }
     return {};
 }
@@ -33,7 +35,8 @@ QColor LibraryKinds::color(RecordingKind kind) {
     case RecordingKind::cameraVertical:
     case RecordingKind::cameraLandscape: return QColor::fromRgbF(0.95f, 0.55f, 0.25f);
     case RecordingKind::exported: return QColor::fromRgbF(0.2f, 0.75f, 0.5f);
-    case RecordingKind::empty: return QColor(0xFF, 0x3B, 0x30);  // the desktop's standard red
+    case RecordingKind::empty:
+    case RecordingKind::damaged: return QColor(0xFF, 0x3B, 0x30);  // the desktop's standard red
     }
     return {};
 }

@@ -235,7 +235,9 @@ QVariantMap LibraryPage::card(const QString& path) const {
     const RecordingKind kind = l->kind(*item);
     const auto duration = l->durations().constFind(path);
     const bool known = duration != l->durations().cend();
-    const bool isEditable = kind != RecordingKind::exported && kind != RecordingKind::empty;
+    // A damaged movie is not opened: there is nothing to play.
+    const bool unusable = kind == RecordingKind::empty || kind == RecordingKind::damaged;
+    const bool isEditable = kind != RecordingKind::exported && !unusable;
     return {{"path", path},
             {"name", item->fileName()},
             {"date", m_calendar->cardDate(item->dateMs)},
@@ -249,10 +251,10 @@ QVariantMap LibraryPage::card(const QString& path) const {
             {"duration", known ? *duration : -1.0},
             {"durationText", known ? ClockText::clock(*duration) : QString()},
             {"isExport", kind == RecordingKind::exported},
-            {"empty", kind == RecordingKind::empty},
+            {"empty", unusable},
             {"tip", kind == RecordingKind::exported ? QStringLiteral("Click to play") : QStringLiteral("Click to edit")},
             {"canEdit", isEditable},
-            {"canShare", kind != RecordingKind::empty}};
+            {"canShare", !unusable}};
 }
 
 void LibraryPage::appeared() {
@@ -271,7 +273,7 @@ void LibraryPage::open(const QString& path) {
     const LibraryItem* item = find(path);
     if (!item || !studioIdle()) return;
     const RecordingKind kind = library()->kind(*item);
-    if (kind == RecordingKind::empty) return;
+    if (kind == RecordingKind::empty || kind == RecordingKind::damaged) return;
     if (kind == RecordingKind::exported) {
         play(path);
         return;

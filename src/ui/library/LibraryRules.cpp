@@ -10,7 +10,7 @@ namespace tessary {
 RecordingKind LibraryFacts::kind(const LibraryItem& item) const {
     if (item.bytes == 0) return RecordingKind::empty;
     const RecordingKind known = kinds.value(item.path, RecordingKind::cameraVertical);
-    if (known == RecordingKind::empty) return known;
+    if (known == RecordingKind::empty || known == RecordingKind::damaged) return known;
     if (item.isExport) return RecordingKind::exported;
     return known;
 }

@@ -63,7 +63,9 @@ struct LibraryRules {
     static QString rawValue(LibrarySort sort);
     static QString label(LibrarySort sort);
     // 0 to 5 name a kind; anything else means all kinds.
-    static std::optional<RecordingKind> filter(int raw) { return recordingKindFromRaw(raw); }
+    static std::optional<RecordingKind> filter(int raw) {
+        return raw == tessary::rawValue(RecordingKind::damaged) ? RecordingKind::damaged : recordingKindFromRaw(raw);
+    }
 
     // Spaces and tabs trimmed from both ends (line breaks stay), lower-cased.
     static QString searchKey(const QString& search);

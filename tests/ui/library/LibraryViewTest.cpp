@@ -3,6 +3,7 @@
 // refuses.
 #include "LibraryPageFixture.h"
 #include "studio/DesktopTakeFixture.h"
+#include "support/DamagedMovie.h"
 #include "support/Screenshot.h"
 #include "support/SettledItem.h"
 #include "support/TimeScale.h"
@@ -19,6 +20,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <string_view>
 
 Q_IMPORT_QML_PLUGIN(Tessary_Ui_LibraryPlugin)
 Q_IMPORT_QML_PLUGIN(Tessary_Ui_ChromePlugin)
@@ -281,6 +283,52 @@ TEST_F(LibraryView, ARefusedTrashShowsTheFailureAndKeepsTheFile) {
     EXPECT_TRUE(page->selection()->urls().isEmpty());
     QTest::keyClick(&quick->view(), Qt::Key_Escape);
     EXPECT_FALSE(page->selection()->active());
+}
+
+// Damaged movies beside a good one (a length of all ones, 49.7 days, and samples of 2 GB each):
+// each card says "Damaged" in its badge and shows no length, and it cannot be edited; the good
+// movie keeps its kind and length.
+TEST_F(LibraryView, ADamagedMovieSaysItIsDamaged) {
+    QDir().mkpath(folder());
+    const QString finished = dir.filePath(QStringLiteral("Finished.mp4"));
+    ASSERT_TRUE(writeFinishedMovie(finished));
+    QFile source(finished);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    QStringList damaged;
+    for (const MovieDamage& damage : movieDamages()) {
+        const std::string_view name(damage.name);
+        if (name != "movie_length_all_ones" && name != "sample_sizes_2GB_each") continue;
+        QByteArray changed = bytes;
+        ASSERT_TRUE(damage.apply(changed));
+        const QString file = QLatin1String(damage.name) + QStringLiteral(".mp4");
+        QFile out(path(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(changed) == changed.size());
+        damaged << file;
+    }
+    ASSERT_EQ(damaged.size(), 2);
+    QThread::msleep(10);
+    writeNumberedMovie(path(QStringLiteral("Good.mp4")), 320, 180, 2.0);
+    show();
+    const auto badge = [&](const QString& name) {
+        QQuickItem* c = card(name);
+        QQuickItem* b = c ? child(c, "kindBadge") : nullptr;
+        return b ? b->property("title").toString() : QString();
+    };
+    for (const QString& name : damaged) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(waitUntil([&] { return badge(name) == QStringLiteral("Damaged"); })) << badge(name).toStdString();
+        const QVariantMap facts = card(name)->property("facts").toMap();
+        EXPECT_EQ(facts.value("durationText").toString(), QString());
+        EXPECT_FALSE(facts.value("canEdit").toBool());
+        EXPECT_FALSE(library->durations().contains(path(name)));
+    }
+    // The good movie is the newest: the large card, with its length.
+    const QString good = path(QStringLiteral("Good.mp4"));
+    ASSERT_TRUE(waitUntil([&] { return library->durations().contains(good); }));
+    EXPECT_NEAR(library->durations().value(good), 2.0, 0.2);
+    EXPECT_EQ(library->kindOf(good), rawValue(RecordingKind::cameraLandscape));
+    EXPECT_FALSE(saveScreenshot(quick->view(), QStringLiteral("Library-damaged")).isEmpty());
 }
 
 TEST_F(LibraryView, AnEmptyFolderShowsTheEmptyState) {
