@@ -25,7 +25,8 @@
 //   --threads=N  scanners working in parallel, one still each (default 1);
 //   --list  each missed or partly covered item and boxed line by name;
 //   --why  with each of them, what the recogniser read there and what the patterns took;
-//   --upscale=2  stills enlarged so much before they are read (default: the recogniser's own).
+//   --upscale=2  panels of small text enlarged so much before they are read (default: the
+//   recogniser's own).
 
 #include "DesktopScreens.h"
 #include "effects/PrivacyScanner.h"
