@@ -234,21 +234,14 @@ std::vector<RecognizedLine> TesseractTextRecognizer::recognize(const Frame& pict
         else region.copyTo(m_region);
         m_region.setTo(255, panel.mask == 0);
         // The engine reads glyphs best some 20 pixels tall and misses many below 10: a panel of
-        // small text (browser and form text, 12 to 16 pixels) is enlarged, one of larger text
-        // read as it is, which enlarged it reads worse.
-        const double scale = glyphHeight(m_region) < smallGlyphHeight ? m_upscale : 1.0;
-        const int w = int(std::lround(panel.rect.width * scale)), h = int(std::lround(panel.rect.height * scale));
-        m_gray.resize(std::size_t(w) * std::size_t(h));
-        cv::Mat gray(h, w, CV_8UC1, m_gray.data(), std::size_t(w));
-        if (w == panel.rect.width && h == panel.rect.height) m_region.copyTo(gray);
-        else cv::resize(m_region, gray, gray.size(), 0, 0, cv::INTER_CUBIC);
-        const double sx = 1.0 / (scale * pw), sy = 1.0 / (scale * ph);
-        const double ox = panel.rect.x / double(pw), oy = panel.rect.y / double(ph);
-        auto read = readGray(w, h, int(std::lround(screenPixelsPerInch * scale)),
-                             [&](int left, int top, int right, int bottom) {
-                                 return Rect(ox + left * sx, oy + top * sy, (right - left) * sx, (bottom - top) * sy);
-                             });
-        std::move(read.begin(), read.end(), std::back_inserter(lines));
+        // small text (browser and form text, 12 to 16 pixels) is read enlarged as well, since
+        // each size reads some keys the other misreads; larger text is read as it is alone, as
+        // enlarged it reads worse. Both readings' lines are kept.
+        const bool small = m_upscale > 1 && glyphHeight(m_region) < smallGlyphHeight;
+        for (const double scale : {1.0, m_upscale}) {
+            if (scale != 1.0 && !small) break;
+            readPanel(panel, scale, pw, ph, lines);
+        }
         m_region.setTo(0);
     }
     m_api->SetVariable("thresholding_method", "0");
@@ -258,6 +251,20 @@ std::vector<RecognizedLine> TesseractTextRecognizer::recognize(const Frame& pict
     m_small.setTo(0);
     m_cells.setTo(0);
     return lines;
+}
+
+void TesseractTextRecognizer::readPanel(const Panel& panel, double scale, int pw, int ph, std::vector<RecognizedLine>& lines) {
+    const int w = int(std::lround(panel.rect.width * scale)), h = int(std::lround(panel.rect.height * scale));
+    m_gray.resize(std::size_t(w) * std::size_t(h));
+    cv::Mat gray(h, w, CV_8UC1, m_gray.data(), std::size_t(w));
+    if (w == panel.rect.width && h == panel.rect.height) m_region.copyTo(gray);
+    else cv::resize(m_region, gray, gray.size(), 0, 0, cv::INTER_CUBIC);
+    const double sx = 1.0 / (scale * pw), sy = 1.0 / (scale * ph);
+    const double ox = panel.rect.x / double(pw), oy = panel.rect.y / double(ph);
+    auto read = readGray(w, h, int(std::lround(screenPixelsPerInch * scale)), [&](int left, int top, int right, int bottom) {
+        return Rect(ox + left * sx, oy + top * sy, (right - left) * sx, (bottom - top) * sy);
+    });
+    std::move(read.begin(), read.end(), std::back_inserter(lines));
 }
 
 }  // namespace tessary

@@ -23,9 +23,10 @@ public:
     struct Options {
         QString dataFolder;  // the "tessdata" folder; empty: the installed one
         QString language = QStringLiteral("eng");
-        // How much panels of small text (16 pixels or less) are enlarged (bicubic) before they
-        // are read, 1 to 4. Keys of 12 and 13 pixels that are lost as they are, or at 1.5, are
-        // read at 2; larger text is read as it is, as enlarged it lost keys of 24 pixels
+        // How much panels of small text (16 pixels or less) are enlarged (bicubic) when they
+        // are read a second time, 1 to 4 (1: once, as they are). Keys of 12 and 13 pixels that
+        // are lost as they are, or at 1.5, are read at 2, while others read as they are are
+        // lost at 2; larger text is read as it is only, as enlarged it lost keys of 24 pixels
         // (bench_privacy_accuracy --upscale=).
         double upscale = 2;
     };
@@ -58,6 +59,9 @@ private:
     // The median height in pixels of the glyphs of a grey region of dark text on light; 0 when
     // it holds none.
     double glyphHeight(const cv::Mat& region);
+    // Reads the panel in m_region enlarged `scale` times, adding its lines (boxes in the unit
+    // square of a still pw x ph) to `lines`.
+    void readPanel(const Panel& panel, double scale, int pw, int ph, std::vector<RecognizedLine>& lines);
     cv::Mat m_ink;                     // a region's ink, while its glyphs are measured
     cv::Mat m_small;                   // the picture in grey at its own size, reused between stills
     cv::Mat m_cells;                   // the still's ground in cells
