@@ -69,6 +69,9 @@ PACKAGES=(
   fontconfig libfontconfig-dev fonts-dejavu-core fonts-liberation2 fonts-noto-core
   # the faces captions draw with: a heavy sans (Inter) and a rounded one (Comfortaa)
   fonts-inter fonts-comfortaa
+  # more faces of desktops and browsers, split between the privacy benchmark's tuning and held-out screens
+  fonts-urw-base35 fonts-freefont-ttf fonts-crosextra-carlito fonts-crosextra-caladea fonts-roboto-unhinted
+  fonts-open-sans fonts-go fonts-cantarell fonts-hack
 )
 
 missing=()

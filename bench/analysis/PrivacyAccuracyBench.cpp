@@ -12,13 +12,23 @@
 // some of it but not all; an ordinary line counts as boxed when a text spot overlaps at least
 // half of its height. Prints, per screen kind and per item kind, found / partly / all, and the
 // boxed ordinary lines, then the seconds per still.
+// Then the same on desktops as people record them (DesktopScreens.h): a dark or light desktop
+// with two to four windows side by side, light and dark, each in its own face and size (12 to
+// 32 pixels), items inside sentences, table rows and form fields with numbers before them and
+// punctuation after. The desktops' faces are split in two: a tuning set, and a held-out set
+// of other faces and seeds that is only measured, never tuned on. Each set prints the same
+// figures, with the items the patterns would miss even on a perfect reading of the row.
 // Run pinned: `taskset -c 0,1 bench_privacy_accuracy --threads=2`.
+//   --sets=benchmark,tuning,held-out  which sets (default all);  --desktops=N  stills per
+//   desktop set (default 24);  --save=DIR  the desktops written there as PNG;
 //   --sizes=13,16  only these text sizes;  --faces=Inter,...  only these faces;
 //   --threads=N  scanners working in parallel, one still each (default 1);
 //   --list  each missed or partly covered item and boxed line by name;
 //   --why  with each of them, what the recogniser read there and what the patterns took;
-//   --upscale=2  stills enlarged so much before they are read (default: the recogniser's own).
+//   --upscale=2  panels of small text enlarged so much before they are read (default: the
+//   recogniser's own).
 
+#include "DesktopScreens.h"
 #include "effects/PrivacyScanner.h"
 #include "platform/image/ImageOps.h"
 #include "platform/vision/TesseractTextRecognizer.h"
@@ -231,7 +241,7 @@ bool boxed(const Rect& line, const std::vector<PrivacyTrack::Spot>& spots) {
 }
 
 struct Tally {
-    int found = 0, partly = 0, items = 0, boxed = 0, ordinary = 0, stills = 0;
+    int found = 0, partly = 0, items = 0, boxed = 0, ordinary = 0, stills = 0, unmatchable = 0, boxedAsRead = 0;
     double seconds = 0, cpu = 0;
     void add(const Tally& t) {
         found += t.found;
@@ -240,6 +250,8 @@ struct Tally {
         boxed += t.boxed;
         ordinary += t.ordinary;
         stills += t.stills;
+        unmatchable += t.unmatchable;
+        boxedAsRead += t.boxedAsRead;
         seconds += t.seconds;
         cpu += t.cpu;
     }
@@ -251,8 +263,11 @@ struct Options {
                          QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Sans"),
                          QStringLiteral("Noto Sans"),        QStringLiteral("Inter")};
     int threads = 1;
+    int desktops = 24;
+    QStringList sets = {QStringLiteral("benchmark"), QStringLiteral("tuning"), QStringLiteral("held-out")};
     bool list = false, why = false;
     std::optional<double> upscale;
+    QString save;  // a folder to write the desktops to, as PNG
 };
 
 struct ScreenResult {
@@ -336,6 +351,79 @@ ScreenResult scanScreen(PrivacyScanner& scanner, TesseractTextRecognizer* reader
     return r;
 }
 
+// The desktops' faces: serif and monospaced faces in both sets, none of the benchmark's own.
+const QStringList tuningFaces = {QStringLiteral("Liberation Serif"), QStringLiteral("Nimbus Roman"),
+                                 QStringLiteral("Liberation Mono"),  QStringLiteral("Nimbus Mono PS"),
+                                 QStringLiteral("Carlito"),          QStringLiteral("Open Sans")};
+const QStringList heldOutFaces = {QStringLiteral("Caladea"), QStringLiteral("FreeSerif"), QStringLiteral("Go Mono"),
+                                  QStringLiteral("Hack"),    QStringLiteral("Roboto"),    QStringLiteral("Cantarell"),
+                                  QStringLiteral("FreeSans")};
+constexpr quint32 heldOutSeeds = 1000000;
+
+// Whether the patterns cover the item on a perfect reading of its row.
+bool patternsCover(const screens::DrawnRow& row) {
+    std::vector<bool> hit(std::size_t(row.text.size()), false);
+    for (const auto& range : PrivacyScanner::sensitiveRanges(row.text))
+        for (qsizetype i = range.start; i < range.start + range.length; ++i) hit[std::size_t(i)] = true;
+    for (qsizetype i = row.valueAt; i < row.valueAt + row.value.size(); ++i)
+        if (row.text[i] != u' ' && !hit[std::size_t(i)]) return false;
+    return true;
+}
+
+ScreenResult scanDesktop(PrivacyScanner& scanner, TesseractTextRecognizer* reader, const screens::DesktopSpec& spec,
+                         const Options& o) {
+    ScreenResult r;
+    const screens::DesktopScreen screen = screens::makeDesktop(spec);
+    if (!o.save.isEmpty()) screen.still.image().save(o.save + QStringLiteral("/desktop-%1.png").arg(spec.seed));
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = bench::threadCpuMs();
+    const auto spots = scanner.find(screen.still);
+    r.tally.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.tally.cpu += (bench::threadCpuMs() - cpuStart) / 1000;
+    ++r.tally.stills;
+    std::vector<Rect> textSpots;
+    for (const auto& s : spots)
+        if (s.kind == PrivacyTrack::Kind::text) textSpots.push_back(s.rect);
+    const std::vector<RecognizedLine> read = reader ? reader->recognize(screen.still) : std::vector<RecognizedLine>{};
+    const std::string seed = "seed " + std::to_string(spec.seed);
+    for (const screens::DrawnRow& row : screen.rows) {
+        const std::string name = seed + " " + row.face.toStdString() + " " + std::to_string(row.pixels) + "px " +
+                                 (row.darkWindow ? "dark" : "light");
+        if (!row.kind.empty()) {
+            bool all = true;
+            for (const Rect& g : row.groups) all = all && screens::coveredShare(g, textSpots) >= 0.95;
+            const double share = screens::coveredShare(row.ink, textSpots);
+            const bool partly = !all && share > 0.02;
+            for (Tally* t : {&r.tally, &r.byKind[row.kind]}) {
+                ++t->items;
+                t->found += all;
+                t->partly += partly;
+                t->unmatchable += !patternsCover(row);
+            }
+            if (!all && o.list) {
+                char pct[32];
+                std::snprintf(pct, sizeof pct, " (%.0f %% covered)", 100 * share);
+                r.notes += std::string(partly ? "  partly  " : "  missed  ") + name + ": " + row.text.toStdString() + pct +
+                           (patternsCover(row) ? "" : " [patterns miss it read perfectly]") + "\n";
+                if (o.why) r.notes += describe(read, row.ink);
+            }
+        } else {
+            const bool hit = boxed(row.ink, spots);
+            const bool matched = !PrivacyScanner::sensitiveRanges(row.text).empty();
+            ++r.tally.ordinary;
+            r.tally.boxed += hit;
+            r.tally.boxedAsRead += hit && matched;
+            if (hit) ++r.boxedLines[row.text];
+            if (hit && o.list) {
+                r.notes += "  boxed   " + name + ": " + row.text.toStdString() +
+                           (matched ? " [patterns box it read perfectly]" : "") + "\n";
+                if (o.why) r.notes += describe(read, row.ink);
+            }
+        }
+    }
+    return r;
+}
+
 void printRow(const char* name, const Tally& t) {
     std::printf("%-26s %6d/%-5d %5d %7d/%-5d", name, t.found, t.items, t.partly, t.boxed, t.ordinary);
     if (t.stills) std::printf(" %7.2f %7.2f", t.seconds / t.stills, t.cpu / t.stills);
@@ -357,6 +445,12 @@ int main(int argc, char** argv) {
             o.threads = std::max(1, arg.mid(10).toInt());
         } else if (arg.startsWith(QStringLiteral("--upscale="))) {
             o.upscale = arg.mid(10).toDouble();
+        } else if (arg.startsWith(QStringLiteral("--sets="))) {
+            o.sets = arg.mid(7).split(u',', Qt::SkipEmptyParts);
+        } else if (arg.startsWith(QStringLiteral("--desktops="))) {
+            o.desktops = std::max(1, arg.mid(11).toInt());
+        } else if (arg.startsWith(QStringLiteral("--save="))) {
+            o.save = arg.mid(7);
         } else if (arg == QStringLiteral("--list")) {
             o.list = true;
         } else if (arg == QStringLiteral("--why")) {
@@ -365,12 +459,29 @@ int main(int argc, char** argv) {
     }
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-    std::vector<Screen> screens;
-    for (const QString& face : o.faces)
-        for (bool dark : {false, true})
-            for (int size : o.sizes) screens.push_back({face, size, dark});
-    std::vector<std::optional<ScreenResult>> results(screens.size());
-    std::atomic<std::size_t> nextScreen{0};
+    // One job per screen of the benchmark and per desktop of each desktop set.
+    struct Job {
+        std::string set;
+        std::optional<Screen> screen;
+        screens::DesktopSpec desktop;
+    };
+    std::vector<Job> jobs;
+    if (o.sets.contains(QStringLiteral("benchmark")))
+        for (const QString& face : o.faces)
+            for (bool dark : {false, true})
+                for (int size : o.sizes) jobs.push_back({"benchmark", Screen{face, size, dark}, {}});
+    for (const QString& set : {QStringLiteral("tuning"), QStringLiteral("held-out")}) {
+        if (!o.sets.contains(set)) continue;
+        const bool heldOut = set == QStringLiteral("held-out");
+        for (int i = 0; i < o.desktops; ++i) {
+            screens::DesktopSpec spec;
+            spec.seed = quint32(i + 1) + (heldOut ? heldOutSeeds : 0);
+            spec.faces = heldOut ? heldOutFaces : tuningFaces;
+            jobs.push_back({set.toStdString(), std::nullopt, spec});
+        }
+    }
+    std::vector<std::optional<ScreenResult>> results(jobs.size());
+    std::atomic<std::size_t> nextJob{0};
     std::atomic<bool> failed{false};
     const auto work = [&] {
         TesseractTextRecognizer::Options textOptions;
@@ -387,8 +498,9 @@ int main(int argc, char** argv) {
         if (o.why) {
             if (auto r = TesseractTextRecognizer::create(textOptions)) reader = std::move(*r);
         }
-        for (std::size_t i; (i = nextScreen++) < screens.size();)
-            results[i] = scanScreen(scanner, reader.get(), screens[i], o);
+        for (std::size_t i; (i = nextJob++) < jobs.size();)
+            results[i] = jobs[i].screen ? scanScreen(scanner, reader.get(), *jobs[i].screen, o)
+                                        : scanDesktop(scanner, reader.get(), jobs[i].desktop, o);
     };
     std::vector<std::thread> threads;
     for (int t = 0; t < o.threads; ++t) threads.emplace_back(work);
@@ -398,30 +510,42 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("%-26s %12s %5s %13s %7s %7s\n", "screen", "found", "partly", "boxed", "s/still", "cpu s");
-    Tally all;
-    std::map<std::string, Tally> byKind;
-    std::map<QString, int> boxedLines;
-    for (std::size_t i = 0; i < screens.size(); ++i) {
-        const ScreenResult& r = *results[i];
-        const std::string name = screens[i].face.toStdString() + " " + std::to_string(screens[i].size) + " " +
-                                 (screens[i].dark ? "dark" : "light");
-        printRow(name.c_str(), r.tally);
-        all.add(r.tally);
-        for (const auto& [kind, t] : r.byKind) byKind[kind].add(t);
-        for (const auto& [line, n] : r.boxedLines) boxedLines[line] += n;
+    for (const char* set : {"benchmark", "tuning", "held-out"}) {
+        if (!o.sets.contains(QString::fromLatin1(set))) continue;
+        std::printf("\n==== %s %s\n", set,
+                    std::string(set) == "benchmark" ? "screens (one colour per still)"
+                    : std::string(set) == "tuning"  ? ("desktops, faces " + tuningFaces.join(u',').toStdString()).c_str()
+                                                    : ("desktops, faces " + heldOutFaces.join(u',').toStdString()).c_str());
+        std::printf("%-26s %12s %5s %13s %7s %7s\n", "screen", "found", "partly", "boxed", "s/still", "cpu s");
+        Tally all;
+        std::map<std::string, Tally> byKind;
+        std::map<QString, int> boxedLines;
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            if (jobs[i].set != set) continue;
+            const ScreenResult& r = *results[i];
+            const std::string name = jobs[i].screen
+                                         ? jobs[i].screen->face.toStdString() + " " + std::to_string(jobs[i].screen->size) +
+                                               " " + (jobs[i].screen->dark ? "dark" : "light")
+                                         : "desktop seed " + std::to_string(jobs[i].desktop.seed);
+            printRow(name.c_str(), r.tally);
+            all.add(r.tally);
+            for (const auto& [kind, t] : r.byKind) byKind[kind].add(t);
+            for (const auto& [line, n] : r.boxedLines) boxedLines[line] += n;
+        }
+        for (std::size_t i = 0; i < jobs.size(); ++i)
+            if (jobs[i].set == set && !results[i]->notes.empty()) std::printf("%s", results[i]->notes.c_str());
+        std::printf("\n%-26s %12s %5s\n", "kind", "found", "partly");
+        for (const auto& [kind, t] : byKind)
+            std::printf("%-26s %6d/%-5d %5d  %5.1f %%  (patterns miss %d read perfectly)\n", kind.c_str(), t.found, t.items,
+                        t.partly, 100.0 * t.found / std::max(1, t.items), t.unmatchable);
+        std::printf("\nordinary lines boxed (times):\n");
+        for (const auto& [line, n] : boxedLines) std::printf("  %3d  %s\n", n, qPrintable(line));
+        std::printf("\n%s: found with every group covered %.1f %% (%d/%d), partly covered %d, ordinary lines boxed %d/%d, "
+                    "%.2f s per still (%.2f s CPU) over %d stills; patterns miss %d items read perfectly and box %d of "
+                    "the boxed lines read perfectly\n",
+                    set, 100.0 * all.found / std::max(1, all.items), all.found, all.items, all.partly, all.boxed,
+                    all.ordinary, all.seconds / std::max(1, all.stills), all.cpu / std::max(1, all.stills), all.stills,
+                    all.unmatchable, all.boxedAsRead);
     }
-    for (const auto& r : results)
-        if (!r->notes.empty()) std::printf("%s", r->notes.c_str());
-    std::printf("\n%-26s %12s %5s\n", "kind", "found", "partly");
-    for (const auto& [kind, t] : byKind)
-        std::printf("%-26s %6d/%-5d %5d  %5.1f %%\n", kind.c_str(), t.found, t.items, t.partly,
-                    100.0 * t.found / std::max(1, t.items));
-    std::printf("\nordinary lines boxed (times):\n");
-    for (const auto& [line, n] : boxedLines) std::printf("  %3d  %s\n", n, qPrintable(line));
-    std::printf("\nfound with every group covered %.1f %% (%d/%d), partly covered %d, ordinary lines boxed %d/%d, "
-                "%.2f s per still (%.2f s CPU) over %d stills\n",
-                100.0 * all.found / std::max(1, all.items), all.found, all.items, all.partly, all.boxed, all.ordinary,
-                all.seconds / std::max(1, all.stills), all.cpu / std::max(1, all.stills), all.stills);
     return 0;
 }

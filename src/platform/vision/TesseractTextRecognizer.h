@@ -15,17 +15,20 @@ namespace tessary {
 
 // Text recognition with Tesseract 5 (LSTM engine, English data from tesseract-ocr-eng), giving
 // the box of every character. Layout analysis finds the lines itself, so scattered screen text
-// (menus, fields, terminals) is read as well as paragraphs. Mostly dark stills (terminals, dark
-// themes) are read inverted, as the engine's line finder looks for dark text on a light ground.
+// (menus, fields, terminals) is read as well as paragraphs. A still is read panel by panel, each
+// part of one ground (a light window, a dark one, the desktop) alone, dark ones inverted, as the
+// engine's line finder looks for dark text on a light ground.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     struct Options {
         QString dataFolder;  // the "tessdata" folder; empty: the installed one
         QString language = QStringLiteral("eng");
-        // How much stills are enlarged (bicubic) before they are read, 1 to 4. Screens drawn
-        // with text of 12 to 28 pixels gave no more secrets at 2 than at 1 once dark stills
-        // are inverted, for 1.6 times the time (bench_privacy_accuracy --upscale=2).
-        double upscale = 1;
+        // How much panels of small text (16 pixels or less) are enlarged (bicubic) when they
+        // are read a second time, 1 to 4 (1: once, as they are). Keys of 12 and 13 pixels that
+        // are lost as they are, or at 1.5, are read at 2, while others read as they are are
+        // lost at 2; larger text is read as it is only, as enlarged it lost keys of 24 pixels
+        // (bench_privacy_accuracy --upscale=).
+        double upscale = 2;
     };
 
     // Fails with modelMissing when the language data is not found, engineFailed when Tesseract
@@ -44,7 +47,25 @@ private:
                                          const std::function<Rect(int, int, int, int)>& toUnit);
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
     double m_upscale;
+    // A part of a still on one ground (light or dark), in the still's pixels, with the pixels
+    // that belong to it (255) in `mask`, the size of `rect`.
+    struct Panel {
+        cv::Rect rect;
+        bool dark = false;
+        cv::Mat mask;
+    };
+    // The panels of a grey still, top to bottom.
+    std::vector<Panel> panels(const cv::Mat& gray);
+    // The median height in pixels of the glyphs of a grey region of dark text on light; 0 when
+    // it holds none.
+    double glyphHeight(const cv::Mat& region);
+    // Reads the panel in m_region enlarged `scale` times, adding its lines (boxes in the unit
+    // square of a still pw x ph) to `lines`.
+    void readPanel(const Panel& panel, double scale, int pw, int ph, std::vector<RecognizedLine>& lines);
+    cv::Mat m_ink;                     // a region's ink, while its glyphs are measured
     cv::Mat m_small;                   // the picture in grey at its own size, reused between stills
+    cv::Mat m_cells;                   // the still's ground in cells
+    cv::Mat m_region;                  // one panel in grey, dark text on light
     std::vector<std::uint8_t> m_gray;  // the grey picture as read (enlarged), reused between stills
 };
 

@@ -1,0 +1,113 @@
+// The privacy scanner on screens as people record them: light and dark windows side by side on
+// a desktop, with text of browser and form size, read with the real text recogniser.
+#include "effects/PrivacyScanner.h"
+
+#include "DesktopScreens.h"
+#include "platform/image/ImageOps.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace tessary {
+namespace {
+
+using screens::DrawnRow;
+using screens::RowSpec;
+
+// A window of the desktop: where it stands, its face and size, and whether it is dark.
+struct WindowSpec {
+    QRect place;
+    const char* face;
+    int pixels;
+    bool dark;
+};
+
+// Desktops of two windows side by side, the rows of both at the same heights.
+struct DesktopCase {
+    const char* name;
+    bool darkDesktop;
+    WindowSpec left, right;
+};
+
+std::vector<RowSpec> leftRows() {
+    return {
+        {"card", "Card number: ", "4242 4242 4242 4242", "  12/30"},
+        {{}, {}, "The design review moved to Thursday.", {}},
+        {"e-mail", "Send it to ", "maria.lopez+billing@example.org", ", then call."},
+        {{}, {}, "Build finished at 2026-03-14 10:22", {}},
+        {"phone", "Call ", "+44 20 7946 0958", " today."},
+        {"key", "AWS_ACCESS_KEY_ID=", "AKIAQ7XK2MZP4WN3RT6B", {}},
+    };
+}
+
+std::vector<RowSpec> rightRows() {
+    return {
+        {{}, {}, "Remember to book the large room for Friday.", {}},
+        {"key", "Token ", "ghp_9fK2mQx7Lr4Tz8Wv1Bn6Yc3Hd5Js0Ep7Ga2U", {}},
+        {{}, {}, "Downloaded 1048576 bytes in 3 seconds", {}},
+        {"card", "Paid with ", "5555 5555 5555 4444", ". Thanks"},
+        {{}, {}, "Open the settings and choose a folder.", {}},
+        {"e-mail", "", "tom.oneill@mail.example.co.uk", " (backup)"},
+    };
+}
+
+void drawDesktop(const Frame& still, bool dark) {
+    image::fill(still, dark ? Color{0.09, 0.1, 0.14, 1} : Color{0.72, 0.76, 0.8, 1});
+}
+
+// Every group of every item is covered; no ordinary row is boxed.
+void expectItemsCoveredAndProseClear(const std::vector<DrawnRow>& rows, const std::vector<PrivacyTrack::Spot>& spots,
+                                     const std::string& name) {
+    std::vector<Rect> text;
+    for (const auto& s : spots)
+        if (s.kind == PrivacyTrack::Kind::text) text.push_back(s.rect);
+    for (const DrawnRow& row : rows) {
+        if (!row.kind.empty()) {
+            for (const Rect& group : row.groups)
+                EXPECT_GE(screens::coveredShare(group, text), 0.95) << name << ": " << row.text.toStdString();
+        } else {
+            const bool boxed = std::any_of(text.begin(), text.end(), [&](const Rect& s) {
+                const Rect i = s.intersection(row.ink);
+                return !i.isEmpty() && i.height() >= 0.5 * row.ink.height();
+            });
+            EXPECT_FALSE(boxed) << name << ": " << row.text.toStdString();
+        }
+    }
+}
+
+// A light window beside a dark one, text of 12 to 14 pixels on both: each window is read at
+// its own ground, its rows apart from the other's on the same height.
+TEST(PrivacyScreensTest, LightAndDarkWindowsSideBySideAreEachReadAtSmallSizes) {
+    const std::vector<DesktopCase> cases = {
+        {"light beside dark, 13 px",
+         true,
+         {{40, 60, 900, 900}, "DejaVu Sans", 13, false},
+         {{960, 60, 920, 900}, "DejaVu Sans", 13, true}},
+        {"dark beside light, 12 px",
+         true,
+         {{30, 80, 880, 860}, "Liberation Sans", 12, true},
+         {{940, 80, 950, 860}, "Liberation Sans", 12, false}},
+        {"on a light desktop, 14 px",
+         false,
+         {{40, 60, 900, 900}, "Noto Sans", 14, true},
+         {{960, 60, 920, 900}, "DejaVu Serif", 14, false}},
+    };
+    auto made = PrivacyScanner::create();
+    ASSERT_TRUE(made) << made.error().message().toStdString();
+    PrivacyScanner& scanner = *made;
+    for (const DesktopCase& c : cases) {
+        const Frame still = Frame::allocate(1920, 1080);
+        drawDesktop(still, c.darkDesktop);
+        std::vector<DrawnRow> rows = screens::drawWindow(still, c.left.place, QString::fromLatin1(c.left.face),
+                                                         c.left.pixels, c.left.dark, leftRows());
+        const auto right = screens::drawWindow(still, c.right.place, QString::fromLatin1(c.right.face), c.right.pixels,
+                                               c.right.dark, rightRows());
+        rows.insert(rows.end(), right.begin(), right.end());
+        ASSERT_EQ(rows.size(), leftRows().size() + rightRows().size()) << c.name;
+        expectItemsCoveredAndProseClear(rows, scanner.find(still), c.name);
+    }
+}
+
+}  // namespace
+}  // namespace tessary
