@@ -17,6 +17,11 @@ void PrivacyTrack::spots(double t, bool text, bool faces, std::vector<Spot>& out
     }
 }
 
+void PrivacyTrack::unscannedSpots(bool text, bool faces, std::vector<Spot>& out) {
+    out.clear();
+    if (text || faces) out.push_back(Spot{Rect{0, 0, 1, 1}, faces ? Kind::face : Kind::text});
+}
+
 std::vector<PrivacyTrack::Spot> PrivacyTrack::spots(double t, bool text, bool faces) const {
     std::vector<Spot> out;
     spots(t, text, faces, out);

@@ -38,6 +38,12 @@ struct PrivacyTrack {
     // `out`, so a renderer that reuses its vector allocates nothing per frame.
     void spots(double t, bool text, bool faces, std::vector<Spot>& out) const;
     std::vector<Spot> spots(double t, bool text, bool faces) const;
+
+    // What hides a screen whose scan has not run yet, for every picture drawn of it: nothing
+    // tells yet where its text and faces are, so the whole picture is one spot, of the face
+    // kind's stronger blur when `faces` (it would lie over a text one anyway), else of text.
+    // Empty when neither is hidden. Replaces the contents of `out`.
+    static void unscannedSpots(bool text, bool faces, std::vector<Spot>& out);
 };
 
 TESSARY_JSON_ENUM(PrivacyTrack::Kind, {{PrivacyTrack::Kind::text, "text"}, {PrivacyTrack::Kind::face, "face"}})

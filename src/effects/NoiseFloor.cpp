@@ -12,7 +12,10 @@ double pole(double hz, int sampleRate) { return 1 - std::exp(-2 * 3.141592653589
 }  // namespace
 
 NoiseFloor::NoiseFloor(int sampleRate)
-    : m_block(std::max(1, sampleRate / 50)), m_lowPole(pole(500, sampleRate)), m_highPole(pole(2000, sampleRate)) {}
+    : m_rate(std::max(1, sampleRate)),
+      m_block(std::max(1, sampleRate / 50)),
+      m_lowPole(pole(500, sampleRate)),
+      m_highPole(pole(2000, sampleRate)) {}
 
 void NoiseFloor::add(const float* samples, int count) {
     for (int i = 0; i < count; ++i) {
@@ -69,6 +72,14 @@ double NoiseFloor::tiltDb(double fraction) {
         high += m_highSum[std::size_t(i)];
     }
     return 10 * std::log10(std::max(high, 1e-30) / std::max(low, 1e-30));
+}
+
+double NoiseFloor::secondsAbove(double db) {
+    (void)binBelow(1);  // closes a last block of at least a quarter of the length
+    std::int64_t above = 0;
+    for (int i = 0; i < bins; ++i)
+        if (-120.0 + i / 2.0 >= db) above += m_histogram[std::size_t(i)];
+    return double(above) * m_block / m_rate;
 }
 
 }  // namespace tessary

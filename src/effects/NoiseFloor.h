@@ -23,12 +23,16 @@ public:
     // How much stronger (dB) the sound above 2 kHz is than that below 500 Hz, in the quietest
     // `fraction` of the blocks: white noise about +10, pink about -4, brown -20 and less.
     double tiltDb(double fraction);
+    // Seconds of the sound whose blocks stand above `db` (dBFS): some dB over the floor, about
+    // how long a voice is heard over the noise.
+    double secondsAbove(double db);
 
 private:
     void closeBlock();
     int binBelow(double fraction);
 
     static constexpr int bins = 240;  // half-dB steps from -120 dB to 0
+    int m_rate;
     int m_block;
     double m_lowPole, m_highPole;  // one-pole smoothing factors at 500 Hz and 2 kHz
     std::array<std::int64_t, bins> m_histogram{};

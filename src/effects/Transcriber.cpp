@@ -393,17 +393,24 @@ Result<std::vector<CaptionWord>, TranscriptError> Transcriber::transcribe(const 
                         report, stop);
     if (!words) return words.error();
     // Cleaning and a search set up for the sound are chosen for what they do on most recordings;
-    // on one they may lose every word where the engine, left as it comes, hears some. Such a
-    // recording is heard once more as it is, so that it never ends without words for that.
-    // Speech over other voices was already searched as the engine comes, uncleaned.
+    // on one they may lose most words, or every one, where the engine left as it comes hears
+    // them: cleaning once took away the first 17 s of a voice in hiss. A pass that hears far
+    // fewer words than the voiced time holds is heard once more as the engine comes, and the
+    // pass with more words is kept. Speech over other voices was already searched as the engine
+    // comes, uncleaned: a second pass would be the same.
+    const double voiced = floor.secondsAbove(floor.db() + voicedOverFloorDb);
     const bool heardAsItComes = kind == SpeechRecognizer::Sound::unknown || kind == SpeechRecognizer::Sound::babble;
-    if (words->empty() && (clean || !heardAsItComes)) {
-        qCInfo(logEffects) << "transcript: nothing heard; listening again with the engine's own settings";
+    const bool fewWords = words->empty() || double(words->size()) < fewestWordsPerVoicedSecond * voiced;
+    qCInfo(logEffects) << "transcript:" << words->size() << "words in" << voiced << "s of voiced sound";
+    if (fewWords && (clean || !heardAsItComes)) {
+        qCInfo(logEffects) << "transcript: few words heard; listening again with the engine's own settings";
         if (auto rewound = sound.rewind(); !rewound) return TranscriptError::fromFile(rewound.error());
         report(listeningStatus, 0.0);
-        words = listen(sound, locale, SpeechRecognizer::Sound::unknown, QString(), m_options.recognizer, duration, report,
-                       stop);
-        if (!words) return words.error();
+        auto again = listen(sound, locale, SpeechRecognizer::Sound::unknown, QString(), m_options.recognizer, duration,
+                            report, stop);
+        if (!again) return again.error();
+        qCInfo(logEffects) << "transcript:" << again->size() << "words heard as the engine comes";
+        if (again->size() > words->size()) words = std::move(again);
     }
 
     std::stable_sort(words->begin(), words->end(),

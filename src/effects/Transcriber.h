@@ -85,6 +85,15 @@ public:
     // and 3 to 4).
     static constexpr double rumbleTiltDb = -10;
 
+    // A block of the sound this much (dB) over its noise floor holds a voice: four times the
+    // noise's power, which in hiss at 10 dB SNR the loud part of each word reaches.
+    static constexpr double voicedOverFloorDb = 6;
+    // A pass that hears fewer words than this per second of voiced sound has lost most of the
+    // speech: passes that kept it heard 2.9 to 5.1 words a voiced second of four voices in hiss
+    // at 10 dB and 3 to 3.5 of short readings, clear and in hiss, where one that lost the first
+    // 17 s of a voice heard 5 words in all.
+    static constexpr double fewestWordsPerVoicedSecond = 1.0;
+
     // How the sound measured by `levels` is taken: clear speech, speech in a hiss-like noise
     // (noisy, veryNoisy), in a coloured noise or over other voices. Cleaning tuned on hiss takes
     // voice away with the rest in the last two, so only a noise that is steady and coloured like

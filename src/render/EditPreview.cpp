@@ -31,17 +31,6 @@ bool changesPicture(const EditDocument& d) {
 
 namespace EditPreview {
 
-PrivacyTrack unscannedPrivacy(double duration) {
-    // One sample whose reach covers the whole recording: the track spots a sample within 1.1
-    // steps of the time asked for.
-    PrivacyTrack track;
-    track.step = std::max(duration, 1.0);
-    track.frames = {PrivacyTrack::Frame{0,
-                                        {PrivacyTrack::Spot{Rect{0, 0, 1, 1}, PrivacyTrack::Kind::text},
-                                         PrivacyTrack::Spot{Rect{0, 0, 1, 1}, PrivacyTrack::Kind::face}}}};
-    return track;
-}
-
 std::optional<Preview> make(const QString& moviePath, int maxSide) {
     // 1–2. A desktop recording is drawn from its sources even without an edit of its own, so
     // only its sidecars are read before the decision.
@@ -83,9 +72,8 @@ std::optional<Preview> make(EditDocument document, const OpenedRecording& record
     auto box = std::make_shared<LookBox>();
     box->store(state);
     if (recording.isDesktop()) {
+        // Without a scan the frame function hides the whole screen while the style hides anything.
         if (recording.privacy) box->setPrivacyValue(*recording.privacy);
-        else if (state.desktop && (state.desktop->hideSensitive || state.desktop->hideFaces))
-            box->setPrivacyValue(unscannedPrivacy(*duration));
         if (recording.face) box->setFaceValue(*recording.face);
     }
 

@@ -28,7 +28,7 @@ bool changesPicture(const EditDocument& document);
 // A desktop recording always has one, as the player and the export always draw it from its
 // screen and camera movies: its movie shows sensitive text the style hides and the empty camera
 // of a recording made without one. Until its privacy scan has run, a style that hides text or
-// faces hides the whole screen, as nothing tells yet where they are.
+// faces hides the whole screen, as the frame function does in the player and the export.
 namespace EditPreview {
 
 struct Preview {
@@ -54,10 +54,6 @@ std::optional<Preview> make(const QString& moviePath, int maxSide = 0);
 std::optional<Preview> make(std::optional<EditDocument> stored, const OpenedRecording& recording, int maxSide = 0);
 // The same for an edit of a recording opened before; none when the edit does not fit it.
 std::optional<Preview> make(EditDocument document, const OpenedRecording& recording, int maxSide = 0);
-
-// The stand-in for a desktop recording's privacy track until its scan has run: one text spot and
-// one face spot over the whole screen for the whole `duration` (seconds).
-PrivacyTrack unscannedPrivacy(double duration);
 
 // Draws frames of a preview on the calling thread: decodes each needed track's picture at the
 // source time of an output time and runs the frame function over them. One thread at a time.

@@ -345,13 +345,14 @@ Frame EditFrameRenderer::desktopFrame(const Frame& screen, const Frame& camera, 
     const auto desktopStyle = box.desktopValue();
     const DesktopStyle style = desktopStyle ? *desktopStyle : recorded.layout.desktop;
 
-    // 2. The privacy blur goes on the whole screen picture, before the crop.
+    // 2. The privacy blur goes on the whole screen picture, before the crop. Until the scan has
+    // landed the whole screen is hidden, so the player, the library's pictures and the export
+    // never show what the switch hides.
     Frame picture = screen;
     if (style.hideSensitive || style.hideFaces) {
-        if (const auto privacy = box.privacyValue()) {
-            privacy->spots(t, style.hideSensitive, style.hideFaces, worker.spots);
-            picture = worker.privacy.apply(picture, worker.spots);
-        }
+        if (const auto privacy = box.privacyValue()) privacy->spots(t, style.hideSensitive, style.hideFaces, worker.spots);
+        else PrivacyTrack::unscannedSpots(style.hideSensitive, style.hideFaces, worker.spots);
+        picture = worker.privacy.apply(picture, worker.spots);
     }
     // 3.
     picture = ScreenSource::cropped(picture, recorded.content);

@@ -49,6 +49,10 @@ LibraryDetails LibraryDetails::load(const QString& moviePath, const std::optiona
     }
     const QString cardFile = ThumbnailCache::cacheFile(cacheFolder, moviePath, details.stamp, false, state);
     const QString heroFile = ThumbnailCache::cacheFile(cacheFolder, moviePath, details.stamp, true, state);
+    // While the style hides part of the screen no other picture of the recording stays on disk:
+    // one drawn before a switch was turned on shows what the switch hides.
+    if (editRead && RecordingProbe::hidesScreen(sidecars(), stored))
+        ThumbnailCache::dropOthers(cacheFolder, moviePath, details.stamp, {cardFile, heroFile});
     if (picture) details.thumbnail = ThumbnailCache::read(cardFile);
     if (picture && large) details.large = ThumbnailCache::read(heroFile);
     const bool makesCard = picture && details.thumbnail.isNull();

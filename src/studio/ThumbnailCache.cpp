@@ -3,12 +3,23 @@
 #include "platform/files/Files.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 
 #include <cmath>
 
 namespace tessary::ThumbnailCache {
+
+namespace {
+
+// What the names of a recording's files with a state start with.
+QString recordingPrefix(const QString& moviePath) { return QString::number(fnv1a64(moviePath.toUtf8()), 16) + u'-'; }
+
+}  // namespace
 
 QString folder() {
     // A function-local static is initialised once even when first used by several threads.
@@ -34,9 +45,22 @@ QString cacheFile(const QString& cacheFolder, const QString& moviePath, double s
     const double whole = std::isfinite(stamp) ? std::trunc(stamp) : 0.0;
     QString key = moviePath + u'|' + QString::number(static_cast<long long>(whole));
     if (!state.isEmpty()) key += u'|' + state;
-    const QString name = QString::number(fnv1a64(key.toUtf8()), 16) +
-                         (large ? QStringLiteral("-large.jpg") : QStringLiteral(".jpg"));
+    QString name = QString::number(fnv1a64(key.toUtf8()), 16) +
+                   (large ? QStringLiteral("-large.jpg") : QStringLiteral(".jpg"));
+    if (!state.isEmpty()) name.prepend(recordingPrefix(moviePath));
     return files::appendingPathComponent(cacheFolder, name);
+}
+
+void dropOthers(const QString& cacheFolder, const QString& moviePath, double stamp, const QStringList& keep) {
+    QStringList doomed;
+    const QDir folder(cacheFolder);
+    for (const QString& name : folder.entryList({recordingPrefix(moviePath) + u'*'}, QDir::Files))
+        doomed.push_back(folder.filePath(name));
+    const double movieStamp = QFileInfo(moviePath).lastModified().toMSecsSinceEpoch() / 1000.0;
+    for (double s : {stamp, movieStamp})
+        for (bool large : {false, true}) doomed.push_back(cacheFile(cacheFolder, moviePath, s, large));
+    for (const QString& file : doomed)
+        if (!keep.contains(file)) QFile::remove(file);
 }
 
 bool write(const QImage& picture, const QString& file) {

@@ -4,6 +4,7 @@
 #include "document/PrivacyTrack.h"
 #include "effects/AnalysisFixtures.h"
 #include "effects/VoiceIsolation.h"
+#include "support/HeldPool.h"
 #include "support/MessageWatch.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 
 using namespace tessary;
 using namespace tessary::editortest;
+using tessary::test::HeldPool;
 
 namespace {
 
@@ -40,28 +42,6 @@ std::shared_ptr<int> countStarts(EditorModel& model, void (EditorModel::*changed
 
 bool isStoppedRead(QtMsgType, const QString& message) { return message.startsWith(QStringLiteral("a read was stopped")); }
 using StoppedReads = tessary::test::MessageWatch<isStoppedRead>;
-
-// Takes every thread of a pool until it goes: work started on the pool meanwhile waits, its
-// reads not yet begun, as behind a read that takes long.
-class HeldPool {
-public:
-    explicit HeldPool(QThreadPool& pool) {
-        auto released = m_release.get_future().share();
-        for (int i = 0; i < pool.maxThreadCount(); ++i)
-            pool.start([held = m_held, released] {
-                ++*held;
-                released.wait();
-            });
-        EXPECT_TRUE(waitUntil("every thread of the pool held", [&] { return *m_held == pool.maxThreadCount(); }));
-    }
-    ~HeldPool() { m_release.set_value(); }
-    HeldPool(const HeldPool&) = delete;
-    HeldPool& operator=(const HeldPool&) = delete;
-
-private:
-    std::promise<void> m_release;
-    std::shared_ptr<std::atomic_int> m_held = std::make_shared<std::atomic_int>(0);
-};
 
 }  // namespace
 

@@ -449,6 +449,71 @@ TEST_F(TranscriberFilesTest, SpeechNothingWasHeardInIsHeardAgainAsTheEngineHears
     }
 }
 
+// A pass that hears far fewer words than the voiced time of the recording holds has lost most
+// of the speech, as cleaning once lost the first 17 s of a voice in hiss: the recording is heard
+// again as the engine comes, uncleaned, and the pass with more words is kept. Not only when the
+// first pass heard nothing: here it is an engine that finds only a few words worth their cost,
+// in hiss at 10 dB (cleaned first). The rms reading and its noise were never tuned on.
+TEST_F(TranscriberFilesTest, APassThatHearsFarFewerWordsThanTheVoicedTimeHoldsIsHeardAgain) {
+    using Sound = SpeechRecognizer::Sound;
+    const QString script = QStringLiteral(
+        "The library opens at nine on weekdays and at ten on Saturday. Children can borrow up to six books at a time, "
+        "and the reading room upstairs stays quiet all afternoon.");
+    struct Case {
+        const char* name;
+        const char* voice;
+        unsigned noiseSeed;   // of the hiss at 10 dB
+        const char* penalty;  // the first pass's word insertion penalty: a few words pay it
+    };
+    const Case cases[] = {{"slt in hiss", "slt", 21u, "1e-30"}, {"rms in hiss", "rms", 47u, "1e-36"}};
+    const auto engine = [](const std::vector<PocketSphinxRecognizer::Setting>& search) {
+        PocketSphinxRecognizer::Options o;
+        o.search = search;
+        auto r = PocketSphinxRecognizer::create(o);
+        if (!r) return Result<std::unique_ptr<SpeechRecognizer>, SpeechError>(r.error());
+        return Result<std::unique_ptr<SpeechRecognizer>, SpeechError>(std::unique_ptr<SpeechRecognizer>(std::move(*r)));
+    };
+    const auto texts = [](const std::vector<CaptionWord>& words) {
+        QStringList t;
+        for (const CaptionWord& w : words) t << QString::fromStdString(w.text);
+        return t;
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> speech = readAloud(c.voice, script);
+        ASSERT_FALSE(speech.empty()) << "flite could not speak (is the flite package installed?)";
+        MovieSpec spec;
+        spec.video = false;
+        spec.sound = fixtures::withNoise(speech, 10, c.noiseSeed);
+        spec.seconds = double(spec.sound.size()) / fixtures::spokenRate;
+        const QString movie = m_movies.filePath(QString::fromLatin1(c.name) + QStringLiteral(".m4a"));
+        writeMovie(movie, spec);
+
+        // What the engine as it comes hears in the recording as it is.
+        Transcriber::Options plain;
+        plain.recognizer = [&](std::string_view, Sound) { return engine({}); };
+        plain.temporaryFolder = m_temp.path();
+        plain.denoise = false;
+        auto expected = Transcriber(plain).transcribe(movie, "en-US", {});
+        ASSERT_TRUE(expected) << c.name << ": the engine as it comes heard nothing";
+
+        // The first pass hears a few words (3 of the 20 the engine hears in slt's reading, 2 of
+        // rms's 19).
+        std::vector<Sound> made;
+        const Transcriber::RecognizerFactory thinFirst = [&](std::string_view locale, Sound sound) {
+            made.push_back(sound);
+            if (made.size() > 1) return SpeechRecognizer::create(locale, sound);
+            return engine({{"-wip", c.penalty}});
+        };
+        auto words = transcriber(thinFirst).transcribe(movie, "en-US", {});
+        ASSERT_TRUE(words) << c.name << ": " << words.error().message().toStdString();
+        ASSERT_EQ(made.size(), 2u) << c.name << ": heard once";
+        EXPECT_NE(made[0], Sound::unknown) << c.name;
+        EXPECT_EQ(made[1], Sound::unknown) << c.name;
+        EXPECT_EQ(texts(*words), texts(*expected)) << c.name;
+        EXPECT_TRUE(leftOver().isEmpty()) << c.name;
+    }
+}
+
 TEST_F(TranscriberFilesTest, FailuresGiveTheirTextsAndLeaveNoTemporaryFile) {
     MovieSpec silent;
     silent.sound = std::vector<float>(2 * 48000, 0.0f);

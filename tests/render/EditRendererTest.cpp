@@ -459,37 +459,60 @@ TEST(EditFrameRenderer, MovingZoomIsBlurredOnlyWithMotionBlur) {
     EXPECT_TRUE(samePixels(edit.renderer()->frame(recorded, {}, {}, 1.9), blurred));
 }
 
-// A desktop recording is drawn whole from its screen picture, with the privacy spots blurred
-// only while the style hides them and a scan exists.
-TEST(EditFrameRenderer, DesktopFramesBlurPrivacySpotsOnlyWithAScan) {
-    Edit edit;
-    SourceInfo sources;
-    SourceInfo::Frame f;
-    f.layout.mode = CaptureMode::desktop;
-    sources.frames = {f};
-    sources.hasScreen = true;
-    edit.sources = sources;
-    edit.asset.addTrack(MediaKind::video, 1);
-    edit.asset.addTrack(MediaKind::video, 101);
-    DesktopStyle style;
-    style.hideSensitive = true;
-    edit.box->setDesktopValue(style);
-    const Frame screen = numbered(640, 360, 0x6B);
+// A desktop recording is drawn whole from its screen picture. While its style hides text or
+// faces, the privacy scan's spots are blurred, and before the scan has landed the whole screen
+// (nothing tells yet where they are); with neither switch on nothing is.
+TEST(EditFrameRenderer, DesktopFramesHideWhatTheSwitchesHideBeforeAndAfterTheScan) {
+    struct Case {
+        const char* what;
+        bool text, faces, scanned;
+        bool upperClear, lowerClear;  // the scan found text on the screen's upper half
+    };
+    const Case cases[] = {
+        {"nothing hidden", false, false, false, true, true},
+        {"nothing hidden, scanned", false, false, true, true, true},
+        {"text, not yet scanned", true, false, false, false, false},
+        {"faces, not yet scanned", false, true, false, false, false},
+        {"text and faces, not yet scanned", true, true, false, false, false},
+        {"text, scanned", true, false, true, false, true},
+        {"faces, scanned (the spot is text)", false, true, true, true, true},
+    };
+    const Size canvas{480, 270}, screenSize{640, 360};
+    const Frame screen = numbered(int(screenSize.width), int(screenSize.height), 0x6B);
     const Frame recorded = numbered(320, 180, 1);
-    auto renderer = edit.renderer({480, 270});
-    const Frame plain = renderer->frame(recorded, screen, {}, 1).clone();
-    EXPECT_EQ(plain.size(), (Size{480, 270}));
-    EXPECT_FALSE(plain.sharesMemoryWith(recorded));
-
     PrivacyTrack track;
     track.step = 1;
     track.frames = {PrivacyTrack::Frame{1, {PrivacyTrack::Spot{{0, 0, 1, 0.5}, PrivacyTrack::Kind::text}}}};
-    edit.box->setPrivacyValue(track);
-    const Frame blurred = renderer->frame(recorded, screen, {}, 1).clone();
-    EXPECT_FALSE(samePixels(blurred, plain));
-    style.hideSensitive = false;
-    edit.box->setDesktopValue(style);
-    EXPECT_TRUE(samePixels(renderer->frame(recorded, screen, {}, 1), plain));
+    const auto render = [&](const Case& c, DesktopStyle& style) {
+        Edit edit;
+        SourceInfo sources;
+        SourceInfo::Frame f;
+        f.layout.mode = CaptureMode::desktop;
+        sources.frames = {f};
+        sources.hasScreen = true;
+        edit.sources = sources;
+        edit.asset.addTrack(MediaKind::video, 1);
+        edit.asset.addTrack(MediaKind::video, 101);
+        style.hideSensitive = c.text;
+        style.hideFaces = c.faces;
+        edit.box->setDesktopValue(style);
+        if (c.scanned) edit.box->setPrivacyValue(track);
+        const Frame out = edit.renderer(canvas)->frame(recorded, screen, {}, 1).clone();
+        EXPECT_EQ(out.size(), canvas) << c.what;
+        EXPECT_FALSE(out.sharesMemoryWith(recorded)) << c.what;
+        return out;
+    };
+    DesktopStyle style;
+    const Frame clear = render(cases[0], style);
+    // The screen's halves on the canvas, kept clear of the seam between them.
+    const Rect card = style.screenRect(canvas, screenSize);
+    const Rect upper{card.minX() + 4, card.minY() + 4, card.width() - 8, card.height() * 0.4 - 4};
+    const Rect lower{card.minX() + 4, card.minY() + card.height() * 0.6, card.width() - 8, card.height() * 0.4 - 4};
+    for (const Case& c : cases) {
+        const Frame out = render(c, style);
+        EXPECT_EQ(samePixels(out, clear, upper), c.upperClear) << c.what << ": the upper half";
+        EXPECT_EQ(samePixels(out, clear, lower), c.lowerClear) << c.what << ": the lower half";
+    }
 }
 
 // On a turned card the pointer is drawn onto the card, so it shows and turns with it.

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace tessary::test {
@@ -75,7 +76,9 @@ struct DesktopTake {
     bool camera = true;
     DesktopStyle style;
 
-    void write(const QString& path, bool withCamera, const DesktopStyle& recorded) {
+    // `content`: where the captured area or window lies in the screen movie's picture (unit
+    // square), as an area or window take records it; none: the whole display.
+    void write(const QString& path, bool withCamera, const DesktopStyle& recorded, std::optional<Rect> content = std::nullopt) {
         movie = path;
         camera = withCamera;
         style = recorded;
@@ -92,6 +95,7 @@ struct DesktopTake {
         SourceInfo info;
         SourceInfo::Frame frame;
         frame.layout = layout;
+        frame.content = content;
         info.frames = {frame};
         info.hasScreen = true;
         info.hasCamera = camera;

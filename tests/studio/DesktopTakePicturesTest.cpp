@@ -179,6 +179,50 @@ TEST(DesktopTakePicturesTest, TheLibraryCardFollowsTheSwitch) {
     expectShows(take, pictures->hero().image, hidden, "relaunched hero");
 }
 
+// Once a switch hides part of the take's screen, no picture of it drawn before stays in the
+// cache folder, whichever pictures the next load wants: every file left there blurs the card
+// number.
+TEST(DesktopTakePicturesTest, NoClearPictureOfATakeWhoseSwitchIsOnStaysInTheCache) {
+    struct Row {
+        const char* what;
+        bool scanned;       // the scan has landed when the switch is on
+        bool large;         // the load after the switch wants the hero picture too
+        bool earlierCards;  // cards left by an earlier version of the library, of the movie alone
+    };
+    const Row rows[] = {
+        {"not yet scanned", false, true, false},
+        {"scanned", true, true, false},
+        {"not yet scanned, card alone", false, false, false},
+        {"scanned, card alone, earlier cards", true, false, true},
+    };
+    for (const Row& r : rows) {
+        TempLibraryFolder f;
+        DesktopTake take;
+        take.write(f.path("Take.mp4"), true, recordedStyle(false));
+        const QDir cache(f.cache);
+        const LibraryDetails clear = LibraryDetails::load(take.movie, std::nullopt, true, true, f.cache);
+        expectShows(take, clear.thumbnail, {true, true}, std::string(r.what) + ", card before");
+        ASSERT_EQ(cache.entryList(QDir::Files).size(), 2) << r.what;
+        if (r.earlierCards) {
+            const double stamp = RecordingProbe::changeStamp(take.movie);
+            for (bool large : {false, true})
+                ASSERT_TRUE(ThumbnailCache::write(large ? clear.large : clear.thumbnail,
+                                                  ThumbnailCache::cacheFile(f.cache, take.movie, stamp, large)));
+        }
+
+        take.editStyle(recordedStyle(true));
+        if (r.scanned) take.writeScan();
+        const LibraryDetails after = LibraryDetails::load(take.movie, std::nullopt, true, r.large, f.cache);
+        const Shown hidden{false, r.scanned};
+        expectShows(take, after.thumbnail, hidden, std::string(r.what) + ", card after");
+        const QStringList files = cache.entryList(QDir::Files);
+        EXPECT_EQ(files.size(), r.large ? 2 : 1) << r.what;
+        for (const QString& name : files)
+            expectShows(take, ThumbnailCache::read(cache.filePath(name)), hidden,
+                        std::string(r.what) + ", cached " + name.toStdString());
+    }
+}
+
 // The privacy scan runs while the take's editor is open; when it lands, every picture the library
 // has of the take follows at once, as it would when the editor closes: the card, the hero, the
 // skimming strip and the files cached for the next launch blur what the scan found and no more.
