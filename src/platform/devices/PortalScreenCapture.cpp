@@ -130,8 +130,9 @@ public:
         display.name = chosen->sourceType == ScreenCastPortal::window ? "Chosen window" : "Chosen display";
         display.frame = chosen->frame;
         display.placed = chosen->placed;
+        // What the application found by looking outweighs a place the portal may only claim.
         if (std::lock_guard foundGuard(m_foundLock);
-            !chosen->placed && m_found && m_found->node == chosen->node && m_found->frame.size == chosen->frame.size) {
+            m_found && m_found->node == chosen->node && m_found->frame.size == chosen->frame.size) {
             display.frame = m_found->frame;
             display.placed = true;
         }
