@@ -217,10 +217,12 @@ TEST_F(NativeWaylandTest, StartsWithoutXWaylandAndRecordsThreeTakesWithFloatingC
 // only the size of the one it shares). The Desktop tab by keyboard, everything else by the pointer
 // through the compositor (a virtual pointer), as a hand reaches either kind of window. The card
 // names the shared display in words a person knows and stands on it; while an area is picked the
-// bar stays usable above the overlay and the drag still draws the area; an area drawn on the display
+// bar stays usable above the overlay, also after an area was drawn, and the drag still draws the
+// area; the shared display covered by its overlay shows what it holds, not black; an area drawn on the display
 // that is not shared starts nothing; during the take a click beside the area reaches another
-// application's window, which then takes the keys, a click on Stop ends the take, and the movie
-// holds the shared display's pixels.
+// application's window, which then takes the keys, a click on Stop ends the take (through XWayland
+// also after a click on an X window over the controls' place), and the movie holds the shared
+// display's pixels.
 struct DesktopRoad {
     const char* name;
     const char* platform;  // QT_QPA_PLATFORM

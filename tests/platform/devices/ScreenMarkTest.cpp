@@ -91,7 +91,9 @@ TEST(ScreenMarkCells, LieInsideTheScreenApartFromOneAnother) {
         for (int k = 0; k < ScreenMark::kCells; ++k) {
             const Rect r = ScreenMark::cellRect(k, screen);
             EXPECT_EQ(Rect(0, 0, screen.width, screen.height).intersection(r), r);
-            if (k > 0) EXPECT_FALSE(r.intersects(ScreenMark::cellRect(k - 1, screen)));
+            if (k > 0) {
+                EXPECT_FALSE(r.intersects(ScreenMark::cellRect(k - 1, screen)));
+            }
         }
     }
 }
