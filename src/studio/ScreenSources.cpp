@@ -15,21 +15,24 @@ QString ScreenSources::displayName(const ShareableDisplay& display) {
 }
 
 ShareableDisplay ScreenSources::placed(ShareableDisplay display, const std::vector<Rect>& screens) {
-    // A place the portal gave counts where a screen lies there (xdg-desktop-portal-wlr 0.7 says
-    // 0, 0 for every display). A frame at 0, 0 the portal did not say is no place: among screens
-    // of one size it would name the first whichever was chosen.
-    for (const Rect& s : screens)
-        if (display.placed && s == display.frame) {
-            display.placed = true;
-            return display;
-        }
     const Rect* found = nullptr;
+    int alike = 0;
     for (const Rect& s : screens) {
         if (s.size != display.frame.size) continue;
-        if (found) return display;
-        found = &s;
+        if (!found) found = &s;
+        ++alike;
     }
-    if (!found) return display;
+    // A place the portal gave counts where a screen lies there, unless it is 0, 0 among screens
+    // of one size: xdg-desktop-portal-wlr 0.7 says 0, 0 for every display, which would name the
+    // first of them whichever was chosen.
+    if (display.placed && alike > 1 && display.frame.origin == Point{}) {
+        display.placed = false;
+        return display;
+    }
+    for (const Rect& s : screens)
+        if (display.placed && s == display.frame) return display;
+    // A frame at 0, 0 the portal did not say is no place either; the one screen of its size is.
+    if (!found || alike > 1) return display;
     display.frame = *found;
     display.placed = true;
     return display;

@@ -212,18 +212,22 @@ TEST_F(NativeWaylandTest, StartsWithoutXWaylandAndRecordsThreeTakesWithFloatingC
 }
 
 // An Area take, and the Display card before it, as a person makes them on a Wayland desktop:
-// the application run natively and through XWayland, on one display and on two with the second
-// chosen in the desktop's picker. The Desktop tab by keyboard, everything else by the pointer
+// the application run natively and through XWayland, on one display and on two or three with the
+// second chosen in the desktop's picker, also where all are of one size (the portal then tells
+// only the size of the one it shares). The Desktop tab by keyboard, everything else by the pointer
 // through the compositor (a virtual pointer), as a hand reaches either kind of window. The card
 // names the shared display in words a person knows and stands on it; while an area is picked the
-// bar stays usable above the overlay and the drag still draws the area; an area drawn on the display
+// bar stays usable above the overlay, also after an area was drawn, and the drag still draws the
+// area; the shared display covered by its overlay shows what it holds, not black; an area drawn on the display
 // that is not shared starts nothing; during the take a click beside the area reaches another
-// application's window, which then takes the keys, a click on Stop ends the take, and the movie
-// holds the shared display's pixels.
+// application's window, which then takes the keys, a click on Stop ends the take (through XWayland
+// also after a click on an X window over the controls' place), and the movie holds the shared
+// display's pixels.
 struct DesktopRoad {
     const char* name;
     const char* platform;  // QT_QPA_PLATFORM
     int displays;
+    bool sameSize = false;  // every display 1920 x 1080, as the first
 };
 
 class WaylandDesktopRoadTest : public NativeWaylandTest, public ::testing::WithParamInterface<DesktopRoad> {
@@ -288,11 +292,20 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     // The display to share: the one there is, or a green second one right of the first.
     QString shared = QStringLiteral("HEADLESS-1");
     QColor sharedColour(0x20, 0x40, 0x60);
-    if (road.displays == 2) {
-        shared = session->addOutput(QStringLiteral("1280x720"), QStringLiteral("#30a050"));
+    if (road.displays >= 2) {
+        const QSize size = road.sameSize ? QSize(1920, 1080) : QSize(1280, 720);
+        const QString mode = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        shared = session->addOutput(mode, QStringLiteral("#30a050"));
         ASSERT_FALSE(shared.isEmpty()) << "the second display";
         session->swaymsg({QStringLiteral("output %1 position 1920 0").arg(shared)});
-        ASSERT_TRUE(waitUntil([&] { return outputs()[shared] == QRect(1920, 0, 1280, 720); }, 10000)) << "its place";
+        ASSERT_TRUE(waitUntil([&] { return outputs()[shared] == QRect(QPoint(1920, 0), size); }, 10000)) << "its place";
+        if (road.displays == 3) {
+            const QString third = session->addOutput(mode, QStringLiteral("#a05030"));
+            ASSERT_FALSE(third.isEmpty()) << "the third display";
+            session->swaymsg({QStringLiteral("output %1 position %2 0").arg(third).arg(1920 + size.width())});
+            ASSERT_TRUE(waitUntil([&] { return outputs()[third] == QRect(QPoint(1920 + size.width(), 0), size); }, 10000))
+                << "its place";
+        }
         sharedColour = QColor(0x30, 0xa0, 0x50);
         session->setPickerAnswer(shared);
         session->swaymsg({"focus output HEADLESS-1"});
@@ -345,8 +358,11 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     std::optional<SwayWindow> card;
     ASSERT_TRUE(waitUntil(
         [&] {
+            // (Screens of one size are told apart by marks on each for a moment, in windows of
+            // the screen's size.)
             for (const SwayWindow& w : windowsShown())
-                if (std::none_of(before.begin(), before.end(), [&](const SwayWindow& b) { return b.geometry == w.geometry; }))
+                if (w.geometry.width() < 900 &&
+                    std::none_of(before.begin(), before.end(), [&](const SwayWindow& b) { return b.geometry == w.geometry; }))
                     card = w;
             return card.has_value();
         },
@@ -355,8 +371,9 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     runEventsFor(1000);
     screenshot(prefix + "2-display-card");
     const QString said = readText(prefix + "2-display-card", card->rect);
-    const QString title = road.displays == 2 ? QStringLiteral("Display at 1920, 0") : QStringLiteral("Display");
-    EXPECT_TRUE(said.contains(title)) << "the card says: " << said.toStdString();
+    const QString title = road.displays >= 2 ? QStringLiteral("Display at 1920, 0") : QStringLiteral("Display");
+    EXPECT_TRUE(said.contains(title)) << "the card says: " << said.toStdString() << "\n"
+                                      << QString::fromUtf8(app.readAllStandardError()).right(3000).toStdString();
     for (const char* unknown : {"XWAYLAND", "HEADLESS", "Chosen display"})
         EXPECT_FALSE(said.contains(QLatin1String(unknown), Qt::CaseInsensitive)) << "the card says: " << said.toStdString();
     if (xServer == test::WaylandSession::XServer::xwayland) {
@@ -402,7 +419,7 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
         << "the area overlay again";
     runEventsFor(800);
     const QPoint o = sharedRect.topLeft();
-    if (road.displays == 2) {
+    if (road.displays >= 2) {
         // On the display that is not shared nothing is drawn: its Start, where it would be, starts
         // nothing.
         ASSERT_TRUE(session->drag({500, 200}, {1100, 550}));
@@ -415,6 +432,32 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     ASSERT_TRUE(session->drag(o + QPoint(500, 200), o + QPoint(1100, 550)));
     runEventsFor(800);
     screenshot(prefix + "4-drawn");
+    if (xServer == test::WaylandSession::XServer::none && road.displays == 1) {
+        // The drag on the overlay raised it (the compositor raises the floating window it gives
+        // a click): the bar comes back above it, and its Area tile puts the drawn area away.
+        runEventsFor(800);
+        ASSERT_TRUE(session->click(areaTile.x(), areaTile.y()));
+        EXPECT_TRUE(waitUntil([&] { return !panelOf(sharedRect.width(), sharedRect.height()); }, 20000))
+            << "once an area was drawn the click on the bar's Area tile went to the overlay";
+        ASSERT_TRUE(waitUntil([&] { return panelOf(980, 568).has_value(); }, 20000)) << "the bar with room for its menus";
+        runEventsFor(800);
+        ASSERT_TRUE(session->click(areaTileX, stripY));
+        ASSERT_TRUE(waitUntil([&] { return panelOf(sharedRect.width(), sharedRect.height()).has_value(); }, 20000))
+            << "the area overlay again";
+        runEventsFor(1500);
+        ASSERT_TRUE(session->drag(o + QPoint(500, 200), o + QPoint(1100, 550)));
+        runEventsFor(800);
+        screenshot(prefix + "4-drawn-again");
+    }
+    if (xServer == test::WaylandSession::XServer::none && road.displays >= 2 && !road.sameSize) {
+        // The shared display, covered whole by its overlay, shows what it holds under the dimming
+        // (the compositor backs a full-screen window with black).
+        const QImage drawn(QDir("screenshots").absoluteFilePath(prefix + "4-drawn.png"));
+        ASSERT_FALSE(drawn.isNull());
+        const QColor beside = drawn.pixelColor(o + QPoint(100, sharedRect.height() - 100));
+        EXPECT_GT(beside.green(), beside.red() + 12)
+            << "the shared display beside the area is " << beside.name().toStdString();
+    }
     // The editor's Start button, left of the row centred 40 below the area (its middle lies 22
     // left of the row's whatever the button's width).
     ASSERT_TRUE(session->click(o.x() + 800 - 22, o.y() + 550 + 40));
@@ -455,6 +498,33 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     ASSERT_TRUE(run("wtype", {"x"}));
     EXPECT_TRUE(hears("key ")) << "the keys did not reach the window clicked: " << heard.toStdString();
 
+    QProcess xWindow;
+    if (xServer == test::WaylandSession::XServer::xwayland) {
+        // An X window of another application over the controls' place, clicked beside them:
+        // the window manager raises it in the X server's order, where XWayland looks for the
+        // window a click on the controls goes to.
+        xWindow.setProcessEnvironment(session->clientEnvironment());
+        xWindow.start(QStringLiteral("xmessage"), {"-bg", "#c03030", "An X window beside the area"});
+        ASSERT_TRUE(xWindow.waitForStarted(10000));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return session->swaymsg({"-t", "get_tree"}).contains("\"Xmessage\"");
+            },
+            20000))
+            << "the X window";
+        const QRect over = controls->rect.adjusted(-60, -160, 60, 60);
+        session->swaymsg({QStringLiteral("[class=\"Xmessage\"] floating enable, resize set width %1 px height %2 px, "
+                                         "move absolute position %3 %4")
+                              .arg(over.width())
+                              .arg(over.height())
+                              .arg(over.x())
+                              .arg(over.y())});
+        runEventsFor(800);
+        ASSERT_TRUE(session->click(over.x() + 20, over.y() + 20));
+        runEventsFor(800);
+        screenshot(prefix + "5-x-window-clicked");
+    }
+
     // Stop, 13 from the strip's left and as high as the strip.
     ASSERT_TRUE(session->click(controls->rect.x() + 13 + 19, controls->rect.y() + 32));
     ASSERT_TRUE(waitUntil([&] { return movies() == 1 || app.state() != QProcess::Running; }, 60000))
@@ -490,7 +560,9 @@ INSTANTIATE_TEST_SUITE_P(Roads, WaylandDesktopRoadTest,
                          ::testing::Values(DesktopRoad{"native-one-display", "wayland", 1},
                                            DesktopRoad{"native-two-displays", "wayland", 2},
                                            DesktopRoad{"xwayland-one-display", "xcb", 1},
-                                           DesktopRoad{"xwayland-two-displays", "xcb", 2}),
+                                           DesktopRoad{"xwayland-two-displays", "xcb", 2},
+                                           DesktopRoad{"native-three-same-size", "wayland", 3, true},
+                                           DesktopRoad{"xwayland-two-same-size", "xcb", 2, true}),
                          [](const auto& info) {
                              std::string n = info.param.name;
                              std::replace(n.begin(), n.end(), '-', '_');

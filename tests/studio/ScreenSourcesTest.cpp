@@ -79,7 +79,8 @@ TEST(ScreenSourcesTest, DisplayStillSizeAndName) {
 // A display the desktop's picker chose lies where its screen does: given by its frame when the
 // portal said where it lies and a screen lies there, else by its size when one screen alone has
 // that size. Two screens
-// side by side of different sizes, and of the same size, stacked and at negative places.
+// side by side of different sizes, and of the same size, stacked and at negative places. Among
+// screens of one size a place of 0, 0 tells nothing.
 TEST(ScreenSourcesTest, APickedDisplayLiesOnTheOneScreenOfItsSize) {
     struct Case {
         const char* name;
@@ -99,7 +100,8 @@ TEST(ScreenSourcesTest, APickedDisplayLiesOnTheOneScreenOfItsSize) {
         {"the portal said where", {first, second}, {2000, 0, 1024, 768}, true, second, true},
         {"the portal said 0, 0 for the second", {first, second}, {0, 0, 1024, 768}, true, second, true},
         {"two screens of its size, the portal said the second", {first, same}, same, true, same, true},
-        {"two screens of its size, the portal said the first", {first, same}, first, true, first, true},
+        // A portal that says 0, 0 for every display (xdg-desktop-portal-wlr 0.7) may mean either.
+        {"two screens of its size, the portal said 0, 0", {first, same}, first, true, first, false},
         {"two screens of its size, only its size said", {first, same}, {0, 0, 1280, 720}, false, {0, 0, 1280, 720}, false},
         {"two screens of its size, none where it says", {first, same}, {0, 300, 1280, 720}, false, {0, 300, 1280, 720}, false},
         {"no screen of its size", {first, second}, {0, 0, 800, 600}, false, {0, 0, 800, 600}, false},

@@ -97,7 +97,17 @@ public:
         m_unanswered = closeAndWaitForTheCast();
         // The kept picture stays: the same display chosen again starts from it (see ensureChosen).
         m_chosen.reset();
+        {
+            std::lock_guard foundGuard(m_foundLock);
+            m_found.reset();
+        }
         m_saveToken(std::string());
+    }
+
+    // Under its own lock: m_lock is held across the portal's calls.
+    void place(std::uint32_t displayID, const Rect& frame) override {
+        std::lock_guard guard(m_foundLock);
+        m_found = Found{displayID, frame};
     }
 
     // Not under m_lock: the call it ends holds it.
@@ -120,6 +130,12 @@ public:
         display.name = chosen->sourceType == ScreenCastPortal::window ? "Chosen window" : "Chosen display";
         display.frame = chosen->frame;
         display.placed = chosen->placed;
+        // What the application found by looking outweighs a place the portal may only claim.
+        if (std::lock_guard foundGuard(m_foundLock);
+            m_found && m_found->node == chosen->node && m_found->frame.size == chosen->frame.size) {
+            display.frame = m_found->frame;
+            display.placed = true;
+        }
         display.isPrimary = true;
         ShareableContent content;
         content.displays.push_back(display);
@@ -405,6 +421,13 @@ private:
     // Why the last choice gave no source, until chooseAgain().
     std::optional<DeviceError> m_unanswered;
     std::shared_ptr<std::atomic<bool>> m_sessionClosed = std::make_shared<std::atomic<bool>>(false);
+    // Where the application found the chosen display to lie, where the portal did not say.
+    struct Found {
+        std::uint32_t node = 0;
+        Rect frame;
+    };
+    std::mutex m_foundLock;  // guards m_found
+    std::optional<Found> m_found;
     // The chosen source's newest picture, left by its last stream, and the choice it was of.
     std::shared_ptr<KeptScreenPicture> m_kept;
     std::optional<ScreenCastPortal::Chosen> m_keptOf;

@@ -148,6 +148,11 @@ public:
     // Forgets the source the user chose in the desktop's picker (and the permission to record
     // it again without asking), so the next listing shows the picker. Nothing without a picker.
     virtual void chooseAgain() {}
+    // Where the display `displayID` the desktop's picker chose lies (its global frame), found
+    // out by the caller where the listing could not say (ShareableDisplay::placed false):
+    // listings report it there, placed, until the source is chosen again. Nothing where
+    // listings place every display themselves.
+    virtual void place(std::uint32_t displayID, const Rect& frame) { (void)displayID, (void)frame; }
     // While interrupted (the application is quitting), calls that wait for the desktop (its
     // portal and picker, a still picture) return at once with an error and new ones do not
     // wait. Nothing where nothing waits for the desktop.

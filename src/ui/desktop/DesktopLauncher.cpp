@@ -5,6 +5,7 @@
 #include "ui/desktop/DesktopLog.h"
 #include "ui/desktop/DesktopPanel.h"
 #include "ui/desktop/KeyboardClaim.h"
+#include "ui/desktop/SharedScreenFinder.h"
 #include "ui/desktop/WindowPlace.h"
 #include "ui/studio/PreviewSource.h"
 
@@ -84,6 +85,7 @@ DesktopLauncher::DesktopLauncher(Services services, QObject* parent)
     DesktopImages::on(m_engine, DesktopImages::Kind::icon);
     DesktopImages::on(m_engine, DesktopImages::Kind::recording)->setPictures(m_library ? m_library->pictures() : nullptr);
     qCInfo(logDesktop) << "desktop panels" << (m_compositing ? "see-through" : "shaped by masks (no compositor)");
+    m_finder = new SharedScreenFinder(this);
     m_pointerTimer = new QTimer(this);
     m_pointerTimer->setInterval(kPointerPollMs);
     connect(m_pointerTimer, &QTimer::timeout, this, &DesktopLauncher::pollPointer);
@@ -237,6 +239,8 @@ void DesktopLauncher::closeOverlays() {
 }
 
 void DesktopLauncher::setPick(LauncherState::Pick pick) {
+    m_finder->cancel();
+    m_sharedPicture = 0;
     m_state.setPick(pick);
     m_state.setTarget(std::nullopt);
     m_state.setDragging(false);
@@ -268,6 +272,54 @@ void DesktopLauncher::setPick(LauncherState::Pick pick) {
         });
         return;
     }
+    if (m_choosesInPicker && !m_displays.empty()) {
+        findSharedScreen(pick);
+        return;
+    }
+    showPick(pick);
+}
+
+void DesktopLauncher::findSharedScreen(LauncherState::Pick pick) {
+    // The portal gives the chosen display's size, and its place only where it can: among
+    // screens of that size the display is found by the marks its picture shows. Natively a
+    // screen other than the bar's is covered by a full-screen overlay, which the compositor
+    // backs with black: its area is drawn on the display's picture instead, read before.
+    const ShareableDisplay shared = m_displays.front();
+    std::vector<QScreen*> candidates;
+    if (!shared.placed)
+        for (QScreen* s : QGuiApplication::screens())
+            if (rectOf(s->geometry()).size == shared.frame.size) candidates.push_back(s);
+    const bool picture = pick == LauncherState::Pick::area &&
+                         QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+                         QGuiApplication::screens().size() > 1;
+    if (candidates.size() < 2 && !picture) {
+        showPick(pick);
+        return;
+    }
+    // Natively every mark fills its own screen, the bar's too for that moment: a floating window
+    // opens on whichever screen the compositor focuses, which need not be the bar's.
+    m_finder->find(
+        m_screens, shared, candidates, picture,
+        [this](QScreen* screen, const QVariantList& cells) {
+            return makePanel(QStringLiteral("ScreenMark.qml"), {{QStringLiteral("cells"), cells}},
+                             rectOf(screen->geometry()), true, screen);
+        },
+        [this, pick, shared](SharedScreenFinder::Answer answer) {
+            if (m_state.pick() != pick) return;
+            if (!shared.placed && answer.screen) {
+                m_screens->place(shared.displayID, rectOf(answer.screen->geometry()));
+                refreshDisplays();
+            }
+            if (!answer.picture.isNull()) {
+                ++m_snapshotSerial;
+                DesktopImages::on(m_engine, DesktopImages::Kind::snapshot)->setSnapshot(shared.displayID, answer.picture);
+                m_sharedPicture = shared.displayID;
+            }
+            showPick(pick);
+        });
+}
+
+void DesktopLauncher::showPick(LauncherState::Pick pick) {
     if (pick == LauncherState::Pick::display && m_choosesInPicker) {
         // The desktop's picker chose the one display there is to record, and the pointer cannot
         // be followed across the desktop to point at one: that display is the pick, at once.
@@ -289,12 +341,13 @@ void DesktopLauncher::setPick(LauncherState::Pick pick) {
                           {QStringLiteral("displayID"), qulonglong(id)}};
         // Only the display the desktop's picker shares can hold an area that is recorded.
         if (m_choosesInPicker) props.insert(QStringLiteral("shared"), id != 0);
-        if (snapshots)
-            props.insert(QStringLiteral("snapshot"),
-                         QStringLiteral("image://desktopsnapshot/%1?%2").arg(id).arg(m_snapshotSerial));
         // On Wayland a floating overlay opens where the bar is: another screen's is made to fill
         // its own screen, or it would stand on the bar's screen and take the area drawn there.
         QScreen* barScreen = m_bar ? m_bar->screen() : QGuiApplication::primaryScreen();
+        const bool covered = QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && screen != barScreen;
+        if (snapshots || (covered && id != 0 && id == m_sharedPicture))
+            props.insert(QStringLiteral("snapshot"),
+                         QStringLiteral("image://desktopsnapshot/%1?%2").arg(id).arg(m_snapshotSerial));
         m_overlays.push_back(makePanel(QStringLiteral("PickOverlay.qml"), props, rectOf(g),
                                        pick != LauncherState::Pick::area, screen != barScreen ? screen : nullptr));
     }
@@ -437,6 +490,20 @@ void DesktopLauncher::escape() {
 }
 
 bool DesktopLauncher::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && m_state.pick() == LauncherState::Pick::area) {
+        // Natively the compositor raises the floating window it gives a click: the overlay on the
+        // bar's screen then lies over the bar, whose buttons would take nothing until Esc. The
+        // bar and the bubble are mapped anew on top once the click is done. (An overlay filling
+        // another screen is no floating window and lies over no bar.)
+        auto* overlay = qobject_cast<DesktopPanel*>(watched);
+        if (overlay && std::find(m_overlays.begin(), m_overlays.end(), overlay) != m_overlays.end() &&
+            !(overlay->windowStates() & Qt::WindowFullScreen) &&
+            QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            QTimer::singleShot(0, this, [this, alive = m_alive] {
+                if (!*alive || m_state.pick() != LauncherState::Pick::area) return;
+                for (DesktopPanel* p : {m_bar, m_bubble}) mapAnew(p);
+            });
+    }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
         qobject_cast<QWindow*>(watched)) {
         escape();
@@ -581,10 +648,10 @@ std::uint32_t DesktopLauncher::displayID(const QScreen* screen) const {
     for (const ShareableDisplay& d : m_displays)
         if (d.frame == g) return d.displayID;
     if (m_choosesInPicker) {
-        // The desktop's picker shares one display: another screen is none that can be recorded.
-        // Where the portal's word cannot tell the screens apart (the same size, no position),
-        // the primary screen stands for it.
-        if (screen == QGuiApplication::primaryScreen())
+        // The desktop's picker shares one display: another screen is none that can be recorded,
+        // and neither is one it was not told apart from (the same size, no place). The one
+        // screen there is is the one shared, whatever size the portal gave (a scaled output).
+        if (QGuiApplication::screens().size() == 1)
             for (const ShareableDisplay& d : m_displays)
                 if (!d.placed) return d.displayID;
         return 0;

@@ -26,6 +26,7 @@ class QWindow;
 namespace tessary {
 
 class DesktopPanel;
+class SharedScreenFinder;
 class PointerState;
 class ScreenCaptureService;
 
@@ -140,6 +141,11 @@ private:
     void showCard(const QVariantMap& props, const Rect& frame);
     void pointerMoved();
     void pollPointer();
+    // With the display the desktop's picker chose: finds out which screen it is and reads its
+    // picture where those are needed, then shows the pick.
+    void findSharedScreen(LauncherState::Pick pick);
+    // Shows the pick's overlays and card and follows the pointer.
+    void showPick(LauncherState::Pick pick);
     // Lists the displays; false (and m_problem says why) when the screen cannot be had.
     bool refreshDisplays();
     void closeOverlays();
@@ -181,6 +187,9 @@ private:
     bool m_animating = false;
     bool m_compositing = false;
     int m_snapshotSerial = 0;
+    SharedScreenFinder* m_finder = nullptr;
+    // The display whose picture (read before the pick's overlays) the snapshots hold; 0: none.
+    std::uint32_t m_sharedPicture = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -9,6 +9,7 @@
 
 #include "platform/core/QtGeometry.h"
 #include "platform/devices/DisplaySession.h"
+#include "platform/devices/X11StackingWatch.h"
 #include "studio/StudioModel.h"
 
 #include <QGuiApplication>
@@ -38,6 +39,7 @@ RecordingHUD::RecordingHUD(Services services, QObject* parent)
 }
 
 RecordingHUD::~RecordingHUD() {
+    m_stacking.reset();
     delete m_areaFrame;
     delete m_countdown;
     delete m_bubble;
@@ -49,6 +51,19 @@ DesktopPanel* RecordingHUD::makePanel(const QString& file, const QVariantMap& pr
     WindowPlace::holdSize(panel, panel->size());
     panel->showOnTop();
     return panel;
+}
+
+void RecordingHUD::keepOnTop() {
+    if (!isUp() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    // The panels bypass the window manager, which stacks the window it focuses on top: after a
+    // click on another window that window would cover them, and through Xwayland take every
+    // click meant for Stop. They rise again whenever another window does.
+    if (!m_stacking) m_stacking = X11StackingWatch::open();
+    if (!m_stacking) return;
+    std::vector<std::uint32_t> windows;
+    for (DesktopPanel* p : {m_areaFrame, m_countdown, m_bubble, m_controls})
+        if (p && p->handle()) windows.push_back(std::uint32_t(p->winId()));
+    m_stacking->keepOnTop(std::move(windows));
 }
 
 void RecordingHUD::closePanel(DesktopPanel*& panel) {
@@ -72,6 +87,7 @@ void RecordingHUD::update() {
         if (!isUp() && !screenMode) return;
         enter();
         closePanel(m_countdown);
+        keepOnTop();
         return;
     case RecordingState::Phase::idle:
         if (isUp()) exit();
@@ -144,6 +160,7 @@ void RecordingHUD::enter() {
     // Claimed until it arrives: the window manager ignores a panel it has not mapped yet, and
     // may move the focus on its own once the windows that step aside are gone.
     KeyboardClaim::claim(m_controls);
+    keepOnTop();
     qCInfo(logDesktop) << "recording HUD up";
 }
 
@@ -156,12 +173,14 @@ void RecordingHUD::showCountdown(int number) {
     const Rect visible = screen ? rectOf(screen->availableGeometry()) : Rect{0, 0, 1920, 1080};
     m_countdown = makePanel(QStringLiteral("CountdownBadge.qml"), {{QStringLiteral("number"), number}},
                             DesktopPlacement::countdownFrame(visible), true);
+    keepOnTop();
 }
 
 void RecordingHUD::updateBubble(bool show) {
     if (!isUp() || !m_model) return;
     if (!show) {
         closePanel(m_bubble);
+        keepOnTop();
         return;
     }
     if (m_bubble) return;
@@ -173,9 +192,11 @@ void RecordingHUD::updateBubble(bool show) {
                          {{QStringLiteral("source"), QVariant::fromValue(m_preview.data())},
                           {QStringLiteral("mirrored"), m_model->layout().mirrorCamera}},
                          DesktopPlacement::hudBubbleFrame(rectOf(screen->availableGeometry()), corner), false);
+    keepOnTop();
 }
 
 void RecordingHUD::exit() {
+    m_stacking.reset();
     closePanel(m_controls);
     closePanel(m_bubble);
     closePanel(m_countdown);

@@ -18,6 +18,7 @@ namespace tessary {
 
 class DesktopLauncher;
 class DesktopPanel;
+class X11StackingWatch;
 
 // While a dual or desktop recording counts down, runs or is saved, the application's windows
 // step aside and small panels take their place: the controls strip, the camera bubble, the
@@ -53,6 +54,8 @@ private:
     QScreen* recordedScreen() const;
     DesktopPanel* makePanel(const QString& file, const QVariantMap& properties, const Rect& frame, bool passThrough);
     void closePanel(DesktopPanel*& panel);
+    // On X11: the panels stay above every other window for the whole take.
+    void keepOnTop();
 
     QPointer<StudioModel> m_model;
     QQmlEngine& m_engine;
@@ -63,6 +66,7 @@ private:
     DesktopPanel* m_areaFrame = nullptr;
     std::vector<QPointer<QWindow>> m_hiddenWindows;
     bool m_compositing = false;
+    std::unique_ptr<X11StackingWatch> m_stacking;  // while up, on X11 only
 };
 
 }  // namespace tessary
