@@ -981,11 +981,21 @@ TEST_F(ApplicationWindowTest, EveryWayOfNamingThePlaceInTheSaveDialogExportsTher
         {{}, "~/Elsewhere/tilde test", Confirm::saveButton, QDir::homePath() + "/Elsewhere/tilde test.mp4"},
     };
     int shot = 0;
+    QString lastFolder = recordings();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written.toStdString());
         ++shot;
         QFileDialog* dialog = askToExportToFile();
         ASSERT_TRUE(dialog);
+        // The dialog opens where the last export went; the recordings' folder is typed to go back.
+        EXPECT_EQ(QFileInfo(dialog->directory().absolutePath()), QFileInfo(lastFolder));
+        if (QFileInfo(dialog->directory().absolutePath()) != QFileInfo(recordings())) {
+            ASSERT_NO_FATAL_FAILURE(typeIntoFileDialog(dialog, recordings()));
+            ASSERT_TRUE(test::waitUntil(
+                "the dialog to show the recordings",
+                [&] { return QFileInfo(dialog->directory().absolutePath()) == QFileInfo(recordings()); }, 20000));
+        }
+        lastFolder = QFileInfo(c.written).absolutePath();
         QString folder = recordings();
         for (const QString& step : c.browse) {
             if (step.startsWith('+')) {
