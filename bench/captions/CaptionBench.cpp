@@ -6,14 +6,19 @@
 //   Cold:      a new renderer each time, so paging, layout, outlines and buffers are made anew
 //     (Qt's own glyph caches stay warm; the process's very first page is reported once as
 //     first_ms).
+//   HugeWord:  a new renderer drawing a page whose middle word is ten megabytes long (a damaged
+//     or hostile edit), animating and at rest: what one such frame costs in time and in peak
+//     memory above the start (peak_mb).
 // Run pinned to one core (taskset -c 0). Reports ms per frame and heap allocations per frame.
 #include "effects/CaptionRenderer.h"
 #include "platform/image/ImageOps.h"
 #include "support/GuiBench.h"
 #include "support/HeapCounter.h"
+#include "support/PeakMemory.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace tessary;
@@ -87,6 +92,21 @@ void BM_CaptionCold(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_CaptionCold)->Unit(benchmark::kMillisecond);
+
+void BM_CaptionHugeWord(benchmark::State& state) {
+    Captions captions = threeLines();
+    captions.words[1].text.assign(10'000'000, 'w');
+    const double t = state.range(0) ? lastWordStart() + 0.35 : 1.35;  // at rest, or the word bouncing
+    double peakMb = 0;
+    run(state, [&](Frame& frame, int) {
+        const test::PeakMemory memory;
+        CaptionRenderer renderer;
+        drawOver(renderer, captions, t, frame);
+        peakMb = std::max(peakMb, memory.extraMb());
+    });
+    state.counters["peak_mb"] = peakMb;
+}
+BENCHMARK(BM_CaptionHugeWord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include "app/AppLog.h"
 #include "app/ExportTarget.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -61,17 +63,27 @@ void ExportSaveDialog::show() {
         connect(buttons, &QDialogButtonBox::accepted, this, &ExportSaveDialog::takeTyped);
     }
     m_name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (m_name) m_name->installEventFilter(this);
+    if (m_name) {
+        // Return takes the name as Save does. Qt's dialog would accept it by its own route, which
+        // opens a typed folder but leaves its name in the field (the next name typed would be
+        // appended to it). The completion list hands its Return to the field past any filter,
+        // so the field's own signal is taken over as well as its key.
+        disconnect(m_name, &QLineEdit::returnPressed, nullptr, nullptr);
+        connect(m_name, &QLineEdit::returnPressed, this, &ExportSaveDialog::takeTyped);
+        m_name->installEventFilter(this);
+    }
 }
 
 bool ExportSaveDialog::eventFilter(QObject* watched, QEvent* event) {
-    // Return on a name Qt's widget dialog turns its Save button off for (one too long for its
-    // folder) still takes the name, so that refusal too is told in words.
+    // Return in the name field takes the name as Save does, also a name Qt's widget dialog turns
+    // its Save button off for (one too long for its folder), so that refusal too is told in
+    // words; taken here, it goes no further (to the dialog's default button). While the
+    // completion list shows, Return is the list's.
     if (event->type() == QEvent::KeyPress && m_dialog && watched == m_name) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        auto* buttons = m_dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && save && !save->isEnabled()) {
+        const QCompleter* completer = m_name->completer();
+        const bool listShown = completer && completer->popup() && completer->popup()->isVisible();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !listShown) {
             takeTyped();
             return true;
         }
@@ -80,22 +92,31 @@ bool ExportSaveDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ExportSaveDialog::takeTyped() {
-    if (!m_dialog) return;
-    const QLineEdit* name = m_dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    const QStringList files = m_dialog->selectedFiles();
-    qCInfo(logApp) << "save dialog answer" << files << (name ? name->text() : QString());
-    if (!name || name->text().isEmpty() || files.isEmpty()) return;
-    // A folder's name opens that folder, as Qt's dialog does.
-    if (QFileInfo(files.front()).isDir()) {
-        static_cast<QDialog*>(m_dialog.data())->accept();  // QFileDialog's own, through its public base
-        if (QLineEdit* field = m_dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) field->clear();
+    if (!m_dialog || !m_dialog->isVisible()) return;  // answered already
+    QLineEdit* field = m_dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString typed = field ? field->text() : QString();
+    const QString folder = m_dialog->directory().absolutePath();
+    qCInfo(logApp) << "save dialog answer" << typed << "in" << folder;
+    if (typed.trimmed().isEmpty()) return;
+    // The field's text is the answer, taken in the folder shown: the list's selection may be left
+    // from the folder before or from names matched while typing, and is no answer.
+    // A folder's name opens that folder, as Qt's dialog does, with the field empty, nothing
+    // selected and no completions shown, so that the name typed next is not added to the folder's.
+    if (const auto named = ExportTarget::path(typed, folder, QString(), QDir::homePath());
+        named && !named->isEmpty() && QFileInfo(*named).isDir()) {
+        m_dialog->setDirectory(*named);
+        field->clear();
+        // The completion list of the folder's name would stay over the new folder's list.
+        if (QCompleter* completer = field->completer(); completer && completer->popup()) completer->popup()->hide();
+        for (auto* list : m_dialog->findChildren<QAbstractItemView*>())
+            if (list->selectionModel()) list->selectionModel()->clearSelection();
         return;
     }
     // Any other name is taken as it is: Qt's own acceptance refuses some names without a word.
     QFileDialog* dialog = m_dialog;
     dialog->disconnect(this);
     if (m_name) m_name->removeEventFilter(this);
-    answered(files.front());
+    answered(typed);
     dialog->hide();
     dialog->deleteLater();
 }
@@ -109,7 +130,9 @@ void ExportSaveDialog::answered(const QString& answer) {
     }
     const QFileInfo target(*path);
     if (target.exists() && !target.isDir()) {
-        m_start = answer.isEmpty() ? *path : QDir(folder).absoluteFilePath(answer);
+        // The dialog comes back on the name as typed, in the folder it names.
+        const auto typed = ExportTarget::path(answer, folder, QString(), QDir::homePath());
+        m_start = typed && !typed->isEmpty() ? *typed : *path;
         askToReplace(*path);
         return;
     }

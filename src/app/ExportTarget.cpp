@@ -7,7 +7,13 @@ namespace tessary {
 std::optional<QString> ExportTarget::path(const QString& answer, const QString& folder, const QString& extension,
                                           const QString& home) {
     if (answer.isEmpty()) return QString();
-    QString path = answer;
+    // Spaces at the ends of the answer and of the file's name are never meant: "Clip " is
+    // "Clip.mp4", not "Clip .mp4".
+    QString path = answer.trimmed();
+    if (path.isEmpty()) return QString();
+    if (const qsizetype slash = path.lastIndexOf(QLatin1Char('/')); slash >= 0 && slash + 1 < path.size())
+        path = path.left(slash + 1) + path.mid(slash + 1).trimmed();
+    const bool namesFolder = path.endsWith(QLatin1Char('/')) || path == QLatin1String("~");
     if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/"))) {
         if (home.isEmpty()) return std::nullopt;
         path = home + path.mid(1);
@@ -15,7 +21,6 @@ std::optional<QString> ExportTarget::path(const QString& answer, const QString& 
         if (folder.isEmpty() || QDir::isRelativePath(folder)) return std::nullopt;
         path = folder + QLatin1Char('/') + path;
     }
-    const bool namesFolder = path.endsWith(QLatin1Char('/')) || answer == QLatin1String("~");
     path = QDir::cleanPath(path);
     if (namesFolder || extension.isEmpty()) return path;
     const QString name = path.section(QLatin1Char('/'), -1);

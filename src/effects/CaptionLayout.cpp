@@ -3,6 +3,7 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -86,7 +87,25 @@ CaptionFontWeight captionWeight(CaptionPreset preset) {
     }
 }
 
-CaptionLayout CaptionLayout::make(std::span<const CaptionWord> page, int firstIndex, const CaptionStyle& style, Size canvas) {
+QString CaptionLayout::shownText(const std::string& stored, bool uppercase) {
+    // A UTF-8 character takes at most four bytes: this prefix holds more than is kept whenever
+    // the word is longer than it.
+    const std::size_t read = std::min(stored.size(), std::size_t(4 * maxWordLength + 4));
+    QString text = QString::fromUtf8(stored.data(), qsizetype(read));
+    if (text.size() > maxWordLength) {
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+        graphemes.setPosition(maxWordLength);
+        qsizetype cut = graphemes.isAtBoundary() ? maxWordLength : graphemes.toPreviousBoundary();
+        // One endless cluster of marks: cut between code points.
+        if (cut <= 0) cut = text.at(maxWordLength - 1).isHighSurrogate() ? maxWordLength - 1 : maxWordLength;
+        text.truncate(cut);
+    }
+    if (uppercase) text = text.toUpper();
+    return text;
+}
+
+CaptionLayout CaptionLayout::make(std::span<const CaptionWord> page, int firstIndex, const CaptionStyle& style, Size canvas,
+                                  const std::atomic_bool* stop) {
     CaptionLayout layout;
     const double W = canvas.width, H = canvas.height;
     double f = std::min(W, H) * captionBaseSize(style.preset) * style.size / 1080;
@@ -101,14 +120,18 @@ CaptionLayout CaptionLayout::make(std::span<const CaptionWord> page, int firstIn
     const double h = (bubble ? 1.45 : 1.2) * f;
     const double gap = (bubble ? 0.3 : 0.38) * f;
 
-    layout.words.reserve(page.size());
+    const std::size_t count = std::min(page.size(), std::size_t(maxPageWords));
+    layout.words.reserve(count);
     std::vector<double> lineWidths{0};
     std::vector<int> lineCounts{0};
-    for (std::size_t i = 0; i < page.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            layout.stopped = true;
+            return layout;
+        }
         PlacedCaptionWord word;
         word.index = firstIndex + int(i);
-        word.text = QString::fromStdString(page[i].text);
-        if (style.uppercase) word.text = word.text.toUpper();  // full Unicode upper-casing, no locale
+        word.text = shownText(page[i].text, style.uppercase);
         word.line = CaptionLine::make(word.text, layout.font);
         const double width = word.line.width;
         if (lineCounts.back() > 0 && bandWidth * W < lineWidths.back() + gap + width) {

@@ -10,7 +10,9 @@
 #include <QRawFont>
 #include <QString>
 
+#include <atomic>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace tessary {
@@ -52,14 +54,28 @@ struct CaptionLayout {
     Rect bounds;              // the union of every slot; empty without words
     double fontSize = 0;      // the size every inset, offset and line width of the drawing scales with
     QFont font;
+    bool stopped = false;  // made only in part because its stop was asked: neither drawn nor kept
+
+    // The work of a page is bounded whatever its stored text: a word is shaped from its first
+    // maxWordLength UTF-16 units (cut between two characters), and a page lays out its first
+    // maxPageWords words. No spoken word and no page of captions comes near either; what lies
+    // beyond is not drawn.
+    static constexpr int maxWordLength = 256;
+    static constexpr int maxPageWords = 64;
 
     // Lays out `page` (a slice of the word list whose first word has index `firstIndex`) in
     // `style` on a canvas of `canvas` pixels. Font size = shorter side × the preset's base size ×
     // style.size ÷ 1080; lines break where a line would grow past 86 % of the canvas width (a
     // lone word wider than that keeps a line of its own); the block is centred on style.center.
     // A size that is not a positive number lays out nothing; the font never grows past twice the
-    // canvas's longer side.
-    static CaptionLayout make(std::span<const CaptionWord> page, int firstIndex, const CaptionStyle& style, Size canvas);
+    // canvas's longer side. `stop`, when given, is looked at before each word: once set, the
+    // layout ends with `stopped` set.
+    static CaptionLayout make(std::span<const CaptionWord> page, int firstIndex, const CaptionStyle& style, Size canvas,
+                              const std::atomic_bool* stop = nullptr);
+
+    // The text of a stored word as it is drawn: at most maxWordLength units, upper-cased when
+    // `uppercase` (full Unicode upper-casing, no locale). Reads no more of `stored` than it keeps.
+    static QString shownText(const std::string& stored, bool uppercase);
 };
 
 // The preset's base size in points (for a 1080-pixel shorter side) and weight.

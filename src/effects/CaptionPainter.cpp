@@ -24,6 +24,8 @@ QColor qColor(const RGBA& c, double alpha) {
 }
 QColor qColor(const RGBA& c) { return qColor(c, c.alpha); }
 
+bool stopAsked(const std::atomic_bool* stop) { return stop && stop->load(std::memory_order_relaxed); }
+
 bool drawsOutlines(const CaptionStyle& style) {
     const P p = style.preset;
     const bool dropped = p == P::box || p == P::neon || p == P::minimal || p == P::bubble;
@@ -294,22 +296,25 @@ int bucket(double pixels) { return (int(std::ceil(pixels)) + 63) / 64 * 64; }
 }  // namespace
 
 PreparedCaptionPage PreparedCaptionPage::make(std::span<const CaptionWord> page, int firstIndex, const CaptionStyle& style,
-                                              Size canvas, CaptionGlyphOutlines& glyphOutlines) {
+                                              Size canvas, CaptionGlyphOutlines& glyphOutlines, const std::atomic_bool* stop) {
     PreparedCaptionPage prepared;
-    prepared.layout = CaptionLayout::make(page, firstIndex, style, canvas);
+    prepared.layout = CaptionLayout::make(page, firstIndex, style, canvas, stop);
     prepared.canvas = canvas;
+    if (prepared.layout.stopped) return prepared;
     const double f = prepared.layout.fontSize;
     const double k = CaptionMotion::outlineFactor(style.preset);
-    if (drawsOutlines(style)) {
-        prepared.outlines.reserve(prepared.layout.words.size());
-        for (const PlacedCaptionWord& word : prepared.layout.words)
-            prepared.outlines.push_back(ringsOf(word.line, 2 * k * f, glyphOutlines));
-    }
-    if (style.preset == P::outline) {
-        prepared.hollow.reserve(prepared.layout.words.size());
-        for (const PlacedCaptionWord& word : prepared.layout.words)
-            prepared.hollow.push_back(ringsOf(word.line, 0.06 * f, glyphOutlines));
-    }
+    const auto bands = [&](std::vector<CaptionRings>& into, double width) {
+        into.reserve(prepared.layout.words.size());
+        for (const PlacedCaptionWord& word : prepared.layout.words) {
+            if (stopAsked(stop)) {
+                prepared.layout.stopped = true;
+                return;
+            }
+            into.push_back(ringsOf(word.line, width, glyphOutlines));
+        }
+    };
+    if (drawsOutlines(style)) bands(prepared.outlines, 2 * k * f);
+    if (style.preset == P::outline && !prepared.layout.stopped) bands(prepared.hollow, 0.06 * f);
     return prepared;
 }
 
@@ -368,12 +373,13 @@ Frame CaptionPainter::blankPicture(const PreparedCaptionPage& page, FramePool& p
     return frame;
 }
 
-void CaptionPainter::drawWords(const Frame& picture, const PreparedCaptionPage& page, const CaptionMoment& moment,
+bool CaptionPainter::drawWords(const Frame& picture, const PreparedCaptionPage& page, const CaptionMoment& moment,
                                const CaptionStyle& style, int from, int to, bool withBubbles,
-                               CaptionGlyphOutlines& glyphOutlines) {
+                               CaptionGlyphOutlines& glyphOutlines, const std::atomic_bool* stop) {
     const CaptionLayout& layout = page.layout;
+    if (layout.stopped) return false;
     const Rect B = pictureRect(page);
-    if (B.isEmpty() || picture.isNull()) return;
+    if (B.isEmpty() || picture.isNull()) return true;
     const double f = layout.fontSize;
     const double k = CaptionMotion::outlineFactor(style.preset);
 
@@ -406,22 +412,26 @@ void CaptionPainter::drawWords(const Frame& picture, const PreparedCaptionPage& 
     const WordContext context{style, f, k, layout.font, glyphOutlines};
     const int end = std::min(to, int(std::min(layout.words.size(), moment.looks.size())));
     for (int i = std::max(from, 0); i < end; ++i) {
+        if (stopAsked(stop)) return false;
         const CaptionWordLook& look = moment.looks[std::size_t(i)];
         if (!look.drawn) continue;
         const std::size_t u = std::size_t(i);
         drawWord(painter, context, layout.words[u], u < page.outlines.size() ? &page.outlines[u] : nullptr,
                  u < page.hollow.size() ? &page.hollow[u] : nullptr, look);
     }
+    return true;
 }
 
 std::optional<CaptionPicture> CaptionPainter::draw(const PreparedCaptionPage& page, std::span<const CaptionWord> words,
                                                    double pageStart, double t, const CaptionStyle& style, FramePool& pool,
-                                                   CaptionGlyphOutlines& glyphOutlines) {
+                                                   CaptionGlyphOutlines& glyphOutlines, const std::atomic_bool* stop) {
+    if (page.layout.stopped) return std::nullopt;
     Frame frame = blankPicture(page, pool);
     if (!frame) return std::nullopt;
     thread_local CaptionMoment moment;
     momentOf(page, words, pageStart, t, style, moment);
-    drawWords(frame, page, moment, style, 0, int(page.layout.words.size()), true, glyphOutlines);
+    if (!drawWords(frame, page, moment, style, 0, int(page.layout.words.size()), true, glyphOutlines, stop))
+        return std::nullopt;
     return CaptionPicture{frame, pictureRect(page)};
 }
 

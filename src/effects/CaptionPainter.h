@@ -6,6 +6,7 @@
 
 #include <QPainterPath>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <span>
@@ -33,8 +34,10 @@ struct PreparedCaptionPage {
     std::vector<CaptionRings> outlines;  // per word: the visible outline's band (2 k f wide), if drawn
     std::vector<CaptionRings> hollow;    // per word: the thin band of hollow letters, if drawn
 
+    // `stop`, when given, is looked at before each word; once set, the page is left unfinished
+    // with layout.stopped set.
     static PreparedCaptionPage make(std::span<const CaptionWord> page, int firstIndex, const CaptionStyle& style,
-                                    Size canvas, CaptionGlyphOutlines& glyphOutlines);
+                                    Size canvas, CaptionGlyphOutlines& glyphOutlines, const std::atomic_bool* stop = nullptr);
 };
 
 // How a page looks at one moment: its fade-in, its scale, which word is being spoken and each
@@ -57,9 +60,11 @@ namespace CaptionPainter {
 
 // `words` is the captions' whole word list (the layout's indices point into it). The picture
 // covers the layout's bounds grown by 0.8 font sizes, rounded outward; it comes from `pool`
-// (sizes rounded up, so a page's frames reuse one buffer). Nothing when the page has no words.
+// (sizes rounded up, so a page's frames reuse one buffer). Nothing when the page has no words,
+// was left unfinished, or `stop` (looked at before each word) is set.
 std::optional<CaptionPicture> draw(const PreparedCaptionPage& page, std::span<const CaptionWord> words, double pageStart,
-                                   double t, const CaptionStyle& style, FramePool& pool, CaptionGlyphOutlines& glyphOutlines);
+                                   double t, const CaptionStyle& style, FramePool& pool, CaptionGlyphOutlines& glyphOutlines,
+                                   const std::atomic_bool* stop = nullptr);
 
 // The moment of the page at t, into `moment` (its memory reused).
 void momentOf(const PreparedCaptionPage& page, std::span<const CaptionWord> words, double pageStart, double t,
@@ -77,9 +82,11 @@ Frame blankPicture(const PreparedCaptionPage& page, FramePool& pool, bool cleare
 
 // Draws the words at layout positions [from, to) of `moment` over what `picture` (a picture of
 // pictureRect()) holds, and the bubbles behind them first when `withBubbles`. Drawing a page in
-// parts over one another gives the picture drawing it whole does.
-void drawWords(const Frame& picture, const PreparedCaptionPage& page, const CaptionMoment& moment, const CaptionStyle& style,
-               int from, int to, bool withBubbles, CaptionGlyphOutlines& glyphOutlines);
+// parts over one another gives the picture drawing it whole does. False when `stop` (looked at
+// before each word) ended the drawing early: the picture is then not whole.
+bool drawWords(const Frame& picture, const PreparedCaptionPage& page, const CaptionMoment& moment, const CaptionStyle& style,
+               int from, int to, bool withBubbles, CaptionGlyphOutlines& glyphOutlines,
+               const std::atomic_bool* stop = nullptr);
 
 }  // namespace CaptionPainter
 }  // namespace tessary

@@ -3,6 +3,7 @@
 #include "effects/CaptionMotion.h"
 #include "platform/image/FramePool.h"
 #include "platform/image/ImageOps.h"
+#include "platform/media/ReadStop.h"
 
 #include <QStringList>
 
@@ -80,7 +81,7 @@ long CaptionRenderer::drawCount() const {
 
 std::shared_ptr<const CaptionRenderer::LaidOut> CaptionRenderer::laidOut(const std::vector<CaptionWord>& words,
                                                                          const CaptionPage& page, const CaptionStyle& style,
-                                                                         Size canvas) {
+                                                                         Size canvas, const std::atomic_bool* stop) {
     const std::thread::id thread = std::this_thread::get_id();
     std::shared_ptr<const LaidOut> last;
     {
@@ -96,7 +97,8 @@ std::shared_ptr<const CaptionRenderer::LaidOut> CaptionRenderer::laidOut(const s
     made->style = style;
     made->canvas = canvas;
     const std::span<const CaptionWord> slice(words.data() + page.range.lower, std::size_t(page.range.count()));
-    made->page = PreparedCaptionPage::make(slice, page.range.lower, style, canvas, m_glyphOutlines);
+    made->page = PreparedCaptionPage::make(slice, page.range.lower, style, canvas, m_glyphOutlines, stop);
+    if (made->page.layout.stopped) return made;  // drawn as nothing, and not kept
     // A new page: the picture sizes of the one before are not wanted again.
     if (!last || last->texts != made->texts || last->canvas != canvas) m_pool->trim();
     std::shared_ptr<const LaidOut> stored = std::move(made);
@@ -144,15 +146,16 @@ std::optional<CaptionPicture> CaptionRenderer::image(const Captions& captions, d
             return settled->picture;
     }
 
-    const std::shared_ptr<const LaidOut> laid = laidOut(words, *page, style, extent.size);
+    const std::shared_ptr<const std::atomic_bool> stop = ReadStop::current();
+    const std::shared_ptr<const LaidOut> laid = laidOut(words, *page, style, extent.size, stop.get());
     std::optional<CaptionPicture> picture = atRest ? CaptionPainter::draw(laid->page, words, page->start, time, style,
-                                                                          *m_pool, m_glyphOutlines)
-                                                   : drawAnimated(laid, words, *page, time, style);
+                                                                          *m_pool, m_glyphOutlines, stop.get())
+                                                   : drawAnimated(laid, words, *page, time, style, stop.get());
     {
         std::lock_guard guard(m_settledLock);
         ++m_drawCount;
     }
-    if (!picture) return std::nullopt;
+    if (!picture || (stop && stop->load())) return std::nullopt;
     picture->rect = picture->rect.offsetBy(extent.x(), extent.y());
 
     if (atRest) {
@@ -171,11 +174,14 @@ std::optional<CaptionPicture> CaptionRenderer::image(const Captions& captions, d
 
 std::optional<CaptionPicture> CaptionRenderer::drawAnimated(const std::shared_ptr<const LaidOut>& laid,
                                                             const std::vector<CaptionWord>& words, const CaptionPage& page,
-                                                            double time, const CaptionStyle& style) {
+                                                            double time, const CaptionStyle& style,
+                                                            const std::atomic_bool* stop) {
     const PreparedCaptionPage& prepared = laid->page;
+    if (prepared.layout.stopped) return std::nullopt;
     thread_local CaptionMoment moment;
     CaptionPainter::momentOf(prepared, words, page.start, time, style, moment);
-    if (moment.active < 0) return CaptionPainter::draw(prepared, words, page.start, time, style, *m_pool, m_glyphOutlines);
+    if (moment.active < 0)
+        return CaptionPainter::draw(prepared, words, page.start, time, style, *m_pool, m_glyphOutlines, stop);
 
     std::shared_ptr<const Layers> layers;
     {
@@ -188,16 +194,18 @@ std::optional<CaptionPicture> CaptionRenderer::drawAnimated(const std::shared_pt
         thread_local CaptionMoment ahead;
         CaptionPainter::momentOf(prepared, words, page.start, time + 1.0 / 30, style, ahead);
         if (!ahead.othersMatch(moment))
-            return CaptionPainter::draw(prepared, words, page.start, time, style, *m_pool, m_glyphOutlines);
+            return CaptionPainter::draw(prepared, words, page.start, time, style, *m_pool, m_glyphOutlines, stop);
         auto made = std::make_shared<Layers>();
         made->laid = laid;
         made->moment = moment;
         made->below = CaptionPainter::blankPicture(prepared, *m_pool);
         made->above = CaptionPainter::blankPicture(prepared, *m_pool);
         if (!made->below || !made->above) return std::nullopt;
-        CaptionPainter::drawWords(made->below, prepared, moment, style, 0, moment.active, true, m_glyphOutlines);
-        CaptionPainter::drawWords(made->above, prepared, moment, style, moment.active + 1, int(prepared.layout.words.size()),
-                                  false, m_glyphOutlines);
+        const bool whole = CaptionPainter::drawWords(made->below, prepared, moment, style, 0, moment.active, true,
+                                                     m_glyphOutlines, stop) &&
+                           CaptionPainter::drawWords(made->above, prepared, moment, style, moment.active + 1,
+                                                     int(prepared.layout.words.size()), false, m_glyphOutlines, stop);
+        if (!whole) return std::nullopt;
         layers = std::move(made);
         std::lock_guard guard(m_layoutLock);
         m_layers = layers;
@@ -206,7 +214,9 @@ std::optional<CaptionPicture> CaptionRenderer::drawAnimated(const std::shared_pt
     Frame frame = CaptionPainter::blankPicture(prepared, *m_pool, false);
     if (!frame) return std::nullopt;
     image::copy(layers->below, frame);
-    CaptionPainter::drawWords(frame, prepared, moment, style, moment.active, moment.active + 1, false, m_glyphOutlines);
+    if (!CaptionPainter::drawWords(frame, prepared, moment, style, moment.active, moment.active + 1, false, m_glyphOutlines,
+                                   stop))
+        return std::nullopt;
     image::composite(layers->above, frame, Point{0, 0});
     return CaptionPicture{frame, CaptionPainter::pictureRect(prepared)};
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -50,7 +51,9 @@ public:
     // The picture of the page current at `time` (source seconds) on a frame whose extent is
     // `extent`, placed in the extent's coordinates. Nothing when no page is current or there is
     // nothing to draw. A page at rest is the same picture (same memory) on every call until the
-    // active word, the page, the words, the style or the extent changes.
+    // active word, the page, the words, the style or the extent changes. Drawing stops between
+    // two words once the stop of the calling thread's ReadStop scope is requested, and then
+    // returns nothing and keeps nothing; a page's work is bounded anyway (CaptionLayout).
     std::optional<CaptionPicture> image(const Captions& captions, double time, const Rect& extent);
 
     // The caption block (the current page, or the first one when none is current) in unit
@@ -71,10 +74,10 @@ private:
     struct Layers;
 
     std::shared_ptr<const LaidOut> laidOut(const std::vector<CaptionWord>& words, const CaptionPage& page,
-                                           const CaptionStyle& style, Size canvas);
+                                           const CaptionStyle& style, Size canvas, const std::atomic_bool* stop);
     std::optional<CaptionPicture> drawAnimated(const std::shared_ptr<const LaidOut>& laid,
                                                const std::vector<CaptionWord>& words, const CaptionPage& page, double time,
-                                               const CaptionStyle& style);
+                                               const CaptionStyle& style, const std::atomic_bool* stop);
 
     CaptionPaging m_paging;
     CaptionGlyphOutlines m_glyphOutlines;

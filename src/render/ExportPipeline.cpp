@@ -3,6 +3,7 @@
 #include "platform/core/ThreadName.h"
 #include "platform/image/FramePool.h"
 #include "platform/image/YuvConversion.h"
+#include "platform/media/ReadStop.h"
 #include "render/RenderLog.h"
 #include "render/RenderedEdit.h"
 #include "render/TrackDecoder.h"
@@ -114,6 +115,8 @@ void ExportPipeline::decode() {
 
 void ExportPipeline::render(int worker) {
     setCurrentThreadName("export.render." + std::to_string(worker));
+    // A cancel also stops the frame being drawn (its captions), not only the frames after it.
+    ReadStop::Scope stop(m_settings.cancel);
     for (;;) {
         Job job;
         {

@@ -475,6 +475,7 @@ private:
     bool m_exportRunning = false;                            // from the request until the export's answer
     std::optional<EditorHost::ExportRequest> m_pendingSave;  // waiting for the save dialog
     std::optional<QString> m_pendingSaveEditor;
+    QString m_lastExportFolder;  // where the last file export of this session was written; empty before one
     bool m_captureRunning = false;
     bool m_accessAsked = false;
     bool m_captureUpdateScheduled = false;

@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
@@ -42,7 +43,13 @@ void StudioModel::runExport(EditorHost::ExportRequest request) {
     m_editorHost->saveOptions(request);
     setShowingExport(false);
     const QString extension = exportExtension(request.format);
-    const QString proposed = EditStore::exportPath(*m_editorPath, extension);
+    // The save dialog starts where the last file export went, while that folder is there, on a
+    // name free in it.
+    const bool toLastFolder = request.destination == EditorHost::ExportDestination::file && !m_lastExportFolder.isEmpty() &&
+                              QFileInfo(m_lastExportFolder).isDir();
+    const QString proposed = EditStore::exportPath(
+        toLastFolder ? files::appendingPathComponent(m_lastExportFolder, files::fileName(*m_editorPath)) : *m_editorPath,
+        extension);
 
     if (request.destination == EditorHost::ExportDestination::file) {
         m_pendingSave = request;
@@ -106,6 +113,7 @@ void StudioModel::startExport(EditorHost::ExportRequest request, QString path) {
                            QStringLiteral(" copied. Paste it where you want to share it."));
             return;
         }
+        m_lastExportFolder = QFileInfo(path).absolutePath();
         m_library.reload();
         m_reveal(path);
         raiseToast(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Exported ") + files::fileName(path));

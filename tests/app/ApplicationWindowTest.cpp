@@ -9,6 +9,7 @@
 #include "app/QmlModules.h"
 #include "app/QuitController.h"
 #include "document/CameraTrackStore.h"
+#include "document/EditStore.h"
 #include "editor/EditorModel.h"
 #include "editor/PlaybackClock.h"
 #include "layout/OutputSettings.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QJSValue>
@@ -894,6 +896,34 @@ TEST_F(ApplicationWindowTest, WhileRecordingTheHudTakesCtrlRAndCtrlQWhichFinishe
     }
 }
 
+// A caption word of ten megabytes in the open edit (put there through the editor, as no stored
+// edit may hold one) is drawn by the editor's preview and the library's pictures of the edit;
+// quitting stops whatever is being drawn, and the application is gone within four seconds.
+TEST_F(ApplicationWindowTest, QuittingWhileAHugeCaptionWordIsDrawnTakesAtMostFourSeconds) {
+    const QString movie = writeRecording("Take.mp4");
+    EditDocument edit(4);
+    Captions captions;
+    for (const char* text : {"one", "two", "three"})
+        captions.words.push_back(
+            {Uuid::create(), text, 0.3 * double(captions.words.size()), 0.3 * double(captions.words.size()) + 0.25});
+    edit.captions = captions;
+    ASSERT_TRUE(EditStore::save(edit, movie).ok());
+    start();
+    openFromLibrary("Take.mp4");
+    editor()->seekTo(0.4);
+    editor()->setWord(captions.words[1].id, QString(10'000'000, QLatin1Char('w')));
+    ASSERT_TRUE(test::waitUntil([&] { return editor()->document().captions->words[1].text.size() == 10'000'000; }, 10000));
+    runEventsFor(500);  // the preview and the library are drawing it
+    shoot("ApplicationHugeCaption-editor");
+    QElapsedTimer quitting;
+    quitting.start();
+    // Asked from within the application's event loop, as the Quit command asks.
+    QTimer::singleShot(0, &app->quitController(), &QuitController::requestQuit);
+    EXPECT_EQ(execUntilQuit(4000), 0) << "the application did not quit";
+    app.reset();
+    EXPECT_LE(quitting.elapsed(), test::scaled(4000)) << "quitting waited for the drawing";
+}
+
 // A name typed into the save dialog (as a person types it, through the X server) is where the
 // export goes: a short name without its extension and a long one with it.
 TEST_F(ApplicationWindowTest, ANameTypedIntoTheSaveDialogIsWhereTheExportGoes) {
@@ -981,11 +1011,21 @@ TEST_F(ApplicationWindowTest, EveryWayOfNamingThePlaceInTheSaveDialogExportsTher
         {{}, "~/Elsewhere/tilde test", Confirm::saveButton, QDir::homePath() + "/Elsewhere/tilde test.mp4"},
     };
     int shot = 0;
+    QString lastFolder = recordings();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written.toStdString());
         ++shot;
         QFileDialog* dialog = askToExportToFile();
         ASSERT_TRUE(dialog);
+        // The dialog opens where the last export went; the recordings' folder is typed to go back.
+        EXPECT_EQ(QFileInfo(dialog->directory().absolutePath()), QFileInfo(lastFolder));
+        if (QFileInfo(dialog->directory().absolutePath()) != QFileInfo(recordings())) {
+            ASSERT_NO_FATAL_FAILURE(typeIntoFileDialog(dialog, recordings()));
+            ASSERT_TRUE(test::waitUntil(
+                "the dialog to show the recordings",
+                [&] { return QFileInfo(dialog->directory().absolutePath()) == QFileInfo(recordings()); }, 20000));
+        }
+        lastFolder = QFileInfo(c.written).absolutePath();
         QString folder = recordings();
         for (const QString& step : c.browse) {
             if (step.startsWith('+')) {

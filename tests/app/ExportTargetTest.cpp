@@ -57,6 +57,16 @@ TEST(ExportTarget, EveryFormOfANameGoesWhereItSaysWithTheFormatsExtension) {
         {"Clips/", "mp4", folder + "/Clips"},
         {"/", "mp4", "/"},
         {"", "mp4", QString()},
+        // Spaces at the ends of a name or of the whole answer are not part of it; inner ones are.
+        {"Clip ", "mp4", folder + "/Clip.mp4"},
+        {"  Two  words  ", "gif", folder + "/Two  words.gif"},
+        {"Clip .mp4", "mp4", folder + "/Clip .mp4"},
+        {"Clip.mp4 ", "mp4", folder + "/Clip.mp4"},
+        {"Clips/ Take\t", "mov", folder + "/Clips/Take.mov"},
+        {" ~/Videos/Take ", "mp4", "/home/ana/Videos/Take.mp4"},
+        {"/home/ana/Videos/abs test ", "mp4", "/home/ana/Videos/abs test.mp4"},
+        {"Clips/   ", "mp4", folder + "/Clips"},
+        {"   ", "mp4", QString()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ExportTarget::path(c.answer, folder, c.extension, home), c.path)

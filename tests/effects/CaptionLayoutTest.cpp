@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+
 namespace tessary {
 namespace {
 
@@ -95,6 +98,71 @@ TEST(CaptionLayout, UppercasesWithoutLocale) {
     ASSERT_EQ(layout.words.size(), 2u);
     EXPECT_EQ(layout.words[0].text, QStringLiteral("STRASSE"));
     EXPECT_EQ(layout.words[1].text, QStringLiteral("ǄEMAL"));
+}
+
+// However long a stored word or page, the layout shapes a bounded text: a word's first
+// characters, cut between two characters (never inside a surrogate pair or before a combining
+// mark when a boundary is near), and a page's first words. Short words are drawn whole.
+TEST(CaptionLayout, AWordOrPageOfAnyLengthIsLaidOutFromABoundedText) {
+    const int most = CaptionLayout::maxWordLength;
+    const std::string emoji = "\xF0\x9F\x98\x80";  // one character, two UTF-16 units
+    const std::string accented = "e\xCC\x81";      // e and a combining acute: one character
+    const auto repeated = [](const std::string& piece, std::size_t times) {
+        std::string s;
+        s.reserve(piece.size() * times);
+        for (std::size_t i = 0; i < times; ++i) s += piece;
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string stored;
+        bool uppercase;
+        QString shownStart;  // what the shown text starts with
+        int shownLength;     // -1: at most the bound, ending on a character boundary
+    };
+    const Case cases[] = {
+        {"a short word", "hello", false, QStringLiteral("hello"), 5},
+        {"a short word in capitals", "straße", true, QStringLiteral("STRASSE"), 7},
+        {"ten megabytes of letters", std::string(10'000'000, 'w'), false, QStringLiteral("www"), most},
+        {"ten megabytes in capitals", std::string(10'000'000, 'w'), true, QStringLiteral("WWW"), most},
+        {"a long word of surrogate pairs", repeated(emoji, 100'000), false, QString::fromUtf8(emoji.c_str()), -1},
+        {"an odd start before the pairs", "a" + repeated(emoji, 100'000), false, QStringLiteral("a"), -1},
+        {"a long word of accented letters", repeated(accented, 100'000), false, QString::fromUtf8(accented.c_str()), -1},
+        {"one letter under endless marks", "e" + repeated("\xCC\x81", 100'000), false, QStringLiteral("e"), most},
+        {"bytes that are not UTF-8", std::string(100'000, '\xff'), false, QString(), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = CaptionLayout::shownText(c.stored, c.uppercase);
+        EXPECT_TRUE(shown.startsWith(c.shownStart)) << shown.left(8).toStdString();
+        if (c.shownLength >= 0) {
+            EXPECT_EQ(shown.size(), c.shownLength);
+        } else {
+            EXPECT_LE(shown.size(), most);
+            EXPECT_GT(shown.size(), most - 4);
+            EXPECT_FALSE(shown.back().isHighSurrogate());
+        }
+    }
+
+    // A page of far more words than any caption holds lays out its first words only.
+    std::vector<CaptionWord> many;
+    for (int i = 0; i < 100'000; ++i) many.push_back({Uuid::create(), "word", 0.01 * i, 0.01 * i + 0.005});
+    const CaptionLayout layout = CaptionLayout::make(many, 0, styleOf(CaptionPreset::pop), {1080, 1920});
+    ASSERT_EQ(int(layout.words.size()), CaptionLayout::maxPageWords);
+    EXPECT_EQ(layout.words.back().index, CaptionLayout::maxPageWords - 1);
+}
+
+// A layout whose stop is set before it starts lays nothing out and says it was stopped.
+TEST(CaptionLayout, AStoppedLayoutIsLeftUnfinished) {
+    const auto words = wordsOf({"one", "two", "three"});
+    std::atomic_bool stop{false};
+    const CaptionLayout whole = CaptionLayout::make(words, 0, styleOf(CaptionPreset::pop), {1080, 1920}, &stop);
+    EXPECT_FALSE(whole.stopped);
+    EXPECT_EQ(whole.words.size(), 3u);
+    stop = true;
+    const CaptionLayout stopped = CaptionLayout::make(words, 0, styleOf(CaptionPreset::pop), {1080, 1920}, &stop);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_LT(stopped.words.size(), 3u);
 }
 
 TEST(CaptionLayout, HitBoxIsTheCurrentOrFirstPageGrown) {

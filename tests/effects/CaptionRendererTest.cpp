@@ -5,6 +5,8 @@
 
 #include "platform/image/FramePool.h"
 #include "platform/image/ImageOps.h"
+#include "platform/media/ReadStop.h"
+#include "support/TimeScale.h"
 
 #include <QImage>
 
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <latch>
 #include <map>
 #include <set>
@@ -319,6 +322,116 @@ TEST(CaptionRenderer, OddStylesFromADocumentDrawNothingOrStayInsideTheFrame) {
         }
         EXPECT_EQ(renderer.bounds(captions, 1.5, extent.size).has_value(),
                   c.size > 0 && std::isfinite(c.center.x) && !std::isnan(c.size));
+    }
+}
+
+// A picture drawn on a worker thread inside a stop scope, as the library's and the export's
+// workers draw. The drawing is waited for up to `limitMs` (scaled); then its stop is asked
+// (at once when `stopFirst`) and the drawing waited for to end.
+struct WorkerDrawing {
+    bool inTime = false;
+    std::optional<CaptionPicture> picture;
+};
+WorkerDrawing drawOnWorker(CaptionRenderer& renderer, const Captions& captions, double t, const Rect& extent, int limitMs,
+                           bool stopFirst = false) {
+    ReadStop stop;
+    if (stopFirst) stop.request();
+    std::promise<std::optional<CaptionPicture>> drawn;
+    std::future<std::optional<CaptionPicture>> result = drawn.get_future();
+    std::thread worker([&] {
+        ReadStop::Scope scope(stop);
+        drawn.set_value(renderer.image(captions, t, extent));
+    });
+    WorkerDrawing out;
+    out.inTime = result.wait_for(std::chrono::milliseconds(test::scaled(limitMs))) == std::future_status::ready;
+    stop.request();
+    worker.join();
+    out.picture = result.get();
+    return out;
+}
+
+bool samePixels(const CaptionPicture& a, const CaptionPicture& b) {
+    if (a.rect != b.rect || a.frame.width() != b.frame.width() || a.frame.height() != b.frame.height()) return false;
+    for (int y = 0; y < a.frame.height(); ++y)
+        if (std::memcmp(a.frame.pixel(0, y), b.frame.pixel(0, y), std::size_t(a.frame.width()) * 4) != 0) return false;
+    return true;
+}
+
+// However long a stored word or page, a frame's captions are drawn in bounded work: a word
+// beyond its first characters and a page beyond its first words are not drawn, so the picture
+// is the one of the bounded text. Animating and resting pages, letters typed one by one, and
+// outlines made per glyph alike.
+TEST(CaptionRenderer, AHugeWordOrPageIsDrawnInBoundedWork) {
+    const std::string huge(10'000'000, 'w');
+    const std::string kept(std::size_t(CaptionLayout::maxWordLength), 'w');
+    std::string emoji;
+    for (int i = 0; i < 250'000; ++i) emoji += "\xF0\x9F\x98\x80";
+    std::vector<CaptionWord> many, manyKept;
+    for (int i = 0; i < 200'000; ++i) many.push_back({Uuid::create(), "word", 1 + 0.3 * i, 1 + 0.3 * i + 0.28});
+    manyKept.assign(many.begin(), many.begin() + CaptionLayout::maxPageWords);
+    struct Case {
+        const char* name;
+        CaptionPreset preset;
+        std::vector<CaptionWord> words;
+        std::vector<CaptionWord> bounded;  // what is drawn of it
+        int perPage;
+        double t;
+    };
+    const auto with = [](std::vector<CaptionWord> words, std::size_t at, const std::string& text) {
+        words[at].text = text;
+        return words;
+    };
+    const auto three = sentence({"one", "two", "three"});
+    const Case cases[] = {
+        {"ten megabytes, page fading in", CaptionPreset::pop, with(three, 0, huge), with(three, 0, kept), 3, 1.05},
+        {"ten megabytes, second word bouncing", CaptionPreset::pop, with(three, 0, huge), with(three, 0, kept), 3, 1.35},
+        {"ten megabytes, page at rest", CaptionPreset::pop, with(three, 1, huge), with(three, 1, kept), 3, 2.2},
+        {"ten megabytes typed letter by letter", CaptionPreset::typewriter, with(three, 1, huge), with(three, 1, kept), 3, 1.4},
+        {"a megabyte of emoji in hollow letters", CaptionPreset::outline, with(three, 2, emoji), {}, 3, 2.2},
+        {"a page of 200000 words", CaptionPreset::bubble, many, manyKept, 1 << 30, 1.2},
+    };
+    const Rect extent{0, 0, W, H};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Captions captions = captionsOf(c.preset, c.words);
+        captions.style.wordsPerCaption = c.perPage;
+        CaptionRenderer renderer;
+        const WorkerDrawing drawn = drawOnWorker(renderer, captions, c.t, extent, 20000);
+        ASSERT_TRUE(drawn.inTime) << "the drawing did not end";
+        ASSERT_TRUE(drawn.picture);
+        EXPECT_EQ(drawn.picture->rect.intersection(extent), drawn.picture->rect);
+        EXPECT_FALSE(opaqueInk(drawn.picture->frame).empty());
+        if (c.bounded.empty()) continue;
+        Captions bounded = captionsOf(c.preset, c.bounded);
+        bounded.style.wordsPerCaption = c.perPage;
+        CaptionRenderer fresh;
+        const auto expected = fresh.image(bounded, c.t, extent);
+        ASSERT_TRUE(expected);
+        EXPECT_TRUE(samePixels(*drawn.picture, *expected)) << "not the picture of the bounded text";
+    }
+}
+
+// A drawing whose thread's stop is asked ends with nothing and keeps nothing half made: the next
+// drawing of the same page, without a stop, is the picture a fresh renderer draws. A page fading
+// in, a word animating over the kept layers and a page at rest, in presets drawn differently.
+TEST(CaptionRenderer, DrawingStopsWhenItsThreadsStopIsAskedAndKeepsNothing) {
+    const Rect extent{0, 0, W, H};
+    for (const CaptionPreset preset : {CaptionPreset::pop, CaptionPreset::outline, CaptionPreset::bubble}) {
+        for (const double t : {1.05, 1.35, 2.2}) {
+            SCOPED_TRACE(testing::Message() << rawValue(preset) << " at " << t);
+            const Captions captions = captionsOf(preset, sentence({"one", "two", "three"}));
+            CaptionRenderer renderer;
+            const WorkerDrawing stopped = drawOnWorker(renderer, captions, t, extent, 20000, true);
+            ASSERT_TRUE(stopped.inTime);
+            EXPECT_FALSE(stopped.picture) << "drawn although stopped";
+            const WorkerDrawing again = drawOnWorker(renderer, captions, t, extent, 20000);
+            ASSERT_TRUE(again.inTime);
+            ASSERT_TRUE(again.picture);
+            CaptionRenderer fresh;
+            const auto expected = fresh.image(captions, t, extent);
+            ASSERT_TRUE(expected);
+            EXPECT_TRUE(samePixels(*again.picture, *expected));
+        }
     }
 }
 

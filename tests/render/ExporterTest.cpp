@@ -5,6 +5,8 @@
 #include "MediaFixtures.h"
 #include "platform/image/FrameMat.h"
 #include "platform/media/FrameReader.h"
+#include "platform/media/ReadStop.h"
+#include "support/TimeScale.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,6 +14,10 @@
 #include <opencv2/core.hpp>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace tessary;
 using namespace tessary::fixtures;
@@ -190,6 +196,50 @@ TEST(Exporter, CancelEndsTheMovieAndRemovesIt) {
         &cancel);
     ASSERT_FALSE(st.ok());
     EXPECT_EQ(st.error().writerError.code, MediaError::Code::cancelled);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// A drawing that goes on until the stop of its thread is asked, as a long caption drawing does;
+// says whether the stop came.
+class DrawsUntilStopped final : public FrameFunction {
+public:
+    explicit DrawsUntilStopped(Size size) : m_size(size) {}
+    Frame render(const FrameRequest&) override {
+        m_started.store(true);
+        const auto stop = ReadStop::current();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::scaled(20000));
+        while (!(stop && stop->load()) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (stop && stop->load()) m_stopped.store(true);
+        return Frame::allocate(int(m_size.width), int(m_size.height));
+    }
+    std::atomic<bool> m_started{false}, m_stopped{false};
+
+private:
+    Size m_size;
+};
+
+// Cancelling an export stops the frames being drawn, not only those after them: the drawing
+// on the export's render threads sees the cancel as its stop.
+TEST(Exporter, CancelReachesTheFramesBeingDrawn) {
+    Edit edit(1.0, false);
+    const QString path = edit.dir.filePath("stopped.mp4");
+    auto drawing = std::make_shared<DrawsUntilStopped>(edit.rendered.renderSize);
+    std::atomic<bool> cancel{false}, ended{false};
+    std::thread canceller([&] {
+        while (!drawing->m_started.load() && !ended.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        cancel = true;
+    });
+    MovieExportSettings s;
+    s.path = path;
+    s.bitrate = 500'000;
+    const ExportLook look{drawing, {EditTrack::recorded}, edit.rendered.renderSize};
+    auto st = Exporter::exportMovie(edit.rendered, look, s, {}, &cancel);
+    ended = true;
+    canceller.join();
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().writerError.code, MediaError::Code::cancelled);
+    EXPECT_TRUE(drawing->m_stopped.load()) << "the frame being drawn was not told to stop";
     EXPECT_FALSE(QFile::exists(path));
 }
 

@@ -2,11 +2,14 @@
 #include "StudioFixture.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSignalSpy>
+
+#include <functional>
 
 namespace tessary {
 namespace {
@@ -89,6 +92,61 @@ TEST_F(StudioExportTest, FileExportsAreNamedAfterTheRecordingSavedRevealedAndAnn
         m.completeExportSave(QString());  // cancelled: nothing exported, nothing shown
     }
     EXPECT_EQ(editor.exports.size(), 1u);
+}
+
+// The save dialog starts in the folder of the last file export, on a name free there; a
+// cancelled dialog, a clipboard export or a folder since removed leave it where it was or take
+// it back to the recording's folder.
+TEST_F(StudioExportTest, TheSaveDialogStartsInTheFolderOfTheLastExport) {
+    StudioModel& m = start();
+    const QString movie = recording();
+    const QString edited = "Brimvo Studio 2025-03-04 at 10.11.12 Edited.mp4";
+    m.openEditor(movie);
+    QSignalSpy asks(&m, &StudioModel::exportSaveRequested);
+    const QString elsewhere = QFileInfo(library->folder()).absolutePath() + "/Elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const auto exportTo = [&](const QString& path) {
+        m.runExport(request(Format::mp4, Destination::file));
+        m.completeExportSave(path);
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write("movie");
+        written.close();
+        editor.finishExport();
+    };
+    ASSERT_NO_FATAL_FAILURE(exportTo(elsewhere + "/Chosen.mp4"));
+    struct Step {
+        const char* name;
+        std::function<void()> before;
+        QString proposed;
+    };
+    const Step steps[] = {
+        {"after an export elsewhere", [] {}, elsewhere + "/" + edited},
+        {"after a cancelled dialog",
+         [&] {
+             m.runExport(request(Format::mp4, Destination::file));
+             m.completeExportSave(QString());
+         },
+         elsewhere + "/" + edited},
+        {"after a clipboard export",
+         [&] {
+             m.runExport(request(Format::gif, Destination::clipboard));
+             editor.finishExport();
+         },
+         elsewhere + "/" + edited},
+        {"with the proposed name taken there", [&] { ASSERT_NO_FATAL_FAILURE(exportTo(elsewhere + "/" + edited)); },
+         elsewhere + "/Brimvo Studio 2025-03-04 at 10.11.12 Edited 2.mp4"},
+        {"once the folder is gone", [&] { ASSERT_TRUE(QDir(elsewhere).removeRecursively()); },
+         library->folder() + "/" + edited},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.before();
+        m.runExport(request(Format::mp4, Destination::file));
+        ASSERT_FALSE(asks.isEmpty());
+        EXPECT_EQ(asks.back()[0].toString(), step.proposed);
+        m.completeExportSave(QString());
+    }
 }
 
 TEST_F(StudioExportTest, ClipboardExportsGoToAPrivateFileAndASecondQuickOneIsRefused) {

@@ -20,7 +20,7 @@ namespace tessary {
 // under way (opening the file, or the next packet) fails with MediaError::cancelled, and so
 // does every later one. A request reaches a read at its next access to the file; work between
 // two accesses (decoding one frame) finishes first. Copies share one stop; any thread may
-// request it, more than once.
+// request it, more than once. Caption drawing on the thread obeys it too, between words.
 class ReadStop {
 public:
     ReadStop() : m_flag(std::make_shared<std::atomic_bool>(false)) {}
@@ -31,6 +31,8 @@ public:
     class Scope {
     public:
         explicit Scope(const ReadStop& stop);
+        // A stop owned elsewhere (an export's cancel flag), which must outlive the scope.
+        explicit Scope(const std::atomic_bool* stop);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
