@@ -716,7 +716,7 @@ protected:
         ASSERT_TRUE(windowTile);
         const QStringList pickerTips{QStringLiteral("This desktop's screen sharing offers no single windows"),
                                      QStringLiteral("Choose a window in the desktop's picker")};
-        ASSERT_TRUE(test::waitUntil(
+        EXPECT_TRUE(test::waitUntil(
             "the Window tile to say what the desktop offers",
             [&] { return pickerTips.contains(windowTile->property("tip").toString()); }, 15000))
             << "its tip says: " << windowTile->property("tip").toString().toStdString();
