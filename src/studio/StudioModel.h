@@ -219,6 +219,16 @@ public:
     static bool screenChoiceHelps(DeviceErrorCode code);
     // Loads the sources, then calls `done` (once every display still is taken or failed).
     void loadScreenSources(std::function<void()> done);
+    // Loads what the desktop's screen sharing offers (screenAbilitiesChanged once known).
+    void loadScreenAbilities();
+    // Lists the screen's content off the GUI thread, after the desktop's offer is known, and
+    // hands it to `done` on the GUI thread: where the desktop's picker chooses, once the person
+    // answered it.
+    void listScreenContent(std::function<void(Result<ShareableContent, DeviceError>)> done);
+    // One picture of `filter`'s content at `width` × `height`, taken off the GUI thread and
+    // handed to `done` on it.
+    void takeScreenPicture(const ContentFilter& filter, int width, int height,
+                           std::function<void(Result<QImage, DeviceError>)> done);
     QImage screenThumbnail(const QString& id) const;
 
     // --- Devices ---

@@ -26,6 +26,8 @@ struct StudioModel::DesktopStart {
 
 void StudioModel::enterDesktopMode() {
     if (m_layout.mode == CaptureMode::desktop) return;
+    // Its tiles say what the desktop offers from the first visit on.
+    loadScreenAbilities();
     m_modeBeforeDesktop = m_layout.mode;
     Layout l = m_layout;
     l.mode = CaptureMode::desktop;
@@ -74,6 +76,14 @@ void StudioModel::startDesktopRecording(const DesktopTarget& target, std::functi
 }
 
 void StudioModel::desktopSelect(std::shared_ptr<DesktopStart> start) {
+    if (m_layout.mode != CaptureMode::desktop || !m_recordingState.isIdle()) {
+        // The desktop answered after the person left desktop mode, or began another take: a
+        // late answer never starts a countdown nobody asked for now.
+        qCInfo(logStudio) << "a desktop start the person left is not begun";
+        setDesktopStarting(false);
+        if (start->done) start->done();
+        return;
+    }
     m_desktopArmed = true;
     start->oldID = m_screenID;
     const DesktopTarget& target = start->target;

@@ -31,12 +31,32 @@ void StudioModel::chooseScreenAgain(std::function<void()> done) {
     });
 }
 
-void StudioModel::loadScreenSources(std::function<void()> done) {
+void StudioModel::loadScreenAbilities() {
     m_engine.screenAbilities([this, alive = m_alive](ScreenCaptureAbilities abilities) {
         if (!*alive || abilities == m_screenAbilities) return;
         m_screenAbilities = abilities;
         emit screenAbilitiesChanged();
     });
+}
+
+void StudioModel::listScreenContent(std::function<void(Result<ShareableContent, DeviceError>)> done) {
+    // One queue answers both, in order: the abilities land first.
+    loadScreenAbilities();
+    m_engine.screenContent([alive = m_alive, done = std::move(done)](Result<ShareableContent, DeviceError> content) {
+        if (*alive) done(std::move(content));
+    });
+}
+
+void StudioModel::takeScreenPicture(const ContentFilter& filter, int width, int height,
+                                    std::function<void(Result<QImage, DeviceError>)> done) {
+    m_engine.screenPicture(filter, width, height,
+                           [alive = m_alive, done = std::move(done)](Result<QImage, DeviceError> picture) {
+                               if (*alive) done(std::move(picture));
+                           });
+}
+
+void StudioModel::loadScreenSources(std::function<void()> done) {
+    loadScreenAbilities();
     m_engine.screenContent([this, alive = m_alive, done = std::move(done)](Result<ShareableContent, DeviceError> content) {
         if (!*alive) return;
         if (!content) {

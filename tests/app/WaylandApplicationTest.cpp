@@ -13,11 +13,19 @@
 #include "support/XInput.h"
 #include "ui/desktop/LauncherState.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace tessary {
 namespace {
@@ -503,75 +511,308 @@ TEST_F(WaylandWithoutBackEndApplicationTest, ThePageAndDesktopModeSayTheScreenCa
     EXPECT_EQ(session->pickerShown(), 0);
 }
 
-// PipeWire, which carries the shared screen, goes away during a countdown: the countdown ends
-// within seconds with a notice saying so, nothing is recorded, and the page keeps saying it.
-// "Choose again", once and again, then ends in a message too, never in an empty preview that
-// looks well.
-class WaylandPipeWireGoneApplicationTest : public WaylandApplicationFixture {};
+// PipeWire, which carries the shared screen, goes away during a countdown, killed or stopped the
+// ordinary way (a suite for each): the countdown ends within seconds with a notice saying so,
+// nothing is recorded, and the page keeps saying it. "Choose again", once and again, then ends
+// in a message too, never in an empty preview that looks well.
+class WaylandPipeWireGoneFixture : public WaylandApplicationFixture {
+protected:
+    void goneDuringACountdown(int signal, const QString& shot) {
+        ASSERT_TRUE(session->showWindow({"--colours", "e02020,20c040", "--period", "400"}));
+        ASSERT_NO_THROW(start());
+        pickDual();
+        ASSERT_TRUE(test::waitUntil(
+            "the chosen display streaming",
+            [&] {
+                return studio().captureRunning() && studio().screenOptions().size() == 1 &&
+                       studio().screenErrorText().isEmpty();
+            },
+            30000))
+            << studio().screenErrorText().toStdString();
+        test::runEventsFor(1500);
+        studio().setCountdownEnabled(true);
+        std::vector<Phase> phases;
+        const auto watch = QObject::connect(&studio(), &StudioModel::recordingStateChanged,
+                                            [&] { phases.push_back(studio().recordingState().phase); });
+        ASSERT_TRUE(test::xKey("ctrl+r"));
+        ASSERT_TRUE(test::waitUntil(
+            "the countdown", [&] { return studio().recordingState().phase == Phase::countdown; }, 10000));
+        ASSERT_TRUE(session->signal("pipewire", signal));
+        const QString gone = messageOf(DeviceErrorCode::pipeWireUnavailable);
+        ASSERT_TRUE(test::waitUntil(
+            "the countdown to end with the reason",
+            [&] { return studio().recordingState().isIdle() && studio().toastMessage().contains(gone); }, 20000))
+            << "the notice says: " << studio().toastMessage().toStdString();
+        QObject::disconnect(watch);
+        EXPECT_TRUE(std::none_of(phases.begin(), phases.end(), [](Phase p) { return p == Phase::recording; }))
+            << "a take began";
+        EXPECT_TRUE(moviesIn(recordings()).isEmpty());
+        ASSERT_NO_FATAL_FAILURE(pageSays(gone, shot));
+
+        // No choice can be read while PipeWire is gone: "Choose again" says so within seconds,
+        // without a picker whose answer would never come. The second time no sharing session is
+        // left to find PipeWire gone through; the portal would be asked, and wait for minutes.
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(testing::Message() << "\"Choose again\" number " << round);
+            ASSERT_NO_FATAL_FAILURE(chooseAgainSays(gone));
+            shootScreen(shot + QStringLiteral("-chosen-again-%1").arg(round));
+        }
+    }
+};
+
+class WaylandPipeWireGoneApplicationTest : public WaylandPipeWireGoneFixture {};
 
 TEST_F(WaylandPipeWireGoneApplicationTest, ACountdownEndsWithTheReasonAndChoosingAgainSaysIt) {
-    ASSERT_TRUE(session->showWindow({"--colours", "e02020,20c040", "--period", "400"}));
+    goneDuringACountdown(SIGKILL, QStringLiteral("WaylandApplication-pipewire-gone"));
+}
+
+class WaylandPipeWireStoppedApplicationTest : public WaylandPipeWireGoneFixture {};
+
+TEST_F(WaylandPipeWireStoppedApplicationTest, ACountdownEndsWithTheReasonAndChoosingAgainSaysIt) {
+    goneDuringACountdown(SIGTERM, QStringLiteral("WaylandApplication-pipewire-stopped"));
+}
+
+// PipeWire is gone before any screen was ever chosen, killed (its socket stays, nobody answers
+// there) or stopped the ordinary way (it removes its socket): the page, "Choose again" on it,
+// and desktop mode's display and area picks each say so within seconds, with no picker (whose
+// back-end lost PipeWire too and would never answer), and the card offers to choose again,
+// which says it again. A suite for each way, each in a process of its own.
+class WaylandPipeWireGoneFirstFixture : public WaylandApplicationFixture {
+protected:
+    void goneFirst(int signal, const QString& shot) {
+        ASSERT_TRUE(session->signal("pipewire", signal));
+        if (signal == SIGTERM) {
+            const QString socket = session->value(QStringLiteral("XDG_RUNTIME_DIR")) + QStringLiteral("/pipewire-0");
+            ASSERT_TRUE(test::waitUntil(
+                "PipeWire to remove its socket", [&] { return !QFileInfo::exists(socket); }, 10000));
+        }
+        ASSERT_NO_THROW(start());
+        pickDual();
+        const QString gone = messageOf(DeviceErrorCode::pipeWireUnavailable);
+        ASSERT_TRUE(test::waitUntil(
+            "the reason on the page", [&] { return studio().screenErrorText() == gone; }, 15000))
+            << "the page says: " << studio().screenErrorText().toStdString();
+        ASSERT_NO_FATAL_FAILURE(pageSays(gone, shot));
+        ASSERT_NO_FATAL_FAILURE(chooseAgainSays(gone));
+        ASSERT_NO_FATAL_FAILURE(recordIsRefusedWith(gone));
+        ASSERT_NO_FATAL_FAILURE(desktopPickIsRefusedWith("displayTile", gone, true));
+        ASSERT_NO_FATAL_FAILURE(desktopPickIsRefusedWith("areaTile", gone, true));
+        // The card's "Choose again" says it once more.
+        ASSERT_NO_FATAL_FAILURE(clickCardChooseAgain());
+        ASSERT_NO_FATAL_FAILURE(cardSays({gone}, true, shot + QStringLiteral("-card-again")));
+        EXPECT_EQ(session->pickerShown(), 0) << "a picker whose answer could never come";
+        EXPECT_TRUE(studio().recordingState().isIdle());
+    }
+};
+
+class WaylandPipeWireGoneFirstApplicationTest : public WaylandPipeWireGoneFirstFixture {};
+
+TEST_F(WaylandPipeWireGoneFirstApplicationTest, ThePageAndDesktopModeSayItAtOnceWithoutAPicker) {
+    goneFirst(SIGKILL, QStringLiteral("WaylandApplication-pipewire-gone-first"));
+}
+
+class WaylandPipeWireStoppedFirstApplicationTest : public WaylandPipeWireGoneFirstFixture {};
+
+TEST_F(WaylandPipeWireStoppedFirstApplicationTest, ThePageAndDesktopModeSayItAtOnceWithoutAPicker) {
+    goneFirst(SIGTERM, QStringLiteral("WaylandApplication-pipewire-stopped-first"));
+}
+
+// PipeWire is stopped the ordinary way after a display was chosen in desktop mode, while its card
+// offers Start: the click on Start records nothing and brings the main window back with the
+// reason, never leaves the application without a window.
+class WaylandPipeWireStoppedAtStartApplicationTest : public WaylandApplicationFixture {};
+
+TEST_F(WaylandPipeWireStoppedAtStartApplicationTest, StartBringsTheMainWindowBackWithTheReason) {
+    session->setPickerAnswer(QStringLiteral("HEADLESS-1"));
     ASSERT_NO_THROW(start());
-    pickDual();
+    QQuickItem* tab = item("tab_desktop");
+    ASSERT_TRUE(tab && test::waitUntilSettled(tab));
+    ASSERT_TRUE(test::xClick(*tab));
     ASSERT_TRUE(test::waitUntil(
-        "the chosen display streaming",
+        "the recorder bar", [&] { return panelWith(QStringLiteral("displayTile")) && !window().isVisible(); }, 20000));
+    DesktopPanel* bar = panelWith(QStringLiteral("displayTile"));
+    QQuickItem* display = find(bar->view(), QStringLiteral("displayTile"));
+    ASSERT_TRUE(display && test::waitUntilSettled(display));
+    ASSERT_TRUE(test::xClick(*display));
+    DesktopPanel* card = nullptr;
+    QQuickItem* startButton = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        "the chosen display's card",
         [&] {
-            return studio().captureRunning() && studio().screenOptions().size() == 1 && studio().screenErrorText().isEmpty();
+            card = panelWith(QStringLiteral("cardStartButton"));
+            startButton = card ? find(card->view(), QStringLiteral("cardStartButton")) : nullptr;
+            return startButton && startButton->isVisible();
         },
-        30000))
-        << studio().screenErrorText().toStdString();
-    test::runEventsFor(1500);
-    studio().setCountdownEnabled(true);
+        30000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(card, tessary::test::scaled(20000)));
+    ASSERT_TRUE(test::waitUntilSettled(startButton));
+
+    ASSERT_TRUE(session->signal("pipewire", SIGTERM));
+    const QString socket = session->value(QStringLiteral("XDG_RUNTIME_DIR")) + QStringLiteral("/pipewire-0");
+    ASSERT_TRUE(test::waitUntil(
+        "PipeWire to remove its socket", [&] { return !QFileInfo::exists(socket); }, 10000));
     std::vector<Phase> phases;
     const auto watch = QObject::connect(&studio(), &StudioModel::recordingStateChanged,
                                         [&] { phases.push_back(studio().recordingState().phase); });
-    ASSERT_TRUE(test::xKey("ctrl+r"));
-    ASSERT_TRUE(test::waitUntil(
-        "the countdown", [&] { return studio().recordingState().phase == Phase::countdown; }, 10000));
-    ASSERT_TRUE(session->signal("pipewire", SIGKILL));
+    ASSERT_TRUE(test::xClick(*startButton));
     const QString gone = messageOf(DeviceErrorCode::pipeWireUnavailable);
     ASSERT_TRUE(test::waitUntil(
-        "the countdown to end with the reason",
-        [&] { return studio().recordingState().isIdle() && studio().toastMessage().contains(gone); }, 20000))
-        << "the notice says: " << studio().toastMessage().toStdString();
+        "the main window back with the reason",
+        [&] { return window().isVisible() && studio().toastMessage().contains(gone); }, 30000))
+        << "the window is " << (window().isVisible() ? "shown" : "hidden") << "; the notice says "
+        << studio().toastMessage().toStdString();
+    test::runEventsFor(1500);
     QObject::disconnect(watch);
-    EXPECT_TRUE(std::none_of(phases.begin(), phases.end(), [](Phase p) { return p == Phase::recording; })) << "a take began";
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(std::all_of(phases.begin(), phases.end(), [](Phase p) { return p == Phase::idle; }))
+        << "a countdown or a take began";
     EXPECT_TRUE(moviesIn(recordings()).isEmpty());
-    ASSERT_NO_FATAL_FAILURE(pageSays(gone, QStringLiteral("WaylandApplication-pipewire-gone")));
-
-    // No choice can be read while PipeWire is gone: "Choose again" says so within seconds,
-    // without a picker whose answer would never come. The second time no sharing session is
-    // left to find PipeWire gone through; the portal would be asked, and wait for minutes.
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE(testing::Message() << "\"Choose again\" number " << round);
-        ASSERT_NO_FATAL_FAILURE(chooseAgainSays(gone));
-        shootScreen(QStringLiteral("WaylandApplication-pipewire-gone-chosen-again-%1").arg(round));
-    }
+    shootScreen(QStringLiteral("WaylandApplication-pipewire-stopped-at-start"));
 }
 
-// PipeWire is gone before any screen was ever chosen: the page, "Choose again" on it, and desktop
-// mode's display and area picks each say so within seconds, with no picker (whose back-end lost
-// PipeWire too and would never answer), and the card offers to choose again, which says it again.
-class WaylandPipeWireGoneFirstApplicationTest : public WaylandApplicationFixture {};
+// The desktop's picker is open for as long as the person likes. Desktop mode asks it off the
+// GUI thread: meanwhile the application handles every event at once, repaints as the pointer
+// moves and keys are typed, and goes within seconds when it quits; the answer, however late,
+// lands as the pick. Before any of it, on the first visit of desktop mode, the Window tile says
+// what this desktop's sharing offers.
+class WaylandHeldPickerFixture : public WaylandApplicationFixture {
+protected:
+    void TearDown() override {
+        stopAnswering = true;
+        if (answerer.joinable()) answerer.join();
+        WaylandApplicationFixture::TearDown();
+    }
 
-TEST_F(WaylandPipeWireGoneFirstApplicationTest, ThePageAndDesktopModeSayItAtOnceWithoutAPicker) {
-    ASSERT_TRUE(session->signal("pipewire", SIGKILL));
-    ASSERT_NO_THROW(start());
-    pickDual();
-    const QString gone = messageOf(DeviceErrorCode::pipeWireUnavailable);
-    ASSERT_TRUE(test::waitUntil(
-        "the reason on the page", [&] { return studio().screenErrorText() == gone; }, 15000))
-        << "the page says: " << studio().screenErrorText().toStdString();
-    ASSERT_NO_FATAL_FAILURE(pageSays(gone, QStringLiteral("WaylandApplication-pipewire-gone-first")));
-    ASSERT_NO_FATAL_FAILURE(chooseAgainSays(gone));
-    ASSERT_NO_FATAL_FAILURE(recordIsRefusedWith(gone));
-    ASSERT_NO_FATAL_FAILURE(desktopPickIsRefusedWith("displayTile", gone, true));
-    ASSERT_NO_FATAL_FAILURE(desktopPickIsRefusedWith("areaTile", gone, true));
-    // The card's "Choose again" says it once more.
-    ASSERT_NO_FATAL_FAILURE(clickCardChooseAgain());
-    ASSERT_NO_FATAL_FAILURE(cardSays({gone}, true, QStringLiteral("WaylandApplication-pipewire-gone-first-card-again")));
-    EXPECT_EQ(session->pickerShown(), 0) << "a picker whose answer could never come";
-    EXPECT_TRUE(studio().recordingState().isIdle());
+    // Opens desktop mode with the picker held and clicks the Display tile, both through the X
+    // server; a person answers `answer` ("" refuses) after `delay`, on a thread of the test's own.
+    void holdThePickerFromDesktopMode(const QString& answer, std::chrono::seconds delay) {
+        ASSERT_TRUE(session->holdPicker());
+        const QByteArray fifo = QFile::encodeName(session->folder() + QStringLiteral("/chooser-answer"));
+        answerer = std::thread([this, fifo, line = answer.toUtf8() + "\n", until = std::chrono::steady_clock::now() + delay] {
+            while (std::chrono::steady_clock::now() < until)
+                if (stopAnswering) return;
+                else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // The picker opens its answer once it shows; a minute more is allowed for that.
+            for (int i = 0; i < 600 && !stopAnswering; ++i) {
+                const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    (void)!::write(fd, line.constData(), std::size_t(line.size()));
+                    ::close(fd);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        ASSERT_NO_THROW(start());
+        QQuickItem* tab = item("tab_desktop");
+        ASSERT_TRUE(tab && test::waitUntilSettled(tab));
+        ASSERT_TRUE(test::xClick(*tab));
+        ASSERT_TRUE(test::waitUntil(
+            "the recorder bar", [&] { return panelWith(QStringLiteral("displayTile")) && !window().isVisible(); }, 20000));
+        bar = panelWith(QStringLiteral("displayTile"));
+        // The Window tile on the first visit: what the desktop's sharing offers, not the tip of
+        // a desktop whose windows are pointed at.
+        QQuickItem* windowTile = find(bar->view(), QStringLiteral("windowTile"));
+        ASSERT_TRUE(windowTile);
+        const QStringList pickerTips{QStringLiteral("This desktop's screen sharing offers no single windows"),
+                                     QStringLiteral("Choose a window in the desktop's picker")};
+        EXPECT_TRUE(test::waitUntil(
+            "the Window tile to say what the desktop offers",
+            [&] { return pickerTips.contains(windowTile->property("tip").toString()); }, 15000))
+            << "its tip says: " << windowTile->property("tip").toString().toStdString();
+        EXPECT_EQ(studio().screenWindowsOffered(),
+                  windowTile->property("tip").toString() == QStringLiteral("Choose a window in the desktop's picker"));
+
+        QQuickItem* display = find(bar->view(), QStringLiteral("displayTile"));
+        ASSERT_TRUE(display && test::waitUntilSettled(display));
+        ASSERT_TRUE(test::xClick(*display));
+        ASSERT_TRUE(runWatching(
+            "the picker to show", [&] { return session->pickerShown() == 1; }, 30000));
+    }
+
+    // Runs the event loop until `done`, as waitUntil does, and fails where one turn of the loop
+    // took more than two seconds (scaled): the application waited instead of handling events.
+    ::testing::AssertionResult runWatching(const char* what, const std::function<bool()>& done, int timeoutMs) {
+        const int limit = test::scaled(timeoutMs);
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > limit) return ::testing::AssertionFailure() << "waited " << limit << " ms for " << what;
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            longestTurn = std::max(longestTurn, turn.elapsed());
+            QThread::msleep(1);
+        }
+        if (longestTurn > test::scaled(2000))
+            return ::testing::AssertionFailure() << "the application handled no event for " << longestTurn << " ms";
+        return ::testing::AssertionSuccess();
+    }
+
+    // While the picker is open: the pointer moves over the bar and keys are typed, and the bar
+    // draws anew each time, at once.
+    void theBarRepaintsWhileThePickerIsOpen(int rounds) {
+        ASSERT_TRUE(bar);
+        int frames = 0;
+        const auto count = QObject::connect(bar, &QQuickWindow::frameSwapped, [&] { ++frames; });
+        const QStringList tiles{QStringLiteral("areaTile"), QStringLiteral("displayTile")};
+        for (int round = 0; round < rounds; ++round) {
+            QQuickItem* tile = find(bar->view(), tiles[round % 2]);
+            ASSERT_TRUE(tile);
+            const int before = frames;
+            ASSERT_TRUE(test::xMove(test::screenCentre(*tile)));
+            ASSERT_TRUE(test::xKey(QStringLiteral("Tab")));
+            ASSERT_TRUE(runWatching(
+                "the bar to draw the pointer over it", [&] { return frames > before; }, 5000))
+                << "round " << round;
+        }
+        QObject::disconnect(count);
+        EXPECT_EQ(session->pickerShown(), 1);
+        shootScreen(QStringLiteral("WaylandApplication-picker-open"));
+    }
+
+    DesktopPanel* bar = nullptr;
+    std::thread answerer;
+    std::atomic<bool> stopAnswering{false};
+    qint64 longestTurn = 0;
+};
+
+class WaylandHeldPickerApplicationTest : public WaylandHeldPickerFixture {};
+
+TEST_F(WaylandHeldPickerApplicationTest, ThePersonAnswersAfterAMinuteAndTheDisplaysCardComes) {
+    // Longer than any bound a wait on the portal had.
+    ASSERT_NO_FATAL_FAILURE(holdThePickerFromDesktopMode(QStringLiteral("HEADLESS-1"), std::chrono::seconds(45)));
+    ASSERT_NO_FATAL_FAILURE(theBarRepaintsWhileThePickerIsOpen(6));
+    DesktopPanel* card = nullptr;
+    ASSERT_TRUE(runWatching(
+        "the chosen display's card",
+        [&] {
+            card = panelWith(QStringLiteral("cardStartButton"));
+            QQuickItem* start = card ? find(card->view(), QStringLiteral("cardStartButton")) : nullptr;
+            return start && start->isVisible();
+        },
+        120000))
+        << "the card says: "
+        << (card ? find(card->view(), QStringLiteral("cardProblem"))->property("text").toString().toStdString()
+                 : std::string("no card"));
+    EXPECT_EQ(find(card->view(), QStringLiteral("cardSize"))->property("text").toString(), QStringLiteral("1280 × 720"));
+    EXPECT_FALSE(find(card->view(), QStringLiteral("cardProblem"))->isVisible());
+    EXPECT_EQ(session->pickerShown(), 1);
+    EXPECT_TRUE(studio().recordingState().isIdle()) << "a take nobody started";
+    shootScreen(QStringLiteral("WaylandApplication-picker-answered-late"));
+}
+
+class WaylandHeldPickerQuitApplicationTest : public WaylandHeldPickerFixture {};
+
+TEST_F(WaylandHeldPickerQuitApplicationTest, TheApplicationGoesWithinSecondsWhileThePickerIsOpen) {
+    // The person never answers within the test; a refusal after a minute only ends a wait the
+    // application should not have had.
+    ASSERT_NO_FATAL_FAILURE(holdThePickerFromDesktopMode(QString(), std::chrono::seconds(60)));
+    ASSERT_NO_FATAL_FAILURE(theBarRepaintsWhileThePickerIsOpen(2));
+    QElapsedTimer quitting;
+    quitting.start();
+    app.reset();
+    EXPECT_LT(quitting.elapsed(), test::scaled(4000)) << "the application waited for the picker to go";
 }
 
 // Desktop mode after the person closed the desktop's picker: the card says so where Start would

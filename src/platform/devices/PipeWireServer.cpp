@@ -2,6 +2,7 @@
 
 #include <pipewire/pipewire.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,8 +13,9 @@
 namespace tessary {
 
 std::optional<DeviceError> pipeWireServerGone() {
-    // Only a socket that is there and that nobody answers tells: without one this process's
-    // environment may just not name the server's place (the portal hands its own connection).
+    // A server stopped the ordinary way removes its socket; one killed leaves it, and nobody
+    // answers there. Inside a Flatpak sandbox the server's socket is not shown at all (the
+    // portal hands its own connection): only a socket nobody answers tells there.
     const char* folder = std::getenv("PIPEWIRE_RUNTIME_DIR");
     if (!folder) folder = std::getenv("XDG_RUNTIME_DIR");
     if (!folder) return std::nullopt;
@@ -21,7 +23,11 @@ std::optional<DeviceError> pipeWireServerGone() {
     std::string socket = remote && *remote ? remote : "pipewire-0";
     if (socket.front() != '/') socket = std::string(folder) + "/" + socket;
     struct stat status {};
-    if (::stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) return std::nullopt;
+    if (::stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) {
+        struct stat folderStatus {};
+        if (::stat(folder, &folderStatus) != 0 || ::access("/.flatpak-info", F_OK) == 0) return std::nullopt;
+        return DeviceError{DeviceErrorCode::pipeWireUnavailable, "no PipeWire socket at " + socket};
+    }
     static std::once_flag once;
     std::call_once(once, [] { pw_init(nullptr, nullptr); });
     pw_loop* loop = pw_loop_new(nullptr);

@@ -9,8 +9,9 @@
 namespace tessary {
 
 // pipeWireUnavailable when PipeWire's socket (the one this process's environment names) is
-// there and no server answers on it. Nothing when a server answers, when there is no such
-// socket, or when the connection failed otherwise (it cannot tell then).
+// gone, or is there and no server answers on it. Nothing when a server answers, when the
+// connection failed otherwise (it cannot tell then), and in a Flatpak sandbox without the
+// socket (the portal connects it there).
 std::optional<DeviceError> pipeWireServerGone();
 
 }  // namespace tessary

@@ -90,11 +90,16 @@ public:
 
     std::shared_ptr<PointerState> pointer() override { return m_pointer; }
 
+    bool answersAtOnce() const override { return false; }
+
     void chooseAgain() override {
         std::lock_guard guard(m_lock);
         // With PipeWire gone no choice can be read: the open session tells through the portal
-        // here, and the next choice asks PipeWire itself before the portal.
+        // here, and the next choice asks PipeWire itself before the portal. A session from
+        // before PipeWire came back tells of the old server: only one that is gone now counts.
         m_unanswered = closeAndWaitForTheCast();
+        if (m_unanswered && m_unanswered->code == DeviceErrorCode::pipeWireUnavailable && !pipeWireServerGone())
+            m_unanswered.reset();
         // The kept picture stays: the same display chosen again starts from it (see ensureChosen).
         m_chosen.reset();
         {
@@ -350,11 +355,23 @@ private:
     // Under m_lock. The source the user chose, asking the portal (and perhaps the user) when
     // no session is open.
     Result<ScreenCastPortal::Chosen, DeviceError> ensureChosen() {
-        if (m_chosen && m_portal.isOpen() && !m_sessionClosed->load()) return *m_chosen;
+        if (m_chosen && m_portal.isOpen() && !m_sessionClosed->load()) {
+            // A choice whose PipeWire went away can no longer be read: said, not handed on to a
+            // stream that would never get a picture.
+            auto gone = pipeWireServerGone();
+            if (!gone) return *m_chosen;
+            m_chosen.reset();
+            m_portal.close();
+            m_unanswered = gone;
+            return *gone;
+        }
         m_chosen.reset();
         // A picker the person refused, a back-end that failed, or PipeWire gone, is not asked
         // again by the next listing, still or stream: only chooseAgain() asks again, so one
-        // refusal shows one picker however many callers wanted the screen.
+        // refusal shows one picker however many callers wanted the screen. PipeWire gone is
+        // said while it is gone: once a server answers again, the next caller asks.
+        if (m_unanswered && m_unanswered->code == DeviceErrorCode::pipeWireUnavailable && !pipeWireServerGone())
+            m_unanswered.reset();
         if (m_unanswered) return *m_unanswered;
         // With PipeWire gone no choice can be read, and the back-end lost its PipeWire too: it
         // shows the picker, then never answers. Said at once instead, without a picker.

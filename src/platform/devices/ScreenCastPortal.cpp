@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 
 namespace tessary {
 
@@ -117,7 +118,8 @@ void ScreenCastPortal::interrupt(bool interrupted) {
     m_waits->changed.notify_all();
 }
 
-Result<QDBusMessage, DeviceError> ScreenCastPortal::call(const QDBusMessage& message, std::chrono::milliseconds timeout) {
+Result<QDBusMessage, DeviceError> ScreenCastPortal::call(const QDBusMessage& message,
+                                                         std::optional<std::chrono::milliseconds> timeout) {
     const DeviceError interrupted{DeviceErrorCode::captureFailed, message.member().toStdString() + ": interrupted"};
     {
         std::lock_guard guard(m_waits->lock);
@@ -125,8 +127,9 @@ Result<QDBusMessage, DeviceError> ScreenCastPortal::call(const QDBusMessage& mes
     }
     auto* answer = new PortalAnswer(m_waits);
     answer->moveToThread(m_thread.get());
-    if (!m_bus.callWithCallback(message, answer, SLOT(replied(QDBusMessage)), SLOT(failed(QDBusError, QDBusMessage)),
-                                int(timeout.count()))) {
+    // libdbus takes INT_MAX for no limit.
+    const int limit = timeout ? int(timeout->count()) : std::numeric_limits<int>::max();
+    if (!m_bus.callWithCallback(message, answer, SLOT(replied(QDBusMessage)), SLOT(failed(QDBusError, QDBusMessage)), limit)) {
         answer->deleteLater();
         return portalError(QDBusMessage::createError(m_bus.lastError()));
     }
@@ -135,8 +138,9 @@ Result<QDBusMessage, DeviceError> ScreenCastPortal::call(const QDBusMessage& mes
         std::unique_lock guard(m_waits->lock);
         // D-Bus answers with an error once its time is up; the margin only guards against that
         // error never coming.
-        m_waits->changed.wait_for(guard, timeout + std::chrono::seconds(5),
-                                  [&] { return answer->reply() || m_waits->interrupted; });
+        const auto answered = [&] { return answer->reply() || m_waits->interrupted; };
+        if (timeout) m_waits->changed.wait_for(guard, *timeout + std::chrono::seconds(5), answered);
+        else m_waits->changed.wait(guard, answered);
         reply = answer->reply();
         if (!reply && !m_waits->interrupted)
             reply = QDBusMessage::createError(QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
@@ -171,7 +175,7 @@ Result<ScreenCastPortal::Offer, DeviceError> ScreenCastPortal::offer() {
 }
 
 Result<QVariantMap, DeviceError> ScreenCastPortal::request(const QString& method, const QList<QVariant>& arguments,
-                                                           const QString& token, std::chrono::seconds timeout) {
+                                                           const QString& token, std::optional<std::chrono::seconds> timeout) {
     // The request's object path is known before the call, so the answer cannot slip past.
     QString sender = m_bus.baseService().mid(1);
     sender.replace(u'.', u'_');
@@ -189,7 +193,8 @@ Result<QVariantMap, DeviceError> ScreenCastPortal::request(const QString& method
 
     QDBusMessage message = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kScreenCast, method);
     message.setArguments(arguments);
-    auto replied = call(message, std::chrono::seconds(30));
+    // A portal may answer the call itself only once the person has chosen: no limit then either.
+    auto replied = call(message, timeout ? std::optional<std::chrono::milliseconds>(std::chrono::seconds(30)) : std::nullopt);
     if (!replied || replied->type() != QDBusMessage::ReplyMessage || replied->arguments().isEmpty()) {
         finish();
         return replied ? portalError(*replied) : replied.error();
@@ -201,7 +206,9 @@ Result<QVariantMap, DeviceError> ScreenCastPortal::request(const QString& method
     bool interrupted = false;
     {
         std::unique_lock guard(m_waits->lock);
-        m_waits->changed.wait_for(guard, timeout, [&] { return waiter->response() || m_waits->interrupted; });
+        const auto answered = [&] { return waiter->response() || m_waits->interrupted; };
+        if (timeout) m_waits->changed.wait_for(guard, *timeout, answered);
+        else m_waits->changed.wait(guard, answered);
         answer = waiter->response();
         interrupted = m_waits->interrupted;
     }
@@ -262,19 +269,20 @@ Result<ScreenCastPortal::Chosen, DeviceError> ScreenCastPortal::choose(std::uint
         options.insert(QStringLiteral("persist_mode"), uint(2));
         if (!restoreToken.empty()) options.insert(QStringLiteral("restore_token"), QString::fromStdString(restoreToken));
     }
+    // Some portals show their picker here, others at Start: both wait for the person.
     auto selected = request(QStringLiteral("SelectSources"), {QVariant::fromValue(QDBusObjectPath(session)), options}, token,
-                            std::chrono::seconds(30));
+                            std::nullopt);
     if (!selected) {
         close();
         return selected.error();
     }
 
     token = nextToken();
-    // The picker waits for a person: a long wait, not a forever one.
+    // The picker waits for a person, who may take as long as they like.
     auto started = request(QStringLiteral("Start"),
                            {QVariant::fromValue(QDBusObjectPath(session)), QString(),
                             QVariantMap{{QStringLiteral("handle_token"), token}}},
-                           token, std::chrono::seconds(600));
+                           token, std::nullopt);
     if (!started) {
         close();
         return started.error();

@@ -76,7 +76,9 @@ private:
 // (which the compositor's picker answers at Start), Start, OpenPipeWireRemote. The calls block
 // their caller (never the GUI thread: the picker waits for a person) until the portal answers
 // or interrupt() ends the wait; the portal's signals are received on a thread of this
-// object's own. Thread-safe: one call at a time, interrupt() from any thread.
+// object's own. A picker is waited for as long as the person takes: only the desktop's answer
+// (a choice or its cancel) or interrupt() ends that wait. Thread-safe: one call at a time,
+// interrupt() from any thread.
 class ScreenCastPortal {
 public:
     enum SourceType : std::uint32_t { monitor = 1, window = 2, virtualMonitor = 4 };
@@ -124,11 +126,13 @@ public:
     void interrupt(bool interrupted);
 
 private:
-    // Sends `call` and waits for its reply, at most `timeout` (D-Bus's own limit) or until
-    // interrupted.
-    Result<QDBusMessage, DeviceError> call(const QDBusMessage& call, std::chrono::milliseconds timeout);
+    // Sends `call` and waits for its reply, at most `timeout` (D-Bus's own limit; none: no
+    // limit) or until interrupted.
+    Result<QDBusMessage, DeviceError> call(const QDBusMessage& call, std::optional<std::chrono::milliseconds> timeout);
+    // Calls `method` and waits for its request's Response, at most `timeout` (none: for as long
+    // as a person at the desktop's picker takes) or until interrupted.
     Result<QVariantMap, DeviceError> request(const QString& method, const QList<QVariant>& arguments, const QString& token,
-                                             std::chrono::seconds timeout);
+                                             std::optional<std::chrono::seconds> timeout);
     static QString nextToken();
 
     QDBusConnection m_bus;

@@ -142,6 +142,10 @@ public:
     static std::shared_ptr<ScreenCaptureService> standard(Settings& settings);
 
     virtual ScreenCaptureAbilities abilities() { return {}; }
+    // Whether abilities() and shareableContent() answer at once, from the display server alone;
+    // false where they wait for another process (the desktop's portal, its picker, PipeWire),
+    // which no caller on the GUI thread may wait for.
+    virtual bool answersAtOnce() const { return true; }
     // Where the pointer is, when this service knows it better than the display server's own
     // reader (a portal stream's pointer positions); none: PointerState::open().
     virtual std::shared_ptr<PointerState> pointer() { return nullptr; }

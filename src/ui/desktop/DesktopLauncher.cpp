@@ -179,6 +179,9 @@ void DesktopLauncher::open(const QString& pickName) {
     const auto pick = LauncherState::pickNamed(pickName).value_or(LauncherState::Pick::none);
     if (!m_model || !m_model->recordingState().isIdle()) return;
     if (!m_bar) {
+        // The bar's tiles say what the desktop offers (a window of its own, or none) from the
+        // first visit on.
+        m_model->loadScreenAbilities();
         std::vector<QWindow*> hidden = visibleAppWindows();
         m_hiddenWindows.assign(hidden.begin(), hidden.end());
         for (QWindow* w : hidden) WindowPlace::remember(w);
@@ -246,30 +249,78 @@ void DesktopLauncher::setPick(LauncherState::Pick pick) {
     m_state.setDragging(false);
     closeOverlays();
     m_pointerTimer->stop();
+    // A card that says why nothing can be picked stays until the desktop answers for this pick
+    // (at once, where nothing changed), rather than going and coming back.
+    const bool problemShown = m_card && !m_problem.isEmpty();
     m_problem.clear();
     m_choosingAgainHelps = false;
-    if (pick != LauncherState::Pick::none && !refreshDisplays()) {
-        // Nothing can be picked or drawn: the card says why at once, instead of a Start that
-        // can only fail.
+    // An answer to an earlier pick is no answer to this one.
+    const std::uint64_t serial = ++m_pickSerial;
+    if (pick == LauncherState::Pick::none || !m_model || !problemShown) updateCard();
+    if (pick == LauncherState::Pick::none || !m_model) return;
+    if (pick == LauncherState::Pick::window && m_model->screenChosenInPicker()) {
+        // Windows are chosen in the desktop's picker, where its portal offers them at all; the
+        // chosen one is recorded as the one shared source.
+        m_choosesInPicker = true;
+        updateCard();  // the card goes while the desktop's picker asks
+        if (!m_model->screenWindowsOffered()) {
+            setPick(LauncherState::Pick::none);
+            return;
+        }
+        m_model->chooseScreenAgain([this, alive = m_alive, serial] {
+            if (!*alive || serial != m_pickSerial) return;
+            listDisplays(serial, [this](bool listed) {
+                if (listed && !m_displays.empty()) m_state.setTarget(DesktopTarget::display(m_displays.front().displayID));
+                updateCard();
+            });
+        });
+        return;
+    }
+    // The desktop is asked off the GUI thread (its picker may wait for the person): the pick
+    // goes on once it answers.
+    listDisplays(serial, [this, pick](bool listed) { continuePick(pick, listed); });
+}
+
+void DesktopLauncher::listDisplays(std::uint64_t serial, std::function<void(bool)> then) {
+    auto listed = [this](const Result<ShareableContent, DeviceError>& content) {
+        if (!content) {
+            qCInfo(logDesktop) << "no screen content:" << QString::fromStdString(content.error().detail);
+            m_problem = QString::fromStdString(content.error().message());
+            m_choosingAgainHelps = m_choosesInPicker && StudioModel::screenChoiceHelps(content.error().code);
+            return false;
+        }
+        m_displays = content->displays;
+        ScreenSources::place(m_displays);
+        m_mainDisplay = content->mainDisplayID;
+        return true;
+    };
+    if (m_screens->answersAtOnce()) {
+        // The display server lists its screens at once.
+        m_choosesInPicker = m_screens->abilities().choosesInPicker;
+        then(listed(m_screens->shareableContent(true, true)));
+        return;
+    }
+    // Asked off the GUI thread; the desktop's offer lands before the listing.
+    m_model->listScreenContent(
+        [this, alive = m_alive, serial, listed, then = std::move(then)](Result<ShareableContent, DeviceError> content) {
+            if (!*alive || serial != m_pickSerial || !m_model) return;
+            m_choosesInPicker = m_model->screenChosenInPicker();
+            then(listed(content));
+        });
+}
+
+void DesktopLauncher::continuePick(LauncherState::Pick pick, bool listed) {
+    if (!listed) {
+        // Nothing can be picked or drawn: the card says why, instead of a Start that can only
+        // fail.
         updateCard();
         if (m_bar) m_bar->raise();
         return;
     }
     updateCard();
-    if (pick == LauncherState::Pick::none) return;
-    if (m_choosesInPicker && pick == LauncherState::Pick::window) {
-        // Windows are chosen in the desktop's picker, where its portal offers them at all; the
-        // chosen one is recorded as the one shared source.
-        if (!m_screens->abilities().capturesWindows || !m_model) {
-            setPick(LauncherState::Pick::none);
-            return;
-        }
-        m_model->chooseScreenAgain([this, alive = m_alive] {
-            if (!*alive || m_state.pick() != LauncherState::Pick::window) return;
-            if (refreshDisplays() && !m_displays.empty())
-                m_state.setTarget(DesktopTarget::display(m_displays.front().displayID));
-            updateCard();
-        });
+    if (m_choosesInPicker && pick == LauncherState::Pick::window && m_model && m_model->screenChosenInPicker()) {
+        // The desktop's offer came with this listing: windows are chosen in its picker.
+        setPick(pick);
         return;
     }
     if (m_choosesInPicker && !m_displays.empty()) {
@@ -307,8 +358,14 @@ void DesktopLauncher::findSharedScreen(LauncherState::Pick pick) {
         [this, pick, shared](SharedScreenFinder::Answer answer) {
             if (m_state.pick() != pick) return;
             if (!shared.placed && answer.screen) {
-                m_screens->place(shared.displayID, rectOf(answer.screen->geometry()));
-                refreshDisplays();
+                const Rect frame = rectOf(answer.screen->geometry());
+                m_screens->place(shared.displayID, frame);
+                // The listing the service now gives, without asking it again off the GUI thread.
+                for (ShareableDisplay& d : m_displays)
+                    if (d.displayID == shared.displayID) {
+                        d.frame = frame;
+                        d.placed = true;
+                    }
             }
             if (!answer.picture.isNull()) {
                 ++m_snapshotSerial;
@@ -583,37 +640,46 @@ void DesktopLauncher::takeSnapshots() {
     // are now, without this application's windows, under its dimming.
     auto* images = DesktopImages::on(m_engine, DesktopImages::Kind::snapshot);
     const ShareableApplication self{int(getpid()), {}, {}};
-    ++m_snapshotSerial;
+    const int serial = ++m_snapshotSerial;
     for (const ShareableDisplay& d : m_displays) {
         ScreenStreamConfiguration c;
         c.width = std::max(1, d.width());
         c.height = std::max(1, d.height());
         c.showsCursor = false;
-        auto frame = m_screens->captureImage(ContentFilter::display(d, {self}), c);
-        if (!frame) {
-            qCInfo(logDesktop) << "no snapshot of display" << d.displayID << QString::fromStdString(frame.error().detail);
+        const ContentFilter filter = ContentFilter::display(d, {self});
+        if (m_screens->answersAtOnce()) {
+            auto frame = m_screens->captureImage(filter, c);
+            if (!frame) {
+                qCInfo(logDesktop) << "no snapshot of display" << d.displayID << QString::fromStdString(frame.error().detail);
+                continue;
+            }
+            images->setSnapshot(d.displayID, frame->image().copy());
             continue;
         }
-        images->setSnapshot(d.displayID, frame->image().copy());
+        // A picture from the desktop's screen cast comes when it comes: the overlay of its
+        // display shows it then, if the same pick is still under way.
+        if (!m_model) continue;
+        m_model->takeScreenPicture(
+            filter, c.width, c.height,
+            [this, alive = m_alive, images, serial, id = d.displayID](Result<QImage, DeviceError> picture) {
+                if (!*alive || serial != m_snapshotSerial) return;
+                if (!picture) {
+                    qCInfo(logDesktop) << "no snapshot of display" << id << QString::fromStdString(picture.error().detail);
+                    return;
+                }
+                images->setSnapshot(id, std::move(*picture));
+                for (DesktopPanel* overlay : m_overlays)
+                    if (overlay->view() && overlay->view()->property("displayID").toULongLong() == id)
+                        overlay->view()->setProperty("snapshot",
+                                                     QStringLiteral("image://desktopsnapshot/%1?%2-late").arg(id).arg(serial));
+            });
     }
-}
-
-bool DesktopLauncher::refreshDisplays() {
-    m_choosesInPicker = m_screens->abilities().choosesInPicker;
-    auto content = m_screens->shareableContent(true, true);
-    if (!content) {
-        qCInfo(logDesktop) << "no screen content:" << QString::fromStdString(content.error().detail);
-        m_problem = QString::fromStdString(content.error().message());
-        m_choosingAgainHelps = m_choosesInPicker && StudioModel::screenChoiceHelps(content.error().code);
-        return false;
-    }
-    m_displays = content->displays;
-    ScreenSources::place(m_displays);
-    m_mainDisplay = content->mainDisplayID;
-    return true;
 }
 
 void DesktopLauncher::refreshWindows(bool force) {
+    // The display server lists its windows at once; a desktop whose picker chooses lists none
+    // but the chosen source, and only after the person answered.
+    if (m_choosesInPicker) return;
     const double now = mediaTime();
     if (!force && now - m_windowListTime <= kWindowListAge) return;
     m_windowListTime = now;

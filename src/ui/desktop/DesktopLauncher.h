@@ -15,6 +15,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -146,8 +148,11 @@ private:
     void findSharedScreen(LauncherState::Pick pick);
     // Shows the pick's overlays and card and follows the pointer.
     void showPick(LauncherState::Pick pick);
-    // Lists the displays; false (and m_problem says why) when the screen cannot be had.
-    bool refreshDisplays();
+    // Lists the displays off the GUI thread, then calls `then` with whether they were listed
+    // (m_problem says why not), unless another pick began meanwhile (`serial`).
+    void listDisplays(std::uint64_t serial, std::function<void(bool)> then);
+    // The pick once the displays were listed (or why they cannot be).
+    void continuePick(LauncherState::Pick pick, bool listed);
     void closeOverlays();
     void takeSnapshots();
     std::optional<Rect> targetRect(const DesktopTarget& target) const;
@@ -184,6 +189,7 @@ private:
     bool m_choosingAgainHelps = false;  // asking the desktop's picker again can mend m_problem
     std::uint32_t m_mainDisplay = 0;
     bool m_choosesInPicker = false;  // the desktop's picker chose the one display there is
+    std::uint64_t m_pickSerial = 0;  // counts picks, so a late listing is told from the current one
     bool m_animating = false;
     bool m_compositing = false;
     int m_snapshotSerial = 0;
