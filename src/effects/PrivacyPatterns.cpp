@@ -642,6 +642,10 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRangesAcross(const Q
         static const QRegularExpression dotOfDomain = compile("\\.\\s?[A-Z]{2,}|^" TOP_LEVEL_DOMAIN "$");
         const QStringView matched = QStringView(joined).mid(a.range.start, a.range.length);
         const QStringView onSecond = QStringView(joined).mid(join + 1, a.range.start + a.range.length - join - 1);
+        // A sentence's full stop before an address on the next line is no part of its name: an
+        // address goes on from a line ending in a dot only where its "@" came before the dot.
+        const bool atOnFirst = matched.indexOf(u'@') >= 0 && a.range.start + matched.indexOf(u'@') < join;
+        if (a.kind == email && first.endsWith(u'.') && !atOnFirst) continue;
         if ((a.kind == email && dotOfDomain.match(onSecond).hasMatch()) ||
             (a.kind == phone && saysPhone.match(matched).hasMatch()) || a.kind == card)
             across.push_back(a.range);

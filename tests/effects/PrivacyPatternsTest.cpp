@@ -468,6 +468,10 @@ TEST(PrivacyPatternsTest, ReportsAPhoneOrAddressSplitOverTwoLines) {
          {"4306 1315 6069 4768"}},
         {"columns that fail the check digit", "Order 4306 1315 6069", "4767, shipped", {}},
         {"words", "the report", "is ready", {}},
+        {"a sentence's full stop before an address on the next line",
+         "Open the settings and choose a folder.",
+         "tom.oneill@mail.example.co.uk (backup)",
+         {}},
         {"an empty line", "Call +44 20", "", {}},
     };
     for (const auto& c : cases) {
