@@ -79,8 +79,16 @@ public:
             m_values[text.mid(7, eq - 7)] = value;
         }
         m_started = true;
+        // This process finds the session's PipeWire where a desktop's own processes find theirs:
+        // a missing socket there means the server is gone.
+        m_pipeWireDir = qgetenv("PIPEWIRE_RUNTIME_DIR");
+        qputenv("PIPEWIRE_RUNTIME_DIR", value(QStringLiteral("XDG_RUNTIME_DIR")).toLocal8Bit());
     }
     ~WaylandSession() {
+        if (m_started) {
+            if (m_pipeWireDir.isNull()) qunsetenv("PIPEWIRE_RUNTIME_DIR");
+            else qputenv("PIPEWIRE_RUNTIME_DIR", m_pipeWireDir);
+        }
         if (m_bus) QDBusConnection::disconnectFromBus(m_busName);
         for (auto& w : m_windows) {
             w->kill();
@@ -280,6 +288,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QByteArray m_pipeWireDir;  // this process's own, put back when the session ends
     QString m_folder;
     bool m_started = false;
     QString m_failure;
