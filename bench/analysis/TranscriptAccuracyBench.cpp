@@ -28,7 +28,6 @@
 // The fixtures are made in a temporary folder first (about a minute).
 
 #include "effects/Transcriber.h"
-#include "platform/media/MovieWriter.h"
 #include "platform/speech/PocketSphinxRecognizer.h"
 #include "support/GuiBench.h"
 #include "support/ScratchFolder.h"
@@ -151,26 +150,6 @@ std::vector<float> babble(const QString& voice, int talkers) {
     return sum;
 }
 
-bool writeSound(const QString& path, const std::vector<float>& sound) {
-    MovieWriterSettings s;
-    s.path = path;
-    s.crashSafe = false;
-    s.audio.push_back(AudioSettings{AudioCodec::aac, fixtures::spokenRate, 1, 96000});
-    MovieWriter writer(s);
-    if (!writer.start()) return false;
-    writer.startSession(MediaTime::zero(fixtures::spokenRate));
-    for (std::size_t at = 0; at < sound.size(); at += 1024) {
-        const int n = int(std::min<std::size_t>(1024, sound.size() - at));
-        if (!writer.appendAudio(0, PcmView{{fixtures::spokenRate, 1, SampleFormat::float32},
-                                           reinterpret_cast<const std::uint8_t*>(sound.data() + at),
-                                           n,
-                                           MediaTime{std::int64_t(at), fixtures::spokenRate}}))
-            return false;
-    }
-    writer.endSession(MediaTime{std::int64_t(sound.size()), fixtures::spokenRate});
-    return bool(writer.finishAndWait());
-}
-
 // How the transcriber took the sound, for the table.
 char mark(SpeechRecognizer::Sound sound) {
     switch (sound) {
@@ -272,7 +251,7 @@ int main(int argc, char** argv) {
                 break;
             }
             }
-            if (!writeSound(path, sound)) {
+            if (!fixtures::writeSpokenTrack(path, sound)) {
                 std::fprintf(stderr, "could not write %s\n", qPrintable(path));
                 return 1;
             }

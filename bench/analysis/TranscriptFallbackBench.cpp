@@ -15,7 +15,6 @@
 //   --held-out  only the held-out set; --tuning  only the other.
 
 #include "effects/Transcriber.h"
-#include "platform/media/MovieWriter.h"
 #include "platform/speech/PocketSphinxRecognizer.h"
 #include "support/ScratchFolder.h"
 #include "support/SpokenScript.h"
@@ -81,26 +80,6 @@ std::vector<float> reading(const Case& c) {
     return sound;
 }
 
-bool writeSound(const QString& path, const std::vector<float>& sound) {
-    MovieWriterSettings s;
-    s.path = path;
-    s.crashSafe = false;
-    s.audio.push_back(AudioSettings{AudioCodec::aac, fixtures::spokenRate, 1, 96000});
-    MovieWriter writer(s);
-    if (!writer.start()) return false;
-    writer.startSession(MediaTime::zero(fixtures::spokenRate));
-    for (std::size_t at = 0; at < sound.size(); at += 1024) {
-        const int n = int(std::min<std::size_t>(1024, sound.size() - at));
-        if (!writer.appendAudio(0, PcmView{{fixtures::spokenRate, 1, SampleFormat::float32},
-                                           reinterpret_cast<const std::uint8_t*>(sound.data() + at),
-                                           n,
-                                           MediaTime{std::int64_t(at), fixtures::spokenRate}}))
-            return false;
-    }
-    writer.endSession(MediaTime{std::int64_t(sound.size()), fixtures::spokenRate});
-    return bool(writer.finishAndWait());
-}
-
 Result<std::unique_ptr<SpeechRecognizer>, SpeechError> engine(SpeechRecognizer::Sound sound,
                                                               std::vector<PocketSphinxRecognizer::Setting> search) {
     PocketSphinxRecognizer::Options o;
@@ -150,7 +129,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         const QString path = bench::scratchPath(QStringLiteral("%1-%2.m4a").arg(QLatin1String(c.voice)).arg(c.seed));
-        if (!writeSound(path, fixtures::withNoise(clean, 10, c.seed))) {
+        if (!fixtures::writeSpokenTrack(path, fixtures::withNoise(clean, 10, c.seed))) {
             std::fprintf(stderr, "could not write %s\n", qPrintable(path));
             return 1;
         }

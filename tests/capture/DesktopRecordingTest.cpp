@@ -4,12 +4,11 @@
 // shadowed screen card.
 #include "capture/CaptureEngine.h"
 
+#include "DesktopTake.h"
 #include "capture/DesktopCompositor.h"
 #include "layout/Wallpapers.h"
 #include "platform/devices/X11TestWindow.h"
 #include "platform/image/ImageOps.h"
-#include "support/EventWait.h"
-#include "support/RecordedMovie.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,8 +20,6 @@
 
 namespace tessary {
 namespace {
-
-using test::runEventsFor;
 
 // One frame of the movie at `seconds`, decoded as 1920 × 1080 BGRA.
 QByteArray frameAt(const QString& movie, double seconds) {
@@ -59,33 +56,9 @@ TEST(DesktopRecordingTest, ThreeSecondsShowTheScreenCardOnTheWallpaper) {
     const int w = int(display.frame.width()), h = int(display.frame.height());
     test::X11TestWindow white({.x = 0, .y = 0, .width = w, .height = h, .quadrants = false, .colour = 0xffffff});
 
-    Layout layout;
-    layout.mode = CaptureMode::desktop;
-    layout.desktop.showsCamera = false;  // no camera here: the card alone
-    CaptureEngine engine;
-    engine.setLayout(layout);
-    engine.setRecordingFPS(30);
-    ASSERT_TRUE(engine.screen().start(ContentFilter::display(display), 60, false, true, std::nullopt, true, false).ok());
-    engine.setRenderRate(60);
-    engine.startRendering();
-    runEventsFor(500);
-
-    Recorder::Configuration configuration;
-    configuration.url = movie;
-    configuration.width = 1920;
-    configuration.height = 1080;
-    configuration.fps = 30;
-    configuration.bitrate = 12'000'000;
-    configuration.includesSystemAudio = false;
-    configuration.tracksCursor = false;
-    configuration.showsCursor = false;
-    configuration.recordsSources = false;
-    ASSERT_TRUE(engine.recorder().start(configuration).ok());
-    runEventsFor(3000);
+    const Layout layout = fixture::desktopTakeLayout();
     fixture::RecordedMovie recorded;
-    ASSERT_TRUE(fixture::finishAndProbe(engine.recorder(), recorded));
-    engine.setActive(false);
-    engine.screen().stop();
+    ASSERT_TRUE(fixture::recordDesktopTake(display, layout, movie, recorded));
 
     EXPECT_EQ(recorded.width(), 1920);
     EXPECT_EQ(recorded.height(), 1080);

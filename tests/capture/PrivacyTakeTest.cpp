@@ -4,10 +4,9 @@
 // scanned stills.
 #include "capture/CaptureEngine.h"
 
+#include "DesktopTake.h"
 #include "effects/PrivacyScan.h"
 #include "platform/devices/X11TestWindow.h"
-#include "support/EventWait.h"
-#include "support/RecordedMovie.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -24,8 +23,6 @@
 
 namespace tessary {
 namespace {
-
-using test::runEventsFor;
 
 // A top-level window whose picture is a pixmap the server paints itself, so it shows without
 // any drawing on expose.
@@ -158,33 +155,9 @@ TEST(PrivacyTakeTest, SmallTextInLightAndDarkWindowsIsCoveredInTheScannedTake) {
         windows.push_back(std::make_unique<PictureWindow>(picture, at.x(), at.y()));
     }
 
-    Layout layout;
-    layout.mode = CaptureMode::desktop;
-    layout.desktop.showsCamera = false;
-    CaptureEngine engine;
-    engine.setLayout(layout);
-    engine.setRecordingFPS(30);
-    ASSERT_TRUE(engine.screen().start(ContentFilter::display(display), 60, false, true, std::nullopt, true, false).ok());
-    engine.setRenderRate(60);
-    engine.startRendering();
-    runEventsFor(500);
-
-    Recorder::Configuration configuration;
-    configuration.url = movie;
-    configuration.width = 1920;
-    configuration.height = 1080;
-    configuration.fps = 30;
-    configuration.bitrate = 12'000'000;
-    configuration.includesSystemAudio = false;
-    configuration.tracksCursor = false;
-    configuration.showsCursor = false;
-    configuration.recordsSources = false;
-    ASSERT_TRUE(engine.recorder().start(configuration).ok());
-    runEventsFor(3000);
+    const Layout layout = fixture::desktopTakeLayout();
     fixture::RecordedMovie recorded;
-    ASSERT_TRUE(fixture::finishAndProbe(engine.recorder(), recorded));
-    engine.setActive(false);
-    engine.screen().stop();
+    ASSERT_TRUE(fixture::recordDesktopTake(display, layout, movie, recorded));
 
     PrivacyScan::Options options;
     options.workers = 1;

@@ -5,11 +5,15 @@
 #include "platform/media/MovieWriter.h"
 #include "platform/media/SoundReader.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessary::fixtures {
@@ -85,6 +89,35 @@ std::vector<float> speak(const QString& text, double pauseBefore) {
     std::vector<float> samples(std::size_t(std::lround(pauseBefore * 48000)), 0.0f);
     samples.insert(samples.end(), all->floats(), all->floats() + all->frameCount);
     return samples;
+}
+
+TypedScreen drawTyped(const char* family, int pixels, bool dark, const std::vector<TypedLine>& lines) {
+    // 1280 x 720, or taller when the lines need it.
+    const int height = std::max(720, int(60 + 3 * pixels + lines.size() * std::round(pixels * 2.2)));
+    TypedScreen s{Frame::allocate(1280, height), {}};
+    QImage image = s.frame.image();
+    image.fill(dark ? QColor(18, 20, 26) : QColor(Qt::white));
+    QPainter p(&image);
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(pixels);
+    p.setFont(font);
+    p.setPen(dark ? QColor(215, 220, 210) : QColor(30, 30, 30));
+    const QFontMetricsF metrics(font);
+    double y = 60 + 2 * pixels;
+    for (const TypedLine& line : lines) {
+        p.drawText(QPointF(80, y), line.before + line.value + line.after);
+        std::vector<Rect> groups;
+        qsizetype from = 0;
+        for (const QString& group : line.value.split(u' ')) {
+            const double x = 80 + metrics.horizontalAdvance(line.before + line.value.left(from));
+            const QRectF ink = metrics.tightBoundingRect(group).translated(x, y);
+            groups.push_back(Rect(ink.x() / 1280, ink.y() / height, ink.width() / 1280, ink.height() / height));
+            from += group.size() + 1;
+        }
+        s.groups.push_back(groups);
+        y += std::round(pixels * 2.2);
+    }
+    return s;
 }
 
 }  // namespace tessary::fixtures

@@ -1,6 +1,7 @@
 #include "effects/InkReach.h"
 #include "effects/PrivacyScanner.h"
 
+#include "effects/AnalysisFixtures.h"
 #include "platform/vision/TextRecognizer.h"
 
 #include <QFont>
@@ -14,6 +15,10 @@
 
 namespace tessary {
 namespace {
+
+using fixtures::drawTyped;
+using fixtures::TypedLine;
+using fixtures::TypedScreen;
 
 // The share of `ink` that `box` covers.
 double coverage(const Rect& ink, const Rect& box) {
@@ -93,39 +98,6 @@ TEST(InkReachTest, LeavesABoxWithoutInkOrContrastAsItIs) {
     EXPECT_EQ(InkReach::widen(Frame(), box), box);
 }
 
-// Groups of a value drawn on a line, as ink rectangles in the unit square.
-struct DrawnLines {
-    Frame frame;
-    std::vector<std::vector<Rect>> groups;  // per line: each space-separated group of its value
-};
-
-DrawnLines drawGroups(const char* family, int pixels, bool dark, const std::vector<std::array<QString, 3>>& lines) {
-    const int width = 1280, height = std::max(720, int(60 + 3 * pixels + lines.size() * std::round(pixels * 2.2)));
-    DrawnLines d{Frame::allocate(width, height), {}};
-    QImage image = d.frame.image();
-    image.fill(dark ? QColor(18, 20, 26) : QColor(Qt::white));
-    QPainter p(&image);
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(pixels);
-    p.setFont(font);
-    p.setPen(dark ? QColor(215, 220, 210) : QColor(30, 30, 30));
-    const QFontMetricsF m(font);
-    double y = 60 + 2 * pixels;
-    for (const auto& [before, value, after] : lines) {
-        p.drawText(QPointF(80, y), before + value + after);
-        std::vector<Rect> groups;
-        qsizetype from = 0;
-        for (const QString& group : value.split(u' ')) {
-            const QRectF ink = m.tightBoundingRect(group).translated(80 + m.horizontalAdvance(before + value.left(from)), y);
-            groups.push_back(Rect(ink.x() / width, ink.y() / height, ink.width() / width, ink.height() / height));
-            from += group.size() + 1;
-        }
-        d.groups.push_back(groups);
-        y += std::round(pixels * 2.2);
-    }
-    return d;
-}
-
 // The largest share of `ink` that one text spot covers.
 double coveredBySpot(const Rect& ink, const std::vector<PrivacyTrack::Spot>& spots) {
     double best = 0;
@@ -142,14 +114,14 @@ protected:
         m_scanner.emplace(std::move(*made));
     }
     // Every group of every line's value is covered on the drawn still.
-    void expectEveryGroupCovered(const char* family, int pixels, bool dark, const std::vector<std::array<QString, 3>>& lines) {
-        const DrawnLines d = drawGroups(family, pixels, dark, lines);
+    void expectEveryGroupCovered(const char* family, int pixels, bool dark, const std::vector<TypedLine>& lines) {
+        const TypedScreen d = drawTyped(family, pixels, dark, lines);
         const auto spots = m_scanner->find(d.frame);
         for (std::size_t l = 0; l < lines.size(); ++l)
             for (std::size_t g = 0; g < d.groups[l].size(); ++g)
                 EXPECT_GT(coveredBySpot(d.groups[l][g], spots), 0.95)
                     << family << " " << pixels << " px" << (dark ? " dark" : "") << ": group " << g << " of "
-                    << lines[l][1].toStdString();
+                    << lines[l].value.toStdString();
     }
     std::optional<PrivacyScanner> m_scanner;
 };
@@ -157,7 +129,7 @@ protected:
 // A year, an order id or a row id right before a card that passes the check digit with the
 // card's first three groups: the card is covered to its last group.
 TEST_F(PrivacyScanReachTest, ACardAfterANumberThatPassesWithItsFirstGroupsIsCoveredToItsLastGroup) {
-    const std::vector<std::array<QString, 3>> lines = {
+    const std::vector<TypedLine> lines = {
         {"Since 2022 ", "4242 4242 4242 4242", " on file"},
         {"1012 ", "4111 1111 1111 1111", "  12/28  123"},
         {"7  2018 ", "5555 5555 5555 4444", "  09/27"},
@@ -171,7 +143,7 @@ TEST_F(PrivacyScanReachTest, ACardAfterANumberThatPassesWithItsFirstGroupsIsCove
 // glyph's ink: every group is covered to its last glyph, and the word after the mark stays
 // readable.
 TEST_F(PrivacyScanReachTest, ANumberBeforePunctuationIsCoveredToItsLastGlyph) {
-    const std::vector<std::array<QString, 3>> lines = {
+    const std::vector<TypedLine> lines = {
         {"Call us on ", "+44 20 7942 9609", ", thanks"},
         {"Or on ", "+44 20 7921 9192", ". Thanks"},
         {"Card on file: ", "4111 1111 1111 1111", ". Next"},
@@ -183,7 +155,7 @@ TEST_F(PrivacyScanReachTest, ANumberBeforePunctuationIsCoveredToItsLastGlyph) {
              {"DejaVu Sans", 14, true},
              // Read as columns: the last group and the word after it come as a line of their own.
              {"DejaVu Sans Mono", 16, false}}) {
-        const DrawnLines d = drawGroups(family, pixels, dark, lines);
+        const TypedScreen d = drawTyped(family, pixels, dark, lines);
         const auto spots = m_scanner->find(d.frame);
         QFont font(QString::fromLatin1(family));
         font.setPixelSize(pixels);

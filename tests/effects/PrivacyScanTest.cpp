@@ -24,7 +24,10 @@ namespace tessary {
 namespace {
 
 using fixtures::drawFace;
+using fixtures::drawTyped;
 using fixtures::MovieSpec;
+using fixtures::TypedLine;
+using fixtures::TypedScreen;
 using fixtures::writeMovie;
 
 // A line of a drawn screen and where its sensitive part was drawn, in the unit square.
@@ -122,7 +125,6 @@ struct TypeFace {
     bool dark;
     std::string name() const { return std::string(family) + " " + std::to_string(pixels) + " px" + (dark ? " dark" : ""); }
 };
-struct TypedLine;
 
 class PrivacyScanTest : public ::testing::Test {
 protected:
@@ -191,46 +193,6 @@ TEST_F(PrivacyScanTest, ACardNumberInGroupsIsCoveredWhole) {
         EXPECT_GT(covered(inkOf(number), spots), 0.95) << type.family << " " << type.pixels << " px: the number";
         EXPECT_GT(covered(inkOf(number.left(4)), spots), 0.95) << type.family << " " << type.pixels << " px: its first group";
     }
-}
-
-// Lines of one type face and size drawn one under another on a still of their own, light or
-// dark; `groupsOf` gives the ink of each space-separated group of a line's value.
-struct TypedScreen {
-    Frame frame;
-    std::vector<std::vector<Rect>> groups;  // per line: its value's groups
-};
-
-struct TypedLine {
-    QString before, value, after;
-};
-
-TypedScreen drawTyped(const char* family, int pixels, bool dark, const std::vector<TypedLine>& lines) {
-    // 1280 x 720, or taller when the lines need it.
-    const int height = std::max(720, int(60 + 3 * pixels + lines.size() * std::round(pixels * 2.2)));
-    TypedScreen s{Frame::allocate(1280, height), {}};
-    QImage image = s.frame.image();
-    image.fill(dark ? QColor(18, 20, 26) : QColor(Qt::white));
-    QPainter p(&image);
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(pixels);
-    p.setFont(font);
-    p.setPen(dark ? QColor(215, 220, 210) : QColor(30, 30, 30));
-    const QFontMetricsF metrics(font);
-    double y = 60 + 2 * pixels;
-    for (const TypedLine& line : lines) {
-        p.drawText(QPointF(80, y), line.before + line.value + line.after);
-        std::vector<Rect> groups;
-        qsizetype from = 0;
-        for (const QString& group : line.value.split(u' ')) {
-            const double x = 80 + metrics.horizontalAdvance(line.before + line.value.left(from));
-            const QRectF ink = metrics.tightBoundingRect(group).translated(x, y);
-            groups.push_back(Rect(ink.x() / 1280, ink.y() / height, ink.width() / 1280, ink.height() / height));
-            from += group.size() + 1;
-        }
-        s.groups.push_back(groups);
-        y += std::round(pixels * 2.2);
-    }
-    return s;
 }
 
 void PrivacyScanTest::expectCardsCoveredAndTheOrderReadable(const TypeFace& type, const std::vector<TypedLine>& lines) {

@@ -98,6 +98,22 @@ struct StatusLog {
     }
 };
 
+// The speech engine with these search settings (none: as it comes).
+Result<std::unique_ptr<SpeechRecognizer>, SpeechError> sphinxEngine(const std::vector<PocketSphinxRecognizer::Setting>& search) {
+    PocketSphinxRecognizer::Options o;
+    o.search = search;
+    auto r = PocketSphinxRecognizer::create(o);
+    if (!r) return Result<std::unique_ptr<SpeechRecognizer>, SpeechError>(r.error());
+    return Result<std::unique_ptr<SpeechRecognizer>, SpeechError>(std::unique_ptr<SpeechRecognizer>(std::move(*r)));
+}
+
+// The texts of the words, in order.
+QStringList wordTexts(const std::vector<CaptionWord>& words) {
+    QStringList t;
+    for (const CaptionWord& w : words) t << QString::fromStdString(w.text);
+    return t;
+}
+
 class TranscriberFilesTest : public ::testing::Test {
 protected:
     Transcriber transcriber(Transcriber::RecognizerFactory factory = SpeechRecognizer::create) {
@@ -105,6 +121,24 @@ protected:
     }
     // What the transcriber left in its temporary folder.
     QStringList leftOver() const { return QDir(m_temp.path()).entryList(QDir::Files | QDir::NoDotAndDotDot); }
+    // `sound` (48 kHz mono) written as the sound-only movie "`name`.m4a".
+    QString writeSpokenMovie(const char* name, const std::vector<float>& sound) {
+        MovieSpec spec;
+        spec.video = false;
+        spec.sound = sound;
+        spec.seconds = double(spec.sound.size()) / fixtures::spokenRate;
+        const QString movie = m_movies.filePath(QString::fromLatin1(name) + QStringLiteral(".m4a"));
+        writeMovie(movie, spec);
+        return movie;
+    }
+    // What the engine as it comes hears in the recording as it is: its own search, uncleaned.
+    Result<std::vector<CaptionWord>, TranscriptError> heardAsTheEngineComes(const QString& movie) const {
+        Transcriber::Options plain;
+        plain.recognizer = [](std::string_view, SpeechRecognizer::Sound) { return sphinxEngine({}); };
+        plain.temporaryFolder = m_temp.path();
+        plain.denoise = false;
+        return Transcriber(plain).transcribe(movie, "en-US", {});
+    }
 
     QTemporaryDir m_movies;
     QTemporaryDir m_temp;
@@ -402,39 +436,16 @@ TEST_F(TranscriberFilesTest, SpeechNothingWasHeardInIsHeardAgainAsTheEngineHears
     const Case cases[] = {{"clear", speech, Sound::clear},
                           {"in hiss at 10 dB", fixtures::withNoise(speech, 10, 3), Sound::veryNoisy},
                           {"over two voices at 10 dB", fixtures::withSound(speech, others, 10), std::nullopt}};
-    const auto engine = [](const std::vector<PocketSphinxRecognizer::Setting>& search) {
-        PocketSphinxRecognizer::Options o;
-        o.search = search;
-        auto r = PocketSphinxRecognizer::create(o);
-        if (!r) return Result<std::unique_ptr<SpeechRecognizer>, SpeechError>(r.error());
-        return Result<std::unique_ptr<SpeechRecognizer>, SpeechError>(std::unique_ptr<SpeechRecognizer>(std::move(*r)));
-    };
-    const auto texts = [](const std::vector<CaptionWord>& words) {
-        QStringList t;
-        for (const CaptionWord& w : words) t << QString::fromStdString(w.text);
-        return t;
-    };
     for (const Case& c : cases) {
-        MovieSpec spec;
-        spec.video = false;
-        spec.sound = c.sound;
-        spec.seconds = double(spec.sound.size()) / fixtures::spokenRate;
-        const QString movie = m_movies.filePath(QString::fromLatin1(c.name) + QStringLiteral(".m4a"));
-        writeMovie(movie, spec);
-
-        // What the engine as it comes hears in the recording as it is.
-        Transcriber::Options plain;
-        plain.recognizer = [&](std::string_view, Sound) { return engine({}); };
-        plain.temporaryFolder = m_temp.path();
-        plain.denoise = false;
-        auto expected = Transcriber(plain).transcribe(movie, "en-US", {});
+        const QString movie = writeSpokenMovie(c.name, c.sound);
+        auto expected = heardAsTheEngineComes(movie);
         ASSERT_TRUE(expected) << c.name << ": the engine as it comes heard nothing";
 
         std::vector<Sound> made;
         const Transcriber::RecognizerFactory deafFirst = [&](std::string_view locale, Sound sound) {
             made.push_back(sound);
             if (sound == Sound::unknown) return SpeechRecognizer::create(locale, sound);
-            return engine({{"-wip", "1e-300"}});
+            return sphinxEngine({{"-wip", "1e-300"}});
         };
         auto words = transcriber(deafFirst).transcribe(movie, "en-US", {});
         ASSERT_TRUE(words) << c.name << ": " << words.error().message().toStdString();
@@ -444,7 +455,7 @@ TEST_F(TranscriberFilesTest, SpeechNothingWasHeardInIsHeardAgainAsTheEngineHears
         }
         EXPECT_NE(made[0], Sound::unknown) << c.name;
         EXPECT_EQ(made[1], Sound::unknown) << c.name;
-        EXPECT_EQ(texts(*words), texts(*expected)) << c.name;
+        EXPECT_EQ(wordTexts(*words), wordTexts(*expected)) << c.name;
         EXPECT_TRUE(leftOver().isEmpty()) << c.name;
     }
 }
@@ -466,34 +477,11 @@ TEST_F(TranscriberFilesTest, APassThatHearsFarFewerWordsThanTheVoicedTimeHoldsIs
         const char* penalty;  // the first pass's word insertion penalty: a few words pay it
     };
     const Case cases[] = {{"slt in hiss", "slt", 21u, "1e-30"}, {"rms in hiss", "rms", 47u, "1e-36"}};
-    const auto engine = [](const std::vector<PocketSphinxRecognizer::Setting>& search) {
-        PocketSphinxRecognizer::Options o;
-        o.search = search;
-        auto r = PocketSphinxRecognizer::create(o);
-        if (!r) return Result<std::unique_ptr<SpeechRecognizer>, SpeechError>(r.error());
-        return Result<std::unique_ptr<SpeechRecognizer>, SpeechError>(std::unique_ptr<SpeechRecognizer>(std::move(*r)));
-    };
-    const auto texts = [](const std::vector<CaptionWord>& words) {
-        QStringList t;
-        for (const CaptionWord& w : words) t << QString::fromStdString(w.text);
-        return t;
-    };
     for (const Case& c : cases) {
         const std::vector<float> speech = readAloud(c.voice, script);
         ASSERT_FALSE(speech.empty()) << "flite could not speak (is the flite package installed?)";
-        MovieSpec spec;
-        spec.video = false;
-        spec.sound = fixtures::withNoise(speech, 10, c.noiseSeed);
-        spec.seconds = double(spec.sound.size()) / fixtures::spokenRate;
-        const QString movie = m_movies.filePath(QString::fromLatin1(c.name) + QStringLiteral(".m4a"));
-        writeMovie(movie, spec);
-
-        // What the engine as it comes hears in the recording as it is.
-        Transcriber::Options plain;
-        plain.recognizer = [&](std::string_view, Sound) { return engine({}); };
-        plain.temporaryFolder = m_temp.path();
-        plain.denoise = false;
-        auto expected = Transcriber(plain).transcribe(movie, "en-US", {});
+        const QString movie = writeSpokenMovie(c.name, fixtures::withNoise(speech, 10, c.noiseSeed));
+        auto expected = heardAsTheEngineComes(movie);
         ASSERT_TRUE(expected) << c.name << ": the engine as it comes heard nothing";
 
         // The first pass hears a few words (3 of the 20 the engine hears in slt's reading, 2 of
@@ -502,14 +490,14 @@ TEST_F(TranscriberFilesTest, APassThatHearsFarFewerWordsThanTheVoicedTimeHoldsIs
         const Transcriber::RecognizerFactory thinFirst = [&](std::string_view locale, Sound sound) {
             made.push_back(sound);
             if (made.size() > 1) return SpeechRecognizer::create(locale, sound);
-            return engine({{"-wip", c.penalty}});
+            return sphinxEngine({{"-wip", c.penalty}});
         };
         auto words = transcriber(thinFirst).transcribe(movie, "en-US", {});
         ASSERT_TRUE(words) << c.name << ": " << words.error().message().toStdString();
         ASSERT_EQ(made.size(), 2u) << c.name << ": heard once";
         EXPECT_NE(made[0], Sound::unknown) << c.name;
         EXPECT_EQ(made[1], Sound::unknown) << c.name;
-        EXPECT_EQ(texts(*words), texts(*expected)) << c.name;
+        EXPECT_EQ(wordTexts(*words), wordTexts(*expected)) << c.name;
         EXPECT_TRUE(leftOver().isEmpty()) << c.name;
     }
 }

@@ -1,6 +1,7 @@
 #include "support/SpokenScript.h"
 #include "support/TimeScale.h"
 
+#include "platform/media/MovieWriter.h"
 #include "platform/media/SoundReader.h"
 
 #include <QProcess>
@@ -104,6 +105,26 @@ std::vector<float> withNoise(const std::vector<float>& speech, double snrDb, uns
 
 std::vector<float> withSound(const std::vector<float>& speech, const std::vector<float>& other, double snrDb) {
     return mixed(speech, std::vector<double>(other.begin(), other.end()), snrDb);
+}
+
+bool writeSpokenTrack(const QString& path, const std::vector<float>& sound) {
+    MovieWriterSettings s;
+    s.path = path;
+    s.crashSafe = false;
+    s.audio.push_back(AudioSettings{AudioCodec::aac, spokenRate, 1, 96000});
+    MovieWriter writer(s);
+    if (!writer.start()) return false;
+    writer.startSession(MediaTime::zero(spokenRate));
+    for (std::size_t at = 0; at < sound.size(); at += 1024) {
+        const int n = int(std::min<std::size_t>(1024, sound.size() - at));
+        if (!writer.appendAudio(0, PcmView{{spokenRate, 1, SampleFormat::float32},
+                                           reinterpret_cast<const std::uint8_t*>(sound.data() + at),
+                                           n,
+                                           MediaTime{std::int64_t(at), spokenRate}}))
+            return false;
+    }
+    writer.endSession(MediaTime{std::int64_t(sound.size()), spokenRate});
+    return bool(writer.finishAndWait());
 }
 
 namespace {

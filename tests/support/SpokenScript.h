@@ -1,8 +1,9 @@
 #pragma once
 
 // Speech made on this computer for the transcriber's tests and benchmarks: a text read by one
-// of flite's voices, a steady noise mixed in at a chosen signal-to-noise ratio, and the word
-// error rate of what was heard against what was read.
+// of flite's voices, a steady noise mixed in at a chosen signal-to-noise ratio, the speech
+// written as a recording's sound track, and the word error rate of what was heard against what
+// was read.
 
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,10 @@ std::vector<float> withNoise(const std::vector<float>& speech, double snrDb, uns
 // The speech with `other` (other voices talking, say) added under it, repeated or cut to the
 // speech's length, at `snrDb` below the speech as withNoise() measures it.
 std::vector<float> withSound(const std::vector<float>& speech, const std::vector<float>& other, double snrDb);
+
+// Writes `sound` (48 kHz mono samples) to `path` as a recording's AAC sound track at 96 kb/s,
+// the only track of the movie; false when the movie cannot be written.
+bool writeSpokenTrack(const QString& path, const std::vector<float>& sound);
 
 struct WordErrors {
     int referenceWords = 0;
