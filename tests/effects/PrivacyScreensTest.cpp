@@ -4,6 +4,7 @@
 
 #include "DesktopScreens.h"
 #include "platform/image/ImageOps.h"
+#include "platform/vision/TextRecognizer.h"
 
 #include <QPainter>
 
@@ -107,6 +108,32 @@ TEST(PrivacyScreensTest, LightAndDarkWindowsSideBySideAreEachReadAtSmallSizes) {
         ASSERT_EQ(rows.size(), leftRows().size() + rightRows().size()) << c.name;
         expectItemsCoveredAndProseClear(rows, scanner.find(still), c.name);
     }
+}
+
+// Light text on a ground of middle grey (a coloured card, a selection): the ground's brightness
+// alone calls it light, and read as dark text on it the title was lost.
+TEST(PrivacyScreensTest, LightTextOnAGroundOfMiddleGreyIsRead) {
+    QImage image(900, 320, QImage::Format_ARGB32);
+    image.fill(QColor(0x30, 0xa0, 0x50));
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(28);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(60, 100, QStringLiteral("Display at 1920, 0"));
+    font.setBold(false);
+    font.setPixelSize(20);
+    painter.setFont(font);
+    painter.drawText(60, 200, QStringLiteral("Card 4242 4242 4242 4242"));
+    painter.end();
+    auto reader = TextRecognizer::create();
+    ASSERT_TRUE(reader) << reader.error().message().toStdString();
+    QStringList lines;
+    for (const RecognizedLine& line : (*reader)->recognize(Frame::fromImage(image))) lines << line.text;
+    const QString read = lines.join(u'\n');
+    EXPECT_TRUE(read.contains(QStringLiteral("Display at 1920, 0"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("4242 4242 4242 4242"))) << read.toStdString();
 }
 
 }  // namespace

@@ -165,6 +165,28 @@ double TesseractTextRecognizer::glyphHeight(const cv::Mat& region) {
     return *middle;
 }
 
+bool TesseractTextRecognizer::inkIsLight(const cv::Mat& region, const cv::Mat& mask, bool darkGround) {
+    // The ground is the panel's middle grey (strokes are thin); the ink is the side of it with
+    // more pixels well away from it. A ground of middle grey (a coloured card, a selection)
+    // holds light text as often as dark: its own ground's brightness cannot tell.
+    constexpr int away = 40;
+    const int bins = 256;
+    const float range[] = {0, 256};
+    const float* ranges[] = {range};
+    const int channels[] = {0};
+    cv::calcHist(&region, 1, channels, mask, m_histogram, 1, &bins, ranges);
+    const double total = cv::sum(m_histogram)[0];
+    double below = 0;
+    int ground = 0;
+    while (ground < bins - 1 && below + m_histogram.at<float>(ground) < total / 2) below += m_histogram.at<float>(ground++);
+    double darker = 0, lighter = 0;
+    for (int g = 0; g < bins; ++g) {
+        if (g < ground - away) darker += m_histogram.at<float>(g);
+        else if (g > ground + away) lighter += m_histogram.at<float>(g);
+    }
+    return lighter == darker ? darkGround : lighter > darker;
+}
+
 std::vector<TesseractTextRecognizer::Panel> TesseractTextRecognizer::panels(const cv::Mat& gray) {
     // The still in cells of a few pixels, each the mean grey of its pixels: text strokes are
     // thinner than a cell, so a cell shows the ground it lies on. A median over cells drops
@@ -230,7 +252,7 @@ std::vector<RecognizedLine> TesseractTextRecognizer::recognize(const Frame& pict
     // is read alone, dark ones inverted, the rest of the still blanked out around it.
     for (const Panel& panel : panels(m_small)) {
         cv::Mat region = m_small(panel.rect);
-        if (panel.dark) cv::bitwise_not(region, m_region);
+        if (inkIsLight(region, panel.mask, panel.dark)) cv::bitwise_not(region, m_region);
         else region.copyTo(m_region);
         m_region.setTo(255, panel.mask == 0);
         // The engine reads glyphs best some 20 pixels tall and misses many below 10: a panel of

@@ -56,6 +56,9 @@ private:
     };
     // The panels of a grey still, top to bottom.
     std::vector<Panel> panels(const cv::Mat& gray);
+    // Whether the text of a panel (its pixels in `mask`) is lighter than its ground; `darkGround`
+    // where the panel shows no ink to tell.
+    bool inkIsLight(const cv::Mat& region, const cv::Mat& mask, bool darkGround);
     // The median height in pixels of the glyphs of a grey region of dark text on light; 0 when
     // it holds none.
     double glyphHeight(const cv::Mat& region);
@@ -65,6 +68,7 @@ private:
     cv::Mat m_ink;                     // a region's ink, while its glyphs are measured
     cv::Mat m_small;                   // the picture in grey at its own size, reused between stills
     cv::Mat m_cells;                   // the still's ground in cells
+    cv::Mat m_histogram;               // a panel's greys, while its ink is told from its ground
     cv::Mat m_region;                  // one panel in grey, dark text on light
     std::vector<std::uint8_t> m_gray;  // the grey picture as read (enlarged), reused between stills
 };
