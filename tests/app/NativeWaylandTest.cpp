@@ -2,6 +2,7 @@
 // opens natively, takes three screen recordings typed with Ctrl+R (a virtual keyboard through
 // the compositor), its recording controls float above the tiles, it outlives each take's
 // controls closing, and its window takes half of a 1920-wide screen beside another window.
+#include "platform/devices/ScreenMark.h"
 #include "platform/image/Frame.h"
 #include "platform/vision/TextRecognizer.h"
 #include "support/EventWait.h"
@@ -449,14 +450,17 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
         runEventsFor(800);
         screenshot(prefix + "4-drawn-again");
     }
-    if (xServer == test::WaylandSession::XServer::none && road.displays >= 2 && !road.sameSize) {
+    if (xServer == test::WaylandSession::XServer::none && road.displays >= 2) {
         // The shared display, covered whole by its overlay, shows what it holds under the dimming
-        // (the compositor backs a full-screen window with black).
+        // (the compositor backs a full-screen window with black), and no screen's mark.
         const QImage drawn(QDir("screenshots").absoluteFilePath(prefix + "4-drawn.png"));
         ASSERT_FALSE(drawn.isNull());
         const QColor beside = drawn.pixelColor(o + QPoint(100, sharedRect.height() - 100));
         EXPECT_GT(beside.green(), beside.red() + 12)
             << "the shared display beside the area is " << beside.name().toStdString();
+        const Frame shown = Frame::fromImage(drawn.copy(sharedRect).convertToFormat(QImage::Format_RGB32));
+        EXPECT_FALSE(ScreenMark::find(shown, Size{double(sharedRect.width()), double(sharedRect.height())}, ScreenMark::kMarks))
+            << "the picture beneath the area holds a screen's mark";
     }
     // The editor's Start button, left of the row centred 40 below the area (its middle lies 22
     // left of the row's whatever the button's width).

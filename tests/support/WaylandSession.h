@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -305,7 +306,11 @@ private:
     bool tellPointer(const QString& command) {
         if (!m_pointer || m_pointer->state() != QProcess::Running) return false;
         m_pointer->write(command.toUtf8() + "\n");
-        return pointerSays();
+        if (pointerSays()) return true;
+        std::fprintf(stderr, "the test pointer did not do \"%s\" (%s): %s\n", qPrintable(command),
+                     m_pointer->state() == QProcess::Running ? "running" : "ended",
+                     m_pointer->readAllStandardError().constData());
+        return false;
     }
 
     std::vector<std::unique_ptr<QProcess>> m_windows;

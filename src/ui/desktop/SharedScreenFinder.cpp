@@ -19,23 +19,32 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <thread>
 
 namespace tessary {
 namespace {
 
-// Pictures read for the marks: the first may still be from before the marks were composited,
-// and a display without any mark in it (the shared one is not among the candidates) ends there.
-constexpr int kMarkPictures = 8;
-constexpr auto kBetweenPictures = std::chrono::milliseconds(150);
+// How long the stream may take to show a mark, once every mark was drawn: a busy machine's
+// compositor sends its first picture late. A display whose picture holds no mark (the shared
+// one is not among the candidates) ends there.
+constexpr auto kMarkWait = std::chrono::seconds(5);
+// How long it may take to show the display without them, once they were taken down.
+constexpr auto kClearWait = std::chrono::seconds(3);
 
-std::optional<Frame> pictureOf(ScreenCaptureService& screens, const ShareableDisplay& display) {
+// The whole display at its size, without the pointer.
+ScreenStreamConfiguration wholeDisplay(const ShareableDisplay& display) {
     ScreenStreamConfiguration c;
     c.width = std::max(1, display.width());
     c.height = std::max(1, display.height());
     c.showsCursor = false;
-    auto frame = screens.captureImage(ContentFilter::display(display), c);
+    return c;
+}
+
+std::optional<Frame> pictureOf(ScreenCaptureService& screens, const ShareableDisplay& display) {
+    auto frame = screens.captureImage(ContentFilter::display(display), wholeDisplay(display));
     if (!frame) {
         qCInfo(logDesktop) << "no picture of the shared display:" << QString::fromStdString(frame.error().detail);
         return std::nullopt;
@@ -44,6 +53,20 @@ std::optional<Frame> pictureOf(ScreenCaptureService& screens, const ShareableDis
 }
 
 }  // namespace
+
+// Between the GUI thread and the stream reading the marks, under `lock`. A stream of a still
+// display may first hand over the picture its source's last stream left, so every picture is
+// looked at, not the first alone.
+struct SharedScreenFinder::MarkRead {
+    std::mutex lock;
+    std::condition_variable changed;
+    int found = -1;          // the mark seen, once a picture held exactly one
+    bool marksDown = false;  // the GUI thread took the marks down
+    bool clear = false;      // since then a picture held no mark
+    QImage picture;          // that picture, when wanted
+    bool ended = false;      // the stream stopped by itself
+    bool cancelled = false;
+};
 
 SharedScreenFinder::SharedScreenFinder(QObject* parent) : QObject(parent) {}
 
@@ -80,8 +103,10 @@ void SharedScreenFinder::find(std::shared_ptr<ScreenCaptureService> screens, con
     m_candidates = std::move(candidates);
     m_markPanel = std::move(markPanel);
     m_done = std::move(done);
+    m_wantsPicture = picture;
     m_picture = QImage();
-    if (!picture) {
+    // Marks are read through a stream that also gives the display without them.
+    if (!picture || m_candidates.size() >= 2) {
         showMarks();
         return;
     }
@@ -134,24 +159,86 @@ void SharedScreenFinder::showMarks() {
 void SharedScreenFinder::readMarks() {
     const Size size{m_display.frame.width(), m_display.frame.height()};
     const int marks = int(m_marks.size());
+    auto read = std::make_shared<MarkRead>();
+    m_read = read;
+    QPointer<SharedScreenFinder> self(this);
     offThread<int>(
-        [screens = m_screens, display = m_display, size, marks] {
-            for (int i = 0; i < kMarkPictures; ++i) {
-                if (i > 0) std::this_thread::sleep_for(kBetweenPictures);
-                auto frame = pictureOf(*screens, display);
-                if (!frame) return -1;
-                if (const auto found = ScreenMark::find(*frame, size, marks)) return *found;
+        [screens = m_screens, display = m_display, size, marks, read, self, wantsPicture = m_wantsPicture] {
+            auto made = screens->makeStream(ContentFilter::display(display), wholeDisplay(display), [read](const DeviceError&) {
+                std::lock_guard guard(read->lock);
+                read->ended = true;
+                read->changed.notify_all();
+            });
+            if (!made) {
+                qCInfo(logDesktop) << "no stream of the shared display:" << QString::fromStdString(made.error().detail);
+                return -1;
             }
-            return -1;
+            std::unique_ptr<ScreenStream> stream = std::move(*made);
+            const auto looked = stream->addScreenOutput(
+                [read, size, marks, wantsPicture](const ScreenSample& sample) {
+                    std::lock_guard guard(read->lock);
+                    if (read->cancelled || read->clear) return;
+                    if (!read->marksDown) {
+                        if (read->found >= 0) return;
+                        if (const auto found = ScreenMark::find(sample.frame, size, marks)) {
+                            read->found = *found;
+                            read->changed.notify_all();
+                        }
+                        return;
+                    }
+                    // A picture still holding a mark is from before they went.
+                    if (ScreenMark::find(sample.frame, size, ScreenMark::kMarks)) return;
+                    if (wantsPicture) read->picture = sample.frame.image().copy();
+                    read->clear = true;
+                    read->changed.notify_all();
+                },
+                "app.tessary.screen.marks");
+            if (!looked || !stream->startCapture()) return -1;
+            int found = -1;
+            {
+                std::unique_lock guard(read->lock);
+                read->changed.wait_for(guard, kMarkWait, [&] { return read->found >= 0 || read->ended || read->cancelled; });
+                found = read->found;
+            }
+            // The GUI thread takes the marks down; the stream then shows the display as it is.
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app,
+                    [self, current = std::weak_ptr<MarkRead>(read)] {
+                        if (self && self->m_read && self->m_read == current.lock()) self->marksRead();
+                    },
+                    Qt::QueuedConnection);
+            {
+                std::unique_lock guard(read->lock);
+                read->changed.wait_for(guard, kClearWait + kClearWait,
+                                       [&] { return read->marksDown || read->ended || read->cancelled; });
+                if (read->marksDown)
+                    read->changed.wait_for(guard, kClearWait, [&] { return read->clear || read->ended || read->cancelled; });
+            }
+            stream->stopCapture();
+            return found;
         },
-        [this](int found) {
+        [this, read](int found) {
             if (found < 0) qCInfo(logDesktop) << "the shared display shows none of the screens' marks";
+            {
+                std::lock_guard guard(read->lock);
+                m_picture = std::move(read->picture);
+            }
             finish(found >= 0 && found < int(m_candidates.size()) ? m_candidates[std::size_t(found)] : nullptr);
         });
 }
 
+void SharedScreenFinder::marksRead() {
+    if (!m_read) return;
+    takeMarksDown();
+    std::lock_guard guard(m_read->lock);
+    m_read->marksDown = true;
+    m_read->changed.notify_all();
+}
+
 void SharedScreenFinder::finish(QScreen* screen) {
     takeMarksDown();
+    m_read.reset();
     auto done = std::move(m_done);
     m_done = nullptr;
     ++*m_serial;
@@ -162,6 +249,12 @@ void SharedScreenFinder::finish(QScreen* screen) {
 void SharedScreenFinder::cancel() {
     ++*m_serial;
     m_done = nullptr;
+    if (m_read) {
+        std::lock_guard guard(m_read->lock);
+        m_read->cancelled = true;
+        m_read->changed.notify_all();
+    }
+    m_read.reset();
     takeMarksDown();
 }
 

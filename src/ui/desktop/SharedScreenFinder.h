@@ -20,9 +20,11 @@ class ScreenCaptureService;
 // answer cannot tell (it gives every display's size at 0, 0: screens of one size are alike),
 // and what that display shows before any overlay covers it.
 //
-// Each candidate screen shows its own mark (ScreenMark) in a panel made by the caller; pictures
-// of the shared display are read off the GUI thread until one holds exactly one mark, for at
-// most a few pictures. A display never told apart is no screen: nothing is guessed.
+// Each candidate screen shows its own mark (ScreenMark) in a panel made by the caller; one
+// stream of the shared display is read off the GUI thread until a picture holds exactly one
+// mark, and once the marks are down until a picture holds none (the display as it is, and the
+// picture the display's next stream starts from), each wait bounded in time. A display never
+// told apart is no screen: nothing is guessed.
 //
 // GUI thread only. The answer comes on the GUI thread, once per find(), unless cancel() or the
 // finder's end came first.
@@ -42,8 +44,8 @@ public:
     ~SharedScreenFinder() override;
 
     // `candidates`: the screens the display may be (two or more to tell apart, else none is
-    // marked and the answer's screen is the one candidate, or none). `picture`: also read the
-    // display once before the marks show.
+    // marked and the answer's screen is the one candidate, or none). `picture`: also answer
+    // with a picture of the display without any mark.
     void find(std::shared_ptr<ScreenCaptureService> screens, const ShareableDisplay& display,
               std::vector<QScreen*> candidates, bool picture, MarkPanel markPanel, std::function<void(Answer)> done);
     // Ends a find() in progress without its answer and takes its marks down.
@@ -51,8 +53,11 @@ public:
     bool finding() const { return m_done != nullptr; }
 
 private:
+    struct MarkRead;
+
     void showMarks();
     void readMarks();
+    void marksRead();
     void finish(QScreen* screen);
     void takeMarksDown();
     // Runs `work` on a thread of its own and hands its result to `then` on the GUI thread, if
@@ -67,7 +72,10 @@ private:
     std::function<void(Answer)> m_done;
     std::vector<DesktopPanel*> m_marks;
     int m_marksDrawn = 0;
+    bool m_wantsPicture = false;
     QImage m_picture;
+    // What the stream reading the marks found; shared with its thread, told of a cancel.
+    std::shared_ptr<MarkRead> m_read;
     // Bumped by every find() and cancel(): an answer of an older one is dropped.
     std::shared_ptr<int> m_serial = std::make_shared<int>(0);
 };
