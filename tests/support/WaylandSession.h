@@ -134,7 +134,7 @@ public:
         if (!window->waitForStarted(10000)) return nullptr;
         QProcess* w = window.get();
         m_windows.push_back(std::move(window));
-        if (!waitUntil([&] { return w->canReadLine() || w->state() != QProcess::Running; }, 20000)) return nullptr;
+        if (!lineFrom(w, 20000)) return nullptr;
         if (w->state() != QProcess::Running) return nullptr;
         // The window's line comes once the compositor has drawn it; sway lists it by then.
         const bool listed = swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")}).contains("brimvo-test-window");
@@ -192,7 +192,7 @@ public:
         QProcess p;
         p.setProcessEnvironment(clientEnvironment());
         p.start(QStringLiteral("swaymsg"), arguments);
-        p.waitForFinished(10000);
+        p.waitForFinished(scaled(10000));
         return p.readAllStandardOutput();
     }
 
@@ -299,9 +299,18 @@ private:
     // The pointer's answer to a command (or its first line, "ready").
     bool pointerSays() {
         if (!m_pointer) return false;
-        const bool said = waitUntil([&] { return m_pointer->canReadLine() || m_pointer->state() != QProcess::Running; },
-                                    10000);
-        return said && m_pointer->canReadLine() && !m_pointer->readLine().isEmpty();
+        return lineFrom(m_pointer, 10000) && !m_pointer->readLine().isEmpty();
+    }
+    // Whether `process` printed a whole line within `ms` (scaled). Its pipe is read here as
+    // well as by the event loop: under load a line was seen left in the pipe for 20 s, unread.
+    static bool lineFrom(QProcess* process, int ms) {
+        return waitUntil(
+                   [&] {
+                       return process->canReadLine() || process->state() != QProcess::Running ||
+                              (process->waitForReadyRead(10) && process->canReadLine());
+                   },
+                   ms) &&
+               process->canReadLine();
     }
     bool tellPointer(const QString& command) {
         if (!m_pointer || m_pointer->state() != QProcess::Running) return false;
