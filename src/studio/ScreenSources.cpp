@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessary {
 
@@ -14,11 +15,17 @@ QString ScreenSources::displayName(const ShareableDisplay& display) {
     return QStringLiteral("Display");
 }
 
-ShareableDisplay ScreenSources::placed(ShareableDisplay display, const std::vector<Rect>& screens) {
-    const Rect* found = nullptr;
+ShareableDisplay ScreenSources::placed(ShareableDisplay display, const std::vector<Screen>& screens, bool picked) {
+    const auto pixels = [](const Screen& s) {
+        return Size{std::round(s.frame.width() * s.scale), std::round(s.frame.height() * s.scale)};
+    };
+    const auto ofItsSize = [&](const Screen& s) {
+        return s.frame.size == display.frame.size || (picked && pixels(s) == display.frame.size);
+    };
+    const Screen* found = nullptr;
     int alike = 0;
-    for (const Rect& s : screens) {
-        if (s.size != display.frame.size) continue;
+    for (const Screen& s : screens) {
+        if (!ofItsSize(s)) continue;
         if (!found) found = &s;
         ++alike;
     }
@@ -29,22 +36,24 @@ ShareableDisplay ScreenSources::placed(ShareableDisplay display, const std::vect
         display.placed = false;
         return display;
     }
-    for (const Rect& s : screens)
-        if (display.placed && s == display.frame) return display;
+    for (const Screen& s : screens)
+        if (display.placed && s.frame == display.frame) return display;
     // A frame at 0, 0 the portal did not say is no place either; the one screen of its size is.
     if (!found || alike > 1) return display;
-    display.frame = *found;
+    if (found->frame.size != display.frame.size) display.pointPixelScale = found->scale;
+    display.frame = found->frame;
     display.placed = true;
     return display;
 }
 
-void ScreenSources::place(std::vector<ShareableDisplay>& displays) {
-    std::vector<Rect> screens;
+void ScreenSources::place(std::vector<ShareableDisplay>& displays, bool picked) {
+    std::vector<Screen> screens;
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect g = screen->geometry();
-        screens.push_back(Rect{double(g.x()), double(g.y()), double(g.width()), double(g.height())});
+        screens.push_back(
+            Screen{Rect{double(g.x()), double(g.y()), double(g.width()), double(g.height())}, screen->devicePixelRatio()});
     }
-    for (ShareableDisplay& d : displays) d = placed(d, screens);
+    for (ShareableDisplay& d : displays) d = placed(d, screens, picked);
 }
 
 double ScreenSources::area(const std::vector<ShareableWindow>& windows, const ShareableDisplay& display) {

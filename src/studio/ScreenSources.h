@@ -37,13 +37,22 @@ struct ScreenSources {
     // The display's name among the screens Qt reports (matched by output name); "Display" when
     // none matches.
     static QString displayName(const ShareableDisplay& display);
-    // `display` where it lies among the `screens` (their frames in global coordinates): a
-    // display whose place was given and is a screen's keeps it; one whose place was not given,
-    // or is no screen's, takes the frame of the one screen of its size, and counts as placed
-    // then. Unchanged when no screen, or more than one, has that size.
-    static ShareableDisplay placed(ShareableDisplay display, const std::vector<Rect>& screens);
+    // A screen as the desktop lays it out: its frame in global coordinates, and its pixels per
+    // unit of those (2 for an output scaled twice).
+    struct Screen {
+        Screen(Rect frame, double scale = 1) : frame(frame), scale(scale) {}
+        Rect frame;
+        double scale = 1;
+    };
+    // `display` where it lies among the `screens`: a display whose place was given and is a
+    // screen's keeps it; one whose place was not given, or is no screen's, takes the frame of
+    // the one screen of its size, and counts as placed then. `picked`: the desktop's picker
+    // chose it, and its portal gives a scaled output's size in its pixels: a screen has that
+    // size in its pixels too, and the display then takes its scale. Unchanged when no screen,
+    // or more than one, has that size.
+    static ShareableDisplay placed(ShareableDisplay display, const std::vector<Screen>& screens, bool picked = false);
     // The same among the screens Qt reports.
-    static void place(std::vector<ShareableDisplay>& displays);
+    static void place(std::vector<ShareableDisplay>& displays, bool picked = false);
     // The summed area of the windows' frames inside the display's bounds.
     static double area(const std::vector<ShareableWindow>& windows, const ShareableDisplay& display);
     // The size of a display's still: 480 wide, the display's shape (integer arithmetic), at least 2 high.

@@ -87,7 +87,7 @@ void StudioModel::loadScreenSources(std::function<void()> done) {
         const bool picked = m_screenAbilities.choosesInPicker;
         // A display the picker chose lies where its screen does, also when the portal gave
         // only its size: an area drawn on it is recorded from its own pixels.
-        ScreenSources::place(content->displays);
+        ScreenSources::place(content->displays, picked);
         ScreenSources sources = ScreenSources::build(*content, own, [picked](const ShareableDisplay& d) {
             return picked ? QString::fromStdString(d.name) : ScreenSources::displayName(d);
         });

@@ -117,7 +117,9 @@ protected:
     bool ctrlR() { return run("wtype", {"-M", "ctrl", "r", "-m", "ctrl"}); }
     void screenshot(const QString& name) {
         QDir().mkpath("screenshots");
-        EXPECT_TRUE(run("grim", {QDir("screenshots").absoluteFilePath(name + ".png")})) << "grim " << name.toStdString();
+        // In the layout's own units, one pixel each, whatever an output's scale.
+        EXPECT_TRUE(run("grim", {"-s", "1", QDir("screenshots").absoluteFilePath(name + ".png")}))
+            << "grim " << name.toStdString();
     }
     int movies() {
         int n = 0;
@@ -229,6 +231,9 @@ struct DesktopRoad {
     const char* platform;  // QT_QPA_PLATFORM
     int displays;
     bool sameSize = false;  // every display 1920 x 1080, as the first
+    // The shared display has twice as many pixels a side as its size on the desktop: the
+    // portal's size for it is no screen's size there.
+    bool scaled = false;
 };
 
 class WaylandDesktopRoadTest : public NativeWaylandTest, public ::testing::WithParamInterface<DesktopRoad> {
@@ -295,9 +300,11 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     QColor sharedColour(0x20, 0x40, 0x60);
     if (road.displays >= 2) {
         const QSize size = road.sameSize ? QSize(1920, 1080) : QSize(1280, 720);
-        const QString mode = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        const int scale = road.scaled ? 2 : 1;
+        const QString mode = QStringLiteral("%1x%2").arg(size.width() * scale).arg(size.height() * scale);
         shared = session->addOutput(mode, QStringLiteral("#30a050"));
         ASSERT_FALSE(shared.isEmpty()) << "the second display";
+        if (road.scaled) session->swaymsg({QStringLiteral("output %1 scale 2").arg(shared)});
         session->swaymsg({QStringLiteral("output %1 position 1920 0").arg(shared)});
         ASSERT_TRUE(waitUntil([&] { return outputs()[shared] == QRect(QPoint(1920, 0), size); }, 10000)) << "its place";
         if (road.displays == 3) {
@@ -368,7 +375,7 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
             return card.has_value();
         },
         20000))
-        << "the start card";
+        << "the start card: " << QString::fromUtf8(app.readAllStandardError()).right(3000).toStdString();
     runEventsFor(1000);
     screenshot(prefix + "2-display-card");
     const QString said = readText(prefix + "2-display-card", card->rect);
@@ -563,6 +570,7 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
 INSTANTIATE_TEST_SUITE_P(Roads, WaylandDesktopRoadTest,
                          ::testing::Values(DesktopRoad{"native-one-display", "wayland", 1},
                                            DesktopRoad{"native-two-displays", "wayland", 2},
+                                           DesktopRoad{"native-two-scaled", "wayland", 2, false, true},
                                            DesktopRoad{"xwayland-one-display", "xcb", 1},
                                            DesktopRoad{"xwayland-two-displays", "xcb", 2},
                                            DesktopRoad{"native-three-same-size", "wayland", 3, true},

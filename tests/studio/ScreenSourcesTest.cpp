@@ -80,17 +80,21 @@ TEST(ScreenSourcesTest, DisplayStillSizeAndName) {
 // portal said where it lies and a screen lies there, else by its size when one screen alone has
 // that size. Two screens
 // side by side of different sizes, and of the same size, stacked and at negative places. Among
-// screens of one size a place of 0, 0 tells nothing.
+// screens of one size a place of 0, 0 tells nothing. The picker's portal gives a scaled output's
+// size in its pixels; an X11 display's frame is never matched by pixels.
 TEST(ScreenSourcesTest, APickedDisplayLiesOnTheOneScreenOfItsSize) {
     struct Case {
         const char* name;
-        std::vector<Rect> screens;
+        std::vector<ScreenSources::Screen> screens;
         Rect frame;
         bool placed;
         Rect expected;
         bool expectedPlaced;
+        bool picked = true;
+        double expectedScale = 1;
     };
     const Rect first{0, 0, 1280, 720}, second{2000, 0, 1024, 768}, same{1280, 0, 1280, 720};
+    const ScreenSources::Screen scaled{same, 2}, scaledToo{Rect{2560, 0, 1280, 720}, 2};
     const Rect above{0, -768, 1024, 768};
     const std::vector<Case> cases = {
         {"one screen", {first}, {0, 0, 1280, 720}, false, first, true},
@@ -105,14 +109,34 @@ TEST(ScreenSourcesTest, APickedDisplayLiesOnTheOneScreenOfItsSize) {
         {"two screens of its size, only its size said", {first, same}, {0, 0, 1280, 720}, false, {0, 0, 1280, 720}, false},
         {"two screens of its size, none where it says", {first, same}, {0, 300, 1280, 720}, false, {0, 300, 1280, 720}, false},
         {"no screen of its size", {first, second}, {0, 0, 800, 600}, false, {0, 0, 800, 600}, false},
+        {"a screen scaled twice, the portal said 0, 0", {first, scaled}, {0, 0, 2560, 1440}, true, same, true, true, 2},
+        {"a screen scaled twice, only its size said", {first, scaled}, {0, 0, 2560, 1440}, false, same, true, true, 2},
+        {"two screens scaled twice, the portal said 0, 0",
+         {first, scaled, scaledToo},
+         {0, 0, 2560, 1440},
+         true,
+         {0, 0, 2560, 1440},
+         false,
+         true,
+         1},
+        {"a scaled screen and one as large unscaled, the portal said 0, 0",
+         {scaled, {Rect{1280, 0, 2560, 1440}}},
+         {0, 0, 2560, 1440},
+         true,
+         {0, 0, 2560, 1440},
+         false,
+         true,
+         1},
+        {"an X11 display is not matched by pixels", {first, scaled}, {0, 0, 2560, 1440}, true, {0, 0, 2560, 1440}, true, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ShareableDisplay d = display(7, c.frame, true);
         d.placed = c.placed;
-        const ShareableDisplay out = ScreenSources::placed(d, c.screens);
+        const ShareableDisplay out = ScreenSources::placed(d, c.screens, c.picked);
         EXPECT_EQ(out.frame, c.expected);
         EXPECT_EQ(out.placed, c.expectedPlaced);
+        EXPECT_EQ(out.pointPixelScale, c.expectedScale);
         EXPECT_EQ(out.displayID, 7u);
     }
 }

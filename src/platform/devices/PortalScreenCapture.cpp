@@ -11,8 +11,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -135,11 +137,12 @@ public:
         display.name = chosen->sourceType == ScreenCastPortal::window ? "Chosen window" : "Chosen display";
         display.frame = chosen->frame;
         display.placed = chosen->placed;
-        // What the application found by looking outweighs a place the portal may only claim.
-        if (std::lock_guard foundGuard(m_foundLock);
-            m_found && m_found->node == chosen->node && m_found->frame.size == chosen->frame.size) {
-            display.frame = m_found->frame;
+        // What the application found by looking outweighs a place the portal may only claim. The
+        // portal gives a scaled output's size in its pixels, the desktop in its own units.
+        if (const auto found = foundFrame(*chosen)) {
+            display.frame = *found;
             display.placed = true;
+            display.pointPixelScale = chosen->frame.width() / found->width();
         }
         display.isPrimary = true;
         ShareableContent content;
@@ -164,7 +167,7 @@ public:
         if (!chosen) return chosen.error();
         PipeWireScreenSource source;
         source.node = chosen->node;
-        source.frame = chosen->frame.width() > 0 ? chosen->frame : filter.capturedDisplay().frame;
+        source.frame = frameOf(*chosen, filter);
         source.openRemote = [this] { return m_portal.openPipeWireRemote(); };
         if (!m_kept) m_kept = std::make_shared<KeptScreenPicture>();
         source.kept = m_kept;
@@ -207,7 +210,7 @@ public:
             auto chosen = ensureChosen();
             if (!chosen) return chosen.error();
             node = chosen->node;
-            frame = chosen->frame.width() > 0 ? chosen->frame : filter.capturedDisplay().frame;
+            frame = frameOf(*chosen, filter);
         }
         // While a stream of the source runs, the still is its newest picture: a still screen's
         // cast sends its one picture once, and a still reading the cast beside the stream could
@@ -333,6 +336,28 @@ private:
         }
         watch.reset();
         return pipeWireGone;
+    }
+
+    // Whether `frame` may be where the chosen display lies on the desktop: its size, or its
+    // shape where the output is scaled (the portal gives a scaled output's size in its pixels).
+    static bool fits(const Rect& frame, const ScreenCastPortal::Chosen& chosen) {
+        const Size& a = frame.size;
+        const Size& b = chosen.frame.size;
+        return a.width > 0 && a.height > 0 && std::abs(a.width * b.height - a.height * b.width) <= std::max(a.width, a.height);
+    }
+    // Where the application found the chosen display lies; none when it was not found.
+    std::optional<Rect> foundFrame(const ScreenCastPortal::Chosen& chosen) {
+        std::lock_guard guard(m_foundLock);
+        if (!m_found || m_found->node != chosen.node || !fits(m_found->frame, chosen)) return std::nullopt;
+        return m_found->frame;
+    }
+    // The frame the areas and pointer places of the chosen source are given in: the desktop's,
+    // as the caller placed the display, or as it was found.
+    Rect frameOf(const ScreenCastPortal::Chosen& chosen, const ContentFilter& filter) {
+        const ShareableDisplay& asked = filter.capturedDisplay();
+        if (asked.displayID == chosen.node && asked.placed && fits(asked.frame, chosen)) return asked.frame;
+        if (const auto found = foundFrame(chosen)) return *found;
+        return chosen.frame.width() > 0 ? chosen.frame : asked.frame;
     }
 
     // Whether two choices are the same display: the portal gives a new node to each cast and

@@ -290,7 +290,7 @@ void DesktopLauncher::listDisplays(std::uint64_t serial, std::function<void(bool
             return false;
         }
         m_displays = content->displays;
-        ScreenSources::place(m_displays);
+        ScreenSources::place(m_displays, m_choosesInPicker);
         m_mainDisplay = content->mainDisplayID;
         return true;
     };
@@ -338,8 +338,13 @@ void DesktopLauncher::findSharedScreen(LauncherState::Pick pick) {
     const ShareableDisplay shared = m_displays.front();
     std::vector<QScreen*> candidates;
     if (!shared.placed)
-        for (QScreen* s : QGuiApplication::screens())
-            if (rectOf(s->geometry()).size == shared.frame.size) candidates.push_back(s);
+        for (QScreen* s : QGuiApplication::screens()) {
+            // A scaled output's size is given in its own pixels.
+            const QSize pixels = (QSizeF(s->geometry().size()) * s->devicePixelRatio()).toSize();
+            if (rectOf(s->geometry()).size == shared.frame.size ||
+                Size{double(pixels.width()), double(pixels.height())} == shared.frame.size)
+                candidates.push_back(s);
+        }
     const bool picture = pick == LauncherState::Pick::area &&
                          QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
                          QGuiApplication::screens().size() > 1;
@@ -363,6 +368,7 @@ void DesktopLauncher::findSharedScreen(LauncherState::Pick pick) {
                 // The listing the service now gives, without asking it again off the GUI thread.
                 for (ShareableDisplay& d : m_displays)
                     if (d.displayID == shared.displayID) {
+                        d.pointPixelScale = shared.frame.width() / frame.width();
                         d.frame = frame;
                         d.placed = true;
                     }
@@ -687,7 +693,7 @@ void DesktopLauncher::refreshWindows(bool force) {
     m_windowList.clear();
     if (!content) return;
     m_displays = content->displays;
-    ScreenSources::place(m_displays);
+    ScreenSources::place(m_displays, m_choosesInPicker);
     m_mainDisplay = content->mainDisplayID;
     const int self = int(getpid());
     for (const ShareableWindow& w : content->windows) {

@@ -157,13 +157,18 @@ void SharedScreenFinder::showMarks() {
 }
 
 void SharedScreenFinder::readMarks() {
-    const Size size{m_display.frame.width(), m_display.frame.height()};
-    const int marks = int(m_marks.size());
+    // Each mark is read at its screen's size on the desktop: the stream gives a scaled output
+    // in its own pixels.
+    std::vector<Size> sizes;
+    for (std::size_t i = 0; i < std::min<std::size_t>(m_candidates.size(), ScreenMark::kMarks); ++i) {
+        const QRect g = m_candidates[i]->geometry();
+        sizes.push_back(Size{double(g.width()), double(g.height())});
+    }
     auto read = std::make_shared<MarkRead>();
     m_read = read;
     QPointer<SharedScreenFinder> self(this);
     offThread<int>(
-        [screens = m_screens, display = m_display, size, marks, read, self, wantsPicture = m_wantsPicture] {
+        [screens = m_screens, display = m_display, sizes, read, self, wantsPicture = m_wantsPicture] {
             auto made = screens->makeStream(ContentFilter::display(display), wholeDisplay(display), [read](const DeviceError&) {
                 std::lock_guard guard(read->lock);
                 read->ended = true;
@@ -175,19 +180,28 @@ void SharedScreenFinder::readMarks() {
             }
             std::unique_ptr<ScreenStream> stream = std::move(*made);
             const auto looked = stream->addScreenOutput(
-                [read, size, marks, wantsPicture](const ScreenSample& sample) {
+                [read, sizes, wantsPicture](const ScreenSample& sample) {
+                    const int marks = int(sizes.size());
+                    // The mark a picture holds, read as on screens of each size.
+                    const auto markIn = [&](int among) -> std::optional<int> {
+                        for (const Size& size : sizes)
+                            if (const auto found = ScreenMark::find(sample.frame, size, among);
+                                found && (*found >= marks || sizes[std::size_t(*found)] == size))
+                                return found;
+                        return std::nullopt;
+                    };
                     std::lock_guard guard(read->lock);
                     if (read->cancelled || read->clear) return;
                     if (!read->marksDown) {
                         if (read->found >= 0) return;
-                        if (const auto found = ScreenMark::find(sample.frame, size, marks)) {
+                        if (const auto found = markIn(marks)) {
                             read->found = *found;
                             read->changed.notify_all();
                         }
                         return;
                     }
                     // A picture still holding a mark is from before they went.
-                    if (ScreenMark::find(sample.frame, size, ScreenMark::kMarks)) return;
+                    if (markIn(ScreenMark::kMarks)) return;
                     if (wantsPicture) read->picture = sample.frame.image().copy();
                     read->clear = true;
                     read->changed.notify_all();
