@@ -95,6 +95,7 @@ TEST(ScreenSourcesTest, APickedDisplayLiesOnTheOneScreenOfItsSize) {
     };
     const Rect first{0, 0, 1280, 720}, second{2000, 0, 1024, 768}, same{1280, 0, 1280, 720};
     const ScreenSources::Screen scaled{same, 2}, scaledToo{Rect{2560, 0, 1280, 720}, 2};
+    const Rect inPixels{0, 0, 2560, 1440};  // the size a portal gives of a screen scaled twice
     const Rect above{0, -768, 1024, 768};
     const std::vector<Case> cases = {
         {"one screen", {first}, {0, 0, 1280, 720}, false, first, true},
@@ -109,25 +110,11 @@ TEST(ScreenSourcesTest, APickedDisplayLiesOnTheOneScreenOfItsSize) {
         {"two screens of its size, only its size said", {first, same}, {0, 0, 1280, 720}, false, {0, 0, 1280, 720}, false},
         {"two screens of its size, none where it says", {first, same}, {0, 300, 1280, 720}, false, {0, 300, 1280, 720}, false},
         {"no screen of its size", {first, second}, {0, 0, 800, 600}, false, {0, 0, 800, 600}, false},
-        {"a screen scaled twice, the portal said 0, 0", {first, scaled}, {0, 0, 2560, 1440}, true, same, true, true, 2},
-        {"a screen scaled twice, only its size said", {first, scaled}, {0, 0, 2560, 1440}, false, same, true, true, 2},
-        {"two screens scaled twice, the portal said 0, 0",
-         {first, scaled, scaledToo},
-         {0, 0, 2560, 1440},
-         true,
-         {0, 0, 2560, 1440},
-         false,
-         true,
-         1},
-        {"a scaled screen and one as large unscaled, the portal said 0, 0",
-         {scaled, {Rect{1280, 0, 2560, 1440}}},
-         {0, 0, 2560, 1440},
-         true,
-         {0, 0, 2560, 1440},
-         false,
-         true,
-         1},
-        {"an X11 display is not matched by pixels", {first, scaled}, {0, 0, 2560, 1440}, true, {0, 0, 2560, 1440}, true, false, 1},
+        {"a screen scaled twice, the portal said 0, 0", {first, scaled}, inPixels, true, same, true, true, 2},
+        {"a screen scaled twice, only its size said", {first, scaled}, inPixels, false, same, true, true, 2},
+        {"two screens scaled twice, the portal said 0, 0", {first, scaled, scaledToo}, inPixels, true, inPixels, false},
+        {"a scaled screen and one as large unscaled", {scaled, {Rect{1280, 0, 2560, 1440}}}, inPixels, true, inPixels, false},
+        {"an X11 display is not matched by pixels", {first, scaled}, inPixels, true, inPixels, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
