@@ -15,17 +15,21 @@ QString ScreenSources::displayName(const ShareableDisplay& display) {
     return QStringLiteral("Display");
 }
 
+ScreenSources::Screen ScreenSources::Screen::of(const QScreen& screen) {
+    const QRect g = screen.geometry();
+    return Screen{Rect{double(g.x()), double(g.y()), double(g.width()), double(g.height())}, screen.devicePixelRatio()};
+}
+
+bool ScreenSources::Screen::hasSize(const Size& size, bool picked) const {
+    return frame.size == size ||
+           (picked && Size{std::round(frame.width() * scale), std::round(frame.height() * scale)} == size);
+}
+
 ShareableDisplay ScreenSources::placed(ShareableDisplay display, const std::vector<Screen>& screens, bool picked) {
-    const auto pixels = [](const Screen& s) {
-        return Size{std::round(s.frame.width() * s.scale), std::round(s.frame.height() * s.scale)};
-    };
-    const auto ofItsSize = [&](const Screen& s) {
-        return s.frame.size == display.frame.size || (picked && pixels(s) == display.frame.size);
-    };
     const Screen* found = nullptr;
     int alike = 0;
     for (const Screen& s : screens) {
-        if (!ofItsSize(s)) continue;
+        if (!s.hasSize(display.frame.size, picked)) continue;
         if (!found) found = &s;
         ++alike;
     }
@@ -48,11 +52,7 @@ ShareableDisplay ScreenSources::placed(ShareableDisplay display, const std::vect
 
 void ScreenSources::place(std::vector<ShareableDisplay>& displays, bool picked) {
     std::vector<Screen> screens;
-    for (QScreen* screen : QGuiApplication::screens()) {
-        const QRect g = screen->geometry();
-        screens.push_back(
-            Screen{Rect{double(g.x()), double(g.y()), double(g.width()), double(g.height())}, screen->devicePixelRatio()});
-    }
+    for (QScreen* screen : QGuiApplication::screens()) screens.push_back(Screen::of(*screen));
     for (ShareableDisplay& d : displays) d = placed(d, screens, picked);
 }
 

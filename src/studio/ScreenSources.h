@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+class QScreen;
+
 namespace tessary {
 
 // What the screen can be recorded from, as the studio offers it, made from one listing of the
@@ -41,6 +43,10 @@ struct ScreenSources {
     // unit of those (2 for an output scaled twice).
     struct Screen {
         Screen(Rect frame, double scale = 1) : frame(frame), scale(scale) {}
+        static Screen of(const QScreen& screen);
+        // Whether a display of `size` may be this screen: its size, or for a display the
+        // desktop's picker chose (`picked`), its size in pixels.
+        bool hasSize(const Size& size, bool picked) const;
         Rect frame;
         double scale = 1;
     };

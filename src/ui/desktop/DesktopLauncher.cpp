@@ -338,13 +338,8 @@ void DesktopLauncher::findSharedScreen(LauncherState::Pick pick) {
     const ShareableDisplay shared = m_displays.front();
     std::vector<QScreen*> candidates;
     if (!shared.placed)
-        for (QScreen* s : QGuiApplication::screens()) {
-            // A scaled output's size is given in its own pixels.
-            const QSize pixels = (QSizeF(s->geometry().size()) * s->devicePixelRatio()).toSize();
-            if (rectOf(s->geometry()).size == shared.frame.size ||
-                Size{double(pixels.width()), double(pixels.height())} == shared.frame.size)
-                candidates.push_back(s);
-        }
+        for (QScreen* s : QGuiApplication::screens())
+            if (ScreenSources::Screen::of(*s).hasSize(shared.frame.size, true)) candidates.push_back(s);
     const bool picture = pick == LauncherState::Pick::area &&
                          QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
                          QGuiApplication::screens().size() > 1;
