@@ -56,4 +56,7 @@ for _ in $(seq 1 "$load"); do
 done
 
 cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout "$timeout" "$@"
+status=0
+ctest --output-on-failure -j "$jobs" --timeout "$timeout" "$@" || status=$?
+[[ $status == 0 ]] || bash "$here/scripts/failure-summary.sh" .
+exit "$status"
