@@ -1,6 +1,6 @@
 # Every external library the project builds against, found once here.
 find_package(PkgConfig REQUIRED)
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Concurrent Multimedia Network Qml Quick QuickControls2 QuickTest Svg Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Concurrent Network Qml Quick QuickControls2 QuickTest Svg Test)
 # The alert sound only (QApplication::beep).
 find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
 find_package(nlohmann_json 3.11 REQUIRED)

@@ -8,15 +8,15 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git ccache mold
   # the one format of the sources (scripts/format.sh; version 14)
   clang-format
-  # Qt 6: GUI (widgets for the file dialogs), Quick/Controls, Multimedia, Network, SVG icons
+  # Qt 6: GUI (widgets for the file dialogs), Quick/Controls, Network, SVG icons
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-declarative-dev qt6-declarative-dev-tools
-  qt6-multimedia-dev qt6-svg-dev qt6-5compat-dev libqt6opengl6-dev qt6-image-formats-plugins
+  qt6-svg-dev qt6-5compat-dev libqt6opengl6-dev qt6-image-formats-plugins
   # Qt's own Wayland platform: the windows run natively where the session has no XWayland
   qt6-wayland
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-shapes qml6-module-qtquick-window qml6-module-qtquick-templates
   qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qt5compat-graphicaleffects
-  qml6-module-qtmultimedia qml6-module-qttest qt6-qpa-plugins libgl-dev
+  qml6-module-qttest qt6-qpa-plugins libgl-dev
   # the folder list Qt Quick's own file dialogs (open and save) are built on
   qml6-module-qt-labs-folderlistmodel
   # the desktop's own file chooser where it has one: the GTK platform theme's (GNOME and GTK

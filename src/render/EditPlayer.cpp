@@ -8,13 +8,9 @@
 
 #include <QSet>
 #include <QTimer>
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
-#include <QVideoSink>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace tessary {
 
@@ -326,23 +322,10 @@ void EditPlayer::show(const AheadFrame& frame) {
     m_shownFrame = frame.frame;
     m_shownTime = frame.time;
     ++m_shown;
-    if (m_sink && frame.frame) {
-        const Frame& f = frame.frame;
-        QVideoFrame video(QVideoFrameFormat(QSize(f.width(), f.height()), QVideoFrameFormat::Format_BGRA8888));
-        if (video.map(QVideoFrame::WriteOnly)) {
-            const int rowBytes = f.width() * Frame::bytesPerPixel;
-            for (int y = 0; y < f.height(); ++y)
-                std::memcpy(video.bits(0) + qsizetype(y) * video.bytesPerLine(0), f.row(y), std::size_t(rowBytes));
-            video.unmap();
-            m_sink->setVideoFrame(video);
-        }
-    }
     emit frameChanged();
 }
 
 long long EditPlayer::droppedFrames() const { return m_dropped + m_pictures->skipped() - m_skippedBefore; }
-
-void EditPlayer::setVideoSink(QVideoSink* sink) { m_sink = sink; }
 
 }  // namespace tessary
 

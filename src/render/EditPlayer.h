@@ -9,7 +9,6 @@
 #include "render/FrameFunction.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <atomic>
 #include <chrono>
@@ -18,7 +17,6 @@
 #include <optional>
 
 class QTimer;
-class QVideoSink;
 
 namespace tessary {
 
@@ -50,7 +48,6 @@ enum class SeekTolerance {
 // seeking, none is. Pausing rests at the time last heard and shows the frame of that time.
 //
 //   EditPlayer player;
-//   player.setVideoSink(videoOutput->videoSink());
 //   if (auto st = player.replaceComposition(edit.composition, edit.audioMix, edit.renderSize,
 //                                           edit.frameRate, function); !st) report(st.error());
 //   player.seek(MediaTime::fromSeconds(2.5, 6000), SeekTolerance::exact, [](bool finished) { ... });
@@ -99,9 +96,6 @@ public:
     long long droppedFrames() const;
     long long shownFrames() const { return m_shown; }
 
-    // Where shown frames go for a Qt Quick VideoOutput; may be null. Not owned.
-    void setVideoSink(QVideoSink* sink);
-
 signals:
     void statusChanged();
     // The periodic time callback: 20 times a second while playing, and after a seek completes or
@@ -130,7 +124,6 @@ private:
     std::unique_ptr<SoundFeeder> m_sound;
     QTimer* m_ticker = nullptr;
     QTimer* m_periodic = nullptr;
-    QPointer<QVideoSink> m_sink;
 
     std::uint64_t m_generation = 0;
     PlaybackStatus m_status = PlaybackStatus::paused;

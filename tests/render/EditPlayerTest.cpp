@@ -9,8 +9,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include <gtest/gtest.h>
 
@@ -147,12 +145,9 @@ TEST(PlayerAudio, SeeksShowTheFrameOfTheirTime) {
         {0.51, SeekTolerance::frame, 15, 0.5},  // snapped to the frame grid
         {9.0, SeekTolerance::exact, 149, 2.5},  // clamped to the end: the last frame
     };
-    QVideoSink sink;  // what a Qt Quick VideoOutput shows
-    f.player.setVideoSink(&sink);
     for (const auto& c : cases) {
         ASSERT_TRUE(f.seek(c.output, c.tolerance)) << c.output;
         EXPECT_EQ(f.shownNumber(), c.frame) << c.output;
-        EXPECT_EQ(readFrameNumber(Frame::fromImage(sink.videoFrame().toImage())), c.frame) << c.output;
         EXPECT_NEAR(f.player.currentTime().seconds(), c.time, 1e-6) << c.output;
         EXPECT_EQ(f.player.status(), PlaybackStatus::paused);
     }

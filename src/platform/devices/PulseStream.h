@@ -1,6 +1,6 @@
 #pragma once
 
-// Private to the devices layer: what a PulseAudio recording stream and a playing one share.
+// Private to the platform layer: what its PulseAudio streams (recording, scrub and player sound) share.
 
 #include "platform/core/Result.h"
 #include "platform/devices/DeviceError.h"

@@ -8,8 +8,8 @@
 
 namespace tessary {
 
-// Plays PCM pushed to it on the default sound output (Qt Multimedia's QAudioSink over
-// PulseAudio), with a clock of what has been heard. Samples are queued in the order they are
+// Plays PCM pushed to it on the default sound output (a PulseAudio playback stream, on
+// PulseAudio or PipeWire's Pulse server), with a clock of what has been heard. Samples are queued in the order they are
 // written; a gap in writing is heard as silence and does not advance the clock.
 // Use one thread (the one that called start()) for every call; push from a timer or a feeder.
 class SoundOutput {
@@ -33,7 +33,6 @@ public:
     double playedSeconds() const;
     // Seconds written since start() and not yet heard.
     double queuedSeconds() const;
-    void setVolume(float linear);  // 0 to 1
     // Stops at once, dropping what waits.
     void stop();
     bool isRunning() const;
