@@ -552,7 +552,9 @@ TEST(EditorModelLoad, AMovieThatCannotBePlayedSaysWhy) {
         ASSERT_TRUE(model.unplayable());
         EXPECT_EQ(said.count(), 1);
         EXPECT_TRUE(model.unplayable()->contains(QLatin1String(c.says))) << model.unplayable()->toStdString();
-        if (c.movie == samplesOf2GB) EXPECT_FALSE(model.unplayable()->contains(QStringLiteral("stopped before anything")));
+        if (c.movie == samplesOf2GB) {
+            EXPECT_FALSE(model.unplayable()->contains(QStringLiteral("stopped before anything")));
+        }
         EXPECT_TRUE(model.unplayable()->startsWith(QStringLiteral("This recording can't be played.")));
         EXPECT_EQ(model.property("unplayable").toString(), *model.unplayable());
         EditDocument edit = model.document();
