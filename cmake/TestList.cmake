@@ -6,7 +6,8 @@
 # an X server of its own) cost more than most tests take, and a process for each test started 886
 # of them. The groups are gtest filters of positive patterns ("Suite.*:*Sound*",
 # tessary_add_test_executable in tests/CMakeLists.txt); a test belongs to the first that matches of
-# SERIAL, RECORDING, SHARED and VIEWS, else to the ordinary tests. A suite's tests of one group run
+# SERIAL, RECORDING, SHARED and VIEWS, else to the ordinary tests; one of SHARED that VIEWS also
+# names keeps the display of its own that VIEWS gives. A suite's tests of one group run
 # together under the suite's name, prefixed "serial.", "recording." or "shared." for those groups;
 # gtest's output names a failing test (ctest --output-on-failure shows it), and the executable runs
 # a single test with --gtest_filter=Suite.Test.
@@ -53,6 +54,9 @@ set(RECORDING_properties
   "RESOURCE_LOCK recording ENVIRONMENT [==[TESSARY_SERIAL_TEST=1;TESSARY_OWN_DISPLAY=1;TESSARY_OWN_SOUND_SERVER=1]==]")
 set(SHARED_prefix "shared.")
 set(SHARED_properties "RESOURCE_LOCK shared_test_services")
+# A view test that also uses the shared sound server or pointer: its own display, and the lock.
+set(SHARED_VIEWS_prefix "shared.")
+set(SHARED_VIEWS_properties "RESOURCE_LOCK shared_test_services ENVIRONMENT TESSARY_OWN_DISPLAY=1")
 set(VIEWS_prefix "")
 set(VIEWS_properties "ENVIRONMENT TESSARY_OWN_DISPLAY=1")
 set(ORDINARY_prefix "")
@@ -86,6 +90,9 @@ foreach(line IN LISTS lines)
       break()
     endif()
   endforeach()
+  if(group STREQUAL "SHARED" AND VIEWS_regex AND full MATCHES "${VIEWS_regex}")
+    set(group SHARED_VIEWS)
+  endif()
   set(run "${group}|${suite}")
   if(NOT run IN_LIST runs)
     list(APPEND runs "${run}")
