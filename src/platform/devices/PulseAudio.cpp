@@ -6,6 +6,7 @@
 #include "platform/devices/HostClock.h"
 
 #include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,46 +18,62 @@ namespace tessary {
 
 namespace {
 
-// A short-lived connection for one query, run on the caller's thread.
+// A short-lived connection for one query, run on the caller's thread; the server has
+// pulseAnswerTime to connect, and as long again for each operation.
 class Query {
 public:
     Query() {
         m_loop = pa_mainloop_new();
         m_context = pa_context_new(pa_mainloop_get_api(m_loop), pulseClientName);
         if (!m_context || pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return;
+        m_deadline = pa_context_rttime_new(m_context, pa_rtclock_now() + pulseAnswerTime, &Query::onDeadline, this);
         for (;;) {
             const pa_context_state_t s = pa_context_get_state(m_context);
             if (s == PA_CONTEXT_READY) {
                 m_ready = true;
                 return;
             }
-            if (!PA_CONTEXT_IS_GOOD(s) || pa_mainloop_iterate(m_loop, 1, nullptr) < 0) return;
+            if (!PA_CONTEXT_IS_GOOD(s) || m_timedOut || pa_mainloop_iterate(m_loop, 1, nullptr) < 0) return;
         }
     }
     ~Query() {
+        if (m_deadline) pa_mainloop_get_api(m_loop)->time_free(m_deadline);
         if (m_context) {
             pa_context_disconnect(m_context);
             pa_context_unref(m_context);
         }
         if (m_loop) pa_mainloop_free(m_loop);
     }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
     bool ready() const { return m_ready; }
     pa_context* context() const { return m_context; }
-    std::string detail() const { return m_context ? pa_strerror(pa_context_errno(m_context)) : "no context"; }
+    std::string detail() const {
+        if (m_timedOut) return "the sound server did not answer";
+        return m_context ? pa_strerror(pa_context_errno(m_context)) : "no context";
+    }
 
-    // Runs the loop until the operation is done.
+    // Runs the loop until the operation is done, or its time has passed.
     bool wait(pa_operation* op) {
         if (!op) return false;
-        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+        if (m_deadline) pa_context_rttime_restart(m_context, m_deadline, pa_rtclock_now() + pulseAnswerTime);
+        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && !m_timedOut)
             if (pa_mainloop_iterate(m_loop, 1, nullptr) < 0) break;
         const bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
+        if (!done) pa_operation_cancel(op);
         pa_operation_unref(op);
         return done;
     }
 
 private:
+    static void onDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* user) {
+        static_cast<Query*>(user)->m_timedOut = true;
+    }
+
     pa_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
+    pa_time_event* m_deadline = nullptr;
+    bool m_timedOut = false;
     bool m_ready = false;
 };
 

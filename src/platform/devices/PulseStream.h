@@ -15,6 +15,11 @@ namespace tessary {
 // The name the sound server shows for every connection of this application.
 inline constexpr const char* pulseClientName = "Brimvo Studio";
 
+// How long the server has to answer one step (connecting, a stream becoming ready, a query): a
+// server that takes the connection and never answers, as a stuck one does, must not hold the
+// caller forever (for a song preview, the GUI thread).
+inline constexpr pa_usec_t pulseAnswerTime = 10 * PA_USEC_PER_SEC;
+
 // The plumbing of one PulseAudio stream: a threaded main loop (its thread named after the
 // stream's label), a context connected to the server and the stream, set up and torn down the
 // same way for recording and for playing. The owner makes and connects the stream itself
@@ -39,12 +44,14 @@ public:
     pa_context* context() const { return m_context; }
     pa_stream* stream() const { return m_stream; }
 
-    // Starts the loop's thread and connects to the server, waiting until the context is ready.
-    // On success the loop is left locked, for making the stream; on failure it is unlocked.
+    // Starts the loop's thread and connects to the server, waiting until the context is ready
+    // (at most pulseAnswerTime). On success the loop is left locked, for making the stream; on
+    // failure it is unlocked.
     Status<DeviceError> connect(const std::string& threadLabel, FailureCode failure);
     // The stream (loop locked), whose state changes wake waitUntilReady(); null on failure.
     pa_stream* newStream(const char* name, const pa_sample_spec& spec);
-    // Waits until the stream the owner connected is ready, then unlocks the loop (on failure too).
+    // Waits until the stream the owner connected is ready (at most pulseAnswerTime), then unlocks
+    // the loop (on failure too).
     Status<DeviceError> waitUntilReady(FailureCode failure);
     // The error of a failed step, in the server's words; unlocks the loop (which must be locked).
     DeviceError fail(DeviceErrorCode code);
@@ -56,10 +63,16 @@ public:
 private:
     static void onContextState(pa_context* c, void* user);
     static void onStreamState(pa_stream* s, void* user);
+    static void onDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* user);
+    // Gives the server pulseAnswerTime from now to answer the step waited for (loop locked).
+    void armDeadline();
+    void disarmDeadline();
 
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
+    pa_time_event* m_deadline = nullptr;
+    bool m_timedOut = false;  // the server let the last step's time pass (loop locked)
 };
 
 }  // namespace tessary
