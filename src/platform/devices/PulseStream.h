@@ -34,6 +34,10 @@ class PulseStream {
 public:
     // Maps the server's error number (pa_context_errno) to ours.
     using FailureCode = DeviceErrorCode (*)(int paError);
+    // The mapping of a playing stream: refused, or no server.
+    static DeviceErrorCode playbackFailure(int paError) {
+        return paError == PA_ERR_ACCESS ? DeviceErrorCode::accessDenied : DeviceErrorCode::soundServerUnavailable;
+    }
 
     PulseStream() = default;
     ~PulseStream() { close({}); }

@@ -96,9 +96,7 @@ Result<std::unique_ptr<SoundPlayback>, DeviceError> SoundPlayback::start(const O
     impl->options = options;
     impl->capacity = std::size_t(options.queueSeconds * options.sampleRate) * std::size_t(options.channels);
     PulseStream& pulse = impl->pulse;
-    const PulseStream::FailureCode failure = [](int err) {
-        return err == PA_ERR_ACCESS ? DeviceErrorCode::accessDenied : DeviceErrorCode::soundServerUnavailable;
-    };
+    const PulseStream::FailureCode failure = &PulseStream::playbackFailure;
     if (auto connected = pulse.connect(options.threadLabel, failure); !connected) return connected.error();
     pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, std::uint32_t(options.sampleRate), std::uint8_t(options.channels)};
     pa_stream* stream = pulse.newStream("playback", spec);

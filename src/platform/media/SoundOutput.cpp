@@ -49,9 +49,7 @@ Status<MediaError> SoundOutput::start(PcmFormat format, double bufferSeconds) {
     const auto unavailable = [](const DeviceError& e) {
         return MediaError{MediaError::Code::audioOutputUnavailable, {}, QString::fromStdString(e.detail)};
     };
-    const PulseStream::FailureCode failure = [](int err) {
-        return err == PA_ERR_ACCESS ? DeviceErrorCode::accessDenied : DeviceErrorCode::soundServerUnavailable;
-    };
+    const PulseStream::FailureCode failure = &PulseStream::playbackFailure;
     PulseStream& pulse = d->pulse;
     if (auto connected = pulse.connect("app.tessary.sound", failure); !connected) return unavailable(connected.error());
     const pa_sample_spec spec{format.sampleFormat == SampleFormat::int16 ? PA_SAMPLE_S16LE : PA_SAMPLE_FLOAT32LE,
