@@ -58,5 +58,5 @@ done
 cd "$build"
 status=0
 ctest --output-on-failure -j "$jobs" --timeout "$timeout" "$@" || status=$?
-[[ $status == 0 ]] || bash "$here/scripts/failure-summary.sh" .
+[[ $status == 0 ]] || bash "$here/scripts/failure-summary.sh" . || true
 exit "$status"
