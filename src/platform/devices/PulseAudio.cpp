@@ -49,7 +49,7 @@ public:
     bool ready() const { return m_ready; }
     pa_context* context() const { return m_context; }
     std::string detail() const {
-        if (m_timedOut) return "the sound server did not answer";
+        if (m_timedOut) return pulseNoAnswer;
         return m_context ? pa_strerror(pa_context_errno(m_context)) : "no context";
     }
 

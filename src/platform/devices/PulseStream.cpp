@@ -52,7 +52,7 @@ Status<DeviceError> PulseStream::waitUntilReady(FailureCode failure) {
 }
 
 DeviceError PulseStream::fail(DeviceErrorCode code) {
-    DeviceError e{code, m_timedOut ? "the sound server did not answer" : pa_strerror(pa_context_errno(m_context))};
+    DeviceError e{code, m_timedOut ? pulseNoAnswer : pa_strerror(pa_context_errno(m_context))};
     disarmDeadline();
     pa_threaded_mainloop_unlock(m_loop);
     return e;

@@ -19,6 +19,13 @@ inline constexpr const char* pulseClientName = "Brimvo Studio";
 // server that takes the connection and never answers, as a stuck one does, must not hold the
 // caller forever (for a song preview, the GUI thread).
 inline constexpr pa_usec_t pulseAnswerTime = 10 * PA_USEC_PER_SEC;
+// The error's detail when that time passed.
+inline constexpr const char* pulseNoAnswer = "the sound server did not answer";
+
+// Whether a stream of this rate and channel count can be asked of the server.
+inline bool pulsePlayable(int sampleRate, int channels) {
+    return sampleRate >= 1000 && sampleRate <= 384000 && channels >= 1 && channels <= int(PA_CHANNELS_MAX);
+}
 
 // The plumbing of one PulseAudio stream: a threaded main loop (its thread named after the
 // stream's label), a context connected to the server and the stream, set up and torn down the

@@ -89,8 +89,7 @@ void SoundPlayback::clear() {
 }
 
 Result<std::unique_ptr<SoundPlayback>, DeviceError> SoundPlayback::start(const Options& options) {
-    if (options.sampleRate < 1000 || options.sampleRate > 384000 || options.channels < 1 ||
-        options.channels > int(PA_CHANNELS_MAX) || !(options.latencySeconds > 0) || !(options.queueSeconds > 0))
+    if (!pulsePlayable(options.sampleRate, options.channels) || !(options.latencySeconds > 0) || !(options.queueSeconds > 0))
         return DeviceError{DeviceErrorCode::invalidConfiguration, "sound format out of range"};
     auto impl = std::make_unique<Impl>();
     impl->options = options;

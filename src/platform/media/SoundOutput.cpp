@@ -43,14 +43,15 @@ SoundOutput::~SoundOutput() { stop(); }
 
 Status<MediaError> SoundOutput::start(PcmFormat format, double bufferSeconds) {
     stop();
-    if (format.sampleRate < 1000 || format.sampleRate > 384000 || format.channels < 1 ||
-        format.channels > int(PA_CHANNELS_MAX) || !(bufferSeconds > 0))
+    if (!pulsePlayable(format.sampleRate, format.channels) || !(bufferSeconds > 0))
         return MediaError{MediaError::Code::invalidSettings, {}, QStringLiteral("sound format")};
-    const auto unavailable = [](const DeviceError& e) {
+    PulseStream& pulse = d->pulse;
+    // Whatever step failed, the half-made connection goes at once.
+    const auto unavailable = [&pulse](const DeviceError& e) {
+        pulse.close({});
         return MediaError{MediaError::Code::audioOutputUnavailable, {}, QString::fromStdString(e.detail)};
     };
     const PulseStream::FailureCode failure = &PulseStream::playbackFailure;
-    PulseStream& pulse = d->pulse;
     if (auto connected = pulse.connect("app.tessary.sound", failure); !connected) return unavailable(connected.error());
     const pa_sample_spec spec{format.sampleFormat == SampleFormat::int16 ? PA_SAMPLE_S16LE : PA_SAMPLE_FLOAT32LE,
                               std::uint32_t(format.sampleRate), std::uint8_t(format.channels)};
@@ -68,10 +69,7 @@ Status<MediaError> SoundOutput::start(PcmFormat format, double bufferSeconds) {
                                          PA_STREAM_AUTO_TIMING_UPDATE);
     if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0)
         return unavailable(pulse.fail(DeviceErrorCode::soundServerUnavailable));
-    if (auto ready = pulse.waitUntilReady(failure); !ready) {
-        pulse.close({});
-        return unavailable(ready.error());
-    }
+    if (auto ready = pulse.waitUntilReady(failure); !ready) return unavailable(ready.error());
     d->format = format;
     d->running = true;
     d->framesWritten = 0;

@@ -9,8 +9,9 @@
 namespace tessary {
 
 // Plays PCM pushed to it on the default sound output (a PulseAudio playback stream, on
-// PulseAudio or PipeWire's Pulse server), with a clock of what has been heard. Samples are queued in the order they are
-// written; a gap in writing is heard as silence and does not advance the clock.
+// PulseAudio or PipeWire's Pulse server), with a clock of what has been heard. Samples are
+// queued in the order they are written; a gap in writing is heard as silence and does not
+// advance the clock.
 // Use one thread (the one that called start()) for every call; push from a timer or a feeder.
 class SoundOutput {
 public:
