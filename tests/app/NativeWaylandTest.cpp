@@ -376,12 +376,38 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
         },
         20000))
         << "the start card: " << QString::fromUtf8(app.readAllStandardError()).right(3000).toStdString();
-    runEventsFor(1000);
-    screenshot(prefix + "2-display-card");
-    const QString said = readText(prefix + "2-display-card", card->rect);
+    // What the card says, read off the screen until it says it: a loaded machine may take a while
+    // to draw a window the compositor already lists.
     const QString title = road.displays >= 2 ? QStringLiteral("Display at 1920, 0") : QStringLiteral("Display");
-    EXPECT_TRUE(said.contains(title)) << "the card says: " << said.toStdString() << "\n"
-                                      << QString::fromUtf8(app.readAllStandardError()).right(3000).toStdString();
+    QString said;
+    const bool read = waitUntil(
+        [&] {
+            for (const SwayWindow& w : windowsShown())
+                if (w.geometry == card->geometry) card = w;
+            screenshot(prefix + "2-display-card");
+            said = readText(prefix + "2-display-card", card->rect);
+            return said.contains(title);
+        },
+        20000);
+    EXPECT_TRUE(read) << "the card says: " << said.toStdString() << "\nat "
+                      << QStringLiteral("%1,%2 %3x%4")
+                             .arg(card->rect.x())
+                             .arg(card->rect.y())
+                             .arg(card->rect.width())
+                             .arg(card->rect.height())
+                             .toStdString()
+                      << "; the windows shown: " <<
+        [&] {
+            std::string out;
+            for (const SwayWindow& w : windowsShown())
+                out += QStringLiteral("%1,%2 %3x%4; ")
+                           .arg(w.rect.x())
+                           .arg(w.rect.y())
+                           .arg(w.rect.width())
+                           .arg(w.rect.height())
+                           .toStdString();
+            return out;
+        }() << "\n" << QString::fromUtf8(app.readAllStandardError()).right(3000).toStdString();
     for (const char* unknown : {"XWAYLAND", "HEADLESS", "Chosen display"})
         EXPECT_FALSE(said.contains(QLatin1String(unknown), Qt::CaseInsensitive)) << "the card says: " << said.toStdString();
     if (xServer == test::WaylandSession::XServer::xwayland) {
