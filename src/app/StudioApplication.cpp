@@ -202,6 +202,14 @@ bool StudioApplication::start() {
     return true;
 }
 
+void StudioApplication::activate() {
+    if (m_hud && m_hud->isUp()) {
+        m_hud->comeForward();
+        return;
+    }
+    raiseWindow();
+}
+
 void StudioApplication::raiseWindow() {
     if (!m_window) return;
     if (m_window->windowStates() & Qt::WindowMinimized) m_window->setWindowStates(Qt::WindowNoState);

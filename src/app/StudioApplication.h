@@ -56,8 +56,11 @@ public:
     StudioModel& studio() { return *m_studio; }
     QuitController& quitController() { return *m_quit; }
 
-    // Brings the main window to the front (a second start asked for it).
+    // Brings the main window to the front.
     void raiseWindow();
+    // A second start asked for this one: the main window comes to the front, or while a take
+    // runs (the main window stepped aside, and would be recorded) the take's controls do.
+    void activate();
 
     // The version and build this application reports: its app-info.json when installed, else
     // the version it was built as.

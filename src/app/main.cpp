@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         tessary::Settings::standard());
     if (!application) return 1;
     QObject::connect(&instance, &tessary::SingleInstance::raiseRequested, application.get(),
-                     &tessary::StudioApplication::raiseWindow);
+                     &tessary::StudioApplication::activate);
     const int code = QGuiApplication::exec();
     (void)application->settings().sync();  // a failure is logged by the settings store and tried again on the next change
     return code;

@@ -132,6 +132,20 @@ protected:
         const auto all = ofProcess(*session, app.processId());
         return all.size() == 1 ? std::optional(all.front()) : std::nullopt;
     }
+    // Where the topmost floating window of process `pid` lies in the compositor's stacking of
+    // floating windows (later is higher), -1 for none.
+    int stackIndex(qint64 pid) {
+        int index = -1, at = 0;
+        std::function<void(const QJsonObject&)> walk = [&](const QJsonObject& node) {
+            for (const QJsonValue& c : node.value("nodes").toArray()) walk(c.toObject());
+            for (const QJsonValue& c : node.value("floating_nodes").toArray()) {
+                if (c.toObject().value("pid").toInteger() == pid) index = at;
+                ++at;
+            }
+        };
+        walk(QJsonDocument::fromJson(session->swaymsg({"-t", "get_tree"})).object());
+        return index;
+    }
     // A window of the application takes the keyboard (the main window, or the recording's
     // controls while it is hidden).
     void focusApp() { session->swaymsg({QStringLiteral("[pid=%1] focus").arg(app.processId())}); }
@@ -183,6 +197,51 @@ TEST_F(NativeWaylandTest, StartsWithoutXWaylandAndRecordsThreeTakesWithFloatingC
             EXPECT_TRUE(p.floating) << "a panel of " << p.geometry.width() << " x " << p.geometry.height() << " is tiled";
         if (take == 1) screenshot("NativeWayland-recording");
         runEventsFor(1500);
+        if (take == 2) {
+            // Another application's floating window put over the controls and focused lies above
+            // them (the compositor raises it). The application started again brings them back
+            // above it, with the keyboard: Ctrl+R then reaches them wherever the focus was.
+            const auto controls = std::max_element(panels.begin(), panels.end(), [](const SwayWindow& a, const SwayWindow& b) {
+                return a.geometry.width() < b.geometry.width();
+            });
+            QProcess* cover = session->showWindow({"--colours", "c03030"});
+            ASSERT_TRUE(cover) << "the other application's window";
+            session->swaymsg({QStringLiteral("[app_id=\"brimvo-test-window\"] resize set width %1 px height %2 px, "
+                                             "move absolute position %3 %4, focus")
+                                  .arg(controls->rect.width() + 120)
+                                  .arg(controls->rect.height() + 120)
+                                  .arg(controls->rect.x() - 60)
+                                  .arg(controls->rect.y() - 60)});
+            const qint64 coverPid = cover->processId();
+            ASSERT_TRUE(waitUntil([&] { return stackIndex(coverPid) > stackIndex(app.processId()); }, 10000))
+                << "the other window over the controls";
+            runEventsFor(500);
+            screenshot("NativeWayland-controls-covered");
+            QProcess second;
+            second.setProcessEnvironment(env);
+            second.start(QStringLiteral(TESSARY_APPLICATION_PATH), {});
+            ASSERT_TRUE(second.waitForFinished(test::scaled(15000)));
+            EXPECT_EQ(second.exitCode(), 0);
+            EXPECT_TRUE(waitUntil([&] { return stackIndex(app.processId()) > stackIndex(coverPid); }, 20000))
+                << "the controls stayed under the other window";
+            EXPECT_FALSE(mainWindow() && !mainWindow()->floating) << "the main window came back during the take";
+            runEventsFor(800);
+            screenshot("NativeWayland-controls-forward");
+            ASSERT_TRUE(ctrlR());
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    if (app.state() != QProcess::Running) return true;
+                    const auto w = mainWindow();
+                    return w && !w->floating;
+                },
+                60000))
+                << "Ctrl+R after the second start did not end the take";
+            cover->kill();
+            cover->waitForFinished(5000);
+            runEventsFor(1000);
+            ASSERT_EQ(app.state(), QProcess::Running) << log();
+            continue;
+        }
         // The main window stepped aside for the take: the controls have the keyboard.
         focusApp();
         ASSERT_TRUE(ctrlR());

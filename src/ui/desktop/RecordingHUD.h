@@ -40,6 +40,10 @@ public:
     ~RecordingHUD() override;
 
     bool isUp() const { return m_controls != nullptr; }
+    // Brings the panels above every other window and gives the controls the keyboard: the
+    // application started again while a take runs, by a person who lost its controls under
+    // another window.
+    void comeForward();
     DesktopPanel* controlsPanel() const { return m_controls; }
     DesktopPanel* bubblePanel() const { return m_bubble; }
     DesktopPanel* countdownPanel() const { return m_countdown; }
