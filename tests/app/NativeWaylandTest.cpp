@@ -197,6 +197,7 @@ TEST_F(NativeWaylandTest, StartsWithoutXWaylandAndRecordsThreeTakesWithFloatingC
             EXPECT_TRUE(p.floating) << "a panel of " << p.geometry.width() << " x " << p.geometry.height() << " is tiled";
         if (take == 1) screenshot("NativeWayland-recording");
         runEventsFor(1500);
+        QProcess* cover = nullptr;
         if (take == 2) {
             // Another application's floating window put over the controls and focused lies above
             // them (the compositor raises it). The application started again brings them back
@@ -204,7 +205,7 @@ TEST_F(NativeWaylandTest, StartsWithoutXWaylandAndRecordsThreeTakesWithFloatingC
             const auto controls = std::max_element(panels.begin(), panels.end(), [](const SwayWindow& a, const SwayWindow& b) {
                 return a.geometry.width() < b.geometry.width();
             });
-            QProcess* cover = session->showWindow({"--colours", "c03030"});
+            cover = session->showWindow({"--colours", "c03030"});
             ASSERT_TRUE(cover) << "the other application's window";
             session->swaymsg({QStringLiteral("[app_id=\"brimvo-test-window\"] resize set width %1 px height %2 px, "
                                              "move absolute position %3 %4, focus")
@@ -227,23 +228,10 @@ TEST_F(NativeWaylandTest, StartsWithoutXWaylandAndRecordsThreeTakesWithFloatingC
             EXPECT_FALSE(mainWindow() && !mainWindow()->floating) << "the main window came back during the take";
             runEventsFor(800);
             screenshot("NativeWayland-controls-forward");
-            ASSERT_TRUE(ctrlR());
-            ASSERT_TRUE(waitUntil(
-                [&] {
-                    if (app.state() != QProcess::Running) return true;
-                    const auto w = mainWindow();
-                    return w && !w->floating;
-                },
-                60000))
-                << "Ctrl+R after the second start did not end the take";
-            cover->kill();
-            cover->waitForFinished(5000);
-            runEventsFor(1000);
-            ASSERT_EQ(app.state(), QProcess::Running) << log();
-            continue;
+        } else {
+            // The main window stepped aside for the take: the controls have the keyboard.
+            focusApp();
         }
-        // The main window stepped aside for the take: the controls have the keyboard.
-        focusApp();
         ASSERT_TRUE(ctrlR());
         ASSERT_TRUE(waitUntil(
             [&] {
@@ -253,6 +241,10 @@ TEST_F(NativeWaylandTest, StartsWithoutXWaylandAndRecordsThreeTakesWithFloatingC
             },
             60000))
             << "the recording controls to close and the main window to come back";
+        if (cover) {
+            cover->kill();
+            cover->waitForFinished(5000);
+        }
         runEventsFor(1000);
         ASSERT_EQ(app.state(), QProcess::Running) << "take " << take << " ended the application: " << log();
     }
