@@ -1,6 +1,6 @@
 // The built application end to end, on the test display and the sound server's null sink: it
-// opens its window at the default size, a second start only brings that window to the front,
-// and SIGTERM during a recording ends the process only once the movie and its sidecars are
+// opens its window at the default size, a second start only brings that window to the front
+// (while it records, the recording's controls instead), and SIGTERM during a recording ends the process only once the movie and its sidecars are
 // finished.
 #include "support/MediaProbe.h"
 #include "support/TimeScale.h"
@@ -203,7 +203,14 @@ TEST_F(ApplicationAudioTest, StartsOnceAndFinishesTheRecordingBeforeSigtermEndsI
         return false;
     };
     ASSERT_TRUE(QTest::qWaitFor(movieStarted, tessary::test::scaled(30000))) << app.readAll().toStdString();
-    QTest::qWait(2500);
+    // A second start while it records brings the take's controls forward: the main window, which
+    // stepped aside for the take, stays hidden (it would be recorded).
+    QProcess again;
+    launch(again);
+    ASSERT_TRUE(again.waitForFinished(tessary::test::scaled(15000)));
+    QTest::qWait(1000);
+    EXPECT_EQ(display.find("Brimvo Studio"), 0u) << "the main window came back during the take";
+    QTest::qWait(1500);
     ::kill(pid_t(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(tessary::test::scaled(60000)));
     const QString log = QString::fromUtf8(app.readAll());
