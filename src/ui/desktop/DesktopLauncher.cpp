@@ -59,15 +59,6 @@ void fade(QWindow* window, double to, int ms) {
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-// Natively on Wayland: hides `panel` and shows it again, so that the compositor maps it anew on
-// top of the others. It is shown on the next turn of the event loop: Qt's Wayland plugin would
-// otherwise draw into the new surface before the compositor configured it.
-void mapAnew(DesktopPanel* panel) {
-    if (!panel) return;
-    panel->hide();
-    QTimer::singleShot(0, panel, [panel] { panel->show(); });
-}
-
 }  // namespace
 
 DesktopLauncher::DesktopLauncher(Services services, QObject* parent)
@@ -237,7 +228,7 @@ void DesktopLauncher::closeOverlays() {
     // The bar gets its room for menus back, mapped anew where the compositor places it.
     if (m_bar && m_bar->view() && m_bar->view()->property("compact").toBool()) {
         m_bar->view()->setProperty("compact", false);
-        mapAnew(m_bar);
+        if (m_bar) m_bar->mapAnew();
     }
 }
 
@@ -432,7 +423,8 @@ void DesktopLauncher::showPick(LauncherState::Pick pick) {
                 [this, overlay] {
                     if (std::find(m_overlays.begin(), m_overlays.end(), overlay) == m_overlays.end()) return;
                     if (m_bar && m_bar->view()) m_bar->view()->setProperty("compact", true);
-                    for (DesktopPanel* p : {m_bar, m_bubble}) mapAnew(p);
+                    for (DesktopPanel* p : {m_bar, m_bubble})
+                        if (p) p->mapAnew();
                     overlay->requestActivate();
                 },
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
@@ -559,7 +551,8 @@ bool DesktopLauncher::eventFilter(QObject* watched, QEvent* event) {
             QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
             QTimer::singleShot(0, this, [this, alive = m_alive] {
                 if (!*alive || m_state.pick() != LauncherState::Pick::area) return;
-                for (DesktopPanel* p : {m_bar, m_bubble}) mapAnew(p);
+                for (DesktopPanel* p : {m_bar, m_bubble})
+                    if (p) p->mapAnew();
             });
     }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&

@@ -11,6 +11,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QTimer>
 #include <QWindow>
 
 namespace tessary {
@@ -103,6 +104,13 @@ bool DesktopPanel::event(QEvent* event) {
 void DesktopPanel::showOnTop() {
     show();
     raise();
+}
+
+void DesktopPanel::mapAnew() {
+    hide();
+    // Shown on the next turn of the event loop: Qt's Wayland plugin would otherwise draw into the
+    // new surface before the compositor configured it.
+    QTimer::singleShot(0, this, [this] { show(); });
 }
 
 void DesktopPanel::mousePressEvent(QMouseEvent* event) {

@@ -54,6 +54,9 @@ public:
     void setPassThrough(bool on);
     // Shows the panel on top of the other windows without activating it.
     void showOnTop();
+    // Natively on Wayland, where a client cannot raise its window: hides the panel and shows it
+    // again, so that the compositor maps it anew on top of the others.
+    void mapAnew();
     // The window shape last applied (empty: no shape, the whole window).
     QRegion appliedMask() const { return m_mask; }
     // Where the panel takes the pointer, in its own coordinates, when that is less than the

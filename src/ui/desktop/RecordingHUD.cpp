@@ -69,14 +69,10 @@ void RecordingHUD::keepOnTop() {
 void RecordingHUD::comeForward() {
     if (!isUp()) return;
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        // A Wayland client cannot raise a window, and nothing keeps a floating one above the
-        // others: the compositor stacks the window mapped last on top, so the panels are mapped
-        // anew, the controls last (they take the keyboard as they come).
-        for (DesktopPanel* p : {m_countdown, m_bubble, m_controls}) {
-            if (!p) continue;
-            p->hide();
-            QTimer::singleShot(0, p, [p] { p->showOnTop(); });
-        }
+        // Nothing keeps a floating window above the others there: the panels are mapped anew,
+        // the controls last (they take the keyboard as they come).
+        for (DesktopPanel* p : {m_countdown, m_bubble, m_controls})
+            if (p) p->mapAnew();
         QTimer::singleShot(0, m_controls, [controls = QPointer<DesktopPanel>(m_controls)] {
             if (controls) KeyboardClaim::claim(controls);
         });
