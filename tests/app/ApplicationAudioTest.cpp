@@ -1,7 +1,7 @@
 // The built application end to end, on the test display and the sound server's null sink: it
 // opens its window at the default size, a second start only brings that window to the front
-// (while it records, the recording's controls instead), and SIGTERM during a recording ends the process only once the movie and its sidecars are
-// finished.
+// (while it records, the recording's controls instead), and SIGTERM during a recording ends the
+// process only once the movie and its sidecars are finished.
 #include "support/MediaProbe.h"
 #include "support/TimeScale.h"
 

@@ -440,23 +440,14 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
             return said.contains(title);
         },
         20000);
-    EXPECT_TRUE(read) << "the card says: " << said.toStdString() << "\nat "
-                      << QStringLiteral("%1,%2 %3x%4")
-                             .arg(card->rect.x())
-                             .arg(card->rect.y())
-                             .arg(card->rect.width())
-                             .arg(card->rect.height())
-                             .toStdString()
+    const auto rectText = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+    EXPECT_TRUE(read) << "the card says: " << said.toStdString() << "\nat " << rectText(card->rect)
                       << "; the windows shown: " <<
         [&] {
             std::string out;
-            for (const SwayWindow& w : windowsShown())
-                out += QStringLiteral("%1,%2 %3x%4; ")
-                           .arg(w.rect.x())
-                           .arg(w.rect.y())
-                           .arg(w.rect.width())
-                           .arg(w.rect.height())
-                           .toStdString();
+            for (const SwayWindow& w : windowsShown()) out += rectText(w.rect) + "; ";
             return out;
         }() << "\n" << QString::fromUtf8(app.readAllStandardError()).right(3000).toStdString();
     for (const char* unknown : {"XWAYLAND", "HEADLESS", "Chosen display"})
