@@ -83,8 +83,9 @@ TEST(DesktopPlayerView, ThePlayerHidesTheScreenUntilTheScanLands) {
         ASSERT_EQ(quick.show(kPlayerPage, {1200, 820}), "");
         auto* surface = quick.find<PlayerSurface>("playerSurface");
         ASSERT_TRUE(surface);
-        const qint64 uploadedBefore = surface->framesUploaded();
-        ASSERT_TRUE(waitUntil("a picture in the player", [&] { return surface->framesUploaded() > uploadedBefore; }));
+        // The first picture may have reached the surface while the window was being shown.
+        ASSERT_TRUE(waitUntil("a picture in the player", [&] { return surface->framesUploaded() > 0; }))
+            << "the player shows " << (model->playback().player().currentFrame() ? "a frame" : "no frame");
 
         // What the person sees in the player, against the movie at the same size, which shows
         // the screen in clear.
