@@ -150,6 +150,12 @@ protected:
     // controls while it is hidden).
     void focusApp() { session->swaymsg({QStringLiteral("[pid=%1] focus").arg(app.processId())}); }
     std::string log() { return QString::fromUtf8(app.readAll()).toStdString(); }
+    // How the application ended, with the end of what it wrote.
+    std::string ending() {
+        const QByteArray written = app.readAllStandardOutput() + app.readAllStandardError();
+        return (app.exitStatus() == QProcess::CrashExit ? "crashed" : "exited " + std::to_string(app.exitCode())) + ": " +
+               QString::fromUtf8(written.right(4000)).toStdString();
+    }
 
     test::WaylandSession::XServer xServer = test::WaylandSession::XServer::none;
     std::unique_ptr<test::WaylandSession> session;
@@ -615,7 +621,7 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
         },
         60000))
         << "the main window to come back";
-    EXPECT_EQ(app.state(), QProcess::Running);
+    ASSERT_EQ(app.state(), QProcess::Running) << "after the take the application " << ending();
     runEventsFor(1000);
     screenshot(prefix + "6-stopped");
 
