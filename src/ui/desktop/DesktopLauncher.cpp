@@ -228,7 +228,7 @@ void DesktopLauncher::closeOverlays() {
     // The bar gets its room for menus back, mapped anew where the compositor places it.
     if (m_bar && m_bar->view() && m_bar->view()->property("compact").toBool()) {
         m_bar->view()->setProperty("compact", false);
-        if (m_bar) m_bar->mapAnew();
+        m_bar->mapAnew();
     }
 }
 
