@@ -150,11 +150,14 @@ protected:
     // controls while it is hidden).
     void focusApp() { session->swaymsg({QStringLiteral("[pid=%1] focus").arg(app.processId())}); }
     std::string log() { return QString::fromUtf8(app.readAll()).toStdString(); }
+    // The end of what the application wrote since last asked.
+    std::string written() {
+        return QString::fromUtf8((app.readAllStandardOutput() + app.readAllStandardError()).right(3000)).toStdString();
+    }
     // How the application ended, with the end of what it wrote.
     std::string ending() {
-        const QByteArray written = app.readAllStandardOutput() + app.readAllStandardError();
         return (app.exitStatus() == QProcess::CrashExit ? "crashed" : "exited " + std::to_string(app.exitCode())) + ": " +
-               QString::fromUtf8(written.right(4000)).toStdString();
+               written();
     }
 
     test::WaylandSession::XServer xServer = test::WaylandSession::XServer::none;
@@ -432,7 +435,7 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
             return card.has_value();
         },
         20000))
-        << "the start card: " << QString::fromUtf8(app.readAllStandardError()).right(3000).toStdString();
+        << "the start card: " << written();
     // What the card says, read off the screen until it says it: a loaded machine may take a while
     // to draw a window the compositor already lists.
     const QString title = road.displays >= 2 ? QStringLiteral("Display at 1920, 0") : QStringLiteral("Display");
@@ -455,7 +458,7 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
             std::string out;
             for (const SwayWindow& w : windowsShown()) out += rectText(w.rect) + "; ";
             return out;
-        }() << "\n" << QString::fromUtf8(app.readAllStandardError()).right(3000).toStdString();
+        }() << "\n" << written();
     for (const char* unknown : {"XWAYLAND", "HEADLESS", "Chosen display"})
         EXPECT_FALSE(said.contains(QLatin1String(unknown), Qt::CaseInsensitive)) << "the card says: " << said.toStdString();
     if (xServer == test::WaylandSession::XServer::xwayland) {
@@ -484,7 +487,7 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
                    std::string out;
                    for (const SwayWindow& w : windowsShown())
                        out += QStringLiteral("%1x%2 ").arg(w.geometry.width()).arg(w.geometry.height()).toStdString();
-                   return out + QString::fromUtf8(app.readAllStandardError()).right(3000).toStdString();
+                   return out + written();
                }();
         // The strip lies 8 inside the window's sides and 7 above its bottom.
         areaTile = QPoint(strip->rect.x() + 8 + (areaTileX - edge), strip->rect.bottom() + 1 - 7 - 35);
