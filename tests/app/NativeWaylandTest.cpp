@@ -1,7 +1,8 @@
 // The built application on a Wayland session without XWayland, as a person starts it there: it
 // opens natively, takes three screen recordings typed with Ctrl+R (a virtual keyboard through
-// the compositor), its recording controls float above the tiles, it outlives each take's
-// controls closing, and its window takes half of a 1920-wide screen beside another window.
+// the compositor), its recording controls lie above every window (the compositor's overlay
+// layer) and stop a take, also after a click elsewhere, it outlives each take's controls closing,
+// and its window takes half of a 1920-wide screen beside another window.
 #include "platform/devices/ScreenMark.h"
 #include "platform/image/Frame.h"
 #include "platform/vision/TextRecognizer.h"
@@ -9,6 +10,7 @@
 #include "support/MediaProbe.h"
 #include "support/TimeScale.h"
 #include "support/WaylandSession.h"
+#include "ui/desktop/DesktopPlacement.h"
 
 #include <QDirIterator>
 #include <QImage>
@@ -146,6 +148,28 @@ protected:
         walk(QJsonDocument::fromJson(session->swaymsg({"-t", "get_tree"})).object());
         return index;
     }
+    // The recording's controls for the display at `display` (the compositor's layout): where
+    // they lie, and whether they are drawn there now, seen on the screen as a person sees them
+    // (natively they lie on the compositor's overlay layer, which its window list leaves out):
+    // the Stop button's red disc and the strip's dark glass beside it.
+    static QRect controlsFrame(const QRect& display) {
+        const Rect r = DesktopPlacement::controlsFrame(
+            Rect{double(display.x()), double(display.y()), double(display.width()), double(display.height())});
+        return QRect(int(r.x()), int(r.y()), int(r.width()), int(r.height()));
+    }
+    bool controlsDrawn(const QRect& frame) {
+        const QString file = QDir("screenshots").absoluteFilePath("controls-probe.png");
+        QDir().mkpath("screenshots");
+        if (!run("grim",
+                 {"-s", "1", "-g",
+                  QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()), file}))
+            return false;
+        const QImage shot(file);
+        if (shot.isNull()) return false;
+        const QColor disc = shot.pixelColor(20, 32), glass = shot.pixelColor(250, 12);
+        return disc.red() > 180 && disc.green() < 130 && disc.blue() < 130 && glass.red() < 90 && glass.green() < 90 &&
+               glass.blue() < 90;
+    }
     // A window of the application takes the keyboard (the main window, or the recording's
     // controls while it is hidden).
     void focusApp() { session->swaymsg({QStringLiteral("[pid=%1] focus").arg(app.processId())}); }
@@ -168,8 +192,9 @@ protected:
     QProcess keyboard;
 };
 
-TEST_F(NativeWaylandTest, StartsWithoutXWaylandAndRecordsThreeTakesWithFloatingControls) {
+TEST_F(NativeWaylandTest, StartsWithoutXWaylandAndRecordsThreeTakesWithControlsAboveEveryWindow) {
     ASSERT_FALSE(env.contains("DISPLAY")) << "the session has no XWayland";
+    ASSERT_TRUE(session->addPointer()) << "a pointer on the seat";
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.start(QStringLiteral(TESSARY_APPLICATION_PATH), {});
@@ -181,8 +206,9 @@ TEST_F(NativeWaylandTest, StartsWithoutXWaylandAndRecordsThreeTakesWithFloatingC
     runEventsFor(1500);  // its first frames
     screenshot("NativeWayland-main");
 
-    // Three takes, each started and stopped with Ctrl+R (after the countdown); the recording
-    // controls float while a take runs, and the application lives on after each.
+    // Three takes, each started with Ctrl+R and stopped on the controls, which lie above every
+    // window while a take runs; the application lives on after each.
+    const QRect controls = controlsFrame(QRect(0, 0, 1920, 1080));
     for (int take = 1; take <= 3; ++take) {
         SCOPED_TRACE(take);
         focusApp();
@@ -190,58 +216,55 @@ TEST_F(NativeWaylandTest, StartsWithoutXWaylandAndRecordsThreeTakesWithFloatingC
         ASSERT_TRUE(waitUntil([&] { return movies() == take || app.state() != QProcess::Running; }, 60000))
             << "take " << take << "'s movie: " << log();
         ASSERT_EQ(app.state(), QProcess::Running) << log();
-        // While the take runs the main window has stepped aside: every window of the
-        // application is one of the take's panels, and floats.
-        std::vector<SwayWindow> panels;
+        // While the take runs the main window has stepped aside (the main window is never
+        // narrower than 900) and the controls are drawn at the bottom of the screen.
         ASSERT_TRUE(waitUntil(
             [&] {
-                // The main window is never narrower than 900; the panels are.
-                panels = ofProcess(*session, app.processId());
-                return !panels.empty() && std::none_of(panels.begin(), panels.end(),
-                                                       [](const SwayWindow& w) { return w.geometry.width() >= 900; });
+                const auto all = ofProcess(*session, app.processId());
+                return std::none_of(all.begin(), all.end(), [](const SwayWindow& w) { return w.geometry.width() >= 900; }) &&
+                       controlsDrawn(controls);
             },
             30000))
-            << "the recording controls on the compositor";
-        for (const SwayWindow& p : panels)
+            << "the recording controls on the screen";
+        for (const SwayWindow& p : ofProcess(*session, app.processId()))
             EXPECT_TRUE(p.floating) << "a panel of " << p.geometry.width() << " x " << p.geometry.height() << " is tiled";
         if (take == 1) screenshot("NativeWayland-recording");
         runEventsFor(1500);
         QProcess* cover = nullptr;
         if (take == 2) {
-            // Another application's floating window put over the controls and focused lies above
-            // them (the compositor raises it). The application started again brings them back
-            // above it, with the keyboard: Ctrl+R then reaches them wherever the focus was.
-            const auto controls = std::max_element(panels.begin(), panels.end(), [](const SwayWindow& a, const SwayWindow& b) {
-                return a.geometry.width() < b.geometry.width();
-            });
-            cover = session->showWindow({"--colours", "c03030"});
+            // Another application's floating window put over the controls and focused lies
+            // beneath them: they stay drawn, and a click on Stop ends the take.
+            cover = session->showWindow({"--colours", "30a030"});
             ASSERT_TRUE(cover) << "the other application's window";
             session->swaymsg({QStringLiteral("[app_id=\"brimvo-test-window\"] resize set width %1 px height %2 px, "
                                              "move absolute position %3 %4, focus")
-                                  .arg(controls->rect.width() + 120)
-                                  .arg(controls->rect.height() + 120)
-                                  .arg(controls->rect.x() - 60)
-                                  .arg(controls->rect.y() - 60)});
+                                  .arg(controls.width() + 120)
+                                  .arg(controls.height() + 120)
+                                  .arg(controls.x() - 60)
+                                  .arg(controls.y() - 60)});
             const qint64 coverPid = cover->processId();
-            ASSERT_TRUE(waitUntil([&] { return stackIndex(coverPid) > stackIndex(app.processId()); }, 10000))
-                << "the other window over the controls";
-            runEventsFor(500);
+            ASSERT_TRUE(waitUntil([&] { return stackIndex(coverPid) >= 0; }, 10000)) << "the other window";
+            runEventsFor(800);
             screenshot("NativeWayland-controls-covered");
+            EXPECT_TRUE(controlsDrawn(controls)) << "the other window covers the controls";
+            // The application started again while a take runs changes nothing there.
             QProcess second;
             second.setProcessEnvironment(env);
             second.start(QStringLiteral(TESSARY_APPLICATION_PATH), {});
             ASSERT_TRUE(second.waitForFinished(test::scaled(15000)));
             EXPECT_EQ(second.exitCode(), 0);
-            EXPECT_TRUE(waitUntil([&] { return stackIndex(app.processId()) > stackIndex(coverPid); }, 20000))
-                << "the controls stayed under the other window";
-            EXPECT_FALSE(mainWindow() && !mainWindow()->floating) << "the main window came back during the take";
             runEventsFor(800);
-            screenshot("NativeWayland-controls-forward");
-        } else {
-            // The main window stepped aside for the take: the controls have the keyboard.
-            focusApp();
+            EXPECT_FALSE(mainWindow() && !mainWindow()->floating) << "the main window came back during the take";
         }
-        ASSERT_TRUE(ctrlR());
+        // Stop, 13 from the strip's left and as high as the strip (the controls never take the
+        // keyboard there, which stays with the window it was given).
+        ASSERT_TRUE(session->click(controls.x() + 13 + 19, controls.y() + 32));
+        ASSERT_TRUE(waitUntil([&] { return !controlsDrawn(controls) || app.state() != QProcess::Running; }, 60000))
+            << "the click on Stop did not end the take";
+        if (cover) {
+            cover->kill();
+            cover->waitForFinished(5000);
+        }
         ASSERT_TRUE(waitUntil(
             [&] {
                 if (app.state() != QProcess::Running) return true;
@@ -250,12 +273,9 @@ TEST_F(NativeWaylandTest, StartsWithoutXWaylandAndRecordsThreeTakesWithFloatingC
             },
             60000))
             << "the recording controls to close and the main window to come back";
-        if (cover) {
-            cover->kill();
-            cover->waitForFinished(5000);
-        }
         runEventsFor(1000);
         ASSERT_EQ(app.state(), QProcess::Running) << "take " << take << " ended the application: " << log();
+        EXPECT_FALSE(controlsDrawn(controls)) << "the controls stayed after the take";
     }
 
     // Beside another tiled window the main window gets half the screen (the picture shows it
@@ -397,6 +417,16 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
             if (w.geometry.width() == width && w.geometry.height() == height) return w;
         return std::nullopt;
     };
+    // A take's controls, at the bottom of the shared display: through XWayland a window,
+    // natively on the compositor's overlay layer (seen on the screen).
+    const auto takeControls = [&]() -> std::optional<QRect> {
+        if (xServer == test::WaylandSession::XServer::xwayland) {
+            const auto w = panelOf(470, 64);
+            return w ? std::optional(w->rect) : std::nullopt;
+        }
+        const QRect frame = controlsFrame(sharedRect);
+        return controlsDrawn(frame) ? std::optional(frame) : std::nullopt;
+    };
     // The mode tabs come first in the keyboard's order, the Desktop tab first among them.
     focusApp();
     ASSERT_TRUE(run("wtype", {"-k", "Tab", "-k", "space"}));
@@ -512,7 +542,7 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
         screenshot(prefix + "3-not-shared");
         ASSERT_TRUE(session->click(800 - 22, 550 + 40));
         runEventsFor(1500);
-        EXPECT_FALSE(panelOf(470, 64)) << "a take began from the display that is not shared";
+        EXPECT_FALSE(takeControls()) << "a take began from the display that is not shared";
     }
     ASSERT_TRUE(session->drag(o + QPoint(500, 200), o + QPoint(1100, 550)));
     runEventsFor(800);
@@ -550,10 +580,10 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     // left of the row's whatever the button's width).
     ASSERT_TRUE(session->click(o.x() + 800 - 22, o.y() + 550 + 40));
 
-    std::optional<SwayWindow> controls;
+    std::optional<QRect> controls;
     ASSERT_TRUE(waitUntil(
         [&] {
-            controls = panelOf(470, 64);
+            controls = takeControls();
             return controls && movies() == 0 && app.state() == QProcess::Running &&
                    !panelOf(bar->geometry.width(), bar->geometry.height());
         },
@@ -600,7 +630,7 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
             },
             20000))
             << "the X window";
-        const QRect over = controls->rect.adjusted(-60, -160, 60, 60);
+        const QRect over = controls->adjusted(-60, -160, 60, 60);
         session->swaymsg({QStringLiteral("[class=\"Xmessage\"] floating enable, resize set width %1 px height %2 px, "
                                          "move absolute position %3 %4")
                               .arg(over.width())
@@ -614,7 +644,7 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     }
 
     // Stop, 13 from the strip's left and as high as the strip.
-    ASSERT_TRUE(session->click(controls->rect.x() + 13 + 19, controls->rect.y() + 32));
+    ASSERT_TRUE(session->click(controls->x() + 13 + 19, controls->y() + 32));
     ASSERT_TRUE(waitUntil([&] { return movies() == 1 || app.state() != QProcess::Running; }, 60000))
         << "the click on Stop did not end the take";
     ASSERT_TRUE(waitUntil(

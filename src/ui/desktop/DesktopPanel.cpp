@@ -1,6 +1,7 @@
 #include "ui/desktop/DesktopPanel.h"
 
 #include "ui/desktop/DesktopLog.h"
+#include "ui/desktop/OverlayPresenter.h"
 #include "ui/desktop/WindowPlace.h"
 
 #include "platform/devices/DesktopServer.h"
@@ -11,13 +12,20 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickRenderControl>
 #include <QTimer>
 #include <QWindow>
 
 namespace tessary {
 
 DesktopPanel::DesktopPanel(QQmlEngine& engine, const QString& file, const QVariantMap& properties, const Rect& frame,
-                           bool passThrough, bool compositing) {
+                           bool passThrough, bool compositing)
+    : DesktopPanel(engine, file, properties, frame, passThrough, compositing, nullptr) {}
+
+DesktopPanel::DesktopPanel(QQmlEngine& engine, const QString& file, const QVariantMap& properties, const Rect& frame,
+                           bool passThrough, bool compositing, QQuickRenderControl* control)
+    : QQuickWindow(control), m_renderControl(control) {
+    if (control) m_overlay = std::make_unique<OverlayPresenter>(*this, *control);
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint |
              Qt::NoDropShadowWindowHint);
     setColor(Qt::transparent);
@@ -57,7 +65,25 @@ DesktopPanel::DesktopPanel(QQmlEngine& engine, const QString& file, const QVaria
     }
 }
 
-DesktopPanel::~DesktopPanel() { delete m_view; }
+DesktopPanel* DesktopPanel::onOverlay(QQmlEngine& engine, const QString& file, const QVariantMap& properties,
+                                      const Rect& frame, bool passThrough) {
+    if (!WaylandOverlay::available()) return nullptr;
+    // The compositor composites the overlay as it does every window.
+    auto* panel = new DesktopPanel(engine, file, properties, frame, passThrough, true, new QQuickRenderControl);
+    if (!panel->m_view || !panel->m_overlay->start()) {
+        delete panel;
+        return nullptr;
+    }
+    panel->applyInput();
+    return panel;
+}
+
+DesktopPanel::~DesktopPanel() {
+    m_overlay.reset();
+    delete m_view;
+    // The window tells its render control that it goes, as the last thing it does.
+    if (m_renderControl) m_renderControl->deleteLater();
+}
 
 void DesktopPanel::setFrame(const Rect& frame) {
     m_frameSize = QSize(int(frame.width()), int(frame.height()));
@@ -75,6 +101,11 @@ void DesktopPanel::setPassThrough(bool on) {
 }
 
 void DesktopPanel::applyInput() {
+    if (m_overlay) {
+        if (!m_inputLimited) m_overlay->setInputRegion(std::nullopt);
+        else m_overlay->setInputRegion(m_input);
+        return;
+    }
     if (m_masked && !m_passThrough) return;  // the window's shape limits its input already
     if (m_wayland) {
         // An empty mask means "the whole surface" to Qt: a pixel outside the surface stands
@@ -102,11 +133,13 @@ bool DesktopPanel::event(QEvent* event) {
 }
 
 void DesktopPanel::showOnTop() {
+    if (m_overlay) return;  // on the overlay layer from the start
     show();
     raise();
 }
 
 void DesktopPanel::mapAnew() {
+    if (m_overlay) return;
     hide();
     // Shown on the next turn of the event loop: Qt's Wayland plugin would otherwise draw into the
     // new surface before the compositor configured it.

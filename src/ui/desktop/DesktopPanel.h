@@ -7,9 +7,14 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <memory>
+
 class QQmlEngine;
+class QQuickRenderControl;
 
 namespace tessary {
+
+class OverlayPresenter;
 
 // A floating panel of the desktop launcher or the recording HUD: a frameless, always-on-top
 // window that the window manager leaves alone (placed exactly where asked, never decorated,
@@ -35,6 +40,9 @@ namespace tessary {
 // A pass-through panel takes no input anywhere (on Wayland, where Qt 6.4 does not honour
 // Qt::WindowTransparentForInput, through an input region that holds nothing).
 //
+// Natively on Wayland a panel can instead lie on the compositor's overlay layer (onOverlay()),
+// above every window and exactly where asked; it is then never shown as a window of its own.
+//
 // GUI thread.
 class DesktopPanel : public QQuickWindow {
     Q_OBJECT
@@ -45,8 +53,13 @@ public:
     // panel. `passThrough` panels let every pointer event through to what lies beneath.
     DesktopPanel(QQmlEngine& engine, const QString& file, const QVariantMap& properties, const Rect& frame, bool passThrough,
                  bool compositing);
+    // The panel on the compositor's overlay layer; null where the compositor has none or its
+    // scene cannot be drawn off screen.
+    static DesktopPanel* onOverlay(QQmlEngine& engine, const QString& file, const QVariantMap& properties, const Rect& frame,
+                                   bool passThrough);
     ~DesktopPanel() override;
 
+    bool isOverlay() const { return m_overlay != nullptr; }
     QQuickItem* view() const { return m_view; }
     // True when the panel is shaped to its view's maskRects (no compositing manager).
     bool masked() const { return m_masked; }
@@ -79,6 +92,8 @@ private:
     // Hands m_input to the display server: Qt's Wayland plugin makes a window's mask its
     // surface's input region (and nothing else); on X11 it is the window's input shape.
     void applyInput();
+    DesktopPanel(QQmlEngine& engine, const QString& file, const QVariantMap& properties, const Rect& frame, bool passThrough,
+                 bool compositing, QQuickRenderControl* control);
 
     QQuickItem* m_view = nullptr;
     bool m_masked = false;
@@ -88,6 +103,8 @@ private:
     QRegion m_mask;
     QRegion m_input;
     QSize m_frameSize;
+    QQuickRenderControl* m_renderControl = nullptr;  // outlives the window: deleted after it
+    std::unique_ptr<OverlayPresenter> m_overlay;
 };
 
 }  // namespace tessary

@@ -46,7 +46,12 @@ RecordingHUD::~RecordingHUD() {
     delete m_controls;
 }
 
-DesktopPanel* RecordingHUD::makePanel(const QString& file, const QVariantMap& properties, const Rect& frame, bool passThrough) {
+DesktopPanel* RecordingHUD::makePanel(const QString& file, const QVariantMap& properties, const Rect& frame,
+                                      bool passThrough, bool overlay) {
+    // A client's window can be covered by any other there, whose clicks would then take those
+    // meant for Stop: the controls lie on the compositor's overlay layer where it has one.
+    if (overlay && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        if (DesktopPanel* panel = DesktopPanel::onOverlay(m_engine, file, properties, frame, passThrough)) return panel;
     auto* panel = new DesktopPanel(m_engine, file, properties, frame, passThrough, m_compositing);
     WindowPlace::holdSize(panel, panel->size());
     panel->showOnTop();
@@ -70,11 +75,12 @@ void RecordingHUD::comeForward() {
     if (!isUp()) return;
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         // Nothing keeps a floating window above the others there: the panels are mapped anew,
-        // the controls last (they take the keyboard as they come).
+        // the one that takes the keyboard last (controls on the compositor's overlay layer lie
+        // above every window already).
         for (DesktopPanel* p : {m_countdown, m_bubble, m_controls})
             if (p) p->mapAnew();
-        QTimer::singleShot(0, m_controls, [controls = QPointer<DesktopPanel>(m_controls)] {
-            if (controls) KeyboardClaim::claim(controls);
+        QTimer::singleShot(0, this, [this] {
+            if (DesktopPanel* keys = keyboardPanel()) KeyboardClaim::claim(keys);
         });
         return;
     }
@@ -82,6 +88,12 @@ void RecordingHUD::comeForward() {
         if (p) p->raise();
     KeyboardClaim::claim(m_controls);
     keepOnTop();
+}
+
+DesktopPanel* RecordingHUD::keyboardPanel() const {
+    // Controls on the compositor's overlay layer never take the keyboard: the bubble takes it
+    // for them when shown.
+    return m_controls && m_controls->isOverlay() ? m_bubble : m_controls;
 }
 
 void RecordingHUD::closePanel(DesktopPanel*& panel) {
@@ -166,7 +178,7 @@ void RecordingHUD::enter() {
     }
     m_controls = makePanel(QStringLiteral("RecordingControls.qml"),
                            {{QStringLiteral("studio"), QVariant::fromValue(m_model.data())}},
-                           DesktopPlacement::controlsFrame(visible), false);
+                           DesktopPlacement::controlsFrame(visible), false, true);
     updateBubble(m_model->showsCameraBubble());
     if (m_areaFrame) {
         m_controls->raise();
@@ -177,7 +189,7 @@ void RecordingHUD::enter() {
     // (Ctrl+R to stop, Ctrl+Q to quit) keep working until the user turns to another window.
     // Claimed until it arrives: the window manager ignores a panel it has not mapped yet, and
     // may move the focus on its own once the windows that step aside are gone.
-    KeyboardClaim::claim(m_controls);
+    if (DesktopPanel* keys = keyboardPanel()) KeyboardClaim::claim(keys);
     keepOnTop();
     qCInfo(logDesktop) << "recording HUD up";
 }

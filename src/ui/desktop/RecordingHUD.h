@@ -56,8 +56,12 @@ private:
     void showCountdown(int number);
     void updateBubble(bool show);
     QScreen* recordedScreen() const;
-    DesktopPanel* makePanel(const QString& file, const QVariantMap& properties, const Rect& frame, bool passThrough);
+    // `overlay`: natively on Wayland, on the compositor's overlay layer where it has one.
+    DesktopPanel* makePanel(const QString& file, const QVariantMap& properties, const Rect& frame, bool passThrough,
+                            bool overlay = false);
     void closePanel(DesktopPanel*& panel);
+    // The panel that takes the application's keys (Ctrl+R, Ctrl+Q) while the windows are away.
+    DesktopPanel* keyboardPanel() const;
     // On X11: the panels stay above every other window for the whole take.
     void keepOnTop();
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/desktop/WaylandOverlay.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class QOpenGLFramebufferObject;
+class QQuickRenderControl;
+class QQuickWindow;
+
+namespace tessary {
+
+// Shows a Qt Quick window on the compositor's overlay layer instead of as a window of its own:
+// the window is made on a render control, its scene is drawn off screen whenever it changes
+// (no faster than the compositor shows pictures) and handed to a WaylandOverlay placed where the
+// window's geometry says; the pointer on the overlay goes to the window as it would to a shown
+// one.
+//
+// GUI thread; the window and its render control must outlive the presenter.
+class OverlayPresenter : public QObject {
+    Q_OBJECT
+
+public:
+    OverlayPresenter(QQuickWindow& window, QQuickRenderControl& control);
+    ~OverlayPresenter() override;
+
+    // Opens the overlay on the window's screen and readies the scene graph; false when either
+    // cannot be had (the window is then left as it was).
+    bool start();
+    // Where the overlay takes the pointer (none: everywhere; empty: nowhere).
+    void setInputRegion(const std::optional<QRegion>& region);
+
+private:
+    void place();
+    void requestPicture();
+    void render();
+    void forwardPointer(WaylandOverlay::PointerEvent event, QPointF position, Qt::MouseButton button,
+                        Qt::MouseButtons buttons);
+    void forwardWheel(QPointF position, QPoint angleDelta);
+    bool ensureTarget(QSize pixels, qreal ratio);
+
+    QQuickWindow& m_window;
+    QQuickRenderControl& m_control;
+    std::unique_ptr<WaylandOverlay> m_overlay;
+    std::unique_ptr<QOpenGLFramebufferObject> m_fbo;  // with the OpenGL scene graph
+    QImage m_picture;                                 // with the software one
+    bool m_initialized = false;
+    bool m_software = false;  // the software scene graph, not OpenGL
+    bool m_dirty = true;
+    bool m_scheduled = false;
+    QElapsedTimer m_clock;  // event times
+};
+
+}  // namespace tessary
