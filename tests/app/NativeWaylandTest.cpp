@@ -255,6 +255,20 @@ TEST_F(NativeWaylandTest, StartsWithoutXWaylandAndRecordsThreeTakesWithControlsA
             EXPECT_EQ(second.exitCode(), 0);
             runEventsFor(800);
             EXPECT_FALSE(mainWindow() && !mainWindow()->floating) << "the main window came back during the take";
+        } else if (take == 3) {
+            // Another application's window made full screen and focused lies beneath them too.
+            cover = session->showWindow({"--colours", "30a030"});
+            ASSERT_TRUE(cover) << "the other application's window";
+            session->swaymsg({"[app_id=\"brimvo-test-window\"] fullscreen enable, focus"});
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return session->swaymsg({"-t", "get_tree"}).contains("\"fullscreen_mode\": 1");
+                },
+                10000))
+                << "the other window full screen";
+            runEventsFor(800);
+            screenshot("NativeWayland-controls-over-full-screen");
+            EXPECT_TRUE(controlsDrawn(controls)) << "the full-screen window covers the controls";
         }
         // Stop, 13 from the strip's left and as high as the strip (the controls never take the
         // keyboard there, which stays with the window it was given).
