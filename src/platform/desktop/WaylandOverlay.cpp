@@ -1,10 +1,11 @@
 #include "platform/desktop/WaylandOverlay.h"
 
+#include "platform/log/Log.h"
+
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QSocketNotifier>
 
 #include <wayland-client.h>
@@ -24,8 +25,6 @@
 namespace tessary {
 
 namespace {
-
-Q_LOGGING_CATEGORY(logOverlay, "tessary.platform.overlay")
 
 constexpr std::uint32_t overlayLayer = ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY;
 
@@ -325,13 +324,13 @@ std::unique_ptr<WaylandOverlay> WaylandOverlay::open(const QString& output) {
     // The globals, then what the seat and the outputs say of themselves.
     if (wl_display_roundtrip(c->display) < 0 || wl_display_roundtrip(c->display) < 0) return nullptr;
     if (!c->compositor || !c->shm || !c->shell) {
-        qCInfo(logOverlay) << "the compositor offers no overlay layer";
+        qCInfo(logPlatform) << "the compositor offers no overlay layer";
         return nullptr;
     }
     wl_output* on = nullptr;
     for (const Connection::Output& o : c->outputs)
         if (!output.isEmpty() && o.name == output) on = o.output;
-    if (!on && !output.isEmpty()) qCInfo(logOverlay) << "no output is named" << output << "- the compositor chooses one";
+    if (!on && !output.isEmpty()) qCInfo(logPlatform) << "no output is named" << output << "- the compositor chooses one";
     c->surface = wl_compositor_create_surface(c->compositor);
     c->layer = zwlr_layer_shell_v1_get_layer_surface(c->shell, c->surface, on, overlayLayer, "brimvo-studio");
     zwlr_layer_surface_v1_add_listener(c->layer, &Connection::layerListener, c.get());
@@ -380,7 +379,7 @@ void WaylandOverlay::present(const QImage& picture) {
                              : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     Connection::Buffer* buffer = m_c->freeBuffer(image.size());
     if (!buffer) {
-        qCWarning(logOverlay) << "no shared memory for a picture of" << image.size();
+        qCWarning(logPlatform) << "no shared memory for a picture of" << image.size();
         return;
     }
     const int stride = image.width() * 4;
@@ -406,7 +405,7 @@ void WaylandOverlay::readEvents() {
     }
     if (wl_display_read_events(m_c->display) < 0) {
         m_notifier->setEnabled(false);
-        qCWarning(logOverlay) << "the connection to the compositor ended";
+        qCWarning(logPlatform) << "the connection to the compositor ended";
         emit closed();
         return;
     }
