@@ -3,6 +3,7 @@
 // the compositor), its recording controls lie above every window (the compositor's overlay
 // layer) and stop a take, also after a click elsewhere, it outlives each take's controls closing,
 // and its window takes half of a 1920-wide screen beside another window.
+#include "platform/core/QtGeometry.h"
 #include "platform/devices/ScreenMark.h"
 #include "platform/image/Frame.h"
 #include "platform/vision/TextRecognizer.h"
@@ -153,9 +154,7 @@ protected:
     // (natively they lie on the compositor's overlay layer, which its window list leaves out):
     // the Stop button's red disc and the strip's dark glass beside it.
     static QRect controlsFrame(const QRect& display) {
-        const Rect r = DesktopPlacement::controlsFrame(
-            Rect{double(display.x()), double(display.y()), double(display.width()), double(display.height())});
-        return QRect(int(r.x()), int(r.y()), int(r.width()), int(r.height()));
+        return qrect(DesktopPlacement::controlsFrame(rectOf(display))).toRect();
     }
     bool controlsDrawn(const QRect& frame) {
         const QString file = QDir("screenshots").absoluteFilePath("controls-probe.png");

@@ -307,15 +307,7 @@ WaylandOverlay::WaylandOverlay(std::unique_ptr<Connection> connection) : m_c(std
 
 WaylandOverlay::~WaylandOverlay() = default;
 
-bool WaylandOverlay::available() {
-    static const bool offered = [] {
-        if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return false;
-        return open(QString()) != nullptr;
-    }();
-    return offered;
-}
-
-std::unique_ptr<WaylandOverlay> WaylandOverlay::open(const QString& output) {
+std::unique_ptr<WaylandOverlay::Connection> WaylandOverlay::connectToCompositor() {
     auto c = std::make_unique<Connection>();
     c->display = wl_display_connect(nullptr);
     if (!c->display) return nullptr;
@@ -327,6 +319,18 @@ std::unique_ptr<WaylandOverlay> WaylandOverlay::open(const QString& output) {
         qCInfo(logPlatform) << "the compositor offers no overlay layer";
         return nullptr;
     }
+    return c;
+}
+
+bool WaylandOverlay::available() {
+    static const bool offered = QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+                                connectToCompositor() != nullptr;
+    return offered;
+}
+
+std::unique_ptr<WaylandOverlay> WaylandOverlay::open(const QString& output) {
+    auto c = connectToCompositor();
+    if (!c) return nullptr;
     wl_output* on = nullptr;
     for (const Connection::Output& o : c->outputs)
         if (!output.isEmpty() && o.name == output) on = o.output;
@@ -345,7 +349,7 @@ std::unique_ptr<WaylandOverlay> WaylandOverlay::open(const QString& output) {
 
 void WaylandOverlay::place(const QRect& frame, int scale) {
     scale = std::max(1, scale);
-    if (frame == m_c->frame && scale == m_c->scale && m_c->configured) return;
+    if (frame == m_c->frame && scale == m_c->scale) return;
     const bool first = m_c->frame.isNull();
     m_c->frame = frame;
     m_c->scale = scale;
@@ -374,9 +378,7 @@ bool WaylandOverlay::readyForPicture() const { return m_c->configured && !m_c->f
 
 void WaylandOverlay::present(const QImage& picture) {
     if (!readyForPicture() || picture.isNull()) return;
-    const QImage image = picture.format() == QImage::Format_ARGB32_Premultiplied
-                             ? picture
-                             : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);  // shared when it is
     Connection::Buffer* buffer = m_c->freeBuffer(image.size());
     if (!buffer) {
         qCWarning(logPlatform) << "no shared memory for a picture of" << image.size();

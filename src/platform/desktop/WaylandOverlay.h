@@ -63,6 +63,8 @@ signals:
 private:
     struct Connection;
     explicit WaylandOverlay(std::unique_ptr<Connection> connection);
+    // A connection that has the compositor's globals and its overlay layer, or null.
+    static std::unique_ptr<Connection> connectToCompositor();
     void readEvents();
     void flush();
 

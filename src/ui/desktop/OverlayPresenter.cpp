@@ -29,9 +29,7 @@ OverlayPresenter::~OverlayPresenter() {
     if (m_initialized) {
         // The framebuffer belongs to the scene graph's context: released while it is current.
         if (m_fbo) {
-            auto* context = static_cast<QOpenGLContext*>(
-                m_window.rendererInterface()->getResource(&m_window, QSGRendererInterface::OpenGLContextResource));
-            if (context && context->surface()) context->makeCurrent(context->surface());
+            makeContextCurrent();
             m_fbo.reset();
         }
         m_control.invalidate();
@@ -80,17 +78,23 @@ bool OverlayPresenter::start() {
 void OverlayPresenter::setInputRegion(const std::optional<QRegion>& region) {
     if (!m_overlay) return;
     m_overlay->setInputRegion(region);
-    m_dirty = true;
-    requestPicture();
+    requestPicture();  // the region goes with the next picture
 }
+
+bool OverlayPresenter::makeContextCurrent() {
+    auto* context = static_cast<QOpenGLContext*>(
+        m_window.rendererInterface()->getResource(&m_window, QSGRendererInterface::OpenGLContextResource));
+    return context && context->surface() && context->makeCurrent(context->surface());
+}
+
+int OverlayPresenter::scale() const { return std::max(1, int(std::lround(m_window.devicePixelRatio()))); }
 
 void OverlayPresenter::place() {
     if (!m_overlay) return;
     QScreen* screen = m_window.screen();
     const QRect frame = m_window.geometry();
     const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
-    const int scale = std::max(1, int(std::lround(m_window.devicePixelRatio())));
-    m_overlay->place(frame.translated(-origin), scale);
+    m_overlay->place(frame.translated(-origin), scale());
 }
 
 void OverlayPresenter::requestPicture() {
@@ -116,9 +120,7 @@ bool OverlayPresenter::ensureTarget(QSize pixels, qreal ratio) {
         return true;
     }
     if (m_fbo && m_fbo->size() == pixels) return true;
-    auto* context = static_cast<QOpenGLContext*>(
-        m_window.rendererInterface()->getResource(&m_window, QSGRendererInterface::OpenGLContextResource));
-    if (!context || !context->surface() || !context->makeCurrent(context->surface())) return false;
+    if (!makeContextCurrent()) return false;
     m_fbo.reset();
     m_fbo = std::make_unique<QOpenGLFramebufferObject>(pixels, QOpenGLFramebufferObject::CombinedDepthStencil);
     if (!m_fbo->isValid()) {
@@ -133,7 +135,7 @@ bool OverlayPresenter::ensureTarget(QSize pixels, qreal ratio) {
 
 void OverlayPresenter::render() {
     if (!m_overlay || !m_overlay->readyForPicture() || !m_dirty) return;
-    const qreal ratio = std::max(1L, std::lround(m_window.devicePixelRatio()));
+    const int ratio = scale();
     const QSize pixels = m_window.size() * ratio;
     if (pixels.isEmpty()) return;
     m_dirty = false;

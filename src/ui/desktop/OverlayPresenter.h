@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -44,6 +43,10 @@ private:
                         Qt::MouseButtons buttons);
     void forwardWheel(QPointF position, QPoint angleDelta);
     bool ensureTarget(QSize pixels, qreal ratio);
+    // The scene graph's OpenGL context made current (false without one).
+    bool makeContextCurrent();
+    // Pixels per unit of the window's screen, whole (the compositor scales surfaces so).
+    int scale() const;
 
     QQuickWindow& m_window;
     QQuickRenderControl& m_control;

@@ -48,9 +48,10 @@ RecordingHUD::~RecordingHUD() {
 
 DesktopPanel* RecordingHUD::makePanel(const QString& file, const QVariantMap& properties, const Rect& frame,
                                       bool passThrough, bool overlay) {
-    // A client's window can be covered by any other there, whose clicks would then take those
-    // meant for Stop: the controls lie on the compositor's overlay layer where it has one.
-    if (overlay && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    // Natively on Wayland a client's window can be covered by any other, whose clicks would then
+    // take those meant for Stop: the controls lie on the compositor's overlay layer where it has
+    // one (onOverlay() gives none elsewhere).
+    if (overlay)
         if (DesktopPanel* panel = DesktopPanel::onOverlay(m_engine, file, properties, frame, passThrough)) return panel;
     auto* panel = new DesktopPanel(m_engine, file, properties, frame, passThrough, m_compositing);
     WindowPlace::holdSize(panel, panel->size());
