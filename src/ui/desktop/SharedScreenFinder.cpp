@@ -27,9 +27,12 @@
 namespace tessary {
 namespace {
 
-// How long the stream may take to show a mark, once every mark was drawn: a busy machine's
-// compositor sends its first picture late. A display whose picture holds no mark (the shared
-// one is not among the candidates) ends there.
+// How long the stream may take to send its first picture: a busy machine's screen cast starts
+// late, and until it sends, nothing can be told of the display.
+constexpr auto kStartWait = std::chrono::seconds(20);
+// How long, from that picture, the stream may take to show a mark: the compositor may put the
+// marks up a while after they were drawn. A display whose pictures hold no mark (the shared one
+// is not among the candidates) ends there.
 constexpr auto kMarkWait = std::chrono::seconds(5);
 // How long it may take to show the display without them, once they were taken down.
 constexpr auto kClearWait = std::chrono::seconds(3);
@@ -60,6 +63,7 @@ std::optional<Frame> pictureOf(ScreenCaptureService& screens, const ShareableDis
 struct SharedScreenFinder::MarkRead {
     std::mutex lock;
     std::condition_variable changed;
+    bool pictured = false;   // the stream sent a picture
     int found = -1;          // the mark seen, once a picture held exactly one
     bool marksDown = false;  // the GUI thread took the marks down
     bool clear = false;      // since then a picture held no mark
@@ -192,6 +196,10 @@ void SharedScreenFinder::readMarks() {
                     };
                     std::lock_guard guard(read->lock);
                     if (read->cancelled || read->clear) return;
+                    if (!read->pictured) {
+                        read->pictured = true;
+                        read->changed.notify_all();
+                    }
                     if (!read->marksDown) {
                         if (read->found >= 0) return;
                         if (const auto found = markIn(marks)) {
@@ -210,9 +218,20 @@ void SharedScreenFinder::readMarks() {
             if (!looked || !stream->startCapture()) return -1;
             int found = -1;
             {
+                const auto started = std::chrono::steady_clock::now();
                 std::unique_lock guard(read->lock);
-                read->changed.wait_for(guard, kMarkWait, [&] { return read->found >= 0 || read->ended || read->cancelled; });
+                const auto over = [&] { return read->found >= 0 || read->ended || read->cancelled; };
+                const auto since = [&] {
+                    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                        .count();
+                };
+                const bool pictured = read->changed.wait_for(guard, kStartWait, [&] { return read->pictured || over(); });
+                const auto firstPicture = since();
+                if (pictured && !over()) read->changed.wait_for(guard, kMarkWait, over);
                 found = read->found;
+                qCInfo(logDesktop).nospace()
+                    << "the shared display's marks read: first picture after " << firstPicture << " ms, done after "
+                    << since() << " ms" << (read->pictured ? "" : ", no picture came");
             }
             // The GUI thread takes the marks down; the stream then shows the display as it is.
             if (QCoreApplication* app = QCoreApplication::instance())
@@ -226,8 +245,9 @@ void SharedScreenFinder::readMarks() {
                 std::unique_lock guard(read->lock);
                 read->changed.wait_for(guard, kClearWait + kClearWait,
                                        [&] { return read->marksDown || read->ended || read->cancelled; });
-                if (read->marksDown)
-                    read->changed.wait_for(guard, kClearWait, [&] { return read->clear || read->ended || read->cancelled; });
+                if (read->marksDown &&
+                    !read->changed.wait_for(guard, kClearWait, [&] { return read->clear || read->ended || read->cancelled; }))
+                    qCInfo(logDesktop) << "the shared display showed no picture without the marks";
             }
             stream->stopCapture();
             return found;
