@@ -216,11 +216,13 @@ void SharedScreenFinder::readMarks() {
                 },
                 "app.tessary.screen.marks");
             if (!looked || !stream->startCapture()) return -1;
+            // The stream ended by itself, or the find was cancelled: nothing more will come.
+            const auto stopped = [&read] { return read->ended || read->cancelled; };
             int found = -1;
             {
                 const auto started = std::chrono::steady_clock::now();
                 std::unique_lock guard(read->lock);
-                const auto over = [&] { return read->found >= 0 || read->ended || read->cancelled; };
+                const auto over = [&] { return read->found >= 0 || stopped(); };
                 const auto since = [&] {
                     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
                         .count();
@@ -243,10 +245,8 @@ void SharedScreenFinder::readMarks() {
                     Qt::QueuedConnection);
             {
                 std::unique_lock guard(read->lock);
-                read->changed.wait_for(guard, kClearWait + kClearWait,
-                                       [&] { return read->marksDown || read->ended || read->cancelled; });
-                if (read->marksDown &&
-                    !read->changed.wait_for(guard, kClearWait, [&] { return read->clear || read->ended || read->cancelled; }))
+                read->changed.wait_for(guard, kClearWait + kClearWait, [&] { return read->marksDown || stopped(); });
+                if (read->marksDown && !read->changed.wait_for(guard, kClearWait, [&] { return read->clear || stopped(); }))
                     qCInfo(logDesktop) << "the shared display showed no picture without the marks";
             }
             stream->stopCapture();
