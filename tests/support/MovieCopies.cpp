@@ -234,7 +234,8 @@ bool writeMatroskaWithCues(const QString& from, const QString& to, int points) {
     QByteArray list;
     list.reserve(qsizetype(points) * 19);
     for (int i = 0; i < points; ++i) {
-        const QByteArray position = QByteArray::fromHex("F78101") + uintElement(QByteArray::fromHex("F1"), quint32(firstCluster));
+        const QByteArray position = QByteArray::fromHex("F78101") +
+                                    uintElement(QByteArray::fromHex("F1"), quint32(firstCluster));
         const QByteArray point = uintElement(QByteArray::fromHex("B3"), quint32(points - i)) + QByteArray::fromHex("B7") +
                                  QByteArray(1, char(0x80 | position.size())) + position;
         list += QByteArray::fromHex("BB") + QByteArray(1, char(0x80 | point.size())) + point;

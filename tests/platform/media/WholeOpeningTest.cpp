@@ -13,6 +13,7 @@
 #include "support/MovieCopies.h"
 #include "support/PeakMemory.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -138,4 +139,26 @@ TEST_F(WholeOpening, ARecordingOfSixteenHoursOpensWhole) {
     auto pcm = sound->readAll();
     ASSERT_TRUE(pcm) << pcm.error().detail.toStdString();
     EXPECT_NEAR(pcm->frameCount, end.format.sampleRate, 1100);
+}
+
+// A trial ended for its processor time (a signal whose default leaves a core) leaves no core
+// file, even where this process would leave one.
+TEST_F(WholeOpening, ATrialEndedForItsProcessorTimeLeavesNoCore) {
+    const QString movie = path("Cores.mp4");
+    ASSERT_TRUE(test::writeMatroskaWithCues(second(), movie, 200'000));
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_CORE, &before), 0);
+    if (before.rlim_max == 0) GTEST_SKIP() << "core files are off for good here";
+    QTemporaryDir where;
+    const QString home = QDir::currentPath();
+    rlimit cores = before;
+    cores.rlim_cur = before.rlim_max;
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &cores), 0);
+    ASSERT_TRUE(QDir::setCurrent(where.path()));
+    const auto verdict = OpeningTrial::run(movie, nullptr, std::chrono::milliseconds(60'000));
+    QDir::setCurrent(home);
+    setrlimit(RLIMIT_CORE, &before);
+    EXPECT_EQ(verdict.outcome, OpeningTrial::Verdict::Outcome::beyond);
+    EXPECT_TRUE(verdict.reason.contains(QStringLiteral("processor"))) << verdict.reason.toStdString();
+    EXPECT_EQ(QDir(where.path()).entryList(QDir::Files), QStringList());
 }
