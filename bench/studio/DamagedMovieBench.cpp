@@ -13,6 +13,7 @@
 #include "studio/RecordingKind.h"
 
 #include "platform/files/Files.h"
+#include "support/ChildrenCpu.h"
 #include "support/DamagedMovie.h"
 #include "support/GuiBench.h"
 #include "support/MovieCopies.h"
@@ -24,8 +25,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -39,13 +38,6 @@
 using namespace tessary;
 
 namespace {
-
-// Processor time of the children this process waited for (the openings tried apart), seconds.
-double childrenCpuSeconds() {
-    rusage use{};
-    getrusage(RUSAGE_CHILDREN, &use);
-    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
-}
 
 // A movie of the bench: made in `path` (whose suffix `suffix` gives) by `make`.
 struct Case {
@@ -176,11 +168,11 @@ Cost detailCost(const QString& movie) {
     QTemporaryDir cache;  // nothing cached: the pictures are made
     const test::PeakMemory memory;
     const double cpuBefore = bench::processCpuSeconds();
-    const double trialBefore = childrenCpuSeconds();
+    const double trialBefore = test::childrenCpuSeconds();
     const LibraryDetails details = LibraryDetails::load(movie, std::nullopt, true, true, cache.path());
     Cost cost;
     cost.cpu = bench::processCpuSeconds() - cpuBefore;
-    cost.trialCpu = childrenCpuSeconds() - trialBefore;
+    cost.trialCpu = test::childrenCpuSeconds() - trialBefore;
     cost.peakMb = memory.extraMb();
     cost.hasLength = details.duration.has_value();
     cost.kind = details.kind;

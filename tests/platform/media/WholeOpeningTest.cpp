@@ -9,6 +9,7 @@
 #include "platform/media/OpeningTrial.h"
 #include "platform/media/SoundReader.h"
 
+#include "support/ChildrenCpu.h"
 #include "support/DamagedMovie.h"
 #include "support/MovieCopies.h"
 #include "support/PeakMemory.h"
@@ -23,13 +24,6 @@
 using namespace tessary;
 
 namespace {
-
-// Processor time of the children this process waited for (the openings tried apart), seconds.
-double childrenCpuSeconds() {
-    rusage use{};
-    getrusage(RUSAGE_CHILDREN, &use);
-    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
-}
 
 // A second of a recording, written once for the suite.
 class WholeOpening : public ::testing::Test {
@@ -55,7 +49,7 @@ void expectDamagedOnce(const QString& movie) {
     auto info = MovieInfo::probe(movie);
     ASSERT_FALSE(info) << "opened with " << info->tracks.size() << " tracks";
     EXPECT_EQ(info.error().code, MediaError::Code::damaged) << info.error().detail.toStdString();
-    const double tried = childrenCpuSeconds();
+    const double tried = test::childrenCpuSeconds();
     for (int i = 0; i < 3; ++i) {
         auto again = MovieInfo::probe(movie);
         ASSERT_FALSE(again);
@@ -68,7 +62,7 @@ void expectDamagedOnce(const QString& movie) {
         EXPECT_EQ(grabber.error().code, MediaError::Code::damaged);
         EXPECT_FALSE(SoundReader::open(movie, {}));
     }
-    EXPECT_EQ(childrenCpuSeconds(), tried) << "the movie was tried again";
+    EXPECT_EQ(test::childrenCpuSeconds(), tried) << "the movie was tried again";
     EXPECT_LT(memory.extraMb(), 64) << "what the openings took in this process";
 }
 
