@@ -75,6 +75,10 @@ LibraryDetails LibraryDetails::load(const QString& moviePath, const std::optiona
                    : holdsNothing() ? RecordingKind::empty
                    : unreadable()   ? RecordingKind::damaged
                                     : RecordingProbe::detectKind(recording());
+    if (movieRead && !opened->movie) {
+        const MediaError::Code code = opened->movie.error().code;
+        details.lasting = code != MediaError::Code::cannotOpen && code != MediaError::Code::cancelled;
+    }
     // Nothing to time or to show.
     if (details.kind == RecordingKind::empty || details.kind == RecordingKind::damaged) return details;
     details.duration = trusted && known->duration ? known->duration : recording().duration();

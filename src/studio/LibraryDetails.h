@@ -17,6 +17,10 @@ struct LibraryDetails {
     QImage thumbnail;                // card picture, at most 640 × 640; null when not asked for or not made
     QImage large;                    // hero picture, at most 1280 × 1280; null when not asked for or not made
     double stamp = 0;                // the recording's change stamp when it was loaded
+    // False when the movie could not be read for now (a machine too busy to try opening it, a
+    // read stopped): the kind is shown but not stored, and the recording is looked at again at
+    // the next start.
+    bool lasting = true;
 
     // One load, on a background thread; touches no library state. `known` is the index entry
     // whose size matches the file (its kind, when it names one, is trusted; so is its

@@ -128,6 +128,7 @@ void Library::store(const LibraryDetails& details, const Item& item, bool hero) 
         m_pictures->setHero({path, details.large});
         m_heroStale = false;
     }
+    if (!details.lasting) return;
     const LibraryIndexEntry entry{item.bytes, rawValue(details.kind), details.duration};
     if (auto it = m_index.constFind(item.fileName()); it == m_index.cend() || !(*it == entry)) {
         m_index.insert(item.fileName(), entry);
@@ -143,8 +144,9 @@ void Library::flushBatch() {
         if (!m_byPath.contains(done.item.path)) continue;
         kinds.insert(done.item.path, done.details.kind);
         if (done.details.duration) durations.insert(done.item.path, *done.details.duration);
-        // A damaged movie has no stored kind: it is looked at again at the next start.
-        if (done.details.kind == RecordingKind::damaged) continue;
+        // A damaged movie has no stored kind, nor one that could not be read for now: it is
+        // looked at again at the next start.
+        if (done.details.kind == RecordingKind::damaged || !done.details.lasting) continue;
         m_index.insert(done.item.fileName(),
                        LibraryIndexEntry{done.item.bytes, rawValue(done.details.kind), done.details.duration});
     }

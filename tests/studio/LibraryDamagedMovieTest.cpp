@@ -7,6 +7,7 @@
 #include "studio/RecordingKind.h"
 #include "support/DamagedMovie.h"
 #include "support/MessageWatch.h"
+#include "support/MovieCopies.h"
 #include "support/PeakMemory.h"
 
 #include <QFile>
@@ -106,4 +107,39 @@ TEST(LibraryDamagedMovieTest, DestroyingTheLibraryStopsTheReadsOfItsLoads) {
         ASSERT_EQ(library->runningLoads(), 1);
     }
     EXPECT_TRUE(stopped.text().contains(movie)) << "stopped: " << stopped.text().toStdString();
+}
+
+// Movies whose damage only the whole opening shows: a thousand copies of one track (the
+// stream-info pass opens a decoder for each), and Matroska under a movie's name whose cue list
+// costs the square of its points at the first seek. A library destroyed while it tries the
+// newest stops the trial where it stands; a library that loads them lists both as damaged.
+TEST(LibraryDamagedMovieTest, DamageOnlyTheWholeOpeningShowsIsListedAsDamaged) {
+    TempLibraryFolder f;
+    const QString second = f.dir.filePath(QStringLiteral("Second.mov"));
+    ASSERT_TRUE(writeRecordedSecond(second));
+    const QString tracks = f.path(QStringLiteral("Thousand tracks.mov"));
+    ASSERT_TRUE(writeManyTrackMovie(second, tracks, 1000));
+    const QString cues = f.path(QStringLiteral("Take.mp4"));
+    ASSERT_TRUE(writeMatroskaWithCues(second, cues, 200'000));
+    {
+        StoppedReads stopped;
+        auto library = std::make_unique<Library>(optionsFor(f));
+        ASSERT_GE(library->runningLoads(), 1);
+        library.reset();
+        EXPECT_TRUE(stopped.text().contains(cues)) << "stopped: " << stopped.text().toStdString();
+    }
+
+    PeakMemory memory;
+    Library library(optionsFor(f));
+    library.want(tracks);
+    library.want(cues);
+    ASSERT_TRUE(waitUntil("both recordings' details", [&] {
+        return library.runningLoads() == 0 && library.wantedQueue().isEmpty() && library.kinds().size() == 2;
+    }));
+    EXPECT_LT(memory.extraMb(), 256) << "what the loads took";
+    for (const QString& path : {tracks, cues}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(library.kinds().value(path), RecordingKind::damaged);
+        EXPECT_FALSE(library.durations().contains(path));
+    }
 }

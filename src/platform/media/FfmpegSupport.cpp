@@ -106,18 +106,22 @@ InputOpen openInput(const QString& path) {
         result.error = MediaError{MediaError::Code::notMedia, path, QStringLiteral("not a regular file")};
         return result;
     }
-    if (auto damage = MovieBoxCheck::damage(path)) {
-        result.error = MediaError{MediaError::Code::damaged, path, *damage};
+    const MovieBoxCheck::Look look = MovieBoxCheck::look(path);
+    if (look.damage) {
+        result.error = MediaError{MediaError::Code::damaged, path, *look.damage};
         return result;
     }
 
+    // A long recording's opening takes longer in proportion to what its index holds, here as in
+    // the trial.
+    const OpeningTrial::Limits limits = OpeningTrial::limitsFor(look.indexedSamples);
+    const std::chrono::milliseconds timeLimit(std::int64_t(openingLimitMs) * limits.processorSeconds);
     auto guard = std::make_unique<ReadGuard>();
     guard->path = path;
     guard->stop = ReadStop::current();
-    guard->deadline = ReadGuard::Clock::now() + std::chrono::milliseconds(openingLimitMs);
     // The opening itself obeys neither the stop nor the time limit while the demuxer builds its
     // index, and it allocates by what the file declares: it is tried where limits hold it first.
-    const auto trial = OpeningTrial::run(path, guard->stop, std::chrono::milliseconds(openingLimitMs));
+    const auto trial = OpeningTrial::run(path, guard->stop, timeLimit, limits);
     if (trial.outcome == OpeningTrial::Verdict::Outcome::stopped) {
         qCInfo(logMedia) << "a read was stopped:" << path;
         result.error = readStoppedError(path);
@@ -127,11 +131,17 @@ InputOpen openInput(const QString& path) {
         result.error = MediaError{MediaError::Code::damaged, path, trial.reason};
         return result;
     }
-    const auto failure = [&path](const ReadGuard& g, const char* what, int rc) {
+    // Nothing is known of the file: it is not opened now, and tried again at its next opening.
+    if (trial.outcome == OpeningTrial::Verdict::Outcome::undecided) {
+        result.error = MediaError{MediaError::Code::cannotOpen, path, trial.reason};
+        return result;
+    }
+    guard->deadline = ReadGuard::Clock::now() + timeLimit;
+    const auto failure = [&path, timeLimit](const ReadGuard& g, const char* what, int rc) {
         if (g.stopped()) return readStoppedError(path);
         if (g.timedOut)
             return MediaError{MediaError::Code::notMedia, path,
-                              QStringLiteral("%1: took longer than %2 ms").arg(QLatin1String(what)).arg(openingLimitMs)};
+                              QStringLiteral("%1: took longer than %2 ms").arg(QLatin1String(what)).arg(timeLimit.count())};
         const bool unreadable = rc == AVERROR(EACCES) || rc == AVERROR(ENOENT);
         return mediaError(unreadable ? MediaError::Code::cannotOpen : MediaError::Code::notMedia, path, what, rc);
     };

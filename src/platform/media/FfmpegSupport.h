@@ -68,11 +68,14 @@ MediaError mediaError(MediaError::Code code, const QString& path, const char* wh
 // Opens a file for reading and finds its streams. A missing or unreadable file gives
 // cannotOpen; anything the demuxer cannot make sense of gives notMedia, and so does a file that
 // is not a regular one (a pipe or a device, whose reads could wait for good). `damaged` is a
-// movie whose index tables declare more than the demuxer may index (MovieBoxCheck), a file whose opening,
-// tried first in a child process, costs more than OpeningTrial's limits, a file whose opening
-// takes longer than `openingLimitMs`, and a movie that declares a length (of itself or of a
-// track) beyond `longestMovieSeconds`. The file obeys the calling thread's
-// ReadStop while it stays open: a stop fails the opening, or a later read, with cancelled.
+// movie whose index tables declare more than the demuxer may index for a file of its size
+// (MovieBoxCheck), a file whose opening, tried first in a child process, costs more than
+// OpeningTrial's limits for what it holds, and a movie that declares a length (of itself or of
+// a track) beyond `longestMovieSeconds`. An opening may take `openingLimitMs` for each second
+// of processor time its trial may take: a trial that takes longer, within its limits, says
+// nothing of the file and fails the opening with cannotOpen; an opening that takes longer gives
+// notMedia. The file obeys the calling thread's ReadStop while it stays open: a stop fails the
+// opening, or a later read, with cancelled.
 inline constexpr int openingLimitMs = 10'000;
 // No recording is longer than a week: a longer length (all ones, 49.7 days at a millisecond a
 // tick) is damage, and whatever plays or shows it would believe it.

@@ -75,7 +75,8 @@ QString tooMany(const char* table, std::int64_t at, std::uint64_t count, const Q
 
 class Walk {
 public:
-    explicit Walk(QFile& file) : m_file(file), m_fileBytes(file.size()) {}
+    explicit Walk(QFile& file)
+        : m_file(file), m_fileBytes(file.size()), m_budgetSamples(indexBudgetFor(m_fileBytes) / bytesPerIndexedSample) {}
 
     // Where the boxes start: after the ID3v2 tags the opening skips, one after another.
     std::int64_t firstBox() {
@@ -117,6 +118,7 @@ public:
 
     // What the tables of the track under way and of the boxes after the last track declare.
     std::optional<QString> finish() { return endTrack(); }
+    std::uint64_t indexed() const { return m_indexed; }
 
 private:
     std::optional<QString> box(std::uint32_t type, std::int64_t at, std::int64_t payload, std::int64_t end, int depth) {
@@ -167,14 +169,14 @@ private:
     // Samples the demuxer will index, on top of all before them; false past the budget.
     bool index(std::uint64_t samples) {
         m_indexed += samples;
-        return m_indexed <= indexBudgetBytes / bytesPerIndexedSample;
+        return m_indexed <= m_budgetSamples;
     }
     QString overBudget(const char* what, std::int64_t at) const {
         return QStringLiteral("the %1 at byte %2 brings the samples to index to %3, more than %4 bytes of index pay for")
             .arg(QLatin1String(what))
             .arg(at)
             .arg(m_indexed)
-            .arg(indexBudgetBytes);
+            .arg(m_budgetSamples * bytesPerIndexedSample);
     }
 
     // A table of `entryBytes`-byte entries after its version, flags and count: its count must
@@ -251,7 +253,7 @@ private:
                 add(first);
                 firstChunk = std::max<std::uint64_t>(first, 1);
                 perChunk = qFromBigEndian<std::uint32_t>(e + 4);
-                return pieces <= indexBudgetBytes / bytesPerIndexedSample;
+                return pieces <= m_budgetSamples;
             });
             if (within) add(track.chunks + 1);
             if (pieces > track.samples && !index(pieces - track.samples))
@@ -261,7 +263,7 @@ private:
             std::uint64_t expanded = 0;
             eachEntry(track.timeOffsets, 8, [&](const uchar* e) {
                 expanded += std::min<std::uint64_t>(qFromBigEndian<std::uint32_t>(e), track.samples);
-                return expanded <= indexBudgetBytes / bytesPerIndexedSample;
+                return expanded <= m_budgetSamples;
             });
             if (expanded > track.samples && !index(expanded - track.samples))
                 return overBudget("composition offset table", track.timeOffsets.at);
@@ -273,7 +275,7 @@ private:
                 const bool empty = entryBytes == 20 ? qFromBigEndian<std::int64_t>(e + 8) == -1
                                                     : qFromBigEndian<std::int32_t>(e + 4) == -1;
                 if (!empty) ++showing;
-                return showing < 2 || (showing - 1) * track.samples <= indexBudgetBytes / bytesPerIndexedSample;
+                return showing < 2 || (showing - 1) * track.samples <= m_budgetSamples;
             });
             if (showing > 1 && !index((showing - 1) * track.samples)) return overBudget("edit list", track.edits.at);
         }
@@ -307,6 +309,7 @@ private:
 
     QFile& m_file;
     const std::int64_t m_fileBytes;
+    const std::uint64_t m_budgetSamples;  // the samples the file's index budget pays for
     std::array<uchar, 8192> m_window{};
     std::int64_t m_windowAt = 0;
     std::int64_t m_windowBytes = 0;
@@ -317,12 +320,22 @@ private:
 
 }  // namespace
 
-std::optional<QString> damage(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return std::nullopt;  // opening it fails on its own
-    Walk walk(file);
-    if (auto found = walk.boxes(walk.firstBox(), std::numeric_limits<std::int64_t>::max(), 0)) return found;
-    return walk.finish();
+std::uint64_t indexBudgetFor(std::int64_t fileBytes) {
+    const std::uint64_t bytes = std::uint64_t(std::max<std::int64_t>(fileBytes, 0));
+    return std::max(indexBudgetBytes, bytes / fileBytesPerSample * bytesPerIndexedSample);
 }
+
+Look look(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return {};  // opening it fails on its own
+    Walk walk(file);
+    Look result;
+    result.damage = walk.boxes(walk.firstBox(), std::numeric_limits<std::int64_t>::max(), 0);
+    if (!result.damage) result.damage = walk.finish();
+    result.indexedSamples = walk.indexed();
+    return result;
+}
+
+std::optional<QString> damage(const QString& path) { return look(path).damage; }
 
 }  // namespace tessary::MovieBoxCheck
