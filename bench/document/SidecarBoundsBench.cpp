@@ -1,10 +1,10 @@
 // What reading a track beside a recording costs, for files far beyond what the recording holds
 // and for the real tracks of a long one: the time of one load with the recording's length and
 // the most memory it takes above what the process held before (peak resident size). Kinds: a
-// pointer track of 6 million samples (190 MB), a privacy track of 220 MB and a face track of 200 MB
-// beside a 10 s recording (all refused), and the real pointer, face and privacy tracks of a 2 h
-// recording (read): the pointer at 60 samples a second, the face at 4, stills every 0.5 s with
-// ten spots each.
+// pointer track of 6 million samples (190 MB), a privacy track of 190 MB and a face track of
+// 140 MB beside a 10 s recording (all refused), and the real pointer, face and privacy tracks of
+// a 2 h recording (read): the pointer at 60 samples a second, the face at 4, stills every 0.5 s
+// with ten spots each.
 #include "document/CursorTrack.h"
 #include "document/FaceTrack.h"
 #include "document/PrivacyTrack.h"
