@@ -3,12 +3,12 @@
 // pictures of 48 megapixels (PNG and JPEG), which are decoded at the size wanted.
 #include "layout/WallpaperThumbnails.h"
 #include "layout/Wallpapers.h"
+#include "support/ClaimedPicture.h"
 #include "support/ScratchFolder.h"
 
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QtEndian>
 
 #include <benchmark/benchmark.h>
 
@@ -20,36 +20,12 @@ namespace {
 
 enum Kind { claimedHuge, realPng, realJpeg };
 
-quint32 crc32(const QByteArray& bytes) {
-    quint32 crc = 0xffffffffu;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray chunk(const char* type, const QByteArray& data) {
-    const QByteArray typed = QByteArray(type) + data;
-    QByteArray length(4, 0), crc(4, 0);
-    qToBigEndian(quint32(data.size()), length.data());
-    qToBigEndian(crc32(typed), crc.data());
-    return length + typed + crc;
-}
-
 QString picturePath(Kind kind) {
     const QString path = bench::scratchPath(
         QStringLiteral("Picture %1.%2").arg(int(kind)).arg(kind == realJpeg ? "jpg" : "png"));
     if (kind == claimedHuge) {
-        QByteArray ihdr(13, 0);
-        qToBigEndian(quint32(60000), ihdr.data());
-        qToBigEndian(quint32(60000), ihdr.data() + 4);
-        ihdr[8] = 8;
-        ihdr[9] = 6;
         QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", QByteArray(16, 0)) +
-                    chunk("IEND", {}));
+        if (f.open(QIODevice::WriteOnly)) f.write(test::pngClaiming(60000, 60000));
         return path;
     }
     QImage picture(8000, 6000, QImage::Format_RGB32);

@@ -1,11 +1,11 @@
 // Pictures of the user's are read only from regular files and only when their header declares a
 // sane number of pixels; a picture larger than wanted is decoded at the size wanted.
 #include "platform/image/PictureFile.h"
+#include "support/ClaimedPicture.h"
 
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -14,35 +14,6 @@
 using namespace tessary;
 
 namespace {
-
-quint32 crc32(const QByteArray& bytes) {
-    quint32 crc = 0xffffffffu;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray chunk(const char* type, const QByteArray& data) {
-    QByteArray typed = QByteArray(type) + data;
-    QByteArray out(4, 0);
-    qToBigEndian(quint32(data.size()), out.data());
-    QByteArray crc(4, 0);
-    qToBigEndian(crc32(typed), crc.data());
-    return out + typed + crc;
-}
-
-// The start of a PNG whose header declares `width` x `height` pixels of RGBA; what follows it is
-// no picture.
-QByteArray pngHeader(quint32 width, quint32 height) {
-    QByteArray ihdr(13, 0);
-    qToBigEndian(width, ihdr.data());
-    qToBigEndian(height, ihdr.data() + 4);
-    ihdr[8] = 8;  // bits per sample
-    ihdr[9] = 6;  // RGBA
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr);
-}
 
 void write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -53,7 +24,7 @@ void write(const QString& path, const QByteArray& bytes) {
 TEST(PictureFile, AHugeHeaderIsRefusedBeforeAnyPixelIsDecoded) {
     QTemporaryDir dir;
     const QString huge = dir.filePath("huge.png");
-    write(huge, pngHeader(60000, 60000) + chunk("IDAT", QByteArray(16, 0)) + chunk("IEND", {}));
+    write(huge, test::pngClaiming(60000, 60000));
     for (QSize want : {QSize(), QSize(240, 240)}) {
         auto read = picture::read(huge, want);
         ASSERT_FALSE(read);
@@ -62,7 +33,7 @@ TEST(PictureFile, AHugeHeaderIsRefusedBeforeAnyPixelIsDecoded) {
     }
     // The largest pictures cameras take still pass the check (the file has no pixels to decode).
     const QString camera = dir.filePath("camera.png");
-    write(camera, pngHeader(16320, 12240) + chunk("IDAT", QByteArray(16, 0)) + chunk("IEND", {}));
+    write(camera, test::pngClaiming(16320, 12240));
     auto read = picture::read(camera, QSize(240, 240));
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().code, FileError::Code::cannotRead);
