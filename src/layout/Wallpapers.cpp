@@ -238,8 +238,9 @@ std::optional<Wallpapers::Item> Wallpapers::add(const QStringList& paths, const 
     (void)files::ensureFolder(folder);  // a failure shows as failed copies below
     std::optional<Item> first;
     for (const QString& source : paths) {
-        if (!isUserPictureType(source)) continue;
         const QFileInfo info(source);
+        // A pipe or a device named like a picture would hold the copy for ever.
+        if (!isUserPictureType(source) || !info.isFile()) continue;
         QString target = files::appendingPathComponent(folder, info.fileName());
         for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
             target = files::appendingPathComponent(

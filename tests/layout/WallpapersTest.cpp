@@ -243,6 +243,9 @@ TEST(Wallpapers, APipeGivesNoPictureAndNoThumbnail) {
     EXPECT_TRUE(Wallpapers::image(pipe, {320, 180}).isNull());
     EXPECT_TRUE(Wallpapers::picture(pipe, {320, 180}).isNull());
     EXPECT_TRUE(WallpaperThumbnails::make(pipe).isNull());
+    // Nor is it copied among the user's pictures.
+    EXPECT_FALSE(Wallpapers::add({pipe}, dir.filePath("Mine")));
+    EXPECT_TRUE(Wallpapers::mine(dir.filePath("Mine")).empty());
     // A real picture larger than the canvas is still drawn.
     const QString path = dir.filePath("Large.png");
     writePicture(path, Qt::green, {3200, 1800});
