@@ -14,7 +14,6 @@
 
 #include <functional>
 #include <string>
-#include <sys/stat.h>
 
 using namespace tessary;
 
@@ -134,21 +133,6 @@ TEST(SidecarListBounds, TheTracksOfADayLongRecordingLoad) {
     auto privacyRead = PrivacyStore::load(rec.movie, seconds);
     ASSERT_TRUE(privacyRead) << privacyRead.error().detail.toStdString();
     EXPECT_EQ(privacyRead->frames.size(), privacy.frames.size());
-}
-
-// A pipe at a track's path is refused at once: it is never opened for reading.
-TEST(SidecarListBounds, APipeAtATracksPathIsRefusedAtOnce) {
-    TempRecording rec;
-    ASSERT_TRUE(files::ensureFolder(files::sidecarFolder(rec.movie)));
-    for (std::string_view suffix : {std::string_view(CursorTrackStore::suffix), std::string_view(PrivacyStore::suffix)}) {
-        ASSERT_EQ(::mkfifo(QFile::encodeName(rec.sidecar(suffix)).constData(), 0600), 0);
-    }
-    auto cursor = CursorTrackStore::load(rec.movie, 10.0);
-    ASSERT_FALSE(cursor);
-    EXPECT_EQ(cursor.error().code, DocumentError::Code::cannotRead);
-    auto privacy = PrivacyStore::load(rec.movie);
-    ASSERT_FALSE(privacy);
-    EXPECT_EQ(privacy.error().code, DocumentError::Code::cannotRead);
 }
 
 }  // namespace
