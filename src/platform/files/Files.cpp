@@ -284,7 +284,8 @@ Result<QByteArray, FileError> readAll(const QString& path, qint64 maxBytes) {
     }
     if (file.size() > maxBytes)
         return FileError{FileError::Code::tooLarge, path, QStringLiteral("the file holds more than %1 bytes").arg(maxBytes)};
-    // One byte past the size tells a file that grew meanwhile, up to the bound.
+    // The file as it stands at the open; one byte past its size lets one that has grown past the
+    // bound since be refused.
     QByteArray bytes = file.read(
         std::min(file.size() + 1, maxBytes == std::numeric_limits<qint64>::max() ? maxBytes : maxBytes + 1));
     if (file.error() != QFileDevice::NoError) return FileError{FileError::Code::cannotRead, path, file.errorString()};
