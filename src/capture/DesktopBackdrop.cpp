@@ -6,7 +6,6 @@
 #include "platform/image/ImageOps.h"
 #include "platform/vision/PersonSegmenter.h"
 
-#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -110,15 +109,9 @@ Frame DesktopCompositor::buildBackground(const DesktopStyle& style, Size canvas)
         return out;
     }
     case BackgroundKind::image: {
-        if (style.imagePath && !style.imagePath->empty()) {
-            QImageReader reader(QString::fromStdString(*style.imagePath));
-            reader.setAutoTransform(true);
-            const QImage picture = reader.read();
-            if (!picture.isNull()) {
-                Frame filled = Wallpapers::fill(Frame::fromImage(picture), canvas);
-                if (!filled.isNull()) return filled;
-            }
-        }
+        if (style.imagePath && !style.imagePath->empty())
+            if (Frame filled = Wallpapers::picture(QString::fromStdString(*style.imagePath), canvas); !filled.isNull())
+                return filled;
         return gradientPicture(style.background, w, h);
     }
     case BackgroundKind::gradient: return gradientPicture(style.background, w, h);

@@ -119,7 +119,21 @@ Status<DocumentError> save(const CursorTrack& track, const QString& moviePath) {
     return sidecar::save(track, moviePath, suffix, sidecar::Folder::create);
 }
 
-Result<CursorTrack, DocumentError> load(const QString& moviePath) { return sidecar::load<CursorTrack>(moviePath, suffix); }
+Result<CursorTrack, DocumentError> load(const QString& moviePath, std::optional<double> duration) {
+    if (!duration) return sidecar::load<CursorTrack>(moviePath, suffix);
+    // A sample is at most a time, three shortest floats, a kind and a visibility with their commas
+    // (83 bytes); a click a time (25).
+    const qint64 samples = sidecar::listBound(*duration, 120), clicks = sidecar::listBound(*duration, 60);
+    auto track = sidecar::load<CursorTrack>(moviePath, suffix,
+                                            sidecar::bytesBound(samples, 96) + sidecar::bytesBound(clicks, 32));
+    if (!track) return track;
+    const QString path = sidecar::sidecarPath(moviePath, suffix);
+    for (const std::size_t count :
+         {track->t.size(), track->x.size(), track->y.size(), track->s.size(), track->k.size(), track->v.size()})
+        if (qint64(count) > samples) return sidecar::overBound(path, "the pointer samples", count, samples);
+    if (qint64(track->clicks.size()) > clicks) return sidecar::overBound(path, "the clicks", track->clicks.size(), clicks);
+    return track;
+}
 
 }  // namespace CursorTrackStore
 }  // namespace tessary

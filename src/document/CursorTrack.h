@@ -61,7 +61,12 @@ inline constexpr const char* suffix = ".cursor.json";
 Status<DocumentError> save(const CursorTrack& track, const QString& moviePath);
 // The stored track; cannotRead when there is none, cannotDecode when it is damaged. A track
 // whose `t` is empty loads as it is: callers treat it as no pointer timeline.
-Result<CursorTrack, DocumentError> load(const QString& moviePath);
+//
+// Beside a recording of `duration` seconds the track holds at most the samples of 120 pictures a
+// second (twice the fastest recording) and 60 clicks a second; a file too large for that is
+// refused (cannotDecode) before it is read. Without a duration, the file is read up to
+// sidecar::sidecarMaxBytes.
+Result<CursorTrack, DocumentError> load(const QString& moviePath, std::optional<double> duration = std::nullopt);
 
 }  // namespace CursorTrackStore
 }  // namespace tessary

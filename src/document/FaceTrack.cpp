@@ -34,7 +34,17 @@ Status<DocumentError> save(const FaceTrack& track, const QString& moviePath) {
     return sidecar::save(track, moviePath, suffix, sidecar::Folder::mustExist);
 }
 
-Result<FaceTrack, DocumentError> load(const QString& moviePath) { return sidecar::load<FaceTrack>(moviePath, suffix); }
+Result<FaceTrack, DocumentError> load(const QString& moviePath, std::optional<double> duration) {
+    if (!duration) return sidecar::load<FaceTrack>(moviePath, suffix);
+    // A point is at most a time and two numbers with their brackets and commas (78 bytes).
+    const qint64 points = sidecar::listBound(*duration, 8);  // the scan takes a point every 0.25 s
+    auto track = sidecar::load<FaceTrack>(moviePath, suffix, sidecar::bytesBound(points, 80));
+    if (!track) return track;
+    const QString path = sidecar::sidecarPath(moviePath, suffix);
+    for (const std::size_t count : {track->times.size(), track->points.size()})
+        if (qint64(count) > points) return sidecar::overBound(path, "the face's path", count, points);
+    return track;
+}
 
 }  // namespace FaceTrackStore
 }  // namespace tessary

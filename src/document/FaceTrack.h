@@ -38,7 +38,10 @@ namespace FaceTrackStore {
 inline constexpr const char* suffix = ".face.json";
 
 Status<DocumentError> save(const FaceTrack& track, const QString& moviePath);
-Result<FaceTrack, DocumentError> load(const QString& moviePath);
+// Beside a recording of `duration` seconds the track holds at most 8 points a second (twice the
+// scan's); a file too large for that is refused before it is read. Without a duration, the file is
+// read up to sidecar::sidecarMaxBytes.
+Result<FaceTrack, DocumentError> load(const QString& moviePath, std::optional<double> duration = std::nullopt);
 
 }  // namespace FaceTrackStore
 }  // namespace tessary

@@ -67,7 +67,22 @@ Status<DocumentError> save(const PrivacyTrack& track, const QString& moviePath) 
     return sidecar::save(track, moviePath, suffix, sidecar::Folder::mustExist);
 }
 
-Result<PrivacyTrack, DocumentError> load(const QString& moviePath) { return sidecar::load<PrivacyTrack>(moviePath, suffix); }
+Result<PrivacyTrack, DocumentError> load(const QString& moviePath, std::optional<double> duration) {
+    if (!duration) return sidecar::load<PrivacyTrack>(moviePath, suffix);
+    // A still is at most 64 bytes without its spots, a spot 160 (a rectangle's four numbers and
+    // its kind).
+    constexpr qint64 spotsPerStill = 128;
+    const qint64 stills = sidecar::listBound(*duration, 4);
+    auto track = sidecar::load<PrivacyTrack>(
+        moviePath, suffix, sidecar::bytesBound(stills, 64) + sidecar::bytesBound(stills * spotsPerStill, 160));
+    if (!track) return track;
+    const QString path = sidecar::sidecarPath(moviePath, suffix);
+    if (qint64(track->frames.size()) > stills) return sidecar::overBound(path, "the stills", track->frames.size(), stills);
+    std::size_t spots = 0;
+    for (const PrivacyTrack::Frame& frame : track->frames) spots += frame.spots.size();
+    if (qint64(spots) > stills * spotsPerStill) return sidecar::overBound(path, "the spots", spots, stills * spotsPerStill);
+    return track;
+}
 
 }  // namespace PrivacyStore
 }  // namespace tessary

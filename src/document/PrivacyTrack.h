@@ -63,7 +63,10 @@ namespace PrivacyStore {
 inline constexpr const char* suffix = ".privacy.json";
 
 Status<DocumentError> save(const PrivacyTrack& track, const QString& moviePath);
-Result<PrivacyTrack, DocumentError> load(const QString& moviePath);
+// Beside a recording of `duration` seconds the track holds at most a still every quarter second
+// (twice the scan's rate) with 128 spots each on average; a file too large for that is refused
+// before it is read. Without a duration, the file is read up to sidecar::sidecarMaxBytes.
+Result<PrivacyTrack, DocumentError> load(const QString& moviePath, std::optional<double> duration = std::nullopt);
 
 }  // namespace PrivacyStore
 }  // namespace tessary

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace tessary::sidecar {
 
@@ -102,19 +104,32 @@ QString fittingMoviePath(const QString& moviePath) {
 
 Result<QByteArray, DocumentError> readBytes(const QString& moviePath, std::string_view suffix, qint64 maxBytes) {
     const QString path = files::sidecarPath(moviePath, suffix);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return DocumentError{DocumentError::Code::cannotRead, path, file.errorString()};
-    // One byte past the bound tells a file too large from one just large enough, whatever the
-    // path is (a device or a pipe has no size to look at first).
-    QByteArray bytes = file.read((file.isSequential() ? maxBytes : std::min(file.size(), maxBytes)) + 1);
-    if (bytes.size() > maxBytes) {
-        const QString detail = QStringLiteral("the file holds more than %1 bytes").arg(maxBytes);
-        qCWarning(logDocument) << "cannot read" << path << detail;
-        return DocumentError{DocumentError::Code::cannotDecode, path, detail};
-    }
-    if (file.error() != QFileDevice::NoError)
-        return DocumentError{DocumentError::Code::cannotRead, path, file.errorString()};
-    return bytes;
+    auto bytes = files::readAll(path, maxBytes);
+    if (bytes) return std::move(*bytes);
+    if (bytes.error().code != FileError::Code::tooLarge)
+        return DocumentError{DocumentError::Code::cannotRead, path, bytes.error().detail};
+    qCWarning(logDocument) << "cannot read" << path << bytes.error().detail;
+    return DocumentError{DocumentError::Code::cannotDecode, path, bytes.error().detail};
+}
+
+qint64 listBound(double duration, double perSecond) {
+    constexpr double slack = 60;
+    const double seconds = std::isfinite(duration) ? std::clamp(duration, 0.0, 1e7) : 0.0;
+    return qint64(std::ceil((seconds + slack) * perSecond));
+}
+
+qint64 bytesBound(qint64 entries, qint64 entryBytes) {
+    constexpr qint64 rest = 4096;  // the keys, brackets and the lists that hold a few entries
+    return std::min(entries * entryBytes + rest, std::numeric_limits<qint64>::max() / 2);
+}
+
+DocumentError overBound(const QString& path, const char* list, std::size_t count, qint64 bound) {
+    const QString detail = QStringLiteral("%1 holds %2 entries, more than the recording has room for (%3)")
+                               .arg(QLatin1String(list))
+                               .arg(count)
+                               .arg(bound);
+    qCWarning(logDocument) << "cannot read" << path << detail;
+    return DocumentError{DocumentError::Code::cannotDecode, path, detail};
 }
 
 DocumentError decodeFailure(const QString& path, const JsonError& error) {

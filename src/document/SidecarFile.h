@@ -33,10 +33,23 @@ Result<QString, DocumentError> keepAside(const QString& moviePath, std::string_v
 // enough that reading and parsing a damaged one stays bounded.
 inline constexpr qint64 sidecarMaxBytes = 256 * 1024 * 1024;
 
-// The whole sidecar file, or cannotRead; cannotDecode for a file of more than `maxBytes`, which
-// is refused before anything of it is read.
+// The whole sidecar file, or cannotRead (also for a pipe, device or folder at its path, which is
+// never opened for reading: see files::openRegularFile); cannotDecode for a file of more than
+// `maxBytes`, which is refused before anything of it is read.
 Result<QByteArray, DocumentError> readBytes(const QString& moviePath, std::string_view suffix,
                                             qint64 maxBytes = sidecarMaxBytes);
+
+// The tracks beside a recording hold lists whose length follows the recording's: so many pointer
+// samples, stills or face points a second. Each list is bounded by what a recording of
+// `duration` seconds holds, `perSecond` entries for each second (rates twice what the recorder
+// and the scans write) and for a minute more (a movie may end a little before what was recorded
+// beside it); the file by what such lists take written out. A file beyond that is refused before
+// it is read, so a damaged one costs no more than a real one of the same recording.
+qint64 listBound(double duration, double perSecond);
+// The bytes that `entries` entries of at most `entryBytes` each take, with room for the rest.
+qint64 bytesBound(qint64 entries, qint64 entryBytes);
+// A decoded list longer than its bound, as a logged cannotDecode naming it.
+DocumentError overBound(const QString& path, const char* list, std::size_t count, qint64 bound);
 
 // Room kept after a movie's file name for the name of its longest sidecar: ".sources.json" and
 // ".privacy.json" take 13 bytes; the rest is a margin for suffixes to come. (Names kept aside
@@ -69,8 +82,8 @@ Status<DocumentError> save(const T& value, const QString& moviePath, std::string
 }
 
 template <class T>
-Result<T, DocumentError> load(const QString& moviePath, std::string_view suffix) {
-    auto bytes = readBytes(moviePath, suffix);
+Result<T, DocumentError> load(const QString& moviePath, std::string_view suffix, qint64 maxBytes = sidecarMaxBytes) {
+    auto bytes = readBytes(moviePath, suffix, maxBytes);
     if (!bytes) return bytes.error();
     auto value = decodeJson<T>(std::string_view(bytes->constData(), std::size_t(bytes->size())));
     if (!value) return decodeFailure(sidecarPath(moviePath, suffix), value.error());

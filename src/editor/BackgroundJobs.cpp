@@ -120,13 +120,13 @@ void BackgroundJobs::cancel() {
 
 template <class Track, class Scanner>
 void BackgroundJobs::ensureScan(Scan& scan, const ScanResult<Track>& result, const std::shared_ptr<LookBox>& box,
-                                Scanner scanner) {
+                                std::optional<double> span, Scanner scanner) {
     if (m_cancelled || ((*box).*result.held)() || scan.task) return;
-    if (auto stored = result.load(m_moviePath)) {
-        ((*box).*result.hold)(std::move(*stored));
-        emit lookChanged();
-        return;
-    }
+    // The stored result is read on the pool too: a long recording's is large.
+    struct Found {
+        Result<Track, ScanError> track;
+        bool stored = false;  // read from the file beside the recording, not scanned
+    };
     auto job = std::make_shared<Job>();
     scan.task = job;
     setScanError(scan, std::nullopt);
@@ -136,14 +136,19 @@ void BackgroundJobs::ensureScan(Scan& scan, const ScanResult<Track>& result, con
         [this, &scan, job](double fraction) {
             if (scan.task == job) setScanProgress(scan, std::min(fraction, 1.0));
         },
-        [scanner = std::move(scanner), stop = job->stop.get_token()](auto post) {
-            return scanner([&](double f) { post(f); }, stop);
+        [scanner = std::move(scanner), stop = job->stop.get_token(), load = result.load, path = m_moviePath, span](auto post) {
+            if (auto stored = load(path, span)) return Found{std::move(*stored), true};
+            return Found{scanner([&](double f) { post(f); }, stop)};
         },
-        [this, &scan, result, job, box](Result<Track, ScanError> track) {
+        [this, &scan, result, job, box](Found found) {
             scan.task.reset();
             setScanProgress(scan, std::nullopt);
             const bool stopped = job->stop.stop_requested() || m_cancelled;
-            if (track && !stopped) {
+            Result<Track, ScanError>& track = found.track;
+            if (track && found.stored && !stopped) {
+                ((*box).*result.hold)(std::move(*track));
+                emit lookChanged();
+            } else if (track && !stopped) {
                 const auto saved = result.save(*track, m_moviePath);
                 if (!saved)
                     qCWarning(logEditor).nospace() << "cannot save the " << scan.name << ": " << saved.error().message();
@@ -161,24 +166,26 @@ void BackgroundJobs::ensureScan(Scan& scan, const ScanResult<Track>& result, con
 }
 
 // The privacy scan: stills of the screen movie every 0.5 s searched for text and faces.
-void BackgroundJobs::ensurePrivacyScan(const std::shared_ptr<LookBox>& box) {
+void BackgroundJobs::ensurePrivacyScan(const std::shared_ptr<LookBox>& box, std::optional<double> span) {
     const ScanResult<PrivacyTrack> result{&PrivacyStore::load, &PrivacyStore::save, &LookBox::privacyValue,
                                           &LookBox::setPrivacyValue};
-    ensureScan(m_privacy, result, box, [screen = sidecar::sidecarPath(m_moviePath, ".screen.mov")](auto progress, auto stop) {
-        PrivacyScan::Options options;
-        options.step = 0.5;
-        options.maximumSide = 2560;
-        return PrivacyScan::run(screen, options, progress, stop);
-    });
+    ensureScan(m_privacy, result, box, span,
+               [screen = sidecar::sidecarPath(m_moviePath, ".screen.mov")](auto progress, auto stop) {
+                   PrivacyScan::Options options;
+                   options.step = 0.5;
+                   options.maximumSide = 2560;
+                   return PrivacyScan::run(screen, options, progress, stop);
+               });
 }
 
 // The face scan: the speaker's face followed through the camera movie.
-void BackgroundJobs::ensureFaceScan(const std::shared_ptr<LookBox>& box) {
+void BackgroundJobs::ensureFaceScan(const std::shared_ptr<LookBox>& box, std::optional<double> span) {
     const ScanResult<FaceTrack> result{&FaceTrackStore::load, &FaceTrackStore::save, &LookBox::faceValue,
                                        &LookBox::setFaceValue};
-    ensureScan(m_face, result, box, [camera = sidecar::sidecarPath(m_moviePath, ".camera.mov")](auto progress, auto stop) {
-        return FaceScanner::scan(camera, progress, stop);
-    });
+    ensureScan(m_face, result, box, span,
+               [camera = sidecar::sidecarPath(m_moviePath, ".camera.mov")](auto progress, auto stop) {
+                   return FaceScanner::scan(camera, progress, stop);
+               });
 }
 
 // --- Voice isolation: the cleaned-up voice written beside the recording.

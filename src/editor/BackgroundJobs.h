@@ -47,8 +47,9 @@ public:
     // Scans the screen movie for sensitive text and faces, or the camera movie for the speaker's
     // face, into `box` (a result stored beside the recording is read instead), unless `box` has
     // one or the scan runs. `lookChanged` follows a new result.
-    void ensurePrivacyScan(const std::shared_ptr<LookBox>& box);
-    void ensureFaceScan(const std::shared_ptr<LookBox>& box);
+    // The stored result is read on the pool, bounded by the recording's `span` (seconds).
+    void ensurePrivacyScan(const std::shared_ptr<LookBox>& box, std::optional<double> span);
+    void ensureFaceScan(const std::shared_ptr<LookBox>& box, std::optional<double> span);
     // Writes the cleaned-up voice beside the recording; `voiceReady` follows, also when stopped.
     void ensureVoiceIsolation();
     // Transcribes the recording (`locale` like "en-US"); `transcriptReady` follows with the words.
@@ -121,7 +122,7 @@ private:
     // Where a scan's result is kept: its file beside the recording, its value in the render state.
     template <class Track>
     struct ScanResult {
-        Result<Track, DocumentError> (*load)(const QString& moviePath);
+        Result<Track, DocumentError> (*load)(const QString& moviePath, std::optional<double> span);
         Status<DocumentError> (*save)(const Track& track, const QString& moviePath);
         LookBox::Snapshot<Track> (LookBox::*held)() const;
         void (LookBox::*hold)(std::optional<Track>);
@@ -133,10 +134,12 @@ private:
     void endJob(const std::shared_ptr<Job>& job);
     void setScanProgress(Scan& scan, std::optional<double> progress);
     void setScanError(Scan& scan, std::optional<QString> error);
-    // Puts the stored result into `box`, or runs `scanner(progress, stop)` on the pool and stores
-    // and shows what it finds; nothing when `box` has a result or the scan runs.
+    // On the pool, reads the stored result (bounded by the recording's `span`, see
+    // OpenedRecording::sidecarSpan) or, when there is none it takes, runs `scanner(progress, stop)`
+    // and stores what it finds; then shows the result. Nothing when `box` has one or the job runs.
     template <class Track, class Scanner>
-    void ensureScan(Scan& scan, const ScanResult<Track>& result, const std::shared_ptr<LookBox>& box, Scanner scanner);
+    void ensureScan(Scan& scan, const ScanResult<Track>& result, const std::shared_ptr<LookBox>& box,
+                    std::optional<double> span, Scanner scanner);
 
     const QString m_moviePath;
     bool m_cancelled = false;

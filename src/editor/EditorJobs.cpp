@@ -20,13 +20,13 @@ void EditorModel::ensurePrivacyScan() {
     if (m_closed || !isDesktop()) return;
     const DesktopStyle style = desktopStyle(document());
     if (!style.hideSensitive && !style.hideFaces) return;
-    m_jobs.ensurePrivacyScan(m_live.lookBox());
+    m_jobs.ensurePrivacyScan(m_live.lookBox(), m_recording->sidecarSpan());
 }
 
 void EditorModel::ensureFaceScan() {
     if (m_closed || !isDesktop()) return;
     if (!desktopStyle(document()).faceTracking) return;
-    m_jobs.ensureFaceScan(m_live.lookBox());
+    m_jobs.ensureFaceScan(m_live.lookBox(), m_recording->sidecarSpan());
 }
 
 void EditorModel::ensureVoiceIsolation() {

@@ -170,6 +170,11 @@ void MusicLibrary::importFiles(const QStringList& paths) {
     ensureFolder();
     for (const QString& source : paths) {
         if (!isAccepted(source)) continue;
+        // A pipe or a device named like a song would hold the copy for ever.
+        if (!QFileInfo(source).isFile()) {
+            qCWarning(logEffects) << "music import skipped: not a file:" << source;
+            continue;
+        }
         const QString destination = freeDestination(m_folder, files::fileName(source));
         // QFile::copy never replaces a file that appeared meanwhile; a failure is skipped.
         if (!QFile::copy(source, destination)) qCWarning(logEffects) << "music import failed:" << source;

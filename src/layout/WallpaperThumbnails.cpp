@@ -1,14 +1,11 @@
 #include "layout/WallpaperThumbnails.h"
 
 #include "layout/Wallpapers.h"
+#include "platform/image/PictureFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <algorithm>
-#include <cmath>
 
 namespace tessary {
 
@@ -17,22 +14,9 @@ QImage WallpaperThumbnails::make(const QString& id) {
         const Frame frame = Wallpapers::image(id, {Wallpapers::thumbnailWidth, Wallpapers::thumbnailHeight});
         return frame.isNull() ? QImage() : frame.image().copy();
     }
-    QImageReader reader(id);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    const int longer = std::max(full.width(), full.height());
-    if (longer > Wallpapers::thumbnailMaxPixels) {
-        const double f = double(Wallpapers::thumbnailMaxPixels) / longer;
-        reader.setScaledSize(
-            QSize(std::max(1, int(std::lround(full.width() * f))), std::max(1, int(std::lround(full.height() * f)))));
-    }
-    QImage picture = reader.read();
-    if (picture.isNull()) return {};
-    // Sizes unknown before decoding (some formats) are scaled afterwards.
-    if (std::max(picture.width(), picture.height()) > Wallpapers::thumbnailMaxPixels)
-        picture = picture.scaled(Wallpapers::thumbnailMaxPixels, Wallpapers::thumbnailMaxPixels, Qt::KeepAspectRatio,
-                                 Qt::SmoothTransformation);
-    return picture;
+    // Decoded straight to the thumbnail's size, never the whole picture first.
+    auto read = picture::read(id, QSize(Wallpapers::thumbnailMaxPixels, Wallpapers::thumbnailMaxPixels));
+    return read ? std::move(*read) : QImage();
 }
 
 QFuture<QImage> WallpaperThumbnails::thumbnail(const QString& id) {

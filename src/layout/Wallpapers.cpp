@@ -3,12 +3,12 @@
 #include "layout/AppFolders.h"
 #include "platform/files/Files.h"
 #include "platform/image/ImageOps.h"
+#include "platform/image/PictureFile.h"
 
 #include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QProcess>
 #include <QRadialGradient>
@@ -205,12 +205,15 @@ Frame Wallpapers::fill(const Frame& picture, Size size) {
 
 Frame Wallpapers::image(const QString& id, Size size) {
     if (auto index = generatedIndex(id)) return generated(*index, size);
-    if (id.isEmpty()) return {};
-    QImageReader reader(id);
-    reader.setAutoTransform(true);
-    const QImage picture = reader.read();
-    if (picture.isNull()) return {};
-    return fill(Frame::fromImage(picture), size);
+    return picture(id, size);
+}
+
+Frame Wallpapers::picture(const QString& path, Size size) {
+    const int w = pixels(size.width), h = pixels(size.height);
+    if (path.isEmpty() || w <= 0 || h <= 0) return {};
+    auto read = picture::read(path, QSize(w, h), picture::Fit::cover);
+    if (!read) return {};
+    return fill(Frame::fromImage(*read), size);
 }
 
 QString Wallpapers::userFolder() {
@@ -235,8 +238,9 @@ std::optional<Wallpapers::Item> Wallpapers::add(const QStringList& paths, const 
     (void)files::ensureFolder(folder);  // a failure shows as failed copies below
     std::optional<Item> first;
     for (const QString& source : paths) {
-        if (!isUserPictureType(source)) continue;
         const QFileInfo info(source);
+        // A pipe or a device named like a picture would hold the copy for ever.
+        if (!isUserPictureType(source) || !info.isFile()) continue;
         QString target = files::appendingPathComponent(folder, info.fileName());
         for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
             target = files::appendingPathComponent(

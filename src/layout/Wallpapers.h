@@ -77,6 +77,9 @@ public:
     // The wallpaper `id` drawn at exactly `size` pixels (a new frame), or a null frame when
     // there is none (unreadable file, empty size).
     static Frame image(const QString& id, Size size);
+    // The picture file at `path` filled to exactly `size` pixels, or a null frame when it cannot
+    // be read (see picture::read: pipes and pictures of absurd size are refused, and logged).
+    static Frame picture(const QString& path, Size size);
     // The generated picture of recipe `index` (clamped to 0 … 11).
     static Frame generated(long long index, Size size);
     // `picture` scaled to cover `size`, centred and cropped; null for a null or empty picture.

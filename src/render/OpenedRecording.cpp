@@ -36,11 +36,13 @@ OpenedRecording OpenedRecording::readSidecars(const QString& moviePath) {
 
 void OpenedRecording::readRest() {
     movie = MovieInfo::probe(moviePath);
+    movieRead = true;
     if (sources && sources->hasScreen) screenMovie = MovieInfo::probe(files::sidecarPath(moviePath, ".screen.mov"));
     if (sources && sources->hasCamera) cameraMovie = MovieInfo::probe(files::sidecarPath(moviePath, ".camera.mov"));
     // A pointer the desktop drew into the pictures is there already: no second one is drawn.
     const bool pointerInPicture = sources && sources->pointerInPicture;
-    if (auto track = CursorTrackStore::load(moviePath); !pointerInPicture && track && !track->t.empty())
+    const std::optional<double> span = sidecarSpan();
+    if (auto track = CursorTrackStore::load(moviePath, span); !pointerInPicture && track && !track->t.empty())
         if (auto timeline = CursorTimeline::make(std::move(*track)))
             cursorTimeline = std::make_shared<const CursorTimeline>(std::move(*timeline));
     if (sources && sources->hasScreen && sources->hasCamera) {
@@ -48,8 +50,8 @@ void OpenedRecording::readRest() {
         if (auto s = naturalSize(cameraMovie)) sourceSizes[FullscreenTarget::camera] = *s;
     }
     if (isDesktop()) {
-        if (auto stored = PrivacyStore::load(moviePath)) privacy = std::move(*stored);
-        if (auto stored = FaceTrackStore::load(moviePath)) face = std::move(*stored);
+        if (auto stored = PrivacyStore::load(moviePath, span)) privacy = std::move(*stored);
+        if (auto stored = FaceTrackStore::load(moviePath, span)) face = std::move(*stored);
     }
 }
 
@@ -71,6 +73,11 @@ EditDocument OpenedRecording::startingEdit() const {
 std::optional<double> OpenedRecording::duration() const {
     if (!movie || !movie->duration.isValid() || movie->noMedia) return std::nullopt;
     return movie->duration.seconds();
+}
+
+std::optional<double> OpenedRecording::sidecarSpan() const {
+    if (!movieRead || (movie && movie->truncated)) return std::nullopt;
+    return duration().value_or(0.0);
 }
 
 std::optional<int> OpenedRecording::voiceTrack() const {

@@ -37,6 +37,7 @@ struct OpenedRecording {
     QString moviePath;
     // The movie's facts, or why they cannot be read.
     Result<MovieInfo, MediaError> movie = MediaError{MediaError::Code::cannotOpen, {}, {}};
+    bool movieRead = false;  // `movie` holds what reading it found (readRest() ran)
     // The separately recorded movies the sources name (".screen.mov", ".camera.mov"); absent when
     // the sources do not name them, an error when named but unreadable.
     std::optional<Result<MovieInfo, MediaError>> screenMovie;
@@ -58,6 +59,10 @@ struct OpenedRecording {
 
     // The movie's duration in seconds, when it can be read and it holds media.
     std::optional<double> duration() const;
+    // What the lists of the tracks beside the movie are bounded by (see sidecar::listBound): the
+    // movie's duration; 0 for a movie that does not open or holds nothing; none (the fixed bound)
+    // before the movie was read, and for one cut short, whose tracks may reach past what decodes.
+    std::optional<double> sidecarSpan() const;
     // The movie ends before the media its header describes; only what decodes is used.
     bool truncated() const { return movie && movie->truncated; }
     const TrackInfo* video() const { return movie ? movie->firstVideoTrack() : nullptr; }

@@ -1,13 +1,13 @@
 #include "studio/ThumbnailCache.h"
 
 #include "platform/files/Files.h"
+#include "platform/image/PictureFile.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 
 #include <cmath>
@@ -76,10 +76,9 @@ bool write(const QImage& picture, const QString& file) {
 }
 
 QImage read(const QString& file) {
-    QImageReader reader(file, "jpeg");
-    QImage image;
-    if (!reader.read(&image)) return {};
-    return image;
+    // Through the picture reader: whatever stands at a cache file's name is never waited on.
+    auto image = picture::read(file);
+    return image ? std::move(*image) : QImage();
 }
 
 }  // namespace tessary::ThumbnailCache

@@ -7,12 +7,16 @@
 #include "platform/vision/PersonSegmenter.h"
 #include "support/PixelCompare.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
 
 namespace tessary {
 namespace {
@@ -137,6 +141,23 @@ TEST(DesktopBackdrop, PicturesAndFallbacks) {
     missing.backgroundKind = BackgroundKind::wallpaper;
     missing.wallpaper = "/no/such/wallpaper.jpg";
     EXPECT_TRUE(samePixels(c.backdrop(missing, smallCanvas), gradient));
+
+    // A pipe, a device or a folder named as the picture is never opened for reading (a pipe's
+    // open would wait for a writer for ever): the gradient stands in, as for a missing file.
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {pipe, QStringLiteral("/dev/zero"), dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        DesktopCompositor fresh;
+        DesktopStyle named = gradientStyle(DesktopBackground::aurora);
+        named.backgroundKind = BackgroundKind::image;
+        named.imagePath = path.toStdString();
+        EXPECT_TRUE(samePixels(fresh.backdrop(named, smallCanvas), gradient));
+        named.backgroundKind = BackgroundKind::wallpaper;
+        named.wallpaper = path.toStdString();
+        EXPECT_TRUE(samePixels(fresh.backdrop(named, smallCanvas), gradient));
+    }
 
     DesktopStyle studio;
     studio.wallpaper = "tessary:4";

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 
 using namespace tessary;
 
@@ -107,6 +108,21 @@ TEST(SidecarSafety, FilesNestedTenThousandLevelsDeepAreRefusedByEveryStore) {
             rec.writeSidecar(store.suffix, bytes);
             EXPECT_FALSE(store.loads(rec.movie));
         }
+    }
+}
+
+// A pipe at a sidecar's path is never opened for reading (the open would wait for a writer for
+// ever): every store refuses it at once, and the next save replaces it.
+TEST(SidecarSafety, APipeAtTheSidecarPathIsRefusedAtOnceByEveryStore) {
+    for (const Store& store : stores()) {
+        SCOPED_TRACE(store.name);
+        TempRecording rec;
+        ASSERT_TRUE(files::ensureFolder(files::sidecarFolder(rec.movie)));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(rec.sidecar(store.suffix)).constData(), 0600), 0);
+        EXPECT_FALSE(store.loads(rec.movie));
+        ASSERT_TRUE(store.save(rec.movie));
+        EXPECT_TRUE(QFileInfo(rec.sidecar(store.suffix)).isFile());
+        EXPECT_TRUE(store.loads(rec.movie));
     }
 }
 

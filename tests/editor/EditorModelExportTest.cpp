@@ -331,6 +331,31 @@ TEST(EditorExport, DesktopExportsDrawTheDesktopAndRefuseToShowWhatWasNotFound) {
     }
 }
 
+// An edit whose background picture or wallpaper names a pipe: the pipe is never opened for
+// reading (the open would wait for a writer for ever), the export draws the style's gradient in
+// its place, and the editor closes.
+TEST(EditorExport, ABackgroundThatNamesAPipeNeitherBlocksTheExportNorTheClose) {
+    for (const BackgroundKind kind : {BackgroundKind::image, BackgroundKind::wallpaper}) {
+        SCOPED_TRACE(int(kind));
+        Opened opened(1.0, [kind](Opened& o) {
+            const QString pipe = o.dir.filePath("Background.png");
+            ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            DesktopStyle style;
+            style.backgroundKind = kind;
+            style.imagePath = pipe.toStdString();
+            style.wallpaper = pipe.toStdString();
+            makeDesktop(o, style);
+        });
+        ASSERT_TRUE(opened.model->isDesktop());
+        const QString target = opened.dir.filePath("Clip Edited.mp4");
+        auto result = opened.run(ExportOptions{}, target);
+        ASSERT_TRUE(result && result->ok()) << (result ? result->error().message().toStdString() : "no result");
+        EXPECT_EQ(probe::streamsOf(ffprobe(target), "video").size(), 1u);
+        opened.model->close();
+        opened.model.reset();
+    }
+}
+
 // A desktop recording made without a camera has no picture for a bubble: its export draws none,
 // although its style, like the default one, asks for the camera. The export equals that of the
 // same style with the camera switched off.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 using namespace tessary;
 using namespace tessary::soundtest;
@@ -112,6 +113,9 @@ TEST(MusicLibrary, ImportsUnderAFreeNameAndSkipsOtherFiles) {
     const QString intro = f.song(QStringLiteral("Intro.MP3"));
     const QString picture = QDir(f.outside).filePath(QStringLiteral("cover.png"));
     writeBytes(picture, "png");
+    // A pipe named like a song: copying it would wait for a writer for ever.
+    const QString pipe = QDir(f.outside).filePath(QStringLiteral("Pipe.mp3"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     MusicLibrary library(f.music);
 
     struct Step {
@@ -120,7 +124,7 @@ TEST(MusicLibrary, ImportsUnderAFreeNameAndSkipsOtherFiles) {
     };
     const Step steps[] = {
         {{theme}, {"Theme.mp3"}},
-        {{theme, picture}, {"Theme.mp3", "Theme 2.mp3"}},
+        {{theme, picture, pipe}, {"Theme.mp3", "Theme 2.mp3"}},
         {{theme, intro}, {"Intro.MP3", "Theme.mp3", "Theme 2.mp3", "Theme 3.mp3"}},
         {{intro}, {"Intro.MP3", "Intro 2.MP3", "Theme.mp3", "Theme 2.mp3", "Theme 3.mp3"}},
     };

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace tessary {
 namespace {
@@ -231,6 +232,27 @@ TEST(Wallpapers, SystemListDropsRepeatedTitlesAndSortsByTitle) {
     EXPECT_EQ(items[1].id, dir.filePath("a/Dune.jpg"));
     EXPECT_EQ(items[2].id, dir.filePath("packages/Flow/contents/images/3840x2160.png"));
     EXPECT_EQ(items[3].id, dir.filePath("default.png"));
+}
+
+// A wallpaper id is a path kept in an edit: one naming a pipe gives no picture and no
+// thumbnail, at once (its open would otherwise wait for a writer for ever).
+TEST(Wallpapers, APipeGivesNoPictureAndNoThumbnail) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("Pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_TRUE(Wallpapers::image(pipe, {320, 180}).isNull());
+    EXPECT_TRUE(Wallpapers::picture(pipe, {320, 180}).isNull());
+    EXPECT_TRUE(WallpaperThumbnails::make(pipe).isNull());
+    // Nor is it copied among the user's pictures.
+    EXPECT_FALSE(Wallpapers::add({pipe}, dir.filePath("Mine")));
+    EXPECT_TRUE(Wallpapers::mine(dir.filePath("Mine")).empty());
+    // A real picture larger than the canvas is still drawn.
+    const QString path = dir.filePath("Large.png");
+    writePicture(path, Qt::green, {3200, 1800});
+    const Frame drawn = Wallpapers::picture(path, {320, 180});
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn.width(), 320);
+    EXPECT_EQ(WallpaperThumbnails::make(path).size(), QSize(240, 135));
 }
 
 TEST(Wallpapers, ThumbnailsAreMadeOnceAndMissingOnesAreTriedAgain) {

@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +32,8 @@ QString FileError::message() const {
     case Code::notPermitted: return QStringLiteral("You don't have permission to save files in that folder.");
     case Code::isFolder: return QStringLiteral("A folder has that name.");
     case Code::noFolder: return QStringLiteral("The folder does not exist.");
+    case Code::notFile: return QStringLiteral("It is not a file: a pipe, device or folder is never read.");
+    case Code::tooLarge: return QStringLiteral("The file is too large to be read.");
     }
     return {};
 }
@@ -241,10 +245,53 @@ Status<FileError> renameDurably(const QString& from, const QString& to) {
     return {};
 }
 
-Result<QByteArray, FileError> readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return FileError{FileError::Code::cannotRead, path, file.errorString()};
-    return file.readAll();
+Result<int, FileError> openRegularFile(const QString& path) {
+    // O_NONBLOCK makes the open of a pipe return at once, so it can be looked at and refused.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A socket, or a device with nothing behind it, cannot be opened at all.
+    if (fd < 0 && errno == ENXIO) {
+        qCWarning(logPlatform) << "not reading" << path << "- it is a socket and not a file";
+        return FileError{FileError::Code::notFile, path, QStringLiteral("it is a socket, not a file")};
+    }
+    if (fd < 0) return FileError{FileError::Code::cannotRead, path, systemErrorText(errno)};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return FileError{FileError::Code::cannotRead, path, systemErrorText(err)};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        const char* kind = S_ISFIFO(st.st_mode)   ? "a pipe"
+                           : S_ISDIR(st.st_mode)  ? "a folder"
+                           : S_ISSOCK(st.st_mode) ? "a socket"
+                                                  : "a device";
+        qCWarning(logPlatform) << "not reading" << path << "- it is" << kind << "and not a file";
+        return FileError{FileError::Code::notFile, path, QStringLiteral("it is %1, not a file").arg(QLatin1String(kind))};
+    }
+    // A regular file never blocks; reads go on as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+Result<QByteArray, FileError> readAll(const QString& path, qint64 maxBytes) {
+    auto fd = openRegularFile(path);
+    if (!fd) return fd.error();
+    QFile file;
+    if (!file.open(*fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(*fd);
+        return FileError{FileError::Code::cannotRead, path, file.errorString()};
+    }
+    if (file.size() > maxBytes)
+        return FileError{FileError::Code::tooLarge, path, QStringLiteral("the file holds more than %1 bytes").arg(maxBytes)};
+    // The file as it stands at the open; one byte past its size lets one that has grown past the
+    // bound since be refused.
+    QByteArray bytes = file.read(
+        std::min(file.size() + 1, maxBytes == std::numeric_limits<qint64>::max() ? maxBytes : maxBytes + 1));
+    if (file.error() != QFileDevice::NoError) return FileError{FileError::Code::cannotRead, path, file.errorString()};
+    if (bytes.size() > maxBytes)
+        return FileError{FileError::Code::tooLarge, path, QStringLiteral("the file holds more than %1 bytes").arg(maxBytes)};
+    return bytes;
 }
 
 Status<FileError> ensureFolder(const QString& path) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <limits>
 #include <string_view>
 
 namespace tessary {
@@ -21,6 +22,8 @@ struct FileError {
         notPermitted,  // the folder takes no new files from this user
         isFolder,      // a folder has the name
         noFolder,      // the folder is not there
+        notFile,       // a pipe, device, socket or folder stands where a file was asked for
+        tooLarge,      // the file holds more than its reader takes
     };
     Code code = Code::none;
     QString path;
@@ -64,7 +67,14 @@ bool isAtomicTempName(const QString& fileName);
 int removeAbandonedTemporaries(const QString& folder);
 // The same for one file: removes `path` when it is an own temporary no running write claims.
 bool removeAbandonedTemporary(const QString& path);
-Result<QByteArray, FileError> readAll(const QString& path);
+// Opens `path` (following links) for reading when it names a regular file, never waiting on it:
+// a path kept in an edit or a setting may name a pipe with no writer, whose open() and reads
+// would block for ever, or a device that never ends. Anything but a regular file is refused with
+// Code::notFile. The descriptor is blocking again and close-on-exec; the caller closes it.
+Result<int, FileError> openRegularFile(const QString& path);
+// The whole regular file at `path` (see openRegularFile); tooLarge for one of more than
+// `maxBytes`, refused before anything of it is read.
+Result<QByteArray, FileError> readAll(const QString& path, qint64 maxBytes = std::numeric_limits<qint64>::max());
 
 // Puts a finished file in place for good: flushes `from` to the disk, renames it over `to` and
 // flushes the folder, so that after a power loss `to` is either the old file or all of the new

@@ -208,10 +208,15 @@ Column {
             width: parent.width
             spacing: 10
             Image {
+                objectName: "backgroundPicture"
                 visible: status === Image.Ready
                 width: parent.width; height: 110
-                source: controls.style.imagePath ? "file://" + controls.style.imagePath : ""
+                // Read by the wallpaper provider, which refuses pipes and pictures of absurd
+                // size and decodes at the size shown, off the interface's thread.
+                source: controls.style.imagePath ? DesktopStyleRules.wallpaperSource(controls.style.imagePath) : ""
+                sourceSize: Qt.size(Math.max(1, Math.round(width * 2)), 220)
                 fillMode: Image.PreserveAspectCrop
+                asynchronous: true
                 cache: false
             }
             Row {

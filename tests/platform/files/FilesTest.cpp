@@ -15,9 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace tessary;
@@ -323,6 +328,69 @@ TEST(Files, PathRules) {
 TEST(Files, CachesLiveInTheApplicationsOneCacheFolder) {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     EXPECT_EQ(files::cacheFolder(), QDir(cache).filePath(QStringLiteral("brimvo-studio")));
+}
+
+// A path kept in an edit or a setting may name anything: only a regular file is opened, and
+// nothing else blocks the open (a pipe without a writer would block it for ever) or is read.
+TEST(Files, OnlyRegularFilesAreOpenedAndNothingElseBlocks) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("picture.png");
+    const QString pipe = dir.filePath("pipe.png");
+    const QString socketPath = dir.filePath("socket.png");
+    const QString device = dir.filePath("device.png");
+    const QString link = dir.filePath("link.png");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("0123456789");
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(device).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socketPath);
+    ASSERT_LT(std::size_t(socketName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), std::size_t(socketName.size()));
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    struct Case {
+        QString path;
+        std::optional<FileError::Code> refused;
+    };
+    for (const Case& c :
+         {Case{file, {}}, Case{link, {}}, Case{pipe, FileError::Code::notFile}, Case{socketPath, FileError::Code::notFile},
+          Case{device, FileError::Code::notFile}, Case{dir.path(), FileError::Code::notFile},
+          Case{dir.filePath("missing.png"), FileError::Code::cannotRead}}) {
+        SCOPED_TRACE(c.path.toStdString());
+        auto opened = files::openRegularFile(c.path);
+        auto read = files::readAll(c.path);
+        if (!c.refused) {
+            ASSERT_TRUE(opened);
+            EXPECT_EQ(::fcntl(*opened, F_GETFL) & O_NONBLOCK, 0);
+            EXPECT_NE(::fcntl(*opened, F_GETFD) & FD_CLOEXEC, 0);
+            ::close(*opened);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(*read, QByteArray("0123456789"));
+            continue;
+        }
+        ASSERT_FALSE(opened);
+        EXPECT_EQ(opened.error().code, *c.refused);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().code, *c.refused);
+        EXPECT_FALSE(read.error().message().isEmpty());
+    }
+    ::close(listening);
+
+    // A bound refuses a larger file before reading it, and takes one that just fits.
+    auto tooLarge = files::readAll(file, 9);
+    ASSERT_FALSE(tooLarge);
+    EXPECT_EQ(tooLarge.error().code, FileError::Code::tooLarge);
+    auto fits = files::readAll(file, 10);
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->size(), 10);
 }
 
 TEST(Files, SidecarsSitInTheEditsFolderNamedAfterTheWholeFileName) {

@@ -14,9 +14,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace tessary::test {
 namespace {
@@ -109,6 +112,32 @@ TEST_F(DesktopStyleControlsView, TheBackgroundKindsFitTheColumn) {
         }
         EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("DesktopBackgroundKinds-%1").arg(int(width))).isEmpty());
     }
+}
+
+// The chosen background picture shows above its buttons; a pipe named as the picture (an edit
+// may name anything) shows none, and is never opened for reading, which would wait for ever.
+TEST_F(DesktopStyleControlsView, TheChosenPictureShowsAndAPipeShowsNone) {
+    QTemporaryDir dir;
+    const QString beach = dir.filePath("beach.png");
+    QImage picture(640, 400, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(beach));
+    const QString pipe = dir.filePath("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const auto choose = [&](const QString& path) {
+        DesktopStyle style;
+        style.backgroundKind = BackgroundKind::image;
+        style.imagePath = path.toStdString();
+        quick.root()->setProperty("style", DesktopStyleRules::toMap(style));
+    };
+    choose(beach);
+    ASSERT_TRUE(waitFor([&] { return quick.find("backgroundPicture") && quick.find("backgroundPicture")->isVisible(); }));
+    EXPECT_FALSE(saveScreenshot(quick.view(), QStringLiteral("DesktopBackgroundControls-picture")).isEmpty());
+    choose(pipe);
+    ASSERT_TRUE(waitFor([&] { return !quick.find("backgroundPicture")->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return quick.find("backgroundPicture")->property("status").toInt() == 3; }))
+        << "the pipe's picture never finished as an error";
+    EXPECT_TRUE(quick.find("chooseImage")->isVisible());
 }
 
 // The picture of the "image" background and the pictures added to "mine" are chosen in the file
