@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace tessary {
@@ -111,6 +112,18 @@ void CaptureEngine::setShowsPointer(bool shows) {
 CursorKind CaptureEngine::pointerKind() const {
     std::lock_guard guard(m_stateLock);
     return m_pointerKind;
+}
+
+void CaptureEngine::holdScreenFrames() {
+    std::lock_guard guard(m_stateLock);
+    m_screenKeptFrom = std::numeric_limits<double>::infinity();
+    m_screenGateUntil = hostTimeSeconds() + kScreenHoldLimit;
+}
+
+void CaptureEngine::keepScreenFramesFrom(double hostTime) {
+    std::lock_guard guard(m_stateLock);
+    m_screenKeptFrom = hostTime;
+    m_screenGateUntil = hostTime + kScreenFreshLimit;
 }
 
 std::int64_t CaptureEngine::previewFramesReplaced() const { return m_mailbox->replacedCount(); }
@@ -232,6 +245,7 @@ void CaptureEngine::renderFrame() {
     int recordingFPS = 30;
     CursorKind kind = CursorKind::arrow;
     bool hasSink = false;
+    double screenKeptFrom = 0, screenGateUntil = 0;
     {
         std::lock_guard guard(m_stateLock);
         // The layout is copied only when it changed, so a tick does not copy its strings.
@@ -246,6 +260,8 @@ void CaptureEngine::renderFrame() {
         recordingFPS = m_recordingFPS;
         kind = m_pointerKind;
         hasSink = bool(m_previewSink);
+        screenKeptFrom = m_screenKeptFrom;
+        screenGateUntil = m_screenGateUntil;
     }
     m_tickLayout.screen = m_baseLayout.screen;
     Layout& layout = m_tickLayout;
@@ -329,7 +345,10 @@ void CaptureEngine::renderFrame() {
         const MediaTime now = tickTime;
         // The tick nearest each deadline records: half a tick either way.
         const MediaTime tolerance{std::chrono::nanoseconds(interval()).count() / 2, kCaptureTimescale};
-        if (m_pacer.isDue(now, tolerance)) {
+        // A screen picture that may still show the countdown is not the take's: the take
+        // begins with the first one taken after it was gone.
+        const bool screenHeld = !cameraMode && screenLatest.takenAt < screenKeptFrom && now.seconds() < screenGateUntil;
+        if (!screenHeld && m_pacer.isDue(now, tolerance)) {
             std::optional<Recorder::Sources> sources;
             if (!cameraMode)
                 sources = Recorder::Sources{screenLatest.isFull ? screenLatest.frame : Frame(), cameraFrame, layout,

@@ -120,6 +120,17 @@ public:
     void setShowsPointer(bool shows);
     // The last sampled kind of the system pointer.
     CursorKind pointerKind() const;
+    // What a take keeps of the screen while the application's own countdown and starting
+    // controls may still be on it (on Wayland they cannot be kept out of the screen's
+    // pictures): holdScreenFrames() keeps no frame until keepScreenFramesFrom(time) says when
+    // they were gone, then frames whose screen picture was taken at that host time or later.
+    // So the take's first frame is the first one without them. Neither waits for ever: a hold
+    // no release ends passes after kScreenHoldLimit, and a screen that sends no newer picture
+    // (a still window) is kept as it is kScreenFreshLimit after the release. Any thread.
+    void holdScreenFrames();
+    void keepScreenFramesFrom(double hostTime);
+    static constexpr double kScreenHoldLimit = 3.0;   // seconds
+    static constexpr double kScreenFreshLimit = 1.0;  // seconds
 
     // Counters for tests and the end-of-recording log. Any thread.
     std::int64_t framesRendered() const { return m_framesRendered.load(); }
@@ -168,6 +179,10 @@ private:
     CameraLook m_cameraLook;
     bool m_showsPointer = true;
     CursorKind m_pointerKind = CursorKind::arrow;
+    // Host times: screen pictures taken before m_screenKeptFrom are not recorded until
+    // m_screenGateUntil (0: no gate).
+    double m_screenKeptFrom = 0;
+    double m_screenGateUntil = 0;
 
     // Render thread.
     Compositor m_compositor;

@@ -146,6 +146,7 @@ void ScreenSource::didOutputScreenSample(const ScreenSample& sample) {
     std::lock_guard guard(m_lock);
     m_latestContent = rect;
     previous = std::exchange(m_latest, sample.frame);
+    m_latestTakenAt = sample.info.displayTime;
     m_latestIsFull = w == m_fullSize.width && h == m_fullSize.height;
 }
 
@@ -165,7 +166,7 @@ void ScreenSource::didStop(const DeviceError& error) {
 
 ScreenSource::Latest ScreenSource::latestSnapshot() const {
     std::lock_guard guard(m_lock);
-    return {m_latest, m_latestIsFull, m_latestContent};
+    return {m_latest, m_latestIsFull, m_latestContent, m_latestTakenAt};
 }
 
 Frame ScreenSource::latest() const {

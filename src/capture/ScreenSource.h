@@ -45,6 +45,7 @@ public:
         Frame frame;
         bool isFull = false;
         std::optional<Rect> content;  // normalised, top-left origin; none: the whole frame
+        double takenAt = 0;           // host time the picture was taken (hostTimeSeconds())
     };
 
     explicit ScreenSource(std::shared_ptr<ScreenCaptureService> service = ScreenCaptureService::standard());
@@ -110,6 +111,7 @@ private:
     Frame m_latest;
     bool m_latestIsFull = false;
     std::optional<Rect> m_latestContent;
+    double m_latestTakenAt = 0;
     PixelSize m_previewSize;
     PixelSize m_fullSize;
     bool m_audioOnly = false;

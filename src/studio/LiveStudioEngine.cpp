@@ -167,6 +167,9 @@ void LiveStudioEngine::setScreenRecording(bool recording, int fps, std::function
 
 Frame LiveStudioEngine::latestScreenFrame() const { return m_engine.screen().latest(); }
 
+void LiveStudioEngine::holdScreenFrames() { m_engine.holdScreenFrames(); }
+void LiveStudioEngine::keepScreenFramesFrom(double hostTime) { m_engine.keepScreenFramesFrom(hostTime); }
+
 Status<RecorderError> LiveStudioEngine::startRecorder(const Recorder::Configuration& configuration) {
     return m_engine.recorder().start(configuration);
 }

@@ -61,6 +61,8 @@ public:
     void screenAbilities(std::function<void(ScreenCaptureAbilities)> done) override;
     void chooseScreenAgain(std::function<void()> done) override;
     Frame latestScreenFrame() const override;
+    void holdScreenFrames() override;
+    void keepScreenFramesFrom(double hostTime) override;
 
     Status<RecorderError> startRecorder(const Recorder::Configuration& configuration) override;
     void pauseRecorder() override;

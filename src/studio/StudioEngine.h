@@ -96,6 +96,10 @@ public:
     // The newest screen picture (null without one); holding it keeps its memory from being
     // reused, so comparing two by sharesMemoryWith tells whether a new picture came.
     virtual Frame latestScreenFrame() const = 0;
+    // A take keeps no screen picture until keepScreenFramesFrom() names the host time from
+    // which the screen no longer shows the countdown (see CaptureEngine). Nothing by default.
+    virtual void holdScreenFrames() {}
+    virtual void keepScreenFramesFrom(double hostTime) { (void)hostTime; }
 
     // Recorder. start() runs on the calling thread (it creates the movie file).
     virtual Status<RecorderError> startRecorder(const Recorder::Configuration& configuration) = 0;

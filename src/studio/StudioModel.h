@@ -279,6 +279,12 @@ public:
     std::optional<Rect> displayFrame(std::uint32_t displayID) const;
     // The launcher (desktop panels) tells the model it exists and whether its recorder bar is open.
     void setLauncherState(bool exists, bool barOpen);
+    // The recording HUD shows the countdown and the controls' starting state on the screen
+    // (where they cannot be kept out of the screen's pictures), and calls screenCleared() once
+    // the display server shows neither: a take that follows a countdown keeps no screen
+    // picture taken before then.
+    void setCountdownOnScreen(bool shown) { m_countdownOnScreen = shown; }
+    void screenCleared();
 
     // --- Editor and export ---
     void openEditor(std::optional<QString> moviePath);
@@ -378,6 +384,9 @@ private:
     // Outside camera mode, with no screen stream and none on its way: says why and returns
     // true.
     bool refusedWithoutScreen();
+    // A take that did not start: back to idle with `message` said, on the main window, which
+    // comes back where the windows stepped aside for the take.
+    void startFailed(const QString& message);
     // The kind's own message, and its kind for what the page offers.
     void setScreenError(const DeviceError& error);
     void setAccess(AccessState& field, AccessState value);
@@ -500,8 +509,11 @@ private:
     // machine's fault, and the notice of why it ended stays.
     bool m_takeCutShort = false;
 
-    // The countdown: present from its start until the next countdown or its cancel.
+    // The countdown: present from its start until it ends or is cancelled.
     bool m_countdownTask = false;
+    // The take about to start follows a countdown shown on the screen.
+    bool m_countdownEnded = false;
+    bool m_countdownOnScreen = false;
     std::uint64_t m_countdownGeneration = 0;
     std::optional<StudioScheduler::TimerId> m_countdownTimer;
 

@@ -2,6 +2,7 @@
 #include "studio/StudioModel.h"
 
 #include "platform/desktop/ScreenSaverInhibitor.h"
+#include "platform/devices/HostClock.h"
 #include "studio/Library.h"
 #include "studio/StudioLog.h"
 
@@ -129,6 +130,8 @@ void StudioModel::countdownStep(int shown, std::uint64_t generation) {
         m_countdownTimer = later(kCountdownStep, [this, shown, generation] { countdownStep(shown - 1, generation); });
         return;
     }
+    m_countdownTask = false;
+    m_countdownEnded = true;
     startRecording();
 }
 
@@ -137,6 +140,7 @@ void StudioModel::cancelCountdown() {
     if (m_countdownTimer) m_scheduler.cancel(*m_countdownTimer);
     m_countdownTimer.reset();
     m_countdownTask = false;
+    m_countdownEnded = false;
     setRecordingState(RecordingState::idle());
 }
 
@@ -161,9 +165,22 @@ bool StudioModel::refusedWithoutScreen() {
     // is told why.
     const QString why = m_screenError.value_or(QStringLiteral("No screen is being shared."));
     qCWarning(logStudio) << "recording did not start: no screen stream:" << why;
-    setRecordingState(RecordingState::idle());
-    raiseToast(kFailureSymbol, QStringLiteral("Recording did not start. ") + why);
+    startFailed(QStringLiteral("Recording did not start. ") + why);
     return true;
+}
+
+void StudioModel::startFailed(const QString& message) {
+    m_countdownEnded = false;
+    setRecordingState(RecordingState::idle());
+    raiseToast(kFailureSymbol, message);
+    // In desktop mode the windows stepped aside for the take (the launcher's before any
+    // countdown): the main window comes back, so the reason is seen and the person can go on.
+    // While the recorder bar is up the person is still choosing, and its card says why.
+    if (m_layout.mode == CaptureMode::desktop && !m_launcherBarOpen) emit mainWindowRaiseRequested();
+}
+
+void StudioModel::screenCleared() {
+    if (m_recordingState.phase == RecordingState::Phase::recording) m_engine.keepScreenFramesFrom(hostTimeSeconds());
 }
 
 void StudioModel::startRecording() {
@@ -187,10 +204,9 @@ void StudioModel::startRecording() {
                 if (m_countdownTimer) m_scheduler.cancel(*m_countdownTimer);
                 m_countdownTimer.reset();
                 m_countdownTask = false;
-                setRecordingState(RecordingState::idle());
-                raiseToast(kFailureSymbol, QStringLiteral("Recording did not start. The desktop did not start sharing the "
-                                                          "screen within %1 seconds.")
-                                               .arg(int(kScreenStartLimit)));
+                startFailed(QStringLiteral("Recording did not start. The desktop did not start sharing the "
+                                           "screen within %1 seconds.")
+                                .arg(int(kScreenStartLimit)));
             });
             return;
         }
@@ -202,11 +218,13 @@ void StudioModel::startRecording() {
                       << "fps," << configuration.bitrate << "bit/s";
     // The recorder creates the file exclusively: a name already taken fails here and is
     // reported, never overwritten.
+    // After a countdown on the screen the take begins with the first picture without it.
+    if (std::exchange(m_countdownEnded, false) && m_countdownOnScreen && m_layout.mode != CaptureMode::camera)
+        m_engine.holdScreenFrames();
     const Status<RecorderError> started = m_engine.startRecorder(configuration);
     if (!started) {
         qCWarning(logStudio) << "recording did not start:" << started.error().message() << started.error().detail();
-        setRecordingState(RecordingState::idle());
-        raiseToast(kFailureSymbol, started.error().message());
+        startFailed(started.error().message());
         return;
     }
     m_library.setRecordingPath(path);

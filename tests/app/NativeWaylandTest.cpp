@@ -685,6 +685,25 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
                   std::abs(middle.blue() - sharedColour.blue()),
               60)
         << "the recorded area's upper middle is " << middle.name().toStdString();
+
+    // The take's first frame holds neither the countdown's badge (in the middle of the shared
+    // display, over the area's lower part) nor the controls saying "Starting in 1…": nothing
+    // on the screen changed in the take's first second, so it is that second's last picture.
+    const QImage first = probe::frameAt(movie, 0).convertToFormat(QImage::Format_RGB32);
+    const QImage later = probe::frameAt(movie, 1.0).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(first.isNull() || later.isNull());
+    ASSERT_EQ(first.size(), later.size());
+    first.save(QDir("screenshots").absoluteFilePath(prefix + "7-recorded-first.png"));
+    qint64 changed = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x) {
+            const QRgb a = first.pixel(x, y), b = later.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 60)
+                ++changed;
+        }
+    EXPECT_LT(double(changed), 0.005 * first.width() * first.height())
+        << changed << " pixels of the first frame differ from the picture a second later (" << prefix.toStdString()
+        << "7-recorded-first.png)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, WaylandDesktopRoadTest,

@@ -619,55 +619,73 @@ TEST_F(WaylandPipeWireStoppedFirstApplicationTest, ThePageAndDesktopModeSayItAtO
 
 // PipeWire is stopped the ordinary way after a display was chosen in desktop mode, while its card
 // offers Start: the click on Start records nothing and brings the main window back with the
-// reason, never leaves the application without a window.
-class WaylandPipeWireStoppedAtStartApplicationTest : public WaylandApplicationFixture {};
+// reason, never leaves the application without a window; with the countdown and without (a
+// suite for each).
+class WaylandPipeWireStoppedAtStartFixture : public WaylandApplicationFixture {
+protected:
+    void stoppedAtStart(bool countdown, const QString& shot) {
+        session->setPickerAnswer(QStringLiteral("HEADLESS-1"));
+        ASSERT_NO_THROW(start());
+        studio().setCountdownEnabled(countdown);
+        QQuickItem* tab = item("tab_desktop");
+        ASSERT_TRUE(tab && test::waitUntilSettled(tab));
+        ASSERT_TRUE(test::xClick(*tab));
+        ASSERT_TRUE(test::waitUntil(
+            "the recorder bar", [&] { return panelWith(QStringLiteral("displayTile")) && !window().isVisible(); }, 20000));
+        DesktopPanel* bar = panelWith(QStringLiteral("displayTile"));
+        QQuickItem* display = find(bar->view(), QStringLiteral("displayTile"));
+        ASSERT_TRUE(display && test::waitUntilSettled(display));
+        ASSERT_TRUE(test::xClick(*display));
+        DesktopPanel* card = nullptr;
+        QQuickItem* startButton = nullptr;
+        ASSERT_TRUE(test::waitUntil(
+            "the chosen display's card",
+            [&] {
+                card = panelWith(QStringLiteral("cardStartButton"));
+                startButton = card ? find(card->view(), QStringLiteral("cardStartButton")) : nullptr;
+                return startButton && startButton->isVisible();
+            },
+            30000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(card, tessary::test::scaled(20000)));
+        ASSERT_TRUE(test::waitUntilSettled(startButton));
+
+        ASSERT_TRUE(session->signal("pipewire", SIGTERM));
+        const QString socket = session->value(QStringLiteral("XDG_RUNTIME_DIR")) + QStringLiteral("/pipewire-0");
+        ASSERT_TRUE(test::waitUntil(
+            "PipeWire to remove its socket", [&] { return !QFileInfo::exists(socket); }, 10000));
+        std::vector<Phase> phases;
+        const auto watch = QObject::connect(&studio(), &StudioModel::recordingStateChanged,
+                                            [&] { phases.push_back(studio().recordingState().phase); });
+        ASSERT_TRUE(test::xClick(*startButton));
+        const QString gone = messageOf(DeviceErrorCode::pipeWireUnavailable);
+        ASSERT_TRUE(test::waitUntil(
+            "the main window back with the reason",
+            [&] { return window().isVisible() && studio().toastMessage().contains(gone); }, 30000))
+            << "the window is " << (window().isVisible() ? "shown" : "hidden") << "; the notice says "
+            << studio().toastMessage().toStdString();
+        test::runEventsFor(1500);
+        QObject::disconnect(watch);
+        EXPECT_TRUE(window().isVisible());
+        EXPECT_TRUE(std::none_of(phases.begin(), phases.end(), [](Phase p) { return p == Phase::recording; }))
+            << "a take began";
+        if (!countdown)
+            EXPECT_TRUE(std::all_of(phases.begin(), phases.end(), [](Phase p) { return p == Phase::idle; }))
+                << "a countdown began";
+        EXPECT_TRUE(moviesIn(recordings()).isEmpty());
+        shootScreen(shot);
+    }
+};
+
+class WaylandPipeWireStoppedAtStartApplicationTest : public WaylandPipeWireStoppedAtStartFixture {};
 
 TEST_F(WaylandPipeWireStoppedAtStartApplicationTest, StartBringsTheMainWindowBackWithTheReason) {
-    session->setPickerAnswer(QStringLiteral("HEADLESS-1"));
-    ASSERT_NO_THROW(start());
-    QQuickItem* tab = item("tab_desktop");
-    ASSERT_TRUE(tab && test::waitUntilSettled(tab));
-    ASSERT_TRUE(test::xClick(*tab));
-    ASSERT_TRUE(test::waitUntil(
-        "the recorder bar", [&] { return panelWith(QStringLiteral("displayTile")) && !window().isVisible(); }, 20000));
-    DesktopPanel* bar = panelWith(QStringLiteral("displayTile"));
-    QQuickItem* display = find(bar->view(), QStringLiteral("displayTile"));
-    ASSERT_TRUE(display && test::waitUntilSettled(display));
-    ASSERT_TRUE(test::xClick(*display));
-    DesktopPanel* card = nullptr;
-    QQuickItem* startButton = nullptr;
-    ASSERT_TRUE(test::waitUntil(
-        "the chosen display's card",
-        [&] {
-            card = panelWith(QStringLiteral("cardStartButton"));
-            startButton = card ? find(card->view(), QStringLiteral("cardStartButton")) : nullptr;
-            return startButton && startButton->isVisible();
-        },
-        30000));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(card, tessary::test::scaled(20000)));
-    ASSERT_TRUE(test::waitUntilSettled(startButton));
+    stoppedAtStart(false, QStringLiteral("WaylandApplication-pipewire-stopped-at-start"));
+}
 
-    ASSERT_TRUE(session->signal("pipewire", SIGTERM));
-    const QString socket = session->value(QStringLiteral("XDG_RUNTIME_DIR")) + QStringLiteral("/pipewire-0");
-    ASSERT_TRUE(test::waitUntil(
-        "PipeWire to remove its socket", [&] { return !QFileInfo::exists(socket); }, 10000));
-    std::vector<Phase> phases;
-    const auto watch = QObject::connect(&studio(), &StudioModel::recordingStateChanged,
-                                        [&] { phases.push_back(studio().recordingState().phase); });
-    ASSERT_TRUE(test::xClick(*startButton));
-    const QString gone = messageOf(DeviceErrorCode::pipeWireUnavailable);
-    ASSERT_TRUE(test::waitUntil(
-        "the main window back with the reason",
-        [&] { return window().isVisible() && studio().toastMessage().contains(gone); }, 30000))
-        << "the window is " << (window().isVisible() ? "shown" : "hidden") << "; the notice says "
-        << studio().toastMessage().toStdString();
-    test::runEventsFor(1500);
-    QObject::disconnect(watch);
-    EXPECT_TRUE(window().isVisible());
-    EXPECT_TRUE(std::all_of(phases.begin(), phases.end(), [](Phase p) { return p == Phase::idle; }))
-        << "a countdown or a take began";
-    EXPECT_TRUE(moviesIn(recordings()).isEmpty());
-    shootScreen(QStringLiteral("WaylandApplication-pipewire-stopped-at-start"));
+class WaylandPipeWireStoppedAtCountdownStartApplicationTest : public WaylandPipeWireStoppedAtStartFixture {};
+
+TEST_F(WaylandPipeWireStoppedAtCountdownStartApplicationTest, StartBringsTheMainWindowBackWithTheReason) {
+    stoppedAtStart(true, QStringLiteral("WaylandApplication-pipewire-stopped-at-countdown-start"));
 }
 
 // The desktop's picker is open for as long as the person likes. Desktop mode asks it off the

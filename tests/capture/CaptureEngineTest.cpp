@@ -1,9 +1,11 @@
 #include "capture/CaptureEngine.h"
 
+#include "platform/devices/HostClock.h"
 #include "platform/files/Files.h"
 #include "platform/image/ImageOps.h"
 #include "support/EventWait.h"
 #include "support/FinishRecording.h"
+#include "support/MediaProbe.h"
 #include "support/PatternCamera.h"
 
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <optional>
 #include <vector>
 
 namespace tessary {
@@ -25,11 +28,13 @@ namespace {
 using test::runEventsFor;
 using test::waitUntil;
 
-// Hands the screen source a picture as its stream would.
-void deliverScreen(CaptureEngine& engine, const Frame& frame) {
+// Hands the screen source a picture as its stream would, taken at host time `takenAt` (now
+// when not given).
+void deliverScreen(CaptureEngine& engine, const Frame& frame, std::optional<double> takenAt = std::nullopt) {
     ScreenSample sample;
     sample.frame = frame;
     sample.info.status = ScreenFrameStatus::complete;
+    sample.info.displayTime = takenAt.value_or(hostTimeSeconds());
     engine.screen().didOutputScreenSample(sample);
 }
 
@@ -293,6 +298,61 @@ TEST_F(CaptureEngineTest, PreviewSizedScreenFramesAreRecordedButNotKeptAsTheSour
     ASSERT_TRUE(track.ok());
     EXPECT_GT(track->t.size(), 5u);  // (where the pointer was is up to the shared display)
     EXPECT_FALSE(QFileInfo::exists(files::sidecarPath(movie, ".screen.mov")));
+}
+
+// A take after a countdown shown on the screen: while the screen's pictures are held nothing is
+// recorded; once released, the take begins with the first picture taken after the release
+// (the countdown's red picture never shows); where no newer picture comes (a still window) the
+// newest is recorded shortly after; a hold nobody releases ends by itself.
+TEST_F(CaptureEngineTest, AHeldTakeBeginsWithTheFirstScreenPictureTakenAfterTheRelease) {
+    struct Case {
+        const char* name;
+        bool released;
+        bool freshPicture;
+        Color first;  // the movie's first picture
+    };
+    const Color countdown{1, 0, 0, 1}, clear{0, 1, 0, 1};
+    for (const Case& k :
+         {Case{"released, a fresh picture", true, true, clear}, Case{"released, no newer picture", true, false, countdown},
+          Case{"never released", false, false, countdown}}) {
+        SCOPED_TRACE(k.name);
+        QTemporaryDir folder;
+        Layout layout;
+        layout.mode = CaptureMode::desktop;
+        engine.setLayout(layout);
+        engine.setShowsPointer(false);
+        engine.setRenderRate(60);
+        engine.startRendering();
+        deliverScreen(engine, flatFrame(640, 360, countdown));
+        engine.holdScreenFrames();
+        Recorder::Configuration configuration;
+        configuration.url = folder.filePath("Held.mp4");
+        configuration.width = 1920;
+        configuration.height = 1080;
+        configuration.bitrate = 4'000'000;
+        const std::int64_t before = engine.framesRecorded();
+        ASSERT_TRUE(engine.recorder().start(configuration).ok());
+        runEventsFor(400);
+        EXPECT_EQ(engine.framesRecorded(), before) << "a frame while held";
+        if (k.released) {
+            engine.keepScreenFramesFrom(hostTimeSeconds());
+            runEventsFor(300);
+            EXPECT_EQ(engine.framesRecorded(), before) << "the picture taken before the release was recorded";
+            if (k.freshPicture) deliverScreen(engine, flatFrame(640, 360, clear));
+        }
+        ASSERT_TRUE(waitUntil([&] { return engine.framesRecorded() > before + 10; },
+                              int(1000 * (CaptureEngine::kScreenHoldLimit + 2))));
+        const auto finished = fixture::finishRecording(engine.recorder());
+        ASSERT_TRUE(finished && finished->ok());
+        const QImage first = probe::frameAt((*finished)->url, 0);
+        ASSERT_FALSE(first.isNull());
+        const QColor centre = first.pixelColor(first.width() / 2, first.height() / 2);
+        EXPECT_NEAR(centre.redF(), k.first.r, 0.1) << centre.name().toStdString();
+        EXPECT_NEAR(centre.greenF(), k.first.g, 0.1) << centre.name().toStdString();
+        engine.setActive(false);
+        runEventsFor(50);
+        engine.setActive(true);
+    }
 }
 
 }  // namespace

@@ -139,6 +139,8 @@ public:
         m_scheduler.schedule(0, done);
     }
     Frame latestScreenFrame() const override { return screenFrame; }
+    void holdScreenFrames() override { note("holdScreenFrames"); }
+    void keepScreenFramesFrom(double) override { note("keepScreenFramesFrom"); }
 
     Status<RecorderError> startRecorder(const Recorder::Configuration& configuration) override {
         note("startRecorder");

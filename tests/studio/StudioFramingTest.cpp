@@ -260,6 +260,123 @@ TEST_F(StudioFramingTest, ADesktopRecordingThatFailsToFinishBringsTheMainWindowB
     EXPECT_EQ(m.toastMessage(), "Nothing was recorded.");
 }
 
+// A take after a countdown shown on the screen keeps no screen picture until the screen shows
+// the countdown gone; without a countdown, or without one shown on the screen, nothing is held.
+TEST_F(StudioFramingTest, ATakeAfterACountdownOnTheScreenHoldsItsPicturesUntilTheScreenIsClear) {
+    StudioModel& m = start();
+    struct Case {
+        const char* name;
+        bool countdown;
+        bool onScreen;
+        int holds;
+    };
+    for (const Case& k : {Case{"a countdown on the screen", true, true, 1}, Case{"no countdown", false, true, 0},
+                          Case{"a countdown the main window shows", true, false, 0}}) {
+        SCOPED_TRACE(k.name);
+        OutputSettings o = m.output();
+        o.countdown = k.countdown;
+        m.setOutput(o);
+        m.setCountdownOnScreen(k.onScreen);
+        const int holdsBefore = engine.count("holdScreenFrames"), keptBefore = engine.count("keepScreenFramesFrom");
+        m.enterDesktopMode();
+        m.willStartDesktopRecording();
+        m.startDesktopRecording(DesktopTarget::display(1));
+        clock.advance(4);
+        ASSERT_EQ(m.recordingState().phase, RecordingState::Phase::recording);
+        EXPECT_EQ(engine.count("holdScreenFrames") - holdsBefore, k.holds);
+        // The hold comes before the take's first frame could.
+        if (k.holds) {
+            const auto hold = std::find(engine.calls.rbegin(), engine.calls.rend(), "holdScreenFrames");
+            const auto started = std::find(engine.calls.rbegin(), engine.calls.rend(), "startRecorder");
+            EXPECT_GT(hold - engine.calls.rbegin(), started - engine.calls.rbegin());
+        }
+        m.screenCleared();
+        EXPECT_EQ(engine.count("keepScreenFramesFrom") - keptBefore, 1);
+        m.toggleRecording();
+        engine.answerFinish();
+        clock.advance(1);
+        ASSERT_TRUE(m.recordingState().isIdle());
+    }
+}
+
+// Every start that fails in desktop mode, where the windows stepped aside, brings the main
+// window back with the reason: the screen's sharing gone before Start (also after a take with a
+// countdown), gone during the countdown, and a movie that cannot be made.
+enum class FailedStartRoad { goneBeforeStart, goneAfterATake, goneInTheCountdown, movieRefused };
+struct FailedStart {
+    const char* name;
+    FailedStartRoad road;
+    bool countdown;
+};
+void PrintTo(const FailedStart& k, std::ostream* out) { *out << k.name; }
+
+class StudioFailedDesktopStartTest : public test::StudioFixture, public ::testing::WithParamInterface<FailedStart> {};
+
+TEST_P(StudioFailedDesktopStartTest, BringsTheMainWindowBackWithTheReason) {
+    using Road = FailedStartRoad;
+    const FailedStart k = GetParam();
+    const DeviceError gone{DeviceErrorCode::pipeWireUnavailable, "PipeWire stopped"};
+    StudioModel& m = start();
+    OutputSettings o = m.output();
+    o.countdown = k.countdown;
+    m.setOutput(o);
+    std::size_t takes = 0;
+    int raised = 0;
+    QObject::connect(&m, &StudioModel::mainWindowRaiseRequested, [&] { ++raised; });
+    m.enterDesktopMode();
+    m.setLauncherState(true, true);
+    clock.advance(1);
+    if (k.road == Road::goneAfterATake) {
+        m.setLauncherState(true, false);
+        m.willStartDesktopRecording();
+        m.startDesktopRecording(DesktopTarget::display(1));
+        clock.advance(4);
+        ASSERT_EQ(m.recordingState().phase, RecordingState::Phase::recording);
+        m.toggleRecording();
+        engine.answerFinish();
+        clock.advance(1);
+        m.enterDesktopMode();
+        m.setLauncherState(true, true);
+        clock.advance(1);
+        raised = 0;
+        takes = engine.recorderStarts.size();
+    }
+    if (k.road == Road::goneBeforeStart || k.road == Road::goneAfterATake) {
+        engine.screenStartFailure = gone;
+        if (std::exchange(engine.screenRunning, false)) engine.stopHandler(gone);
+        QCoreApplication::processEvents();  // the stop is handled on the model's thread
+        clock.advance(1);
+    }
+    if (k.road == Road::movieRefused) engine.recorderStartFailure = RecorderError{RecorderError::Code::cannotAddInput, {}};
+    // Start on the card: the recorder bar goes, and the windows stay hidden.
+    m.setLauncherState(true, false);
+    m.willStartDesktopRecording();
+    m.startDesktopRecording(DesktopTarget::display(1));
+    clock.advance(0.5);
+    if (k.road == Road::goneInTheCountdown) {
+        ASSERT_EQ(m.recordingState().phase, RecordingState::Phase::countdown);
+        ASSERT_TRUE(engine.screenRunning);
+        engine.screenStartFailure = gone;
+        engine.screenRunning = false;
+        engine.stopHandler(gone);
+        QCoreApplication::processEvents();
+    }
+    clock.advance(5);
+    EXPECT_TRUE(m.recordingState().isIdle());
+    EXPECT_EQ(engine.recorderStarts.size(), takes);
+    EXPECT_GE(raised, 1) << "no window to say why";
+    if (k.road != Road::movieRefused)
+        EXPECT_TRUE(m.toastMessage().startsWith(QStringLiteral("Recording did not start."))) << m.toastMessage().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, StudioFailedDesktopStartTest,
+                         ::testing::Values(FailedStart{"goneBeforeStart", FailedStartRoad::goneBeforeStart, false},
+                                           FailedStart{"goneBeforeStartWithACountdown", FailedStartRoad::goneBeforeStart, true},
+                                           FailedStart{"goneAfterATakeWithACountdown", FailedStartRoad::goneAfterATake, true},
+                                           FailedStart{"goneInTheCountdown", FailedStartRoad::goneInTheCountdown, true},
+                                           FailedStart{"movieRefused", FailedStartRoad::movieRefused, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StudioFramingTest, DesktopModeRemembersTheModeBefore) {
     StudioModel& m = start();
     m.setMode(CaptureMode::camera);

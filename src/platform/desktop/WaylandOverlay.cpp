@@ -284,6 +284,7 @@ struct WaylandOverlay::Connection {
         auto* c = static_cast<Connection*>(data);
         wl_callback_destroy(callback);
         if (c->frameCallback == callback) c->frameCallback = nullptr;
+        emit c->owner->presented();
         emit c->owner->pictureWanted();
     }
     static constexpr wl_callback_listener frameListener{frameDone};

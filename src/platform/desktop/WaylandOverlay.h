@@ -52,6 +52,8 @@ public:
     enum class PointerEvent { enter, move, leave, press, release };
 
 signals:
+    // The compositor has shown the last picture handed over.
+    void presented();
     // The surface can take a new picture (see readyForPicture()).
     void pictureWanted();
     void pointer(tessary::WaylandOverlay::PointerEvent event, QPointF position, Qt::MouseButton button,

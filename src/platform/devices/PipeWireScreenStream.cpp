@@ -66,6 +66,10 @@ struct PipeWireScreenStream::Private {
     // The newest buffer with a picture, held back from the compositor until a newer one comes
     // while it has buffers to spare, so that it can be delivered again.
     pw_buffer* held = nullptr;
+    // Host time the held picture was taken: the compositor's time of the frame it copied where
+    // the buffer says it (its header's presentation time, on the monotonic clock), else when
+    // it came.
+    double heldTakenAt = 0;
     int bufferCount = 0;
     bool delivered = false;  // a picture went to the handler since the stream started
     // A picture delivered before the stream said it runs: told to onPicture once it does, or
@@ -255,6 +259,14 @@ void PipeWireScreenStream::Private::onProcess() {
     if (!newest) return;
     if (held) pw_stream_queue_buffer(stream, held);
     held = newest;
+    heldTakenAt = hostTimeSeconds();
+    if (const auto* header = static_cast<spa_meta_header*>(
+            spa_buffer_find_meta_data(newest->buffer, SPA_META_Header, sizeof(spa_meta_header)));
+        header && header->pts > 0) {
+        // Only a time that can be the monotonic clock's (a little before now) is taken.
+        const double pts = double(header->pts) * 1e-9;
+        if (pts <= heldTakenAt && heldTakenAt - pts < 1.0) heldTakenAt = pts;
+    }
     fromCompositor = true;
     if (auto picture = heldPicture()) deliver(*picture);
     // With two buffers or fewer the compositor needs this one back to draw the next picture.
@@ -332,7 +344,7 @@ void PipeWireScreenStream::Private::deliver(ScreenBuffer picture) {
     sample.frame = pool->acquire(width, height);
     if (!copier.copy(picture, sample.frame)) return;
     sample.info.status = ScreenFrameStatus::complete;
-    sample.info.displayTime = hostTimeSeconds();
+    sample.info.displayTime = heldTakenAt > 0 ? heldTakenAt : hostTimeSeconds();
     delivered = true;
     handler(sample);
     if (!source.onPicture) return;

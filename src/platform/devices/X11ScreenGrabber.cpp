@@ -264,7 +264,57 @@ void X11ScreenGrabber::paintBackground(const Rect& region) {
             return;
         }
     }
+    if (readRootBackground() && m_rootBackground.cols >= int(part.maxX()) && m_rootBackground.rows >= int(part.maxY())) {
+        m_rootBackground(cv::Rect(int(part.x()), int(part.y()), w, h)).copyTo(dst);
+        return;
+    }
     dst.setTo(cv::Scalar(0, 0, 0, 255));
+}
+
+bool X11ScreenGrabber::readRootBackground() {
+    const double now = hostTimeSeconds();
+    if (m_rootBackgroundTime >= 0 && now - m_rootBackgroundTime < kRootBackgroundAge) return m_rootBackgroundReadable;
+    m_rootBackgroundTime = now;
+    m_rootBackgroundReadable = false;
+    // Without a published picture the root shows its background (a colour set with xsetroot,
+    // a tiled picture), which no request reads. A window of ours whose background is its
+    // parent's, the root's, draws exactly that; redirected by hand, nothing shows it on screen
+    // and its pixmap holds the picture. It takes no input for the blink it is mapped, and goes
+    // at once. A compositing manager that redirects the root's windows itself refuses (then
+    // the session's published picture is all there is).
+    xcb_connection_t* c = m_x->get();
+    const Rect rootRect = m_x->rootRect();
+    const int w = int(rootRect.width()), h = int(rootRect.height());
+    if (!m_x->hasComposite() || w < 1 || h < 1) return false;
+    const xcb_window_t window = xcb_generate_id(c);
+    const std::uint32_t values[] = {XCB_BACK_PIXMAP_PARENT_RELATIVE, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, m_x->root(), 0, 0, std::uint16_t(w), std::uint16_t(h), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT,
+                      values);
+    Reply<xcb_generic_error_t> refused(
+        xcb_request_check(c, xcb_composite_redirect_window_checked(c, window, XCB_COMPOSITE_REDIRECT_MANUAL)));
+    if (!refused) {
+        if (m_x->hasXfixes()) {
+            const xcb_xfixes_region_t nothing = xcb_generate_id(c);
+            xcb_xfixes_create_region(c, nothing, 0, nullptr);
+            xcb_xfixes_set_window_shape_region(c, window, XCB_SHAPE_SK_INPUT, 0, 0, nothing);
+            xcb_xfixes_destroy_region(c, nothing);
+        }
+        xcb_map_window(c, window);
+        xcb_clear_area(c, 0, window, 0, 0, 0, 0);
+        const xcb_pixmap_t pixmap = xcb_generate_id(c);
+        Reply<xcb_generic_error_t> unnamed(xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, window, pixmap)));
+        if (!unnamed) {
+            if (m_scratch.read(pixmap, 0, 0, w, h)) {
+                cv::Mat(h, w, CV_8UC4, m_scratch.data(), std::size_t(w) * 4).copyTo(m_rootBackground);
+                m_rootBackgroundReadable = true;
+            }
+            xcb_free_pixmap(c, pixmap);
+        }
+    }
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
+    return m_rootBackgroundReadable;
 }
 
 void X11ScreenGrabber::drawCursor() {

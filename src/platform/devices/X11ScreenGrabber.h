@@ -61,8 +61,14 @@ private:
     // Copies the part of window `t` inside `region` (root coordinates) into the canvas.
     void paintWindow(const TopLevel& t, const Rect& region);
 
-    // What lies beneath every window: the desktop picture the session published, else black.
+    // What lies beneath every window: the desktop picture the session published, else the
+    // root window's own background (its colour or tiled picture), else black.
     void paintBackground(const Rect& region);
+    // The root window's own background over the whole root into m_rootBackground, read anew
+    // when older than kRootBackgroundAge; false where it cannot be read (another client
+    // composites the screen).
+    bool readRootBackground();
+    static constexpr double kRootBackgroundAge = 2.0;  // seconds
 
     void drawCursor();
 
@@ -88,6 +94,9 @@ private:
     std::vector<TopLevel> m_tops;
     std::vector<char> m_marks;
     cv::Mat m_canvas;
+    cv::Mat m_rootBackground;          // the root's own background, root-sized
+    double m_rootBackgroundTime = -1;  // host time it was read (or found unreadable)
+    bool m_rootBackgroundReadable = true;
     Rect m_canvasRect;
     double m_fitScale = 1;
     bool m_stretch = true;

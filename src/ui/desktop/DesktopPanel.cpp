@@ -5,6 +5,7 @@
 #include "ui/desktop/WindowPlace.h"
 
 #include "platform/devices/DesktopServer.h"
+#include "platform/devices/WindowServerSync.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -15,6 +16,8 @@
 #include <QQuickRenderControl>
 #include <QTimer>
 #include <QWindow>
+
+#include <memory>
 
 namespace tessary {
 
@@ -190,6 +193,31 @@ void DesktopPanel::updateMask() {
     if (region.isEmpty()) region = QRegion(0, 0, 1, 1);
     m_mask = region;
     setMask(region);
+}
+
+void DesktopPanel::whenPresented(std::function<void()> done) {
+    if (m_overlay) {
+        m_overlay->whenPresented(std::move(done));
+        return;
+    }
+    // The first frame swapped from now draws the panel as it is; where the server paces frames
+    // (Wayland) the second is swapped only once the first was shown. Then the X server is asked
+    // to have handled every request sent before.
+    auto swaps = std::make_shared<int>(0);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(
+        this, &QQuickWindow::frameSwapped, this,
+        [this, swaps, connection, done = std::move(done)] {
+            if (++*swaps < 2) {
+                update();
+                return;
+            }
+            disconnect(*connection);
+            syncWithWindowServer();
+            done();
+        },
+        Qt::QueuedConnection);
+    update();
 }
 
 }  // namespace tessary

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 class QQmlEngine;
@@ -70,6 +71,10 @@ public:
     // Natively on Wayland, where a client cannot raise its window: hides the panel and shows it
     // again, so that the compositor maps it anew on top of the others.
     void mapAnew();
+    // Calls `done` once the window server shows the panel as it is now (a frame drawn since,
+    // and shown where the server paces frames), and has handled what the application's other
+    // windows asked before (one hidden is gone). Never where the panel is not shown.
+    void whenPresented(std::function<void()> done);
     // The window shape last applied (empty: no shape, the whole window).
     QRegion appliedMask() const { return m_mask; }
     // Where the panel takes the pointer, in its own coordinates, when that is less than the

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace tessary {
 
@@ -66,6 +67,9 @@ bool OverlayPresenter::start() {
         });
     connect(m_overlay.get(), &WaylandOverlay::pictureWanted, this, [this] {
         if (m_dirty) requestPicture();
+    });
+    connect(m_overlay.get(), &WaylandOverlay::presented, this, [this] {
+        for (auto& done : std::exchange(m_inFlight, {})) done();
     });
     connect(m_overlay.get(), &WaylandOverlay::pointer, this, &OverlayPresenter::forwardPointer);
     connect(m_overlay.get(), &WaylandOverlay::wheel, this, &OverlayPresenter::forwardWheel);
@@ -149,6 +153,13 @@ void OverlayPresenter::render() {
     m_control.render();
     m_control.endFrame();
     m_overlay->present(m_fbo ? m_fbo->toImage() : m_picture);
+    for (auto& done : m_waiting) m_inFlight.push_back(std::move(done));
+    m_waiting.clear();
+}
+
+void OverlayPresenter::whenPresented(std::function<void()> done) {
+    m_waiting.push_back(std::move(done));
+    requestPicture();
 }
 
 void OverlayPresenter::forwardPointer(WaylandOverlay::PointerEvent event, QPointF position, Qt::MouseButton button,

@@ -6,8 +6,10 @@
 #include <QImage>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QOpenGLFramebufferObject;
 class QQuickRenderControl;
@@ -34,6 +36,8 @@ public:
     bool start();
     // Where the overlay takes the pointer (none: everywhere; empty: nowhere).
     void setInputRegion(const std::optional<QRegion>& region);
+    // Calls `done` once the compositor has shown a picture of the scene as it is now.
+    void whenPresented(std::function<void()> done);
 
 private:
     void place();
@@ -57,7 +61,9 @@ private:
     bool m_software = false;  // the software scene graph, not OpenGL
     bool m_dirty = true;
     bool m_scheduled = false;
-    QElapsedTimer m_clock;  // event times
+    std::vector<std::function<void()>> m_waiting;   // for the next picture
+    std::vector<std::function<void()>> m_inFlight;  // for the picture handed over
+    QElapsedTimer m_clock;                          // event times
 };
 
 }  // namespace tessary

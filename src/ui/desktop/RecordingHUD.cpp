@@ -29,6 +29,7 @@ RecordingHUD::RecordingHUD(Services services, QObject* parent)
                     QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     // Queued: a state change is handled on a later turn than the one that published it.
     connect(m_model, &StudioModel::recordingStateChanged, this, &RecordingHUD::update, Qt::QueuedConnection);
+    m_model->setCountdownOnScreen(true);
     connect(
         m_model, &StudioModel::showsCameraBubbleChanged, this,
         [this] {
@@ -39,6 +40,7 @@ RecordingHUD::RecordingHUD(Services services, QObject* parent)
 }
 
 RecordingHUD::~RecordingHUD() {
+    if (m_model) m_model->setCountdownOnScreen(false);
     m_stacking.reset();
     delete m_areaFrame;
     delete m_countdown;
@@ -117,7 +119,16 @@ void RecordingHUD::update() {
     case RecordingState::Phase::recording:
         if (!isUp() && !screenMode) return;
         enter();
-        closePanel(m_countdown);
+        if (m_countdown) {
+            closePanel(m_countdown);
+            // Until the window server shows the controls as they are now and the badge gone,
+            // the screen's pictures may hold either: the take keeps none of those.
+            if (m_controls)
+                m_controls->whenPresented([model = m_model] {
+                    if (model) model->screenCleared();
+                });
+            else m_model->screenCleared();
+        }
         keepOnTop();
         return;
     case RecordingState::Phase::idle:

@@ -235,6 +235,54 @@ TEST_F(X11ScreenCaptureTest, OwnWindowsNeverShowWhenTheirApplicationIsExcluded) 
     EXPECT_TRUE(same(pixelAt(*again, 1960, 130), other.colourAt(60, 30)));
 }
 
+// With no desktop picture published (a plain colour set with xsetroot, as on a bare window
+// manager without a compositing manager), what lies beneath our own windows is the root's own
+// colour, never black; the windows of other applications still show over it.
+TEST_F(X11ScreenCaptureTest, BeneathOwnWindowsTheRootShowsItsOwnColour) {
+    if (std::system("command -v xsetroot >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xsetroot";
+    const auto restore = qScopeGuard([] { (void)!std::system("xsetroot -def"); });
+    X11TestWindow other({.x = 1600, .y = 1100, .width = 200, .height = 200});
+    X11TestWindow ours({.x = 1550,
+                        .y = 1050,
+                        .width = 400,
+                        .height = 300,
+                        .windowClass = "BrimvoStudio",
+                        .processID = int(getpid()),
+                        .quadrants = false,
+                        .colour = 0xff00ff});
+    X11TestWindow above(
+        {.x = 1850, .y = 1250, .width = 60, .height = 60, .windowClass = "Overlay", .quadrants = false, .colour = 0x00ffff});
+    ShareableContent c = content();
+    ASSERT_TRUE(c.currentProcessApplication);
+    const ShareableDisplay d = *c.display(c.mainDisplayID);
+    struct Case {
+        const char* colour;
+        Rgb rgb;
+    };
+    for (const Case& k : {Case{"#202124", {0x20, 0x21, 0x24}}, Case{"#3a6ea5", {0x3a, 0x6e, 0xa5}}}) {
+        SCOPED_TRACE(k.colour);
+        ASSERT_EQ(std::system((std::string("xsetroot -solid '") + k.colour + "'").c_str()), 0);
+        // A whole picture and an area of it (as an area take reads), excluding our windows.
+        for (const std::optional<Rect>& area : {std::optional<Rect>(), std::optional<Rect>(Rect{1500, 1000, 500, 400})}) {
+            ScreenStreamConfiguration config = fullSize(d);
+            if (area) {
+                config.sourceRect = *area;
+                config.width = int(area->width());
+                config.height = int(area->height());
+            }
+            const int ox = area ? int(area->x()) : 0, oy = area ? int(area->y()) : 0;
+            auto picture = service->captureImage(ContentFilter::display(d, {*c.currentProcessApplication}), config);
+            ASSERT_TRUE(picture.ok());
+            for (const auto& [x, y] : {std::pair{1560, 1060}, std::pair{1940, 1340}, std::pair{1820, 1200}})
+                EXPECT_TRUE(same(pixelAt(*picture, x - ox, y - oy), k.rgb))
+                    << x << "," << y << " reads " << pixelAt(*picture, x - ox, y - oy).r << ","
+                    << pixelAt(*picture, x - ox, y - oy).g << "," << pixelAt(*picture, x - ox, y - oy).b;
+            EXPECT_TRUE(showsWindow(*picture, other, 1600 - ox, 1100 - oy));
+            EXPECT_TRUE(same(pixelAt(*picture, 1870 - ox, 1270 - oy), {0, 255, 255}));
+        }
+    }
+}
+
 // Runs a window of the same class in another process for as long as it lives.
 class WindowInOtherProcess {
 public:

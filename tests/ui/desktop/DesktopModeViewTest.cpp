@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -402,6 +403,69 @@ TEST_F(DesktopModeView, AnAreaIsDrawnEditedAndRecordedWithoutTheHud) {
     EXPECT_GT(frames, 10);
     EXPECT_GT(last, 2.5) << "the recording is shorter than the 3 s recorded";
     EXPECT_EQ(framesWithOthers, 0) << "frames showing something other than the recorded window";
+}
+
+// An Area take after its countdown on a desktop without a compositing manager whose root shows
+// a plain colour (xsetroot): the area overlay shows the desktop beneath as it is, and the
+// take's first picture holds the desktop's colour where the root shows (never black) and no
+// countdown badge over it, whether our windows are kept out of the screen's pictures or not.
+TEST_F(DesktopModeView, AnAreaTakeShowsTheDesktopAsItIsFromItsFirstFrameAfterTheCountdown) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xsetroot")).isEmpty()) GTEST_SKIP() << "needs xsetroot";
+    const auto restore = qScopeGuard([] { QProcess::execute(QStringLiteral("xsetroot"), {QStringLiteral("-def")}); });
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#202124")}), 0);
+    const auto isRoot = [](QRgb p) {
+        return std::abs(qRed(p) - 0x20) + std::abs(qGreen(p) - 0x21) + std::abs(qBlue(p) - 0x24) < 24;
+    };
+    // The area holds bare root (the countdown's badge lies in the middle of the screen, over it)
+    // and the red window.
+    const QRect area(900, 300, 1000, 800);
+    for (const bool hideSelf : {true, false}) {
+        SCOPED_TRACE(hideSelf ? "our windows kept out" : "our windows recorded");
+        OutputSettings o = model->output();
+        o.countdown = true;
+        o.hideSelf = hideSelf;
+        model->setOutput(o);
+        launcher->open(QStringLiteral("area"));
+        ASSERT_TRUE(waitFor([&] { return launcher->barPanel() && !m_main.isVisible() && !launcher->animating(); }));
+        ASSERT_FALSE(launcher->overlayPanels().empty());
+        DesktopPanel* overlay = launcher->overlayPanels().front();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay, tessary::test::scaled(20000)));
+        ASSERT_TRUE(xMove({100, 100}));
+        QTest::qWait(200);
+        drag(overlay, area.bottomRight() + QPoint(1, 1), area.topLeft());
+        ASSERT_TRUE(launcher->state()->hasTarget());
+        ASSERT_TRUE(waitFor([&] { return child(overlay, "areaEditor") && child(overlay, "areaEditor")->isVisible(); }));
+        ASSERT_TRUE(waitFor([&] { return child(overlay, "areaControls")->isVisible(); }, 5000))
+            << "dragging " << launcher->state()->dragging();
+        QTest::qWait(300);
+        const QImage shown = screenPicture();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_TRUE(isRoot(shown.pixel(1000, 400)))
+            << "the overlay shows the desktop as " << QColor(shown.pixel(1000, 400)).name().toStdString();
+        EXPECT_FALSE(saveScreen(QStringLiteral("DesktopMode-area-on-root")).isEmpty());
+        click(overlay, centreIn(child(overlay, "areaStartButton")));
+        ASSERT_TRUE(xMove({100, 100}));
+        ASSERT_TRUE(waitFor([&] { return model->recordingState().phase == RecordingState::Phase::countdown; }, 20000));
+        const QString movie = recordAndStop();
+        ASSERT_FALSE(movie.isEmpty());
+        auto reader = FrameReader::open(movie);
+        ASSERT_TRUE(reader) << movie.toStdString();
+        auto first = reader->next();
+        ASSERT_TRUE(first && *first);
+        const QImage picture = (*first)->frame.image();
+        picture.save(QStringLiteral("screenshots/DesktopMode-area-first-frame.png"));
+        const auto at = [&](QPoint screen) {
+            return picture.pixel(int((screen.x() - area.x()) * double(picture.width()) / area.width()),
+                                 int((screen.y() - area.y()) * double(picture.height()) / area.height()));
+        };
+        for (const QPoint& bare : {QPoint(1000, 400), QPoint(1220, 720), QPoint(1340, 660), QPoint(1280, 760)})
+            EXPECT_TRUE(isRoot(at(bare))) << "the first picture shows " << QColor(at(bare)).name().toStdString() << " at "
+                                          << bare.x() << "," << bare.y();
+        EXPECT_TRUE(isRed(at({1500, 1000})));
+        ASSERT_TRUE(waitFor([&] { return m_main.isVisible(); }));
+        model->leaveDesktopMode();
+        QTest::qWait(500);
+    }
 }
 
 TEST_F(DesktopModeView, AfterARecordingTheWindowComesBackWhereTheUserLeftIt) {
