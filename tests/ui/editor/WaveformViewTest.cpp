@@ -67,8 +67,8 @@ TEST(WaveformView, FillsTheEnvelopeUpFromTheBottomEdge) {
     });
     for (const Point& p : points) EXPECT_EQ(filledAt(seen, p), p.filled) << p.where;
     EXPECT_TRUE(drawn);
-    EXPECT_FALSE(saveScreenshot(quick.view(), software ? QStringLiteral("Waveform-software") : QStringLiteral("Waveform"))
-                     .isEmpty());
+    EXPECT_FALSE(
+        saveScreenshot(quick.view(), software ? QStringLiteral("Waveform-software") : QStringLiteral("Waveform")).isEmpty());
 }
 
 }  // namespace
