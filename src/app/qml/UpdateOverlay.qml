@@ -61,7 +61,8 @@ Item {
             Layout.topMargin: 40
             source: "qrc:/qt/qml/Tessary/App/icons/brimvo-studio.svg"
             sourceSize: Qt.size(168, 168)
-            layer.enabled: true
+            // The software scene graph runs no shader effects: the picture goes without its shadow.
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
             layer.effect: DropShadow {
                 color: Qt.rgba(0, 0, 0, 0.4)
                 radius: 14

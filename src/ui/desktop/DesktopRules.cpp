@@ -57,8 +57,10 @@ QVariantList DesktopRules::ring(QRectF rect, qreal width, qreal outside) {
 
 QString DesktopRules::tileTip(const QString& title, bool selected) {
     const QString lower = title.toLower();
-    return selected ? QStringLiteral("Point at the %1 to record. Click again to stop.").arg(lower)
-                    : QStringLiteral("Record a %1").arg(lower);
+    if (selected) return QStringLiteral("Point at the %1 to record. Click again to stop.").arg(lower);
+    // "an area", "a display": the article goes by the sound the name starts with.
+    const bool vowel = !lower.isEmpty() && QStringLiteral("aeiou").contains(lower.front());
+    return (vowel ? QStringLiteral("Record an %1") : QStringLiteral("Record a %1")).arg(lower);
 }
 
 }  // namespace tessary

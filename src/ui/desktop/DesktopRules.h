@@ -36,7 +36,8 @@ public:
     // The part of `rect` inside `bounds` as a list of rects that outline it: `width` thick, drawn
     // from `outside` beyond the rectangle inward (for window masks).
     Q_INVOKABLE static QVariantList ring(QRectF rect, qreal width, qreal outside);
-    // The tips of the pick tiles: "Record a display" / "Point at the display to record. ...".
+    // The tips of the pick tiles: "Record a display", "Record an area" / "Point at the display to
+    // record. ...".
     Q_INVOKABLE static QString tileTip(const QString& title, bool selected);
 };
 

@@ -3,7 +3,6 @@
 #include "render/EditPlayer.h"
 #include "ui/chrome/PictureNode.h"
 
-#include <QQuickWindow>
 #include <QSGSimpleTextureNode>
 
 #include <algorithm>
@@ -55,16 +54,9 @@ QSGNode* PlayerSurface::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<PictureNode*>(old);
     if (!node) node = new PictureNode;
     node->setRect(boundingRect());
-    if (m_pending && window()) {
-        // The upload reads the player's frame in place, possibly after this call returns: the
-        // picture handed over keeps its frame alive until the texture lets go of it. The node
-        // owns the texture and drops the one before.
-        auto* kept = new Frame(m_pending);
-        const QImage picture(
-            kept->data(), kept->width(), kept->height(), kept->stride(), QImage::Format_ARGB32_Premultiplied,
-            [](void* frame) { delete static_cast<Frame*>(frame); }, kept);
-        QSGTexture* texture = window()->createTextureFromImage(picture);
-        node->picture()->setTexture(texture);
+    // The node owns the texture and drops the one before; a frame the window cannot make a
+    // texture of yet stays pending.
+    if (m_pending && window() && node->showFrame(*window(), m_pending)) {
         m_pending = Frame();
         ++m_framesUploaded;
     }

@@ -1,11 +1,17 @@
 #include "ui/editor/WaveformItem.h"
 
+#include "ui/chrome/PictureNode.h"
 #include "ui/editor/TimelineGestures.h"
 
+#include <QLinearGradient>
+#include <QPainter>
+#include <QQuickWindow>
 #include <QSGGeometryNode>
+#include <QSGImageNode>
 #include <QSGVertexColorMaterial>
 
 #include <array>
+#include <cmath>
 
 namespace tessary {
 
@@ -56,7 +62,13 @@ void WaveformItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
     }
 }
 
+void WaveformItem::updateLevels() {
+    TimelineGestures::waveformLevels(std::span<const float>(m_peaks.constData(), std::size_t(m_peaks.size())), m_start,
+                                     m_end, m_volume, width(), m_levels, m_scratch);
+}
+
 QSGNode* WaveformItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    if (!PictureNode::drawsWithRhi(window())) return updatePictureNode(old);
     auto* node = static_cast<QSGGeometryNode*>(old);
     if (!node) {
         node = new QSGGeometryNode;
@@ -71,8 +83,7 @@ QSGNode* WaveformItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (!m_dirty) return node;
     m_dirty = false;
 
-    TimelineGestures::waveformLevels(std::span<const float>(m_peaks.constData(), std::size_t(m_peaks.size())), m_start,
-                                     m_end, m_volume, width(), m_levels, m_scratch);
+    updateLevels();
     QSGGeometry* geometry = node->geometry();
     const int points = int(m_levels.size());
     if (geometry->vertexCount() != points * 2) geometry->allocate(points * 2);
@@ -95,6 +106,55 @@ QSGNode* WaveformItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         v[2 * k + 1].set(x, float(h - level * h), top[0], top[1], top[2], top[3]);
     }
     node->markDirty(QSGNode::DirtyGeometry);
+    return node;
+}
+
+QSGNode* WaveformItem::updatePictureNode(QSGNode* old) {
+    auto* node = static_cast<QSGImageNode*>(old);
+    if (node && !m_dirty) return node;
+    m_dirty = false;
+
+    // The same shape as the geometry: the envelope over the bottom edge, filled with the gradient
+    // from the bottom colour at the bottom edge to the top colour at the item's top, in device
+    // pixels.
+    updateLevels();
+    const double w = width(), h = height();
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    QImage picture(std::max(1, int(std::ceil(w * ratio))), std::max(1, int(std::ceil(h * ratio))),
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    const int points = int(m_levels.size());
+    if (points > 0 && w > 0 && h > 0) {
+        QPolygonF shape;
+        shape.reserve(points + 2);
+        const int n = points - 1;
+        shape << QPointF(0, h);
+        for (int k = 0; k < points; ++k) shape << QPointF(n > 0 ? w * k / n : 0, h - m_levels[std::size_t(k)] * h);
+        shape << QPointF(n > 0 ? w : 0, h);
+        QLinearGradient gradient(0, h, 0, 0);
+        gradient.setColorAt(0, m_bottom);
+        gradient.setColorAt(1, m_top);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(ratio, ratio);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(gradient);
+        painter.drawPolygon(shape);
+    }
+    // The texture comes before the node joins the tree: the software scene graph reads it then.
+    QSGTexture* texture = window()->createTextureFromImage(picture);
+    if (!texture) {
+        m_dirty = true;
+        return node;
+    }
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+    }
+    node->setTexture(texture);
+    node->setSourceRect(QRectF(QPointF(), QSizeF(picture.size())));
+    node->setRect(boundingRect());
     return node;
 }
 

@@ -12,7 +12,8 @@ namespace tessary {
 // The filled waveform of a clip or of the music lane, drawn as one scene-graph geometry (a
 // strip from the bottom edge up to the smoothed peak envelope) with a vertical gradient. The
 // levels are worked out only when the peaks, the shown seconds, the volume or the width change;
-// the geometry's memory is kept between changes.
+// the geometry's memory is kept between changes. The software scene graph, which draws no
+// geometry of ours, is given the same shape as a picture painted at each change.
 class WaveformItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -48,6 +49,8 @@ protected:
 
 private:
     void invalidate();
+    void updateLevels();
+    QSGNode* updatePictureNode(QSGNode* old);
 
     QList<float> m_peaks;
     double m_start = 0;

@@ -61,7 +61,9 @@ Item {
         id: clipBox
         x: root.pictureRect.x; y: root.pictureRect.y
         width: root.pictureRect.width; height: root.pictureRect.height
-        layer.enabled: root.cornerRadius > 0
+        // The software scene graph runs no shader effects: a masked layer would show nothing at
+        // all there, so the picture keeps square corners instead.
+        layer.enabled: root.cornerRadius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: OpacityMask {
             maskSource: Rectangle { width: clipBox.width; height: clipBox.height; radius: root.cornerRadius }
         }

@@ -49,12 +49,18 @@ QSGNode* LivePreview::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<PreviewNode*>(old);
     if (!node) node = new PreviewNode;
     node->setRect(boundingRect());
-    if (m_pending) {
+    if (m_pending && !PictureNode::drawsWithRhi(window())) {
+        // The software scene graph draws pictures only: each frame is shown as one, read in place.
+        if (window() && node->showFrame(*window(), m_pending)) {
+            m_pending = Frame();
+            ++m_framesShown;
+        }
+    } else if (m_pending) {
         const QSize size(m_pending.width(), m_pending.height());
         // One texture per picture size, updated in place; the node drops the one before.
         if (!node->texture || node->texture->textureSize() != size) {
             node->texture = new PreviewTexture(size);
-            node->picture()->setTexture(node->texture);
+            node->setTexture(node->texture);
         }
         node->texture->setFrame(m_pending);
         node->picture()->markDirty(QSGNode::DirtyMaterial);

@@ -1,4 +1,5 @@
 #include "ui/desktop/DesktopPlacement.h"
+#include "ui/desktop/DesktopRules.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,23 @@ TEST(DesktopPlacement, WritesSizesAndLevelsSafely) {
         double width;
     } levels[] = {{0, 2}, {-1, 2}, {0.5, 50}, {1.3, 100}, {nan, 2}};
     for (const Level& l : levels) EXPECT_DOUBLE_EQ(levelFillWidth(l.level, 100), l.width) << l.level;
+}
+
+// Each pick tile's tip names its kind with the article its name takes.
+TEST(DesktopRules, TheTileTipsNameEachKindWithItsArticle) {
+    struct Case {
+        const char* title;
+        bool selected;
+        const char* tip;
+    } cases[] = {
+        {"Display", false, "Record a display"},
+        {"Window", false, "Record a window"},
+        {"Area", false, "Record an area"},
+        {"Area", true, "Point at the area to record. Click again to stop."},
+        {"Display", true, "Point at the display to record. Click again to stop."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DesktopRules::tileTip(QString::fromUtf8(c.title), c.selected), QString::fromUtf8(c.tip)) << c.title;
 }
 
 }  // namespace

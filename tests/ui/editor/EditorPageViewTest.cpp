@@ -25,6 +25,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QQmlContext>
+#include <QSGRendererInterface>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtQml/qqmlextensionplugin.h>
@@ -80,6 +82,9 @@ protected:
     virtual bool headerOnly() const { return false; }
     // What the stored edit holds before the recording is opened; none: there is no stored edit.
     virtual std::optional<QByteArray> storedEdit() const { return std::nullopt; }
+    // The page is on screen, its player drawn empty, before the recording opens in it (as the
+    // application shows the editor while a recording loads).
+    virtual bool opensOnShownPage() const { return false; }
 
     void SetUp() override {
         if (headerOnly()) {
@@ -104,12 +109,18 @@ protected:
         model = std::make_unique<EditorModel>(recording.movie);
         model->setSettings(&settings);
         ASSERT_TRUE(waitFor([&] { return model->isLoaded() && !model->isWorking(); }, 15000));
-        page.setEditor(model.get());
+        if (!opensOnShownPage()) page.setEditor(model.get());
         quick.context()->setContextProperty(QStringLiteral("editorPage"), &page);
         quick.context()->setContextProperty(QStringLiteral("studioStage"), &stage);
         ASSERT_EQ(quick.show(kEditorPage, {1200, 820}), "");
         quick.view().requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&quick.view(), tessary::test::scaled(30000)));
+        if (opensOnShownPage()) {
+            QSignalSpy drawn(&quick.view(), &QQuickWindow::frameSwapped);
+            quick.find("playerSurface")->update();
+            ASSERT_TRUE(waitFor([&] { return drawn.count() > 0; })) << "the empty page was not drawn";
+            page.setEditor(model.get());
+        }
         // The page fades in when it comes on screen.
         ASSERT_TRUE(waitFor([&] { return quick.find("editorView")->opacity() == 1; }));
     }
@@ -163,6 +174,69 @@ TEST_F(EditorPageView, OpensTheRecordingAndPlaysIt) {
     ASSERT_TRUE(waitFor([&] { return model->clock()->sourceTime() > 0.8; }, 6000));
     ASSERT_TRUE(waitFor([&] { return surface->framesUploaded() > uploaded + 1; }, 6000)) << "no new picture while playing";
     EXPECT_NE(quick.find("timeReadout")->property("text").toString(), QStringLiteral("0:00.00"));
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return !model->isPlaying(); }));
+}
+
+// What the player shows of the recording: the saturated red, green and blue quarters of the
+// fixture's lower half, each as a share of the player's pixels.
+struct PlayerColours {
+    double red = 0, green = 0, blue = 0;
+};
+PlayerColours playerColours(QQuickWindow& window, QQuickItem* surface) {
+    const qreal dpr = window.devicePixelRatio();
+    const QRectF area = surface->mapRectToScene(QRectF(0, 0, surface->width(), surface->height()));
+    const QImage seen =
+        window.grabWindow().copy(QRectF(area.topLeft() * dpr, area.size() * dpr).toRect()).convertToFormat(QImage::Format_RGB32);
+    PlayerColours c;
+    if (seen.isNull()) return c;
+    for (int y = 0; y < seen.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(seen.constScanLine(y));
+        for (int x = 0; x < seen.width(); ++x) {
+            const int r = qRed(row[x]), g = qGreen(row[x]), b = qBlue(row[x]);
+            c.red += r > 180 && g < 80 && b < 80;
+            c.green += g > 180 && r < 80 && b < 80;
+            c.blue += b > 180 && r < 80 && g < 80;
+        }
+    }
+    const double all = double(seen.width()) * seen.height();
+    return {c.red / all, c.green / all, c.blue / all};
+}
+
+class LateEditorPageView : public EditorPageView {
+protected:
+    bool opensOnShownPage() const override { return true; }
+};
+
+// A recording opened on the page already on screen shows its pictures in the player and plays,
+// on the scene graph asked for (QT_QUICK_BACKEND=software: where OpenGL does not work, each
+// picture reaches the player's node already in the scene).
+TEST_F(LateEditorPageView, ShowsThePicturesOfTheRecordingAndPlaysIt) {
+    const bool software = qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software");
+    ASSERT_EQ(quick.view().rendererInterface()->graphicsApi() == QSGRendererInterface::Software, software);
+    auto* surface = quick.find<PlayerSurface>("playerSurface");
+    ASSERT_TRUE(surface);
+    ASSERT_TRUE(waitFor([&] { return surface->framesUploaded() > 0; }, 10000)) << "no frame reached the player surface";
+    // Each quarter covers an eighth of the picture, less where the frame's corners round it.
+    PlayerColours seen;
+    EXPECT_TRUE(waitFor([&] {
+        seen = playerColours(quick.view(), surface);
+        return seen.red > 0.05 && seen.green > 0.05 && seen.blue > 0.05;
+    })) << "red "
+        << seen.red << ", green " << seen.green << ", blue " << seen.blue;
+    EXPECT_FALSE(
+        saveScreenshot(quick.view(), software ? QStringLiteral("EditorPage-software") : QStringLiteral("EditorPage-late"))
+            .isEmpty());
+
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return model->isPlaying(); }));
+    const qint64 uploaded = surface->framesUploaded();
+    ASSERT_TRUE(waitFor([&] { return surface->framesUploaded() > uploaded + 1; }, 6000)) << "no new picture while playing";
+    seen = playerColours(quick.view(), surface);
+    EXPECT_GT(seen.red, 0.05) << "the picture went while playing";
+    EXPECT_FALSE(saveScreenshot(quick.view(), software ? QStringLiteral("EditorPage-software-playing")
+                                                       : QStringLiteral("EditorPage-late-playing"))
+                     .isEmpty());
     key(Qt::Key_Space);
     ASSERT_TRUE(waitFor([&] { return !model->isPlaying(); }));
 }
