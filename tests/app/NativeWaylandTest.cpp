@@ -428,10 +428,10 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     const QRect sharedRect = outputs()[shared];
     QProcess* other = session->showWindow({"--colours", "2040e0", "--report-input"});
     ASSERT_TRUE(other) << "the other application's window";
-    // Where the area is drawn on the shared display. On a scaled or turned display it is large
-    // and holds a window of 640 × 480 (its own colour), whose shape in the movie tells whether
-    // the picture was squeezed.
-    const bool shaped = road.scale != 1 || road.turned;
+    // Where the area is drawn on the shared display. On a large scaled or turned display it is
+    // large and holds a window of 640 × 480 (its own colour), whose shape in the movie tells
+    // whether the picture was squeezed.
+    const bool shaped = (road.scale != 1 || road.turned) && sharedRect.width() >= 1080 && sharedRect.height() >= 1080;
     const QRect drawnArea = shaped ? QRect(100, 100, 900, 740) : QRect(500, 200, 600, 350);
     const QColor shapeColour(0xa0, 0x30, 0x80);
     if (shaped) {
