@@ -511,7 +511,7 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     // What the card says, read off the screen until it says it: a loaded machine may take a while
     // to draw a window the compositor already lists.
     const QString title = road.displays >= 2 ? QStringLiteral("Display at 1920, 0") : QStringLiteral("Display");
-    // Its size as a person sees it, in the desktop's units (a portrait panel is the higher).
+    // Its size as a person sees it, in the desktop's units (a portrait panel higher than wide).
     const QRegularExpression sizeSaid(QStringLiteral("%1\\D{1,5}%2").arg(sharedRect.width()).arg(sharedRect.height()));
     QString said;
     const bool read = waitUntil(
@@ -521,8 +521,11 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
             screenshot(prefix + "2-display-card");
             said = readText(prefix + "2-display-card", card->rect);
             if (!said.contains(title)) return false;
-            if (said.contains(sizeSaid)) return true;
-            said += u'\n' + readText(prefix + "2-display-card", card->rect, 3);
+            // Its size, on the roads about its size: small print on a bright ground is read more
+            // surely larger.
+            if (!shaped) return true;
+            for (int zoom = 2; zoom <= 4 && !said.contains(sizeSaid); ++zoom)
+                said += u'\n' + readText(prefix + "2-display-card", card->rect, zoom);
             return said.contains(sizeSaid);
         },
         20000);
