@@ -15,20 +15,10 @@ QString ScreenSources::displayName(const ShareableDisplay& display) {
     return QStringLiteral("Display");
 }
 
-ScreenSources::Screen ScreenSources::Screen::of(const QScreen& screen) {
-    const QRect g = screen.geometry();
-    return Screen{Rect{double(g.x()), double(g.y()), double(g.width()), double(g.height())}, screen.devicePixelRatio()};
-}
-
-bool ScreenSources::Screen::hasSize(const Size& size, bool picked) const {
-    return frame.size == size ||
-           (picked && Size{std::round(frame.width() * scale), std::round(frame.height() * scale)} == size);
-}
-
-ShareableDisplay ScreenSources::placed(ShareableDisplay display, const std::vector<Screen>& screens, bool picked) {
-    const Screen* found = nullptr;
+ShareableDisplay ScreenSources::placed(ShareableDisplay display, const std::vector<ScreenGeometry>& screens, bool picked) {
+    const ScreenGeometry* found = nullptr;
     int alike = 0;
-    for (const Screen& s : screens) {
+    for (const ScreenGeometry& s : screens) {
         if (!s.hasSize(display.frame.size, picked)) continue;
         if (!found) found = &s;
         ++alike;
@@ -40,19 +30,23 @@ ShareableDisplay ScreenSources::placed(ShareableDisplay display, const std::vect
         display.placed = false;
         return display;
     }
-    for (const Screen& s : screens)
-        if (display.placed && s.frame == display.frame) return display;
+    // A display the picker chose is recorded at its screen's own pixels, whatever size its
+    // portal gave.
+    for (const ScreenGeometry& s : screens)
+        if (display.placed && s.frame == display.frame) {
+            if (picked) display.pointPixelScale = s.scale();
+            return display;
+        }
     // A frame at 0, 0 the portal did not say is no place either; the one screen of its size is.
     if (!found || alike > 1) return display;
-    if (found->frame.size != display.frame.size) display.pointPixelScale = found->scale;
+    if (picked) display.pointPixelScale = found->scale();
     display.frame = found->frame;
     display.placed = true;
     return display;
 }
 
 void ScreenSources::place(std::vector<ShareableDisplay>& displays, bool picked) {
-    std::vector<Screen> screens;
-    for (QScreen* screen : QGuiApplication::screens()) screens.push_back(Screen::of(*screen));
+    const std::vector<ScreenGeometry> screens = ScreenGeometry::all();
     for (ShareableDisplay& d : displays) d = placed(d, screens, picked);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "studio/ScreenGeometry.h"
 #include "studio/ScreenOption.h"
 
 #include "platform/devices/ShareableContent.h"
@@ -39,25 +40,15 @@ struct ScreenSources {
     // The display's name among the screens Qt reports (matched by output name); "Display" when
     // none matches.
     static QString displayName(const ShareableDisplay& display);
-    // A screen as the desktop lays it out: its frame in global coordinates, and its pixels per
-    // unit of those (2 for an output scaled twice).
-    struct Screen {
-        Screen(Rect frame, double scale = 1) : frame(frame), scale(scale) {}
-        static Screen of(const QScreen& screen);
-        // Whether a display of `size` may be this screen: its size, or for a display the
-        // desktop's picker chose (`picked`), its size in pixels.
-        bool hasSize(const Size& size, bool picked) const;
-        Rect frame;
-        double scale = 1;
-    };
     // `display` where it lies among the `screens`: a display whose place was given and is a
     // screen's keeps it; one whose place was not given, or is no screen's, takes the frame of
     // the one screen of its size, and counts as placed then. `picked`: the desktop's picker
-    // chose it, and its portal gives a scaled output's size in its pixels: a screen has that
-    // size in its pixels too, and the display then takes its scale. Unchanged when no screen,
+    // chose it, and its portal gives an output's size in its pixels (a scaled or turned output's
+    // is no screen's size on the desktop): a screen has that size in its pixels too, and the
+    // display found on a screen is recorded at that screen's pixels. Unchanged when no screen,
     // or more than one, has that size.
-    static ShareableDisplay placed(ShareableDisplay display, const std::vector<Screen>& screens, bool picked = false);
-    // The same among the screens Qt reports.
+    static ShareableDisplay placed(ShareableDisplay display, const std::vector<ScreenGeometry>& screens, bool picked = false);
+    // The same among the screens Qt reports, with what the compositor says of their pixels.
     static void place(std::vector<ShareableDisplay>& displays, bool picked = false);
     // The summed area of the windows' frames inside the display's bounds.
     static double area(const std::vector<ShareableWindow>& windows, const ShareableDisplay& display);

@@ -14,17 +14,21 @@
 #include "ui/desktop/DesktopPlacement.h"
 
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -323,10 +327,14 @@ struct DesktopRoad {
     const char* name;
     const char* platform;  // QT_QPA_PLATFORM
     int displays;
-    bool sameSize = false;  // every display 1920 x 1080, as the first
-    // The shared display has twice as many pixels a side as its size on the desktop: the
-    // portal's size for it is no screen's size there.
-    bool scaled = false;
+    bool sameSize = false;  // every display's mode 1920 x 1080, as the first's
+    // The shared display's pixels a side to each of its units on the desktop (twice or one and
+    // a half as many): the portal's size for it is no screen's size there, and Qt rounds a
+    // fractional scale up.
+    double scale = 1;
+    // The shared display's panel is turned a quarter (a portrait panel): it is seen as high as
+    // its mode is wide.
+    bool turned = false;
 };
 
 class WaylandDesktopRoadTest : public NativeWaylandTest, public ::testing::WithParamInterface<DesktopRoad> {
@@ -373,14 +381,17 @@ protected:
         }
         return out;
     }
-    // The lines a person reads inside `rect` of the screenshot `name`.
-    static QString readText(const QString& name, const QRect& rect) {
+    // The lines a person reads inside `rect` of the screenshot `name` (looked at `zoom` times
+    // as large: small print on a bright ground is read more surely so).
+    static QString readText(const QString& name, const QRect& rect, int zoom = 1) {
         const QImage shot(QDir("screenshots").absoluteFilePath(name + ".png"));
         if (shot.isNull()) return {};
         auto reader = TextRecognizer::create();
         if (!reader) return {};
+        QImage part = shot.copy(rect);
+        if (zoom > 1) part = part.scaled(part.size() * zoom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QStringList lines;
-        for (const RecognizedLine& line : (*reader)->recognize(Frame::fromImage(shot.copy(rect)))) lines << line.text;
+        for (const RecognizedLine& line : (*reader)->recognize(Frame::fromImage(part))) lines << line.text;
         return lines.join(u'\n');
     }
 };
@@ -392,12 +403,15 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     QString shared = QStringLiteral("HEADLESS-1");
     QColor sharedColour(0x20, 0x40, 0x60);
     if (road.displays >= 2) {
-        const QSize size = road.sameSize ? QSize(1920, 1080) : QSize(1280, 720);
-        const int scale = road.scaled ? 2 : 1;
-        const QString mode = QStringLiteral("%1x%2").arg(size.width() * scale).arg(size.height() * scale);
+        const QSize unscaled = road.sameSize ? QSize(1920, 1080) : QSize(1280, 720);
+        const QString mode = QStringLiteral("%1x%2")
+                                 .arg(std::lround(unscaled.width() * road.scale))
+                                 .arg(std::lround(unscaled.height() * road.scale));
+        const QSize size = road.turned ? unscaled.transposed() : unscaled;
         shared = session->addOutput(mode, QStringLiteral("#30a050"));
         ASSERT_FALSE(shared.isEmpty()) << "the second display";
-        if (road.scaled) session->swaymsg({QStringLiteral("output %1 scale 2").arg(shared)});
+        if (road.scale != 1) session->swaymsg({QStringLiteral("output %1 scale %2").arg(shared).arg(road.scale)});
+        if (road.turned) session->swaymsg({QStringLiteral("output %1 transform 90").arg(shared)});
         session->swaymsg({QStringLiteral("output %1 position 1920 0").arg(shared)});
         ASSERT_TRUE(waitUntil([&] { return outputs()[shared] == QRect(QPoint(1920, 0), size); }, 10000)) << "its place";
         if (road.displays == 3) {
@@ -414,6 +428,21 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     const QRect sharedRect = outputs()[shared];
     QProcess* other = session->showWindow({"--colours", "2040e0", "--report-input"});
     ASSERT_TRUE(other) << "the other application's window";
+    // Where the area is drawn on the shared display. On a large scaled or turned display it is
+    // large and holds a window of 640 × 480 (its own colour), whose shape in the movie tells
+    // whether the picture was squeezed.
+    const bool shaped = (road.scale != 1 || road.turned) && sharedRect.width() >= 1080 && sharedRect.height() >= 1080;
+    const QRect drawnArea = shaped ? QRect(100, 100, 900, 740) : QRect(500, 200, 600, 350);
+    const QColor shapeColour(0xa0, 0x30, 0x80);
+    if (shaped) {
+        QProcess* shape = session->showWindow({"--colours", shapeColour.name().mid(1)});
+        ASSERT_TRUE(shape) << "the window on the shared display";
+        session->swaymsg({QStringLiteral("[pid=%1] move absolute position %2 %3")
+                              .arg(shape->processId())
+                              .arg(sharedRect.x() + drawnArea.x() + 100)
+                              .arg(sharedRect.y() + drawnArea.y() + 200)});
+        session->swaymsg({"focus output HEADLESS-1"});
+    }
     ASSERT_EQ(env.contains("DISPLAY"), xServer == test::WaylandSession::XServer::xwayland);
     env.insert("QT_QPA_PLATFORM", QString::fromLatin1(road.platform));
     app.setProcessEnvironment(env);
@@ -482,6 +511,8 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     // What the card says, read off the screen until it says it: a loaded machine may take a while
     // to draw a window the compositor already lists.
     const QString title = road.displays >= 2 ? QStringLiteral("Display at 1920, 0") : QStringLiteral("Display");
+    // Its size as a person sees it, in the desktop's units (a portrait panel higher than wide).
+    const QRegularExpression sizeSaid(QStringLiteral("%1\\D{1,5}%2").arg(sharedRect.width()).arg(sharedRect.height()));
     QString said;
     const bool read = waitUntil(
         [&] {
@@ -489,7 +520,13 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
                 if (w.geometry == card->geometry) card = w;
             screenshot(prefix + "2-display-card");
             said = readText(prefix + "2-display-card", card->rect);
-            return said.contains(title);
+            if (!said.contains(title)) return false;
+            // Its size, on the roads about its size: small print on a bright ground is read more
+            // surely larger.
+            if (!shaped) return true;
+            for (int zoom = 2; zoom <= 4 && !said.contains(sizeSaid); ++zoom)
+                said += u'\n' + readText(prefix + "2-display-card", card->rect, zoom);
+            return said.contains(sizeSaid);
         },
         20000);
     const auto rectText = [](const QRect& r) {
@@ -557,7 +594,8 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
         runEventsFor(1500);
         EXPECT_FALSE(takeControls()) << "a take began from the display that is not shared";
     }
-    ASSERT_TRUE(session->drag(o + QPoint(500, 200), o + QPoint(1100, 550)));
+    ASSERT_TRUE(
+        session->drag(o + drawnArea.topLeft(), o + drawnArea.topLeft() + QPoint(drawnArea.width(), drawnArea.height())));
     runEventsFor(800);
     screenshot(prefix + "4-drawn");
     if (xServer == test::WaylandSession::XServer::none && road.displays == 1) {
@@ -573,7 +611,8 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
         ASSERT_TRUE(waitUntil([&] { return panelOf(sharedRect.width(), sharedRect.height()).has_value(); }, 20000))
             << "the area overlay again";
         runEventsFor(1500);
-        ASSERT_TRUE(session->drag(o + QPoint(500, 200), o + QPoint(1100, 550)));
+        ASSERT_TRUE(
+            session->drag(o + drawnArea.topLeft(), o + drawnArea.topLeft() + QPoint(drawnArea.width(), drawnArea.height())));
         runEventsFor(800);
         screenshot(prefix + "4-drawn-again");
     }
@@ -591,7 +630,8 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     }
     // The editor's Start button, left of the row centred 40 below the area (its middle lies 22
     // left of the row's whatever the button's width).
-    ASSERT_TRUE(session->click(o.x() + 800 - 22, o.y() + 550 + 40));
+    ASSERT_TRUE(
+        session->click(o.x() + drawnArea.x() + drawnArea.width() / 2 - 22, o.y() + drawnArea.y() + drawnArea.height() + 40));
 
     std::optional<QRect> controls;
     ASSERT_TRUE(waitUntil(
@@ -704,12 +744,47 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     EXPECT_LT(double(changed), 0.005 * first.width() * first.height())
         << changed << " pixels of the first frame differ from the picture a second later (" << prefix.toStdString()
         << "7-recorded-first.png)";
+
+    if (!shaped) return;
+    // The area's shape and the window in it, neither squeezed nor stretched: in the movie, and
+    // in the screen's own recording at the display's own pixels.
+    const auto boxOf = [](const QImage& picture, const QColor& colour) {
+        QRect box;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                        std::abs(c.blue() - colour.blue()) <
+                    40)
+                    box |= QRect(x, y, 1, 1);
+            }
+        return box;
+    };
+    const auto aspect = [](const QRect& r) { return r.height() > 0 ? double(r.width()) / r.height() : 0.0; };
+    const QRect recordedArea = boxOf(frame, sharedColour), window = boxOf(frame, shapeColour);
+    EXPECT_NEAR(aspect(recordedArea), aspect(drawnArea), 0.03)
+        << "the area is " << recordedArea.width() << " x " << recordedArea.height() << " in the movie";
+    EXPECT_NEAR(aspect(window), 640.0 / 480.0, 0.03)
+        << "the window is " << window.width() << " x " << window.height() << " in the movie";
+    const QFileInfo recorded(movie);
+    const QString screenMovie = recorded.dir().filePath(QStringLiteral(".edits/") + recorded.fileName() + ".screen.mov");
+    ASSERT_TRUE(QFile::exists(screenMovie)) << screenMovie.toStdString();
+    const QImage screenFrame = probe::frameAt(screenMovie, 0.5);
+    ASSERT_FALSE(screenFrame.isNull());
+    EXPECT_NEAR(screenFrame.width(), drawnArea.width() * road.scale, 4) << "the screen's recording at its own pixels";
+    EXPECT_NEAR(screenFrame.height(), drawnArea.height() * road.scale, 4) << "the screen's recording at its own pixels";
+    const QRect windowAsRecorded = boxOf(screenFrame, shapeColour);
+    EXPECT_NEAR(windowAsRecorded.width(), 640 * road.scale, 6) << "the window in the screen's recording";
+    EXPECT_NEAR(windowAsRecorded.height(), 480 * road.scale, 6) << "the window in the screen's recording";
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, WaylandDesktopRoadTest,
                          ::testing::Values(DesktopRoad{"native-one-display", "wayland", 1},
                                            DesktopRoad{"native-two-displays", "wayland", 2},
-                                           DesktopRoad{"native-two-scaled", "wayland", 2, false, true},
+                                           DesktopRoad{"native-two-scaled", "wayland", 2, false, 2},
+                                           DesktopRoad{"native-fractional-beside-unscaled", "wayland", 2, true, 1.5},
+                                           DesktopRoad{"native-portrait", "wayland", 2, true, 1, true},
+                                           DesktopRoad{"xwayland-fractional-beside-unscaled", "xcb", 2, true, 1.5},
                                            DesktopRoad{"xwayland-one-display", "xcb", 1},
                                            DesktopRoad{"xwayland-two-displays", "xcb", 2},
                                            DesktopRoad{"native-three-same-size", "wayland", 3, true},

@@ -81,11 +81,12 @@ TEST(ScreenSourcesTest, DisplayStillSizeAndName) {
 // that size. Two screens
 // side by side of different sizes, and of the same size, stacked and at negative places. Among
 // screens of one size a place of 0, 0 tells nothing. The picker's portal gives a scaled output's
-// size in its pixels; an X11 display's frame is never matched by pixels.
+// size in its pixels (also at a fractional scale), a turned one's perhaps as its panel lies; an
+// X11 display's frame is never matched by pixels.
 TEST(ScreenSourcesTest, APickedDisplayLiesOnTheOneScreenOfItsSize) {
     struct Case {
         const char* name;
-        std::vector<ScreenSources::Screen> screens;
+        std::vector<ScreenGeometry> screens;
         Rect frame;
         bool placed;
         Rect expected;
@@ -94,9 +95,12 @@ TEST(ScreenSourcesTest, APickedDisplayLiesOnTheOneScreenOfItsSize) {
         double expectedScale = 1;
     };
     const Rect first{0, 0, 1280, 720}, second{2000, 0, 1024, 768}, same{1280, 0, 1280, 720};
-    const ScreenSources::Screen scaled{same, 2}, scaledToo{Rect{2560, 0, 1280, 720}, 2};
+    const ScreenGeometry scaled{same, 2}, scaledToo{Rect{2560, 0, 1280, 720}, 2};
     const Rect inPixels{0, 0, 2560, 1440};  // the size a portal gives of a screen scaled twice
     const Rect above{0, -768, 1024, 768};
+    const Rect wide{0, 0, 1920, 1080};
+    const ScreenGeometry oneAndAHalf{Rect{1920, 0, 1920, 1080}, 1.5};
+    const ScreenGeometry portrait{Rect{1280, 0, 1080, 1920}, 1, true}, portraitBeside{Rect{1920, 0, 1080, 1920}, 1, true};
     const std::vector<Case> cases = {
         {"one screen", {first}, {0, 0, 1280, 720}, false, first, true},
         {"the second, only its size said", {first, second}, {0, 0, 1024, 768}, false, second, true},
@@ -115,6 +119,20 @@ TEST(ScreenSourcesTest, APickedDisplayLiesOnTheOneScreenOfItsSize) {
         {"two screens scaled twice, the portal said 0, 0", {first, scaled, scaledToo}, inPixels, true, inPixels, false},
         {"a scaled screen and one as large unscaled", {scaled, {Rect{1280, 0, 2560, 1440}}}, inPixels, true, inPixels, false},
         {"an X11 display is not matched by pixels", {first, scaled}, inPixels, true, inPixels, true, false},
+        // A fractional scale, which Qt rounds up: the compositor's pixels tell the screen.
+        {"a screen scaled 1.5 beside an unscaled one",
+         {wide, oneAndAHalf},
+         {0, 0, 2880, 1620},
+         true,
+         oneAndAHalf.frame,
+         true,
+         true,
+         1.5},
+        // A portrait panel: the portal may give its mode as the panel lies, or as it is seen.
+        {"a turned screen, its mode as the panel lies", {first, portrait}, {0, 0, 1920, 1080}, true, portrait.frame, true},
+        {"a turned screen, its size as seen", {first, portrait}, {0, 0, 1080, 1920}, false, portrait.frame, true},
+        {"a turned screen beside one as large unturned", {wide, portraitBeside}, wide, true, wide, false},
+        {"an X11 display is not matched by a turn", {first, portrait}, {0, 0, 1920, 1080}, true, {0, 0, 1920, 1080}, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

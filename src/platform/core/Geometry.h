@@ -24,6 +24,7 @@ struct Size {
     friend constexpr bool operator==(const Size&, const Size&) = default;
     constexpr bool isEmpty() const { return width <= 0 || height <= 0; }
     constexpr Size operator*(double s) const { return {width * s, height * s}; }
+    constexpr Size transposed() const { return {height, width}; }
 };
 
 struct Rect {

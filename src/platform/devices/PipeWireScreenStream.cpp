@@ -27,6 +27,14 @@ void initPipeWireOnce() {
 // Room for the cursor's metadata with a bitmap of up to 256 × 256.
 constexpr int cursorMetaSize(int side) { return int(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + side * side * 4; }
 
+// How the compositor turned the buffer's picture (a rotated output's panel).
+ScreenBufferTransform transformOf(spa_buffer* buffer) {
+    auto* turn = static_cast<spa_meta_videotransform*>(
+        spa_buffer_find_meta_data(buffer, SPA_META_VideoTransform, sizeof(spa_meta_videotransform)));
+    return turn && turn->transform <= SPA_META_TRANSFORMATION_Flipped270 ? ScreenBufferTransform(turn->transform)
+                                                                         : ScreenBufferTransform::none;
+}
+
 }  // namespace
 
 struct PipeWireScreenStream::Private {
@@ -232,10 +240,17 @@ void PipeWireScreenStream::Private::onProcess() {
             auto* cursor = static_cast<spa_meta_cursor*>(
                 spa_buffer_find_meta_data(buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
             if (cursor && spa_meta_cursor_is_valid(cursor) && hasFormat && format.size.width > 0 && format.size.height > 0) {
+                // The place is in the buffer's pixels, before the output's turn.
+                const ScreenBufferTransform turn = transformOf(buffer);
+                const int w = int(format.size.width), h = int(format.size.height);
+                const Point at = ScreenBufferCopy::uprightPoint(turn, w, h,
+                                                                Point{double(cursor->position.x), double(cursor->position.y)});
+                const bool quarter = (int(turn) & 1) != 0;  // the odd transforms turn it a quarter
+                const int uprightWidth = quarter ? h : w, uprightHeight = quarter ? w : h;
                 const Rect& f = source.frame;
-                const double sx = f.width() > 0 ? f.width() / format.size.width : 1.0;
-                const double sy = f.height() > 0 ? f.height() / format.size.height : 1.0;
-                source.onPointer(Point{f.x() + cursor->position.x * sx, f.y() + cursor->position.y * sy});
+                const double sx = f.width() > 0 && uprightWidth > 0 ? f.width() / uprightWidth : 1.0;
+                const double sy = f.height() > 0 && uprightHeight > 0 ? f.height() / uprightHeight : 1.0;
+                source.onPointer(Point{f.x() + at.x * sx, f.y() + at.y * sy});
             }
         }
         const spa_data& data = buffer->datas[0];
@@ -316,10 +331,7 @@ std::optional<ScreenBuffer> PipeWireScreenStream::Private::heldPicture() const {
         crop && spa_meta_region_is_valid(crop))
         picture.crop = ScreenBuffer::Crop{crop->region.position.x, crop->region.position.y, int(crop->region.size.width),
                                           int(crop->region.size.height)};
-    if (auto* turn = static_cast<spa_meta_videotransform*>(
-            spa_buffer_find_meta_data(buffer, SPA_META_VideoTransform, sizeof(spa_meta_videotransform)));
-        turn && turn->transform <= SPA_META_TRANSFORMATION_Flipped270)
-        picture.transform = ScreenBufferTransform(turn->transform);
+    picture.transform = transformOf(buffer);
     return picture;
 }
 

@@ -138,11 +138,12 @@ public:
         display.frame = chosen->frame;
         display.placed = chosen->placed;
         // What the application found by looking outweighs a place the portal may only claim. The
-        // portal gives a scaled output's size in its pixels, the desktop in its own units.
+        // portal gives a scaled output's size in its pixels (a turned one's perhaps as its panel's
+        // mode lies), the desktop in its own units.
         if (const auto found = foundFrame(*chosen)) {
             display.frame = *found;
             display.placed = true;
-            display.pointPixelScale = chosen->frame.width() / found->width();
+            display.pointPixelScale = ShareableDisplay::pixelScale(chosen->frame.size, found->size);
         }
         display.isPrimary = true;
         ShareableContent content;
@@ -339,11 +340,14 @@ private:
     }
 
     // Whether `frame` may be where the chosen display lies on the desktop: its size, or its
-    // shape where the output is scaled (the portal gives a scaled output's size in its pixels).
+    // shape where the output is scaled (the portal gives a scaled output's size in its pixels),
+    // either way round where it is turned (perhaps as its panel's mode lies).
     static bool fits(const Rect& frame, const ScreenCastPortal::Chosen& chosen) {
         const Size& a = frame.size;
-        const Size& b = chosen.frame.size;
-        return a.width > 0 && a.height > 0 && std::abs(a.width * b.height - a.height * b.width) <= std::max(a.width, a.height);
+        const auto alike = [&](const Size& b) {
+            return std::abs(a.width * b.height - a.height * b.width) <= std::max(a.width, a.height);
+        };
+        return a.width > 0 && a.height > 0 && (alike(chosen.frame.size) || alike(chosen.frame.size.transposed()));
     }
     // Where the application found the chosen display lies; none when it was not found.
     std::optional<Rect> foundFrame(const ScreenCastPortal::Chosen& chosen) {

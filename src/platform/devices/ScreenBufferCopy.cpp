@@ -61,6 +61,22 @@ std::pair<int, int> ScreenBufferCopy::uprightSize(const ScreenBuffer& buffer) {
     return turnsQuarter(buffer.transform) ? std::pair{c.height, c.width} : std::pair{c.width, c.height};
 }
 
+Point ScreenBufferCopy::uprightPoint(ScreenBufferTransform transform, int width, int height, Point p) {
+    // As turnUpright turns the picture: clockwise, then mirrored.
+    const double w = width, h = height;
+    switch (transform) {
+    case ScreenBufferTransform::none: return p;
+    case ScreenBufferTransform::rotated90: return {h - p.y, p.x};
+    case ScreenBufferTransform::rotated180: return {w - p.x, h - p.y};
+    case ScreenBufferTransform::rotated270: return {p.y, w - p.x};
+    case ScreenBufferTransform::flipped: return {w - p.x, p.y};
+    case ScreenBufferTransform::flipped90: return {p.y, p.x};
+    case ScreenBufferTransform::flipped180: return {p.x, h - p.y};
+    case ScreenBufferTransform::flipped270: return {h - p.y, w - p.x};
+    }
+    return p;
+}
+
 bool ScreenBufferCopy::copy(const ScreenBuffer& buffer, const Frame& out) {
     const auto [w, h] = uprightSize(buffer);
     if (w == 0 || out.isNull()) return false;

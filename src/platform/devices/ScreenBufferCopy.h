@@ -48,6 +48,9 @@ public:
     // The picture's upright size: the crop's (or the buffer's) size, sides swapped for quarter
     // turns, before the area is cut out. Zero when the buffer holds nothing.
     static std::pair<int, int> uprightSize(const ScreenBuffer& buffer);
+    // Where a point of a `width` × `height` buffer turned by `transform` lies in the upright
+    // picture (the pointer's place, which the compositor gives in the buffer's pixels).
+    static Point uprightPoint(ScreenBufferTransform transform, int width, int height, Point p);
     // Writes the buffer's picture upright into `out`, scaled to out's size when it differs,
     // with every pixel opaque (a screen is seen over nothing). False when the buffer holds no
     // picture.

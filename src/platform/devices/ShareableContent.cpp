@@ -1,8 +1,14 @@
 #include "platform/devices/ShareableContent.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tessary {
+
+double ShareableDisplay::pixelScale(const Size& pixels, const Size& frame) {
+    const double longer = std::max(frame.width, frame.height);
+    return longer > 0 ? std::max(pixels.width, pixels.height) / longer : 1;
+}
 
 const ShareableDisplay* ShareableContent::display(std::uint32_t id) const {
     for (const auto& d : displays)

@@ -24,6 +24,9 @@ struct ShareableDisplay {
     bool placed = true;
 
     int width() const { return int(frame.width()); }
+    // The pixels per unit of a display `pixels` large whose frame is `frame`, either way round
+    // (a panel turned a quarter is seen the other way round): the longer sides' ratio.
+    static double pixelScale(const Size& pixels, const Size& frame);
     int height() const { return int(frame.height()); }
     friend bool operator==(const ShareableDisplay&, const ShareableDisplay&) = default;
 };

@@ -4,8 +4,8 @@
 #include "ui/desktop/DesktopImages.h"
 #include "ui/desktop/DesktopLog.h"
 #include "ui/desktop/DesktopPanel.h"
+#include "ui/desktop/DisplayPick.h"
 #include "ui/desktop/KeyboardClaim.h"
-#include "ui/desktop/SharedScreenFinder.h"
 #include "ui/desktop/WindowPlace.h"
 #include "ui/studio/PreviewSource.h"
 
@@ -13,7 +13,6 @@
 #include "platform/devices/PointerState.h"
 #include "platform/devices/ScreenStream.h"
 #include "studio/Library.h"
-#include "studio/ScreenSources.h"
 #include "studio/StudioModel.h"
 
 #include <QDateTime>
@@ -76,7 +75,7 @@ DesktopLauncher::DesktopLauncher(Services services, QObject* parent)
     DesktopImages::on(m_engine, DesktopImages::Kind::icon);
     DesktopImages::on(m_engine, DesktopImages::Kind::recording)->setPictures(m_library ? m_library->pictures() : nullptr);
     qCInfo(logDesktop) << "desktop panels" << (m_compositing ? "see-through" : "shaped by masks (no compositor)");
-    m_finder = new SharedScreenFinder(this);
+    m_displays = new DisplayPick(*m_model, m_screens, m_engine, this);
     m_pointerTimer = new QTimer(this);
     m_pointerTimer->setInterval(kPointerPollMs);
     connect(m_pointerTimer, &QTimer::timeout, this, &DesktopLauncher::pollPointer);
@@ -233,35 +232,32 @@ void DesktopLauncher::closeOverlays() {
 }
 
 void DesktopLauncher::setPick(LauncherState::Pick pick) {
-    m_finder->cancel();
-    m_sharedPicture = 0;
+    // A card that says why nothing can be picked stays until the desktop answers for this pick
+    // (at once, where nothing changed), rather than going and coming back.
+    const bool problemShown = m_card && !m_displays->problem().isEmpty();
+    // An answer to an earlier pick is no answer to this one.
+    const std::uint64_t serial = m_displays->restart();
     m_state.setPick(pick);
     m_state.setTarget(std::nullopt);
     m_state.setDragging(false);
     closeOverlays();
     m_pointerTimer->stop();
-    // A card that says why nothing can be picked stays until the desktop answers for this pick
-    // (at once, where nothing changed), rather than going and coming back.
-    const bool problemShown = m_card && !m_problem.isEmpty();
-    m_problem.clear();
-    m_choosingAgainHelps = false;
-    // An answer to an earlier pick is no answer to this one.
-    const std::uint64_t serial = ++m_pickSerial;
     if (pick == LauncherState::Pick::none || !m_model || !problemShown) updateCard();
     if (pick == LauncherState::Pick::none || !m_model) return;
     if (pick == LauncherState::Pick::window && m_model->screenChosenInPicker()) {
         // Windows are chosen in the desktop's picker, where its portal offers them at all; the
         // chosen one is recorded as the one shared source.
-        m_choosesInPicker = true;
+        m_displays->setChoosesInPicker(true);
         updateCard();  // the card goes while the desktop's picker asks
         if (!m_model->screenWindowsOffered()) {
             setPick(LauncherState::Pick::none);
             return;
         }
         m_model->chooseScreenAgain([this, alive = m_alive, serial] {
-            if (!*alive || serial != m_pickSerial) return;
-            listDisplays(serial, [this](bool listed) {
-                if (listed && !m_displays.empty()) m_state.setTarget(DesktopTarget::display(m_displays.front().displayID));
+            if (!*alive || !m_displays->current(serial)) return;
+            m_displays->list([this](bool listed) {
+                if (listed && !m_displays->displays().empty())
+                    m_state.setTarget(DesktopTarget::display(m_displays->displays().front().displayID));
                 updateCard();
             });
         });
@@ -269,35 +265,7 @@ void DesktopLauncher::setPick(LauncherState::Pick pick) {
     }
     // The desktop is asked off the GUI thread (its picker may wait for the person): the pick
     // goes on once it answers.
-    listDisplays(serial, [this, pick](bool listed) { continuePick(pick, listed); });
-}
-
-void DesktopLauncher::listDisplays(std::uint64_t serial, std::function<void(bool)> then) {
-    auto listed = [this](const Result<ShareableContent, DeviceError>& content) {
-        if (!content) {
-            qCInfo(logDesktop) << "no screen content:" << QString::fromStdString(content.error().detail);
-            m_problem = QString::fromStdString(content.error().message());
-            m_choosingAgainHelps = m_choosesInPicker && StudioModel::screenChoiceHelps(content.error().code);
-            return false;
-        }
-        m_displays = content->displays;
-        ScreenSources::place(m_displays, m_choosesInPicker);
-        m_mainDisplay = content->mainDisplayID;
-        return true;
-    };
-    if (m_screens->answersAtOnce()) {
-        // The display server lists its screens at once.
-        m_choosesInPicker = m_screens->abilities().choosesInPicker;
-        then(listed(m_screens->shareableContent(true, true)));
-        return;
-    }
-    // Asked off the GUI thread; the desktop's offer lands before the listing.
-    m_model->listScreenContent(
-        [this, alive = m_alive, serial, listed, then = std::move(then)](Result<ShareableContent, DeviceError> content) {
-            if (!*alive || serial != m_pickSerial || !m_model) return;
-            m_choosesInPicker = m_model->screenChosenInPicker();
-            then(listed(content));
-        });
+    m_displays->list([this, pick](bool listed) { continuePick(pick, listed); });
 }
 
 void DesktopLauncher::continuePick(LauncherState::Pick pick, bool listed) {
@@ -309,71 +277,40 @@ void DesktopLauncher::continuePick(LauncherState::Pick pick, bool listed) {
         return;
     }
     updateCard();
-    if (m_choosesInPicker && pick == LauncherState::Pick::window && m_model && m_model->screenChosenInPicker()) {
+    if (m_displays->choosesInPicker() && pick == LauncherState::Pick::window && m_model && m_model->screenChosenInPicker()) {
         // The desktop's offer came with this listing: windows are chosen in its picker.
         setPick(pick);
         return;
     }
-    if (m_choosesInPicker && !m_displays.empty()) {
-        findSharedScreen(pick);
+    if (m_displays->choosesInPicker() && !m_displays->displays().empty()) {
+        // Natively a screen other than the bar's is covered by a full-screen overlay, which the
+        // compositor backs with black: its area is drawn on the display's picture instead, read
+        // before. Natively every mark fills its own screen, the bar's too for that moment: a
+        // floating window opens on whichever screen the compositor focuses, which need not be
+        // the bar's.
+        const bool picture = pick == LauncherState::Pick::area &&
+                             QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+                             QGuiApplication::screens().size() > 1;
+        m_displays->findShared(
+            picture,
+            [this](QScreen* screen, const QVariantList& cells) {
+                return makePanel(QStringLiteral("ScreenMark.qml"), {{QStringLiteral("cells"), cells}},
+                                 rectOf(screen->geometry()), true, screen);
+            },
+            [this, pick] {
+                if (m_state.pick() == pick) showPick(pick);
+            });
         return;
     }
     showPick(pick);
 }
 
-void DesktopLauncher::findSharedScreen(LauncherState::Pick pick) {
-    // The portal gives the chosen display's size, and its place only where it can: among
-    // screens of that size the display is found by the marks its picture shows. Natively a
-    // screen other than the bar's is covered by a full-screen overlay, which the compositor
-    // backs with black: its area is drawn on the display's picture instead, read before.
-    const ShareableDisplay shared = m_displays.front();
-    std::vector<QScreen*> candidates;
-    if (!shared.placed)
-        for (QScreen* s : QGuiApplication::screens())
-            if (ScreenSources::Screen::of(*s).hasSize(shared.frame.size, true)) candidates.push_back(s);
-    const bool picture = pick == LauncherState::Pick::area &&
-                         QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
-                         QGuiApplication::screens().size() > 1;
-    if (candidates.size() < 2 && !picture) {
-        showPick(pick);
-        return;
-    }
-    // Natively every mark fills its own screen, the bar's too for that moment: a floating window
-    // opens on whichever screen the compositor focuses, which need not be the bar's.
-    m_finder->find(
-        m_screens, shared, candidates, picture,
-        [this](QScreen* screen, const QVariantList& cells) {
-            return makePanel(QStringLiteral("ScreenMark.qml"), {{QStringLiteral("cells"), cells}},
-                             rectOf(screen->geometry()), true, screen);
-        },
-        [this, pick, shared](SharedScreenFinder::Answer answer) {
-            if (m_state.pick() != pick) return;
-            if (!shared.placed && answer.screen) {
-                const Rect frame = rectOf(answer.screen->geometry());
-                m_screens->place(shared.displayID, frame);
-                // The listing the service now gives, without asking it again off the GUI thread.
-                for (ShareableDisplay& d : m_displays)
-                    if (d.displayID == shared.displayID) {
-                        d.pointPixelScale = shared.frame.width() / frame.width();
-                        d.frame = frame;
-                        d.placed = true;
-                    }
-            }
-            if (!answer.picture.isNull()) {
-                ++m_snapshotSerial;
-                DesktopImages::on(m_engine, DesktopImages::Kind::snapshot)->setSnapshot(shared.displayID, answer.picture);
-                m_sharedPicture = shared.displayID;
-            }
-            showPick(pick);
-        });
-}
-
 void DesktopLauncher::showPick(LauncherState::Pick pick) {
-    if (pick == LauncherState::Pick::display && m_choosesInPicker) {
+    if (pick == LauncherState::Pick::display && m_displays->choosesInPicker()) {
         // The desktop's picker chose the one display there is to record, and the pointer cannot
         // be followed across the desktop to point at one: that display is the pick, at once.
-        if (!m_displays.empty()) {
-            m_state.setTarget(DesktopTarget::display(m_displays.front().displayID));
+        if (!m_displays->displays().empty()) {
+            m_state.setTarget(DesktopTarget::display(m_displays->displays().front().displayID));
             updateCard();
         }
         if (m_bar) m_bar->raise();
@@ -381,7 +318,12 @@ void DesktopLauncher::showPick(LauncherState::Pick pick) {
     }
     if (pick == LauncherState::Pick::window) refreshWindows(true);
     const bool snapshots = pick == LauncherState::Pick::area && !m_compositing;
-    if (snapshots) takeSnapshots();
+    if (snapshots)
+        m_displays->takeSnapshots([this](std::uint32_t id, const QString& url) {
+            for (DesktopPanel* overlay : m_overlays)
+                if (overlay->view() && overlay->view()->property("displayID").toULongLong() == id)
+                    overlay->view()->setProperty("snapshot", url);
+        });
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect g = screen->geometry();
         const std::uint32_t id = displayID(screen);
@@ -389,14 +331,13 @@ void DesktopLauncher::showPick(LauncherState::Pick pick) {
                           {QStringLiteral("screenFrame"), QRectF(g)},
                           {QStringLiteral("displayID"), qulonglong(id)}};
         // Only the display the desktop's picker shares can hold an area that is recorded.
-        if (m_choosesInPicker) props.insert(QStringLiteral("shared"), id != 0);
+        if (m_displays->choosesInPicker()) props.insert(QStringLiteral("shared"), id != 0);
         // On Wayland a floating overlay opens where the bar is: another screen's is made to fill
         // its own screen, or it would stand on the bar's screen and take the area drawn there.
         QScreen* barScreen = m_bar ? m_bar->screen() : QGuiApplication::primaryScreen();
         const bool covered = QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && screen != barScreen;
-        if (snapshots || (covered && id != 0 && id == m_sharedPicture))
-            props.insert(QStringLiteral("snapshot"),
-                         QStringLiteral("image://desktopsnapshot/%1?%2").arg(id).arg(m_snapshotSerial));
+        if (snapshots || (covered && id != 0 && id == m_displays->sharedPicture()))
+            props.insert(QStringLiteral("snapshot"), m_displays->snapshotUrl(id));
         m_overlays.push_back(makePanel(QStringLiteral("PickOverlay.qml"), props, rectOf(g),
                                        pick != LauncherState::Pick::area, screen != barScreen ? screen : nullptr));
     }
@@ -436,8 +377,7 @@ void DesktopLauncher::chooseAgain() {
     const LauncherState::Pick pick = m_state.pick();
     if (!m_model || pick == LauncherState::Pick::none) return;
     // The card goes while the desktop's picker asks; the pick starts over on its answer.
-    m_problem.clear();
-    m_choosingAgainHelps = false;
+    m_displays->clearProblem();
     updateCard();
     m_model->chooseScreenAgain([this, alive = m_alive, pick] {
         if (*alive && m_state.pick() == pick) setPick(pick);
@@ -629,60 +569,17 @@ void DesktopLauncher::clearTarget() {
 
 // --- Picking ------------------------------------------------------------------------------------
 
-void DesktopLauncher::takeSnapshots() {
-    // Without a compositor the area overlay cannot be see-through: it shows the displays as they
-    // are now, without this application's windows, under its dimming.
-    auto* images = DesktopImages::on(m_engine, DesktopImages::Kind::snapshot);
-    const ShareableApplication self{int(getpid()), {}, {}};
-    const int serial = ++m_snapshotSerial;
-    for (const ShareableDisplay& d : m_displays) {
-        ScreenStreamConfiguration c;
-        c.width = std::max(1, d.width());
-        c.height = std::max(1, d.height());
-        c.showsCursor = false;
-        const ContentFilter filter = ContentFilter::display(d, {self});
-        if (m_screens->answersAtOnce()) {
-            auto frame = m_screens->captureImage(filter, c);
-            if (!frame) {
-                qCInfo(logDesktop) << "no snapshot of display" << d.displayID << QString::fromStdString(frame.error().detail);
-                continue;
-            }
-            images->setSnapshot(d.displayID, frame->image().copy());
-            continue;
-        }
-        // A picture from the desktop's screen cast comes when it comes: the overlay of its
-        // display shows it then, if the same pick is still under way.
-        if (!m_model) continue;
-        m_model->takeScreenPicture(
-            filter, c.width, c.height,
-            [this, alive = m_alive, images, serial, id = d.displayID](Result<QImage, DeviceError> picture) {
-                if (!*alive || serial != m_snapshotSerial) return;
-                if (!picture) {
-                    qCInfo(logDesktop) << "no snapshot of display" << id << QString::fromStdString(picture.error().detail);
-                    return;
-                }
-                images->setSnapshot(id, std::move(*picture));
-                for (DesktopPanel* overlay : m_overlays)
-                    if (overlay->view() && overlay->view()->property("displayID").toULongLong() == id)
-                        overlay->view()->setProperty("snapshot",
-                                                     QStringLiteral("image://desktopsnapshot/%1?%2-late").arg(id).arg(serial));
-            });
-    }
-}
-
 void DesktopLauncher::refreshWindows(bool force) {
     // The display server lists its windows at once; a desktop whose picker chooses lists none
     // but the chosen source, and only after the person answered.
-    if (m_choosesInPicker) return;
+    if (m_displays->choosesInPicker()) return;
     const double now = mediaTime();
     if (!force && now - m_windowListTime <= kWindowListAge) return;
     m_windowListTime = now;
     auto content = m_screens->shareableContent(true, true);
     m_windowList.clear();
     if (!content) return;
-    m_displays = content->displays;
-    ScreenSources::place(m_displays, m_choosesInPicker);
-    m_mainDisplay = content->mainDisplayID;
+    m_displays->take(*content);
     const int self = int(getpid());
     for (const ShareableWindow& w : content->windows) {
         if (w.windowLayer < 0 || w.windowLayer > 999) continue;
@@ -700,30 +597,7 @@ void DesktopLauncher::refreshWindows(bool force) {
     }
 }
 
-std::uint32_t DesktopLauncher::displayID(const QScreen* screen) const {
-    if (!screen) return m_mainDisplay;
-    for (const ShareableDisplay& d : m_displays)
-        if (QString::fromStdString(d.name) == screen->name()) return d.displayID;
-    const Rect g = rectOf(screen->geometry());
-    for (const ShareableDisplay& d : m_displays)
-        if (d.frame == g) return d.displayID;
-    if (m_choosesInPicker) {
-        // The desktop's picker shares one display: another screen is none that can be recorded,
-        // and neither is one it was not told apart from (the same size, no place). The one
-        // screen there is is the one shared, whatever size the portal gave (a scaled output).
-        if (QGuiApplication::screens().size() == 1)
-            for (const ShareableDisplay& d : m_displays)
-                if (!d.placed) return d.displayID;
-        return 0;
-    }
-    return m_mainDisplay;
-}
-
-QScreen* DesktopLauncher::screenOf(std::uint32_t display) const {
-    for (QScreen* s : QGuiApplication::screens())
-        if (displayID(s) == display) return s;
-    return nullptr;
-}
+std::uint32_t DesktopLauncher::displayID(const QScreen* screen) const { return m_displays->displayID(screen); }
 
 void DesktopLauncher::pollPointer() {
     const auto reading = m_pointer->read();
@@ -767,7 +641,7 @@ void DesktopLauncher::hover(Point q, std::uint32_t display) {
     case LauncherState::Pick::window: {
         refreshWindows(false);
         std::optional<Rect> visible;
-        if (QScreen* s = screenOf(display)) visible = rectOf(s->availableGeometry());
+        if (QScreen* s = m_displays->screenOf(display)) visible = rectOf(s->availableGeometry());
         const auto hit = DesktopPlacement::windowAt(m_windowList, q, visible);
         std::optional<DesktopTarget> target;
         if (hit) target = DesktopTarget::window(hit->id, hit->frame, hit->app, hit->pid);
@@ -780,33 +654,13 @@ void DesktopLauncher::hover(Point q, std::uint32_t display) {
 }
 
 std::optional<Rect> DesktopLauncher::targetRect(const DesktopTarget& target) const {
-    switch (target.kind) {
-    case DesktopTarget::Kind::display:
-        for (const ShareableDisplay& d : m_displays)
-            if (d.displayID == target.displayID) return d.frame;
-        if (QScreen* s = screenOf(target.displayID)) return rectOf(s->geometry());
-        return std::nullopt;
-    case DesktopTarget::Kind::window:
-    case DesktopTarget::Kind::area: return target.frame;
-    }
-    return std::nullopt;
+    if (target.kind == DesktopTarget::Kind::display) return m_displays->frameOf(target.displayID);
+    return target.frame;
 }
 
 QString DesktopLauncher::targetTitle(const DesktopTarget& target) const {
     switch (target.kind) {
-    case DesktopTarget::Kind::display:
-        if (m_choosesInPicker) {
-            // Output names mean nothing to a person here (XWayland calls every screen
-            // "XWAYLAND" and a number): among several screens the display is told by its place,
-            // where that is known (screens of one size the portal did not place are alike).
-            const auto shared = std::find_if(m_displays.begin(), m_displays.end(),
-                                             [&](const ShareableDisplay& d) { return d.displayID == target.displayID; });
-            if (QGuiApplication::screens().size() > 1 && shared != m_displays.end() && shared->placed)
-                return QStringLiteral("Display at %1, %2").arg(int(shared->frame.x())).arg(int(shared->frame.y()));
-            return QStringLiteral("Display");
-        }
-        if (QScreen* s = screenOf(target.displayID)) return s->name();
-        return QStringLiteral("Display");
+    case DesktopTarget::Kind::display: return m_displays->title(target.displayID);
     case DesktopTarget::Kind::window: return QString::fromStdString(target.app);
     case DesktopTarget::Kind::area: return QStringLiteral("Area");
     }
@@ -827,14 +681,14 @@ void DesktopLauncher::updateCard() {
                  frame);
         return;
     }
-    if (pick != LauncherState::Pick::none && !m_problem.isEmpty()) {
+    if (pick != LauncherState::Pick::none && !m_displays->problem().isEmpty()) {
         QScreen* screen = QGuiApplication::primaryScreen();
         const Rect where = screen ? rectOf(screen->geometry()) : Rect{0, 0, 1280, 720};
         showCard({{QStringLiteral("target"), QVariantMap()},
                   {QStringLiteral("title"), QString()},
                   {QStringLiteral("sizeText"), QString()},
-                  {QStringLiteral("problem"), m_problem},
-                  {QStringLiteral("choosesAgain"), m_choosingAgainHelps}},
+                  {QStringLiteral("problem"), m_displays->problem()},
+                  {QStringLiteral("choosesAgain"), m_displays->choosingAgainHelps()}},
                  DesktopPlacement::cardFrame(where));
         return;
     }

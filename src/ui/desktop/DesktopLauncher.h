@@ -28,7 +28,7 @@ class QWindow;
 namespace tessary {
 
 class DesktopPanel;
-class SharedScreenFinder;
+class DisplayPick;
 class PointerState;
 class ScreenCaptureService;
 
@@ -143,21 +143,13 @@ private:
     void showCard(const QVariantMap& props, const Rect& frame);
     void pointerMoved();
     void pollPointer();
-    // With the display the desktop's picker chose: finds out which screen it is and reads its
-    // picture where those are needed, then shows the pick.
-    void findSharedScreen(LauncherState::Pick pick);
     // Shows the pick's overlays and card and follows the pointer.
     void showPick(LauncherState::Pick pick);
-    // Lists the displays off the GUI thread, then calls `then` with whether they were listed
-    // (m_problem says why not), unless another pick began meanwhile (`serial`).
-    void listDisplays(std::uint64_t serial, std::function<void(bool)> then);
     // The pick once the displays were listed (or why they cannot be).
     void continuePick(LauncherState::Pick pick, bool listed);
     void closeOverlays();
-    void takeSnapshots();
     std::optional<Rect> targetRect(const DesktopTarget& target) const;
     QString targetTitle(const DesktopTarget& target) const;
-    QScreen* screenOf(std::uint32_t display) const;
     static std::vector<QWindow*> mainAppWindows();
     static std::vector<QWindow*> visibleAppWindows();
     void restore(std::vector<QWindow*> windows, bool fade);
@@ -182,20 +174,11 @@ private:
     bool m_leftDown = false;
     std::vector<DesktopPlacement::WindowInfo> m_windowList;
     double m_windowListTime = 0;
-    std::vector<ShareableDisplay> m_displays;
-    // Why the pick has nothing to offer (no portal, sharing refused or failed): the card says it
-    // in place of a target. Empty when the screen was listed.
-    QString m_problem;
-    bool m_choosingAgainHelps = false;  // asking the desktop's picker again can mend m_problem
-    std::uint32_t m_mainDisplay = 0;
-    bool m_choosesInPicker = false;  // the desktop's picker chose the one display there is
-    std::uint64_t m_pickSerial = 0;  // counts picks, so a late listing is told from the current one
+    // What is picked among, where each display lies, and why nothing can be picked (the card
+    // says it in place of a target).
+    DisplayPick* m_displays = nullptr;
     bool m_animating = false;
     bool m_compositing = false;
-    int m_snapshotSerial = 0;
-    SharedScreenFinder* m_finder = nullptr;
-    // The display whose picture (read before the pick's overlays) the snapshots hold; 0: none.
-    std::uint32_t m_sharedPicture = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -144,6 +144,14 @@ TEST(ScreenBufferCopyTest, TurnsTheCompositorsTransformBackAndMakesPixelsOpaque)
         EXPECT_EQ(sources(out), c.want) << "transform " << int(c.transform);
         EXPECT_EQ(out.pixel(0, 0)[3], 255) << "opaque";
         EXPECT_EQ(out.pixel(0, 0)[2], 7) << "red kept";
+        // The pointer's place in the buffer lies where its pixel went: every pixel's middle.
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                const std::uint8_t* p = out.pixel(x, y);
+                const Point at = ScreenBufferCopy::uprightPoint(c.transform, SmallBuffer::width, SmallBuffer::height,
+                                                                Point{p[0] + 0.5, p[1] + 0.5});
+                EXPECT_EQ(at, (Point{x + 0.5, y + 0.5})) << "transform " << int(c.transform) << " at " << x << "," << y;
+            }
     }
 }
 
