@@ -282,7 +282,7 @@ std::vector<TesseractTextRecognizer::Panel> TesseractTextRecognizer::panels(cons
     };
     std::vector<Candidate> candidates;
     const cv::Mat reach = busy.clone();
-    std::vector<std::vector<cv::Point>> contours;
+    std::vector<cv::Point> points, hull;
     for (int k = 1; k < int(stretches.size()); ++k) {
         const Stretch& st = stretches[std::size_t(k)];
         // Too small to hold a line of text: a button, an icon, a glyph's inside.
@@ -293,9 +293,12 @@ std::vector<TesseractTextRecognizer::Panel> TesseractTextRecognizer::panels(cons
             cv::dilate(grown, grown, cv::Mat());
             grown &= allowed;
         }
-        cv::findContours(grown, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        // Its hull: lines of small text packed close leave no ground along a window's margin,
+        // and a line that leaves the stretch's outline would be read in two parts.
+        cv::findNonZero(grown, points);
+        cv::convexHull(points, hull);
         Candidate c{cv::Mat(cellSize, CV_8UC1, cv::Scalar(0)), 0, st.seed};
-        cv::drawContours(c.filled, contours, -1, cv::Scalar(255), cv::FILLED);
+        cv::fillConvexPoly(c.filled, hull, cv::Scalar(255));
         c.area = cv::countNonZero(c.filled);
         candidates.push_back(std::move(c));
     }
@@ -326,8 +329,11 @@ std::vector<TesseractTextRecognizer::Panel> TesseractTextRecognizer::panels(cons
     auto addPanel = [&](const cv::Mat& cells, const cv::Mat& ink) {
         const cv::Rect box = cv::boundingRect(ink);
         const cv::Rect grown = cv::Rect(box.x - 2, box.y - 2, box.width + 4, box.height + 4) & cv::Rect(0, 0, cw, ch);
+        // The room takes in the busy cells about it (glyphs' edges), never another stretch's
+        // ground: a wide dark margin about a light window reads to the engine as a picture.
         cv::Mat mask;
         cv::dilate(cells(grown), mask, cv::Mat());
+        mask &= cells(grown) | busy(grown);
         const int x0 = int(std::lround(grown.x * fx)), y0 = int(std::lround(grown.y * fy));
         const int x1 = grown.br().x == cw ? gray.cols : int(std::lround(grown.br().x * fx));
         const int y1 = grown.br().y == ch ? gray.rows : int(std::lround(grown.br().y * fy));
