@@ -57,6 +57,9 @@ constexpr int textReach = 3;
 constexpr int textCrossing = 3;
 // The fewest cells of text on no stretch of ground that are read.
 constexpr int minRestCells = 6;
+// The cells of blank room about a panel's text: the engine's line finder splits a line of large
+// text cropped close into parts.
+constexpr int panelRoom = 6;
 // A panel's ink is told both ways when its lesser side holds this share of the greater.
 constexpr double bothWays = 0.6;
 // The glyph height that small text is enlarged to at the least.
@@ -328,7 +331,9 @@ std::vector<TesseractTextRecognizer::Panel> TesseractTextRecognizer::panels(cons
     // glyphs on its edge are whole: only the part of a stretch that holds text is read.
     auto addPanel = [&](const cv::Mat& cells, const cv::Mat& ink) {
         const cv::Rect box = cv::boundingRect(ink);
-        const cv::Rect grown = cv::Rect(box.x - 2, box.y - 2, box.width + 4, box.height + 4) & cv::Rect(0, 0, cw, ch);
+        const cv::Rect grown = cv::Rect(box.x - panelRoom, box.y - panelRoom, box.width + 2 * panelRoom,
+                                        box.height + 2 * panelRoom) &
+                               cv::Rect(0, 0, cw, ch);
         // The room takes in the busy cells about it (glyphs' edges), never another stretch's
         // ground: a wide dark margin about a light window reads to the engine as a picture.
         cv::Mat mask;
@@ -415,11 +420,8 @@ std::vector<RecognizedLine> TesseractTextRecognizer::recognize(const Frame& pict
             const double glyphs = glyphHeight(m_region);
             const bool small = m_upscale > 1 && glyphs > 0 && glyphs < smallGlyphHeight;
             const double enlarged = small ? std::clamp(smallReadHeight / glyphs, m_upscale, 4.0) : 1.0;
-            for (const double scale : {1.0, enlarged}) {
-                if (scale == 1.0 && glyphs > 0 && glyphs < tinyGlyphHeight) continue;  // too small to read as it is
-                if (scale != 1.0 && !small) break;
-                readPanel(panel, scale, pw, ph, lines);
-            }
+            if (!small || glyphs >= tinyGlyphHeight) readPanel(panel, 1.0, pw, ph, lines);
+            if (small) readPanel(panel, enlarged, pw, ph, lines);
             m_region.setTo(0);
         }
     }
