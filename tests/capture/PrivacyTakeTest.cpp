@@ -1,7 +1,7 @@
-// A desktop take of ordinary windows, light and dark, on a dark desktop, with browser-size text
+// Desktop takes of ordinary windows, light and dark, on a dark desktop, with browser-size text
 // holding a card number, an e-mail address, a phone number and a secret key, recorded through
-// the live road and scanned for privacy as a user's take is: every item is covered on the
-// scanned stills.
+// the live road (the whole display, or an Area of it) and scanned for privacy as a user's take
+// is: every item is covered on the scanned stills.
 #include "capture/CaptureEngine.h"
 
 #include "DesktopTake.h"
@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace tessary {
 namespace {
@@ -125,6 +126,25 @@ double coveredShare(const Rect& box, const std::vector<PrivacyTrack::Spot>& spot
     return double(inside) / (nx * ny);
 }
 
+// Every group of every drawn item (but those `knownMiss` names) is covered on every scanned
+// still from the middle of the take on, when the windows show.
+void expectCoveredOnEveryStill(const PrivacyTrack& track, const std::vector<DrawnItem>& drawn,
+                               const std::function<Rect(const QRectF&)>& onCanvas,
+                               const std::function<bool(std::size_t)>& knownMiss) {
+    for (const PrivacyTrack::Frame& frame : track.frames) {
+        if (frame.time < 1.5) continue;
+        std::vector<PrivacyTrack::Spot> text;
+        for (const auto& s : frame.spots)
+            if (s.kind == PrivacyTrack::Kind::text) text.push_back(s);
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            if (knownMiss(i)) continue;
+            for (const QRectF& group : drawn[i].groups)
+                EXPECT_GE(coveredShare(onCanvas(group), text), 0.95)
+                    << "at " << frame.time << " s: " << drawn[i].value.toStdString();
+        }
+    }
+}
+
 TEST(PrivacyTakeTest, SmallTextInLightAndDarkWindowsIsCoveredInTheScannedTake) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the test display";
     if (!std::getenv("TESSARY_SERIAL_TEST"))
@@ -171,22 +191,59 @@ TEST(PrivacyTakeTest, SmallTextInLightAndDarkWindowsIsCoveredInTheScannedTake) {
         return Rect((card.minX() + r.x() * card.width() / w) / 1920, (card.minY() + r.y() * card.height() / h) / 1080,
                     r.width() * card.width() / w / 1920, r.height() * card.height() / h / 1080);
     };
-    // Every scanned still from the middle of the take on shows the windows.
-    for (const PrivacyTrack::Frame& frame : track->frames) {
-        if (frame.time < 1.5) continue;
-        std::vector<PrivacyTrack::Spot> text;
-        for (const auto& s : frame.spots)
-            if (s.kind == PrivacyTrack::Kind::text) text.push_back(s);
-        for (std::size_t i = 0; i < drawn.size(); ++i) {
-            // Known miss: in the 13-pixel dark window the recogniser reads the address's "+" as
-            // " t" ("maria tbilling@"), and the address is covered from the damage on.
-            if (pixelSizes[i / items.size()] == 13 && i % items.size() == 1) continue;
-            for (const QRectF& group : drawn[i].groups)
-                EXPECT_GE(coveredShare(onCanvas(group), text), 0.95)
-                    << "at " << frame.time << " s, " << pixelSizes[i / items.size()]
-                    << " px: " << drawn[i].value.toStdString();
-        }
-    }
+    // Known miss: in the 13-pixel dark window the recogniser reads the address's "+" as " t"
+    // ("maria tbilling@"), and the address is covered from the damage on.
+    expectCoveredOnEveryStill(*track, drawn, onCanvas,
+                              [&](std::size_t i) { return pixelSizes[i / items.size()] == 13 && i % items.size() == 1; });
+}
+
+// An Area take of one dark window on a black desktop: around the window the recording shows
+// black, darker than the window's own ground, and read at the black's polarity the window's
+// card, address and phone stayed readable.
+TEST(PrivacyTakeTest, ADarkWindowInAnAreaTakeIsCoveredInTheScannedTake) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the test display";
+    if (!std::getenv("TESSARY_SERIAL_TEST"))
+        GTEST_SKIP() << "fills the whole display: runs on one of its own (TESSARY_SERIAL_TEST=1, CTest's recording. copy)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString movie = folder.filePath("Area.mp4");
+
+    auto content = ScreenCaptureService::standard()->shareableContent(true, true);
+    ASSERT_TRUE(content.ok());
+    const ShareableDisplay display = *content->display(content->mainDisplayID);
+    const int w = int(display.frame.width()), h = int(display.frame.height());
+    test::X11TestWindow desktop({.x = 0, .y = 0, .width = w, .height = h, .quadrants = false, .colour = 0x000000});
+    const std::vector<Item> items = {
+        {"Card number: ", "4242 4242 4242 4242", "  12/30"},
+        {"Send it to ", "maria.lopez@example.org", ", thanks."},
+        {"Call ", "+44 20 7946 0958", " today."},
+        {"Key ", "sk_test_4eC39HqLyjWDarjtT1zdp7dc", ""},
+    };
+    const QRect place(w / 6, h / 6, w / 2, h / 2);
+    std::vector<DrawnItem> drawn;
+    const PictureWindow window(windowPicture(place.width(), place.height(), 13, true, items, place.topLeft(), drawn),
+                               place.x(), place.y());
+    const QRect area = place.adjusted(-40, -40, 40, 40);
+
+    const Layout layout = fixture::desktopTakeLayout();
+    fixture::RecordedMovie recorded;
+    ASSERT_TRUE(
+        fixture::recordDesktopTake(display, layout, movie, recorded, Rect(area.x(), area.y(), area.width(), area.height())));
+
+    PrivacyScan::Options options;
+    options.workers = 1;
+    auto track = PrivacyScan::run(movie, options, [](double) {});
+    ASSERT_TRUE(track) << track.error().message().toStdString();
+    ASSERT_FALSE(track->frames.empty());
+
+    // The area fills the screen card of the desktop layout.
+    const Rect card = layout.desktop.screenRect({1920, 1080}, {double(area.width()), double(area.height())});
+    const auto onCanvas = [&](const QRectF& r) {
+        const double sx = card.width() / area.width(), sy = card.height() / area.height();
+        return Rect((card.minX() + (r.x() - area.x()) * sx) / 1920, (card.minY() + (r.y() - area.y()) * sy) / 1080,
+                    r.width() * sx / 1920, r.height() * sy / 1080);
+    };
+    expectCoveredOnEveryStill(*track, drawn, onCanvas, [](std::size_t) { return false; });
 }
 
 }  // namespace
