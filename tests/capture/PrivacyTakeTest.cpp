@@ -81,9 +81,9 @@ struct DrawnItem {
 
 // A toolkit-like window: a title bar and rows of text, light or dark.
 QImage windowPicture(int width, int height, int pixels, bool dark, const std::vector<Item>& items, QPoint at,
-                     std::vector<DrawnItem>& drawn) {
+                     std::vector<DrawnItem>& drawn, QColor darkGround = QColor(36, 38, 44)) {
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(dark ? QColor(36, 38, 44) : QColor(250, 250, 250));
+    image.fill(dark ? darkGround : QColor(250, 250, 250));
     QPainter p(&image);
     p.fillRect(QRect(0, 0, width, 30), dark ? QColor(50, 52, 60) : QColor(225, 225, 230));
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -219,11 +219,13 @@ TEST(PrivacyTakeTest, ADarkWindowInAnAreaTakeIsCoveredInTheScannedTake) {
         {"Call ", "+44 20 7946 0958", " today."},
         {"Key ", "sk_test_4eC39HqLyjWDarjtT1zdp7dc", ""},
     };
-    const QRect place(w / 6, h / 6, w / 2, h / 2);
+    // A toolkit's dark grey, a third of the display, with as much black again about it.
+    const QRect place(w / 3, h / 3, w / 3, h / 3);
     std::vector<DrawnItem> drawn;
-    const PictureWindow window(windowPicture(place.width(), place.height(), 13, true, items, place.topLeft(), drawn),
+    const PictureWindow window(windowPicture(place.width(), place.height(), 13, true, items, place.topLeft(), drawn,
+                                             QColor(53, 53, 53)),
                                place.x(), place.y());
-    const QRect area = place.adjusted(-40, -40, 40, 40);
+    const QRect area = place.adjusted(-w / 8, -h / 8, w / 8, h / 8);
 
     const Layout layout = fixture::desktopTakeLayout();
     fixture::RecordedMovie recorded;
