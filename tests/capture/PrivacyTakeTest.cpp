@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 namespace tessary {
 namespace {
@@ -145,18 +146,41 @@ void expectCoveredOnEveryStill(const PrivacyTrack& track, const std::vector<Draw
     }
 }
 
-TEST(PrivacyTakeTest, SmallTextInLightAndDarkWindowsIsCoveredInTheScannedTake) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the test display";
-    if (!std::getenv("TESSARY_SERIAL_TEST"))
-        GTEST_SKIP() << "fills the whole display: runs on one of its own (TESSARY_SERIAL_TEST=1, CTest's recording. copy)";
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString movie = folder.filePath("Desktop.mp4");
+// The test display, recorded through the live road into a movie that is then scanned.
+class PrivacyTakeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the test display";
+        if (!std::getenv("TESSARY_SERIAL_TEST"))
+            GTEST_SKIP() << "fills the whole display: runs on one of its own (TESSARY_SERIAL_TEST=1, CTest's recording. copy)";
+        ASSERT_TRUE(m_folder.isValid());
+        auto content = ScreenCaptureService::standard()->shareableContent(true, true);
+        ASSERT_TRUE(content.ok());
+        m_display = *content->display(content->mainDisplayID);
+        w = int(m_display.frame.width());
+        h = int(m_display.frame.height());
+    }
 
-    auto content = ScreenCaptureService::standard()->shareableContent(true, true);
-    ASSERT_TRUE(content.ok());
-    const ShareableDisplay display = *content->display(content->mainDisplayID);
-    const int w = int(display.frame.width()), h = int(display.frame.height());
+    // Records the display (or its `area`) in `layout` and scans the take as the editor does.
+    ::testing::AssertionResult recordAndScan(const Layout& layout, std::optional<Rect> area, PrivacyTrack& track) {
+        const QString movie = m_folder.filePath("Take.mp4");
+        fixture::RecordedMovie recorded;
+        if (auto made = fixture::recordDesktopTake(m_display, layout, movie, recorded, area); !made) return made;
+        PrivacyScan::Options options;
+        options.workers = 1;
+        auto scanned = PrivacyScan::run(movie, options, [](double) {});
+        if (!scanned) return ::testing::AssertionFailure() << scanned.error().message().toStdString();
+        if (scanned->frames.empty()) return ::testing::AssertionFailure() << "no still was scanned";
+        track = std::move(*scanned);
+        return ::testing::AssertionSuccess();
+    }
+
+    QTemporaryDir m_folder;
+    ShareableDisplay m_display;
+    int w = 0, h = 0;
+};
+
+TEST_F(PrivacyTakeTest, SmallTextInLightAndDarkWindowsIsCoveredInTheScannedTake) {
     // A dark desktop and four windows side by side, light and dark, text of 12 to 16 pixels.
     test::X11TestWindow desktop({.x = 0, .y = 0, .width = w, .height = h, .quadrants = false, .colour = 0x1c2030});
     const std::vector<Item> items = {
@@ -176,14 +200,8 @@ TEST(PrivacyTakeTest, SmallTextInLightAndDarkWindowsIsCoveredInTheScannedTake) {
     }
 
     const Layout layout = fixture::desktopTakeLayout();
-    fixture::RecordedMovie recorded;
-    ASSERT_TRUE(fixture::recordDesktopTake(display, layout, movie, recorded));
-
-    PrivacyScan::Options options;
-    options.workers = 1;
-    auto track = PrivacyScan::run(movie, options, [](double) {});
-    ASSERT_TRUE(track) << track.error().message().toStdString();
-    ASSERT_FALSE(track->frames.empty());
+    PrivacyTrack track;
+    ASSERT_TRUE(recordAndScan(layout, std::nullopt, track));
 
     // Screen pixels on the recorded canvas: the screen card of the desktop layout.
     const Rect card = layout.desktop.screenRect({1920, 1080}, {double(w), double(h)});
@@ -193,25 +211,14 @@ TEST(PrivacyTakeTest, SmallTextInLightAndDarkWindowsIsCoveredInTheScannedTake) {
     };
     // Known miss: in the 13-pixel dark window the recogniser reads the address's "+" as " t"
     // ("maria tbilling@"), and the address is covered from the damage on.
-    expectCoveredOnEveryStill(*track, drawn, onCanvas,
+    expectCoveredOnEveryStill(track, drawn, onCanvas,
                               [&](std::size_t i) { return pixelSizes[i / items.size()] == 13 && i % items.size() == 1; });
 }
 
 // An Area take of one dark window on a black desktop: around the window the recording shows
 // black, darker than the window's own ground, and read at the black's polarity the window's
 // card, address and phone stayed readable.
-TEST(PrivacyTakeTest, ADarkWindowInAnAreaTakeIsCoveredInTheScannedTake) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the test display";
-    if (!std::getenv("TESSARY_SERIAL_TEST"))
-        GTEST_SKIP() << "fills the whole display: runs on one of its own (TESSARY_SERIAL_TEST=1, CTest's recording. copy)";
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString movie = folder.filePath("Area.mp4");
-
-    auto content = ScreenCaptureService::standard()->shareableContent(true, true);
-    ASSERT_TRUE(content.ok());
-    const ShareableDisplay display = *content->display(content->mainDisplayID);
-    const int w = int(display.frame.width()), h = int(display.frame.height());
+TEST_F(PrivacyTakeTest, ADarkWindowInAnAreaTakeIsCoveredInTheScannedTake) {
     test::X11TestWindow desktop({.x = 0, .y = 0, .width = w, .height = h, .quadrants = false, .colour = 0x000000});
     const std::vector<Item> items = {
         {"Card number: ", "4242 4242 4242 4242", "  12/30"},
@@ -228,15 +235,8 @@ TEST(PrivacyTakeTest, ADarkWindowInAnAreaTakeIsCoveredInTheScannedTake) {
     const QRect area = place.adjusted(-w / 8, -h / 8, w / 8, h / 8);
 
     const Layout layout = fixture::desktopTakeLayout();
-    fixture::RecordedMovie recorded;
-    ASSERT_TRUE(
-        fixture::recordDesktopTake(display, layout, movie, recorded, Rect(area.x(), area.y(), area.width(), area.height())));
-
-    PrivacyScan::Options options;
-    options.workers = 1;
-    auto track = PrivacyScan::run(movie, options, [](double) {});
-    ASSERT_TRUE(track) << track.error().message().toStdString();
-    ASSERT_FALSE(track->frames.empty());
+    PrivacyTrack track;
+    ASSERT_TRUE(recordAndScan(layout, Rect(area.x(), area.y(), area.width(), area.height()), track));
 
     // The area fills the screen card of the desktop layout.
     const Rect card = layout.desktop.screenRect({1920, 1080}, {double(area.width()), double(area.height())});
@@ -245,7 +245,7 @@ TEST(PrivacyTakeTest, ADarkWindowInAnAreaTakeIsCoveredInTheScannedTake) {
         return Rect((card.minX() + (r.x() - area.x()) * sx) / 1920, (card.minY() + (r.y() - area.y()) * sy) / 1080,
                     r.width() * sx / 1920, r.height() * sy / 1080);
     };
-    expectCoveredOnEveryStill(*track, drawn, onCanvas, [](std::size_t) { return false; });
+    expectCoveredOnEveryStill(track, drawn, onCanvas, [](std::size_t) { return false; });
 }
 
 }  // namespace
