@@ -329,9 +329,11 @@ DesktopScreen makeDesktop(const DesktopSpec& spec) {
         ground.setColorAt(0, QColor(between(r, 170, 220), between(r, 180, 225), between(r, 190, 235)));
         ground.setColorAt(1, QColor(between(r, 140, 200), between(r, 150, 210), between(r, 160, 220)));
     }
-    p.fillRect(image.rect(), ground);
-    p.fillRect(QRect(0, 0, spec.width, 28), QColor(20, 20, 22));
-    {
+    if (spec.desktop.isValid()) p.fillRect(image.rect(), spec.desktop);
+    else p.fillRect(image.rect(), ground);
+    const bool alone = spec.windows == DesktopSpec::Windows::darkAlone;
+    if (!alone) {
+        p.fillRect(QRect(0, 0, spec.width, 28), QColor(20, 20, 22));
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(13);
         p.setFont(font);
@@ -340,20 +342,28 @@ DesktopScreen makeDesktop(const DesktopSpec& spec) {
     }
 
     // Windows side by side, in columns of random widths, with gaps of desktop between them.
-    const int windows = between(r, spec.minWindows, spec.maxWindows);
+    const int windows = spec.windows == DesktopSpec::Windows::any ? between(r, spec.minWindows, spec.maxWindows)
+                        : alone                                   ? 1
+                                                                  : 2;
     std::vector<int> widths(windows);
-    const int gap = between(r, 8, 40);
+    // Two windows leave much of the desktop in view; the usual mix fills the screen.
+    const int gap = spec.windows == DesktopSpec::Windows::any ? between(r, 8, 40) : between(r, 20, spec.width / 8);
     int total = spec.width - gap * (windows + 1);
     int weightSum = 0;
     for (int& w : widths) weightSum += (w = between(r, 6, 12));
     int x = gap;
     int rowNumber = 1;
+    // Beside a light window, the dark one stands left or right.
+    const int darkOne = spec.windows == DesktopSpec::Windows::darkBesideLight ? int(r.bounded(2)) : 0;
     for (int i = 0; i < windows; ++i) {
-        const int w = i + 1 == windows ? spec.width - gap - x : total * widths[i] / weightSum;
-        const int top = between(r, 40, 110), bottom = spec.height - between(r, 10, 80);
+        int w = i + 1 == windows ? spec.width - gap - x : total * widths[i] / weightSum;
+        if (spec.windows == DesktopSpec::Windows::darkBesideLight) w = w * between(r, 45, 100) / 100;
+        const int top = alone ? gap : between(r, 40, spec.windows == DesktopSpec::Windows::any ? 110 : spec.height / 4);
+        const int bottom = spec.height - between(r, 10, spec.windows == DesktopSpec::Windows::any ? 80 : spec.height / 4);
         const QRect place(x, top, w, bottom - top);
         x += w + gap;
-        const bool dark = r.bounded(2);
+        bool dark = r.bounded(2);
+        if (spec.windows != DesktopSpec::Windows::any) dark = alone || i == darkOne;
         const QString face = spec.faces[int(r.bounded(quint32(spec.faces.size())))];
         const int pixels = between(r, spec.minPixels, spec.maxPixels);
         const Theme theme = themeOf(r, dark);

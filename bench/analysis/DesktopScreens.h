@@ -11,6 +11,7 @@
 #include "platform/core/Geometry.h"
 #include "platform/image/Frame.h"
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,11 @@ struct DesktopSpec {
     int width = 1920, height = 1080;
     int minPixels = 12, maxPixels = 32;
     int minWindows = 2, maxWindows = 4;
+    // The desktop's colour, plain; invalid: a random gradient, dark three times in four.
+    QColor desktop;
+    // Which windows: any mix of light and dark; one dark window beside one light one; one dark
+    // window alone with a margin of desktop around it and no panel, as an Area take of it shows.
+    enum class Windows { any, darkBesideLight, darkAlone } windows = Windows::any;
 };
 
 // The screen of `spec`: the same seed and faces give the same screen.

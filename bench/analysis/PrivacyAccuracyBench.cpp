@@ -18,9 +18,16 @@
 // punctuation after. The desktops' faces are split in two: a tuning set, and a held-out set
 // of other faces and seeds that is only measured, never tuned on. Each set prints the same
 // figures, with the items the patterns would miss even on a perfect reading of the row.
+// Then dark windows on grounds across the brightness range (black, dark grey, middle-dark blues
+// and greens, light): one dark window beside a light one on a desktop of one colour, and one
+// dark window alone with a margin of that colour around it (an Area take's crop), with text of
+// 12 to 16 pixels, each still also recorded as a movie at 720p and 1080p and read back through
+// the movie path's grabber. The grounds' colours and faces are split the same way: the
+// "grounds" set may be tuned on, "grounds-held-out" has other colours, faces and seeds.
 // Run pinned: `taskset -c 0,1 bench_privacy_accuracy --threads=2`.
-//   --sets=benchmark,tuning,held-out  which sets (default all);  --desktops=N  stills per
-//   desktop set (default 24);  --save=DIR  the desktops written there as PNG;
+//   --sets=benchmark,tuning,held-out,grounds,grounds-held-out  which sets (default all);
+//   --desktops=N  stills per desktop set (default 24);  --grounds=N  stills per colour and
+//   kind of take (default 2);  --movies=720,1080  heights recorded (none: --movies=);  --save=DIR  the desktops written there as PNG;
 //   --sizes=13,16  only these text sizes;  --faces=Inter,...  only these faces;
 //   --threads=N  scanners working in parallel, one still each (default 1);
 //   --list  each missed or partly covered item and boxed line by name;
@@ -31,9 +38,13 @@
 #include "DesktopScreens.h"
 #include "effects/PrivacyScanner.h"
 #include "platform/image/ImageOps.h"
+#include "platform/media/FrameGrabber.h"
+#include "platform/media/MovieWriter.h"
 #include "platform/vision/TesseractTextRecognizer.h"
 #include "support/GuiBench.h"
+#include "support/ScratchFolder.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -42,6 +53,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -264,7 +276,10 @@ struct Options {
                          QStringLiteral("Noto Sans"),        QStringLiteral("Inter")};
     int threads = 1;
     int desktops = 24;
-    QStringList sets = {QStringLiteral("benchmark"), QStringLiteral("tuning"), QStringLiteral("held-out")};
+    QStringList sets = {QStringLiteral("benchmark"), QStringLiteral("tuning"), QStringLiteral("held-out"),
+                        QStringLiteral("grounds"), QStringLiteral("grounds-held-out")};
+    int grounds = 2;                        // stills per desktop colour and kind of take in the grounds sets
+    std::vector<int> movies = {720, 1080};  // the heights the grounds' stills are also recorded at
     bool list = false, why = false;
     std::optional<double> upscale;
     QString save;  // a folder to write the desktops to, as PNG
@@ -360,6 +375,41 @@ const QStringList heldOutFaces = {QStringLiteral("Caladea"), QStringLiteral("Fre
                                   QStringLiteral("FreeSans")};
 constexpr quint32 heldOutSeeds = 1000000;
 
+// The grounds' desktop colours: black, dark greys, middle-dark blues and greens, light ones.
+// The tuning faces add DejaVu Sans, in which the blue desktop's dark windows were lost.
+const std::vector<QColor> tuningGrounds = {QColor(0, 0, 0), QColor(0x2b, 0x2b, 0x2b), QColor(0x2f, 0x54, 0x78),
+                                           QColor(0x2e, 0x5e, 0x3e), QColor(0xd3, 0xd7, 0xdb)};
+const std::vector<QColor> heldOutGrounds = {QColor(0x10, 0x12, 0x1c), QColor(0x4a, 0x4a, 0x4a), QColor(0x1f, 0x4e, 0x8c),
+                                            QColor(0x35, 0x6b, 0x4f), QColor(0x5e, 0x4a, 0x7a), QColor(0xa9, 0xb8, 0xc6)};
+const QStringList tuningGroundFaces = tuningFaces + QStringList{QStringLiteral("DejaVu Sans")};
+constexpr quint32 heldOutGroundSeeds = 2000000;
+
+// `still` as a recording of `height` lines shows it: scaled as the recorder scales (smoothly,
+// to an even size), encoded as H.264 at the recorder's default quality, and read back by the
+// grabber the scan uses. Empty when the movie cannot be written or read.
+Frame throughMovie(const Frame& still, int height, const std::string& name) {
+    const double f = double(height) / 1080;
+    const int w = int(std::lround(still.width() * f / 2)) * 2, h = int(std::lround(still.height() * f / 2)) * 2;
+    const Frame scaled = Frame::fromImage(still.image().scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const QString path = bench::scratchPath(QString::fromStdString(name) + QStringLiteral(".mp4"));
+    MovieWriterSettings s;
+    s.path = path;
+    s.crashSafe = false;
+    s.video = VideoSettings{VideoCodec::h264, w, h, 2};
+    MovieWriter writer(s);
+    if (!writer.start()) return {};
+    writer.startSession(MediaTime::zero(2));
+    for (int i = 0; i < 2; ++i) writer.appendVideo(scaled, MediaTime{i, 2});
+    if (!writer.finishAndWait()) return {};
+    FrameGrabber::Options grab;
+    grab.maximumSize = Size{2560, 2560};
+    auto grabber = FrameGrabber::open(path, grab);
+    if (!grabber) return {};
+    auto frame = grabber->frame(0.0);
+    QFile::remove(path);
+    return frame ? frame->frame : Frame{};
+}
+
 // Whether the patterns cover the item on a perfect reading of its row.
 bool patternsCover(const screens::DrawnRow& row) {
     std::vector<bool> hit(std::size_t(row.text.size()), false);
@@ -371,10 +421,20 @@ bool patternsCover(const screens::DrawnRow& row) {
 }
 
 ScreenResult scanDesktop(PrivacyScanner& scanner, TesseractTextRecognizer* reader, const screens::DesktopSpec& spec,
-                         const Options& o) {
+                         const Options& o, int movie = 0) {
     ScreenResult r;
-    const screens::DesktopScreen screen = screens::makeDesktop(spec);
-    if (!o.save.isEmpty()) screen.still.image().save(o.save + QStringLiteral("/desktop-%1.png").arg(spec.seed));
+    screens::DesktopScreen screen = screens::makeDesktop(spec);
+    const std::string take = movie ? " " + std::to_string(movie) + "p" : std::string();
+    if (movie) {
+        screen.still = throughMovie(screen.still, movie, "desktop-" + std::to_string(spec.seed) + take);
+        if (screen.still.isNull()) {
+            std::fprintf(stderr, "the movie of seed %u could not be written or read\n", spec.seed);
+            return r;
+        }
+    }
+    if (!o.save.isEmpty())
+        screen.still.image().save(o.save +
+                                  QStringLiteral("/desktop-%1%2.png").arg(spec.seed).arg(QString::fromStdString(take)));
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = bench::threadCpuMs();
     const auto spots = scanner.find(screen.still);
@@ -385,7 +445,7 @@ ScreenResult scanDesktop(PrivacyScanner& scanner, TesseractTextRecognizer* reade
     for (const auto& s : spots)
         if (s.kind == PrivacyTrack::Kind::text) textSpots.push_back(s.rect);
     const std::vector<RecognizedLine> read = reader ? reader->recognize(screen.still) : std::vector<RecognizedLine>{};
-    const std::string seed = "seed " + std::to_string(spec.seed);
+    const std::string seed = "seed " + std::to_string(spec.seed) + take;
     for (const screens::DrawnRow& row : screen.rows) {
         const std::string name = seed + " " + row.face.toStdString() + " " + std::to_string(row.pixels) + "px " +
                                  (row.darkWindow ? "dark" : "light");
@@ -394,7 +454,7 @@ ScreenResult scanDesktop(PrivacyScanner& scanner, TesseractTextRecognizer* reade
             for (const Rect& g : row.groups) all = all && screens::coveredShare(g, textSpots) >= 0.95;
             const double share = screens::coveredShare(row.ink, textSpots);
             const bool partly = !all && share > 0.02;
-            for (Tally* t : {&r.tally, &r.byKind[row.kind]}) {
+            for (Tally* t : {&r.tally, &r.byKind[row.kind], &r.byKind[row.darkWindow ? "~ dark windows" : "~ light windows"]}) {
                 ++t->items;
                 t->found += all;
                 t->partly += partly;
@@ -449,6 +509,11 @@ int main(int argc, char** argv) {
             o.sets = arg.mid(7).split(u',', Qt::SkipEmptyParts);
         } else if (arg.startsWith(QStringLiteral("--desktops="))) {
             o.desktops = std::max(1, arg.mid(11).toInt());
+        } else if (arg.startsWith(QStringLiteral("--grounds="))) {
+            o.grounds = std::max(1, arg.mid(10).toInt());
+        } else if (arg.startsWith(QStringLiteral("--movies="))) {
+            o.movies.clear();
+            for (const QString& m : arg.mid(9).split(u',', Qt::SkipEmptyParts)) o.movies.push_back(m.toInt());
         } else if (arg.startsWith(QStringLiteral("--save="))) {
             o.save = arg.mid(7);
         } else if (arg == QStringLiteral("--list")) {
@@ -464,6 +529,8 @@ int main(int argc, char** argv) {
         std::string set;
         std::optional<Screen> screen;
         screens::DesktopSpec desktop;
+        int movie = 0;     // the height of the recording it is read through; 0: the still itself
+        std::string take;  // for the grounds: the kind of take and how it is read
     };
     std::vector<Job> jobs;
     if (o.sets.contains(QStringLiteral("benchmark")))
@@ -479,6 +546,33 @@ int main(int argc, char** argv) {
             spec.faces = heldOut ? heldOutFaces : tuningFaces;
             jobs.push_back({set.toStdString(), std::nullopt, spec});
         }
+    }
+    for (const QString& set : {QStringLiteral("grounds"), QStringLiteral("grounds-held-out")}) {
+        if (!o.sets.contains(set)) continue;
+        const bool heldOut = set == QStringLiteral("grounds-held-out");
+        const auto& colours = heldOut ? heldOutGrounds : tuningGrounds;
+        quint32 seed = heldOut ? heldOutGroundSeeds : 1;
+        for (const QColor& colour : colours)
+            for (const auto windows :
+                 {screens::DesktopSpec::Windows::darkBesideLight, screens::DesktopSpec::Windows::darkAlone})
+                for (int i = 0; i < o.grounds; ++i) {
+                    screens::DesktopSpec spec;
+                    spec.seed = seed++;
+                    spec.faces = heldOut ? heldOutFaces : tuningGroundFaces;
+                    spec.desktop = colour;
+                    spec.windows = windows;
+                    spec.minPixels = 12;
+                    spec.maxPixels = 16;
+                    if (windows == screens::DesktopSpec::Windows::darkAlone) {
+                        spec.width = 1000;  // an Area take of one window
+                        spec.height = 760;
+                    }
+                    const std::string kind = windows == screens::DesktopSpec::Windows::darkAlone ? "alone" : "beside";
+                    jobs.push_back({set.toStdString(), std::nullopt, spec, 0, kind + " still"});
+                    for (int movie : o.movies)
+                        jobs.push_back(
+                            {set.toStdString(), std::nullopt, spec, movie, kind + " " + std::to_string(movie) + "p"});
+                }
     }
     std::vector<std::optional<ScreenResult>> results(jobs.size());
     std::atomic<std::size_t> nextJob{0};
@@ -500,7 +594,7 @@ int main(int argc, char** argv) {
         }
         for (std::size_t i; (i = nextJob++) < jobs.size();)
             results[i] = jobs[i].screen ? scanScreen(scanner, reader.get(), *jobs[i].screen, o)
-                                        : scanDesktop(scanner, reader.get(), jobs[i].desktop, o);
+                                        : scanDesktop(scanner, reader.get(), jobs[i].desktop, o, jobs[i].movie);
     };
     std::vector<std::thread> threads;
     for (int t = 0; t < o.threads; ++t) threads.emplace_back(work);
@@ -510,25 +604,39 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    for (const char* set : {"benchmark", "tuning", "held-out"}) {
+    auto colours = [](const std::vector<QColor>& list) {
+        QStringList names;
+        for (const QColor& c : list) names << c.name();
+        return names.join(u',').toStdString();
+    };
+    const std::map<std::string, std::string> described = {
+        {"benchmark", "screens (one colour per still)"},
+        {"tuning", "desktops, faces " + tuningFaces.join(u',').toStdString()},
+        {"held-out", "desktops, faces " + heldOutFaces.join(u',').toStdString()},
+        {"grounds", "dark windows on " + colours(tuningGrounds) + ", faces " + tuningGroundFaces.join(u',').toStdString()},
+        {"grounds-held-out",
+         "dark windows on " + colours(heldOutGrounds) + ", faces " + heldOutFaces.join(u',').toStdString()}};
+    for (const char* set : {"benchmark", "tuning", "held-out", "grounds", "grounds-held-out"}) {
         if (!o.sets.contains(QString::fromLatin1(set))) continue;
-        std::printf("\n==== %s %s\n", set,
-                    std::string(set) == "benchmark" ? "screens (one colour per still)"
-                    : std::string(set) == "tuning"  ? ("desktops, faces " + tuningFaces.join(u',').toStdString()).c_str()
-                                                    : ("desktops, faces " + heldOutFaces.join(u',').toStdString()).c_str());
+        std::printf("\n==== %s %s\n", set, described.at(set).c_str());
         std::printf("%-26s %12s %5s %13s %7s %7s\n", "screen", "found", "partly", "boxed", "s/still", "cpu s");
         Tally all;
         std::map<std::string, Tally> byKind;
         std::map<QString, int> boxedLines;
+        std::map<std::string, Tally> byTake;
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             if (jobs[i].set != set) continue;
             const ScreenResult& r = *results[i];
             const std::string name = jobs[i].screen
                                          ? jobs[i].screen->face.toStdString() + " " + std::to_string(jobs[i].screen->size) +
                                                " " + (jobs[i].screen->dark ? "dark" : "light")
-                                         : "desktop seed " + std::to_string(jobs[i].desktop.seed);
+                                         : "desktop seed " + std::to_string(jobs[i].desktop.seed) +
+                                               (jobs[i].desktop.desktop.isValid()
+                                                    ? " " + jobs[i].desktop.desktop.name().toStdString() + " " + jobs[i].take
+                                                    : std::string());
             printRow(name.c_str(), r.tally);
             all.add(r.tally);
+            if (!jobs[i].take.empty()) byTake[jobs[i].take].add(r.tally);
             for (const auto& [kind, t] : r.byKind) byKind[kind].add(t);
             for (const auto& [line, n] : r.boxedLines) boxedLines[line] += n;
         }
@@ -538,6 +646,9 @@ int main(int argc, char** argv) {
         for (const auto& [kind, t] : byKind)
             std::printf("%-26s %6d/%-5d %5d  %5.1f %%  (patterns miss %d read perfectly)\n", kind.c_str(), t.found, t.items,
                         t.partly, 100.0 * t.found / std::max(1, t.items), t.unmatchable);
+        if (!byTake.empty())
+            std::printf("\n%-26s %12s %5s %13s %7s %7s\n", "take", "found", "partly", "boxed", "s/still", "cpu s");
+        for (const auto& [take, t] : byTake) printRow(take.c_str(), t);
         std::printf("\nordinary lines boxed (times):\n");
         for (const auto& [line, n] : boxedLines) std::printf("  %3d  %s\n", n, qPrintable(line));
         std::printf("\n%s: found with every group covered %.1f %% (%d/%d), partly covered %d, ordinary lines boxed %d/%d, "

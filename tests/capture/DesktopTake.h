@@ -20,14 +20,16 @@ inline Layout desktopTakeLayout() {
     return layout;
 }
 
-// Records `display` in `layout` for 3 s into `movie`, 1920 × 1080 at 30 fps with no sound and
-// no pointer, after half a second of rendering, and probes the finished movie into `recorded`.
+// Records `display` (or only its `area`, in display points) in `layout` for 3 s into `movie`,
+// 1920 × 1080 at 30 fps with no sound and no pointer, after half a second of rendering, and
+// probes the finished movie into `recorded`.
 inline ::testing::AssertionResult recordDesktopTake(const ShareableDisplay& display, const Layout& layout,
-                                                    const QString& movie, RecordedMovie& recorded) {
+                                                    const QString& movie, RecordedMovie& recorded,
+                                                    std::optional<Rect> area = std::nullopt) {
     CaptureEngine engine;
     engine.setLayout(layout);
     engine.setRecordingFPS(30);
-    if (!engine.screen().start(ContentFilter::display(display), 60, false, true, std::nullopt, true, false).ok())
+    if (!engine.screen().start(ContentFilter::display(display), 60, false, true, area, true, false).ok())
         return ::testing::AssertionFailure() << "the screen did not start";
     engine.setRenderRate(60);
     engine.startRendering();

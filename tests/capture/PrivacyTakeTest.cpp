@@ -1,7 +1,7 @@
-// A desktop take of ordinary windows, light and dark, on a dark desktop, with browser-size text
+// Desktop takes of ordinary windows, light and dark, on a dark desktop, with browser-size text
 // holding a card number, an e-mail address, a phone number and a secret key, recorded through
-// the live road and scanned for privacy as a user's take is: every item is covered on the
-// scanned stills.
+// the live road (the whole display, or an Area of it) and scanned for privacy as a user's take
+// is: every item is covered on the scanned stills.
 #include "capture/CaptureEngine.h"
 
 #include "DesktopTake.h"
@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 namespace tessary {
 namespace {
@@ -80,9 +82,9 @@ struct DrawnItem {
 
 // A toolkit-like window: a title bar and rows of text, light or dark.
 QImage windowPicture(int width, int height, int pixels, bool dark, const std::vector<Item>& items, QPoint at,
-                     std::vector<DrawnItem>& drawn) {
+                     std::vector<DrawnItem>& drawn, QColor darkGround = QColor(36, 38, 44)) {
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(dark ? QColor(36, 38, 44) : QColor(250, 250, 250));
+    image.fill(dark ? darkGround : QColor(250, 250, 250));
     QPainter p(&image);
     p.fillRect(QRect(0, 0, width, 30), dark ? QColor(50, 52, 60) : QColor(225, 225, 230));
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -125,18 +127,60 @@ double coveredShare(const Rect& box, const std::vector<PrivacyTrack::Spot>& spot
     return double(inside) / (nx * ny);
 }
 
-TEST(PrivacyTakeTest, SmallTextInLightAndDarkWindowsIsCoveredInTheScannedTake) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the test display";
-    if (!std::getenv("TESSARY_SERIAL_TEST"))
-        GTEST_SKIP() << "fills the whole display: runs on one of its own (TESSARY_SERIAL_TEST=1, CTest's recording. copy)";
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString movie = folder.filePath("Desktop.mp4");
+// Every group of every drawn item (but those `knownMiss` names) is covered on every scanned
+// still from the middle of the take on, when the windows show.
+void expectCoveredOnEveryStill(const PrivacyTrack& track, const std::vector<DrawnItem>& drawn,
+                               const std::function<Rect(const QRectF&)>& onCanvas,
+                               const std::function<bool(std::size_t)>& knownMiss) {
+    for (const PrivacyTrack::Frame& frame : track.frames) {
+        if (frame.time < 1.5) continue;
+        std::vector<PrivacyTrack::Spot> text;
+        for (const auto& s : frame.spots)
+            if (s.kind == PrivacyTrack::Kind::text) text.push_back(s);
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            if (knownMiss(i)) continue;
+            for (const QRectF& group : drawn[i].groups)
+                EXPECT_GE(coveredShare(onCanvas(group), text), 0.95)
+                    << "at " << frame.time << " s: " << drawn[i].value.toStdString();
+        }
+    }
+}
 
-    auto content = ScreenCaptureService::standard()->shareableContent(true, true);
-    ASSERT_TRUE(content.ok());
-    const ShareableDisplay display = *content->display(content->mainDisplayID);
-    const int w = int(display.frame.width()), h = int(display.frame.height());
+// The test display, recorded through the live road into a movie that is then scanned.
+class PrivacyTakeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the test display";
+        if (!std::getenv("TESSARY_SERIAL_TEST"))
+            GTEST_SKIP() << "fills the whole display: runs on one of its own (TESSARY_SERIAL_TEST=1, CTest's recording. copy)";
+        ASSERT_TRUE(m_folder.isValid());
+        auto content = ScreenCaptureService::standard()->shareableContent(true, true);
+        ASSERT_TRUE(content.ok());
+        m_display = *content->display(content->mainDisplayID);
+        w = int(m_display.frame.width());
+        h = int(m_display.frame.height());
+    }
+
+    // Records the display (or its `area`) in `layout` and scans the take as the editor does.
+    ::testing::AssertionResult recordAndScan(const Layout& layout, std::optional<Rect> area, PrivacyTrack& track) {
+        const QString movie = m_folder.filePath("Take.mp4");
+        fixture::RecordedMovie recorded;
+        if (auto made = fixture::recordDesktopTake(m_display, layout, movie, recorded, area); !made) return made;
+        PrivacyScan::Options options;
+        options.workers = 1;
+        auto scanned = PrivacyScan::run(movie, options, [](double) {});
+        if (!scanned) return ::testing::AssertionFailure() << scanned.error().message().toStdString();
+        if (scanned->frames.empty()) return ::testing::AssertionFailure() << "no still was scanned";
+        track = std::move(*scanned);
+        return ::testing::AssertionSuccess();
+    }
+
+    QTemporaryDir m_folder;
+    ShareableDisplay m_display;
+    int w = 0, h = 0;
+};
+
+TEST_F(PrivacyTakeTest, SmallTextInLightAndDarkWindowsIsCoveredInTheScannedTake) {
     // A dark desktop and four windows side by side, light and dark, text of 12 to 16 pixels.
     test::X11TestWindow desktop({.x = 0, .y = 0, .width = w, .height = h, .quadrants = false, .colour = 0x1c2030});
     const std::vector<Item> items = {
@@ -156,14 +200,8 @@ TEST(PrivacyTakeTest, SmallTextInLightAndDarkWindowsIsCoveredInTheScannedTake) {
     }
 
     const Layout layout = fixture::desktopTakeLayout();
-    fixture::RecordedMovie recorded;
-    ASSERT_TRUE(fixture::recordDesktopTake(display, layout, movie, recorded));
-
-    PrivacyScan::Options options;
-    options.workers = 1;
-    auto track = PrivacyScan::run(movie, options, [](double) {});
-    ASSERT_TRUE(track) << track.error().message().toStdString();
-    ASSERT_FALSE(track->frames.empty());
+    PrivacyTrack track;
+    ASSERT_TRUE(recordAndScan(layout, std::nullopt, track));
 
     // Screen pixels on the recorded canvas: the screen card of the desktop layout.
     const Rect card = layout.desktop.screenRect({1920, 1080}, {double(w), double(h)});
@@ -171,22 +209,43 @@ TEST(PrivacyTakeTest, SmallTextInLightAndDarkWindowsIsCoveredInTheScannedTake) {
         return Rect((card.minX() + r.x() * card.width() / w) / 1920, (card.minY() + r.y() * card.height() / h) / 1080,
                     r.width() * card.width() / w / 1920, r.height() * card.height() / h / 1080);
     };
-    // Every scanned still from the middle of the take on shows the windows.
-    for (const PrivacyTrack::Frame& frame : track->frames) {
-        if (frame.time < 1.5) continue;
-        std::vector<PrivacyTrack::Spot> text;
-        for (const auto& s : frame.spots)
-            if (s.kind == PrivacyTrack::Kind::text) text.push_back(s);
-        for (std::size_t i = 0; i < drawn.size(); ++i) {
-            // Known miss: in the 13-pixel dark window the recogniser reads the address's "+" as
-            // " t" ("maria tbilling@"), and the address is covered from the damage on.
-            if (pixelSizes[i / items.size()] == 13 && i % items.size() == 1) continue;
-            for (const QRectF& group : drawn[i].groups)
-                EXPECT_GE(coveredShare(onCanvas(group), text), 0.95)
-                    << "at " << frame.time << " s, " << pixelSizes[i / items.size()]
-                    << " px: " << drawn[i].value.toStdString();
-        }
-    }
+    // Known miss: in the 13-pixel dark window the recogniser reads the address's "+" as " t"
+    // ("maria tbilling@"), and the address is covered from the damage on.
+    expectCoveredOnEveryStill(track, drawn, onCanvas,
+                              [&](std::size_t i) { return pixelSizes[i / items.size()] == 13 && i % items.size() == 1; });
+}
+
+// An Area take of one dark window on a black desktop: around the window the recording shows
+// black, darker than the window's own ground, and read at the black's polarity the window's
+// card, address and phone stayed readable.
+TEST_F(PrivacyTakeTest, ADarkWindowInAnAreaTakeIsCoveredInTheScannedTake) {
+    test::X11TestWindow desktop({.x = 0, .y = 0, .width = w, .height = h, .quadrants = false, .colour = 0x000000});
+    const std::vector<Item> items = {
+        {"Card number: ", "4242 4242 4242 4242", "  12/30"},
+        {"Send it to ", "maria.lopez@example.org", ", thanks."},
+        {"Call ", "+44 20 7946 0958", " today."},
+        {"Key ", "sk_test_4eC39HqLyjWDarjtT1zdp7dc", ""},
+    };
+    // A toolkit's dark grey, a third of the display, with as much black again about it.
+    const QRect place(w / 3, h / 3, w / 3, h / 3);
+    std::vector<DrawnItem> drawn;
+    const PictureWindow window(windowPicture(place.width(), place.height(), 13, true, items, place.topLeft(), drawn,
+                                             QColor(53, 53, 53)),
+                               place.x(), place.y());
+    const QRect area = place.adjusted(-w / 8, -h / 8, w / 8, h / 8);
+
+    const Layout layout = fixture::desktopTakeLayout();
+    PrivacyTrack track;
+    ASSERT_TRUE(recordAndScan(layout, Rect(area.x(), area.y(), area.width(), area.height()), track));
+
+    // The area fills the screen card of the desktop layout.
+    const Rect card = layout.desktop.screenRect({1920, 1080}, {double(area.width()), double(area.height())});
+    const auto onCanvas = [&](const QRectF& r) {
+        const double sx = card.width() / area.width(), sy = card.height() / area.height();
+        return Rect((card.minX() + (r.x() - area.x()) * sx) / 1920, (card.minY() + (r.y() - area.y()) * sy) / 1080,
+                    r.width() * sx / 1920, r.height() * sy / 1080);
+    };
+    expectCoveredOnEveryStill(track, drawn, onCanvas, [](std::size_t) { return false; });
 }
 
 }  // namespace

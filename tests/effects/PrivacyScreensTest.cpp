@@ -8,6 +8,8 @@
 
 #include <QPainter>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace tessary {
@@ -106,6 +108,49 @@ TEST(PrivacyScreensTest, LightAndDarkWindowsSideBySideAreEachReadAtSmallSizes) {
                                                c.right.dark, rightRows());
         rows.insert(rows.end(), right.begin(), right.end());
         ASSERT_EQ(rows.size(), leftRows().size() + rightRows().size()) << c.name;
+        expectItemsCoveredAndProseClear(rows, scanner.find(still), c.name);
+    }
+}
+
+// A dark window on a middle-dark desktop beside a light window, and one alone on the black
+// ground of an Area take: the desktop is darker or lighter than the window, never its ground,
+// and read at the desktop's polarity the dark window's lines were lost.
+TEST(PrivacyScreensTest, DarkWindowsAreReadWhateverTheirDesktop) {
+    struct GroundCase {
+        const char* name;
+        QSize still;
+        QColor desktop;
+        std::optional<WindowSpec> light;
+        WindowSpec dark;
+    };
+    const std::vector<GroundCase> cases = {
+        {"beside a light window on a blue desktop, 13 px",
+         {1920, 1080},
+         QColor(0x2f, 0x54, 0x78),
+         WindowSpec{{60, 160, 760, 620}, "DejaVu Sans", 13, false},
+         {{1000, 260, 760, 600}, "DejaVu Sans", 13, true}},
+        {"alone on a black ground (an Area take), 13 px",
+         {1000, 760},
+         QColor(0, 0, 0),
+         std::nullopt,
+         {{40, 40, 900, 660}, "DejaVu Sans", 13, true}},
+    };
+    auto made = PrivacyScanner::create();
+    ASSERT_TRUE(made) << made.error().message().toStdString();
+    PrivacyScanner& scanner = *made;
+    for (const GroundCase& c : cases) {
+        const Frame still = Frame::allocate(c.still.width(), c.still.height());
+        image::fill(still, Color{c.desktop.redF(), c.desktop.greenF(), c.desktop.blueF(), 1});
+        std::vector<DrawnRow> rows;
+        std::size_t drawn = 0;
+        for (const std::optional<WindowSpec>& w : {c.light, std::optional<WindowSpec>(c.dark)}) {
+            if (!w) continue;
+            const auto list = w->dark ? leftRows() : rightRows();
+            const auto some = screens::drawWindow(still, w->place, QString::fromLatin1(w->face), w->pixels, w->dark, list);
+            rows.insert(rows.end(), some.begin(), some.end());
+            drawn += list.size();
+        }
+        ASSERT_EQ(rows.size(), drawn) << c.name;
         expectItemsCoveredAndProseClear(rows, scanner.find(still), c.name);
     }
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <iterator>
 
 namespace tessary {
@@ -40,8 +41,31 @@ constexpr double darkStillMean = 110;
 constexpr int panelCell = 8;
 // Panels whose glyphs are mostly shorter than this (in pixels) hold text of 16 pixels or less.
 constexpr double smallGlyphHeight = 11;
-// The fewest cells a panel holds to be read: about two lines of 12-pixel text in a field.
+// The fewest cells of ground a panel holds to be read: about two lines of 12-pixel text in a field.
 constexpr int minPanelCells = 24;
+// Cells whose greys spread less than this about their mean (a standard deviation) show ground
+// alone: no stroke of text crosses them.
+constexpr float groundSpread = 6;
+// Neighbouring cells of ground are one stretch when their greys differ by no more than this: a
+// desktop's gradient stays one, a window's ground, its fields and the desktop differ by more.
+constexpr float groundStep = 4;
+// How many cells from its ground a stretch's text may reach: glyphs of 32 pixels, and a line
+// that touches the stretch's edge.
+constexpr int textReach = 3;
+// How many busy cells a stretch of ground crosses to ground of its grey beyond them: a line of
+// text of 16 pixels, not the gap between two windows.
+constexpr int textCrossing = 3;
+// The fewest cells of text on no stretch of ground that are read.
+constexpr int minRestCells = 6;
+// The cells of blank room about a panel's text: the engine's line finder splits a line of large
+// text cropped close into parts.
+constexpr int panelRoom = 6;
+// A panel's ink is told both ways when its lesser side holds this share of the greater.
+constexpr double bothWays = 0.6;
+// The glyph height that small text is enlarged to at the least.
+constexpr double smallReadHeight = 15;
+// Panels whose glyphs are mostly shorter than this are read enlarged only.
+constexpr double tinyGlyphHeight = 5;
 
 }  // namespace
 
@@ -165,10 +189,11 @@ double TesseractTextRecognizer::glyphHeight(const cv::Mat& region) {
     return *middle;
 }
 
-bool TesseractTextRecognizer::inkIsLight(const cv::Mat& region, const cv::Mat& mask, bool darkGround) {
+TesseractTextRecognizer::Ink TesseractTextRecognizer::inkOf(const cv::Mat& region, const cv::Mat& mask) {
     // The ground is the panel's middle grey (strokes are thin); the ink is the side of it with
-    // more pixels well away from it. A ground of middle grey (a coloured card, a selection)
-    // holds light text as often as dark: its own ground's brightness cannot tell.
+    // more pixels well away from it. Where both sides hold about as many (a coloured card with
+    // a selection in it, a photo), the panel is read both ways; where neither holds any, the
+    // ground's own brightness decides.
     constexpr int away = 40;
     const int bins = 256;
     const float range[] = {0, 256};
@@ -184,45 +209,173 @@ bool TesseractTextRecognizer::inkIsLight(const cv::Mat& region, const cv::Mat& m
         if (g < ground - away) darker += m_histogram.at<float>(g);
         else if (g > ground + away) lighter += m_histogram.at<float>(g);
     }
-    return lighter == darker ? darkGround : lighter > darker;
+    if (lighter == darker) return ground < darkStillMean ? Ink::light : Ink::dark;
+    if (std::min(lighter, darker) >= bothWays * std::max(lighter, darker)) return Ink::either;
+    return lighter > darker ? Ink::light : Ink::dark;
 }
 
 std::vector<TesseractTextRecognizer::Panel> TesseractTextRecognizer::panels(const cv::Mat& gray) {
-    // The still in cells of a few pixels, each the mean grey of its pixels: text strokes are
-    // thinner than a cell, so a cell shows the ground it lies on. A median over cells drops
-    // the odd cell of a bold glyph or an icon.
+    // The still in cells of a few pixels, each with the mean of its greys and how far they
+    // spread about it: a cell that no stroke crosses shows its ground alone. Neighbouring cells
+    // of ground of about one grey are one stretch of ground (a window, a field, a title bar, the
+    // desktop), whatever its brightness: a dark window on a middle-dark desktop is a stretch of
+    // its own, read at its own polarity, as is one on a black ground.
     const int cw = std::max(1, gray.cols / panelCell), ch = std::max(1, gray.rows / panelCell);
-    cv::resize(gray, m_cells, cv::Size(cw, ch), 0, 0, cv::INTER_AREA);
-    cv::medianBlur(m_cells, m_cells, 3);
+    const cv::Size cellSize(cw, ch);
+    gray.convertTo(m_float, CV_32F);
+    cv::resize(m_float, m_cells, cellSize, 0, 0, cv::INTER_AREA);
+    cv::multiply(m_float, m_float, m_float);
+    cv::resize(m_float, m_spread, cellSize, 0, 0, cv::INTER_AREA);
+    cv::Mat meanSquared;
+    cv::multiply(m_cells, m_cells, meanSquared);
+    m_spread -= meanSquared;
+    const cv::Mat busy = m_spread >= groundSpread * groundSpread;
+    cv::Mat labels(cellSize, CV_32S, cv::Scalar(0));
+    struct Stretch {
+        int area = 0;
+        cv::Rect box;
+        cv::Point seed;  // its first cell
+    };
+    std::vector<Stretch> stretches(1);
+    // A stretch goes on across a few busy cells (a line of text cuts a window's ground into
+    // bands joined only at its margins) to ground of the grey it left.
+    struct Step {
+        cv::Point at;
+        float grey;
+        int busyRun;
+    };
+    std::deque<Step> queue;
+    cv::Mat crossed(cellSize, CV_32S, cv::Scalar(0));  // the stretch that last crossed a busy cell
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x) {
+            if (busy.at<uchar>(y, x) || labels.at<int>(y, x)) continue;
+            const int id = int(stretches.size());
+            Stretch stretch{0, cv::Rect(x, y, 1, 1), cv::Point(x, y)};
+            labels.at<int>(y, x) = id;
+            queue.assign(1, Step{cv::Point(x, y), m_cells.at<float>(y, x), 0});
+            while (!queue.empty()) {
+                const Step p = queue.front();
+                queue.pop_front();
+                if (p.busyRun == 0) {
+                    ++stretch.area;
+                    stretch.box |= cv::Rect(p.at, cv::Size(1, 1));
+                }
+                for (const cv::Point d : {cv::Point(1, 0), cv::Point(-1, 0), cv::Point(0, 1), cv::Point(0, -1)}) {
+                    const cv::Point q = p.at + d;
+                    if (q.x < 0 || q.y < 0 || q.x >= cw || q.y >= ch || labels.at<int>(q)) continue;
+                    if (busy.at<uchar>(q)) {
+                        if (p.busyRun >= textCrossing || crossed.at<int>(q) == id) continue;
+                        crossed.at<int>(q) = id;
+                        queue.push_back({q, p.grey, p.busyRun + 1});
+                        continue;
+                    }
+                    if (std::abs(m_cells.at<float>(q) - p.grey) > groundStep) continue;
+                    labels.at<int>(q) = id;
+                    queue.push_back({q, m_cells.at<float>(q), 0});
+                }
+            }
+            stretches.push_back(stretch);
+        }
+    // Each stretch large enough to hold a line of text takes the text on it: the busy cells a
+    // few steps from its ground, and whatever it encloses.
+    struct Candidate {
+        cv::Mat filled;  // cells, the still's grid
+        int area = 0;
+        cv::Point seed;
+    };
+    std::vector<Candidate> candidates;
+    const cv::Mat reach = busy.clone();
+    std::vector<cv::Point> points, hull;
+    for (int k = 1; k < int(stretches.size()); ++k) {
+        const Stretch& st = stretches[std::size_t(k)];
+        // Too small to hold a line of text: a button, an icon, a glyph's inside.
+        if (st.area < minPanelCells || st.box.height < 3 || st.box.width < 4) continue;
+        cv::Mat grown = labels == k;
+        cv::Mat allowed = grown | reach;
+        for (int step = 0; step < textReach; ++step) {
+            cv::dilate(grown, grown, cv::Mat());
+            grown &= allowed;
+        }
+        // Its hull: lines of small text packed close leave no ground along a window's margin,
+        // and a line that leaves the stretch's outline would be read in two parts.
+        cv::findNonZero(grown, points);
+        cv::convexHull(points, hull);
+        Candidate c{cv::Mat(cellSize, CV_8UC1, cv::Scalar(0)), 0, st.seed};
+        cv::fillConvexPoly(c.filled, hull, cv::Scalar(255));
+        c.area = cv::countNonZero(c.filled);
+        candidates.push_back(std::move(c));
+    }
+    // A busy cell between the grounds of two stretches is their edge (a window's border, its
+    // shadow), not text: a stretch whose only busy cells are edges holds nothing to read.
+    std::vector<int> candidateOf(stretches.size(), -1);
+    for (std::size_t k = 0, c = 0; k < stretches.size(); ++k)
+        if (c < candidates.size() && labels.at<int>(candidates[c].seed) == int(k)) candidateOf[k] = int(c++);
+    cv::Mat text = busy.clone();
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x) {
+            if (!text.at<uchar>(y, x)) continue;
+            int first = -1;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const cv::Point q(x + dx, y + dy);
+                    if (q.x < 0 || q.y < 0 || q.x >= cw || q.y >= ch) continue;
+                    const int c = candidateOf[std::size_t(labels.at<int>(q))];
+                    if (c < 0) continue;
+                    if (first < 0) first = c;
+                    else if (c != first) text.at<uchar>(y, x) = 0;
+                }
+        }
     const double fx = double(gray.cols) / cw, fy = double(gray.rows) / ch;
     std::vector<Panel> found;
-    for (const bool dark : {false, true}) {
-        cv::Mat ground = dark ? m_cells < darkStillMean : m_cells >= darkStillMean;
-        cv::Mat labels, stats, centres;
-        const int n = cv::connectedComponentsWithStats(ground, labels, stats, centres, 4, CV_32S);
-        for (int k = 1; k < n; ++k) {
-            const int area = stats.at<int>(k, cv::CC_STAT_AREA);
-            const cv::Rect cells(stats.at<int>(k, cv::CC_STAT_LEFT), stats.at<int>(k, cv::CC_STAT_TOP),
-                                 stats.at<int>(k, cv::CC_STAT_WIDTH), stats.at<int>(k, cv::CC_STAT_HEIGHT));
-            // Too small to hold a line of text: a button, an icon, a glyph's inside.
-            if (area < minPanelCells || cells.height < 3 || cells.width < 4) continue;
-            // One cell of room around it, so that glyphs on its edge are whole.
-            const cv::Rect grown = cv::Rect(cells.x - 1, cells.y - 1, cells.width + 2, cells.height + 2) &
-                                   cv::Rect(0, 0, cw, ch);
-            cv::Mat mask = labels(grown) == k;
-            cv::dilate(mask, mask, cv::Mat());
-            const int x0 = int(std::lround(grown.x * fx)), y0 = int(std::lround(grown.y * fy));
-            const int x1 = grown.br().x == cw ? gray.cols : int(std::lround(grown.br().x * fx));
-            const int y1 = grown.br().y == ch ? gray.rows : int(std::lround(grown.br().y * fy));
-            Panel panel{cv::Rect(x0, y0, x1 - x0, y1 - y0), dark, {}};
-            cv::resize(mask, panel.mask, panel.rect.size(), 0, 0, cv::INTER_NEAREST);
-            found.push_back(std::move(panel));
-        }
+    // A panel of the cells in `cells` about the text in `ink`, with room around it so that
+    // glyphs on its edge are whole: only the part of a stretch that holds text is read.
+    auto addPanel = [&](const cv::Mat& cells, const cv::Mat& ink) {
+        const cv::Rect box = cv::boundingRect(ink);
+        const cv::Rect grown = cv::Rect(box.x - panelRoom, box.y - panelRoom, box.width + 2 * panelRoom,
+                                        box.height + 2 * panelRoom) &
+                               cv::Rect(0, 0, cw, ch);
+        // The room takes in the busy cells about it (glyphs' edges), never another stretch's
+        // ground: a wide dark margin about a light window reads to the engine as a picture.
+        cv::Mat mask;
+        cv::dilate(cells(grown), mask, cv::Mat());
+        mask &= cells(grown) | busy(grown);
+        const int x0 = int(std::lround(grown.x * fx)), y0 = int(std::lround(grown.y * fy));
+        const int x1 = grown.br().x == cw ? gray.cols : int(std::lround(grown.br().x * fx));
+        const int y1 = grown.br().y == ch ? gray.rows : int(std::lround(grown.br().y * fy));
+        Panel panel{cv::Rect(x0, y0, x1 - x0, y1 - y0), {}};
+        cv::resize(mask, panel.mask, panel.rect.size(), 0, 0, cv::INTER_NEAREST);
+        found.push_back(std::move(panel));
+    };
+    cv::Mat claimed(cellSize, CV_8UC1, cv::Scalar(0)), inner, own, ink;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const Candidate& c = candidates[k];
+        claimed |= c.filled;
+        // The stretches it encloses are panels of their own; it reads only the rest.
+        own = c.filled.clone();
+        inner = cv::Mat::zeros(cellSize, CV_8UC1);
+        for (std::size_t j = 0; j < candidates.size(); ++j)
+            if (j != k && candidates[j].area < c.area && c.filled.at<uchar>(candidates[j].seed))
+                inner |= candidates[j].filled;
+        own.setTo(0, inner);
+        // A stretch with no text of its own (an empty desktop, a title bar) is not read.
+        cv::dilate(inner, inner, cv::Mat());
+        ink = own & text & ~inner;
+        if (cv::countNonZero(ink) == 0) continue;
+        addPanel(own, ink);
     }
+    // Text on no stretch of ground (over a photo, on a gradient of its own) is read in parts of
+    // its own.
+    const cv::Mat rest = text & ~claimed;
+    cv::Mat restLabels, stats, centres;
+    const int n = cv::connectedComponentsWithStats(rest, restLabels, stats, centres, 8, CV_32S);
+    for (int k = 1; k < n; ++k)
+        if (stats.at<int>(k, cv::CC_STAT_AREA) >= minRestCells) {
+            const cv::Mat part = restLabels == k;
+            addPanel(part, part);
+        }
     // A still too small for panels (a crop, a field) is one panel.
-    if (found.empty())
-        found.push_back({cv::Rect(0, 0, gray.cols, gray.rows), cv::mean(gray)[0] < darkStillMean,
-                         cv::Mat(gray.size(), CV_8UC1, cv::Scalar(255))});
+    if (candidates.empty() && found.empty())
+        found.push_back({cv::Rect(0, 0, gray.cols, gray.rows), cv::Mat(gray.size(), CV_8UC1, cv::Scalar(255))});
     std::sort(found.begin(), found.end(),
               [](const Panel& a, const Panel& b) { return std::pair(a.rect.y, a.rect.x) < std::pair(b.rect.y, b.rect.x); });
     return found;
@@ -251,20 +404,26 @@ std::vector<RecognizedLine> TesseractTextRecognizer::recognize(const Frame& pict
     // window's text is lost or joined on one row with a light one's. Each panel of one ground
     // is read alone, dark ones inverted, the rest of the still blanked out around it.
     for (const Panel& panel : panels(m_small)) {
-        cv::Mat region = m_small(panel.rect);
-        if (inkIsLight(region, panel.mask, panel.dark)) cv::bitwise_not(region, m_region);
-        else region.copyTo(m_region);
-        m_region.setTo(255, panel.mask == 0);
-        // The engine reads glyphs best some 20 pixels tall and misses many below 10: a panel of
-        // small text (browser and form text, 12 to 16 pixels) is read enlarged as well, since
-        // each size reads some keys the other misreads; larger text is read as it is alone, as
-        // enlarged it reads worse. Both readings' lines are kept.
-        const bool small = m_upscale > 1 && glyphHeight(m_region) < smallGlyphHeight;
-        for (const double scale : {1.0, m_upscale}) {
-            if (scale != 1.0 && !small) break;
-            readPanel(panel, scale, pw, ph, lines);
+        const cv::Mat region = m_small(panel.rect);
+        const Ink ink = inkOf(region, panel.mask);
+        for (const bool invert : {false, true}) {
+            if (invert ? ink == Ink::dark : ink == Ink::light) continue;
+            if (invert) cv::bitwise_not(region, m_region);
+            else region.copyTo(m_region);
+            m_region.setTo(255, panel.mask == 0);
+            // The engine reads glyphs best some 20 pixels tall and misses many below 10: a panel
+            // of small text (browser and form text, 12 to 16 pixels) is read enlarged as well,
+            // since each size reads some keys the other misreads; larger text is read as it is
+            // alone, as enlarged it reads worse. Both readings' lines are kept. Text smaller
+            // still (a screen recorded at 720p) is enlarged further, to the size the first
+            // enlargement gives text of 12 pixels.
+            const double glyphs = glyphHeight(m_region);
+            const bool small = m_upscale > 1 && glyphs > 0 && glyphs < smallGlyphHeight;
+            const double enlarged = small ? std::clamp(smallReadHeight / glyphs, m_upscale, 4.0) : 1.0;
+            if (!small || glyphs >= tinyGlyphHeight) readPanel(panel, 1.0, pw, ph, lines);
+            if (small) readPanel(panel, enlarged, pw, ph, lines);
+            m_region.setTo(0);
         }
-        m_region.setTo(0);
     }
     m_api->SetVariable("thresholding_method", "0");
     // Drop the engine's copy of the picture and of what it read.

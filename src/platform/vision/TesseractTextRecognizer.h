@@ -16,8 +16,9 @@ namespace tessary {
 // Text recognition with Tesseract 5 (LSTM engine, English data from tesseract-ocr-eng), giving
 // the box of every character. Layout analysis finds the lines itself, so scattered screen text
 // (menus, fields, terminals) is read as well as paragraphs. A still is read panel by panel, each
-// part of one ground (a light window, a dark one, the desktop) alone, dark ones inverted, as the
-// engine's line finder looks for dark text on a light ground.
+// stretch of one even ground (a window, a field, a title bar, the desktop) alone, with the text
+// inside it; one whose ink is lighter than its ground is inverted, as the engine's line finder
+// looks for dark text on a light ground.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     struct Options {
@@ -47,18 +48,17 @@ private:
                                          const std::function<Rect(int, int, int, int)>& toUnit);
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
     double m_upscale;
-    // A part of a still on one ground (light or dark), in the still's pixels, with the pixels
-    // that belong to it (255) in `mask`, the size of `rect`.
+    // A part of a still on one ground, in the still's pixels, with the pixels that belong to it
+    // (255) in `mask`, the size of `rect`.
     struct Panel {
         cv::Rect rect;
-        bool dark = false;
         cv::Mat mask;
     };
-    // The panels of a grey still, top to bottom.
+    // The panels of a grey still that hold text, top to bottom.
     std::vector<Panel> panels(const cv::Mat& gray);
-    // Whether the text of a panel (its pixels in `mask`) is lighter than its ground; `darkGround`
-    // where the panel shows no ink to tell.
-    bool inkIsLight(const cv::Mat& region, const cv::Mat& mask, bool darkGround);
+    // How the ink of a panel (its pixels in `mask`) stands to its ground.
+    enum class Ink { dark, light, either };
+    Ink inkOf(const cv::Mat& region, const cv::Mat& mask);
     // The median height in pixels of the glyphs of a grey region of dark text on light; 0 when
     // it holds none.
     double glyphHeight(const cv::Mat& region);
@@ -67,7 +67,9 @@ private:
     void readPanel(const Panel& panel, double scale, int pw, int ph, std::vector<RecognizedLine>& lines);
     cv::Mat m_ink;                     // a region's ink, while its glyphs are measured
     cv::Mat m_small;                   // the picture in grey at its own size, reused between stills
-    cv::Mat m_cells;                   // the still's ground in cells
+    cv::Mat m_cells;                   // the still's mean grey in cells
+    cv::Mat m_spread;                  // how far the greys of each cell spread about its mean
+    cv::Mat m_float;                   // the still in floating point, while cells are measured
     cv::Mat m_histogram;               // a panel's greys, while its ink is told from its ground
     cv::Mat m_region;                  // one panel in grey, dark text on light
     std::vector<std::uint8_t> m_gray;  // the grey picture as read (enlarged), reused between stills
