@@ -246,6 +246,9 @@ void CaptureEngine::renderFrame() {
     CursorKind kind = CursorKind::arrow;
     bool hasSink = false;
     double screenKeptFrom = 0, screenGateUntil = 0;
+    // Read before the state: a take's hold on the screen is set before its recorder starts, so a
+    // tick that sees the recorder started also sees the hold, never the one before it.
+    const bool recording = m_recorder->recording();
     {
         std::lock_guard guard(m_stateLock);
         // The layout is copied only when it changed, so a tick does not copy its strings.
@@ -337,7 +340,6 @@ void CaptureEngine::renderFrame() {
                           r.height() / canvasSize.height};
     }
 
-    const bool recording = m_recorder->recording();
     if (!recording) {
         m_pacer.reset();
         m_clicks.pendingClick = false;
