@@ -113,8 +113,9 @@ TEST(PrivacyScreensTest, LightAndDarkWindowsSideBySideAreEachReadAtSmallSizes) {
 }
 
 // A dark window on a middle-dark desktop beside a light window, and one alone on the black
-// ground of an Area take: the desktop is darker or lighter than the window, never its ground,
-// and read at the desktop's polarity the dark window's lines were lost.
+// ground of an Area take, also through a 720p recording: the desktop is darker or lighter than
+// the window, never its ground, and read at the desktop's polarity the dark window's lines were
+// lost.
 TEST(PrivacyScreensTest, DarkWindowsAreReadWhateverTheirDesktop) {
     struct GroundCase {
         const char* name;
@@ -122,6 +123,9 @@ TEST(PrivacyScreensTest, DarkWindowsAreReadWhateverTheirDesktop) {
         QColor desktop;
         std::optional<WindowSpec> light;
         WindowSpec dark;
+        // The height of the recording the still is read through, its lines scaled as a
+        // recorder scales them from 1080; 0: the still itself.
+        int recorded = 0;
     };
     const std::vector<GroundCase> cases = {
         {"beside a light window on a blue desktop, 13 px",
@@ -134,6 +138,12 @@ TEST(PrivacyScreensTest, DarkWindowsAreReadWhateverTheirDesktop) {
          QColor(0, 0, 0),
          std::nullopt,
          {{40, 40, 900, 660}, "DejaVu Sans", 13, true}},
+        {"alone on a black ground (an Area take) through a 720p recording, 14 px",
+         {1000, 760},
+         QColor(0, 0, 0),
+         std::nullopt,
+         {{40, 40, 900, 660}, "Open Sans", 14, true},
+         720},
     };
     auto made = PrivacyScanner::create();
     ASSERT_TRUE(made) << made.error().message().toStdString();
@@ -151,7 +161,15 @@ TEST(PrivacyScreensTest, DarkWindowsAreReadWhateverTheirDesktop) {
             drawn += list.size();
         }
         ASSERT_EQ(rows.size(), drawn) << c.name;
-        expectItemsCoveredAndProseClear(rows, scanner.find(still), c.name);
+        // Through a 720p recording text of 14 pixels shrinks to glyphs of about 6, read well
+        // only enlarged: the black ground about the window, white once inverted, must not hide
+        // them from the measure that enlarges small text.
+        const double f = c.recorded / 1080.0;
+        const QSize size(int(std::lround(c.still.width() * f / 2)) * 2, int(std::lround(c.still.height() * f / 2)) * 2);
+        const Frame shown = c.recorded
+                                ? Frame::fromImage(still.image().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+                                : still;
+        expectItemsCoveredAndProseClear(rows, scanner.find(shown), c.name);
     }
 }
 

@@ -172,8 +172,12 @@ std::vector<RecognizedLine> TesseractTextRecognizer::reread(const Frame& picture
     return lines;
 }
 
-double TesseractTextRecognizer::glyphHeight(const cv::Mat& region) {
-    cv::threshold(region, m_ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+double TesseractTextRecognizer::glyphHeight(const cv::Mat& region, int ground) {
+    // Ink is what lies darker than the ground. Greys lighter than it (the blank room about the
+    // panel, a black desktop about a dark window once inverted) are the ground too: left as they
+    // are, the threshold splits them from the ground and takes the whole ground for one glyph.
+    cv::min(region, ground, m_ink);
+    cv::threshold(m_ink, m_ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
     cv::Mat labels, stats, centres;
     const int n = cv::connectedComponentsWithStats(m_ink, labels, stats, centres, 8, CV_32S);
     std::vector<int> heights;
@@ -189,7 +193,7 @@ double TesseractTextRecognizer::glyphHeight(const cv::Mat& region) {
     return *middle;
 }
 
-TesseractTextRecognizer::Ink TesseractTextRecognizer::inkOf(const cv::Mat& region, const cv::Mat& mask) {
+TesseractTextRecognizer::Ink TesseractTextRecognizer::inkOf(const cv::Mat& region, const cv::Mat& mask, int& ground) {
     // The ground is the panel's middle grey (strokes are thin); the ink is the side of it with
     // more pixels well away from it. Where both sides hold about as many (a coloured card with
     // a selection in it, a photo), the panel is read both ways; where neither holds any, the
@@ -202,7 +206,7 @@ TesseractTextRecognizer::Ink TesseractTextRecognizer::inkOf(const cv::Mat& regio
     cv::calcHist(&region, 1, channels, mask, m_histogram, 1, &bins, ranges);
     const double total = cv::sum(m_histogram)[0];
     double below = 0;
-    int ground = 0;
+    ground = 0;
     while (ground < bins - 1 && below + m_histogram.at<float>(ground) < total / 2) below += m_histogram.at<float>(ground++);
     double darker = 0, lighter = 0;
     for (int g = 0; g < bins; ++g) {
@@ -405,7 +409,8 @@ std::vector<RecognizedLine> TesseractTextRecognizer::recognize(const Frame& pict
     // is read alone, dark ones inverted, the rest of the still blanked out around it.
     for (const Panel& panel : panels(m_small)) {
         const cv::Mat region = m_small(panel.rect);
-        const Ink ink = inkOf(region, panel.mask);
+        int ground = 0;
+        const Ink ink = inkOf(region, panel.mask, ground);
         for (const bool invert : {false, true}) {
             if (invert ? ink == Ink::dark : ink == Ink::light) continue;
             if (invert) cv::bitwise_not(region, m_region);
@@ -417,7 +422,7 @@ std::vector<RecognizedLine> TesseractTextRecognizer::recognize(const Frame& pict
             // alone, as enlarged it reads worse. Both readings' lines are kept. Text smaller
             // still (a screen recorded at 720p) is enlarged further, to the size the first
             // enlargement gives text of 12 pixels.
-            const double glyphs = glyphHeight(m_region);
+            const double glyphs = glyphHeight(m_region, invert ? 255 - ground : ground);
             const bool small = m_upscale > 1 && glyphs > 0 && glyphs < smallGlyphHeight;
             const double enlarged = small ? std::clamp(smallReadHeight / glyphs, m_upscale, 4.0) : 1.0;
             if (!small || glyphs >= tinyGlyphHeight) readPanel(panel, 1.0, pw, ph, lines);

@@ -56,12 +56,12 @@ private:
     };
     // The panels of a grey still that hold text, top to bottom.
     std::vector<Panel> panels(const cv::Mat& gray);
-    // How the ink of a panel (its pixels in `mask`) stands to its ground.
+    // How the ink of a panel (its pixels in `mask`) stands to its ground, and the ground's grey.
     enum class Ink { dark, light, either };
-    Ink inkOf(const cv::Mat& region, const cv::Mat& mask);
-    // The median height in pixels of the glyphs of a grey region of dark text on light; 0 when
-    // it holds none.
-    double glyphHeight(const cv::Mat& region);
+    Ink inkOf(const cv::Mat& region, const cv::Mat& mask, int& ground);
+    // The median height in pixels of the glyphs of a grey region of dark text on a ground of grey
+    // `ground`; 0 when it holds none.
+    double glyphHeight(const cv::Mat& region, int ground);
     // Reads the panel in m_region enlarged `scale` times, adding its lines (boxes in the unit
     // square of a still pw x ph) to `lines`.
     void readPanel(const Panel& panel, double scale, int pw, int ph, std::vector<RecognizedLine>& lines);
