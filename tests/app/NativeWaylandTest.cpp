@@ -31,6 +31,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace tessary {
 namespace {
@@ -586,10 +588,26 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     const QPoint o = sharedRect.topLeft();
     if (road.displays >= 2) {
         // On the display that is not shared nothing is drawn: its Start, where it would be, starts
-        // nothing.
+        // nothing, and the drag leaves every overlay where it is: each covers its display whole.
+        const auto overlays = [&] {
+            std::vector<std::string> out;
+            for (const SwayWindow& w : windowsShown())
+                for (const auto& [name, display] : outputs())
+                    if (w.geometry.size() == display.size())
+                        out.push_back(QStringLiteral("%1x%2 at %3, %4")
+                                          .arg(w.rect.width())
+                                          .arg(w.rect.height())
+                                          .arg(w.rect.x())
+                                          .arg(w.rect.y())
+                                          .toStdString());
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        const std::vector<std::string> overlaysBefore = overlays();
         ASSERT_TRUE(session->drag({500, 200}, {1100, 550}));
         runEventsFor(800);
         screenshot(prefix + "3-not-shared");
+        EXPECT_EQ(overlays(), overlaysBefore) << "the drag on the display that is not shared moved an overlay";
         ASSERT_TRUE(session->click(800 - 22, 550 + 40));
         runEventsFor(1500);
         EXPECT_FALSE(takeControls()) << "a take began from the display that is not shared";

@@ -181,7 +181,19 @@ void DesktopPanel::updateMask() {
     QRegion region = regionOf("maskRects");
     if (!m_masked) {
         // A view that draws more than its shape (a dimmed screen) says where it takes the pointer.
-        if (m_view->metaObject()->indexOfProperty("inputRects") >= 0) region = regionOf("inputRects");
+        if (m_view->metaObject()->indexOfProperty("inputRects") >= 0) {
+            // Natively on Wayland such a view takes it everywhere: sway takes a press on a floating
+            // window where it takes no pointer for one on its title bar, and the drag that follows
+            // would carry the dimmed screen off its display. Nothing beneath could take it anyway.
+            if (m_wayland && !m_passThrough) {
+                if (!m_inputLimited) return;
+                m_input = QRegion();
+                m_inputLimited = false;
+                applyInput();
+                return;
+            }
+            region = regionOf("inputRects");
+        }
         // See-through: the window keeps its shape and takes the pointer only where it draws.
         if (m_passThrough || (m_inputLimited && region == m_input)) return;
         m_input = region;

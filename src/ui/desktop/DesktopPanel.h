@@ -35,6 +35,8 @@ class OverlayPresenter;
 // there at all (nor takes the pointer). With a compositing manager the window keeps its whole
 // shape and only its input is limited to those parts (an X input shape; on Wayland the
 // surface's input region), so clicks where the panel draws nothing reach the windows beneath.
+// A view that dims a whole screen reports `inputRects` for where it takes the pointer instead;
+// natively on Wayland it takes it everywhere, so that no drag on it moves it (see updateMask()).
 // A view that reports `panelSize` is given a window of that size (empty: its frame's), its
 // bottom middle where the frame's is: natively on Wayland a window takes every click within its
 // bounds, so there a panel may hold what it draws and no more.
