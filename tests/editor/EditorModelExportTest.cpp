@@ -9,6 +9,7 @@
 #include "platform/media/MovieInfo.h"
 #include "support/EventWait.h"
 #include "support/MediaProbe.h"
+#include "support/MovieCopies.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -475,6 +476,56 @@ TEST(EditorExport, EditsStoredAtTheEndsOfEveryRangeExportSanely) {
             EXPECT_LE(peak, 0.5);
             EXPECT_LT(mean, peak - 2) << "the sound is driven into clipping";
         }
+    }
+}
+
+// A recording of sixteen hours at 60 frames a second with its sound, made by copying the packets
+// of a real recorded second, opens in the editor; three seconds kept from near its end export
+// to a movie of those three seconds, with their pictures and their sound.
+TEST(EditorExport, ThreeSecondsKeptNearTheEndOfSixteenHoursExport) {
+    QTemporaryDir dir;
+    const QString second = dir.filePath(QStringLiteral("Second.mov"));
+    const QString movie = dir.filePath(QStringLiteral("Sixteen hours.mov"));
+    const double seconds = 16 * 3600.0;
+    ASSERT_TRUE(test::writeRecordedSecond(second));
+    ASSERT_TRUE(test::writeLongMovie(second, movie, seconds));
+
+    EditorModel model(movie);
+    ASSERT_TRUE(waitUntil([&] { return model.isLoaded() && !model.isWorking(); }));
+    ASSERT_FALSE(model.sourceDamaged());
+    ASSERT_NEAR(model.sourceDuration(), seconds, 1.0);
+
+    const double from = seconds - 4.5, to = seconds - 1.5;
+    EditDocument d = model.document();
+    ASSERT_TRUE(d.split(from));
+    ASSERT_TRUE(d.split(to));
+    ASSERT_EQ(d.segments.size(), 3u);
+    d.segments[0].removed = true;
+    d.segments[2].removed = true;
+    model.apply(d, "Delete Clip");
+    ASSERT_NEAR(model.outputDuration(), 3.0, 0.01);
+
+    const QString target = dir.filePath(QStringLiteral("Sixteen hours Edited.mp4"));
+    std::optional<Status<ExportError>> result;
+    model.exportEdit(ExportOptions{}, OutputSettings::Codec::h264, target, [&](Status<ExportError> s) { result = s; });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(result->ok()) << result->error().message().toStdString();
+
+    const auto report = probe::ffprobe(target);
+    ASSERT_TRUE(report);
+    EXPECT_NEAR(std::stod((*report)["format"]["duration"].get<std::string>()), 3.0, 0.15);
+    const auto video = probe::streamsOf(*report, "video");
+    const auto audio = probe::streamsOf(*report, "audio");
+    ASSERT_EQ(video.size(), 1u);
+    ASSERT_EQ(audio.size(), 1u);
+    EXPECT_NEAR(std::stod(audio[0]["duration"].get<std::string>()), 3.0, 0.15);
+    for (const double at : {0.2, 1.5, 2.8}) {
+        const QImage frame = probe::frameAt(target, at);
+        ASSERT_FALSE(frame.isNull()) << "no picture at " << at << " s";
+        const QColor c = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+        EXPECT_NEAR(c.red(), 40, 12) << at;  // the recording's colour
+        EXPECT_NEAR(c.green(), 90, 12) << at;
+        EXPECT_NEAR(c.blue(), 160, 12) << at;
     }
 }
 
