@@ -603,6 +603,15 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
             std::sort(out.begin(), out.end());
             return out;
         };
+        // Where the displays are of one size in the desktop's units, the overlay waited for above
+        // may be the other display's: the shared display's own may still be on its way.
+        waitUntil(
+            [&] {
+                const std::vector<SwayWindow> shown = windowsShown();
+                return std::any_of(shown.begin(), shown.end(), [&](const SwayWindow& w) { return w.rect == sharedRect; });
+            },
+            5000);
+        runEventsFor(300);
         const std::vector<std::string> overlaysBefore = overlays();
         ASSERT_TRUE(session->drag({500, 200}, {1100, 550}));
         runEventsFor(800);
