@@ -33,10 +33,9 @@ int walk(const cv::Mat& ink, int from, int step, int reach, int gap) {
     return end;
 }
 
-// The widest gap that still lies between two glyphs of one word: half as wide again as the
-// usual gap between the inked columns of [from, to) (most gaps in a run are between glyphs; a few
-// are spaces between words). At least one column; with no gap inside, none is crossed.
-int glyphSpacing(const cv::Mat& ink, int from, int to) {
+// The usual gap between the inked columns of [from, to): most gaps in a run are between glyphs,
+// a few are spaces between words. Nothing when there is no gap inside.
+std::optional<int> usualGap(const cv::Mat& ink, int from, int to) {
     std::vector<int> gaps;
     int blank = 0;
     bool seenInk = false;
@@ -49,76 +48,198 @@ int glyphSpacing(const cv::Mat& ink, int from, int to) {
             ++blank;
         }
     }
-    if (gaps.empty()) return 0;
+    if (gaps.empty()) return std::nullopt;
     std::nth_element(gaps.begin(), gaps.begin() + std::ptrdiff_t(gaps.size() / 2), gaps.end());
-    return std::max(1, int(std::lround(1.5 * gaps[gaps.size() / 2])));
+    return gaps[gaps.size() / 2];
+}
+
+// A box in whole pixels of the still: columns [x0, x1), rows [y0, y1).
+struct Pixels {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
+Pixels pixelsOf(const Rect& box, int w, int h) {
+    return {std::clamp(int(std::floor(box.minX() * w)), 0, w), std::clamp(int(std::ceil(box.maxX() * w)), 0, w),
+            std::clamp(int(std::floor(box.minY() * h)), 0, h), std::clamp(int(std::ceil(box.maxY() * h)), 0, h)};
+}
+
+// How far an end moves past its box at most: a box misses at most a glyph and the gap before
+// it, and a glyph is not wider than the line is high.
+int reachOf(const Pixels& box) {
+    const int rows = box.y1 - box.y0;
+    return rows + rows / 2;
+}
+
+// Which columns of a band of rows hold ink: the rows of a box, from column `left` on, with
+// ground and ink told apart as the box shows them.
+struct InkColumns {
+    cv::Mat columns;  // one row: 255 where the column holds ink
+    int left = 0;     // the still's column of the first
+    // The widest gap an end crosses: half as wide again as the usual gap between the box's own
+    // glyphs, at least one column; with no gap inside the box, none is crossed.
+    int gap = 0;
+    // The widest gap that joins the box to a word beside it: the usual gap. A space is wider
+    // than that even where glyphs are a few pixels high and the gap above is not.
+    int joinGap = 0;
+    int reach = 0;  // reachOf() the box
+
+    // `walk` in the still's columns, crossing gaps up to `widest`, over `reach` columns at most.
+    int walkFrom(int column, int step, int widest) const { return walkFrom(column, step, widest, reach); }
+    int walkFrom(int column, int step, int widest, int over) const {
+        return walk(columns, column - left, step, over, widest) + left;
+    }
+};
+
+// The ink of the rows of `box` between columns `left` and `right`; nothing when the box shows
+// no clear ground and ink.
+std::optional<InkColumns> inkColumns(const Frame& still, const Pixels& box, int left, int right) {
+    const int rows = box.y1 - box.y0;
+    if (rows < 3 || box.x1 - box.x0 < 1) return std::nullopt;
+    cv::Mat gray;
+    cv::cvtColor(frameMat(still)(cv::Rect(left, box.y0, right - left, rows)), gray, cv::COLOR_BGRA2GRAY);
+
+    // Ground and ink as the box shows them: its own threshold, and the ink is the lesser part.
+    const cv::Mat inside = gray(cv::Rect(box.x0 - left, 0, box.x1 - box.x0, rows));
+    cv::Mat light;
+    const double level = cv::threshold(inside, light, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    const int lightCount = cv::countNonZero(light), total = int(inside.total());
+    if (lightCount == 0 || lightCount == total) return std::nullopt;
+    cv::Mat dark;
+    cv::bitwise_not(light, dark);
+    const double lightMean = cv::mean(inside, light)[0], darkMean = cv::mean(inside, dark)[0];
+    if (lightMean - darkMean < leastContrast) return std::nullopt;
+    const bool darkInk = 2 * lightCount >= total;
+    // A glyph's edge is drawn in part-covered pixels, between ground and ink: halfway from the
+    // ground to the threshold still counts as ink, so the end found is the edge, not the stem.
+    const double ground = darkInk ? lightMean : darkMean, edge = (ground + level) / 2;
+
+    InkColumns ink;
+    cv::Mat inked;
+    cv::threshold(gray, inked, edge, 255, darkInk ? cv::THRESH_BINARY_INV : cv::THRESH_BINARY);
+    cv::reduce(inked, ink.columns, 0, cv::REDUCE_MAX);
+    ink.left = left;
+    if (const auto usual = usualGap(ink.columns, box.x0 - left, box.x1 - left)) {
+        ink.gap = std::max(1, int(std::lround(1.5 * *usual)));
+        ink.joinGap = *usual;
+    }
+    ink.reach = reachOf(box);
+    return ink;
+}
+
+// A word of a recognised line as the recogniser split it: its characters and their box.
+struct Word {
+    qsizetype start = 0, end = 0;
+    Rect box;
+};
+
+std::vector<Word> wordsOf(const RecognizedLine& line) {
+    const qsizetype size = qsizetype(std::min<std::size_t>(line.boxes.size(), std::size_t(line.text.size())));
+    std::vector<Word> words;
+    for (qsizetype i = 0; i < size;) {
+        if (line.text[i].isSpace()) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < size && !line.text[end].isSpace()) ++end;
+        if (const auto box = line.boundingBox(i, end - i)) words.push_back({i, end, *box});
+        i = end;
+    }
+    return words;
 }
 
 }  // namespace
 
 std::optional<Rect> InkReach::boxOf(const Frame& still, const RecognizedLine& line, qsizetype from, qsizetype length) {
     const auto box = line.boundingBox(from, length);
-    if (!box || box->isEmpty()) return box;
-    const qsizetype size = qsizetype(std::min<std::size_t>(line.boxes.size(), std::size_t(line.text.size())));
-    const auto boxAt = [&](qsizetype i) { return line.boxes[std::size_t(i)]; };
-    // The next word: past the marks against the range, past the spaces, its first boxed glyph.
-    double right = 1, left = 0;
-    qsizetype i = from + length;
-    while (i < size && !line.text[i].isSpace()) ++i;
-    for (; i < size; ++i)
-        if (!line.text[i].isSpace() && !boxAt(i).isEmpty()) {
-            right = boxAt(i).minX();
-            break;
+    if (!box || box->isEmpty() || still.isNull()) return box;
+    const std::vector<Word> words = wordsOf(line);
+    // The words before and after the range: those wholly before the word it starts in and
+    // after the word it ends in (a mark against the range, such as a full stop, may be taken in).
+    std::ptrdiff_t before = -1, after = std::ptrdiff_t(words.size());
+    for (std::size_t k = words.size(); k-- > 0;) {
+        if (words[k].start >= from + length) after = std::ptrdiff_t(k);
+        if (words[k].end <= from && before < 0) before = std::ptrdiff_t(k);
+    }
+    const int w = still.width(), h = still.height();
+    const Pixels at = pixelsOf(*box, w, h);
+    const int reach = reachOf(at);
+    const double lineLeft = words.empty() ? box->minX() : std::min(box->minX(), words.front().box.minX());
+    const double lineRight = words.empty() ? box->maxX() : std::max(box->maxX(), words.back().box.maxX());
+    // Past the glyph an end may have lost, the ink of glyphs the recogniser did not read at all
+    // (the start of a key it read from the middle on), so long as they follow each other
+    // closely; never further than about a dozen glyphs, so that a rule or another window's
+    // ground of the ink's brightness in the same rows is not followed on.
+    const int unread = reach + 12 * (at.y1 - at.y0);
+    const int left = std::max(0, int(std::floor(lineLeft * w)) - unread);
+    const int right = std::min(w, int(std::ceil(lineRight * w)) + unread);
+    const auto ink = inkColumns(still, at, left, right);
+    if (!ink) return box;
+    const auto onward = [&](int from, int step) {
+        const int end = ink->walkFrom(from, step, ink->gap);
+        return ink->walkFrom(end, step, ink->joinGap, unread - std::abs(end - from));
+    };
+
+    // Each end moves over the ink that touches it. First over the rest of the word the range
+    // ends in (the patterns left out a misread glyph of it, or a mark), as far as its glyphs
+    // follow one another. Then a neighbouring word is another word only where a space parts
+    // it from the range on the still: where the ink runs on into it with no wider gap than
+    // between the range's own glyphs, the recogniser split one word in two (a misread glyph, a
+    // space read where there is none) and the word is part of the item. Their boxes widen the
+    // range's, but not its rows: a misread mark's box can be much taller than its glyph.
+    int last = at.x1 - 1;
+    if (after > 0 && words[std::size_t(after - 1)].end > from + length) {
+        const int rest = pixelsOf(words[std::size_t(after - 1)].box, w, h).x1 - 1 - last;
+        if (rest > 0) last = ink->walkFrom(last, +1, ink->gap, rest);
+    }
+    for (std::ptrdiff_t k = after;; ++k) {
+        if (k < std::ptrdiff_t(words.size())) {
+            const Pixels next = pixelsOf(words[std::size_t(k)].box, w, h);
+            if (ink->walkFrom(last, +1, ink->joinGap) >= next.x0) {
+                last = std::max(last, next.x1 - 1);
+                continue;
+            }
+            last = std::min(onward(last, +1), std::max(last, next.x0 - 1));
+        } else {
+            last = onward(last, +1);
         }
-    i = from - 1;
-    while (i >= 0 && i < size && !line.text[i].isSpace()) --i;
-    for (; i >= 0 && i < size; --i)
-        if (!line.text[i].isSpace() && !boxAt(i).isEmpty()) {
-            left = boxAt(i).maxX();
-            break;
+        break;
+    }
+    int first = at.x0;
+    if (before + 1 < std::ptrdiff_t(words.size()) && words[std::size_t(before + 1)].start < from) {
+        const int rest = first - pixelsOf(words[std::size_t(before + 1)].box, w, h).x0;
+        if (rest > 0) first = ink->walkFrom(first, -1, ink->gap, rest);
+    }
+    for (std::ptrdiff_t k = before;; --k) {
+        if (k >= 0) {
+            const Pixels previous = pixelsOf(words[std::size_t(k)].box, w, h);
+            if (ink->walkFrom(first, -1, ink->joinGap) < previous.x1) {
+                first = std::min(first, previous.x0);
+                continue;
+            }
+            first = std::max(onward(first, -1), std::min(first, previous.x1));
+        } else {
+            first = onward(first, -1);
         }
-    return widen(still, *box, std::min(left, box->minX()), std::max(right, box->maxX()));
+        break;
+    }
+    const double minX = std::min(box->minX(), double(first) / w), maxX = std::max(box->maxX(), double(last + 1) / w);
+    return Rect{minX, box->minY(), maxX - minX, box->height()};
 }
 
 Rect InkReach::widen(const Frame& still, const Rect& box, double leftLimit, double rightLimit) {
     if (still.isNull() || box.isEmpty()) return box;
     const int w = still.width(), h = still.height();
-    const int x0 = std::clamp(int(std::floor(box.minX() * w)), 0, w), x1 = std::clamp(int(std::ceil(box.maxX() * w)), 0, w);
-    const int y0 = std::clamp(int(std::floor(box.minY() * h)), 0, h), y1 = std::clamp(int(std::ceil(box.maxY() * h)), 0, h);
-    const int rows = y1 - y0;
-    if (rows < 3 || x1 - x0 < 1) return box;
-    // A box misses at most a glyph and the gap before it; a glyph is not wider than the line
-    // is high.
-    const int reach = rows + rows / 2;
-    const int left = std::max(0, x0 - reach), right = std::min(w, x1 + reach);
-    cv::Mat gray;
-    cv::cvtColor(frameMat(still)(cv::Rect(left, y0, right - left, rows)), gray, cv::COLOR_BGRA2GRAY);
-
-    // Ground and ink as the box shows them: its own threshold, and the ink is the lesser part.
-    const cv::Mat inside = gray(cv::Rect(x0 - left, 0, x1 - x0, rows));
-    cv::Mat light;
-    const double level = cv::threshold(inside, light, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    const int lightCount = cv::countNonZero(light), total = int(inside.total());
-    if (lightCount == 0 || lightCount == total) return box;
-    cv::Mat dark;
-    cv::bitwise_not(light, dark);
-    const double lightMean = cv::mean(inside, light)[0], darkMean = cv::mean(inside, dark)[0];
-    if (lightMean - darkMean < leastContrast) return box;
-    const bool darkInk = 2 * lightCount >= total;
-    // A glyph's edge is drawn in part-covered pixels, between ground and ink: halfway from the
-    // ground to the threshold still counts as ink, so the end found is the edge, not the stem.
-    const double ground = darkInk ? lightMean : darkMean, edge = (ground + level) / 2;
-
-    cv::Mat ink, columns;
-    cv::threshold(gray, ink, edge, 255, darkInk ? cv::THRESH_BINARY_INV : cv::THRESH_BINARY);
-    cv::reduce(ink, columns, 0, cv::REDUCE_MAX);
-    const int gap = glyphSpacing(columns, x0 - left, x1 - left);
+    const Pixels at = pixelsOf(box, w, h);
+    const int reach = reachOf(at);
+    const auto ink = inkColumns(still, at, std::max(0, at.x0 - reach), std::min(w, at.x1 + reach));
+    if (!ink) return box;
     // The columns the limits leave free: those wholly before the next word's first pixel and
     // after the previous word's last.
-    const int firstFree = std::clamp(int(std::ceil(leftLimit * w)), 0, x0),
-              lastFree = std::clamp(int(std::floor(rightLimit * w)) - 1, x1 - 1, w - 1);
-    const int first = std::max(walk(columns, x0 - left, -1, reach, gap) + left, firstFree);
-    const int last = std::min(walk(columns, x1 - 1 - left, +1, reach, gap) + left, lastFree);
+    const int firstFree = std::clamp(int(std::ceil(leftLimit * w)), 0, at.x0),
+              lastFree = std::clamp(int(std::floor(rightLimit * w)) - 1, at.x1 - 1, w - 1);
+    const int first = std::max(ink->walkFrom(at.x0, -1, ink->gap), firstFree);
+    const int last = std::min(ink->walkFrom(at.x1 - 1, +1, ink->gap), lastFree);
     const double minX = std::min(box.minX(), double(first) / w), maxX = std::max(box.maxX(), double(last + 1) / w);
     return {minX, box.minY(), maxX - minX, box.height()};
 }

@@ -27,10 +27,12 @@ public:
     // same coordinates, never past `leftLimit` and `rightLimit` (unit x). Never narrower than
     // `box`.
     static Rect widen(const Frame& still, const Rect& box, double leftLimit = 0, double rightLimit = 1);
-    // The box of [from, from + length) of a recognised line, widened to its ink on the still,
-    // but never into the words before and after it as the recogniser boxed them (a mark
-    // against the range, such as a full stop, may be taken in). Nothing when the range holds
-    // no boxed character.
+    // The box of [from, from + length) of a recognised line, widened to its ink on the still.
+    // A word beside the range that the ink runs into with no gap wider than between the range's
+    // own glyphs is taken in whole (the recogniser read a space, or a misread glyph the
+    // patterns dropped, where the item goes on); a word parted from it by a space is not entered
+    // (a mark against the range, such as a full stop, may be taken in). Nothing when the range
+    // holds no boxed character.
     static std::optional<Rect> boxOf(const Frame& still, const RecognizedLine& line, qsizetype from, qsizetype length);
 };
 

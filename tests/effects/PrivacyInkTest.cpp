@@ -98,6 +98,105 @@ TEST(InkReachTest, LeavesABoxWithoutInkOrContrastAsItIs) {
     EXPECT_EQ(InkReach::widen(Frame(), box), box);
 }
 
+// The box of what the patterns took from a recognised line reaches the whole item's ink on the
+// still, however the recogniser cut it: its box short of the last glyph, a space read where the
+// item has none, a first glyph misread as a mark the patterns drop. Ordinary words beside it
+// (a label before, the next word or column after) stay clear. Dark text on white, light text
+// on a dark window, and light text on a coloured ground, at a movie's small size and larger.
+TEST(InkReachTest, ARangeReachesItsItemsInkButNoWordBesideIt) {
+    struct Case {
+        const char* name;
+        QString text;      // as drawn
+        QString read;      // as recognised, glyph for glyph: '^' is a space read between two glyphs,
+                           // '~' a glyph not read at all, another character stands for the glyph
+                           // at its place
+        QString item;      // the item in `text`
+        QString taken;     // what the patterns took from `read`
+        double shortLast;  // how much of the last glyph's ink its box misses
+    };
+    const std::vector<Case> cases = {
+        {"box short of the last digit", "Card 4111 1111 1111 1111  12/28", "Card 4111 1111 1111 1111  12/28",
+         "4111 1111 1111 1111", "4111 1111 1111 1111", 0.9},
+        {"a space read inside a key", "Key: pk_test_u0z3dqipZ3HMkyf1BoizbcJR (old)",
+         "Key: pk_test_u0z3dqipZ3HMkyf^|BoizbcJR (old)", "pk_test_u0z3dqipZ3HMkyf1BoizbcJR", "pk_test_u0z3dqipZ3HMkyf", 0},
+        {"a misread first glyph dropped", "Mail j_doe@example.com today", "Mail | doe@example.com today",
+         "j_doe@example.com", "doe@example.com", 0},
+        {"spaces read on both sides", "Sent to 9c616573e0d00a9bcf762cfcc72a8822a097402e. Thanks",
+         "Sent to 9c61657^3e0d00a9bcf76^2cfcc72a8822a097402e. Thanks", "9c616573e0d00a9bcf762cfcc72a8822a097402e",
+         "3e0d00a9bcf76", 0.5},
+        {"the start of a key not read", "Id: AKIASXRMBW5UZ64AUT3M (old)", "Id: ~~~~~XRMBW5UZ64AUT3M (old)",
+         "AKIASXRMBW5UZ64AUT3M", "XRMBW5UZ64AUT3M", 0},
+    };
+    struct Ground {
+        const char* name;
+        QColor window, ink;
+    };
+    const std::vector<Ground> grounds = {{"light", Qt::white, QColor(30, 30, 30)},
+                                         {"dark", QColor(24, 26, 32), QColor(215, 220, 210)},
+                                         {"coloured", QColor(0x1f, 0x4e, 0x8c), QColor(240, 240, 240)}};
+    for (int px : {9, 13, 18}) {
+        for (const Ground& g : grounds) {
+            for (const Case& c : cases) {
+                Frame still = Frame::allocate(900, 80);
+                QImage image = still.image();
+                image.fill(g.window);
+                QPainter p(&image);
+                QFont font(QStringLiteral("DejaVu Sans"));
+                font.setPixelSize(px);
+                p.setFont(font);
+                p.setPen(g.ink);
+                const QFontMetricsF m(font);
+                const QPointF at(20, 50);
+                p.drawText(at, c.text);
+                p.end();
+                const auto inkOf = [&](qsizetype from, qsizetype length) {
+                    return m.tightBoundingRect(c.text.mid(from, length))
+                        .translated(at.x() + m.horizontalAdvance(c.text.left(from)), at.y());
+                };
+                const auto unit = [](const QRectF& r) {
+                    return Rect(r.x() / 900, r.y() / 80, r.width() / 900, r.height() / 80);
+                };
+                // The recognised line: each glyph's own box, none for a space.
+                RecognizedLine line;
+                qsizetype glyph = 0;
+                for (QChar ch : c.read) {
+                    if (ch == u'~') {
+                        ++glyph;
+                        continue;
+                    }
+                    const bool inserted = ch == u'^';
+                    line.text += inserted ? QChar(u' ') : ch;
+                    const bool blank = inserted || ch.isSpace() || c.text[glyph].isSpace();
+                    line.boxes.push_back(blank ? Rect() : unit(inkOf(glyph, 1)));
+                    if (!inserted) ++glyph;
+                }
+                ASSERT_EQ(glyph, c.text.size()) << c.name;
+                const qsizetype from = line.text.indexOf(c.taken), length = c.taken.size();
+                ASSERT_GE(from, 0) << c.name;
+                Rect& last = line.boxes[std::size_t(from + length - 1)];
+                last = Rect(last.minX(), last.minY(), last.width() * (1 - c.shortLast), last.height());
+
+                const auto box = InkReach::boxOf(still, line, from, length);
+                ASSERT_TRUE(box) << c.name;
+                const std::string name = std::string(c.name) + ", " + g.name + " at " + std::to_string(px) + " px";
+                const qsizetype itemAt = c.text.indexOf(c.item);
+                const QRectF item = inkOf(itemAt, c.item.size());
+                EXPECT_LE(box->minX() * 900, item.left() + 1.5) << name;
+                EXPECT_GE(box->maxX() * 900, item.right() - 1.5) << name;
+                EXPECT_LE(box->minY() * 80, item.top() + 1) << name;
+                EXPECT_GE(box->maxY() * 80, item.bottom() - 1) << name;
+                // The words beside it: their ink stays clear, but for the faint pixel of its edge
+                // that a short box's walk may touch at a movie's small size.
+                const qsizetype before = c.text.lastIndexOf(u' ', itemAt - 2) + 1;
+                qsizetype after = c.text.indexOf(u' ', itemAt + c.item.size()) + 1;
+                while (c.text[after] == u' ') ++after;
+                EXPECT_GT(box->minX() * 900, inkOf(before, itemAt - 1 - before).right() - 1) << name;
+                EXPECT_LT(box->maxX() * 900, inkOf(after, 1).left() + 1) << name;
+            }
+        }
+    }
+}
+
 // The largest share of `ink` that one text spot covers.
 double coveredBySpot(const Rect& ink, const std::vector<PrivacyTrack::Spot>& spots) {
     double best = 0;
