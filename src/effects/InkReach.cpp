@@ -70,6 +70,24 @@ int reachOf(const Pixels& box) {
     return rows + rows / 2;
 }
 
+// Whether the ground around `box` is lighter than `level`: the grey just above and below it, where
+// the glyphs are not. Glyphs a few pixels high, smoothed by scaling and a movie's encoding, can
+// fill more of their box than the ground between them, so the lesser part of the box is not
+// always the ink. Nothing when the box touches the still's top and bottom.
+std::optional<bool> groundIsLight(const Frame& still, const Pixels& box, double level) {
+    const cv::Mat picture = frameMat(still);
+    std::vector<std::uint8_t> grey;
+    cv::Mat row;
+    for (const int y : {box.y0 - 2, box.y1 + 1}) {
+        if (y < 0 || y >= picture.rows) continue;
+        cv::cvtColor(picture(cv::Rect(box.x0, y, box.x1 - box.x0, 1)), row, cv::COLOR_BGRA2GRAY);
+        grey.insert(grey.end(), row.begin<std::uint8_t>(), row.end<std::uint8_t>());
+    }
+    if (grey.empty()) return std::nullopt;
+    std::nth_element(grey.begin(), grey.begin() + std::ptrdiff_t(grey.size() / 2), grey.end());
+    return grey[grey.size() / 2] >= level;
+}
+
 // Which columns of a band of rows hold ink: the rows of a box, from column `left` on, with
 // ground and ink told apart as the box shows them.
 struct InkColumns {
@@ -79,7 +97,7 @@ struct InkColumns {
     // glyphs, at least one column; with no gap inside the box, none is crossed.
     int gap = 0;
     // The widest gap that joins the box to a word beside it: the usual gap. A space is wider
-    // than that even where glyphs are a few pixels high and the gap above is not.
+    // than that even where glyphs are a few pixels high and `gap` is not.
     int joinGap = 0;
     int reach = 0;  // reachOf() the box
 
@@ -88,6 +106,9 @@ struct InkColumns {
     int walkFrom(int column, int step, int widest, int over) const {
         return walk(columns, column - left, step, over, widest) + left;
     }
+    // Whether the ink runs from `column` on by `step` as far as `target`, with no gap wider than
+    // `joinGap`.
+    bool joins(int column, int step, int target) const { return step * (walkFrom(column, step, joinGap) - target) >= 0; }
 };
 
 // The ink of the rows of `box` between columns `left` and `right`; nothing when the box shows
@@ -98,7 +119,8 @@ std::optional<InkColumns> inkColumns(const Frame& still, const Pixels& box, int 
     cv::Mat gray;
     cv::cvtColor(frameMat(still)(cv::Rect(left, box.y0, right - left, rows)), gray, cv::COLOR_BGRA2GRAY);
 
-    // Ground and ink as the box shows them: its own threshold, and the ink is the lesser part.
+    // Ground and ink as the box shows them: its own threshold, and the ink on the other side of
+    // it from the ground.
     const cv::Mat inside = gray(cv::Rect(box.x0 - left, 0, box.x1 - box.x0, rows));
     cv::Mat light;
     const double level = cv::threshold(inside, light, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
@@ -108,7 +130,7 @@ std::optional<InkColumns> inkColumns(const Frame& still, const Pixels& box, int 
     cv::bitwise_not(light, dark);
     const double lightMean = cv::mean(inside, light)[0], darkMean = cv::mean(inside, dark)[0];
     if (lightMean - darkMean < leastContrast) return std::nullopt;
-    const bool darkInk = 2 * lightCount >= total;
+    const bool darkInk = groundIsLight(still, box, level).value_or(2 * lightCount >= total);
     // A glyph's edge is drawn in part-covered pixels, between ground and ink: halfway from the
     // ground to the threshold still counts as ink, so the end found is the edge, not the stem.
     const double ground = darkInk ? lightMean : darkMean, edge = (ground + level) / 2;
@@ -175,10 +197,7 @@ std::optional<Rect> InkReach::boxOf(const Frame& still, const RecognizedLine& li
     const int right = std::min(w, int(std::ceil(lineRight * w)) + unread);
     const auto ink = inkColumns(still, at, left, right);
     if (!ink) return box;
-    const auto onward = [&](int from, int step) {
-        const int end = ink->walkFrom(from, step, ink->gap);
-        return ink->walkFrom(end, step, ink->joinGap, unread - std::abs(end - from));
-    };
+    const auto onward = [&](int column, int step) { return ink->walkFrom(column, step, ink->gap, unread); };
 
     // Each end moves over the ink that touches it. First over the rest of the word the range
     // ends in (the patterns left out a misread glyph of it, or a mark), as far as its glyphs
@@ -195,7 +214,7 @@ std::optional<Rect> InkReach::boxOf(const Frame& still, const RecognizedLine& li
     for (std::ptrdiff_t k = after;; ++k) {
         if (k < std::ptrdiff_t(words.size())) {
             const Pixels next = pixelsOf(words[std::size_t(k)].box, w, h);
-            if (ink->walkFrom(last, +1, ink->joinGap) >= next.x0) {
+            if (ink->joins(last, +1, next.x0)) {
                 last = std::max(last, next.x1 - 1);
                 continue;
             }
@@ -213,7 +232,7 @@ std::optional<Rect> InkReach::boxOf(const Frame& still, const RecognizedLine& li
     for (std::ptrdiff_t k = before;; --k) {
         if (k >= 0) {
             const Pixels previous = pixelsOf(words[std::size_t(k)].box, w, h);
-            if (ink->walkFrom(first, -1, ink->joinGap) < previous.x1) {
+            if (ink->joins(first, -1, previous.x1 - 1)) {
                 first = std::min(first, previous.x0);
                 continue;
             }

@@ -134,64 +134,73 @@ TEST(InkReachTest, ARangeReachesItsItemsInkButNoWordBesideIt) {
     const std::vector<Ground> grounds = {{"light", Qt::white, QColor(30, 30, 30)},
                                          {"dark", QColor(24, 26, 32), QColor(215, 220, 210)},
                                          {"coloured", QColor(0x1f, 0x4e, 0x8c), QColor(240, 240, 240)}};
-    for (int px : {9, 13, 18}) {
-        for (const Ground& g : grounds) {
-            for (const Case& c : cases) {
-                Frame still = Frame::allocate(900, 80);
-                QImage image = still.image();
-                image.fill(g.window);
-                QPainter p(&image);
-                QFont font(QStringLiteral("DejaVu Sans"));
-                font.setPixelSize(px);
-                p.setFont(font);
-                p.setPen(g.ink);
-                const QFontMetricsF m(font);
-                const QPointF at(20, 50);
-                p.drawText(at, c.text);
-                p.end();
-                const auto inkOf = [&](qsizetype from, qsizetype length) {
-                    return m.tightBoundingRect(c.text.mid(from, length))
-                        .translated(at.x() + m.horizontalAdvance(c.text.left(from)), at.y());
-                };
-                const auto unit = [](const QRectF& r) {
-                    return Rect(r.x() / 900, r.y() / 80, r.width() / 900, r.height() / 80);
-                };
-                // The recognised line: each glyph's own box, none for a space.
-                RecognizedLine line;
-                qsizetype glyph = 0;
-                for (QChar ch : c.read) {
-                    if (ch == u'~') {
-                        ++glyph;
-                        continue;
+    // Drawn as on the screen, and as a 720p recording of a 1080p screen shows it: smoothly
+    // scaled to two thirds, where glyphs of 8 to 12 pixels run together at their edges.
+    for (const double scale : {1.0, 2.0 / 3}) {
+        for (int px : {9, 13, 18}) {
+            if (scale < 1 && px < 12) continue;  // 6 pixels: too small to be read at all
+            for (const Ground& g : grounds) {
+                for (const Case& c : cases) {
+                    Frame still = Frame::allocate(900, 81);
+                    QImage image = still.image();
+                    image.fill(g.window);
+                    QPainter p(&image);
+                    QFont font(QStringLiteral("DejaVu Sans"));
+                    font.setPixelSize(px);
+                    p.setFont(font);
+                    p.setPen(g.ink);
+                    const QFontMetricsF m(font);
+                    const QPointF at(20, 50);
+                    p.drawText(at, c.text);
+                    p.end();
+                    if (scale < 1)
+                        still = Frame::fromImage(image.scaled(600, 54, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                    const double pixel = 1 / scale;  // one pixel of the still, in drawn pixels
+                    const auto inkOf = [&](qsizetype from, qsizetype length) {
+                        return m.tightBoundingRect(c.text.mid(from, length))
+                            .translated(at.x() + m.horizontalAdvance(c.text.left(from)), at.y());
+                    };
+                    const auto unit = [](const QRectF& r) {
+                        return Rect(r.x() / 900, r.y() / 81, r.width() / 900, r.height() / 81);
+                    };
+                    // The recognised line: each glyph's own box, none for a space.
+                    RecognizedLine line;
+                    qsizetype glyph = 0;
+                    for (QChar ch : c.read) {
+                        if (ch == u'~') {
+                            ++glyph;
+                            continue;
+                        }
+                        const bool inserted = ch == u'^';
+                        line.text += inserted ? QChar(u' ') : ch;
+                        const bool blank = inserted || ch.isSpace() || c.text[glyph].isSpace();
+                        line.boxes.push_back(blank ? Rect() : unit(inkOf(glyph, 1)));
+                        if (!inserted) ++glyph;
                     }
-                    const bool inserted = ch == u'^';
-                    line.text += inserted ? QChar(u' ') : ch;
-                    const bool blank = inserted || ch.isSpace() || c.text[glyph].isSpace();
-                    line.boxes.push_back(blank ? Rect() : unit(inkOf(glyph, 1)));
-                    if (!inserted) ++glyph;
-                }
-                ASSERT_EQ(glyph, c.text.size()) << c.name;
-                const qsizetype from = line.text.indexOf(c.taken), length = c.taken.size();
-                ASSERT_GE(from, 0) << c.name;
-                Rect& last = line.boxes[std::size_t(from + length - 1)];
-                last = Rect(last.minX(), last.minY(), last.width() * (1 - c.shortLast), last.height());
+                    ASSERT_EQ(glyph, c.text.size()) << c.name;
+                    const qsizetype from = line.text.indexOf(c.taken), length = c.taken.size();
+                    ASSERT_GE(from, 0) << c.name;
+                    Rect& last = line.boxes[std::size_t(from + length - 1)];
+                    last = Rect(last.minX(), last.minY(), last.width() * (1 - c.shortLast), last.height());
 
-                const auto box = InkReach::boxOf(still, line, from, length);
-                ASSERT_TRUE(box) << c.name;
-                const std::string name = std::string(c.name) + ", " + g.name + " at " + std::to_string(px) + " px";
-                const qsizetype itemAt = c.text.indexOf(c.item);
-                const QRectF item = inkOf(itemAt, c.item.size());
-                EXPECT_LE(box->minX() * 900, item.left() + 1.5) << name;
-                EXPECT_GE(box->maxX() * 900, item.right() - 1.5) << name;
-                EXPECT_LE(box->minY() * 80, item.top() + 1) << name;
-                EXPECT_GE(box->maxY() * 80, item.bottom() - 1) << name;
-                // The words beside it: their ink stays clear, but for the faint pixel of its edge
-                // that a short box's walk may touch at a movie's small size.
-                const qsizetype before = c.text.lastIndexOf(u' ', itemAt - 2) + 1;
-                qsizetype after = c.text.indexOf(u' ', itemAt + c.item.size()) + 1;
-                while (c.text[after] == u' ') ++after;
-                EXPECT_GT(box->minX() * 900, inkOf(before, itemAt - 1 - before).right() - 1) << name;
-                EXPECT_LT(box->maxX() * 900, inkOf(after, 1).left() + 1) << name;
+                    const auto box = InkReach::boxOf(still, line, from, length);
+                    ASSERT_TRUE(box) << c.name;
+                    const std::string name = std::string(c.name) + ", " + g.name + " at " + std::to_string(px) + " px" +
+                                             (scale < 1 ? " in a 720p recording" : "");
+                    const qsizetype itemAt = c.text.indexOf(c.item);
+                    const QRectF item = inkOf(itemAt, c.item.size());
+                    EXPECT_LE(box->minX() * 900, item.left() + 1.5 * pixel) << name;
+                    EXPECT_GE(box->maxX() * 900, item.right() - 1.5 * pixel) << name;
+                    EXPECT_LE(box->minY() * 81, item.top() + pixel) << name;
+                    EXPECT_GE(box->maxY() * 81, item.bottom() - pixel) << name;
+                    // The words beside it: their ink stays clear, but for the faint pixel of its edge
+                    // that a short box's walk may touch at a movie's small size.
+                    const qsizetype before = c.text.lastIndexOf(u' ', itemAt - 2) + 1;
+                    qsizetype after = c.text.indexOf(u' ', itemAt + c.item.size()) + 1;
+                    while (c.text[after] == u' ') ++after;
+                    EXPECT_GT(box->minX() * 900, inkOf(before, itemAt - 1 - before).right() - pixel) << name;
+                    EXPECT_LT(box->maxX() * 900, inkOf(after, 1).left() + pixel) << name;
+                }
             }
         }
     }
