@@ -1,7 +1,9 @@
 #include "ui/chrome/RoundedGlow.h"
 
+#include <QPointer>
 #include <QQuickWindow>
 #include <QSGNinePatchNode>
+#include <QSGRendererInterface>
 #include <QSGTexture>
 
 #include <algorithm>
@@ -34,8 +36,7 @@ std::vector<double> axis(double length, double width, int& border) {
     if (length <= 0) {
         border = int(std::ceil(width));
         values.resize(size_t(2 * border + 2));
-        for (int i = 0; i <= border; ++i)
-            values[size_t(i)] = values[values.size() - 1 - size_t(i)] = rise(i + 0.5, width);
+        for (int i = 0; i <= border; ++i) values[size_t(i)] = values[values.size() - 1 - size_t(i)] = rise(i + 0.5, width);
     } else {
         border = 0;
         const int count = std::max(1, int(std::lround(length)));
@@ -83,8 +84,7 @@ void RoundedGlow::geometryChange(const QRectF& now, const QRectF& before) {
     if (now.size() != before.size()) update();
 }
 
-RoundedGlow::Shape RoundedGlow::shape(QSizeF size, qreal glowRadius, qreal spread, qreal cornerRadius,
-                                       const QColor& color) {
+RoundedGlow::Shape RoundedGlow::shape(QSizeF size, qreal glowRadius, qreal spread, qreal cornerRadius, const QColor& color) {
     Shape s;
     s.glowRadius = std::max<qreal>(0, glowRadius);
     s.spread = std::clamp<qreal>(spread, 0, 1);
@@ -132,7 +132,12 @@ QSGNode* RoundedGlow::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         const Picture p = picture(s);
         QSGTexture* texture = window()->createTextureFromImage(p.image);
         texture->setFiltering(QSGTexture::Linear);
-        node->setTexture(texture);  // the node owns it and drops the one before
+        const QPointer<QSGTexture> handed = texture;
+        node->setTexture(texture);  // the graphics hardware's node owns it and drops the one before
+        // The software scene graph's node keeps a copy of the picture; some Qt versions leave
+        // the texture itself to the caller.
+        const QSGRendererInterface* renderer = window()->rendererInterface();
+        if (handed && renderer->graphicsApi() == QSGRendererInterface::Software) delete handed.data();
         m_drawn = s;
         m_borderX = p.borderX;
         m_borderY = p.borderY;

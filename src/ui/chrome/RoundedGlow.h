@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QColor>
-#include <QQuickItem>
 #include <QImage>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
