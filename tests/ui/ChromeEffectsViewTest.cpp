@@ -11,13 +11,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-
 namespace tessary::test {
 namespace {
 
-bool software(QQuickWindow& window) {
-    return window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-}
+bool software(QQuickWindow& window) { return window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software; }
 
 struct GlowCase {
     const char* what;
@@ -28,11 +25,8 @@ struct GlowCase {
 // The glows the views use (the stage's shadow, a glass capsule, the library's big card), one
 // with spread, and one too small to stretch.
 const GlowCase kGlows[] = {
-    {"stage", 300, 180, 30, 0, 40},
-    {"capsule", 120, 30, 16, 0, 31},
-    {"card", 220, 120, 30, 0, 56},
-    {"spread", 100, 100, 20, 0.5, 25},
-    {"small", 24, 16, 10, 0, 10},
+    {"stage", 300, 180, 30, 0, 40},    {"capsule", 120, 30, 16, 0, 31}, {"card", 220, 120, 30, 0, 56},
+    {"spread", 100, 100, 20, 0.5, 25}, {"small", 24, 16, 10, 0, 10},
 };
 constexpr int kRow = 320;  // height of each case's row, more than any case with its glow
 
@@ -67,8 +61,8 @@ TEST(ChromeEffectsView, TheRoundedGlowDrawsAsTheGraphicalEffectsGlow) {
         seen = page.view().grabWindow().convertToFormat(QImage::Format_RGB32);
         return !seen.isNull() && qRed(seen.pixel(620 + 150, 100 + 180)) < 250;  // the first glow drawn
     })) << "no glow drawn";
-    (void)saveScreenshot(page.view(), software(page.view()) ? QStringLiteral("RoundedGlow-software")
-                                                            : QStringLiteral("RoundedGlow"));
+    (void)saveScreenshot(page.view(),
+                         software(page.view()) ? QStringLiteral("RoundedGlow-software") : QStringLiteral("RoundedGlow"));
     const qreal dpr = page.view().devicePixelRatio();
     for (size_t i = 0; i < std::size(kGlows); ++i) {
         const GlowCase& c = kGlows[i];
@@ -124,19 +118,24 @@ Rectangle {
     ASSERT_TRUE(waitFor([&] {
         seen = page.view().grabWindow().convertToFormat(QImage::Format_RGB32);
         return !seen.isNull() && near(at(100, 60), qRgb(255, 0, 0));
-    })) << "the layer is not drawn: " << std::hex << at(100, 60);
+    })) << "the layer is not drawn: "
+        << std::hex << at(100, 60);
     (void)saveScreenshot(page.view(), cuts ? QStringLiteral("CornerCut-software") : QStringLiteral("CornerCut"));
     struct Point {
         int x, y;
         QRgb inside;  // what the layer holds there
     };
     // Each corner's outermost pixel, and pixels inside the rounding and along the edges.
-    const Point corners[] = {{0, 0, qRgb(255, 0, 0)}, {199, 0, qRgb(0, 255, 0)}, {0, 119, qRgb(255, 0, 0)},
-                             {199, 119, qRgb(255, 0, 0)}, {2, 2, qRgb(255, 0, 0)}};
+    const Point corners[] = {{0, 0, qRgb(255, 0, 0)},
+                             {199, 0, qRgb(0, 255, 0)},
+                             {0, 119, qRgb(255, 0, 0)},
+                             {199, 119, qRgb(255, 0, 0)},
+                             {2, 2, qRgb(255, 0, 0)}};
     for (const Point& p : corners)
-        EXPECT_TRUE(near(at(p.x, p.y), cuts ? qRgb(0, 0, 255) : p.inside)) << p.x << ", " << p.y << ": " << std::hex << at(p.x, p.y);
+        EXPECT_TRUE(near(at(p.x, p.y), cuts ? qRgb(0, 0, 255) : p.inside))
+            << p.x << ", " << p.y << ": " << std::hex << at(p.x, p.y);
     const Point kept[] = {{16, 16, qRgb(255, 0, 0)}, {183, 16, qRgb(0, 255, 0)}, {100, 0, qRgb(255, 0, 0)},
-                          {0, 60, qRgb(255, 0, 0)}, {199, 60, qRgb(255, 0, 0)}, {100, 119, qRgb(255, 0, 0)}};
+                          {0, 60, qRgb(255, 0, 0)},  {199, 60, qRgb(255, 0, 0)}, {100, 119, qRgb(255, 0, 0)}};
     for (const Point& p : kept)
         EXPECT_TRUE(near(at(p.x, p.y), p.inside)) << p.x << ", " << p.y << ": " << std::hex << at(p.x, p.y);
 }
