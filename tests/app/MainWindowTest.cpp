@@ -4,7 +4,10 @@
 
 #include "support/EventWait.h"
 #include "support/Screenshot.h"
+#include "ui/chrome/SymbolIcon.h"
 #include "ui/studio/StudioPage.h"
+
+#include <QSGRendererInterface>
 
 namespace tessary {
 namespace {
@@ -123,6 +126,52 @@ TEST_F(MainWindowTest, OpensAtItsDefaultSizeOnTheLibraryAndTheTabsMoveTheStudio)
     EXPECT_TRUE(shell->showInspector());
     click(w, "tab_dual");
     EXPECT_TRUE(item(w, "inspector")->isVisible());
+}
+
+// Every icon of the toolbar is drawn in its colour where it stands, on the scene graph the test
+// runs on (also QT_QUICK_BACKEND=software, which runs no shaders): the pixels it adds to the
+// window, seen with and without it, are of its colour.
+TEST_F(MainWindowTest, EveryToolbarIconIsDrawnInItsColourWhereItStands) {
+    QQuickWindow& w = open();
+    click(w, "tab_camera");  // the studio: the mode tabs, the format picker and the inspector button
+    QList<SymbolIcon*> icons;
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* from) {
+        if (!from->isVisible()) return;
+        if (auto* icon = qobject_cast<SymbolIcon*>(from)) icons << icon;
+        for (QQuickItem* child : from->childItems()) collect(child);
+    };
+    collect(w.contentItem());
+    ASSERT_GE(icons.size(), 7) << "the tabs, the format picker and the inspector button show icons";
+    const bool software = w.rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    EXPECT_FALSE(
+        test::saveScreenshot(w, software ? QStringLiteral("MainWindow-icons-software") : QStringLiteral("MainWindow-icons"))
+            .isEmpty());
+    const qreal dpr = w.devicePixelRatio();
+    for (SymbolIcon* icon : icons) {
+        SCOPED_TRACE(icon->symbol().toStdString());
+        const QRect area = QRectF(icon->mapRectToScene(QRectF(0, 0, icon->width(), icon->height())).topLeft() * dpr,
+                                  icon->size() * dpr)
+                               .toAlignedRect();
+        const QImage with = w.grabWindow().copy(area).convertToFormat(QImage::Format_RGB32);
+        icon->setOpacity(0);  // hidden in place: its row keeps its room
+        const QImage without = w.grabWindow().copy(area).convertToFormat(QImage::Format_RGB32);
+        icon->setOpacity(1);
+        ASSERT_FALSE(with.isNull());
+        // A pixel of the icon is one it brought at least half way to its colour.
+        const QColor colour = icon->color();
+        const auto distance = [&](QRgb p) {
+            return std::abs(qRed(p) - colour.red()) + std::abs(qGreen(p) - colour.green()) +
+                   std::abs(qBlue(p) - colour.blue());
+        };
+        int inColour = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                inColour += distance(with.pixel(x, y)) * 2 < distance(without.pixel(x, y));
+        // (The thinnest, the presets' 9-pixel chevron, brings a few of its 81 pixels there.)
+        EXPECT_GE(inColour, std::max(2, with.width() * with.height() / 40))
+            << "of " << with.width() * with.height() << " pixels, " << inColour << " drawn in "
+            << colour.name().toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, DuringACountdownTheTabsAreDimmedAndDeafAndTheMenuShortcutStopsIt) {

@@ -1,30 +1,13 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import Tessary.Ui.Chrome as Chrome
 
-// One of the application's icons, named by its symbol name ("square.grid.2x2"), drawn in a colour.
-Item {
-    id: icon
-    property string symbol
-    property color color: "white"
+// One of the window's own icons (its toolbar's drawing), named by its symbol name
+// ("square.grid.2x2"), drawn in a colour. Tinted on the processor when the symbol, colour or size
+// changes, so it draws alike on every scene graph and costs nothing per frame.
+Chrome.SymbolIcon {
     property real size: 14
 
+    folder: ":/qt/qml/Tessary/App/icons/"
     implicitWidth: size
     implicitHeight: size
-
-    Image {
-        id: picture
-        anchors.fill: parent
-        source: icon.symbol ? "qrc:/qt/qml/Tessary/App/icons/" + icon.symbol + ".svg" : ""
-        sourceSize: Qt.size(icon.size * 2, icon.size * 2)
-        smooth: true
-        // Filled symbols carry their inner mark as a second colour, so they are drawn as they are.
-        visible: icon.filled
-    }
-    readonly property bool filled: symbol.endsWith(".fill")
-    ColorOverlay {
-        anchors.fill: picture
-        source: picture
-        color: icon.color
-        visible: !icon.filled && picture.status === Image.Ready
-    }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
+import Tessary.Ui.Chrome
 
 // Covers the whole window while the application downloads or installs an update of itself,
 // and takes every click meanwhile. Draws nothing and lets clicks through when no update runs.
@@ -14,6 +15,9 @@ Item {
     property Item backdrop: null
 
     readonly property bool shown: updater.phaseName !== ""
+    // The software scene graph runs no shaders: there the backdrop is frosted by drawing it
+    // small and stretching it back smoothly, and the icon's shadow is drawn without one.
+    readonly property bool software: GraphicsInfo.api === GraphicsInfo.Software
 
     anchors.fill: parent
     visible: opacity > 0
@@ -24,7 +28,9 @@ Item {
         id: behind
         anchors.fill: parent
         sourceItem: overlay.backdrop
-        visible: false
+        visible: overlay.software && overlay.backdrop !== null
+        textureSize: overlay.software ? Qt.size(Math.ceil(width / 24), Math.ceil(height / 24)) : Qt.size(0, 0)
+        smooth: true
         live: overlay.visible
         hideSource: overlay.visible
     }
@@ -32,7 +38,7 @@ Item {
         anchors.fill: parent
         source: behind
         radius: 48
-        visible: overlay.backdrop !== null
+        visible: !overlay.software && overlay.backdrop !== null
     }
     Rectangle {
         anchors.fill: parent
@@ -61,14 +67,22 @@ Item {
             Layout.topMargin: 40
             source: "qrc:/qt/qml/Tessary/App/icons/brimvo-studio.svg"
             sourceSize: Qt.size(168, 168)
-            // The software scene graph runs no shader effects: the picture goes without its shadow.
-            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.enabled: !overlay.software
             layer.effect: DropShadow {
                 color: Qt.rgba(0, 0, 0, 0.4)
                 radius: 14
                 samples: 29
                 horizontalOffset: 0
                 verticalOffset: 8
+            }
+            RoundedGlow {  // the icon's rounded square, blurred, beneath it
+                visible: overlay.software
+                z: -1
+                x: 5; y: 5 + 8
+                width: 74; height: 74
+                glowRadius: 14
+                cornerRadius: 17 + glowRadius
+                color: Qt.rgba(0, 0, 0, 0.4)
             }
         }
         ColumnLayout {

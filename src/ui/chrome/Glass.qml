@@ -1,5 +1,5 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import Tessary.Ui.Chrome
 
 // The backing of floating bars, toasts, cards and round badges: a dark material with a white
 // hairline and a soft shadow, in the owner's shape (a capsule by default; set `radius` for a
@@ -9,7 +9,7 @@ Item {
     property real radius: height / 2
     property bool interactive: false
 
-    RectangularGlow {
+    RoundedGlow {
         anchors.fill: fill
         anchors.topMargin: 6
         anchors.bottomMargin: -6

@@ -14,10 +14,6 @@
 
 namespace tessary {
 
-namespace {
-const QString kIconFolder = QStringLiteral(":/qt/qml/Tessary/Ui/Chrome/icons/");
-}
-
 SymbolIcon::SymbolIcon(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
     setImplicitSize(16, 16);
@@ -25,10 +21,12 @@ SymbolIcon::SymbolIcon(QQuickItem* parent) : QQuickPaintedItem(parent) {
 
 SymbolIcon::~SymbolIcon() = default;
 
-QString SymbolIcon::filePath(const QString& symbol) {
+QString SymbolIcon::sharedFolder() { return QStringLiteral(":/qt/qml/Tessary/Ui/Chrome/icons/"); }
+
+QString SymbolIcon::filePath(const QString& symbol, const QString& folder) {
     QString name = symbol;
     while (!name.isEmpty()) {
-        const QString path = kIconFolder + name + QStringLiteral(".svg");
+        const QString path = folder + name + QStringLiteral(".svg");
         if (QFile::exists(path)) return path;
         // "x.fill" and "x.circle.fill" draw as their plain variant when the set has no filled one.
         if (name.endsWith(QStringLiteral(".fill"))) name.chop(5);
@@ -40,17 +38,29 @@ QString SymbolIcon::filePath(const QString& symbol) {
 void SymbolIcon::setSymbol(const QString& symbol) {
     if (symbol == m_symbol) return;
     m_symbol = symbol;
+    load();
+}
+
+void SymbolIcon::setFolder(const QString& folder) {
+    if (folder == m_folder) return;
+    m_folder = folder;
+    emit folderChanged();
+    load();
+}
+
+void SymbolIcon::load() {
     m_renderer.reset();
-    const QString path = filePath(symbol);
+    const QString path = filePath(m_symbol, m_folder);
     if (!path.isEmpty()) {
         m_renderer = std::make_unique<QSvgRenderer>(path);
         if (!m_renderer->isValid()) m_renderer.reset();
     }
-    if (!m_renderer && !symbol.isEmpty()) {
+    if (!m_renderer && !m_symbol.isEmpty()) {
         static QSet<QString> reported;
-        if (!reported.contains(symbol)) {
-            reported.insert(symbol);
-            qCWarning(logUi) << "no icon for symbol" << symbol;
+        const QString name = m_folder + m_symbol;
+        if (!reported.contains(name)) {
+            reported.insert(name);
+            qCWarning(logUi) << "no icon for symbol" << m_symbol << "in" << m_folder;
         }
     }
     emit symbolChanged();

@@ -1,5 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import Tessary.Ui.Chrome
 import Tessary.Ui.Desktop
 
 // How padding, corners, inset and shadow of a desktop style look, on a fixed gradient.
@@ -27,7 +28,20 @@ Item {
         height: preview.height - 2 * preview.card.padding
         Behavior on x { NumberAnimation { duration: 200 } }
         Behavior on y { NumberAnimation { duration: 200 } }
+        // The software scene graph runs no shaders: there the shadow is the card's blurred
+        // outline, drawn without one.
+        readonly property bool software: GraphicsInfo.api === GraphicsInfo.Software
+        RoundedGlow {
+            visible: cardItem.software
+            anchors.fill: face
+            anchors.leftMargin: preview.card.shadowX; anchors.rightMargin: -preview.card.shadowX
+            anchors.topMargin: preview.card.shadowY; anchors.bottomMargin: -preview.card.shadowY
+            glowRadius: preview.card.shadowRadius
+            cornerRadius: preview.card.radius + glowRadius
+            color: Qt.rgba(0, 0, 0, preview.card.shadowOpacity)
+        }
         DropShadow {
+            visible: !cardItem.software
             anchors.fill: face
             source: face
             radius: preview.card.shadowRadius

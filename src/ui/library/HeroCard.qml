@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Tessary.Ui.Chrome
 import Tessary.Ui.Library
 
@@ -18,7 +17,7 @@ Item {
 
     implicitHeight: 260 + 48
 
-    RectangularGlow {
+    RoundedGlow {
         anchors.fill: parent
         anchors.topMargin: 14
         anchors.bottomMargin: -14

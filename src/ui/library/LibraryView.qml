@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Tessary.Ui.Chrome
 import Tessary.Ui.Library
 
@@ -27,26 +26,28 @@ Item {
         anchors.fill: parent
         color: "#0c0c0e"
     }
-    RadialGradient {
+    // Two soft coloured glows over the backdrop, each an elliptic gradient about a point off the
+    // centre; painted once per size, so they draw alike on every scene graph.
+    Canvas {
         anchors.fill: parent
-        horizontalOffset: -width * 0.3
-        verticalOffset: -height * 0.35
-        horizontalRadius: width * 0.6
-        verticalRadius: height * 0.6
-        gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(0.2, 0.22, 0.45, 0.35) }
-            GradientStop { position: 1; color: "transparent" }
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
+        function glow(g, dx, dy, reach, inner) {
+            g.save()
+            g.translate(width / 2 + dx * width, height / 2 + dy * height)
+            g.scale(reach * width, reach * height)
+            const r = g.createRadialGradient(0, 0, 0, 0, 0, 1)
+            r.addColorStop(0, inner)
+            r.addColorStop(1, "transparent")
+            g.fillStyle = r
+            g.fillRect(-1, -1, 2, 2)
+            g.restore()
         }
-    }
-    RadialGradient {
-        anchors.fill: parent
-        horizontalOffset: width * 0.35
-        verticalOffset: height * 0.4
-        horizontalRadius: width * 0.55
-        verticalRadius: height * 0.55
-        gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(0.35, 0.15, 0.4, 0.22) }
-            GradientStop { position: 1; color: "transparent" }
+        onPaint: {
+            const g = getContext("2d")
+            g.clearRect(0, 0, width, height)
+            glow(g, -0.3, -0.35, 0.6, Qt.rgba(0.2, 0.22, 0.45, 0.35))
+            glow(g, 0.35, 0.4, 0.55, Qt.rgba(0.35, 0.15, 0.4, 0.22))
         }
     }
 

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Tessary.Ui.Chrome
 import Tessary.Ui.Library
 
@@ -33,7 +32,7 @@ Item {
     Loader {
         anchors.fill: parent
         active: thumb.over
-        sourceComponent: RectangularGlow {
+        sourceComponent: RoundedGlow {
             anchors.topMargin: 8
             anchors.bottomMargin: -8
             glowRadius: 18

@@ -36,7 +36,7 @@ Item {
     readonly property real cornerRadius: kind === "phone" ? 0 : kind === "monitor" ? (deviceFrame ? 4 : 14)
                                         : kind === "plainCard" ? 12 : 14
 
-    RectangularGlow {  // the shadow of every frame
+    RoundedGlow {  // the shadow of every frame
         x: 0; y: 18
         width: kind === "monitor" ? monitor.deviceWidth : parent.width
         height: kind === "monitor" ? monitor.screenHeight + 2 * monitor.bezel : parent.height
@@ -61,24 +61,41 @@ Item {
         id: clipBox
         x: root.pictureRect.x; y: root.pictureRect.y
         width: root.pictureRect.width; height: root.pictureRect.height
-        // The software scene graph runs no shader effects: a masked layer would show nothing at
-        // all there, so the picture keeps square corners instead.
-        layer.enabled: root.cornerRadius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: clipBox.width; height: clipBox.height; radius: root.cornerRadius }
+        // The corners are rounded in the picture's layer: by a shader mask on the graphics
+        // hardware, by clearing them (the cut last in the layer) on the software scene graph,
+        // which runs no shaders; there what the layer holds is drawn at an opacity just under 1
+        // (no visible change), else the layer would be taken as opaque and nothing shown behind
+        // its corners.
+        readonly property bool software: GraphicsInfo.api === GraphicsInfo.Software
+        layer.enabled: root.cornerRadius > 0
+        layer.effect: software ? null : roundMask
+        Component {
+            id: roundMask
+            OpacityMask {
+                maskSource: Rectangle { width: clipBox.width; height: clipBox.height; radius: root.cornerRadius }
+            }
         }
-        Item { id: picture; anchors.fill: parent }
-        PlatformOverlay {
+        Item {
             anchors.fill: parent
-            visible: root.overlay && !root.landscape && root.kind !== "plainCard"
+            opacity: clipBox.software && root.cornerRadius > 0 ? 0.999 : 1
+            Item { id: picture; anchors.fill: parent }
+            PlatformOverlay {
+                anchors.fill: parent
+                visible: root.overlay && !root.landscape && root.kind !== "plainCard"
+            }
+            Rectangle {  // the hairline of the cards
+                visible: root.kind === "plainCard" || root.kind === "portraitCard"
+                anchors.fill: parent
+                radius: root.cornerRadius
+                color: "transparent"
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.08)
+            }
         }
-        Rectangle {  // the hairline of the cards
-            visible: root.kind === "plainCard" || root.kind === "portraitCard"
+        CornerCut {
             anchors.fill: parent
+            visible: clipBox.software
             radius: root.cornerRadius
-            color: "transparent"
-            border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.08)
         }
     }
 }

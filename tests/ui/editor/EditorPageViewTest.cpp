@@ -85,8 +85,17 @@ protected:
     // The page is on screen, its player drawn empty, before the recording opens in it (as the
     // application shows the editor while a recording loads).
     virtual bool opensOnShownPage() const { return false; }
+    // The recording's picture is 16:9, which the stage shows on a monitor with rounded corners.
+    virtual bool landscape() const { return false; }
 
     void SetUp() override {
+        if (landscape()) {
+            ASSERT_TRUE(QFile::remove(recording.movie));
+            tessary::fixtures::FixtureOptions o;
+            o.width = 320;
+            o.height = 180;
+            tessary::fixtures::writeFixture(recording.movie, o);
+        }
         if (headerOnly()) {
             ASSERT_TRUE(QFile::remove(recording.movie));
             ASSERT_TRUE(writeHeaderOnlyMovie(recording.movie));
@@ -239,6 +248,58 @@ TEST_F(LateEditorPageView, ShowsThePicturesOfTheRecordingAndPlaysIt) {
                      .isEmpty());
     key(Qt::Key_Space);
     ASSERT_TRUE(waitFor([&] { return !model->isPlaying(); }));
+}
+
+class LandscapeEditorPageView : public EditorPageView {
+protected:
+    bool landscape() const override { return true; }
+};
+
+// The player's picture has rounded corners on the scene graph the test runs on (also the
+// software one, which runs no shaders): at the picture's outermost corner pixels what lies
+// behind it shows, as just beside it, not the picture (red at the lower left, grey at the lower
+// right), which shows a little further in.
+TEST_F(LandscapeEditorPageView, ThePlayersCornersShowWhatLiesBehindNotThePicture) {
+    auto* surface = quick.find<PlayerSurface>("playerSurface");
+    auto* stage = quick.find("deviceStage");
+    ASSERT_TRUE(surface && stage);
+    ASSERT_EQ(stage->property("kind").toString(), "monitor");
+    const double radius = stage->property("cornerRadius").toDouble();
+    ASSERT_GE(radius, 4);
+    ASSERT_TRUE(waitFor([&] { return surface->framesUploaded() > 0; }, 10000)) << "no frame reached the player surface";
+    const qreal dpr = quick.view().devicePixelRatio();
+    const QRectF shown = surface->mapRectToScene(QRectF(0, 0, surface->width(), surface->height()));
+    QImage seen;
+    const auto at = [&](double x, double y) { return seen.pixel(QPointF(x * dpr, y * dpr).toPoint()); };
+    const auto near = [](QRgb a, QRgb b, int by) {
+        return std::abs(qRed(a) - qRed(b)) <= by && std::abs(qGreen(a) - qGreen(b)) <= by &&
+               std::abs(qBlue(a) - qBlue(b)) <= by;
+    };
+    // The picture shows inside the rounding at the lower corners.
+    const double bottom = shown.bottom() - 1, right = shown.right() - 1;
+    ASSERT_TRUE(waitFor([&] {
+        seen = quick.view().grabWindow().convertToFormat(QImage::Format_RGB32);
+        return near(at(shown.left() + radius, bottom - radius), qRgb(255, 0, 0), 60) &&
+               near(at(right - radius, bottom - radius), qRgb(128, 128, 128), 40);
+    })) << "the picture is not shown";
+    const bool software = quick.view().rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    EXPECT_FALSE(saveScreenshot(quick.view(), software ? QStringLiteral("EditorPage-landscape-software")
+                                                       : QStringLiteral("EditorPage-landscape"))
+                     .isEmpty());
+    struct Corner {
+        const char* what;
+        double x, y, outsideX;  // the corner pixel, and a pixel beside the picture at its height
+        QRgb picture;
+    };
+    const Corner corners[] = {{"lower left", shown.left(), bottom, shown.left() - 2, qRgb(255, 0, 0)},
+                              {"lower right", right, bottom, right + 2, qRgb(128, 128, 128)}};
+    for (const Corner& c : corners) {
+        SCOPED_TRACE(c.what);
+        const QRgb corner = at(c.x, c.y);
+        EXPECT_FALSE(near(corner, c.picture, 40)) << "the picture shows at the corner: " << std::hex << corner;
+        EXPECT_TRUE(near(corner, at(c.outsideX, c.y), 24))
+            << "the corner " << std::hex << corner << " is not what lies beside the picture " << at(c.outsideX, c.y);
+    }
 }
 
 class DamagedEditorPageView : public EditorPageView {
