@@ -47,20 +47,25 @@ foreach(group SERIAL RECORDING SHARED VIEWS)
 endforeach()
 
 # Each group's run: its name prefix and CTest properties.
+# Given a resource file (scripts/run-tests.sh writes one), CTest runs at most as many of the
+# other runs as there are processors, and the recordings, which spend most of their time waiting
+# on real time, in a slot of their own beside them: "-j" counts that slot too. Without one
+# CTest leaves RESOURCE_GROUPS out and "-j" alone limits the runs.
 set(SERIAL_prefix "serial.")
-set(SERIAL_properties "RUN_SERIAL TRUE ENVIRONMENT TESSARY_SERIAL_TEST=1")
+set(SERIAL_properties "RUN_SERIAL TRUE RESOURCE_GROUPS processors:1 ENVIRONMENT TESSARY_SERIAL_TEST=1")
 set(RECORDING_prefix "recording.")
 set(RECORDING_properties
-  "RESOURCE_LOCK recording ENVIRONMENT [==[TESSARY_SERIAL_TEST=1;TESSARY_OWN_DISPLAY=1;TESSARY_OWN_SOUND_SERVER=1]==]")
+  "RESOURCE_LOCK recording RESOURCE_GROUPS recordings:1 ENVIRONMENT [==[TESSARY_SERIAL_TEST=1;TESSARY_OWN_DISPLAY=1;TESSARY_OWN_SOUND_SERVER=1]==]")
 set(SHARED_prefix "shared.")
-set(SHARED_properties "RESOURCE_LOCK shared_test_services")
+set(SHARED_properties "RESOURCE_LOCK shared_test_services RESOURCE_GROUPS processors:1")
 # A view test that also uses the shared sound server or pointer: its own display, and the lock.
 set(SHARED_VIEWS_prefix "shared.")
-set(SHARED_VIEWS_properties "RESOURCE_LOCK shared_test_services ENVIRONMENT TESSARY_OWN_DISPLAY=1")
+set(SHARED_VIEWS_properties
+  "RESOURCE_LOCK shared_test_services RESOURCE_GROUPS processors:1 ENVIRONMENT TESSARY_OWN_DISPLAY=1")
 set(VIEWS_prefix "")
-set(VIEWS_properties "ENVIRONMENT TESSARY_OWN_DISPLAY=1")
+set(VIEWS_properties "RESOURCE_GROUPS processors:1 ENVIRONMENT TESSARY_OWN_DISPLAY=1")
 set(ORDINARY_prefix "")
-set(ORDINARY_properties "")
+set(ORDINARY_properties "RESOURCE_GROUPS processors:1")
 # OFFSCREEN: the executable's tests never connect to an X server (see tessary_add_test_executable).
 set(offscreen_properties "")
 if(OFFSCREEN)
@@ -93,7 +98,14 @@ foreach(line IN LISTS lines)
   if(group STREQUAL "SHARED" AND VIEWS_regex AND full MATCHES "${VIEWS_regex}")
     set(group SHARED_VIEWS)
   endif()
-  set(run "${group}|${suite}")
+  # A recording test runs on its own: each starts its own session and records for a while, so
+  # the process it saves is little, and CTest can place the recordings of one suite (the roads
+  # of a parameterised test) among the other suites' runs and tell which one failed.
+  if(group STREQUAL "RECORDING")
+    set(run "${group}|${full}")
+  else()
+    set(run "${group}|${suite}")
+  endif()
   if(NOT run IN_LIST runs)
     list(APPEND runs "${run}")
   endif()
@@ -112,7 +124,7 @@ foreach(run IN LISTS runs)
   list(GET parts 1 suite)
   list(LENGTH "tests_${run}" count)
   # The whole suite by its pattern, a part of it by its tests' names.
-  if(count EQUAL count_${suite})
+  if(DEFINED count_${suite} AND count EQUAL count_${suite})
     set(filter "${suite}.*")
   else()
     list(JOIN "tests_${run}" ":" filter)

@@ -55,8 +55,16 @@ for _ in $(seq 1 "$load"); do
   busy+=($!)
 done
 
+# One slot a processor for the tests that work, and one more for the recordings, which run one
+# at a time and mostly wait on real time (cmake/TestList.cmake): a recording never keeps a
+# processor idle, nor does one crowd the others.
 cd "$build"
+cat >test-resources.json <<EOF
+{"version": {"major": 1, "minor": 0},
+ "local": [{"processors": [{"id": "0", "slots": $jobs}], "recordings": [{"id": "0", "slots": 1}]}]}
+EOF
 status=0
-ctest --output-on-failure -j "$jobs" --timeout "$timeout" "$@" || status=$?
+ctest --output-on-failure -j "$((jobs + 1))" --resource-spec-file test-resources.json --timeout "$timeout" "$@" ||
+  status=$?
 [[ $status == 0 ]] || bash "$here/scripts/failure-summary.sh" . || true
 exit "$status"

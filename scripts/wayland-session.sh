@@ -236,8 +236,19 @@ if [[ ${TESSARY_PORTAL_BACKEND:-wlr} == none ]]; then
   launch portal env XDG_DESKTOP_PORTAL_DIR="$folder/no-portals" /usr/libexec/xdg-desktop-portal --verbose
   await 15 "the desktop portal on the bus" bus_has org.freedesktop.portal.Desktop
 else
-  cc -O2 -shared -fPIC $(pkg-config --cflags libpipewire-0.3) -o "$folder/screencopy-format.so" "$here/wayland/screencopy-format.c" -ldl
-  launch portal-wlr env LD_PRELOAD="$folder/screencopy-format.so" /usr/libexec/xdg-desktop-portal-wlr -l INFO \
+  # Built once for its source and PipeWire's headers, not once a session (a test run starts
+  # dozens): kept in a folder only this user may write, named after what it was built from.
+  preload_dir=${TMPDIR:-/tmp}/brimvo-wayland-session-$(id -u)
+  mkdir -p -m 700 "$preload_dir"
+  [[ -O $preload_dir && ! -L $preload_dir ]] || { say "$preload_dir is not this user's own"; exit 1; }
+  cflags=$(pkg-config --cflags libpipewire-0.3)
+  key=$({ cat "$here/wayland/screencopy-format.c"; echo "$cflags"; pkg-config --modversion libpipewire-0.3; } | sha1sum)
+  preload=$preload_dir/screencopy-format-${key:0:16}.so
+  if [[ ! -f $preload ]]; then
+    cc -O2 -shared -fPIC $cflags -o "$preload.$$" "$here/wayland/screencopy-format.c" -ldl
+    mv -f "$preload.$$" "$preload"
+  fi
+  launch portal-wlr env LD_PRELOAD="$preload" /usr/libexec/xdg-desktop-portal-wlr -l INFO \
     -c "$XDG_CONFIG_HOME/xdg-desktop-portal-wlr/config"
   await 10 "the wlr portal on the bus" bus_has org.freedesktop.impl.portal.desktop.wlr
   launch portal /usr/libexec/xdg-desktop-portal --verbose

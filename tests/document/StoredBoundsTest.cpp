@@ -201,10 +201,11 @@ TEST(StoredBounds, HostileNumbersOfTheSourceSidecarAreClampedOrRefused) {
             text.replace(text.find("\"@hostile@\""), 11, hostile);
             auto read = decodeJson<SourceInfo>(std::string_view(text));
             if (!read) continue;
-            for (const Leaf& after : numbersOf(*encodeJson(*read))) {
+            const Json written = *encodeJson(*read);
+            for (const Leaf& after : numbersOf(written)) {
                 const JsonNumber* f = declared(after, sourcePlaces());
                 ASSERT_TRUE(f) << named(after);
-                const double v = (*encodeJson(*read))[after.at].get<double>();
+                const double v = written[after.at].get<double>();
                 EXPECT_TRUE(v >= f->lowest && v <= f->highest) << named(after) << " reads as " << v;
             }
         }

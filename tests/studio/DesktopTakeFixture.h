@@ -15,12 +15,17 @@
 #include "platform/media/MovieWriter.h"
 #include "studio/LibraryFixtures.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -63,9 +68,28 @@ inline QImage screenPicture() {
     return picture;
 }
 
+// A movie of one still picture. The tests of a suite make the same takes over and over (a table
+// of cases, each test again): each picture, length, rate and kind of file is encoded once a
+// process, and later takes get a copy of that movie.
 inline void writeMovieOf(const QString& path, const QImage& picture, double seconds, int fps = 10) {
+    static QTemporaryDir kept;
+    static std::map<QByteArray, QString> written;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(picture.constBits()), picture.sizeInBytes()));
+    const QByteArray key = hash.result().toHex() + ' ' + QByteArray::number(picture.width()) + 'x' +
+                           QByteArray::number(picture.height()) + ' ' + QByteArray::number(int(picture.format())) + ' ' +
+                           QByteArray::number(seconds) + ' ' + QByteArray::number(fps) + ' ' +
+                           QFileInfo(path).suffix().toUtf8();
+    if (const auto it = written.find(key); it != written.end()) {
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(it->second, path)) << path.toStdString();
+        return;
+    }
     const Frame frame = Frame::fromImage(picture);
     writeMovie(path, picture.width(), picture.height(), seconds, fps, 2'000'000, [&](int) { return frame; });
+    if (::testing::Test::HasFatalFailure() || !kept.isValid()) return;
+    const QString copy = kept.filePath(QString::number(written.size()) + QLatin1Char('.') + QFileInfo(path).suffix());
+    if (QFile::copy(path, copy)) written.emplace(key, copy);
 }
 
 // A desktop take as the recorder leaves it: the screen and camera movies, the sources naming the
