@@ -36,9 +36,9 @@ constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExp
 // A space read early in a key's body, after its first few characters ("ghp_a V53F...").
 #define EARLY(chars, rest) "(?:" chars "{1,6}\\s(?=" chars "{" rest "}))?"
 // What recognition makes of single characters inside a key: J as }, ] or ), 0 as @, f as # or
-// a cent sign, 6 as an accented e, and so on. Only the key patterns take them, and only
-// between key characters (the generic one at most two).
-#define MISREAD "\\}\\{\\[\\]()|#@$%&!?*\\x{00A2}-\\x{00A7}\\x{00A9}\\x{00AE}\\x{00C0}-\\x{024F}\\x{20AC}"
+// a cent sign, 6 as an accented e, 1 as an apostrophe, and so on. Only the key patterns take
+// them, and only between key characters (the generic one at most two).
+#define MISREAD "\\}\\{\\[\\]()|#@$%&!?*'\\x{2019}\\x{00A2}-\\x{00A7}\\x{00A9}\\x{00AE}\\x{00C0}-\\x{024F}\\x{20AC}"
 #define KEY "[A-Za-z0-9" MISREAD "]"
 #define KEY_(more) "[A-Za-z0-9" MISREAD more "]"  // `more` ends in the dash, if any
 // A further piece of a key that recognition split off with a space or a separator read apart.
@@ -382,6 +382,10 @@ char16_t digitReadAs(QChar c) {
 // so ranges found here are ranges of the line.
 QString numbersAsShown(const QString& text) {
     QString view = text;
+    // A dollar sign between digits is a 5 read so ("5$49407365822026"); one before a number is
+    // a price's.
+    for (qsizetype i = 1; i + 1 < view.size(); ++i)
+        if (view[i] == u'$' && view[i - 1].isDigit() && view[i + 1].isDigit()) view[i] = u'5';
     const auto isWordCharacter = [](QChar c) { return c.isLetterOrNumber() || digitReadAs(c) != 0; };
     for (qsizetype start = 0; start < view.size();) {
         if (!isWordCharacter(view[start])) {
@@ -585,8 +589,17 @@ std::vector<PrivacyScanner::Range> cardsOnLine(const QString& text, bool failing
         if (failing) {
             std::erase_if(found, [&](const PrivacyScanner::Range& r) { return overlapsAny(passing, r); });
         } else {
-            for (const auto& r : passing)
-                if (!overlapsAny(found, r)) found.push_back(r);
+            // Where the two readings find overlapping stretches, both are covered.
+            for (PrivacyScanner::Range r : passing) {
+                std::erase_if(found, [&](const PrivacyScanner::Range& f) {
+                    if (!overlaps(f, r)) return false;
+                    const qsizetype end = std::max(f.start + f.length, r.start + r.length);
+                    r.start = std::min(f.start, r.start);
+                    r.length = end - r.start;
+                    return true;
+                });
+                found.push_back(r);
+            }
             std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
         }
         if (!plainNumbers.isSharedWith(plain)) plainNumbers.fill(QChar(u' '));

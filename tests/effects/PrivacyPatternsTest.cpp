@@ -493,6 +493,13 @@ TEST(PrivacyPatternsTest, ReportsKeysAddressesAndNumbersReadDamagedWhole) {
         {"card number before a sentence's exclamation mark", "Saved as 5300 6751 9521 2589!", {"5300 6751 9521 2589"}},
         {"4-6-5 card number before an exclamation mark", "Please use 3772 916737 53638! See you", {"3772 916737 53638"}},
         {"card number whose last 1 was read as a sign", "4111 1111 1111 111!", {"4111 1111 1111 111!"}},
+        {"card number that also passes short before an exclamation mark",
+         "Use this: 5548 0825 2268 2075!",
+         {"5548 0825 2268 2075!"}},
+        {"card number with a dollar sign read for a 5", "6832 5$49407365822026 03/25 240", {"5$49407365822026"}},
+        {"Google key with an apostrophe read for a 1",
+         "AlzaZAtWuR'Je2xhzFU9HOO-pS-mb4kKS5001UOq (backup)",
+         {"AlzaZAtWuR'Je2xhzFU9HOO-pS-mb4kKS5001UOq"}},
         // Look-alikes that stay what they are.
         {"a word to an address stays out", "write to anna@example.org", {"anna@example.org"}},
         {"a word leading to an address stays out", "contact maria@example.org", {"maria@example.org"}},
@@ -503,6 +510,8 @@ TEST(PrivacyPatternsTest, ReportsKeysAddressesAndNumbersReadDamagedWhole) {
         {"AWS's prefix in a sentence", "AKIA is the prefix of 12 keys and 34 more", {}},
         {"Google's prefix in a name", "Aizawa is a name with 12 words and 34 more here", {}},
         {"a sentence after an exclamation mark", "Order 4821 shipped! 12 more to go", {}},
+        {"prices", "Plans $120 $340 $560 $780 a year", {}},
+        {"an apostrophe in prose", "It's the 2024 report's 12th page, don't print it", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
 }
