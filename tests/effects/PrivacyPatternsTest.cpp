@@ -525,6 +525,7 @@ TEST(PrivacyPatternsTest, LetsYearsBuildTimesVersionsAndCountsThrough) {
         {"years with an en dash", QString::fromUtf8("Copyright 2012\u20132024 Brimvo Ltd."), {}},
         {"a table row of a year and small numbers", "25 Berlin 1994 30 530", {}},
         {"the row with its place misread", "12 2024 45 678", {}},
+        {"a table row with a decimal", "3  Berlin  2024  15  300  0.75", {}},
         {"a build time cut after the hour", "Build finished at 2026-11-14 21", {}},
         {"a build time with its colons lost", "Bui finished at 2026-02-09 100157", {}},
         {"a build time with a colon read as a dot", "Bai finished at 2026-11-18 2039.25", {}},
