@@ -138,13 +138,13 @@ bool isbn(const QString& text, qsizetype start) {
 
 // What the phone pattern takes for a number but is not one: a date, with or without a time
 // after it (the pattern stops at the colon: "2026-12-14 21"), its colons read as dots or lost
-// ("2026-02-09 100157"); a range of years ("1998-2017"); a year followed by small numbers, as
+// ("2026-02-09 100157"), its dashes lost too ("20260524 173134"); a range of years ("1998-2017"); a year followed by small numbers, as
 // the columns of a table read with single spaces ("2030 97 355", "12 2024 45 678 0.75"); a dotted run of four or more
 // groups (a version or an address); a count in thousands ("3 221 225 472") or one followed by
 // a unit ("52428800 bytes"); an ISBN.
 bool harmlessNumber(const QString& text, qsizetype start, qsizetype end) {
     static const QRegularExpression date = compile(
-        R"(\d{1,4}[./-]\d{1,2}[./-]\d{1,4}(?:[\sT]+\d{1,2}(?:[:.]?\d){0,5})?(?!\d))");
+        R"((?:\d{1,4}[./-]\d{1,2}[./-]\d{1,4}|(?:19|20)\d\d(?:0[1-9]|1[0-2])(?:0[1-9]|[12]\d|3[01])(?=[\sT]+\d))(?:[\sT]+\d{1,2}(?:[:.]?\d){0,5})?(?!\d))");
     static const QRegularExpression years = compile(
         R"((?:19|20)\d\d\s?[\x{2010}-\x{2015}-]\s?(?:19|20)\d\d(?!\d)|(?:\d{1,3}\s+)?(?:19|20)\d\d(?:\s+\d{1,3}(?:[.,]\d{1,3})?){2,}(?![\d.-]))");
     static const QRegularExpression dotted = compile(R"(\d{1,4}(?:\.\d{1,4}){3,}(?![\d.]))");

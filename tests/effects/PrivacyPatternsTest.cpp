@@ -531,6 +531,8 @@ TEST(PrivacyPatternsTest, LetsYearsBuildTimesVersionsAndCountsThrough) {
         {"a build time with a colon read as a dot", "Bai finished at 2026-11-18 2039.25", {}},
         {"a build time with one colon lost", "Build fnished at 2026-04-26 0407:10", {}},
         {"a build time read perfectly", "Build finished at 2026-03-05 04:07:09", {}},
+        {"a build time with its dashes and colons lost", "finished at 20260524 173134", {}},
+        {"eight digits that are no date before a time stay a number", "call 20261331 173134", {"20261331 173134"}},
         {"a version and its build", "Version 7.9.40 (build 20232021)", {}},
         {"a byte count", "Downloaded 39543149 bytes in 18 seconds", {}},
         {"a long row of numbers", "1 2 3 4 5 6 7 8 9 10 11 12 13 14", {}},
