@@ -437,6 +437,18 @@ bool overlaps(const PrivacyScanner::Range& a, const PrivacyScanner::Range& b) {
     return a.length > 0 && b.length > 0 && a.start < b.start + b.length && b.start < a.start + a.length;
 }
 
+// `range` added to `list`, widened over (and in place of) every range of it that it overlaps.
+void mergeInto(std::vector<PrivacyScanner::Range>& list, PrivacyScanner::Range range) {
+    std::erase_if(list, [&](const PrivacyScanner::Range& r) {
+        if (!overlaps(r, range)) return false;
+        const qsizetype end = std::max(r.start + r.length, range.start + range.length);
+        range.start = std::min(r.start, range.start);
+        range.length = end - range.start;
+        return true;
+    });
+    list.push_back(range);
+}
+
 // A group of digits of a number as read: [start, end) of the line.
 struct DigitGroup {
     qsizetype start = 0, end = 0;
@@ -553,15 +565,7 @@ std::vector<PrivacyScanner::Range> cardStretches(const QString& view, const QStr
             bool whole = true;
             for (qsizetype i = c.range.start; i < c.range.start + c.range.length && whole; ++i) whole = coveredDigit(i);
             if (whole) continue;
-            PrivacyScanner::Range merged = c.range;
-            std::erase_if(chosen, [&](const PrivacyScanner::Range& r) {
-                if (!overlaps(r, merged)) return false;
-                const qsizetype end = std::max(r.start + r.length, merged.start + merged.length);
-                merged.start = std::min(r.start, merged.start);
-                merged.length = end - merged.start;
-                return true;
-            });
-            chosen.push_back(merged);
+            mergeInto(chosen, c.range);
         }
     }
     std::sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
@@ -590,16 +594,7 @@ std::vector<PrivacyScanner::Range> cardsOnLine(const QString& text, bool failing
             std::erase_if(found, [&](const PrivacyScanner::Range& r) { return overlapsAny(passing, r); });
         } else {
             // Where the two readings find overlapping stretches, both are covered.
-            for (PrivacyScanner::Range r : passing) {
-                std::erase_if(found, [&](const PrivacyScanner::Range& f) {
-                    if (!overlaps(f, r)) return false;
-                    const qsizetype end = std::max(f.start + f.length, r.start + r.length);
-                    r.start = std::min(f.start, r.start);
-                    r.length = end - r.start;
-                    return true;
-                });
-                found.push_back(r);
-            }
+            for (const PrivacyScanner::Range& r : passing) mergeInto(found, r);
             std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
         }
         if (!plainNumbers.isSharedWith(plain)) plainNumbers.fill(QChar(u' '));
