@@ -36,9 +36,9 @@ constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExp
 // A space read early in a key's body, after its first few characters ("ghp_a V53F...").
 #define EARLY(chars, rest) "(?:" chars "{1,6}\\s(?=" chars "{" rest "}))?"
 // What recognition makes of single characters inside a key: J as }, ] or ), 0 as @, f as # or
-// a cent sign, 6 as an accented e, and so on. Only the key patterns take them, and only
-// between key characters (the generic one at most two).
-#define MISREAD "\\}\\{\\[\\]()|#@$%&!?*\\x{00A2}-\\x{00A7}\\x{00A9}\\x{00AE}\\x{00C0}-\\x{024F}\\x{20AC}"
+// a cent sign, 6 as an accented e, 1 as an apostrophe, and so on. Only the key patterns take
+// them, and only between key characters (the generic one at most two).
+#define MISREAD "\\}\\{\\[\\]()|#@$%&!?*'\\x{2019}\\x{00A2}-\\x{00A7}\\x{00A9}\\x{00AE}\\x{00C0}-\\x{024F}\\x{20AC}"
 #define KEY "[A-Za-z0-9" MISREAD "]"
 #define KEY_(more) "[A-Za-z0-9" MISREAD more "]"  // `more` ends in the dash, if any
 // A further piece of a key that recognition split off with a space or a separator read apart.
@@ -64,8 +64,11 @@ const std::array<const char*, patternCount> sources = {
     // An @ read as a copyright or registered sign joins when nothing stands between it and
     // the name and domain. A dot of the domain read as a space joins when a dot follows later,
     // or when the last label is a common top-level domain.
-    R"([A-Z0-9._%+-]+(?:\s?@\s?|[\x{00A9}\x{00AE}])[A-Z0-9-]+(?:(?:\s?\.(?:\s(?=(?-i:[a-z])))?|\s(?=[A-Z0-9-]+\s?\.))[A-Z0-9-]+)*)"
-    R"((?:\s?\.(?:\s(?=(?-i:[a-z])))?(?:[A-Z]{2,}|[A-Z][}\])|!\x{00A9}\x{00AE}])|\s)" TOP_LEVEL_DOMAIN R"(\b))",
+    // An underscore or a comma inside the domain, where neither can stand, is a dot read so
+    // ("example_net", "example,org"); so is a comma and a space before a common top-level domain.
+    R"([A-Z0-9._%+-]+(?:\s?@\s?|[\x{00A9}\x{00AE}])[A-Z0-9-]+(?:(?:\s?\.(?:\s(?=(?-i:[a-z])))?|[_,](?=[A-Z0-9])|\s(?=[A-Z0-9-]+\s?\.))[A-Z0-9-]+)*)"
+    R"((?:(?:\s?\.(?:\s(?=(?-i:[a-z])))?|[_,](?=[A-Z]))(?:[A-Z]{2,}|[A-Z][}\])|!\x{00A9}\x{00AE}])|,?\s)" TOP_LEVEL_DOMAIN
+    R"(\b))",
     R"((?:\+|00)?\d[\d\s().-]{7,}\d)",
     R"(\b(?:\d[ -]?){13,19}\b)",
     // Stripe: secret, publishable and restricted keys, live or test mode.
@@ -78,12 +81,15 @@ const std::array<const char*, patternCount> sources = {
     // AWS access key IDs.
     // A character inserted or misread in the 16 after the prefix is still the key; the extra
     // test wants digits in a damaged one.
-    // A space read inside it before two or more of its characters, and a last character read
-    // as a sign, leave it the key.
-    "\\bA" SPLIT "K" SPLIT "[I1lT|]" SPLIT "A(?:\\s(?=[A-Z0-9]{2}))?(?:(?:[A-Z0-9]|[\\]\\[|}{/\\\\.](?=[A-Z0-9]))"
-    "(?:\\s(?=[A-Z0-9]{2}))?){15,16}(?:[A-Z0-9]|[" MISREAD "])(?![A-Za-z0-9])",
+    // A space read inside it before any of its characters, and a last character read as a
+    // sign, leave it the key; so do a K read as A ("AAIA") and a character read into the
+    // prefix ("AXKIA").
+    "\\bA" SPLIT "(?:K|A|[A-Z]" SPLIT "K)" SPLIT "[I1lT|]" SPLIT
+    "A(?:\\s(?=[A-Z0-9]))?(?:(?:[A-Z0-9]|[\\]\\[|}{/\\\\.](?=[A-Z0-9]))"
+    "(?:\\s(?=[A-Z0-9]))?){15,16}(?:[A-Z0-9]|[" MISREAD "])(?![A-Za-z0-9])",
     // GitHub personal, OAuth, user-to-server, server-to-server and refresh tokens.
-    "\\bg" SPLIT "h" SPLIT "[pous0r]" SEP EARLY(KEY, "20") KEY "{20,}" PIECE(KEY),
+    // After an underscore, a first piece of any length: the token's length tells how far it goes.
+    "\\bg" SPLIT "h" SPLIT "[pous0r](?:" SEP EARLY(KEY, "20") KEY "{20,}" PIECE(KEY) "|\\s?_\\s?" KEY_(".") "{4,})",
     // Slack bot, user, app, refresh and session tokens.
     "\\bx" SPLIT "[o0]" SPLIT "x" SPLIT "[baprs]" SEP EARLY(KEY_("-"), "10") KEY_("-") "{10,}" PIECE(KEY_("-")),
     // Google API keys; a slash too is what recognition reads for some of their characters.
@@ -131,17 +137,22 @@ bool isbn(const QString& text, qsizetype start) {
 }
 
 // What the phone pattern takes for a number but is not one: a date, with or without a time
-// after it (the pattern stops at the colon: "2026-12-14 21"); a dotted run of four or more
+// after it (the pattern stops at the colon: "2026-12-14 21"), its colons read as dots or lost
+// ("2026-02-09 100157"), its dashes lost too ("20260524 173134"); a range of years ("1998-2017"); a year followed by small numbers, as
+// the columns of a table read with single spaces ("2030 97 355", "12 2024 45 678 0.75"); a dotted run of four or more
 // groups (a version or an address); a count in thousands ("3 221 225 472") or one followed by
 // a unit ("52428800 bytes"); an ISBN.
 bool harmlessNumber(const QString& text, qsizetype start, qsizetype end) {
     static const QRegularExpression date = compile(
-        R"(\d{1,4}[./-]\d{1,2}[./-]\d{1,4}(?:[\sT]+\d{1,2}:\d{2}(?::\d{2})?)?(?!\d))");
+        R"((?:\d{1,4}[./-]\d{1,2}[./-]\d{1,4}|(?:19|20)\d\d(?:0[1-9]|1[0-2])(?:0[1-9]|[12]\d|3[01])(?=[\sT]+\d))(?:[\sT]+\d{1,2}(?:[:.]?\d){0,5})?(?!\d))");
+    static const QRegularExpression years = compile(
+        R"((?:19|20)\d\d\s?[\x{2010}-\x{2015}-]\s?(?:19|20)\d\d(?!\d)|(?:\d{1,3}\s+)?(?:19|20)\d\d(?:\s+\d{1,3}(?:[.,]\d{1,3})?){2,}(?![\d.-]))");
     static const QRegularExpression dotted = compile(R"(\d{1,4}(?:\.\d{1,4}){3,}(?![\d.]))");
     static const QRegularExpression thousands = compile(R"([1-9]\d{0,2}(?:([ .\x{202F}\x{00A0}])\d{3})(?:\1\d{3})+(?!\d))");
     static const QRegularExpression unit = compile(
         R"(\G\s*(?:bytes?|[kKMGTP]i?B|B|bits?|items?|files?|rows?|lines?|words?|frames?|samples?)\b)");
-    if (coversFrom(date, text, start, end) || coversFrom(dotted, text, start, end) || coversFrom(thousands, text, start, end))
+    if (coversFrom(date, text, start, end) || coversFrom(dotted, text, start, end) ||
+        coversFrom(thousands, text, start, end) || coversFrom(years, text, start, end))
         return true;
     if (unit.match(text, end, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption).hasMatch())
         return true;
@@ -233,12 +244,15 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
         return body >= 16 && (key || countOf(matched).digits >= 4);
     }
     case aws: {
+        // Spaces read inside a damaged one: a few, not a row of words.
         static const QRegularExpression intact = compile(R"(^AK[I1lT|]A[A-Z0-9]{16}$)");
-        return intact.match(matched).hasMatch() || countOf(matched.mid(4)).digits >= 2;
+        return intact.match(matched).hasMatch() || (countOf(matched.mid(4)).digits >= 2 && matched.count(u' ') <= 3);
     }
     case gitHub: {
+        // The prefix and at least 20 characters, spaces read into it aside.
         static const QRegularExpression intact = compile(R"(^gh[pousr]_)");
-        return intact.match(matched).hasMatch() || countOf(matched.mid(3)).digits >= 1;
+        const qsizetype characters = matched.size() - matched.count(u' ');
+        return characters >= 24 && (intact.match(matched).hasMatch() || countOf(matched.mid(3)).digits >= 1);
     }
     case google: {
         // The key's characters, without the spaces read into it: the prefix and 30 or more.
@@ -274,6 +288,49 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
     }
     default: return true;
     }
+}
+
+// The least length of a vendor's key that says so by its prefix, the prefix included; 0 for the
+// other kinds.
+int keyLength(int pattern) {
+    switch (pattern) {
+    case stripe: return 32;
+    case gitHub: return 40;
+    case google: return 39;
+    default: return 0;
+    }
+}
+
+// `range` grown over the pieces after it, each one space apart, while it holds fewer key
+// characters than the key must have: what a space split off a key read short is the key's own,
+// though it holds no digit or was read damaged ("ghs_UkXwPg6j081E2uqrON1 OnL.cjeDSMzo0LTuG2").
+// A piece of small letters alone is a word of the sentence after a key that lost a character.
+PrivacyScanner::Range toKeyLength(const QString& text, PrivacyScanner::Range range, int length) {
+    static const QRegularExpression piece = compile("[A-Za-z0-9" MISREAD ".,'_-]+");
+    if (length == 0) return range;
+    qsizetype end = range.start + range.length;
+    qsizetype characters = range.length - QStringView(text).mid(range.start, range.length).count(u' ');
+    const auto pieceEnd = [&](qsizetype from) {
+        const auto m = piece.match(text, from, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        return m.hasMatch() ? m.capturedEnd() : from;
+    };
+    // The rest of the last piece first ("QL," of "...PO4QL, TOBI"), then whole pieces.
+    if (characters < length) {
+        const qsizetype e = pieceEnd(end);
+        characters += e - end;
+        end = e;
+    }
+    const qsizetype matchedEnd = end;
+    while (characters < length && end + 1 < text.size() && text[end] == u' ') {
+        const qsizetype e = pieceEnd(end + 1);
+        const QStringView next = QStringView(text).mid(end + 1, e - end - 1);
+        if (next.isEmpty() || std::all_of(next.begin(), next.end(), [](QChar c) { return c >= u'a' && c <= u'z'; })) break;
+        characters += e - end - 1;
+        end = e;
+    }
+    // A full stop or comma after the last piece ends the sentence.
+    while (end > matchedEnd && (text[end - 1] == u'.' || text[end - 1] == u',')) --end;
+    return {range.start, end - range.start};
 }
 
 #undef PIECE
@@ -325,6 +382,10 @@ char16_t digitReadAs(QChar c) {
 // so ranges found here are ranges of the line.
 QString numbersAsShown(const QString& text) {
     QString view = text;
+    // A dollar sign between digits is a 5 read so ("5$49407365822026"); one before a number is
+    // a price's.
+    for (qsizetype i = 1; i + 1 < view.size(); ++i)
+        if (view[i] == u'$' && view[i - 1].isDigit() && view[i + 1].isDigit()) view[i] = u'5';
     const auto isWordCharacter = [](QChar c) { return c.isLetterOrNumber() || digitReadAs(c) != 0; };
     for (qsizetype start = 0; start < view.size();) {
         if (!isWordCharacter(view[start])) {
@@ -374,6 +435,18 @@ std::vector<PrivacyScanner::Range> garbledNumbers(const QString& text) {
 
 bool overlaps(const PrivacyScanner::Range& a, const PrivacyScanner::Range& b) {
     return a.length > 0 && b.length > 0 && a.start < b.start + b.length && b.start < a.start + a.length;
+}
+
+// `range` added to `list`, widened over (and in place of) every range of it that it overlaps.
+void mergeInto(std::vector<PrivacyScanner::Range>& list, PrivacyScanner::Range range) {
+    std::erase_if(list, [&](const PrivacyScanner::Range& r) {
+        if (!overlaps(r, range)) return false;
+        const qsizetype end = std::max(r.start + r.length, range.start + range.length);
+        range.start = std::min(r.start, range.start);
+        range.length = end - range.start;
+        return true;
+    });
+    list.push_back(range);
 }
 
 // A group of digits of a number as read: [start, end) of the line.
@@ -492,19 +565,74 @@ std::vector<PrivacyScanner::Range> cardStretches(const QString& view, const QStr
             bool whole = true;
             for (qsizetype i = c.range.start; i < c.range.start + c.range.length && whole; ++i) whole = coveredDigit(i);
             if (whole) continue;
-            PrivacyScanner::Range merged = c.range;
-            std::erase_if(chosen, [&](const PrivacyScanner::Range& r) {
-                if (!overlaps(r, merged)) return false;
-                const qsizetype end = std::max(r.start + r.length, merged.start + merged.length);
-                merged.start = std::min(r.start, merged.start);
-                merged.length = end - merged.start;
-                return true;
-            });
-            chosen.push_back(merged);
+            mergeInto(chosen, c.range);
         }
     }
     std::sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
     return chosen;
+}
+
+// The card numbers on the line (or with `failing`, the card-shaped stretches that fail the check
+// digit). A "!" right after a number ends a sentence as often as it is a 1 read as a sign: the
+// line is read both ways, and a number that passes either way is a card.
+std::vector<PrivacyScanner::Range> cardsOnLine(const QString& text, bool failing) {
+    QString numbers = numbersAsShown(text);
+    std::vector<PrivacyScanner::Range> found = cardStretches(numbers, text, failing);
+    if (!numbers.isSharedWith(text)) numbers.fill(QChar(u' '));
+    QString plain = text;
+    bool marked = false;
+    for (qsizetype i = 1; i < plain.size(); ++i)
+        if (plain[i] == u'!' && plain[i - 1].isDigit() && (i + 1 == plain.size() || !plain[i + 1].isLetterOrNumber()))
+            plain[i] = u' ', marked = true;
+    if (marked) {
+        QString plainNumbers = numbersAsShown(plain);
+        const std::vector<PrivacyScanner::Range> passing = cardStretches(plainNumbers, text, false);
+        const auto overlapsAny = [](const std::vector<PrivacyScanner::Range>& list, const PrivacyScanner::Range& r) {
+            return std::any_of(list.begin(), list.end(), [&](const auto& other) { return overlaps(other, r); });
+        };
+        if (failing) {
+            std::erase_if(found, [&](const PrivacyScanner::Range& r) { return overlapsAny(passing, r); });
+        } else {
+            // Where the two readings find overlapping stretches, both are covered.
+            for (const PrivacyScanner::Range& r : passing) mergeInto(found, r);
+            std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+        }
+        if (!plainNumbers.isSharedWith(plain)) plainNumbers.fill(QChar(u' '));
+    }
+    plain.fill(QChar(u' '));
+    return found;
+}
+
+// A phone number at the end of a run of numbers too long to be one, as a table row reads: the
+// run from a bracketed area code on, or after a row number and a year ("11 2022 (536) 555-9860",
+// "3 1999 +1 ..."). Nothing when the run is not too long: other long runs are card numbers and
+// their neighbours.
+std::optional<PrivacyScanner::Range> phoneAfterNeighbours(const QString& view, PrivacyScanner::Range range) {
+    static const QRegularExpression rowAndYear = compile(R"(\d{1,3}\s+(?:19|20)\d\d\s+)");
+    const qsizetype end = range.start + range.length;
+    if (countOf(QStringView(view).mid(range.start, range.length)).digits <= 15) return std::nullopt;
+    qsizetype from = view.indexOf(u'(', range.start + 1);
+    if (from < 0 || from >= end) {
+        const auto m = rowAndYear.match(view, range.start, QRegularExpression::NormalMatch,
+                                        QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!m.hasMatch() || m.capturedEnd() >= end) return std::nullopt;
+        from = m.capturedEnd();
+    }
+    if (!passesExtraTest(phone, view, from, end - from)) return std::nullopt;
+    return PrivacyScanner::Range{from, end - from};
+}
+
+// The length of a last group of a phone number read as signs at `end` (" @@" for " 00",
+// " O0"): one space, then one to four of @, O, o or 0, ending the line or before a mark. 0 when
+// there is none.
+qsizetype signsForGroup(const QString& text, qsizetype end) {
+    if (end + 1 >= text.size() || text[end] != u' ') return 0;
+    qsizetype i = end + 1;
+    bool sign = false;
+    while (i < text.size() && i - end <= 4 && QStringView(u"@Oo0\u00a9\u00ae").contains(text[i]))
+        sign |= !text[i].isDigit(), ++i;
+    const bool ends = i == text.size() || !text[i].isLetterOrNumber();
+    return sign && ends ? i - end : 0;
 }
 
 // Whether the address whose name starts at `start` is the end of a longer name whose
@@ -520,9 +648,30 @@ bool underscoreLost(const QString& text, qsizetype start) {
 }
 
 // Whether the piece before the address's name, apart by a space, is a lone small letter (an
-// initial whose dot or underscore recognition read as a space: "j gonzalez@"); "a" is a word.
+// initial whose dot or underscore recognition read as a space: "j gonzalez@"), or a bar read
+// for one ("| doe@" for "j_doe@"); "a" is a word.
 bool initial(const QString& text, qsizetype start) {
-    return start >= 2 && text[start - 2].isLower() && text[start - 2] != u'a' && (start == 2 || text[start - 3].isSpace());
+    const QChar c = start >= 2 ? text[start - 2] : QChar();
+    return ((c.isLower() && c != u'a') || c == u'|') && (start == 2 || text[start - 3].isSpace());
+}
+
+// Where the first part of a name starts whose dot recognition read as a space or a comma
+// ("draliel elsoto+news@", "elber, nene+work@"): a word of four or more small letters right
+// before the name, itself in small letters, that is not a word leading to an address. -1 when
+// there is none.
+qsizetype firstPartOfName(const QString& text, qsizetype start) {
+    static const char16_t* const leading[] = {u"mail",    u"email",  u"from",  u"with",    u"send", u"sent",
+                                              u"write",   u"reply",  u"reach", u"contact", u"this", u"here",
+                                              u"address", u"please", u"copy",  u"also",    u"then", u"thanks"};
+    if (start < 2 || !text[start].isLower() || !text[start - 1].isSpace()) return -1;
+    const qsizetype wordEnd = text[start - 2] == u',' ? start - 2 : start - 1;
+    qsizetype word = wordEnd;
+    while (word > 0 && text[word - 1].isLower() && text[word - 1].unicode() < 0x80) --word;
+    if (wordEnd - word < 4 || (word > 0 && !text[word - 1].isSpace())) return -1;
+    const QStringView found = QStringView(text).mid(word, wordEnd - word);
+    return std::any_of(std::begin(leading), std::end(leading), [&](const char16_t* w) { return found == QStringView(w); })
+               ? -1
+               : word;
 }
 
 // A key or address that recognition split with a space or damaged with a misread character
@@ -538,8 +687,20 @@ PrivacyScanner::Range wholeToken(const QString& text, PrivacyScanner::Range rang
     const auto joiner = [](QChar c) { return c == u'.' || c == u'+' || c == u'_' || c == u'-'; };
     qsizetype start = range.start, end = range.start + range.length;
     bool joined = false;
+    // A comma between the letters of a name is a dot read so ("bertin,nenema@").
+    const auto commaForDot = [&](qsizetype i) {
+        return address && i >= 1 && i + 1 < text.size() && text[i] == u',' && text[i - 1].isLetterOrNumber() &&
+               text[i + 1].isLetterOrNumber();
+    };
     for (;;) {
-        while (start > 0 && !apart(text[start - 1])) --start;
+        while (start > 0 && (!apart(text[start - 1]) || commaForDot(start - 1))) --start;
+        if (address && !joined) {
+            if (const qsizetype first = firstPartOfName(text, start); first >= 0) {
+                start = first;
+                joined = true;
+                continue;
+            }
+        }
         // "name _k@...": a piece before a space, when the split is at a mark that joins names.
         if (!address || start < 2 || !text[start - 1].isSpace() || apart(text[start - 2])) break;
         if (!joiner(text[start]) && !joiner(text[start - 2]) &&
@@ -635,10 +796,12 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRangesAcross(const Q
         // Numbers at the end of one line and the start of the next are as often two columns of
         // a table as one number: only a card number (its check digit says so) and a phone
         // number that says it is one (an international prefix, or a bracketed area code) are
-        // taken across lines. A line that ends in a dot
+        // taken across lines, and one broken at its own dash ("415-555-" and "0176"): a line
+        // ends so only inside a number. A line that ends in a dot
         // ends a sentence as often as a domain's label: the address must go on to a dot of its
         // own on the next line, or end there in a common top-level domain.
         static const QRegularExpression saysPhone = compile(R"(\+|\(\d{2,4}\))");
+        static const QRegularExpression brokenAtDash = compile(R"(\d{3}[-.]\d{3}-$)");
         static const QRegularExpression dotOfDomain = compile("\\.\\s?[A-Z]{2,}|^" TOP_LEVEL_DOMAIN "$");
         const QStringView matched = QStringView(joined).mid(a.range.start, a.range.length);
         const QStringView onSecond = QStringView(joined).mid(join + 1, a.range.start + a.range.length - join - 1);
@@ -647,7 +810,8 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::sensitiveRangesAcross(const Q
         const bool atOnFirst = matched.indexOf(u'@') >= 0 && a.range.start + matched.indexOf(u'@') < join;
         if (a.kind == email && first.endsWith(u'.') && !atOnFirst) continue;
         if ((a.kind == email && dotOfDomain.match(onSecond).hasMatch()) ||
-            (a.kind == phone && saysPhone.match(matched).hasMatch()) || a.kind == card)
+            (a.kind == phone && (saysPhone.match(matched).hasMatch() || brokenAtDash.match(first).hasMatch())) ||
+            a.kind == card)
             across.push_back(a.range);
     }
     joined.fill(QChar(u' '));
@@ -689,14 +853,22 @@ std::vector<Accepted> acceptedRanges(const QString& text) {
         if (kind == card) {
             // The pattern's greedy match would take in a neighbour and fail the check digit
             // with it; every stretch it could match is tried instead.
-            found = cardStretches(read, text, false);
+            found = cardsOnLine(text, false);
         } else {
             auto it = list.patterns[p].globalMatch(read);
             while (it.hasNext()) {
                 const QRegularExpressionMatch m = it.next();
                 const Range range{m.capturedStart(), m.capturedLength()};
                 if (range.start < 0 || range.length <= 0 || range.start + range.length > text.size()) continue;
-                if (passesExtraTest(kind, read, range.start, range.length)) found.push_back(range);
+                // A GitHub token's first piece may be short, and a Google key with digits in it
+                // may be read short: such keys are judged grown to their length.
+                const Range grown = toKeyLength(read, range, keyLength(kind));
+                const Counts inMatch = countOf(QStringView(read).mid(range.start, range.length));
+                const bool judgeGrown = kind == gitHub || (kind == google && inMatch.digits >= 2 && range.length >= 20);
+                const Range judged = judgeGrown ? grown : range;
+                if (passesExtraTest(kind, read, judged.start, judged.length)) found.push_back(grown);
+                else if (kind == phone)
+                    if (const auto number = phoneAfterNeighbours(read, range)) found.push_back(*number);
             }
         }
         for (Range range : found) {
@@ -704,12 +876,14 @@ std::vector<Accepted> acceptedRanges(const QString& text) {
             // The bracket around an area code belongs to the number.
             if (kind == phone && range.start > 0 && text[range.start - 1] == u'(') --range.start, ++range.length;
             if (kind == phone) range = withDamagedFirstGroup(text, range);
-            // A last digit read as a sign ("0958)", "0958}") is the number's own.
+            // A last digit read as a sign ("0958)", "0958}") is the number's own, and so is a
+            // last group read as signs ("53 @@" for "53 00").
             if (kind == phone) {
                 const qsizetype end = range.start + range.length;
                 if (end < text.size() && QStringView(u"})]|!\u00ae").contains(text[end]) &&
                     (end + 1 == text.size() || !text[end + 1].isLetterOrNumber()))
                     ++range.length;
+                else if (const qsizetype group = signsForGroup(text, end)) range.length += group;
             }
             // A match over one accepted before widens it rather than being reported again: a
             // key whose digits were first taken for a card number is hidden whole, once.
@@ -741,16 +915,10 @@ std::vector<Accepted> acceptedRanges(const QString& text) {
 
 }  // namespace
 
-std::vector<PrivacyScanner::Range> PrivacyScanner::cardNumbers(const QString& text) {
-    QString numbers = numbersAsShown(text);
-    std::vector<Range> found = cardStretches(numbers, text, false);
-    if (!numbers.isSharedWith(text)) numbers.fill(QChar(u' '));
-    return found;
-}
+std::vector<PrivacyScanner::Range> PrivacyScanner::cardNumbers(const QString& text) { return cardsOnLine(text, false); }
 
 std::vector<PrivacyScanner::Range> PrivacyScanner::unconfirmedCardNumbers(const QString& text) {
-    QString numbers = numbersAsShown(text);
-    std::vector<Range> failing = cardStretches(numbers, text, true);
+    std::vector<Range> failing = cardsOnLine(text, true);
     const std::vector<Range> garbled = garbledNumbers(text);
     for (const Range& word : garbled)
         if (std::none_of(failing.begin(), failing.end(), [&](const Range& r) { return overlaps(r, word); }))
@@ -767,7 +935,6 @@ std::vector<PrivacyScanner::Range> PrivacyScanner::unconfirmedCardNumbers(const 
             });
         });
     }
-    if (!numbers.isSharedWith(text)) numbers.fill(QChar(u' '));
     return failing;
 }
 

@@ -445,6 +445,104 @@ TEST(PrivacyPatternsTest, ReportsItemsDamagedAtTheirEdgesWhole) {
     for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
 }
 
+// Keys, addresses, phone and card numbers as recognition read them off dark windows and small
+// recordings: a space read early in a key or a letter read into its prefix, the last pieces of a
+// key read short, a dot of an address read as a space, a comma or an underscore, a last group of a
+// phone number read as signs, a sentence's "!" after a card number. Each is reported whole and
+// the words around it stay out.
+TEST(PrivacyPatternsTest, ReportsKeysAddressesAndNumbersReadDamagedWhole) {
+    const std::vector<PatternCase> cases = {
+        {"GitHub token with a space read after its ninth character",
+         "Please use ghp_saUSOWeaL 9yv0E2uqrON1OnLcjeDSMzo0LTu for the renewal today.",
+         {"ghp_saUSOWeaL 9yv0E2uqrON1OnLcjeDSMzo0LTu"}},
+        {"GitHub token whose first piece is 19 long",
+         "Token ghs_UkXwPg6j081E2uqrON1 OnL.cjeDSMzo0LTuG2",
+         {"ghs_UkXwPg6j081E2uqrON1 OnL.cjeDSMzo0LTuG2"}},
+        {"GitHub token whose last piece has no digit and no case change twice",
+         "Value: gho_ QGBVYF2YxFRK3kfxYDtsDmOmk1 SUAY1 OwSFZ. Thanks",
+         {"gho_ QGBVYF2YxFRK3kfxYDtsDmOmk1 SUAY1 OwSFZ"}},
+        {"GitHub token with a dot read early and a piece of capitals",
+         "Contact: ghs_wul.dA7ug8Wg2xKqV79UMgK43BU2T WDFWF",
+         {"ghs_wul.dA7ug8Wg2xKqV79UMgK43BU2T WDFWF"}},
+        {"GitHub token read short in a table row",
+         "2 1998 ghs_CwdINgePxeWWICWC6 XSF 1jMBFTaAaLCASH active 1998",
+         {"ghs_CwdINgePxeWWICWC6 XSF 1jMBFTaAaLCASH"}},
+        {"AWS key with spaces read before single characters", "Value: AKIAGA4YZ3 Y Y7QWERTZU2 now", {"AKIAGA4YZ3 Y Y7QWERTZU2"}},
+        {"AWS key with its K read as A", "Key: AAIAGA4YZ3YY7QWERTZU (old)", {"AAIAGA4YZ3YY7QWERTZU"}},
+        {"AWS key with a letter read into its prefix", "AXKIALMDYVFW2B72PWC645 (old)", {"AXKIALMDYVFW2B72PWC645"}},
+        {"Google key whose last piece is capitals",
+         "3 2010 AlzahBy4spPP1-QS7d08OKza2hiA DENYPBIBSgr active 2010",
+         {"2010 AlzahBy4spPP1-QS7d08OKza2hiA DENYPBIBSgr"}},
+        {"Stripe key whose last piece follows a comma",
+         "Contact: pk_test_ WGriLJsTSivPO4QL, TOBI",
+         {"pk_test_ WGriLJsTSivPO4QL, TOBI"}},
+        {"address name whose underscore was read as a bar", "Contact | doe@example.org today", {"| doe@example.org"}},
+        {"address name whose dot was read as a space",
+         "draliel elsoto+news@example.net (primary)",
+         {"draliel elsoto+news@example.net"}},
+        {"address name whose dot was read as a comma and a space",
+         "Key: elber, nene+work@mail.example.co.uk",
+         {"elber, nene+work@mail.example.co.uk"}},
+        {"address with commas read for dots", "Token bertin,nenema+news@example,org", {"bertin,nenema+news@example,org"}},
+        {"address whose last dot was read as an underscore", "nean.kavone @example_net (primary)", {"nean.kavone @example_net"}},
+        {"address whose last dot was read as a comma and a space",
+         "Value: nejo+billing@brimvo, io (old)",
+         {"nejo+billing@brimvo, io"}},
+        {"phone whose last group was read as signs", "Value: +33 1 42 88 53 @@", {"+33 1 42 88 53 @@"}},
+        {"phone after a row number and a year", "11 2022 (536) 555-9860 active 2022", {"(536) 555-9860"}},
+        {"card number before a sentence's exclamation mark", "Saved as 5300 6751 9521 2589!", {"5300 6751 9521 2589"}},
+        {"4-6-5 card number before an exclamation mark", "Please use 3772 916737 53638! See you", {"3772 916737 53638"}},
+        {"card number whose last 1 was read as a sign", "4111 1111 1111 111!", {"4111 1111 1111 111!"}},
+        {"card number that also passes short before an exclamation mark",
+         "Use this: 5548 0825 2268 2075!",
+         {"5548 0825 2268 2075!"}},
+        {"card number with a dollar sign read for a 5", "6832 5$49407365822026 03/25 240", {"5$49407365822026"}},
+        {"Google key with an apostrophe read for a 1",
+         "AlzaZAtWuR'Je2xhzFU9HOO-pS-mb4kKS5001UOq (backup)",
+         {"AlzaZAtWuR'Je2xhzFU9HOO-pS-mb4kKS5001UOq"}},
+        // Look-alikes that stay what they are.
+        {"a word to an address stays out", "write to anna@example.org", {"anna@example.org"}},
+        {"a word leading to an address stays out", "contact maria@example.org", {"maria@example.org"}},
+        {"a word after a short-read Google key stays out",
+         "Please use AlzajQNRIfBD4H-3gt-txyqP 1-4 FuJ0Cey3 for the renewal today.",
+         {"AlzajQNRIfBD4H-3gt-txyqP 1-4 FuJ0Cey3"}},
+        {"a word that starts like a GitHub token", "the ghost in the machine 2024 and more words here today", {}},
+        {"AWS's prefix in a sentence", "AKIA is the prefix of 12 keys and 34 more", {}},
+        {"Google's prefix in a name", "Aizawa is a name with 12 words and 34 more here", {}},
+        {"a sentence after an exclamation mark", "Order 4821 shipped! 12 more to go", {}},
+        {"prices", "Plans $120 $340 $560 $780 a year", {}},
+        {"an apostrophe in prose", "It's the 2024 report's 12th page, don't print it", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
+}
+
+// Ordinary lines that hold numbers like a phone number's: ranges of years, years before small
+// numbers in a table, build times read with their colons lost or the line cut after the hour,
+// versions, byte counts. None is reported; a phone number in the same places still is.
+TEST(PrivacyPatternsTest, LetsYearsBuildTimesVersionsAndCountsThrough) {
+    const std::vector<PatternCase> cases = {
+        {"copyright years", "Copyright 1998-2016 Brimvo Ltd.", {}},
+        {"years with an en dash", QString::fromUtf8("Copyright 2012\u20132024 Brimvo Ltd."), {}},
+        {"a table row of a year and small numbers", "25 Berlin 1994 30 530", {}},
+        {"the row with its place misread", "12 2024 45 678", {}},
+        {"a table row with a decimal", "3  Berlin  2024  15  300  0.75", {}},
+        {"a build time cut after the hour", "Build finished at 2026-11-14 21", {}},
+        {"a build time with its colons lost", "Bui finished at 2026-02-09 100157", {}},
+        {"a build time with a colon read as a dot", "Bai finished at 2026-11-18 2039.25", {}},
+        {"a build time with one colon lost", "Build fnished at 2026-04-26 0407:10", {}},
+        {"a build time read perfectly", "Build finished at 2026-03-05 04:07:09", {}},
+        {"a build time with its dashes and colons lost", "finished at 20260524 173134", {}},
+        {"eight digits that are no date before a time stay a number", "call 20261331 173134", {"20261331 173134"}},
+        {"a version and its build", "Version 7.9.40 (build 20232021)", {}},
+        {"a byte count", "Downloaded 39543149 bytes in 18 seconds", {}},
+        {"a long row of numbers", "1 2 3 4 5 6 7 8 9 10 11 12 13 14", {}},
+        {"a phone number of four and four digits stays one", "HK 2012 3456", {"2012 3456"}},
+        {"a phone number after a year stays one", "2024 +1 415 555 0176", {"+1 415 555 0176"}},
+        {"a date-like phone number in groups stays one", "call 415 555 0132 today", {"415 555 0132"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
+}
+
 // A phone number or an address that recognition split over two lines read one after the
 // other is reported across the join; numbers that end one line and start the next without
 // saying they are a phone number (table columns), and words, are not.
@@ -473,6 +571,8 @@ TEST(PrivacyPatternsTest, ReportsAPhoneOrAddressSplitOverTwoLines) {
          "tom.oneill@mail.example.co.uk (backup)",
          {}},
         {"an empty line", "Call +44 20", "", {}},
+        {"US phone broken at its dash", "Call 415-555-", "0176. Thanks", {"415-555- 0176"}},
+        {"a number broken at a dash that is no phone's", "Order 48213-", "2024 shipped", {}},
     };
     for (const auto& c : cases) {
         const QString joined = c.first + u' ' + c.second;
