@@ -115,7 +115,8 @@ TEST(PrivacyScreensTest, LightAndDarkWindowsSideBySideAreEachReadAtSmallSizes) {
 // A dark window on a middle-dark desktop beside a light window, and one alone on the black
 // ground of an Area take, also through a 720p recording: the desktop is darker or lighter than
 // the window, never its ground, and read at the desktop's polarity the dark window's lines were
-// lost.
+// lost. Thin strokes scaled to 720p keep only faint greys on the window's ground, which the
+// recogniser's local threshold took for ground.
 TEST(PrivacyScreensTest, DarkWindowsAreReadWhateverTheirDesktop) {
     struct GroundCase {
         const char* name;
@@ -143,6 +144,12 @@ TEST(PrivacyScreensTest, DarkWindowsAreReadWhateverTheirDesktop) {
          QColor(0, 0, 0),
          std::nullopt,
          {{40, 40, 900, 660}, "Open Sans", 14, true},
+         720},
+        {"alone on a slate ground (an Area take) through a 720p recording, thin monospace 13 px",
+         {1000, 760},
+         QColor(0x3b, 0x4a, 0x5c),
+         std::nullopt,
+         {{40, 40, 900, 660}, "Nimbus Mono PS", 13, true},
          720},
     };
     auto made = PrivacyScanner::create();

@@ -64,8 +64,16 @@ constexpr int panelRoom = 6;
 constexpr double bothWays = 0.6;
 // The glyph height that small text is enlarged to at the least.
 constexpr double smallReadHeight = 15;
-// Panels whose glyphs are mostly shorter than this are read enlarged only.
-constexpr double tinyGlyphHeight = 5;
+// The share of a panel's ink pixels, from its far end, whose grey is taken for its ink's own:
+// the middle of its strokes, not their darkest specks.
+constexpr double inkCore = 0.5;
+// Greys away from a panel's ground that run 2 × this + 1 pixels wide both ways are ground of
+// another stretch, not strokes: 7 pixels, wider than the strokes of text of 32 pixels.
+constexpr int wideRun = 3;
+// Panels whose glyphs are mostly shorter than this are read enlarged only: read as they are,
+// glyphs of 7 pixels and less (text of 16 pixels or less recorded at 720p) gave garbled lines,
+// whose boxes strayed over the lines about them, at the cost of a reading.
+constexpr double tinyGlyphHeight = 8;
 
 }  // namespace
 
@@ -193,7 +201,7 @@ double TesseractTextRecognizer::glyphHeight(const cv::Mat& region, int ground) {
     return *middle;
 }
 
-TesseractTextRecognizer::Ink TesseractTextRecognizer::inkOf(const cv::Mat& region, const cv::Mat& mask, int& ground) {
+TesseractTextRecognizer::Tone TesseractTextRecognizer::toneOf(const cv::Mat& region, const cv::Mat& mask) {
     // The ground is the panel's middle grey (strokes are thin); the ink is the side of it with
     // more pixels well away from it. Where both sides hold about as many (a coloured card with
     // a selection in it, a photo), the panel is read both ways; where neither holds any, the
@@ -205,17 +213,39 @@ TesseractTextRecognizer::Ink TesseractTextRecognizer::inkOf(const cv::Mat& regio
     const int channels[] = {0};
     cv::calcHist(&region, 1, channels, mask, m_histogram, 1, &bins, ranges);
     const double total = cv::sum(m_histogram)[0];
+    Tone tone;
     double below = 0;
-    ground = 0;
-    while (ground < bins - 1 && below + m_histogram.at<float>(ground) < total / 2) below += m_histogram.at<float>(ground++);
+    while (tone.ground < bins - 1 && below + m_histogram.at<float>(tone.ground) < total / 2)
+        below += m_histogram.at<float>(tone.ground++);
+    // Ink is thin: greys away from the ground that fill wider than a stroke are ground of
+    // another stretch (the black desktop about a dark window in an Area take, a field, a
+    // title bar), and counted as ink they made a dark window's ground look as if it could be
+    // read either way.
+    cv::compare(region, tone.ground - away, m_thick, cv::CMP_LT);
+    cv::compare(region, tone.ground + away, m_other, cv::CMP_GT);
+    cv::bitwise_or(m_thick, m_other, m_thick);
+    cv::morphologyEx(m_thick, m_thick, cv::MORPH_OPEN, cv::Mat(), cv::Point(-1, -1), wideRun);
+    cv::bitwise_not(m_thick, m_thick);
+    cv::bitwise_and(mask, m_thick, m_other);
+    cv::calcHist(&region, 1, channels, m_other, m_histogram, 1, &bins, ranges);
+    m_thick.setTo(0);
+    m_other.setTo(0);
     double darker = 0, lighter = 0;
     for (int g = 0; g < bins; ++g) {
-        if (g < ground - away) darker += m_histogram.at<float>(g);
-        else if (g > ground + away) lighter += m_histogram.at<float>(g);
+        if (g < tone.ground - away) darker += m_histogram.at<float>(g);
+        else if (g > tone.ground + away) lighter += m_histogram.at<float>(g);
     }
-    if (lighter == darker) return ground < darkStillMean ? Ink::light : Ink::dark;
-    if (std::min(lighter, darker) >= bothWays * std::max(lighter, darker)) return Ink::either;
-    return lighter > darker ? Ink::light : Ink::dark;
+    // The ink's own grey on each side: the grey that a share of its pixels reach.
+    tone.darkest = 0;
+    for (double seen = 0; tone.darkest < tone.ground && (seen += m_histogram.at<float>(tone.darkest)) <= inkCore * darker;)
+        ++tone.darkest;
+    tone.lightest = bins - 1;
+    for (double seen = 0; tone.lightest > tone.ground && (seen += m_histogram.at<float>(tone.lightest)) <= inkCore * lighter;)
+        --tone.lightest;
+    if (lighter == darker) tone.ink = tone.ground < darkStillMean ? Ink::light : Ink::dark;
+    else if (std::min(lighter, darker) >= bothWays * std::max(lighter, darker)) tone.ink = Ink::either;
+    else tone.ink = lighter > darker ? Ink::light : Ink::dark;
+    return tone;
 }
 
 std::vector<TesseractTextRecognizer::Panel> TesseractTextRecognizer::panels(const cv::Mat& gray) {
@@ -409,8 +439,8 @@ std::vector<RecognizedLine> TesseractTextRecognizer::recognize(const Frame& pict
     // is read alone, dark ones inverted, the rest of the still blanked out around it.
     for (const Panel& panel : panels(m_small)) {
         const cv::Mat region = m_small(panel.rect);
-        int ground = 0;
-        const Ink ink = inkOf(region, panel.mask, ground);
+        const Tone tone = toneOf(region, panel.mask);
+        const Ink ink = tone.ink;
         for (const bool invert : {false, true}) {
             if (invert ? ink == Ink::dark : ink == Ink::light) continue;
             if (invert) cv::bitwise_not(region, m_region);
@@ -422,9 +452,17 @@ std::vector<RecognizedLine> TesseractTextRecognizer::recognize(const Frame& pict
             // alone, as enlarged it reads worse. Both readings' lines are kept. Text smaller
             // still (a screen recorded at 720p) is enlarged further, to the size the first
             // enlargement gives text of 12 pixels.
-            const double glyphs = glyphHeight(m_region, invert ? 255 - ground : ground);
+            const int groundGrey = invert ? 255 - tone.ground : tone.ground;
+            const double glyphs = glyphHeight(m_region, groundGrey);
             const bool small = m_upscale > 1 && glyphs > 0 && glyphs < smallGlyphHeight;
             const double enlarged = small ? std::clamp(smallReadHeight / glyphs, m_upscale, 4.0) : 1.0;
+            // Small text has its ground made white and its ink's core black. Recorded small and
+            // blurred by the encoder, its strokes are faint, and on the grey ground of a dark
+            // window (inverted) the local threshold took most of them for ground. Large text
+            // is left as it is: its strokes are solid, and thickened they read worse.
+            const int inkGrey = invert ? 255 - tone.lightest : tone.darkest;
+            if (small && groundGrey > inkGrey)
+                m_region.convertTo(m_region, CV_8U, 255.0 / (groundGrey - inkGrey), -255.0 * inkGrey / (groundGrey - inkGrey));
             if (!small || glyphs >= tinyGlyphHeight) readPanel(panel, 1.0, pw, ph, lines);
             if (small) readPanel(panel, enlarged, pw, ph, lines);
             m_region.setTo(0);

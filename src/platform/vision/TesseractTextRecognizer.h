@@ -56,9 +56,14 @@ private:
     };
     // The panels of a grey still that hold text, top to bottom.
     std::vector<Panel> panels(const cv::Mat& gray);
-    // How the ink of a panel (its pixels in `mask`) stands to its ground, and the ground's grey.
+    // How the ink of a panel (its pixels in `mask`) stands to its ground, the ground's grey and
+    // the grey of its ink on each side of it (the ground's where it holds none).
     enum class Ink { dark, light, either };
-    Ink inkOf(const cv::Mat& region, const cv::Mat& mask, int& ground);
+    struct Tone {
+        Ink ink = Ink::dark;
+        int ground = 0, darkest = 0, lightest = 0;
+    };
+    Tone toneOf(const cv::Mat& region, const cv::Mat& mask);
     // The median height in pixels of the glyphs of a grey region of dark text on a ground of grey
     // `ground`; 0 when it holds none.
     double glyphHeight(const cv::Mat& region, int ground);
@@ -71,6 +76,7 @@ private:
     cv::Mat m_spread;                  // how far the greys of each cell spread about its mean
     cv::Mat m_float;                   // the still in floating point, while cells are measured
     cv::Mat m_histogram;               // a panel's greys, while its ink is told from its ground
+    cv::Mat m_thick, m_other;          // a panel's wide runs of other greys, while its ink is told
     cv::Mat m_region;                  // one panel in grey, dark text on light
     std::vector<std::uint8_t> m_gray;  // the grey picture as read (enlarged), reused between stills
 };
