@@ -917,6 +917,17 @@ TEST_P(WaylandDisplayRoadTest, ADisplayTakeRecordsTheDisplayAsSeenFromItsFirstFr
 
     const QString movie = this->movie();
     expectFirstFrameAsTheScreenStands(movie, prefix);
+    // Nor is it late: on a still screen too the take's first picture is taken as the take
+    // begins, its controls reading "0:00".
+    const QImage screenFirst = probe::frameAt(screenMovieOf(movie), 0);
+    ASSERT_FALSE(screenFirst.isNull());
+    screenFirst.save(QDir("screenshots").absoluteFilePath(prefix + "7-screen-first.png"));
+    const QRect clock = controls->translated(-shared.rect.topLeft()).adjusted(40, 0, -230, 0);
+    QString clockSaid;
+    for (int zoom = 2; zoom <= 4 && !clockSaid.contains("0:00"); ++zoom)
+        clockSaid += u'\n' + readText(prefix + "7-screen-first",
+                                      QRect(clock.topLeft() * road.scale, clock.size() * road.scale), zoom);
+    EXPECT_TRUE(clockSaid.contains("0:00")) << "the first picture's controls read: " << clockSaid.toStdString();
     // The display as seen, at its own pixels, and the window on it as it is.
     const QImage screenFrame = probe::frameAt(screenMovieOf(movie), 0.5);
     ASSERT_FALSE(screenFrame.isNull()) << screenMovieOf(movie).toStdString();
