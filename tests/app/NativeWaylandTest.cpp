@@ -487,17 +487,24 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return (shown = panelOf(980, 568)).has_value(); }, 30000)) << "the recorder bar";
         bar.window = *shown;
         runEventsFor(1000);
-        screenshot(prefix + "1-bar");
         // The pick tiles of the strip, found from the strip's left edge on the plain desktop
-        // beneath the panel (the background's colour, #204060).
-        QImage picture(QDir("screenshots").absoluteFilePath(prefix + "1-bar.png"));
-        ASSERT_FALSE(picture.isNull());
+        // beneath the panel (the background's colour, #204060), once the panel is drawn there
+        // (a loaded machine may list a window some time before it draws it, the main window
+        // still beneath).
         bar.stripY = bar.window.rect.y() + 568 - 7 - 35;
-        for (int x = bar.window.rect.x(); x < bar.window.rect.x() + 490 && bar.edge < 0; ++x) {
-            const QColor c = picture.pixelColor(x, bar.stripY);
-            if (std::abs(c.red() - 0x20) + std::abs(c.green() - 0x40) + std::abs(c.blue() - 0x60) > 24) bar.edge = x;
-        }
-        ASSERT_GE(bar.edge, 0) << "the strip of the recorder bar";
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                screenshot(prefix + "1-bar");
+                const QImage picture(QDir("screenshots").absoluteFilePath(prefix + "1-bar.png"));
+                bar.edge = -1;
+                for (int x = bar.window.rect.x(); !picture.isNull() && x < bar.window.rect.x() + 490 && bar.edge < 0; ++x) {
+                    const QColor c = picture.pixelColor(x, bar.stripY);
+                    if (std::abs(c.red() - 0x20) + std::abs(c.green() - 0x40) + std::abs(c.blue() - 0x60) > 24) bar.edge = x;
+                }
+                return bar.edge > bar.window.rect.x();
+            },
+            20000))
+            << "the strip of the recorder bar";
         // Padding 10, close 42, a divider of 13 and the Display, Window and Area tiles of 66, 4 apart.
         bar.displayTileX = bar.edge + 10 + 42 + 4 + 13 + 4 + 33;
         bar.areaTileX = bar.displayTileX + 2 * (66 + 4);
