@@ -63,8 +63,9 @@ PACKAGES=(
   libv4l-dev
   # a private session bus for the file manager and D-Bus tests; the metadata validator
   dbus-daemon appstream
-  # the small window manager the desktop-mode tests run under
-  openbox
+  # the small window manager the desktop-mode tests run under, and a compositing manager the
+  # X11 capture tests run under
+  openbox xcompmgr
   # fonts
   fontconfig libfontconfig-dev fonts-dejavu-core fonts-liberation2 fonts-noto-core
   # the faces captions draw with: a heavy sans (Inter) and a rounded one (Comfortaa)

@@ -396,156 +396,257 @@ protected:
         for (const RecognizedLine& line : (*reader)->recognize(Frame::fromImage(part))) lines << line.text;
         return lines.join(u'\n');
     }
-};
 
-TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLetsClicksThrough) {
-    const DesktopRoad road = GetParam();
-    ASSERT_TRUE(session->addPointer()) << "a pointer on the seat";
-    // The display to share: the one there is, or a green second one right of the first.
-    QString shared = QStringLiteral("HEADLESS-1");
-    QColor sharedColour(0x20, 0x40, 0x60);
-    if (road.displays >= 2) {
-        const QSize unscaled = road.sameSize ? QSize(1920, 1080) : QSize(1280, 720);
-        const QString mode = QStringLiteral("%1x%2")
-                                 .arg(std::lround(unscaled.width() * road.scale))
-                                 .arg(std::lround(unscaled.height() * road.scale));
-        const QSize size = road.turned ? unscaled.transposed() : unscaled;
-        shared = session->addOutput(mode, QStringLiteral("#30a050"));
-        ASSERT_FALSE(shared.isEmpty()) << "the second display";
-        if (road.scale != 1) session->swaymsg({QStringLiteral("output %1 scale %2").arg(shared).arg(road.scale)});
-        if (road.turned) session->swaymsg({QStringLiteral("output %1 transform 90").arg(shared)});
-        session->swaymsg({QStringLiteral("output %1 position 1920 0").arg(shared)});
-        ASSERT_TRUE(waitUntil([&] { return outputs()[shared] == QRect(QPoint(1920, 0), size); }, 10000)) << "its place";
-        if (road.displays == 3) {
-            const QString third = session->addOutput(mode, QStringLiteral("#a05030"));
-            ASSERT_FALSE(third.isEmpty()) << "the third display";
-            session->swaymsg({QStringLiteral("output %1 position %2 0").arg(third).arg(1920 + size.width())});
-            ASSERT_TRUE(waitUntil([&] { return outputs()[third] == QRect(QPoint(1920 + size.width(), 0), size); }, 10000))
+    // The display to share: its output's name, its place in the compositor's layout and the
+    // colour it shows where no window is.
+    struct SharedDisplay {
+        QString name = QStringLiteral("HEADLESS-1");
+        QRect rect;
+        QColor colour{0x20, 0x40, 0x60};
+    };
+    // The displays of `road`: the one there is, or a green second one (of the road's scale and
+    // turn) right of the first, and a third right of that; the second is the one chosen in the
+    // desktop's picker.
+    void addDisplays(const DesktopRoad& road, SharedDisplay& shared) {
+        if (road.displays >= 2) {
+            const QSize unscaled = road.sameSize ? QSize(1920, 1080) : QSize(1280, 720);
+            const QString mode = QStringLiteral("%1x%2")
+                                     .arg(std::lround(unscaled.width() * road.scale))
+                                     .arg(std::lround(unscaled.height() * road.scale));
+            const QSize size = road.turned ? unscaled.transposed() : unscaled;
+            shared.name = session->addOutput(mode, QStringLiteral("#30a050"));
+            ASSERT_FALSE(shared.name.isEmpty()) << "the second display";
+            if (road.scale != 1) session->swaymsg({QStringLiteral("output %1 scale %2").arg(shared.name).arg(road.scale)});
+            if (road.turned) session->swaymsg({QStringLiteral("output %1 transform 90").arg(shared.name)});
+            session->swaymsg({QStringLiteral("output %1 position 1920 0").arg(shared.name)});
+            ASSERT_TRUE(waitUntil([&] { return outputs()[shared.name] == QRect(QPoint(1920, 0), size); }, 10000))
                 << "its place";
+            if (road.displays == 3) {
+                const QString third = session->addOutput(mode, QStringLiteral("#a05030"));
+                ASSERT_FALSE(third.isEmpty()) << "the third display";
+                session->swaymsg({QStringLiteral("output %1 position %2 0").arg(third).arg(1920 + size.width())});
+                ASSERT_TRUE(waitUntil([&] { return outputs()[third] == QRect(QPoint(1920 + size.width(), 0), size); }, 10000))
+                    << "its place";
+            }
+            shared.colour = QColor(0x30, 0xa0, 0x50);
+            session->setPickerAnswer(shared.name);
+            session->swaymsg({"focus output HEADLESS-1"});
         }
-        sharedColour = QColor(0x30, 0xa0, 0x50);
-        session->setPickerAnswer(shared);
-        session->swaymsg({"focus output HEADLESS-1"});
+        shared.rect = outputs()[shared.name];
     }
-    const QRect sharedRect = outputs()[shared];
-    QProcess* other = session->showWindow({"--colours", "2040e0", "--report-input"});
-    ASSERT_TRUE(other) << "the other application's window";
-    // Where the area is drawn on the shared display. On a large scaled or turned display it is
-    // large and holds a window of 640 × 480 (its own colour), whose shape in the movie tells
-    // whether the picture was squeezed.
-    const bool shaped = (road.scale != 1 || road.turned) && sharedRect.width() >= 1080 && sharedRect.height() >= 1080;
-    const QRect drawnArea = shaped ? QRect(100, 100, 900, 740) : QRect(500, 200, 600, 350);
-    const QColor shapeColour(0xa0, 0x30, 0x80);
-    if (shaped) {
-        QProcess* shape = session->showWindow({"--colours", shapeColour.name().mid(1)});
+    // A window of 640 × 480 in kShapeColour with its top left corner at `at` on the desktop:
+    // its shape in a movie tells whether the picture was squeezed or turned.
+    static inline const QColor kShapeColour{0xa0, 0x30, 0x80};
+    void showShape(QPoint at) {
+        QProcess* shape = session->showWindow({"--colours", kShapeColour.name().mid(1)});
         ASSERT_TRUE(shape) << "the window on the shared display";
-        session->swaymsg({QStringLiteral("[pid=%1] move absolute position %2 %3")
-                              .arg(shape->processId())
-                              .arg(sharedRect.x() + drawnArea.x() + 100)
-                              .arg(sharedRect.y() + drawnArea.y() + 200)});
+        session->swaymsg(
+            {QStringLiteral("[pid=%1] move absolute position %2 %3").arg(shape->processId()).arg(at.x()).arg(at.y())});
         session->swaymsg({"focus output HEADLESS-1"});
     }
-    ASSERT_EQ(env.contains("DISPLAY"), xServer == test::WaylandSession::XServer::xwayland);
-    env.insert("QT_QPA_PLATFORM", QString::fromLatin1(road.platform));
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::SeparateChannels);
-    app.start(QStringLiteral(TESSARY_APPLICATION_PATH), {});
-    ASSERT_TRUE(app.waitForStarted(10000));
-    ASSERT_TRUE(waitUntil([&] { return mainWindow().has_value() || app.state() != QProcess::Running; }, 60000))
-        << "the main window on the compositor";
-    runEventsFor(1500);
-    const QString prefix = QStringLiteral("WaylandDesktopRoad-%1-").arg(QString::fromLatin1(road.name));
-
-    const auto panelOf = [&](int width, int height) -> std::optional<SwayWindow> {
+    // The application started on `road`'s platform, until its main window is on the compositor.
+    void startApp(const DesktopRoad& road) {
+        ASSERT_EQ(env.contains("DISPLAY"), xServer == test::WaylandSession::XServer::xwayland);
+        env.insert("QT_QPA_PLATFORM", QString::fromLatin1(road.platform));
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::SeparateChannels);
+        app.start(QStringLiteral(TESSARY_APPLICATION_PATH), {});
+        ASSERT_TRUE(app.waitForStarted(10000));
+        ASSERT_TRUE(waitUntil([&] { return mainWindow().has_value() || app.state() != QProcess::Running; }, 60000))
+            << "the main window on the compositor";
+        runEventsFor(1500);
+    }
+    std::optional<SwayWindow> panelOf(int width, int height) {
         for (const SwayWindow& w : windowsShown())
             if (w.geometry.width() == width && w.geometry.height() == height) return w;
         return std::nullopt;
-    };
+    }
     // A take's controls, at the bottom of the shared display: through XWayland a window,
     // natively on the compositor's overlay layer (seen on the screen).
-    const auto takeControls = [&]() -> std::optional<QRect> {
+    std::optional<QRect> takeControls(const QRect& sharedRect) {
         if (xServer == test::WaylandSession::XServer::xwayland) {
             const auto w = panelOf(470, 64);
             return w ? std::optional(w->rect) : std::nullopt;
         }
         const QRect frame = controlsFrame(sharedRect);
         return controlsDrawn(frame) ? std::optional(frame) : std::nullopt;
-    };
-    // The mode tabs come first in the keyboard's order, the Desktop tab first among them.
-    focusApp();
-    ASSERT_TRUE(run("wtype", {"-k", "Tab", "-k", "space"}));
-    std::optional<SwayWindow> bar;
-    ASSERT_TRUE(waitUntil([&] { return (bar = panelOf(980, 568)).has_value(); }, 30000)) << "the recorder bar";
-    runEventsFor(1000);
-    screenshot(prefix + "1-bar");
-
-    // The pick tiles of the strip, found from the strip's left edge on the plain desktop beneath
-    // the panel (the background's colour, #204060).
-    QImage picture(QDir("screenshots").absoluteFilePath(prefix + "1-bar.png"));
-    ASSERT_FALSE(picture.isNull());
-    const int stripY = bar->rect.y() + 568 - 7 - 35;
-    int edge = -1;
-    for (int x = bar->rect.x(); x < bar->rect.x() + 490 && edge < 0; ++x) {
-        const QColor c = picture.pixelColor(x, stripY);
-        if (std::abs(c.red() - 0x20) + std::abs(c.green() - 0x40) + std::abs(c.blue() - 0x60) > 24) edge = x;
     }
-    ASSERT_GE(edge, 0) << "the strip of the recorder bar";
-    // Padding 10, close 42, a divider of 13 and the Display, Window and Area tiles of 66, 4 apart.
-    const int displayTileX = edge + 10 + 42 + 4 + 13 + 4 + 33;
-    const int areaTileX = displayTileX + 2 * (66 + 4);
-
-    // Display: the card names the shared display as a person knows it and stands on it.
-    const auto before = windowsShown();
-    ASSERT_TRUE(session->click(displayTileX, stripY));
-    std::optional<SwayWindow> card;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            // (Screens of one size are told apart by marks on each for a moment, in windows of
-            // the screen's size.)
-            for (const SwayWindow& w : windowsShown())
-                if (w.geometry.width() < 900 &&
-                    std::none_of(before.begin(), before.end(), [&](const SwayWindow& b) { return b.geometry == w.geometry; }))
-                    card = w;
-            return card.has_value();
-        },
-        20000))
-        << "the start card: " << written();
-    // What the card says, read off the screen until it says it: a loaded machine may take a while
-    // to draw a window the compositor already lists.
-    const QString title = road.displays >= 2 ? QStringLiteral("Display at 1920, 0") : QStringLiteral("Display");
-    // Its size as a person sees it, in the desktop's units (a portrait panel higher than wide).
-    const QRegularExpression sizeSaid(QStringLiteral("%1\\D{1,5}%2").arg(sharedRect.width()).arg(sharedRect.height()));
-    QString said;
-    const bool read = waitUntil(
-        [&] {
-            for (const SwayWindow& w : windowsShown())
-                if (w.geometry == card->geometry) card = w;
-            screenshot(prefix + "2-display-card");
-            said = readText(prefix + "2-display-card", card->rect);
-            if (!said.contains(title)) return false;
-            // Its size, on the roads about its size: small print on a bright ground is read more
-            // surely larger.
-            if (!shaped) return true;
-            for (int zoom = 2; zoom <= 4 && !said.contains(sizeSaid); ++zoom)
-                said += u'\n' + readText(prefix + "2-display-card", card->rect, zoom);
-            return said.contains(sizeSaid);
-        },
-        20000);
-    const auto rectText = [](const QRect& r) {
-        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    // The recorder bar, opened from the main window by keyboard (the mode tabs come first in
+    // the keyboard's order, the Desktop tab first among them), and where its strip's tiles lie.
+    struct RecorderBar {
+        SwayWindow window;
+        int edge = -1;  // the strip's left edge
+        int stripY = 0;
+        int displayTileX = 0;
+        int areaTileX = 0;
     };
-    EXPECT_TRUE(read) << "the card says: " << said.toStdString() << "\nat " << rectText(card->rect)
-                      << "; the windows shown: " <<
-        [&] {
-            std::string out;
-            for (const SwayWindow& w : windowsShown()) out += rectText(w.rect) + "; ";
-            return out;
-        }() << "\n" << written();
-    for (const char* unknown : {"XWAYLAND", "HEADLESS", "Chosen display"})
-        EXPECT_FALSE(said.contains(QLatin1String(unknown), Qt::CaseInsensitive)) << "the card says: " << said.toStdString();
-    if (xServer == test::WaylandSession::XServer::xwayland) {
-        EXPECT_TRUE(sharedRect.contains(card->rect.center())) << "the card stands off the shared display";
+    void openBar(const QString& prefix, RecorderBar& bar) {
+        focusApp();
+        ASSERT_TRUE(run("wtype", {"-k", "Tab", "-k", "space"}));
+        std::optional<SwayWindow> shown;
+        ASSERT_TRUE(waitUntil([&] { return (shown = panelOf(980, 568)).has_value(); }, 30000)) << "the recorder bar";
+        bar.window = *shown;
+        runEventsFor(1000);
+        // The pick tiles of the strip, found from the strip's left edge on the plain desktop
+        // beneath the panel (the background's colour, #204060), once the panel is drawn there
+        // (a loaded machine may list a window some time before it draws it, the main window
+        // still beneath).
+        bar.stripY = bar.window.rect.y() + 568 - 7 - 35;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                screenshot(prefix + "1-bar");
+                const QImage picture(QDir("screenshots").absoluteFilePath(prefix + "1-bar.png"));
+                bar.edge = -1;
+                for (int x = bar.window.rect.x(); !picture.isNull() && x < bar.window.rect.x() + 490 && bar.edge < 0; ++x) {
+                    const QColor c = picture.pixelColor(x, bar.stripY);
+                    if (std::abs(c.red() - 0x20) + std::abs(c.green() - 0x40) + std::abs(c.blue() - 0x60) > 24) bar.edge = x;
+                }
+                return bar.edge > bar.window.rect.x();
+            },
+            20000))
+            << "the strip of the recorder bar";
+        // Padding 10, close 42, a divider of 13 and the Display, Window and Area tiles of 66, 4 apart.
+        bar.displayTileX = bar.edge + 10 + 42 + 4 + 13 + 4 + 33;
+        bar.areaTileX = bar.displayTileX + 2 * (66 + 4);
     }
+    // Display: the card names the shared display as a person knows it (by its place where
+    // there are more than one), and its size as a person sees it (`sized`: small print read off
+    // the screen); through XWayland it stands on the shared display.
+    void openDisplayCard(const DesktopRoad& road, const QRect& sharedRect, bool sized, const RecorderBar& bar,
+                         const QString& prefix, SwayWindow& card) {
+        const auto before = windowsShown();
+        ASSERT_TRUE(session->click(bar.displayTileX, bar.stripY));
+        std::optional<SwayWindow> found;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                // (Screens of one size are told apart by marks on each for a moment, in windows of
+                // the screen's size.)
+                for (const SwayWindow& w : windowsShown())
+                    if (w.geometry.width() < 900 && std::none_of(before.begin(), before.end(), [&](const SwayWindow& b) {
+                            return b.geometry == w.geometry;
+                        }))
+                        found = w;
+                return found.has_value();
+            },
+            20000))
+            << "the start card: " << written();
+        card = *found;
+        // What the card says, read off the screen until it says it: a loaded machine may take a
+        // while to draw a window the compositor already lists.
+        const QString title = road.displays >= 2 ? QStringLiteral("Display at 1920, 0") : QStringLiteral("Display");
+        // Its size as a person sees it, in the desktop's units (a portrait panel higher than wide).
+        const QRegularExpression sizeSaid(QStringLiteral("%1\\D{1,5}%2").arg(sharedRect.width()).arg(sharedRect.height()));
+        QString said;
+        const bool read = waitUntil(
+            [&] {
+                for (const SwayWindow& w : windowsShown())
+                    if (w.geometry == card.geometry) card = w;
+                screenshot(prefix + "2-display-card");
+                said = readText(prefix + "2-display-card", card.rect);
+                if (!said.contains(title)) return false;
+                // Its size, on the roads about its size: small print on a bright ground is read
+                // more surely larger.
+                if (!sized) return true;
+                for (int zoom = 2; zoom <= 4 && !said.contains(sizeSaid); ++zoom)
+                    said += u'\n' + readText(prefix + "2-display-card", card.rect, zoom);
+                return said.contains(sizeSaid);
+            },
+            20000);
+        const auto rectText = [](const QRect& r) {
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+        };
+        EXPECT_TRUE(read) << "the card says: " << said.toStdString() << "\nat " << rectText(card.rect)
+                          << "; the windows shown: " <<
+            [&] {
+                std::string out;
+                for (const SwayWindow& w : windowsShown()) out += rectText(w.rect) + "; ";
+                return out;
+            }() << "\n" << written();
+        for (const char* unknown : {"XWAYLAND", "HEADLESS", "Chosen display"})
+            EXPECT_FALSE(said.contains(QLatin1String(unknown), Qt::CaseInsensitive))
+                << "the card says: " << said.toStdString();
+        if (xServer == test::WaylandSession::XServer::xwayland) {
+            EXPECT_TRUE(sharedRect.contains(card.rect.center())) << "the card stands off the shared display";
+        }
+    }
+    // Stop on the take's `controls` (13 from the strip's left and as high as the strip): the
+    // movie is written and the main window comes back.
+    void stopTake(const QRect& controls, const QString& prefix) {
+        ASSERT_TRUE(session->click(controls.x() + 13 + 19, controls.y() + 32));
+        ASSERT_TRUE(waitUntil([&] { return movies() == 1 || app.state() != QProcess::Running; }, 60000))
+            << "the click on Stop did not end the take";
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto w = mainWindow();
+                return app.state() != QProcess::Running || (w && !w->floating);
+            },
+            60000))
+            << "the main window to come back";
+        ASSERT_EQ(app.state(), QProcess::Running) << "after the take the application " << ending();
+        runEventsFor(1000);
+        screenshot(prefix + "6-stopped");
+    }
+    // The movie recorded, and the screen's own recording beside it.
+    QString movie() {
+        QString found;
+        for (QDirIterator it(home.path(), {"*.mp4"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            found = it.next();
+        return found;
+    }
+    static QString screenMovieOf(const QString& movie) {
+        const QFileInfo recorded(movie);
+        return recorded.dir().filePath(QStringLiteral(".edits/") + recorded.fileName() + ".screen.mov");
+    }
+    // The take's first frame holds neither the countdown's badge (in the middle of the shared
+    // display) nor the controls saying "Starting in 1…": nothing on the screen changed in the
+    // take's first second, so it is that second's last picture.
+    static void expectFirstFrameAsTheScreenStands(const QString& movie, const QString& prefix) {
+        const QString saved = QDir("screenshots").absoluteFilePath(prefix + "7-recorded-first.png");
+        EXPECT_LT(probe::firstFrameChange(movie, 1.0, saved), 0.005)
+            << "the first frame differs from the picture a second later (" << saved.toStdString() << ")";
+    }
+    // The box the pixels of `colour` fill in `picture`, and a box's width over its height.
+    static QRect boxOf(const QImage& picture, const QColor& colour) {
+        QRect box;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                        std::abs(c.blue() - colour.blue()) <
+                    40)
+                    box |= QRect(x, y, 1, 1);
+            }
+        return box;
+    }
+    static double aspect(const QRect& r) { return r.height() > 0 ? double(r.width()) / r.height() : 0.0; }
+};
+
+TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLetsClicksThrough) {
+    const DesktopRoad road = GetParam();
+    ASSERT_TRUE(session->addPointer()) << "a pointer on the seat";
+    SharedDisplay shared;
+    ASSERT_NO_FATAL_FAILURE(addDisplays(road, shared));
+    const QRect sharedRect = shared.rect;
+    const QColor sharedColour = shared.colour;
+    QProcess* other = session->showWindow({"--colours", "2040e0", "--report-input"});
+    ASSERT_TRUE(other) << "the other application's window";
+    // Where the area is drawn on the shared display. On a large scaled or turned display it is
+    // large and holds a window of 640 × 480, whose shape in the movie tells whether the picture
+    // was squeezed.
+    const bool shaped = (road.scale != 1 || road.turned) && sharedRect.width() >= 1080 && sharedRect.height() >= 1080;
+    const QRect drawnArea = shaped ? QRect(100, 100, 900, 740) : QRect(500, 200, 600, 350);
+    if (shaped) {
+        ASSERT_NO_FATAL_FAILURE(showShape(sharedRect.topLeft() + drawnArea.topLeft() + QPoint(100, 200)));
+    }
+    ASSERT_NO_FATAL_FAILURE(startApp(road));
+    const QString prefix = QStringLiteral("WaylandDesktopRoad-%1-").arg(QString::fromLatin1(road.name));
+
+    RecorderBar opened;
+    ASSERT_NO_FATAL_FAILURE(openBar(prefix, opened));
+    const std::optional<SwayWindow> bar = opened.window;
+    const int stripY = opened.stripY, edge = opened.edge, areaTileX = opened.areaTileX;
+    SwayWindow card;
+    ASSERT_NO_FATAL_FAILURE(openDisplayCard(road, sharedRect, shaped, opened, prefix, card));
 
     // Area: an overlay on each display.
     ASSERT_TRUE(session->click(areaTileX, stripY));
@@ -619,7 +720,7 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
         EXPECT_EQ(overlays(), overlaysBefore) << "the drag on the display that is not shared moved an overlay";
         ASSERT_TRUE(session->click(800 - 22, 550 + 40));
         runEventsFor(1500);
-        EXPECT_FALSE(takeControls()) << "a take began from the display that is not shared";
+        EXPECT_FALSE(takeControls(sharedRect)) << "a take began from the display that is not shared";
     }
     ASSERT_TRUE(
         session->drag(o + drawnArea.topLeft(), o + drawnArea.topLeft() + QPoint(drawnArea.width(), drawnArea.height())));
@@ -663,7 +764,7 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     std::optional<QRect> controls;
     ASSERT_TRUE(waitUntil(
         [&] {
-            controls = takeControls();
+            controls = takeControls(sharedRect);
             return controls && movies() == 0 && app.state() == QProcess::Running &&
                    !panelOf(bar->geometry.width(), bar->geometry.height());
         },
@@ -723,25 +824,10 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
         screenshot(prefix + "5-x-window-clicked");
     }
 
-    // Stop, 13 from the strip's left and as high as the strip.
-    ASSERT_TRUE(session->click(controls->x() + 13 + 19, controls->y() + 32));
-    ASSERT_TRUE(waitUntil([&] { return movies() == 1 || app.state() != QProcess::Running; }, 60000))
-        << "the click on Stop did not end the take";
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const auto w = mainWindow();
-            return app.state() != QProcess::Running || (w && !w->floating);
-        },
-        60000))
-        << "the main window to come back";
-    ASSERT_EQ(app.state(), QProcess::Running) << "after the take the application " << ending();
-    runEventsFor(1000);
-    screenshot(prefix + "6-stopped");
+    ASSERT_NO_FATAL_FAILURE(stopTake(*controls, prefix));
 
     // The movie holds the shared display's pixels.
-    QString movie;
-    for (QDirIterator it(home.path(), {"*.mp4"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
-        movie = it.next();
+    const QString movie = this->movie();
     const QImage frame = probe::frameAt(movie, 0.5);
     ASSERT_FALSE(frame.isNull()) << movie.toStdString();
     frame.save(QDir("screenshots").absoluteFilePath(prefix + "7-recorded.png"));
@@ -752,55 +838,24 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
                   std::abs(middle.blue() - sharedColour.blue()),
               60)
         << "the recorded area's upper middle is " << middle.name().toStdString();
-
-    // The take's first frame holds neither the countdown's badge (in the middle of the shared
-    // display, over the area's lower part) nor the controls saying "Starting in 1…": nothing
-    // on the screen changed in the take's first second, so it is that second's last picture.
-    const QImage first = probe::frameAt(movie, 0).convertToFormat(QImage::Format_RGB32);
-    const QImage later = probe::frameAt(movie, 1.0).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(first.isNull() || later.isNull());
-    ASSERT_EQ(first.size(), later.size());
-    first.save(QDir("screenshots").absoluteFilePath(prefix + "7-recorded-first.png"));
-    qint64 changed = 0;
-    for (int y = 0; y < first.height(); ++y)
-        for (int x = 0; x < first.width(); ++x) {
-            const QRgb a = first.pixel(x, y), b = later.pixel(x, y);
-            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 60)
-                ++changed;
-        }
-    EXPECT_LT(double(changed), 0.005 * first.width() * first.height())
-        << changed << " pixels of the first frame differ from the picture a second later (" << prefix.toStdString()
-        << "7-recorded-first.png)";
+    // (The countdown's badge lay in the middle of the shared display, over the area's lower part.)
+    expectFirstFrameAsTheScreenStands(movie, prefix);
 
     if (!shaped) return;
     // The area's shape and the window in it, neither squeezed nor stretched: in the movie, and
     // in the screen's own recording at the display's own pixels.
-    const auto boxOf = [](const QImage& picture, const QColor& colour) {
-        QRect box;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x) {
-                const QColor c = picture.pixelColor(x, y);
-                if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-                        std::abs(c.blue() - colour.blue()) <
-                    40)
-                    box |= QRect(x, y, 1, 1);
-            }
-        return box;
-    };
-    const auto aspect = [](const QRect& r) { return r.height() > 0 ? double(r.width()) / r.height() : 0.0; };
-    const QRect recordedArea = boxOf(frame, sharedColour), window = boxOf(frame, shapeColour);
+    const QRect recordedArea = boxOf(frame, sharedColour), window = boxOf(frame, kShapeColour);
     EXPECT_NEAR(aspect(recordedArea), aspect(drawnArea), 0.03)
         << "the area is " << recordedArea.width() << " x " << recordedArea.height() << " in the movie";
     EXPECT_NEAR(aspect(window), 640.0 / 480.0, 0.03)
         << "the window is " << window.width() << " x " << window.height() << " in the movie";
-    const QFileInfo recorded(movie);
-    const QString screenMovie = recorded.dir().filePath(QStringLiteral(".edits/") + recorded.fileName() + ".screen.mov");
+    const QString screenMovie = screenMovieOf(movie);
     ASSERT_TRUE(QFile::exists(screenMovie)) << screenMovie.toStdString();
     const QImage screenFrame = probe::frameAt(screenMovie, 0.5);
     ASSERT_FALSE(screenFrame.isNull());
     EXPECT_NEAR(screenFrame.width(), drawnArea.width() * road.scale, 4) << "the screen's recording at its own pixels";
     EXPECT_NEAR(screenFrame.height(), drawnArea.height() * road.scale, 4) << "the screen's recording at its own pixels";
-    const QRect windowAsRecorded = boxOf(screenFrame, shapeColour);
+    const QRect windowAsRecorded = boxOf(screenFrame, kShapeColour);
     EXPECT_NEAR(windowAsRecorded.width(), 640 * road.scale, 6) << "the window in the screen's recording";
     EXPECT_NEAR(windowAsRecorded.height(), 480 * road.scale, 6) << "the window in the screen's recording";
 }
@@ -816,6 +871,94 @@ INSTANTIATE_TEST_SUITE_P(Roads, WaylandDesktopRoadTest,
                                            DesktopRoad{"xwayland-two-displays", "xcb", 2},
                                            DesktopRoad{"native-three-same-size", "wayland", 3, true},
                                            DesktopRoad{"xwayland-two-same-size", "xcb", 2, true}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n;
+                         });
+
+// A Display take of the shared display as a person makes it from the start card: the card names
+// the display's size as a person sees it (a portrait panel higher than wide), the take's first
+// frame holds neither the countdown nor the controls' starting state, and the screen's own
+// recording is the display at its size as seen, with a window on it upright and unsqueezed, as
+// the movie's picture of it is.
+class WaylandDisplayRoadTest : public WaylandDesktopRoadTest {};
+
+TEST_P(WaylandDisplayRoadTest, ADisplayTakeRecordsTheDisplayAsSeenFromItsFirstFrame) {
+    const DesktopRoad road = GetParam();
+    ASSERT_TRUE(session->addPointer()) << "a pointer on the seat";
+    SharedDisplay shared;
+    ASSERT_NO_FATAL_FAILURE(addDisplays(road, shared));
+    const QPoint shapeAt(100, 300);
+    ASSERT_NO_FATAL_FAILURE(showShape(shared.rect.topLeft() + shapeAt));
+    ASSERT_NO_FATAL_FAILURE(startApp(road));
+    const QString prefix = QStringLiteral("WaylandDisplayRoad-%1-").arg(QString::fromLatin1(road.name));
+    RecorderBar bar;
+    ASSERT_NO_FATAL_FAILURE(openBar(prefix, bar));
+    SwayWindow card;
+    ASSERT_NO_FATAL_FAILURE(openDisplayCard(road, shared.rect, true, bar, prefix, card));
+
+    // Start, the card's accent-coloured button, its lowest part.
+    const QImage shown(QDir("screenshots").absoluteFilePath(prefix + "2-display-card.png"));
+    ASSERT_FALSE(shown.isNull());
+    std::optional<QPoint> start;
+    for (int y = card.rect.bottom(); y > card.rect.top() && !start; --y) {
+        const QColor c = shown.pixelColor(card.rect.center().x(), y);
+        if (c.blue() > 200 && c.red() < 70 && c.green() > 100 && c.green() < 190)
+            start = QPoint(card.rect.center().x(), y - 12);
+    }
+    ASSERT_TRUE(start) << "no Start button on the card";
+    ASSERT_TRUE(session->click(start->x(), start->y()));
+    std::optional<QRect> controls;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            controls = takeControls(shared.rect);
+            return controls && app.state() == QProcess::Running && !panelOf(980, 568);
+        },
+        60000))
+        << "the take's controls, without the bar: " << written();
+    // After the countdown (3 s), recording.
+    runEventsFor(test::scaled(4500));
+    screenshot(prefix + "5-recording");
+    ASSERT_NO_FATAL_FAILURE(stopTake(*controls, prefix));
+
+    const QString movie = this->movie();
+    expectFirstFrameAsTheScreenStands(movie, prefix);
+    // Nor is it late: on a still screen too the take's first picture is taken as the take
+    // begins, its controls reading "0:00".
+    const QImage screenFirst = probe::frameAt(screenMovieOf(movie), 0);
+    ASSERT_FALSE(screenFirst.isNull());
+    screenFirst.save(QDir("screenshots").absoluteFilePath(prefix + "7-screen-first.png"));
+    const QRect clock = controls->translated(-shared.rect.topLeft()).adjusted(40, 0, -230, 0);
+    QString clockSaid;
+    for (int zoom = 2; zoom <= 4 && !clockSaid.contains("0:00"); ++zoom)
+        clockSaid += u'\n' + readText(prefix + "7-screen-first",
+                                      QRect(clock.topLeft() * road.scale, clock.size() * road.scale), zoom);
+    EXPECT_TRUE(clockSaid.contains("0:00")) << "the first picture's controls read: " << clockSaid.toStdString();
+    // The display as seen, at its own pixels, and the window on it as it is.
+    const QImage screenFrame = probe::frameAt(screenMovieOf(movie), 0.5);
+    ASSERT_FALSE(screenFrame.isNull()) << screenMovieOf(movie).toStdString();
+    screenFrame.save(QDir("screenshots").absoluteFilePath(prefix + "7-screen.png"));
+    EXPECT_EQ(screenFrame.size(), shared.rect.size() * road.scale) << "the screen's recording";
+    const QRect windowAsRecorded = boxOf(screenFrame, kShapeColour);
+    EXPECT_NEAR(windowAsRecorded.left(), shapeAt.x() * road.scale, 6) << "the window in the screen's recording";
+    EXPECT_NEAR(windowAsRecorded.top(), shapeAt.y() * road.scale, 6) << "the window in the screen's recording";
+    EXPECT_NEAR(windowAsRecorded.width(), 640 * road.scale, 6) << "the window in the screen's recording";
+    EXPECT_NEAR(windowAsRecorded.height(), 480 * road.scale, 6) << "the window in the screen's recording";
+    // In the movie: the display of its aspect, and the window on it of its own.
+    const QImage frame = probe::frameAt(movie, 0.5);
+    ASSERT_FALSE(frame.isNull()) << movie.toStdString();
+    frame.save(QDir("screenshots").absoluteFilePath(prefix + "7-recorded.png"));
+    const QRect display = boxOf(frame, shared.colour), window = boxOf(frame, kShapeColour);
+    EXPECT_NEAR(aspect(display), aspect(shared.rect), 0.03)
+        << "the display is " << display.width() << " x " << display.height() << " in the movie";
+    EXPECT_NEAR(aspect(window), 640.0 / 480.0, 0.03)
+        << "the window is " << window.width() << " x " << window.height() << " in the movie";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, WaylandDisplayRoadTest,
+                         ::testing::Values(DesktopRoad{"native-portrait", "wayland", 2, true, 1, true},
+                                           DesktopRoad{"xwayland-portrait", "xcb", 2, true, 1, true}),
                          [](const auto& info) {
                              std::string n = info.param.name;
                              std::replace(n.begin(), n.end(), '-', '_');

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <cstdlib>
 #include <regex>
 
 namespace tessary::probe {
@@ -49,6 +50,28 @@ QImage frameAt(const QString& path, double seconds) {
                                             "0:v:0", "-frames:v", "1", "-f", "image2pipe", "-c:v", "png", "-"});
     if (!ffmpeg.waitForFinished(tessary::test::scaled(60000)) || ffmpeg.exitCode() != 0) return {};
     return QImage::fromData(ffmpeg.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+double firstFrameChange(const QString& path, double later, const QString& firstSavedAs, const QRectF& part) {
+    const QImage first = frameAt(path, 0), then = frameAt(path, later);
+    if (!firstSavedAs.isEmpty() && !first.isNull()) first.save(firstSavedAs);
+    if (first.isNull() || first.size() != then.size()) return 1;
+    const QRect within = QRectF(part.x() * first.width(), part.y() * first.height(), part.width() * first.width(),
+                                part.height() * first.height())
+                             .toRect()
+                             .intersected(first.rect());
+    if (within.isEmpty()) return 1;
+    qint64 changed = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(first.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(then.constScanLine(y));
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (std::abs(qRed(a[x]) - qRed(b[x])) + std::abs(qGreen(a[x]) - qGreen(b[x])) +
+                    std::abs(qBlue(a[x]) - qBlue(b[x])) >
+                60)
+                ++changed;
+    }
+    return double(changed) / (double(within.width()) * within.height());
 }
 
 std::vector<std::string> topLevelBoxes(const QString& path) {

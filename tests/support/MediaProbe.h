@@ -6,6 +6,7 @@
 #include "platform/json/Json.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,14 @@ double meanVolumeDb(const QString& path);
 // The picture a player shows at `seconds` of the file's first video track (decoded by ffmpeg, in
 // RGB); a null image when there is none.
 QImage frameAt(const QString& path, double seconds);
+
+// The share of the pixels of the file's first picture that differ from its picture `later`
+// seconds in (by more than 60 over the three colour components), within `part` of the picture
+// (in fractions of its width and height; the whole picture by default): a take whose first frame
+// is the screen as it stands holds next to none there. 1 when either cannot be read or their
+// sizes differ. The first picture is written to `firstSavedAs` where it is named.
+double firstFrameChange(const QString& path, double later = 1.0, const QString& firstSavedAs = {},
+                        const QRectF& part = QRectF(0, 0, 1, 1));
 
 // The top-level box types of an MP4/QuickTime file in file order ("ftyp", "moov", "mdat", ...).
 // A box of size 0 runs to the end of the file.

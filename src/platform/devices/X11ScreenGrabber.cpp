@@ -268,7 +268,32 @@ void X11ScreenGrabber::paintBackground(const Rect& region) {
         m_rootBackground(cv::Rect(int(part.x()), int(part.y()), w, h)).copyTo(dst);
         return;
     }
-    dst.setTo(cv::Scalar(0, 0, 0, 255));
+    dst.setTo(readCompositorFill() ? m_compositorFill : cv::Scalar(0, 0, 0, 255));
+}
+
+bool X11ScreenGrabber::readCompositorFill() {
+    const double now = hostTimeSeconds();
+    if (m_compositorFillTime >= 0 && now - m_compositorFillTime < kRootBackgroundAge) return m_compositorFillKnown;
+    m_compositorFillTime = now;
+    m_compositorFillKnown = false;
+    // The places tried lie on a grid over the root, row by row from its top left corner.
+    const Rect root = m_x->rootRect();
+    constexpr int kSteps = 8;
+    for (int gy = 0; gy <= kSteps; ++gy)
+        for (int gx = 0; gx <= kSteps; ++gx) {
+            const Point p{std::min(root.maxX() - 1, root.x() + std::floor(root.width() * gx / kSteps)),
+                          std::min(root.maxY() - 1, root.y() + std::floor(root.height() * gy / kSteps))};
+            const bool covered = std::any_of(m_tops.begin(), m_tops.end(), [&](const TopLevel& t) {
+                return t.viewable && t.inputOutput && t.rect.contains(p);
+            });
+            if (covered) continue;
+            if (!m_scratch.read(m_x->root(), int(p.x), int(p.y), 1, 1)) return false;
+            const auto* px = static_cast<const std::uint8_t*>(m_scratch.data());
+            m_compositorFill = cv::Scalar(px[0], px[1], px[2], 255);
+            m_compositorFillKnown = true;
+            return true;
+        }
+    return false;
 }
 
 bool X11ScreenGrabber::readRootBackground() {

@@ -62,13 +62,19 @@ private:
     void paintWindow(const TopLevel& t, const Rect& region);
 
     // What lies beneath every window: the desktop picture the session published, else the
-    // root window's own background (its colour or tiled picture), else black.
+    // root window's own background (its colour or tiled picture), else the colour a compositing
+    // manager fills the root with, else black.
     void paintBackground(const Rect& region);
     // The root window's own background over the whole root into m_rootBackground, read anew
     // when older than kRootBackgroundAge; false where it cannot be read (another client
     // composites the screen).
     bool readRootBackground();
     static constexpr double kRootBackgroundAge = 2.0;  // seconds
+    // Where a compositing manager draws the screen and no picture is published, it fills the
+    // root with one colour of its own: the colour the screen shows at a place of the root no
+    // window covers (of m_tops), into m_compositorFill, read anew as the root's background is;
+    // false where every place is covered.
+    bool readCompositorFill();
 
     void drawCursor();
 
@@ -97,6 +103,9 @@ private:
     cv::Mat m_rootBackground;          // the root's own background, root-sized
     double m_rootBackgroundTime = -1;  // host time it was read (or found unreadable)
     bool m_rootBackgroundReadable = true;
+    cv::Scalar m_compositorFill;
+    double m_compositorFillTime = -1;
+    bool m_compositorFillKnown = false;
     Rect m_canvasRect;
     double m_fitScale = 1;
     bool m_stretch = true;

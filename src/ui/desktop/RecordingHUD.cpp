@@ -124,8 +124,13 @@ void RecordingHUD::update() {
             // Until the window server shows the controls as they are now and the badge gone,
             // the screen's pictures may hold either: the take keeps none of those.
             if (m_controls)
-                m_controls->whenPresented([model = m_model] {
+                m_controls->whenPresented([model = m_model, controls = QPointer<DesktopPanel>(m_controls)] {
                     if (model) model->screenCleared();
+                    // A compositor sends the screen's pictures as it changes, and the picture of
+                    // this change was taken before it was known to be shown: on a still screen
+                    // the take would wait for the next change. The controls drawn once more
+                    // make the compositor send a picture the take keeps at once.
+                    if (controls) controls->whenPresented([] {});
                 });
             else m_model->screenCleared();
         }

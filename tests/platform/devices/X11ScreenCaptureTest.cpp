@@ -1,8 +1,12 @@
 #include "platform/devices/ScreenStream.h"
+#include "platform/devices/X11ScreenCapture.h"
+#include "support/EventWait.h"
+#include "support/PrivateXServer.h"
 #include "support/TimeScale.h"
 
 #include "platform/devices/X11TestWindow.h"
 
+#include <QProcess>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -281,6 +285,59 @@ TEST_F(X11ScreenCaptureTest, BeneathOwnWindowsTheRootShowsItsOwnColour) {
             EXPECT_TRUE(same(pixelAt(*picture, 1870 - ox, 1270 - oy), {0, 255, 255}));
         }
     }
+}
+
+// Under a compositing manager that is shown no desktop picture (a plain colour set with xsetroot
+// is no picture it shows), the screen shows the root as the compositor fills it: beneath our own
+// windows the picture shows that too, never black. On an X server of its own, as the compositor
+// draws all of a display.
+TEST_F(X11ScreenCaptureTest, UnderACompositingManagerBeneathOwnWindowsIsTheDesktopItShows) {
+    if (std::system("command -v xcompmgr >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xcompmgr (scripts/setup-deps.sh)";
+    test::PrivateXServer server;
+    ASSERT_FALSE(server.display().isEmpty()) << "no X server of the test's own";
+    const QByteArray display = qgetenv("DISPLAY");
+    const auto restore = qScopeGuard([&] { qputenv("DISPLAY", display); });
+    qputenv("DISPLAY", server.display().toLatin1());
+    ASSERT_EQ(std::system("xsetroot -solid '#3a6ea5'"), 0);
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    ASSERT_TRUE(compositor.waitForStarted(test::scaled(10000)));
+    const auto stop = qScopeGuard([&] {
+        compositor.kill();
+        compositor.waitForFinished(test::scaled(5000));
+    });
+    X11TestWindow other({.x = 200, .y = 20, .width = 100, .height = 100});
+    X11TestWindow ours({.x = 20,
+                        .y = 20,
+                        .width = 160,
+                        .height = 120,
+                        .windowClass = "BrimvoStudio",
+                        .processID = int(getpid()),
+                        .quadrants = false,
+                        .colour = 0xff00ff});
+    auto screens = makeX11ScreenCaptureService();
+    const auto c = screens->shareableContent(true, true);
+    ASSERT_TRUE(c.ok() && c->currentProcessApplication && c->display(c->mainDisplayID));
+    const ShareableDisplay d = *c->display(c->mainDisplayID);
+    // The screen as the compositor shows it: our window over the desktop's fill, which lies
+    // bare below the windows.
+    Frame shown;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            auto plain = screens->captureImage(ContentFilter::display(d), fullSize(d));
+            if (plain.ok()) shown = *plain;
+            return plain.ok() && same(pixelAt(shown, 50, 50), {255, 0, 255}) && pixelAt(shown, 100, 200).r > 16;
+        },
+        10000))
+        << "the compositor's picture of the screen";
+    const Rgb desktop = pixelAt(shown, 100, 200);
+    auto hidden = screens->captureImage(ContentFilter::display(d, {*c->currentProcessApplication}), fullSize(d));
+    ASSERT_TRUE(hidden.ok());
+    for (const auto& [x, y] : {std::pair{30, 30}, std::pair{100, 80}, std::pair{170, 130}})
+        EXPECT_TRUE(same(pixelAt(*hidden, x, y), desktop))
+            << x << "," << y << " reads " << pixelAt(*hidden, x, y).r << "," << pixelAt(*hidden, x, y).g << ","
+            << pixelAt(*hidden, x, y).b << " where the desktop shows " << desktop.r << "," << desktop.g << "," << desktop.b;
+    EXPECT_TRUE(showsWindow(*hidden, other, 200, 20));
 }
 
 // Runs a window of the same class in another process for as long as it lives.

@@ -1,6 +1,7 @@
 // Desktop mode as a person uses it, on the test display under a small window manager (and no
 // compositing manager) with two windows of another process: the recorder bar, picking a window
 // or drawing an area, the start card, recording, the HUD, and the recorded frames.
+#include "support/MediaProbe.h"
 #include "support/Screenshot.h"
 #include "support/SettledItem.h"
 #include "support/TimeScale.h"
@@ -8,6 +9,7 @@
 #include "ui/StudioPageFixture.h"
 
 #include "document/SidecarFile.h"
+#include "platform/core/QtGeometry.h"
 #include "platform/devices/PointerState.h"
 #include "platform/devices/PortalScreenCapture.h"
 #include "platform/devices/ScreenStream.h"
@@ -15,6 +17,7 @@
 #include "support/WaylandSession.h"
 #include "ui/desktop/DesktopLauncher.h"
 #include "ui/desktop/DesktopPanel.h"
+#include "ui/desktop/DesktopPlacement.h"
 #include "ui/desktop/RecordingHUD.h"
 
 #include <QCoreApplication>
@@ -159,6 +162,10 @@ protected:
 };
 
 TEST_F(DesktopModeView, PickingAWindowNamesItOnTheStartCardAndRecordsIt) {
+    // After a countdown, whose badge is no picture of the window's from the take's first frame on.
+    OutputSettings o = model->output();
+    o.countdown = true;
+    model->setOutput(o);
     launcher->open(QStringLiteral("none"));
     ASSERT_TRUE(launcher->barPanel());
     ASSERT_TRUE(waitFor([&] { return !m_main.isVisible() && !launcher->animating(); }));
@@ -233,8 +240,13 @@ TEST_F(DesktopModeView, PickingAWindowNamesItOnTheStartCardAndRecordsIt) {
 
 // Without a compositing manager the start card is shaped to its parts where they are once it
 // is laid out: the Start button of a display, clicked through the X server where it shows,
-// starts the display's recording.
+// starts the display's recording after its countdown. With our own windows recorded, the take's
+// first picture holds no countdown badge where it stood, in the middle of the display.
 TEST_F(DesktopModeView, TheDisplaysStartButtonTakesAClickWhereItShows) {
+    OutputSettings o = model->output();
+    o.countdown = true;
+    o.hideSelf = false;
+    model->setOutput(o);
     launcher->open(QStringLiteral("none"));
     ASSERT_TRUE(launcher->barPanel());
     ASSERT_TRUE(waitFor([&] { return !m_main.isVisible() && !launcher->animating(); }));
@@ -259,9 +271,17 @@ TEST_F(DesktopModeView, TheDisplaysStartButtonTakesAClickWhereItShows) {
     EXPECT_FALSE(saveScreen(QStringLiteral("DesktopMode-display-card")).isEmpty());
 
     ASSERT_TRUE(xClick(*start));
-    ASSERT_TRUE(waitFor([&] { return model->recordingState().phase == RecordingState::Phase::recording; }, 30000))
-        << "the click on Start did not start the recording";
-    EXPECT_FALSE(recordAndStop().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return model->recordingState().phase == RecordingState::Phase::countdown; }, 30000))
+        << "the click on Start did not start the countdown";
+    const QString movie = recordAndStop();
+    ASSERT_FALSE(movie.isEmpty());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect badge = qrect(DesktopPlacement::countdownFrame(rectOf(screen))).toRect();
+    EXPECT_LT(probe::firstFrameChange(movie, 1.0, QStringLiteral("screenshots/DesktopMode-display-first-frame.png"),
+                                      QRectF(double(badge.x()) / screen.width(), double(badge.y()) / screen.height(),
+                                             double(badge.width()) / screen.width(), double(badge.height()) / screen.height())),
+              0.005)
+        << "the first picture differs from one a second later where the countdown stood";
 }
 
 // Under a compositing manager (XWayland's window manager is one) a panel keeps its whole
