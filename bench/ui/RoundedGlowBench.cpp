@@ -15,8 +15,7 @@ void BM_RoundedGlowPicture(benchmark::State& state) {
     const qreal glows[] = {30, 16, 18};
     const qreal corners[] = {40, 31, 30};
     const auto i = size_t(state.range(0));
-    const RoundedGlow::Shape shape =
-        RoundedGlow::shape(sizes[i], glows[i], 0, corners[i], QColor::fromRgbF(0, 0, 0, 0.45f));
+    const RoundedGlow::Shape shape = RoundedGlow::shape(sizes[i], glows[i], 0, corners[i], QColor::fromRgbF(0, 0, 0, 0.45f));
     qint64 pixels = 0;
     for (auto _ : state) {
         const RoundedGlow::Picture p = RoundedGlow::picture(shape);
