@@ -12,6 +12,7 @@
 #include "platform/core/QtGeometry.h"
 #include "platform/devices/PointerState.h"
 #include "platform/devices/ScreenStream.h"
+#include "platform/devices/X11StackingWatch.h"
 #include "studio/Library.h"
 #include "studio/StudioModel.h"
 
@@ -134,7 +135,27 @@ DesktopPanel* DesktopLauncher::makePanel(const QString& file, const QVariantMap&
     } else {
         panel->showOnTop();
     }
+    // Once the caller holds the panel.
+    QTimer::singleShot(0, this, [this, alive = m_alive] {
+        if (*alive) keepOnTop();
+    });
     return panel;
+}
+
+void DesktopLauncher::keepOnTop() {
+    if (!m_bar || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    // Through XWayland the X server hands a click to the window on top in its own order,
+    // whatever the compositor shows: the panels would take no click (nor the keyboard) over
+    // another application's X window.
+    if (!m_stacking) m_stacking = X11StackingWatch::open();
+    if (!m_stacking) return;
+    std::vector<std::uint32_t> windows;
+    const auto keep = [&windows](DesktopPanel* p) {
+        if (p && p->handle() && p->isVisible()) windows.push_back(std::uint32_t(p->winId()));
+    };
+    for (DesktopPanel* p : m_overlays) keep(p);
+    for (DesktopPanel* p : {m_bar, m_bubble, m_card}) keep(p);
+    m_stacking->keepOnTop(std::move(windows));
 }
 
 void DesktopLauncher::setAnimating(bool on) {
@@ -422,6 +443,7 @@ void DesktopLauncher::takeDownBubbleAndKeyFilter() {
         qApp->removeEventFilter(this);
         m_keyFilter = false;
     }
+    m_stacking.reset();
 }
 
 void DesktopLauncher::restore(std::vector<QWindow*> windows, bool withFade) {
