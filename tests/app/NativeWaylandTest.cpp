@@ -498,17 +498,25 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     const auto before = windowsShown();
     ASSERT_TRUE(session->click(displayTileX, stripY));
     std::optional<SwayWindow> card;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            // (Screens of one size are told apart by marks on each for a moment, in windows of
-            // the screen's size.)
-            for (const SwayWindow& w : windowsShown())
-                if (w.geometry.width() < 900 &&
-                    std::none_of(before.begin(), before.end(), [&](const SwayWindow& b) { return b.geometry == w.geometry; }))
-                    card = w;
-            return card.has_value();
-        },
-        20000))
+    // Natively the card for a display other than the bar's lies on that display's overlay layer,
+    // which the compositor's window list leaves out; it is read where it stands.
+    const bool cardOnOverlay = xServer == test::WaylandSession::XServer::none && road.displays >= 2;
+    if (cardOnOverlay) {
+        const QRect frame = qrect(DesktopPlacement::cardFrame(rectOf(sharedRect))).toRect();
+        card = SwayWindow{QString(), QString(), true, frame, frame};
+    }
+    ASSERT_TRUE(cardOnOverlay || waitUntil(
+                                     [&] {
+                                         // (Screens of one size are told apart by marks on each for a moment, in windows of
+                                         // the screen's size.)
+                                         for (const SwayWindow& w : windowsShown())
+                                             if (w.geometry.width() < 900 &&
+                                                 std::none_of(before.begin(), before.end(),
+                                                              [&](const SwayWindow& b) { return b.geometry == w.geometry; }))
+                                                 card = w;
+                                         return card.has_value();
+                                     },
+                                     20000))
         << "the start card: " << written();
     // What the card says, read off the screen until it says it: a loaded machine may take a while
     // to draw a window the compositor already lists.
@@ -545,6 +553,13 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
         EXPECT_FALSE(said.contains(QLatin1String(unknown), Qt::CaseInsensitive)) << "the card says: " << said.toStdString();
     if (xServer == test::WaylandSession::XServer::xwayland) {
         EXPECT_TRUE(sharedRect.contains(card->rect.center())) << "the card stands off the shared display";
+    }
+    if (cardOnOverlay) {
+        // Read on the shared display above; and not on the bar's, where a floating window opens.
+        const QRect barDisplay = outputs()[QStringLiteral("HEADLESS-1")];
+        const QRect there = qrect(DesktopPlacement::cardFrame(rectOf(barDisplay))).toRect();
+        EXPECT_FALSE(readText(prefix + "2-display-card", there).contains(QLatin1String("Display")))
+            << "a card stands on the bar's display";
     }
 
     // Area: an overlay on each display.

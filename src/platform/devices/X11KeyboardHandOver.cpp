@@ -15,8 +15,8 @@ namespace tessary {
 namespace {
 
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name),
+                                                           nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
@@ -38,8 +38,8 @@ X11KeyboardHandOver::X11KeyboardHandOver(std::unique_ptr<x11::Connection> connec
     // Raw presses reach every client that asks for them on the root, whoever takes the press.
     const xcb_query_extension_reply_t* input = xcb_get_extension_data(c, &xcb_input_id);
     if (input && input->present) {
-        xcb_input_xi_query_version_reply_t* version =
-            xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr);
+        xcb_input_xi_query_version_reply_t* version = xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2),
+                                                                                       nullptr);
         if (version && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 2))) {
             struct {
                 xcb_input_event_mask_t head;
@@ -65,8 +65,8 @@ void X11KeyboardHandOver::watch(std::uint32_t window) {
     if (m_windows.count(window)) return;
     xcb_connection_t* c = m_x->get();
     Watched watched;
-    xcb_get_property_reply_t* types =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, m_windowType, XCB_ATOM_ATOM, 0, 32), nullptr);
+    xcb_get_property_reply_t* types = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, m_windowType, XCB_ATOM_ATOM, 0, 32), nullptr);
     if (types && types->format == 32) {
         const auto* atoms = static_cast<const std::uint32_t*>(xcb_get_property_value(types));
         watched.ownTypes.assign(atoms, atoms + xcb_get_property_value_length(types) / 4);

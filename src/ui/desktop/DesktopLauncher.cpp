@@ -10,6 +10,7 @@
 #include "ui/studio/PreviewSource.h"
 
 #include "platform/core/QtGeometry.h"
+#include "platform/desktop/WaylandOverlay.h"
 #include "platform/devices/PointerState.h"
 #include "platform/devices/ScreenStream.h"
 #include "platform/devices/X11StackingWatch.h"
@@ -722,6 +723,23 @@ void DesktopLauncher::updateCard() {
 }
 
 void DesktopLauncher::showCard(const QVariantMap& props, const Rect& frame) {
+    // Natively a floating window opens on the display the compositor chooses (the bar's): the
+    // card for another display lies on that display's overlay layer instead, where the compositor
+    // has one. A card that changes display is made anew.
+    const bool native = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    QScreen* screen = native ? QGuiApplication::screenAt(qrect(frame).toRect().center()) : nullptr;
+    const bool overlay = screen && m_bar && screen != m_bar->screen() && WaylandOverlay::available();
+    if (m_card && native && (m_card->isOverlay() != overlay || (overlay && m_card->screen() != screen))) {
+        m_card->deleteLater();
+        m_card->hide();
+        m_card = nullptr;
+    }
+    if (!m_card && overlay) {
+        QVariantMap all = props;
+        all.insert(QStringLiteral("launcher"), QVariant::fromValue(this));
+        m_card = DesktopPanel::onOverlay(m_engine, QStringLiteral("StartCard.qml"), all, frame, false);
+        if (m_card) return;
+    }
     if (m_card && m_card->view()) {
         for (auto it = props.cbegin(); it != props.cend(); ++it) m_card->view()->setProperty(qPrintable(it.key()), *it);
         WindowPlace::holdSize(m_card, QSize(int(frame.width()), int(frame.height())));

@@ -141,8 +141,8 @@ int main() {
             if (code == 0 || (verb != "key" && verb != "ctrl")) continue;
             const bool held = verb == "ctrl";
             if (held) wl_proxy_marshal(keyboard, 2, control, 0u, 0u, 0u);  // modifiers
-            wl_proxy_marshal(keyboard, 1, now(), code, 1u);               // pressed
-            wl_proxy_marshal(keyboard, 1, now(), code, 0u);               // released
+            wl_proxy_marshal(keyboard, 1, now(), code, 1u);                // pressed
+            wl_proxy_marshal(keyboard, 1, now(), code, 0u);                // released
             if (held) wl_proxy_marshal(keyboard, 2, 0u, 0u, 0u, 0u);
             wl_display_roundtrip(display);
             std::printf("done\n");
