@@ -12,12 +12,11 @@
 // command once the compositor has it.
 //
 //   wayland_test_keyboard
-#include <wayland-client.h>
+#include "SeatDevice.h"
+
 #include <xkbcommon/xkbcommon.h>
 
-#include <poll.h>
 #include <sys/mman.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -44,21 +43,6 @@ const wl_interface kVirtualKeyboard = {"zwp_virtual_keyboard_v1", 1, 4, kKeyboar
 const wl_message kManagerRequests[] = {{"create_virtual_keyboard", "on", kCreateTypes}};
 const wl_interface kManager = {"zwp_virtual_keyboard_manager_v1", 1, 1, kManagerRequests, 0, nullptr};
 
-struct Globals {
-    wl_seat* seat = nullptr;
-    wl_proxy* manager = nullptr;
-};
-
-void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
-    auto& g = *static_cast<Globals*>(data);
-    if (std::strcmp(interface, wl_seat_interface.name) == 0 && !g.seat)
-        g.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-    else if (std::strcmp(interface, kManager.name) == 0)
-        g.manager = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &kManager, 1));
-}
-void globalRemove(void*, wl_registry*, std::uint32_t) {}
-const wl_registry_listener kRegistryListener = {global, globalRemove};
-
 // The evdev code of a key by its name, 0 for one not known.
 std::uint32_t codeOf(const std::string& name) {
     static const struct {
@@ -78,19 +62,9 @@ std::uint32_t codeOf(const std::string& name) {
 }  // namespace
 
 int main() {
-    wl_display* display = wl_display_connect(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "wayland_test_keyboard: no Wayland display\n");
-        return 1;
-    }
-    Globals g;
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &kRegistryListener, &g);
-    wl_display_roundtrip(display);
-    if (!g.manager || !g.seat) {
-        std::fprintf(stderr, "wayland_test_keyboard: the compositor offers no virtual keyboards\n");
-        return 1;
-    }
+    seat_device::Globals g;
+    wl_display* display = seat_device::connect(g, kManager, "wayland_test_keyboard");
+    if (!display) return 1;
     // The US layout, sent once as a keymap file.
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     xkb_rule_names names{"evdev", "pc105", "us", "", ""};
@@ -114,41 +88,18 @@ int main() {
         return 1;
     }
     close(fd);
-    std::printf("ready\n");
-    std::fflush(stdout);
-    const auto now = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        return std::uint32_t(std::uint64_t(ts.tv_sec) * 1000u + std::uint64_t(ts.tv_nsec) / 1000000u);
-    };
-    std::string line;
-    for (;;) {
-        wl_display_flush(display);
-        pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) break;
-        if ((fds[0].revents & POLLIN) && wl_display_dispatch(display) == -1) break;
-        if (fds[0].revents & (POLLERR | POLLHUP)) break;
-        if (!(fds[1].revents & (POLLIN | POLLHUP))) continue;
-        char buffer[256];
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) break;
-        line.append(buffer, std::size_t(n));
-        for (std::size_t end; (end = line.find('\n')) != std::string::npos; line.erase(0, end + 1)) {
-            const std::string command = line.substr(0, end);
-            const std::size_t space = command.find(' ');
-            const std::string verb = command.substr(0, space);
-            const std::uint32_t code = space == std::string::npos ? 0 : codeOf(command.substr(space + 1));
-            if (code == 0 || (verb != "key" && verb != "ctrl")) continue;
-            const bool held = verb == "ctrl";
-            if (held) wl_proxy_marshal(keyboard, 2, control, 0u, 0u, 0u);  // modifiers
-            wl_proxy_marshal(keyboard, 1, now(), code, 1u);                // pressed
-            wl_proxy_marshal(keyboard, 1, now(), code, 0u);                // released
-            if (held) wl_proxy_marshal(keyboard, 2, 0u, 0u, 0u, 0u);
-            wl_display_roundtrip(display);
-            std::printf("done\n");
-            std::fflush(stdout);
-        }
-    }
+    seat_device::serve(display, [&](const std::string& command) {
+        const std::size_t space = command.find(' ');
+        const std::string verb = command.substr(0, space);
+        const std::uint32_t code = space == std::string::npos ? 0 : codeOf(command.substr(space + 1));
+        if (code == 0 || (verb != "key" && verb != "ctrl")) return false;
+        const bool held = verb == "ctrl";
+        if (held) wl_proxy_marshal(keyboard, 2, control, 0u, 0u, 0u);  // modifiers
+        wl_proxy_marshal(keyboard, 1, seat_device::now(), code, 1u);   // pressed
+        wl_proxy_marshal(keyboard, 1, seat_device::now(), code, 0u);   // released
+        if (held) wl_proxy_marshal(keyboard, 2, 0u, 0u, 0u, 0u);
+        return true;
+    });
     xkb_keymap_unref(keymap);
     xkb_context_unref(context);
     std::free(text);
