@@ -25,7 +25,7 @@ public:
         connect(&handOver, &X11KeyboardHandOver::pressedElsewhere, this, &Presses::release);
         qApp->installEventFilter(this);
     }
-    ~Presses() override { qApp->removeEventFilter(this); }
+    // (A filter that goes is taken off the application's list by Qt itself.)
 
     void shown(QWindow* panel) {
         m_panels.push_back(panel);
@@ -64,18 +64,18 @@ private:
     QPointer<QWindow> m_holder;
 };
 
-// The process's one, on XWayland only (null elsewhere); it lives as long as the application.
+// The application's one, on XWayland only (null elsewhere); it goes with the application.
 Presses* presses() {
-    static Presses* one = []() -> Presses* {
-        if (QGuiApplication::platformName() != QLatin1String("xcb") || currentDisplaySession() != DisplaySession::wayland)
-            return nullptr;
-        X11KeyboardHandOver* handOver = X11KeyboardHandOver::open(qApp).release();
-        if (!handOver) {
-            qCInfo(logDesktop) << "XWayland's server cannot be reached: the panels take no keys";
-            return nullptr;
-        }
-        return new Presses(*handOver);
-    }();
+    static QPointer<Presses> one;
+    if (one) return one;
+    if (!qApp || QGuiApplication::platformName() != QLatin1String("xcb") || currentDisplaySession() != DisplaySession::wayland)
+        return nullptr;
+    X11KeyboardHandOver* handOver = X11KeyboardHandOver::open(qApp).release();
+    if (!handOver) {
+        qCInfo(logDesktop) << "XWayland's server cannot be reached: the panels take no keys";
+        return nullptr;
+    }
+    one = new Presses(*handOver);
     return one;
 }
 
