@@ -42,7 +42,7 @@ PACKAGES=(
   # the headless Wayland session the Wayland tests record (scripts/wayland-session.sh) and its
   # test window
   sway swaybg pipewire pipewire-bin wireplumber xdg-desktop-portal xdg-desktop-portal-wlr
-  dbus-daemon dbus-bin libwayland-dev libwayland-bin wayland-protocols
+  dbus-daemon dbus-bin libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
   # typing into and taking pictures of that session's windows (a virtual keyboard; the screen)
   wtype grim
   # the X server that session runs for X clients (XWayland)

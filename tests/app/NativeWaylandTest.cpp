@@ -517,18 +517,26 @@ protected:
         const auto before = windowsShown();
         ASSERT_TRUE(session->click(bar.displayTileX, bar.stripY));
         std::optional<SwayWindow> found;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                // (Screens of one size are told apart by marks on each for a moment, in windows of
-                // the screen's size.)
-                for (const SwayWindow& w : windowsShown())
-                    if (w.geometry.width() < 900 && std::none_of(before.begin(), before.end(), [&](const SwayWindow& b) {
-                            return b.geometry == w.geometry;
-                        }))
-                        found = w;
-                return found.has_value();
-            },
-            20000))
+        // Natively the card for a display other than the bar's lies on that display's overlay
+        // layer, which the compositor's window list leaves out; it is read where it stands.
+        const bool cardOnOverlay = xServer == test::WaylandSession::XServer::none && road.displays >= 2;
+        if (cardOnOverlay) {
+            const QRect frame = qrect(DesktopPlacement::cardFrame(rectOf(sharedRect))).toRect();
+            found = SwayWindow{QString(), QString(), true, frame, frame};
+        }
+        ASSERT_TRUE(cardOnOverlay || waitUntil(
+                                         [&] {
+                                             // (Screens of one size are told apart by marks on each for a moment, in
+                                             // windows of the screen's size.)
+                                             for (const SwayWindow& w : windowsShown())
+                                                 if (w.geometry.width() < 900 &&
+                                                     std::none_of(before.begin(), before.end(), [&](const SwayWindow& b) {
+                                                         return b.geometry == w.geometry;
+                                                     }))
+                                                     found = w;
+                                             return found.has_value();
+                                         },
+                                         20000))
             << "the start card: " << written();
         card = *found;
         // What the card says, read off the screen until it says it: a loaded machine may take a
@@ -567,6 +575,13 @@ protected:
                 << "the card says: " << said.toStdString();
         if (xServer == test::WaylandSession::XServer::xwayland) {
             EXPECT_TRUE(sharedRect.contains(card.rect.center())) << "the card stands off the shared display";
+        }
+        if (cardOnOverlay) {
+            // Read on the shared display above; and not on the bar's, where a floating window opens.
+            const QRect barDisplay = outputs()[QStringLiteral("HEADLESS-1")];
+            const QRect there = qrect(DesktopPlacement::cardFrame(rectOf(barDisplay))).toRect();
+            EXPECT_FALSE(readText(prefix + "2-display-card", there).contains(QLatin1String("Display")))
+                << "a card stands on the bar's display";
         }
     }
     // Stop on the take's `controls` (13 from the strip's left and as high as the strip): the
@@ -959,6 +974,129 @@ TEST_P(WaylandDisplayRoadTest, ADisplayTakeRecordsTheDisplayAsSeenFromItsFirstFr
 INSTANTIATE_TEST_SUITE_P(Roads, WaylandDisplayRoadTest,
                          ::testing::Values(DesktopRoad{"native-portrait", "wayland", 2, true, 1, true},
                                            DesktopRoad{"xwayland-portrait", "xcb", 2, true, 1, true}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n;
+                         });
+
+// Through XWayland the recorder bar and the start card are override-redirect windows, which the
+// compositor's window manager leaves alone. Shown, the bar takes no keys from the window the
+// user types in, not even with the pointer over it; a click on it gives it the keyboard, so Esc
+// and Ctrl+Q reach the application as on X11; and a click on another window, a Wayland one or
+// an X one, takes the keys back.
+class WaylandPanelKeysTest : public WaylandDesktopRoadTest {};
+
+TEST_P(WaylandPanelKeysTest, AClickOnTheBarGivesItTheKeysAndNothingElseDoes) {
+    ASSERT_TRUE(session->addPointer()) << "a pointer on the seat";
+    ASSERT_TRUE(session->addKeyboard()) << "a keyboard on the seat";
+    QProcess* other = session->showWindow({"--colours", "2040e0", "--report-input"});
+    ASSERT_TRUE(other) << "the other application's window";
+    // An X window of another application, tiled on the desktop beside ours.
+    QProcess xWindow;
+    xWindow.setProcessEnvironment(session->clientEnvironment());
+    xWindow.setProcessChannelMode(QProcess::MergedChannels);
+    xWindow.start(QStringLiteral("xev"), {"-event", "keyboard"});
+    ASSERT_TRUE(xWindow.waitForStarted(10000)) << "xev";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return session->swaymsg({"-t", "get_tree"}).contains("\"Event Tester\"");
+        },
+        20000))
+        << "the X window";
+    env.insert("QT_QPA_PLATFORM", QStringLiteral("xcb"));
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::SeparateChannels);
+    app.start(QStringLiteral(TESSARY_APPLICATION_PATH), {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return mainWindow().has_value() || app.state() != QProcess::Running; }, 60000))
+        << "the main window on the compositor";
+    runEventsFor(1500);
+
+    const auto bar = [&]() -> std::optional<SwayWindow> {
+        for (const SwayWindow& w : windowsShown())
+            if (w.geometry.width() == 980 && w.geometry.height() == 568) return w;
+        return std::nullopt;
+    };
+    // Desktop mode from the main window's keys (the Desktop tab comes first in the keyboard's
+    // order); the place on the bar's strip a click takes nothing but the keyboard: the strip's
+    // glass above its middle tile (the strip, 70 high, lies 7 above the panel's bottom, its
+    // tiles 8 inside it).
+    const auto openBar = [&](const QStringList& keys) -> std::optional<QPoint> {
+        focusApp();
+        if (!run("wtype", keys)) return std::nullopt;
+        std::optional<SwayWindow> shown;
+        if (!waitUntil([&] { return (shown = bar()).has_value(); }, 30000)) return std::nullopt;
+        runEventsFor(1000);
+        return QPoint(shown->rect.center().x(), shown->rect.bottom() + 1 - 7 - 70 + 3);
+    };
+    QByteArray heard;
+    const auto hears = [&](QProcess* p, const QByteArray& what) {
+        return waitUntil(
+            [&] {
+                p->waitForReadyRead(20);
+                heard += p->readAll();
+                return heard.contains(what);
+            },
+            5000);
+    };
+    const auto heardNothing = [&](QProcess* p) {
+        runEventsFor(800);
+        heard += p->readAll();
+        return heard.isEmpty();
+    };
+
+    std::optional<QPoint> padding = openBar({"-k", "Tab", "-k", "space"});
+    ASSERT_TRUE(padding) << "the recorder bar: " << written();
+    screenshot("WaylandPanelKeys-1-bar");
+    // Shown, the bar took nothing: the window clicked takes the keys, also while the pointer
+    // rests on the bar.
+    ASSERT_TRUE(session->click(200, 200));
+    other->readAll();
+    heard.clear();
+    ASSERT_TRUE(session->type("Escape"));
+    EXPECT_TRUE(hears(other, "key ")) << "the keys typed after a click on another window: " << heard.toStdString();
+    ASSERT_TRUE(session->arriveAt(padding->x(), padding->y()));
+    runEventsFor(800);
+    heard.clear();
+    ASSERT_TRUE(session->type("Escape"));
+    EXPECT_TRUE(hears(other, "key ")) << "the keys typed with the pointer on the bar: " << heard.toStdString();
+    runEventsFor(500);
+    ASSERT_TRUE(bar()) << "the bar took an Esc it was not given";
+
+    // A click on the bar: Esc closes desktop mode and the main window comes back.
+    ASSERT_TRUE(session->click(padding->x(), padding->y()));
+    runEventsFor(500);
+    heard.clear();
+    ASSERT_TRUE(session->type("Escape"));
+    EXPECT_TRUE(waitUntil([&] { return !bar() && mainWindow().has_value(); }, 20000))
+        << "Esc after a click on the bar did not close desktop mode: " << written();
+    EXPECT_TRUE(heardNothing(other)) << "the other window heard " << heard.toStdString();
+
+    // Again (the Desktop tab keeps the main window's focus), and then a click on the X window:
+    // it takes the keys back from the bar.
+    padding = openBar({"-k", "space"});
+    ASSERT_TRUE(padding) << "the recorder bar again: " << written();
+    ASSERT_TRUE(session->click(padding->x(), padding->y()));
+    runEventsFor(500);
+    ASSERT_TRUE(session->click(1800, 150));
+    runEventsFor(500);
+    xWindow.readAll();
+    heard.clear();
+    ASSERT_TRUE(session->type("x"));
+    EXPECT_TRUE(hears(&xWindow, "KeyPress")) << "the X window clicked after the bar: " << heard.toStdString();
+    ASSERT_TRUE(bar()) << "the bar closed";
+
+    // And Ctrl+Q from the bar clicked again quits the application.
+    ASSERT_TRUE(session->click(padding->x(), padding->y()));
+    runEventsFor(500);
+    ASSERT_TRUE(session->type("q", true));
+    EXPECT_TRUE(app.waitForFinished(test::scaled(20000))) << "Ctrl+Q after a click on the bar: " << written();
+    xWindow.kill();
+    xWindow.waitForFinished(5000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, WaylandPanelKeysTest, ::testing::Values(DesktopRoad{"xwayland-one-display", "xcb", 1}),
                          [](const auto& info) {
                              std::string n = info.param.name;
                              std::replace(n.begin(), n.end(), '-', '_');

@@ -160,6 +160,27 @@ public:
                    10000);
     }
 #endif
+#ifdef TESSARY_WAYLAND_TEST_KEYBOARD
+    // Puts a keyboard on the seat that stays (tests/support/wayland), as a person's does: sway
+    // 1.7 hands the keys of a keyboard that comes (wtype's, one for each call) to the window it
+    // focuses as a whole, over what a click gave them to. type() presses a key on it.
+    bool addKeyboard() {
+        auto keyboard = std::make_unique<QProcess>();
+        keyboard->setProcessEnvironment(clientEnvironment());
+        keyboard->start(QStringLiteral(TESSARY_WAYLAND_TEST_KEYBOARD), {});
+        if (!keyboard->waitForStarted(10000)) return false;
+        m_keyboard = keyboard.get();
+        m_windows.push_back(std::move(keyboard));
+        return lineFrom(m_keyboard, 10000) && !m_keyboard->readLine().isEmpty();
+    }
+#endif
+    // `key` (Escape, Tab, space, Return or a letter) pressed and released on the keyboard that
+    // stays, with Control held when `control`.
+    bool type(const QString& key, bool control = false) {
+        if (!m_keyboard || m_keyboard->state() != QProcess::Running) return false;
+        m_keyboard->write((control ? "ctrl " : "key ") + key.toUtf8() + "\n");
+        return lineFrom(m_keyboard, 10000) && !m_keyboard->readLine().isEmpty();
+    }
     // The pointer to (x, y) of the compositor's layout (whose top-left corner is 0, 0).
     bool pointerTo(int x, int y) {
         const QByteArray outputs = swaymsg({QStringLiteral("-t"), QStringLiteral("get_outputs"), QStringLiteral("-r")});
@@ -324,6 +345,7 @@ private:
 
     std::vector<std::unique_ptr<QProcess>> m_windows;
     QProcess* m_pointer = nullptr;
+    QProcess* m_keyboard = nullptr;
 };
 
 // Whether a session that cannot start is a failure rather than a reason to skip.

@@ -10,8 +10,10 @@
 #include "ui/studio/PreviewSource.h"
 
 #include "platform/core/QtGeometry.h"
+#include "platform/desktop/WaylandOverlay.h"
 #include "platform/devices/PointerState.h"
 #include "platform/devices/ScreenStream.h"
+#include "platform/devices/X11StackingWatch.h"
 #include "studio/Library.h"
 #include "studio/StudioModel.h"
 
@@ -134,7 +136,27 @@ DesktopPanel* DesktopLauncher::makePanel(const QString& file, const QVariantMap&
     } else {
         panel->showOnTop();
     }
+    // Once the caller holds the panel.
+    QTimer::singleShot(0, this, [this, alive = m_alive] {
+        if (*alive) keepOnTop();
+    });
     return panel;
+}
+
+void DesktopLauncher::keepOnTop() {
+    if (!m_bar || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    // Through XWayland the X server hands a click to the window on top in its own order,
+    // whatever the compositor shows: the panels would take no click (nor the keyboard) over
+    // another application's X window.
+    if (!m_stacking) m_stacking = X11StackingWatch::open();
+    if (!m_stacking) return;
+    std::vector<std::uint32_t> windows;
+    const auto keep = [&windows](DesktopPanel* p) {
+        if (p && p->handle() && p->isVisible()) windows.push_back(std::uint32_t(p->winId()));
+    };
+    for (DesktopPanel* p : m_overlays) keep(p);
+    for (DesktopPanel* p : {m_bar, m_bubble, m_card}) keep(p);
+    m_stacking->keepOnTop(std::move(windows));
 }
 
 void DesktopLauncher::setAnimating(bool on) {
@@ -422,6 +444,7 @@ void DesktopLauncher::takeDownBubbleAndKeyFilter() {
         qApp->removeEventFilter(this);
         m_keyFilter = false;
     }
+    m_stacking.reset();
 }
 
 void DesktopLauncher::restore(std::vector<QWindow*> windows, bool withFade) {
@@ -700,6 +723,23 @@ void DesktopLauncher::updateCard() {
 }
 
 void DesktopLauncher::showCard(const QVariantMap& props, const Rect& frame) {
+    // Natively a floating window opens on the display the compositor chooses (the bar's): the
+    // card for another display lies on that display's overlay layer instead, where the compositor
+    // has one. A card that changes display is made anew.
+    const bool native = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    QScreen* screen = native ? QGuiApplication::screenAt(qrect(frame).toRect().center()) : nullptr;
+    const bool overlay = screen && m_bar && screen != m_bar->screen() && WaylandOverlay::available();
+    if (m_card && native && (m_card->isOverlay() != overlay || (overlay && m_card->screen() != screen))) {
+        m_card->deleteLater();
+        m_card->hide();
+        m_card = nullptr;
+    }
+    if (!m_card && overlay) {
+        QVariantMap all = props;
+        all.insert(QStringLiteral("launcher"), QVariant::fromValue(this));
+        m_card = DesktopPanel::onOverlay(m_engine, QStringLiteral("StartCard.qml"), all, frame, false);
+        if (m_card) return;
+    }
     if (m_card && m_card->view()) {
         for (auto it = props.cbegin(); it != props.cend(); ++it) m_card->view()->setProperty(qPrintable(it.key()), *it);
         WindowPlace::holdSize(m_card, QSize(int(frame.width()), int(frame.height())));

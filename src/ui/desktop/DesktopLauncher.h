@@ -31,6 +31,7 @@ class DesktopPanel;
 class DisplayPick;
 class PointerState;
 class ScreenCaptureService;
+class X11StackingWatch;
 
 // Desktop mode set up without the main window: the application's windows step aside and the
 // recorder bar, the camera bubble, one pick overlay per screen and the start card take their
@@ -153,8 +154,12 @@ private:
     static std::vector<QWindow*> mainAppWindows();
     static std::vector<QWindow*> visibleAppWindows();
     void restore(std::vector<QWindow*> windows, bool fade);
-    // What the launcher holds only while its bar is up: the camera bubble and the key filter.
+    // What the launcher holds only while its bar is up: the camera bubble, the key filter and
+    // the stacking watch.
     void takeDownBubbleAndKeyFilter();
+    // On X11 and through XWayland, keeps the panels above every other window in the X server's
+    // order (the bar on top), where a window that rises would take their clicks.
+    void keepOnTop();
 
     QPointer<StudioModel> m_model;
     QQmlEngine& m_engine;
@@ -168,6 +173,7 @@ private:
     DesktopPanel* m_bubble = nullptr;
     DesktopPanel* m_card = nullptr;
     std::vector<DesktopPanel*> m_overlays;
+    std::unique_ptr<X11StackingWatch> m_stacking;
     std::vector<QPointer<QWindow>> m_hiddenWindows;
     bool m_keyFilter = false;
     QTimer* m_pointerTimer = nullptr;

@@ -2,6 +2,7 @@
 
 #include "ui/desktop/DesktopLog.h"
 #include "ui/desktop/OverlayPresenter.h"
+#include "ui/desktop/PanelKeyboard.h"
 #include "ui/desktop/WindowPlace.h"
 
 #include "platform/devices/DesktopServer.h"
@@ -132,6 +133,8 @@ void DesktopPanel::applyInput() {
 bool DesktopPanel::event(QEvent* event) {
     // Qt's Wayland plugin makes the window's surface when it is shown: the region goes to it.
     if (event->type() == QEvent::Expose && m_wayland && m_inputLimited && isExposed()) applyInput();
+    if (event->type() == QEvent::Show && !m_passThrough && !m_overlay) PanelKeyboard::shown(this);
+    if (event->type() == QEvent::Hide && !m_overlay) PanelKeyboard::hidden(this);
     return QQuickWindow::event(event);
 }
 

@@ -27,7 +27,8 @@ class OverlayPresenter;
 // A panel is shown without taking the keyboard; a press on it takes it (and the recording
 // HUD's strip asks for it when it comes up), so the application's keys (Esc, Ctrl+R, Ctrl+Q)
 // reach it while the main window is hidden. The window manager
-// never focuses these windows itself (it leaves them alone).
+// never focuses these windows itself (it leaves them alone); through XWayland the compositor
+// gives them the keyboard only for a click, which they then hold (see PanelKeyboard).
 //
 // Without a compositing manager see-through windows are drawn black where they are clear, so a
 // panel whose view reports `maskRects` (a list of rects in the view's coordinates) is shaped to
