@@ -229,8 +229,11 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
     }
     case openAi: {
         // A space for the dash, or a dash lost inside, leaves words that must still look like a
-        // key; a space read beside a dash, or a character or two misread, leave a key.
+        // key; a space read beside a dash, or a character or two misread, leave a key. So does a
+        // space or two read into the body after a kind read whole ("sk-proj-"): the pieces
+        // after it look like a key already, or the pattern would not have taken them.
         static const QRegularExpression intact = compile(R"(^sk-[A-Za-z0-9_-]+$)");
+        static const QRegularExpression named = compile(R"(^sk-(?:proj|svcacct|admin)-[A-Za-z0-9])");
         static const QRegularExpression spaceByDash = compile(R"(\s(?=[_-])|(?<=[_-])\s)");
         QString squeezed = matched.toString();
         squeezed.remove(spaceByDash);
@@ -238,7 +241,8 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
         for (QChar c : squeezed)
             misread += c.isSpace() || (c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'_' || c == u'-')) ? 0 : 1;
         const bool key = intact.match(squeezed).hasMatch() ||
-                         (misread <= 2 && !squeezed.contains(u' ') && countOf(matched).digits >= 1);
+                         (misread <= 2 && !squeezed.contains(u' ') && countOf(matched).digits >= 1) ||
+                         (misread <= 2 && squeezed.count(u' ') <= 2 && named.match(squeezed).hasMatch());
         const qsizetype body = squeezed.size() - squeezed.count(u' ') - 3;  // after "sk-"
         squeezed.fill(QChar(u' '));
         return body >= 16 && (key || countOf(matched).digits >= 4);
