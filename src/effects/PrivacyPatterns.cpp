@@ -82,9 +82,9 @@ const std::array<const char*, patternCount> sources = {
     // A character inserted or misread in the 16 after the prefix is still the key; the extra
     // test wants digits in a damaged one.
     // A space read inside it before any of its characters, and a last character read as a
-    // sign, leave it the key; so do a K read as A ("AAIA") and a character read into the
-    // prefix ("AXKIA").
-    "\\bA" SPLIT "(?:K|A|[A-Z]" SPLIT "K)" SPLIT "[I1lT|]" SPLIT
+    // sign, leave it the key; so do a K read as A ("AAIA") or, in a capital run read whole, as
+    // X ("AXIA", never the word "axial"), and a character read into the prefix ("AXKIA").
+    "\\bA" SPLIT "(?:K|A|(?-i:X(?=IA[A-Z0-9]{15}))|[A-Z]" SPLIT "K)" SPLIT "[I1lT|]" SPLIT
     "A(?:\\s(?=[A-Z0-9]))?(?:(?:[A-Z0-9]|[\\]\\[|}{/\\\\.](?=[A-Z0-9]))"
     "(?:\\s(?=[A-Z0-9]))?){15,16}(?:[A-Z0-9]|[" MISREAD "])(?![A-Za-z0-9])",
     // GitHub personal, OAuth, user-to-server, server-to-server and refresh tokens.
