@@ -82,9 +82,9 @@ const std::array<const char*, patternCount> sources = {
     // A character inserted or misread in the 16 after the prefix is still the key; the extra
     // test wants digits in a damaged one.
     // A space read inside it before any of its characters, and a last character read as a
-    // sign, leave it the key; so do a K read as A ("AAIA") and a character read into the
-    // prefix ("AXKIA").
-    "\\bA" SPLIT "(?:K|A|[A-Z]" SPLIT "K)" SPLIT "[I1lT|]" SPLIT
+    // sign, leave it the key; so do a K read as A ("AAIA") or, in a capital run read whole, as
+    // X ("AXIA", never the word "axial"), and a character read into the prefix ("AXKIA").
+    "\\bA" SPLIT "(?:K|A|(?-i:X(?=IA[A-Z0-9]{15}))|[A-Z]" SPLIT "K)" SPLIT "[I1lT|]" SPLIT
     "A(?:\\s(?=[A-Z0-9]))?(?:(?:[A-Z0-9]|[\\]\\[|}{/\\\\.](?=[A-Z0-9]))"
     "(?:\\s(?=[A-Z0-9]))?){15,16}(?:[A-Z0-9]|[" MISREAD "])(?![A-Za-z0-9])",
     // GitHub personal, OAuth, user-to-server, server-to-server and refresh tokens.
@@ -229,8 +229,11 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
     }
     case openAi: {
         // A space for the dash, or a dash lost inside, leaves words that must still look like a
-        // key; a space read beside a dash, or a character or two misread, leave a key.
+        // key; a space read beside a dash, or a character or two misread, leave a key. So does a
+        // space or two read into the body after a kind read whole ("sk-proj-"): the pieces
+        // after it look like a key already, or the pattern would not have taken them.
         static const QRegularExpression intact = compile(R"(^sk-[A-Za-z0-9_-]+$)");
+        static const QRegularExpression named = compile(R"(^sk-(?:proj|svcacct|admin)-[A-Za-z0-9])");
         static const QRegularExpression spaceByDash = compile(R"(\s(?=[_-])|(?<=[_-])\s)");
         QString squeezed = matched.toString();
         squeezed.remove(spaceByDash);
@@ -238,7 +241,8 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
         for (QChar c : squeezed)
             misread += c.isSpace() || (c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'_' || c == u'-')) ? 0 : 1;
         const bool key = intact.match(squeezed).hasMatch() ||
-                         (misread <= 2 && !squeezed.contains(u' ') && countOf(matched).digits >= 1);
+                         (misread <= 2 && !squeezed.contains(u' ') && countOf(matched).digits >= 1) ||
+                         (misread <= 2 && squeezed.count(u' ') <= 2 && named.match(squeezed).hasMatch());
         const qsizetype body = squeezed.size() - squeezed.count(u' ') - 3;  // after "sk-"
         squeezed.fill(QChar(u' '));
         return body >= 16 && (key || countOf(matched).digits >= 4);
