@@ -339,6 +339,13 @@ struct DesktopRoad {
     bool turned = false;
 };
 
+// A road's test name: its name with underscores for dashes.
+std::string roadName(const ::testing::TestParamInfo<DesktopRoad>& info) {
+    std::string n = info.param.name;
+    std::replace(n.begin(), n.end(), '-', '_');
+    return n;
+}
+
 class WaylandDesktopRoadTest : public NativeWaylandTest, public ::testing::WithParamInterface<DesktopRoad> {
 protected:
     void SetUp() override {
@@ -886,11 +893,7 @@ INSTANTIATE_TEST_SUITE_P(Roads, WaylandDesktopRoadTest,
                                            DesktopRoad{"xwayland-two-displays", "xcb", 2},
                                            DesktopRoad{"native-three-same-size", "wayland", 3, true},
                                            DesktopRoad{"xwayland-two-same-size", "xcb", 2, true}),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             std::replace(n.begin(), n.end(), '-', '_');
-                             return n;
-                         });
+                         roadName);
 
 // A Display take of the shared display as a person makes it from the start card: the card names
 // the display's size as a person sees it (a portrait panel higher than wide), the take's first
@@ -974,11 +977,7 @@ TEST_P(WaylandDisplayRoadTest, ADisplayTakeRecordsTheDisplayAsSeenFromItsFirstFr
 INSTANTIATE_TEST_SUITE_P(Roads, WaylandDisplayRoadTest,
                          ::testing::Values(DesktopRoad{"native-portrait", "wayland", 2, true, 1, true},
                                            DesktopRoad{"xwayland-portrait", "xcb", 2, true, 1, true}),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             std::replace(n.begin(), n.end(), '-', '_');
-                             return n;
-                         });
+                         roadName);
 
 // Through XWayland the recorder bar and the start card are override-redirect windows, which the
 // compositor's window manager leaves alone. Shown, the bar takes no keys from the window the
@@ -1004,20 +1003,9 @@ TEST_P(WaylandPanelKeysTest, AClickOnTheBarGivesItTheKeysAndNothingElseDoes) {
         },
         20000))
         << "the X window";
-    env.insert("QT_QPA_PLATFORM", QStringLiteral("xcb"));
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::SeparateChannels);
-    app.start(QStringLiteral(TESSARY_APPLICATION_PATH), {});
-    ASSERT_TRUE(app.waitForStarted(10000));
-    ASSERT_TRUE(waitUntil([&] { return mainWindow().has_value() || app.state() != QProcess::Running; }, 60000))
-        << "the main window on the compositor";
-    runEventsFor(1500);
+    ASSERT_NO_FATAL_FAILURE(startApp(GetParam()));
 
-    const auto bar = [&]() -> std::optional<SwayWindow> {
-        for (const SwayWindow& w : windowsShown())
-            if (w.geometry.width() == 980 && w.geometry.height() == 568) return w;
-        return std::nullopt;
-    };
+    const auto bar = [&] { return panelOf(980, 568); };
     // Desktop mode from the main window's keys (the Desktop tab comes first in the keyboard's
     // order); the place on the bar's strip a click takes nothing but the keyboard: the strip's
     // glass above its middle tile (the strip, 70 high, lies 7 above the panel's bottom, its
@@ -1097,11 +1085,7 @@ TEST_P(WaylandPanelKeysTest, AClickOnTheBarGivesItTheKeysAndNothingElseDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, WaylandPanelKeysTest, ::testing::Values(DesktopRoad{"xwayland-one-display", "xcb", 1}),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             std::replace(n.begin(), n.end(), '-', '_');
-                             return n;
-                         });
+                         roadName);
 
 }  // namespace
 }  // namespace tessary
