@@ -43,9 +43,11 @@ constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExp
 #define KEY_(more) "[A-Za-z0-9" MISREAD more "]"  // `more` ends in the dash, if any
 // A further piece of a key that recognition split off with a space or a separator read apart.
 // Pieces with a digit join; so does one of letters alone whose case changes from small to
-// capital twice inside it ("JMtoOnMULUYkIx"), as no word of prose does, and one or two key
+// capital twice inside it ("JMtoOnMULUYkIx"), as no word of prose does, or of eight capitals or
+// more (small type in a recording reads small letters as capitals: "VOMOVNHSWOKFx"), and one or two key
 // characters that end the line. The words after a key stay out.
-#define RANDOM_LETTERS "(?-i:(?=[A-Za-z]*[a-z][A-Z][A-Za-z]*[a-z][A-Z])[A-Za-z]{5,}(?![A-Za-z0-9]))"
+#define RANDOM_LETTERS                                                                                                      \
+    "(?-i:(?=[A-Za-z]*[a-z][A-Z][A-Za-z]*[a-z][A-Z])[A-Za-z]{5,}(?![A-Za-z0-9])|[A-Z]{8,}[a-z]?(?![A-Za-z0-9]))"
 #define LINE_END_PIECE "[A-Za-z0-9]{1,2}\\s*$"
 #define PIECE_AFTER(separator, chars)                                                                                       \
     "(?:" separator "(?:(?=[^\\s\\d]*\\d)" chars "+|" RANDOM_LETTERS "|" LINE_END_PIECE "))*"
@@ -71,8 +73,9 @@ const std::array<const char*, patternCount> sources = {
     R"(\b))",
     R"((?:\+|00)?\d[\d\s().-]{7,}\d)",
     R"(\b(?:\d[ -]?){13,19}\b)",
-    // Stripe: secret, publishable and restricted keys, live or test mode.
-    "\\b[spr]" SPLIT "k" SEP "(?:[l1I|]" SPLIT "i" SPLIT "v" SPLIT "e|t" SPLIT "e" SPLIT "s" SPLIT "t)" SEP EARLY(KEY, "8")
+    // Stripe: secret, publishable and restricted keys, live or test mode; the l of "live" may
+    // be read as 1, I, a bar or J.
+    "\\b[spr]" SPLIT "k" SEP "(?:[l1I|J]" SPLIT "i" SPLIT "v" SPLIT "e|t" SPLIT "e" SPLIT "s" SPLIT "t)" SEP EARLY(KEY, "8")
         KEY "{8,}" PIECE(KEY),
     // OpenAI secret keys.
     // A piece split off right after the kind ("sk-proj-Y DJa0...") starts it as well; the
@@ -83,9 +86,11 @@ const std::array<const char*, patternCount> sources = {
     // test wants digits in a damaged one.
     // A space read inside it before any of its characters, and a last character read as a
     // sign, leave it the key; so do a K read as A ("AAIA") or, in a capital run read whole, as
-    // X ("AXIA", never the word "axial"), and a character read into the prefix ("AXKIA").
-    "\\bA" SPLIT "(?:K|A|(?-i:X(?=IA[A-Z0-9]{15}))|[A-Z]" SPLIT "K)" SPLIT "[I1lT|]" SPLIT
-    "A(?:\\s(?=[A-Z0-9]))?(?:(?:[A-Z0-9]|[\\]\\[|}{/\\\\.](?=[A-Z0-9]))"
+    // X ("AXIA", never the word "axial"), and a character read into the prefix ("AXKIA"). A
+    // prefix read with two of its letters wrong ("AIGA") is the key in a run of capitals and
+    // digits exactly as long as one.
+    "\\b(?:A" SPLIT "(?:K|A|(?-i:X(?=IA[A-Z0-9]{15}))|[A-Z]" SPLIT "K)" SPLIT "[I1lT|]" SPLIT
+    "A|(?-i:A[A-Z]{2}A(?=[A-Z0-9]{16}(?![A-Za-z0-9]))))(?:\\s(?=[A-Z0-9]))?(?:(?:[A-Z0-9]|[\\]\\[|}{/\\\\.](?=[A-Z0-9]))"
     "(?:\\s(?=[A-Z0-9]))?){15,16}(?:[A-Z0-9]|[" MISREAD "])(?![A-Za-z0-9])",
     // GitHub personal, OAuth, user-to-server, server-to-server and refresh tokens.
     // After an underscore, a first piece of any length: the token's length tells how far it goes.
@@ -176,16 +181,22 @@ int digitLookAlikes(QStringView text) {
 }
 
 // What the letters of a token say of it. Random characters have letters of both cases that
-// change case often (every other letter; the alphabet run on in capitals changes once) and few
-// vowels (a fifth of the letters, near two fifths in words), and few runs of four or more small
-// letters (the words of a name in mixed case): "OBSOLETE_SIZZLES" and "loadObsoleteSizzles2"
-// are no key.
+// change case again and again (the alphabet run on in capitals changes once; small type in a
+// recording reads many small letters as capitals, c, o, s, v, w, x and z above all, so the
+// changes can be few for the letters) and few vowels (a fifth of the letters, near two fifths
+// in words), and few runs of four or more small letters (the words of a name in mixed case):
+// "OBSOLETE_SIZZLES" and "loadObsoleteSizzles2" are no key.
+// The capitals O and I are as often a key's 0 and 1 read so: wordsLikeBesideDigits() judges the
+// letters without them.
 struct Letters {
-    int digits = 0, upper = 0, lower = 0, vowels = 0, caseChanges = 0, inWords = 0;
+    int digits = 0, upper = 0, lower = 0, vowels = 0, caseChanges = 0, inWords = 0, digitVowels = 0;
     int letters() const { return upper + lower; }
     bool mixed() const { return upper >= 3 && lower >= 3; }
     bool wordsLike() const { return 3 * vowels > letters() || 2 * inWords > letters(); }
-    bool random() const { return digits >= 1 && mixed() && !wordsLike() && 5 * caseChanges >= letters(); }
+    bool wordsLikeBesideDigits() const {
+        return 3 * (vowels - digitVowels) > letters() - digitVowels || 2 * inWords > letters();
+    }
+    bool random() const { return digits >= 1 && mixed() && !wordsLike() && caseChanges >= 3; }
 };
 
 Letters lettersOf(QStringView text) {
@@ -204,6 +215,7 @@ Letters lettersOf(QStringView text) {
         l.upper += c.isUpper();
         l.lower += c.isLower();
         l.vowels += QStringView(u"aeiouAEIOU").contains(c);
+        l.digitVowels += c == u'O' || c == u'I';
         if (c.isLetter()) {
             l.caseChanges += !last.isNull() && last.isUpper() != c.isUpper();
             last = c;
@@ -223,7 +235,7 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
     case stripe: {
         // Read apart or run together, the key part after the mode must hold a digit.
         static const QRegularExpression intact = compile(R"(^(?:sk|pk|rk)_(?:live|test)_)");
-        static const QRegularExpression prefix = compile("^(?:sk|pk|rk)" SEP "(?:live|[l1I|]ive|test)" SEP);
+        static const QRegularExpression prefix = compile("^(?:sk|pk|rk)" SEP "(?:live|[l1I|J]ive|test)" SEP);
         const auto m = prefix.match(matched);
         return intact.match(matched).hasMatch() || countOf(matched.mid(m.capturedLength())).digits >= 1;
     }
@@ -286,7 +298,13 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
         const Counts c = countOf(matched);
         if (misread > 2 || c.letters < 4 || namedHash(text, start)) return false;
         if (characters >= 32 && c.digits >= 4) return true;
+        // A hexadecimal key read a character or two short: no word or name is so long a run of
+        // hexadecimal digits.
+        if (hexadecimal && characters >= 30 && c.digits >= 8) return true;
         const Letters l = lettersOf(matched);
+        // Three digits in a full-length run of random letters, whose 0 and 1 read as O and I
+        // make it look rich in vowels ("C29SOBUROPgWHER7IEVZejra}pSIGORp").
+        if (characters >= 32 && c.digits >= 3 && l.mixed() && l.caseChanges >= 3 && !l.wordsLikeBesideDigits()) return true;
         if (characters < 30 || !l.mixed() || l.wordsLike()) return false;
         return c.digits >= 4 || (l.random() && c.digits + digitLookAlikes(matched) >= 4);
     }
@@ -308,7 +326,8 @@ int keyLength(int pattern) {
 // `range` grown over the pieces after it, each one space apart, while it holds fewer key
 // characters than the key must have: what a space split off a key read short is the key's own,
 // though it holds no digit or was read damaged ("ghs_UkXwPg6j081E2uqrON1 OnL.cjeDSMzo0LTuG2").
-// A piece of small letters alone is a word of the sentence after a key that lost a character.
+// A piece of small letters alone, marks around them aside ("(primary)"), is a word of the
+// sentence after a key that lost a character.
 PrivacyScanner::Range toKeyLength(const QString& text, PrivacyScanner::Range range, int length) {
     static const QRegularExpression piece = compile("[A-Za-z0-9" MISREAD ".,'_-]+");
     if (length == 0) return range;
@@ -328,13 +347,26 @@ PrivacyScanner::Range toKeyLength(const QString& text, PrivacyScanner::Range ran
     while (characters < length && end + 1 < text.size() && text[end] == u' ') {
         const qsizetype e = pieceEnd(end + 1);
         const QStringView next = QStringView(text).mid(end + 1, e - end - 1);
-        if (next.isEmpty() || std::all_of(next.begin(), next.end(), [](QChar c) { return c >= u'a' && c <= u'z'; })) break;
+        const auto wordLetters = [](QChar c) { return (c >= u'a' && c <= u'z') || !c.isLetterOrNumber(); };
+        if (next.isEmpty() || std::all_of(next.begin(), next.end(), wordLetters)) break;
         characters += e - end - 1;
         end = e;
     }
     // A full stop or comma after the last piece ends the sentence.
     while (end > matchedEnd && (text[end - 1] == u'.' || text[end - 1] == u',')) --end;
     return {range.start, end - range.start};
+}
+
+// Whether a Google key matched as `range` was read short, and is judged as `grown` over the
+// pieces after it: a first piece with digits in it, or one whose prefix was read in its own
+// case ("AIza", "Alza") with a capital or digit after it ("AlzaldhZK YTSg IshqBs..."), a
+// name's never, before pieces whose letters are no words.
+bool googleReadShort(const QString& text, PrivacyScanner::Range range, PrivacyScanner::Range grown) {
+    static const QRegularExpression keyPrefix = compile("^(?-i:A" SPLIT "[I1l|]" SPLIT "z" SPLIT "a[A-Za-z0-9]*[A-Z0-9])");
+    const QStringView matched = QStringView(text).mid(range.start, range.length);
+    if (countOf(matched).digits >= 2 && range.length >= 20) return true;
+    return keyPrefix.match(matched).hasMatch() &&
+           !lettersOf(QStringView(text).mid(grown.start + 4, grown.length - 4)).wordsLike();
 }
 
 #undef PIECE
@@ -386,10 +418,18 @@ char16_t digitReadAs(QChar c) {
 // so ranges found here are ranges of the line.
 QString numbersAsShown(const QString& text) {
     QString view = text;
-    // A dollar sign between digits is a 5 read so ("5$49407365822026"); one before a number is
-    // a price's.
+    // A dollar sign between digits is a 5 read so ("5$49407365822026"), and so are two to four
+    // of them standing as a group between groups of digits ("97 $$ 33"), and one starting a
+    // group of four between two others ("4773 $867 1096"); one before a number is a price's.
+    static const QRegularExpression dollarsForFives = compile(
+        R"((?<=\d )(?:\${2,4}(?= \d)|(?<=\d{4} )\$(?=\d{3} \d{4}(?!\d))))");
     for (qsizetype i = 1; i + 1 < view.size(); ++i)
         if (view[i] == u'$' && view[i - 1].isDigit() && view[i + 1].isDigit()) view[i] = u'5';
+    if (view.contains(u'$'))
+        for (auto it = dollarsForFives.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            for (qsizetype i = m.capturedStart(); i < m.capturedEnd(); ++i) view[i] = u'5';
+        }
     const auto isWordCharacter = [](QChar c) { return c.isLetterOrNumber() || digitReadAs(c) != 0; };
     for (qsizetype start = 0; start < view.size();) {
         if (!isWordCharacter(view[start])) {
@@ -678,16 +718,35 @@ qsizetype firstPartOfName(const QString& text, qsizetype start) {
                : word;
 }
 
+// Whether `c` sets a value apart from what stands beside it: a space, or a mark such as = or :.
+bool apart(QChar c) {
+    return c.isSpace() || c == u'=' || c == u':' || c == u'"' || c == u'\'' || c == u'`' || c == u'<' || c == u'>' ||
+           c == u',' || c == u';';
+}
+
+// Where a piece of a key starts that a space read early split off the key starting at `start`
+// ("Y8 y3Kd...", "oWajM 5eII..."): a few letters and digits that no word is made of, letters
+// with digits or a small letter before a capital; `start` when there is none. Numbers and words
+// before a key stay out.
+qsizetype earlyPieceStart(const QString& text, qsizetype start) {
+    if (start < 2 || !text[start - 1].isSpace()) return start;
+    qsizetype piece = start - 1;
+    while (piece > 0 && text[piece - 1].isLetterOrNumber() && text[piece - 1].unicode() < 0x80) --piece;
+    const QStringView before = QStringView(text).mid(piece, start - 1 - piece);
+    const bool bounded = piece == 0 || apart(text[piece - 1]);
+    const Counts c = countOf(before);
+    bool smallThenCapital = false;
+    for (qsizetype i = 1; i < before.size(); ++i) smallThenCapital |= before[i - 1].isLower() && before[i].isUpper();
+    const bool keyLike = (c.digits > 0 && c.letters > 0) || smallThenCapital;
+    return bounded && !before.isEmpty() && before.size() <= 6 && keyLike ? piece : start;
+}
+
 // A key or address that recognition split with a space or damaged with a misread character
 // is matched from or up to the damage; it is hidden whole: the range grows over the rest of its
 // word on either side (up to a space or a mark that sets a value apart, such as = or :). The
 // name of an address grows over a piece before it that a space split off at a dot, plus,
 // underscore or dash ("anna _k@", "j.smith +billing@").
 PrivacyScanner::Range wholeToken(const QString& text, PrivacyScanner::Range range, bool address) {
-    const auto apart = [](QChar c) {
-        return c.isSpace() || c == u'=' || c == u':' || c == u'"' || c == u'\'' || c == u'`' || c == u'<' || c == u'>' ||
-               c == u',' || c == u';';
-    };
     const auto joiner = [](QChar c) { return c == u'.' || c == u'+' || c == u'_' || c == u'-'; };
     qsizetype start = range.start, end = range.start + range.length;
     bool joined = false;
@@ -713,20 +772,7 @@ PrivacyScanner::Range wholeToken(const QString& text, PrivacyScanner::Range rang
         joined = true;
         --start;
     }
-    // A piece of a key that a space read early split off its start ("Y8 y3Kd...", "oWajM 5eII..."):
-    // a few letters and digits that no word is made of, letters with digits or a small letter
-    // before a capital. Numbers and words before a key stay out.
-    if (!address && start >= 2 && text[start - 1].isSpace()) {
-        qsizetype piece = start - 1;
-        while (piece > 0 && text[piece - 1].isLetterOrNumber() && text[piece - 1].unicode() < 0x80) --piece;
-        const QStringView before = QStringView(text).mid(piece, start - 1 - piece);
-        const bool bounded = piece == 0 || text[piece - 1].isSpace() || apart(text[piece - 1]);
-        const Counts c = countOf(before);
-        bool smallThenCapital = false;
-        for (qsizetype i = 1; i < before.size(); ++i) smallThenCapital |= before[i - 1].isLower() && before[i].isUpper();
-        if (bounded && !before.isEmpty() && before.size() <= 6 && ((c.digits > 0 && c.letters > 0) || smallThenCapital))
-            start = piece;
-    }
+    if (!address) start = earlyPieceStart(text, start);
     const qsizetype matchedEnd = end;
     while (end < text.size() && !apart(text[end])) ++end;
     // A full stop or comma after the item ends the sentence, not the item.
@@ -864,13 +910,17 @@ std::vector<Accepted> acceptedRanges(const QString& text) {
                 const QRegularExpressionMatch m = it.next();
                 const Range range{m.capturedStart(), m.capturedLength()};
                 if (range.start < 0 || range.length <= 0 || range.start + range.length > text.size()) continue;
-                // A GitHub token's first piece may be short, and a Google key with digits in it
-                // may be read short: such keys are judged grown to their length.
+                // A GitHub token's first piece may be short, and so may a Google key's read with
+                // digits in it or split early: such keys are judged grown to their length.
                 const Range grown = toKeyLength(read, range, keyLength(kind));
-                const Counts inMatch = countOf(QStringView(read).mid(range.start, range.length));
-                const bool judgeGrown = kind == gitHub || (kind == google && inMatch.digits >= 2 && range.length >= 20);
+                const bool judgeGrown = kind == gitHub || (kind == google && googleReadShort(read, range, grown));
                 const Range judged = judgeGrown ? grown : range;
-                if (passesExtraTest(kind, read, judged.start, judged.length)) found.push_back(grown);
+                bool passes = passesExtraTest(kind, read, judged.start, judged.length);
+                // A key whose first few characters a space read early split off is judged with them.
+                if (!passes && kind == generic)
+                    if (const qsizetype piece = earlyPieceStart(read, range.start); piece < range.start)
+                        passes = passesExtraTest(kind, read, piece, range.start + range.length - piece);
+                if (passes) found.push_back(grown);
                 else if (kind == phone)
                     if (const auto number = phoneAfterNeighbours(read, range)) found.push_back(*number);
             }

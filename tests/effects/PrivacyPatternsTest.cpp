@@ -526,6 +526,57 @@ TEST(PrivacyPatternsTest, ReportsKeysAddressesAndNumbersReadDamagedWhole) {
     for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
 }
 
+// Keys and numbers as recognition reads them off the small type of a 720p recording: many small
+// letters read as capitals, a thin glyph read as a sign, a space read early or between two
+// pieces, a key's prefix read with look-alikes, a group of digits read as dollar signs, a
+// hexadecimal key read two characters short. Each is reported whole; ordinary lines that look
+// like them (capital words, names, prices, hashes named so, words after a key) stay clear.
+TEST(PrivacyPatternsTest, ReadsKeysOfSmallTypeInARecordingWhole) {
+    const std::vector<PatternCase> cases = {
+        {"key read mostly in capitals, a J read as a brace",
+         "Ask for OUINCSVK9ABSZZGYMZMONYSwhQYctx7}, or call. See you",
+         {"OUINCSVK9ABSZZGYMZMONYSwhQYctx7}"}},
+        {"key with three digits, its 0 and J read as O and a brace",
+         "Contact C29SOBUROPgWHER7IEVZejra}pSIGORp |",
+         {"C29SOBUROPgWHER7IEVZejra}pSIGORp"}},
+        {"key in capitals split by a space", "7BYOYIWEBXY Lapz6P8NzsFMNEQTDBq (old)", {"7BYOYIWEBXY Lapz6P8NzsFMNEQTDBq"}},
+        {"key whose second piece is all capitals",
+         "Token IKy7CcNyy3CreQIRASX VOMOVNHSWOKFx, then",
+         {"IKy7CcNyy3CreQIRASX VOMOVNHSWOKFx"}},
+        {"key with a space read after its third character",
+         "Token Yd1 SDE2j2NWeWQGBxnDKuCBdpbBXqK6, then",
+         {"Yd1 SDE2j2NWeWQGBxnDKuCBdpbBXqK6"}},
+        {"Google key split three times, without a digit before the last piece",
+         QString::fromUtf8("AlzaldhZK YTSg IshqBsSfFW OgKakZSGcAyRo¥SCy (backup)"),
+         {QString::fromUtf8("AlzaldhZK YTSg IshqBsSfFW OgKakZSGcAyRo¥SCy")}},
+        {"Google key whose first piece is 19 long",
+         "Sent to Alzas0y52427F60KrBb Yip inmZ6Ze9Qblo__NU, See you",
+         {"Alzas0y52427F60KrBb Yip inmZ6Ze9Qblo__NU"}},
+        {"AWS key with K and I of its prefix misread", "AIGASSDCSJGEWIS4H7GN (backup)", {"AIGASSDCSJGEWIS4H7GN"}},
+        {"Stripe key with the l of live read as J, a word in brackets after it",
+         "sk Jive_jgU7cPVGWGOWACUSvSmYbXFO (primary)",
+         {"sk Jive_jgU7cPVGWGOWACUSvSmYbXFO"}},
+        {"phone with a group read as dollar signs", "Value: +33 1 97 $$ 33 82:", {"+33 1 97 $$ 33 82"}},
+        {"card's group after another read with a dollar sign", "14 4773 $867 1096, then", {"14 4773 $867 1096"}},
+        {"hexadecimal key read two characters short",
+         "f4eaade0d4b70c64387556432ade330 Me 1ef3f2 (old)",
+         {"f4eaade0d4b70c64387556432ade330"}},
+        // Look-alikes that stay clear.
+        {"a name after Google's prefix", "Alzate Ruiz Tanaka Yamada Suzuki Kenji Mori Abe", {}},
+        {"a firm after Google's prefix in its case", "AlzaTech Solutions Group Limited Berlin Office", {}},
+        {"words in capitals after a short key", "Use 7f3a9c1b2d4e IMPORTANT NOTICE TODAY", {}},
+        {"capitals and digits a little short of an AWS key", "AREA2026NORTHGATEX7 opens", {}},
+        {"a capital run as long as an AWS key, without digits", "ABBATRIBUTECONCERTSX tour", {}},
+        {"prices with one dollar sign each", "Plans 120 $ 340 $ 560 $ 780 a year", {}},
+        {"prices after counts", "Items: 3 $12 4 $15 2 $30 1200 $340 5", {}},
+        {"a hash named as one", "commit f4eaade0d4b70c64a89656432ade33e", {}},
+        {"camel case words with a digit", "loadObsoleteSizzlesBlobIslandLogs2 finished", {}},
+        {"words in capitals with three digits", "ThisIsOBSOLETEButSIZZLESBigLogsZ23 ok", {}},
+        {"a word and a number before a short name", "Row 12 use weeklyReportsArchive2024 now", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
+}
+
 // Ordinary lines that hold numbers like a phone number's: ranges of years, years before small
 // numbers in a table, build times read with their colons lost or the line cut after the hour,
 // versions, byte counts. None is reported; a phone number in the same places still is.
