@@ -111,17 +111,25 @@ struct InkColumns {
     bool joins(int column, int step, int target) const { return step * (walkFrom(column, step, joinGap) - target) >= 0; }
 };
 
-// The ink of the rows of `box` between columns `left` and `right`; nothing when the box shows
-// no clear ground and ink.
-std::optional<InkColumns> inkColumns(const Frame& still, const Pixels& box, int left, int right) {
+// Where ink starts in grey, and on which side of it ink lies.
+struct InkLevel {
+    double edge = 0;
+    bool dark = true;
+    // `gray` with 255 where it holds ink.
+    cv::Mat of(const cv::Mat& gray) const {
+        cv::Mat inked;
+        cv::threshold(gray, inked, edge, 255, dark ? cv::THRESH_BINARY_INV : cv::THRESH_BINARY);
+        return inked;
+    }
+};
+
+// Ground and ink as `box` shows them: its own threshold, and the ink on the other side of it
+// from the ground; nothing when the box shows no clear ground and ink.
+std::optional<InkLevel> inkLevelOf(const Frame& still, const Pixels& box) {
     const int rows = box.y1 - box.y0;
     if (rows < 3 || box.x1 - box.x0 < 1) return std::nullopt;
-    cv::Mat gray;
-    cv::cvtColor(frameMat(still)(cv::Rect(left, box.y0, right - left, rows)), gray, cv::COLOR_BGRA2GRAY);
-
-    // Ground and ink as the box shows them: its own threshold, and the ink on the other side of
-    // it from the ground.
-    const cv::Mat inside = gray(cv::Rect(box.x0 - left, 0, box.x1 - box.x0, rows));
+    cv::Mat inside;
+    cv::cvtColor(frameMat(still)(cv::Rect(box.x0, box.y0, box.x1 - box.x0, rows)), inside, cv::COLOR_BGRA2GRAY);
     cv::Mat light;
     const double level = cv::threshold(inside, light, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
     const int lightCount = cv::countNonZero(light), total = int(inside.total());
@@ -133,11 +141,20 @@ std::optional<InkColumns> inkColumns(const Frame& still, const Pixels& box, int 
     const bool darkInk = groundIsLight(still, box, level).value_or(2 * lightCount >= total);
     // A glyph's edge is drawn in part-covered pixels, between ground and ink: halfway from the
     // ground to the threshold still counts as ink, so the end found is the edge, not the stem.
-    const double ground = darkInk ? lightMean : darkMean, edge = (ground + level) / 2;
+    const double ground = darkInk ? lightMean : darkMean;
+    return InkLevel{(ground + level) / 2, darkInk};
+}
+
+// The ink of the rows of `box` between columns `left` and `right`; nothing when the box shows
+// no clear ground and ink.
+std::optional<InkColumns> inkColumns(const Frame& still, const Pixels& box, int left, int right) {
+    const auto level = inkLevelOf(still, box);
+    if (!level) return std::nullopt;
+    cv::Mat gray;
+    cv::cvtColor(frameMat(still)(cv::Rect(left, box.y0, right - left, box.y1 - box.y0)), gray, cv::COLOR_BGRA2GRAY);
 
     InkColumns ink;
-    cv::Mat inked;
-    cv::threshold(gray, inked, edge, 255, darkInk ? cv::THRESH_BINARY_INV : cv::THRESH_BINARY);
+    const cv::Mat inked = level->of(gray);
     cv::reduce(inked, ink.columns, 0, cv::REDUCE_MAX);
     ink.left = left;
     if (const auto usual = usualGap(ink.columns, box.x0 - left, box.x1 - left)) {
@@ -170,10 +187,50 @@ std::vector<Word> wordsOf(const RecognizedLine& line) {
     return words;
 }
 
+// The box of [from, from + length) of `line`, in rows its glyphs' ink fills. Reading small
+// text, the engine gives some glyphs the rows of the whole stretch it read, two or three times
+// their height and over the lines above and below. Where the range holds at least three glyphs
+// with boxes of their own, well under that, its rows are theirs, grown over the rows of ink
+// that run on from them unbroken (the capitals and descenders among the glyphs with the
+// shared rows); a blank row stops them, as one parts a line from the next.
+std::optional<Rect> glyphBox(const Frame& still, const RecognizedLine& line, qsizetype from, qsizetype length) {
+    const auto box = line.boundingBox(from, length);
+    if (!box || box->isEmpty() || still.isNull()) return box;
+    std::optional<Rect> own;
+    int owned = 0, shared = 0;
+    const qsizetype end = std::min(from + length, qsizetype(line.boxes.size()));
+    for (qsizetype i = from; i < end; ++i) {
+        const Rect& b = line.boxes[std::size_t(i)];
+        if (b.isEmpty()) continue;
+        if (b.minY() == box->minY() && b.maxY() == box->maxY()) {
+            ++shared;
+        } else {
+            own = own ? own->unionWith(b) : b;
+            ++owned;
+        }
+    }
+    if (shared == 0 || owned < 3 || own->height() > 0.7 * box->height()) return box;
+    const int w = still.width(), h = still.height();
+    const Pixels all = pixelsOf(*box, w, h),
+                 glyphs = pixelsOf(Rect{box->minX(), own->minY(), box->width(), own->height()}, w, h);
+    const auto level = inkLevelOf(still, glyphs);
+    if (!level) return box;
+    cv::Mat gray, rows;
+    cv::cvtColor(frameMat(still)(cv::Rect(all.x0, all.y0, all.x1 - all.x0, all.y1 - all.y0)), gray, cv::COLOR_BGRA2GRAY);
+    cv::reduce(level->of(gray), rows, 1, cv::REDUCE_MAX);
+    const auto inked = [&](int y) { return rows.at<std::uint8_t>(y - all.y0, 0) != 0; };
+    int top = glyphs.y0, bottom = glyphs.y1;
+    while (top > all.y0 && inked(top - 1)) --top;
+    while (bottom < all.y1 && inked(bottom)) ++bottom;
+    // Ink up to the shared rows' edge is another line's, or the glyphs' own reach that far.
+    if (top == all.y0 || bottom == all.y1) return box;
+    return Rect{box->minX(), double(top) / h, box->width(), double(bottom - top) / h};
+}
+
 }  // namespace
 
 std::optional<Rect> InkReach::boxOf(const Frame& still, const RecognizedLine& line, qsizetype from, qsizetype length) {
-    const auto box = line.boundingBox(from, length);
+    const auto box = glyphBox(still, line, from, length);
     if (!box || box->isEmpty() || still.isNull()) return box;
     const std::vector<Word> words = wordsOf(line);
     // The words before and after the range: those wholly before the word it starts in and

@@ -35,8 +35,9 @@ public:
     // own glyphs is taken in whole (the recogniser read a space, or a misread glyph the
     // patterns dropped, where the item goes on), and so is the ink of closely following glyphs
     // the recogniser did not read at all; a word parted from it by a space is not entered (a
-    // mark against the range, such as a full stop, may be taken in). Nothing when the range
-    // holds no boxed character.
+    // mark against the range, such as a full stop, may be taken in). Its rows are those its
+    // glyphs' ink fills, where the recogniser gave some of them the rows of a whole stretch of
+    // small text, over the lines about it. Nothing when the range holds no boxed character.
     static std::optional<Rect> boxOf(const Frame& still, const RecognizedLine& line, qsizetype from, qsizetype length);
 };
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <tuple>
 
@@ -201,6 +202,76 @@ TEST(InkReachTest, ARangeReachesItsItemsInkButNoWordBesideIt) {
                     EXPECT_GT(box->minX() * 900, inkOf(before, itemAt - 1 - before).right() - pixel) << name;
                     EXPECT_LT(box->maxX() * 900, inkOf(after, 1).left() + pixel) << name;
                 }
+            }
+        }
+    }
+}
+
+// Reading small text, the engine gives some glyphs of a line the rows of the whole stretch it
+// read, over the line above and the one below. The range's box keeps to its glyphs' own rows,
+// capitals and descenders included, and covers no more than a sliver of the line above; a range
+// whose glyphs all have their own boxes, however tall (a bar, a bracket), keeps them.
+TEST(InkReachTest, ARangeKeepsToItsGlyphsRowsWhereTheEngineGaveSomeTheWholeStretchs) {
+    struct Case {
+        const char* name;
+        int sharedEvery;  // every n-th glyph of the range has the stretch's rows; 0: none
+    };
+    const std::vector<Case> cases = {{"every other glyph with the stretch's rows", 2},
+                                     {"two glyphs in three", -3},
+                                     {"one glyph in five", 5},
+                                     {"every glyph its own box", 0}};
+    const QString above = QStringLiteral("Open the settings and choose a folder for new recordings.");
+    const QString text = QStringLiteral("Contact C29S0BuR0PgWHfR7J6V2ejraJ|pSX39Rp (old)");
+    const QString item = QStringLiteral("C29S0BuR0PgWHfR7J6V2ejraJ|pSX39Rp");
+    for (const double scale : {1.0, 2.0 / 3}) {
+        for (const bool dark : {false, true}) {
+            for (const Case& c : cases) {
+                const int px = 13;
+                Frame still = Frame::allocate(900, 81);
+                QImage image = still.image();
+                image.fill(dark ? QColor(24, 26, 32) : QColor(Qt::white));
+                QPainter p(&image);
+                QFont font(QStringLiteral("DejaVu Sans"));
+                font.setPixelSize(px);
+                p.setFont(font);
+                p.setPen(dark ? QColor(215, 220, 210) : QColor(30, 30, 30));
+                const QFontMetricsF m(font);
+                const QPointF at(20, 50), atAbove(20, 50 - std::ceil(m.lineSpacing()));
+                p.drawText(atAbove, above);
+                p.drawText(at, text);
+                p.end();
+                if (scale < 1)
+                    still = Frame::fromImage(image.scaled(600, 54, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                const double pixel = 1 / scale;
+                const auto inkOf = [&](const QString& line, const QPointF& origin, qsizetype from, qsizetype length) {
+                    return m.tightBoundingRect(line.mid(from, length))
+                        .translated(origin.x() + m.horizontalAdvance(line.left(from)), origin.y());
+                };
+                const QRectF aboveInk = inkOf(above, atAbove, 0, above.size());
+                const QRectF itemInk = inkOf(text, at, text.indexOf(item), item.size());
+                // The stretch's rows: from the middle of the line above to well below the item.
+                const double stretchTop = aboveInk.center().y(), stretchBottom = itemInk.bottom() + 0.8 * px;
+                RecognizedLine line;
+                line.text = text;
+                const qsizetype from = text.indexOf(item);
+                for (qsizetype i = 0; i < text.size(); ++i) {
+                    QRectF r = text[i].isSpace() ? QRectF() : inkOf(text, at, i, 1);
+                    const qsizetype k = i - from;
+                    const bool inItem = k >= 0 && k < item.size();
+                    const bool shared = inItem && c.sharedEvery != 0 &&
+                                        (c.sharedEvery > 0 ? k % c.sharedEvery == 0 : k % -c.sharedEvery != 0);
+                    if (shared) r = QRectF(r.left(), stretchTop, r.width(), stretchBottom - stretchTop);
+                    line.boxes.push_back(r.isNull() ? Rect()
+                                                    : Rect(r.x() / 900, r.y() / 81, r.width() / 900, r.height() / 81));
+                }
+                const auto box = InkReach::boxOf(still, line, from, item.size());
+                ASSERT_TRUE(box) << c.name;
+                const std::string name = std::string(c.name) + (dark ? ", dark" : ", light") + (scale < 1 ? ", 720p" : "");
+                EXPECT_LE(box->minY() * 81, itemInk.top() + pixel) << name;
+                EXPECT_GE(box->maxY() * 81, itemInk.bottom() - pixel) << name;
+                // Of the line above, at most the faint pixel of its descenders' edge.
+                const double overAbove = std::max(0.0, aboveInk.bottom() - box->minY() * 81);
+                EXPECT_LT(overAbove, 0.25 * aboveInk.height()) << name;
             }
         }
     }
