@@ -35,10 +35,7 @@ TEST(CardAlternativesTest, OneDigitTheEngineDoubtedMakesACardOnlyWhenItsAlternat
         {"a number in groups of 4-6-5", "Card 3798 917304 46666!", {alt(21, u'8', 0.3f)}, QStringLiteral("379891730446668")},
         // Decoys: an order number read clearly stays as read, however few changes would pass.
         {"a crisp order number, no doubt", "Order 4111 1111 1111 1112 shipped", {}, std::nullopt},
-        {"an alternative the engine found unlikely",
-         "Order 4111 1111 1111 1112 shipped",
-         {alt(24, u'1', 0.05f)},
-         std::nullopt},
+        {"an alternative the engine found unlikely", "Order 4111 1111 1111 1112 shipped", {alt(24, u'1', 0.05f)}, std::nullopt},
         {"two doubted digits that pass to different numbers",
          "Order 4111 1111 1111 1112 shipped",
          {alt(24, u'1', 0.3f), alt(6, u'8', 0.3f)},
