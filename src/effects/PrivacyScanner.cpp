@@ -1,5 +1,6 @@
 #include "effects/PrivacyScanner.h"
 
+#include "effects/CardAlternatives.h"
 #include "effects/InkReach.h"
 
 #include <algorithm>
@@ -15,6 +16,24 @@ constexpr double faceMarginX = 0.01, faceMarginY = 0.015;
 
 Rect grown(const Rect& r, double dx, double dy) {
     return {r.minX() - dx, r.minY() - dy, r.width() + 2 * dx, r.height() + 2 * dy};
+}
+
+// `box` widened to the columns of `read` (a reading of the same stretch again), on box's own
+// rows: a line read alone, enlarged, now and then gives a glyph a box that reaches into the
+// line below, whose text must stay clear.
+Rect alongRow(const Rect& box, const Rect& read) {
+    const double left = std::min(box.minX(), read.minX()), right = std::max(box.maxX(), read.maxX());
+    return {left, box.minY(), right - left, box.height()};
+}
+
+// Whether two readings that each pass the check digit show the same card number: they agree on
+// every digit both read as a digit, where one read a look-alike letter ("5S7S") the other may
+// show its digit.
+bool sameCard(QStringView a, QStringView b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && a[i].isDigit() && b[i].isDigit()) return false;
+    return true;
 }
 
 }  // namespace
@@ -82,27 +101,55 @@ std::optional<Rect> PrivacyScanner::cardReadAgain(const Frame& still, const Rect
                  dx = box.height() * (oneWord ? 0.5 : 1.5) * still.height() / std::max(1, still.width());
     const Rect region = grown(box, dx, dy);
     // A number that fails its check digit passes it in one reading of ten that misreads a digit
-    // of it: a card counts as read only when two readings agree on it.
-    std::vector<std::pair<QString, Rect>> passed;
+    // of it: a card counts as read only when two readings agree on it. A reading that fails the
+    // check but passes it with one digit the engine was unsure of read as the engine's own
+    // alternative counts as a reading of that number (alone it boxed order numbers whose 1 was
+    // read as 7 and another 1 weighed as 7).
+    struct Reading {
+        QString number;
+        Rect at;
+    };
+    std::vector<Reading> readings;
     std::optional<Rect> card;
+    auto add = [&](QString number, const Rect& at) {
+        const auto same = std::find_if(readings.begin(), readings.end(),
+                                       [&](const Reading& r) { return sameCard(r.number, number); });
+        if (same == readings.end()) return readings.push_back({std::move(number), at});
+        card = alongRow(box, same->at.unionWith(at));
+        number.fill(QChar(u' '));
+    };
+    // Three times larger, glyphs of 13 pixels stand as tall as the engine reads best; four
+    // times, the glyphs of 8 pixels that such text keeps in a 720p recording. Read so small, a
+    // number is misread now one way, now another: each size and each way of reading misreads
+    // other digits, and they agree on the true ones.
     using How = TextRecognizer::Rereading;
-    for (How how : {How::enlarged, How::digitsOnly, How::binarized}) {
-        for (RecognizedLine& line : m_text->reread(still, region, how)) {
-            for (const Range& range : cardNumbers(line.text)) {
-                const auto at = line.boundingBox(range.start, range.length);
-                if (!at || at->minX() >= box.maxX() || box.minX() >= at->maxX()) continue;
-                QString number;
-                for (QChar c : QStringView(line.text).mid(range.start, range.length))
-                    if (c.isLetterOrNumber()) number += c;
-                const auto same = std::find_if(passed.begin(), passed.end(), [&](const auto& p) { return p.first == number; });
-                if (same != passed.end()) card = box.unionWith(same->second).unionWith(*at);
-                else passed.emplace_back(std::move(number), *at);
+    for (const double scale : {3.0, 4.0}) {
+        for (const How how : {How::enlarged, How::digitsOnly, How::binarized}) {
+            for (RecognizedLine& line : m_text->reread(still, region, how, scale)) {
+                const auto overlapping = [&](const Range& range) -> std::optional<Rect> {
+                    const auto at = line.boundingBox(range.start, range.length);
+                    if (!at || at->minX() >= box.maxX() || box.minX() >= at->maxX()) return std::nullopt;
+                    return at;
+                };
+                for (const Range& range : cardNumbers(line.text)) {
+                    const auto at = overlapping(range);
+                    if (!at) continue;
+                    QString number;
+                    for (QChar c : QStringView(line.text).mid(range.start, range.length))
+                        if (c.isLetterOrNumber()) number += c;
+                    add(std::move(number), *at);
+                }
+                for (const Range& range : unconfirmedCardNumbers(line.text))
+                    if (const auto at = overlapping(range))
+                        if (auto fixed = CardAlternatives::fixedNumber(line, range)) add(std::move(*fixed), *at);
+                line.text.fill(QChar(u' '));
+                for (RecognizedLine::Alternative& a : line.alternatives) a.character = QChar(u' ');
             }
-            line.text.fill(QChar(u' '));
+            if (card) break;
         }
         if (card) break;
     }
-    for (auto& p : passed) p.first.fill(QChar(u' '));
+    for (Reading& r : readings) r.number.fill(QChar(u' '));
     return card;
 }
 

@@ -79,9 +79,10 @@ public:
 
 private:
     // Where a card number lies when the stretch at `box` of `still`, which failed the check
-    // digit as first read, passes it when read again other ways, two of them alike: the first
-    // reading's box and the new ones together. Nothing otherwise. `oneWord`: the stretch was
-    // read as a single word, so its box holds all of its ink.
+    // digit as first read, passes it when read again other ways and sizes, two of them alike (a
+    // reading that passes once one digit the engine was unsure of is read as its alternative
+    // counts as one): the first reading's box widened to the new ones. Nothing otherwise.
+    // `oneWord`: the stretch was read as a single word, so its box holds all of its ink.
     std::optional<Rect> cardReadAgain(const Frame& still, const Rect& box, bool oneWord);
 
     std::unique_ptr<TextRecognizer> m_text;

@@ -2,11 +2,14 @@
 // a desktop, with text of browser and form size, read with the real text recogniser.
 #include "effects/PrivacyScanner.h"
 
+#include "AnalysisFixtures.h"
 #include "DesktopScreens.h"
 #include "platform/image/ImageOps.h"
+#include "platform/media/FrameGrabber.h"
 #include "platform/vision/TextRecognizer.h"
 
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -204,6 +207,49 @@ TEST(PrivacyScreensTest, LightTextOnAGroundOfMiddleGreyIsRead) {
     const QString read = lines.join(u'\n');
     EXPECT_TRUE(read.contains(QStringLiteral("Display at 1920, 0"))) << read.toStdString();
     EXPECT_TRUE(read.contains(QStringLiteral("4242 4242 4242 4242"))) << read.toStdString();
+}
+
+// Card numbers in a light window of 12-pixel monospace recorded at 720p: shrunk to glyphs of
+// about 8 pixels and blurred by the encoder, "5536 0586 ..." is first read "... 8586 ..." and
+// "5428 ..." as "3428 ...", and the readings of each number alone misread other digits. Read
+// again at two sizes, with the digits the engine doubted read as its alternatives, two readings
+// agree on each card; the prose between them stays clear.
+TEST(PrivacyScreensTest, CardsMisreadByOneDigitInA720pRecordingAreCovered) {
+    const std::vector<RowSpec> rows = {
+        {"card", {}, "5536 0586 6387 8726", " (backup)"},
+        {{}, {}, "The design review moved to Thursday.", {}},
+        {"card", {}, "5428 4804 0927 2868", " (backup)"},
+        {{}, {}, "Downloaded 53972362 bytes in 11 seconds", {}},
+        {"card", "The new one is ", "5575 2662 6493 1099", "; See you"},
+        {{}, {}, "Build finished at 2026-07-20 05:22:02", {}},
+        {"card", "Card ", "3798 917304 46668", "!"},
+        {"card", "Use this: ", "6011313997397501", ";"},
+    };
+    const Frame still = Frame::allocate(1200, 600);
+    image::fill(still, Color{0x2b / 255.0, 0x2b / 255.0, 0x2b / 255.0, 1});
+    const auto drawn = screens::drawWindow(still, {40, 40, 1100, 520}, QStringLiteral("Nimbus Mono PS"), 12, false, rows);
+    ASSERT_EQ(drawn.size(), rows.size());
+    // Scaled as the recorder scales a 1080p screen to 720p, encoded, and read back.
+    const QImage scaled = still.image().scaled(800, 400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("take.mp4"));
+    fixtures::MovieSpec spec;
+    spec.width = scaled.width();
+    spec.height = scaled.height();
+    spec.seconds = 0.2;
+    spec.paint = [&](const Frame& frame, int) {
+        QImage target = frame.image();
+        QPainter(&target).drawImage(0, 0, scaled);
+    };
+    fixtures::writeMovie(path, spec);
+    auto grabber = FrameGrabber::open(path);
+    ASSERT_TRUE(grabber);
+    auto grabbed = grabber->frame(0.0);
+    ASSERT_TRUE(grabbed);
+    auto made = PrivacyScanner::create();
+    ASSERT_TRUE(made) << made.error().message().toStdString();
+    expectItemsCoveredAndProseClear(drawn, made->find(grabbed->frame), "Nimbus Mono PS 12 px through 720p");
 }
 
 }  // namespace

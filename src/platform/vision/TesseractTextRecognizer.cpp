@@ -1,6 +1,7 @@
 #include "platform/vision/TesseractTextRecognizer.h"
 
 #include "platform/image/FrameMat.h"
+#include "platform/vision/GlyphAlternatives.h"
 #include "platform/vision/VisionLog.h"
 
 #include <QFileInfo>
@@ -129,6 +130,7 @@ std::vector<RecognizedLine> TesseractTextRecognizer::readGray(int w, int h, int 
         std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
         if (!symbol) continue;
         const QString text = QString::fromUtf8(symbol.get());
+        if (m_alternatives) addGlyphAlternatives(*it, line.text.size(), text, line.alternatives);
         int left = 0, top = 0, right = 0, bottom = 0;
         Rect box;
         if (it->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom)) box = toUnit(left, top, right, bottom);
@@ -139,7 +141,8 @@ std::vector<RecognizedLine> TesseractTextRecognizer::readGray(int w, int h, int 
     return lines;
 }
 
-std::vector<RecognizedLine> TesseractTextRecognizer::reread(const Frame& picture, const Rect& region, Rereading how) {
+std::vector<RecognizedLine> TesseractTextRecognizer::reread(const Frame& picture, const Rect& region, Rereading how,
+                                                            double scale) {
     std::vector<RecognizedLine> lines;
     if (picture.isNull()) return lines;
     const int pw = picture.width(), ph = picture.height();
@@ -151,8 +154,7 @@ std::vector<RecognizedLine> TesseractTextRecognizer::reread(const Frame& picture
     omp_set_max_active_levels(0);
     cv::cvtColor(frameMat(picture)(crop), m_small, cv::COLOR_BGRA2GRAY);
     if (cv::mean(m_small)[0] < darkStillMean) cv::bitwise_not(m_small, m_small);
-    // Three times larger: glyphs of 13 pixels then stand as tall as the engine reads best.
-    constexpr double scale = 3;
+    scale = std::isfinite(scale) ? std::clamp(scale, 1.0, 6.0) : 3.0;
     const int w = int(std::lround(crop.width * scale)), h = int(std::lround(crop.height * scale));
     m_gray.resize(std::size_t(w) * std::size_t(h));
     cv::Mat gray(h, w, CV_8UC1, m_gray.data(), std::size_t(w));
@@ -168,10 +170,16 @@ std::vector<RecognizedLine> TesseractTextRecognizer::reread(const Frame& picture
     m_api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     if (how == Rereading::digitsOnly) m_api->SetVariable("tessedit_char_whitelist", "0123456789");
     const double sx = 1.0 / (scale * pw), sy = 1.0 / (scale * ph);
+    // A line is read again because a character of it may be misread: the engine keeps the
+    // other characters it weighed for each one, at little cost on one line.
+    m_api->SetVariable("lstm_choice_mode", "2");
+    m_alternatives = true;
     lines = readGray(fw, fh, int(std::lround(screenPixelsPerInch * scale)), [&](int left, int top, int right, int bottom) {
         return Rect(crop.x / double(pw) + (left - border) * sx, crop.y / double(ph) + (top - border) * sy,
                     (right - left) * sx, (bottom - top) * sy);
     });
+    m_alternatives = false;
+    m_api->SetVariable("lstm_choice_mode", "0");
     m_api->SetVariable("tessedit_char_whitelist", "");
     m_api->SetPageSegMode(tesseract::PSM_AUTO);
     m_api->Clear();

@@ -38,7 +38,7 @@ public:
     ~TesseractTextRecognizer() override;
 
     std::vector<RecognizedLine> recognize(const Frame& picture) override;
-    std::vector<RecognizedLine> reread(const Frame& picture, const Rect& region, Rereading how) override;
+    std::vector<RecognizedLine> reread(const Frame& picture, const Rect& region, Rereading how, double scale) override;
 
 private:
     TesseractTextRecognizer(std::unique_ptr<tesseract::TessBaseAPI> api, double upscale);
@@ -48,6 +48,7 @@ private:
                                          const std::function<Rect(int, int, int, int)>& toUnit);
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
     double m_upscale;
+    bool m_alternatives = false;  // whether readGray() keeps the engine's other choices of each character
     // A part of a still on one ground, in the still's pixels, with the pixels that belong to it
     // (255) in `mask`, the size of `rect`.
     struct Panel {

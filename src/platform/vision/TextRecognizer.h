@@ -22,6 +22,15 @@ struct RecognizedLine {
     // One box per UTF-16 unit of `text`, in the picture's unit square (top-left origin); the
     // units of a character share its box, a space between words has an empty box.
     std::vector<Rect> boxes;
+    // Another character the engine weighed for the one at `at` of `text`, and how likely it
+    // found it (0 to 1; a character's choices add up to about 1). Only a line read again gives
+    // them, and only for characters the engine was not sure of.
+    struct Alternative {
+        qsizetype at = 0;
+        QChar character;
+        float probability = 0;
+    };
+    std::vector<Alternative> alternatives;
 
     // The smallest rectangle around the characters in [from, from + length), skipping spaces;
     // nothing when the range is outside the line or holds no boxed character.
@@ -43,9 +52,10 @@ public:
     // and white, or larger with the digits alone allowed.
     enum class Rereading { enlarged, binarized, digitsOnly };
     // The text inside `region` (in the picture's unit square) read as a single line the given
-    // way, with boxes in the picture's unit square as recognize() gives them. Empty when the
-    // region holds nothing readable or lies outside the picture.
-    virtual std::vector<RecognizedLine> reread(const Frame& picture, const Rect& region, Rereading how) = 0;
+    // way, enlarged `scale` times (1 to 6), with boxes in the picture's unit square as
+    // recognize() gives them and the other characters the engine weighed where it was unsure.
+    // Empty when the region holds nothing readable or lies outside the picture.
+    virtual std::vector<RecognizedLine> reread(const Frame& picture, const Rect& region, Rereading how, double scale) = 0;
 
     // The best engine of this computer for English text, or why there is none.
     static Result<std::unique_ptr<TextRecognizer>, VisionError> create();
