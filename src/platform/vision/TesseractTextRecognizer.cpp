@@ -75,6 +75,28 @@ constexpr int wideRun = 3;
 // whose boxes strayed over the lines about them, at the cost of a reading.
 constexpr double tinyGlyphHeight = 8;
 
+// Sets in `cells` every run of busy cells that touches a cell set in it, along the rows that
+// hold a cell of `ground`.
+void takeWholeRows(cv::Mat& cells, const cv::Mat& busy, const cv::Mat& ground) {
+    for (int y = 0; y < cells.rows; ++y) {
+        if (cv::countNonZero(ground.row(y)) == 0) continue;
+        uchar* row = cells.ptr<uchar>(y);
+        const uchar* b = busy.ptr<uchar>(y);
+        for (int x = 0; x < cells.cols;) {
+            if (!b[x]) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            bool touches = (x > 0 && row[x - 1]);
+            for (; end < cells.cols && b[end]; ++end) touches = touches || row[end];
+            if (end < cells.cols && row[end]) touches = true;
+            if (touches) std::fill(row + x, row + end, uchar(255));
+            x = end;
+        }
+    }
+}
+
 }  // namespace
 
 TesseractTextRecognizer::TesseractTextRecognizer(std::unique_ptr<tesseract::TessBaseAPI> api, double upscale)
@@ -336,6 +358,13 @@ std::vector<TesseractTextRecognizer::Panel> TesseractTextRecognizer::panels(cons
         cv::convexHull(points, hull);
         Candidate c{cv::Mat(cellSize, CV_8UC1, cv::Scalar(0)), 0, st.seed};
         cv::fillConvexPoly(c.filled, hull, cv::Scalar(255));
+        // A line it holds is taken whole, along its row of busy cells. Small text packed close
+        // (lines of 12 pixels recorded at 720p, 14 pixels apart) leaves no cell of ground
+        // between its lines, nor in a margin narrower than a cell: a window's ground shows only
+        // beyond the ends of short lines, and the starts of long lines lay outside the hull,
+        // cut off from their panel. Only rows beside its own ground: the lines above and
+        // below a field are its window's.
+        takeWholeRows(c.filled, reach, labels == k);
         c.area = cv::countNonZero(c.filled);
         candidates.push_back(std::move(c));
     }
