@@ -82,6 +82,13 @@ void expectItemsCoveredAndProseClear(const std::vector<DrawnRow>& rows, const st
     }
 }
 
+// The still as a recording `height` pixels high shows it, scaled as a recorder scales it from 1080.
+Frame recorded(const Frame& still, int height) {
+    const double f = height / 1080.0;
+    const QSize size(int(std::lround(still.width() * f / 2)) * 2, int(std::lround(still.height() * f / 2)) * 2);
+    return Frame::fromImage(still.image().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
 // A light window beside a dark one, text of 12 to 14 pixels on both: each window is read at
 // its own ground, its rows apart from the other's on the same height.
 TEST(PrivacyScreensTest, LightAndDarkWindowsSideBySideAreEachReadAtSmallSizes) {
@@ -174,12 +181,58 @@ TEST(PrivacyScreensTest, DarkWindowsAreReadWhateverTheirDesktop) {
         // Through a 720p recording text of 14 pixels shrinks to glyphs of about 6, read well
         // only enlarged: the black ground about the window, white once inverted, must not hide
         // them from the measure that enlarges small text.
-        const double f = c.recorded / 1080.0;
-        const QSize size(int(std::lround(c.still.width() * f / 2)) * 2, int(std::lround(c.still.height() * f / 2)) * 2);
-        const Frame shown = c.recorded
-                                ? Frame::fromImage(still.image().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
-                                : still;
+        const Frame shown = c.recorded ? recorded(still, c.recorded) : still;
         expectItemsCoveredAndProseClear(rows, scanner.find(shown), c.name);
+    }
+}
+
+// Text of 12 and 13 pixels recorded at 720p: lines 14 pixels apart and a margin of 7 leave no
+// ground between the lines nor beside their starts, only beyond their ends. Every line is read
+// from its first glyph: the long ones had their starts cut off from their window's panel, and
+// an item at the start of its line was read in part or not at all.
+TEST(PrivacyScreensTest, LinesPackedCloseInA720pRecordingAreReadFromTheirStart) {
+    struct PackedCase {
+        const char* name;
+        QColor desktop;
+        const char* face;
+        int pixels;
+        bool dark;
+    };
+    const std::vector<PackedCase> cases = {
+        {"a dark window on a light ground, serif 12 px", QColor(0xd3, 0xd7, 0xdb), "Liberation Serif", 12, true},
+        {"a dark window on a black ground, 13 px", QColor(0, 0, 0), "Carlito", 13, true},
+        {"a light window on a blue ground, 12 px", QColor(0x2f, 0x54, 0x78), "DejaVu Sans", 12, false},
+    };
+    // Items first on lines long enough that their starts lie far from the ground beyond them.
+    const std::vector<RowSpec> list = {
+        {"key", {}, "AKIATN7RL35ZVHENYE6X", " (old), replaced on Monday by the one in the vault"},
+        {"card", {}, "3752 095898 53096", " (primary), the card the office pays the hotels with"},
+        {{}, {}, "Remember to book the large meeting room for the offsite next week.", {}},
+        {"e-mail", {}, "ellika.saarinen@corp-mail.example.com", " (primary) for every question on the invoices"},
+        {"key", "Key: ", "sk-proj-LL5DPVftGCODEfgF7W1jnz3UKU93SJSu", ". Thanks, and see you on Friday"},
+        {{}, {}, "Downloaded 43952648 bytes in 15 seconds from the mirror in Frankfurt", {}},
+        {"phone", {}, "+44 20 7946 0958", " is the number of the front desk, open until nine"},
+        {"card", {}, "5555 5555 5555 4444", " (backup), kept for the days the primary one fails"},
+    };
+    auto made = PrivacyScanner::create();
+    ASSERT_TRUE(made) << made.error().message().toStdString();
+    PrivacyScanner& scanner = *made;
+    for (const PackedCase& c : cases) {
+        const Frame still = Frame::allocate(1000, 760);
+        image::fill(still, Color{c.desktop.redF(), c.desktop.greenF(), c.desktop.blueF(), 1});
+        const auto rows = screens::drawWindow(still, {40, 40, 920, 680}, QString::fromLatin1(c.face), c.pixels, c.dark, list);
+        ASSERT_EQ(rows.size(), list.size()) << c.name;
+        // The first item in a field: its frame leaves no ground above the line's start.
+        {
+            QImage image = still.image();
+            QPainter painter(&image);
+            painter.setPen(c.dark ? QColor(80, 80, 90) : QColor(170, 170, 178));
+            const Rect& ink = rows.front().ink;
+            painter.drawRoundedRect(QRectF(ink.minX() * still.width() - 6, ink.minY() * still.height() - 5,
+                                           ink.width() * still.width() + 12, ink.height() * still.height() + 10),
+                                    3, 3);
+        }
+        expectItemsCoveredAndProseClear(rows, scanner.find(recorded(still, 720)), c.name);
     }
 }
 

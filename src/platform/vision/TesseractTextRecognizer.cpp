@@ -76,6 +76,29 @@ constexpr int wideRun = 3;
 // whose boxes strayed over the lines about them, at the cost of a reading.
 constexpr double tinyGlyphHeight = 8;
 
+// Sets in `cells` every run of busy cells that touches a cell set in it, along the rows that
+// hold a cell of `ground` and within the columns of `span`.
+void takeWholeRows(cv::Mat& cells, const cv::Mat& busy, const cv::Mat& ground, const cv::Rect& span) {
+    const int first = std::max(span.x, 0), last = std::min(span.br().x, cells.cols);
+    for (int y = 0; y < cells.rows; ++y) {
+        if (cv::countNonZero(ground.row(y)) == 0) continue;
+        uchar* row = cells.ptr<uchar>(y);
+        const uchar* b = busy.ptr<uchar>(y);
+        for (int x = first; x < last;) {
+            if (!b[x]) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            bool touches = x > 0 && row[x - 1];
+            for (; end < last && b[end]; ++end) touches = touches || row[end];
+            if (end < cells.cols && row[end]) touches = true;
+            if (touches) std::fill(row + x, row + end, uchar(255));
+            x = end;
+        }
+    }
+}
+
 }  // namespace
 
 TesseractTextRecognizer::TesseractTextRecognizer(std::unique_ptr<tesseract::TessBaseAPI> api, double upscale)
@@ -344,6 +367,14 @@ std::vector<TesseractTextRecognizer::Panel> TesseractTextRecognizer::panels(cons
         cv::convexHull(points, hull);
         Candidate c{cv::Mat(cellSize, CV_8UC1, cv::Scalar(0)), 0, st.seed};
         cv::fillConvexPoly(c.filled, hull, cv::Scalar(255));
+        // A line it holds is taken whole, along its row of busy cells. Small text packed close
+        // (lines of 12 pixels recorded at 720p, 14 pixels apart) leaves no cell of ground
+        // between its lines, nor in a margin narrower than a cell: a window's ground shows only
+        // beyond the ends of short lines, and the starts of long lines lay outside the hull,
+        // cut off from their panel. Only rows beside its own ground and within the reach of its
+        // span: the lines above and below a field, and the label before it, are its window's.
+        takeWholeRows(c.filled, reach, labels == k,
+                      cv::Rect(st.box.x - textReach, st.box.y, st.box.width + 2 * textReach, st.box.height));
         c.area = cv::countNonZero(c.filled);
         candidates.push_back(std::move(c));
     }
@@ -489,6 +520,8 @@ void TesseractTextRecognizer::readPanel(const Panel& panel, double scale, int pw
     const int w = int(std::lround(panel.rect.width * scale)), h = int(std::lround(panel.rect.height * scale));
     m_gray.resize(std::size_t(w) * std::size_t(h));
     cv::Mat gray(h, w, CV_8UC1, m_gray.data(), std::size_t(w));
+    // Bicubic: bilinear read fewer items of small text recorded at 720p, and Lanczos, though it
+    // read a few more there, lost keys of 13 pixels that bicubic reads.
     if (w == panel.rect.width && h == panel.rect.height) m_region.copyTo(gray);
     else cv::resize(m_region, gray, gray.size(), 0, 0, cv::INTER_CUBIC);
     const double sx = 1.0 / (scale * pw), sy = 1.0 / (scale * ph);
