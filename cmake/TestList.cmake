@@ -1,4 +1,5 @@
-# cmake -D EXE=... -D OUT=... -D SERIAL=... -D RECORDING=... -D VIEWS=... -D SHARED=... [-D OFFSCREEN=ON]
+# cmake -D EXE=... -D OUT=... -D SERIAL=... -D RECORDING=... -D SESSION=... -D VIEWS=... -D SHARED=...
+#   [-D OFFSCREEN=ON]
 #   -P TestList.cmake
 # Lists the tests of one test executable (a single run of --gtest_list_tests) and writes the CTest
 # file that adds them: one CTest test per test suite and group, run in one process of the
@@ -6,7 +7,7 @@
 # an X server of its own) cost more than most tests take, and a process for each test started 886
 # of them. The groups are gtest filters of positive patterns ("Suite.*:*Sound*",
 # tessary_add_test_executable in tests/CMakeLists.txt); a test belongs to the first that matches of
-# SERIAL, RECORDING, SHARED and VIEWS, else to the ordinary tests; one of SHARED that VIEWS also
+# SERIAL, RECORDING, SESSION, SHARED and VIEWS, else to the ordinary tests; one of SHARED that VIEWS also
 # names keeps the display of its own that VIEWS gives. A suite's tests of one group run
 # together under the suite's name, prefixed "serial.", "recording." or "shared." for those groups;
 # gtest's output names a failing test (ctest --output-on-failure shows it), and the executable runs
@@ -42,7 +43,7 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "Listing the tests of ${EXE} failed (${result}):\n${listing}\n${errors}")
 endif()
 
-foreach(group SERIAL RECORDING SHARED VIEWS)
+foreach(group SERIAL RECORDING SESSION SHARED VIEWS)
   filter_regex("${${group}}" ${group}_regex)
 endforeach()
 
@@ -56,6 +57,12 @@ set(SERIAL_properties "RUN_SERIAL TRUE RESOURCE_GROUPS processors:1 ENVIRONMENT 
 set(RECORDING_prefix "recording.")
 set(RECORDING_properties
   "RESOURCE_LOCK recording RESOURCE_GROUPS recordings:1 ENVIRONMENT [==[TESSARY_SERIAL_TEST=1;TESSARY_OWN_DISPLAY=1;TESSARY_OWN_SOUND_SERVER=1]==]")
+# A desktop session of its own that the test waits on in real time, recording nothing: one at a
+# time, in a slot of its own beside the recordings and the other runs ("-j" counts it too), with
+# the recordings' display, sound server and permission to run (TESSARY_SERIAL_TEST=1).
+set(SESSION_prefix "session.")
+set(SESSION_properties
+  "RESOURCE_LOCK session RESOURCE_GROUPS sessions:1 ENVIRONMENT [==[TESSARY_SERIAL_TEST=1;TESSARY_OWN_DISPLAY=1;TESSARY_OWN_SOUND_SERVER=1]==]")
 set(SHARED_prefix "shared.")
 set(SHARED_properties "RESOURCE_LOCK shared_test_services RESOURCE_GROUPS processors:1")
 # A view test that also uses the shared sound server or pointer: its own display, and the lock.
@@ -89,7 +96,7 @@ foreach(line IN LISTS lines)
   endif()
   set(full "${suite}.${test}")
   set(group ORDINARY)
-  foreach(candidate SERIAL RECORDING SHARED VIEWS)
+  foreach(candidate SERIAL RECORDING SESSION SHARED VIEWS)
     if(${candidate}_regex AND full MATCHES "${${candidate}_regex}")
       set(group ${candidate})
       break()
@@ -101,7 +108,7 @@ foreach(line IN LISTS lines)
   # A recording test runs on its own: each starts its own session and records for a while, so
   # the process it saves is little, and CTest can place the recordings of one suite (the roads
   # of a parameterised test) among the other suites' runs and tell which one failed.
-  if(group STREQUAL "RECORDING")
+  if(group STREQUAL "RECORDING" OR group STREQUAL "SESSION")
     set(run "${group}|${full}")
   else()
     set(run "${group}|${suite}")
@@ -137,9 +144,9 @@ foreach(run IN LISTS runs)
   list(APPEND names "${name}")
   # Five minutes for a test alone, a minute more for each further test of the run.
   math(EXPR timeout "300 + 60 * (${count} - 1)")
-  # The recordings start first (they are the longest and wait on each other), then the runs with
-  # the most tests, so that no long run is left for the end with one processor idle.
-  if(group STREQUAL "RECORDING")
+  # The recordings and sessions start first (they are the longest and wait on each other), then
+  # the runs with the most tests, so that no long run is left for the end with one processor idle.
+  if(group STREQUAL "RECORDING" OR group STREQUAL "SESSION")
     math(EXPR cost "1000 + ${count}")
   else()
     set(cost ${count})

@@ -55,16 +55,18 @@ for _ in $(seq 1 "$load"); do
   busy+=($!)
 done
 
-# One slot a processor for the tests that work, and one more for the recordings, which run one
-# at a time and mostly wait on real time (cmake/TestList.cmake): a recording never keeps a
-# processor idle, nor does one crowd the others.
+# One slot a processor for the tests that work, one more for the recordings, which run one at a
+# time and mostly wait on real time, and one for the desktop sessions that record nothing, which
+# wait on real time too (cmake/TestList.cmake): neither keeps a processor idle nor crowds the
+# others, and a session does not hold the recordings up.
 cd "$build"
 cat >test-resources.json <<EOF
 {"version": {"major": 1, "minor": 0},
- "local": [{"processors": [{"id": "0", "slots": $jobs}], "recordings": [{"id": "0", "slots": 1}]}]}
+ "local": [{"processors": [{"id": "0", "slots": $jobs}], "recordings": [{"id": "0", "slots": 1}],
+            "sessions": [{"id": "0", "slots": 1}]}]}
 EOF
 status=0
-ctest --output-on-failure -j "$((jobs + 1))" --resource-spec-file test-resources.json --timeout "$timeout" "$@" ||
+ctest --output-on-failure -j "$((jobs + 2))" --resource-spec-file test-resources.json --timeout "$timeout" "$@" ||
   status=$?
 [[ $status == 0 ]] || bash "$here/scripts/failure-summary.sh" . || true
 exit "$status"

@@ -591,6 +591,14 @@ protected:
                 << "a card stands on the bar's display";
         }
     }
+    // The countdown (3 s) over, the recorder creates the take's movie; the take then runs two
+    // seconds, so the movie holds the second after its first frame that the checks compare.
+    void recordPastCountdown() {
+        ASSERT_TRUE(waitUntil([&] { return movies() == 1 || app.state() != QProcess::Running; }, 60000))
+            << "the take's movie after the countdown: " << written();
+        ASSERT_EQ(app.state(), QProcess::Running) << "during the take the application " << ending();
+        runEventsFor(2000);
+    }
     // Stop on the take's `controls` (13 from the strip's left and as high as the strip): the
     // movie is written and the main window comes back.
     void stopTake(const QRect& controls, const QString& prefix) {
@@ -797,8 +805,7 @@ TEST_P(WaylandDesktopRoadTest, TheCardNamesTheSharedDisplayAndAnAreaTakeOnItLets
     // so a full-screen frame would take them all.
     ASSERT_TRUE(waitUntil([&] { return !panelOf(sharedRect.width(), sharedRect.height()); }, 20000))
         << "a window of the application covers the screen during the take";
-    // After the countdown (3 s), recording.
-    runEventsFor(test::scaled(4500));
+    ASSERT_NO_FATAL_FAILURE(recordPastCountdown());
     screenshot(prefix + "5-recording");
 
     // Beside the area, on the other window: the click and then the keys reach it.
@@ -935,8 +942,7 @@ TEST_P(WaylandDisplayRoadTest, ADisplayTakeRecordsTheDisplayAsSeenFromItsFirstFr
         },
         60000))
         << "the take's controls, without the bar: " << written();
-    // After the countdown (3 s), recording.
-    runEventsFor(test::scaled(4500));
+    ASSERT_NO_FATAL_FAILURE(recordPastCountdown());
     screenshot(prefix + "5-recording");
     ASSERT_NO_FATAL_FAILURE(stopTake(*controls, prefix));
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -21,16 +22,27 @@ namespace tessary::test {
 // Runs the event loop until `done` holds; false when it still does not after `timeoutMs` (scaled).
 // The default deadline is generous: it only runs out when something is broken, and a two-core
 // machine running the whole suite in parallel takes many times longer than a quiet desktop.
+// A check that costs little is asked again after a millisecond; one that runs other programs
+// (the compositor's window list, a screenshot read back) only after twice what it took, at most
+// a quarter of a second: asked back to back, such checks take the processor time the programs
+// waited for need, which on a two-core machine is short.
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
     const int limit = scaled(timeoutMs);
     QElapsedTimer clock;
     clock.start();
-    while (!done()) {
+    for (;;) {
+        QElapsedTimer asked;
+        asked.start();
+        if (done()) return true;
+        const qint64 pause = std::min<qint64>(2 * asked.elapsed(), 250);
         if (clock.elapsed() > limit) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
+        QElapsedTimer paused;
+        paused.start();
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        } while (paused.elapsed() < pause);
     }
-    return true;
 }
 
 // The same for an assertion: a wait that runs out names what it waited for and how long, e.g.
