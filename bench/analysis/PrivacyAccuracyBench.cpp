@@ -33,7 +33,8 @@
 //   --list  each missed or partly covered item and boxed line by name;
 //   --why  with each of them, what the recogniser read there and what the patterns took;
 //   --upscale=2  panels of small text enlarged so much before they are read (default: the
-//   recogniser's own).
+//   recogniser's own);  --seed=N  the "grounds" set's stills drawn from seeds N, N+1, ... (default
+//   1, below 1000000): new draws of the same colours and faces to tune on.
 
 #include "DesktopScreens.h"
 #include "effects/PrivacyScanner.h"
@@ -280,6 +281,7 @@ struct Options {
                         QStringLiteral("grounds"), QStringLiteral("grounds-held-out")};
     int grounds = 2;                        // stills per desktop colour and kind of take in the grounds sets
     std::vector<int> movies = {720, 1080};  // the heights the grounds' stills are also recorded at
+    quint32 groundsSeed = 1;                // the first seed of the "grounds" set's stills
     bool list = false, why = false;
     std::optional<double> upscale;
     QString save;  // a folder to write the desktops to, as PNG
@@ -514,6 +516,8 @@ int main(int argc, char** argv) {
         } else if (arg.startsWith(QStringLiteral("--movies="))) {
             o.movies.clear();
             for (const QString& m : arg.mid(9).split(u',', Qt::SkipEmptyParts)) o.movies.push_back(m.toInt());
+        } else if (arg.startsWith(QStringLiteral("--seed="))) {
+            o.groundsSeed = std::max(1u, arg.mid(7).toUInt());
         } else if (arg.startsWith(QStringLiteral("--save="))) {
             o.save = arg.mid(7);
         } else if (arg == QStringLiteral("--list")) {
@@ -551,7 +555,12 @@ int main(int argc, char** argv) {
         if (!o.sets.contains(set)) continue;
         const bool heldOut = set == QStringLiteral("grounds-held-out");
         const auto& colours = heldOut ? heldOutGrounds : tuningGrounds;
-        quint32 seed = heldOut ? heldOutGroundSeeds : 1;
+        quint32 seed = heldOut ? heldOutGroundSeeds : o.groundsSeed;
+        // Below both held-out sets' seeds, so that no held-out screen's text is ever drawn here.
+        if (!heldOut && seed + quint32(tuningGrounds.size() * 2 * o.grounds) > heldOutSeeds) {
+            std::fprintf(stderr, "--seed=%u would draw the held-out set's stills\n", seed);
+            return 1;
+        }
         for (const QColor& colour : colours)
             for (const auto windows :
                  {screens::DesktopSpec::Windows::darkBesideLight, screens::DesktopSpec::Windows::darkAlone})
