@@ -317,6 +317,7 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
 int keyLength(int pattern) {
     switch (pattern) {
     case stripe: return 32;
+    case openAi: return 40;  // "sk-proj-" and at least 32
     case gitHub: return 40;
     case google: return 39;
     default: return 0;
@@ -414,15 +415,16 @@ char16_t digitReadAs(QChar c) {
 // places ("411l", "A111", "4U11") reads as the digits it shows, so that a number in groups is
 // judged, and hidden, whole rather than from its first undamaged group on. A word counts when
 // every character is a digit or a look-alike and it holds at least as many digits as
-// look-alikes; other words ("at", "Q1", "iOS") stay as read. Every character keeps its place,
-// so ranges found here are ranges of the line.
+// look-alikes, or is a country code of one look-alike; other words ("at", "Q1", "iOS") stay as
+// read. Every character keeps its place, so ranges found here are ranges of the line.
 QString numbersAsShown(const QString& text) {
     QString view = text;
     // A dollar sign between digits is a 5 read so ("5$49407365822026"), and so are two to four
-    // of them standing as a group between groups of digits ("97 $$ 33"), and one starting a
-    // group of four between two others ("4773 $867 1096"); one before a number is a price's.
+    // of them standing as a group between groups of digits ("97 $$ 33"), one starting a group
+    // of four between two others ("4773 $867 1096"), and one starting the exchange after an area
+    // code in brackets ("(416) $55-0157"); one before a number is a price's.
     static const QRegularExpression dollarsForFives = compile(
-        R"((?<=\d )(?:\${2,4}(?= \d)|(?<=\d{4} )\$(?=\d{3} \d{4}(?!\d))))");
+        R"((?<=\d )(?:\${2,4}(?= \d)|(?<=\d{4} )\$(?=\d{3} \d{4}(?!\d)))|(?<=\(\d{3}\) )\$(?=\d{2}[-.]\d{4}(?!\d)))");
     for (qsizetype i = 1; i + 1 < view.size(); ++i)
         if (view[i] == u'$' && view[i - 1].isDigit() && view[i + 1].isDigit()) view[i] = u'5';
     if (view.contains(u'$'))
@@ -444,7 +446,11 @@ QString numbersAsShown(const QString& text) {
             else if (digitReadAs(view[end]) != 0) ++lookAlikes;
             else other = true;
         }
-        if (!other && lookAlikes > 0 && digits >= lookAlikes)
+        // A country code of one character after a plus sign, groups of digits after it, is a
+        // digit read so ("+l 737 975 1806").
+        const bool countryCode = start > 0 && view[start - 1] == u'+' && end - start == 1 && end + 1 < view.size() &&
+                                 view[end] == u' ' && view[end + 1].isDigit();
+        if (!other && lookAlikes > 0 && (digits >= lookAlikes || countryCode))
             for (qsizetype i = start; i < end; ++i)
                 if (!view[i].isDigit()) view[i] = QChar(digitReadAs(view[i]));
         start = end;
