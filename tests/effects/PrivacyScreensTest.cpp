@@ -266,11 +266,15 @@ TEST(PrivacyScreensTest, LightTextOnAGroundOfMiddleGreyIsRead) {
 // about 8 pixels and blurred by the encoder, "5536 0586 ..." is first read "... 8586 ..." and
 // "5428 ..." as "3428 ...", and the readings of each number alone misread other digits. Read
 // again at two sizes, with the digits the engine doubted read as its alternatives, two readings
-// agree on each card; the prose between them stays clear.
+// agree on each card; the prose between them and an order number that fails the check stay
+// clear.
 TEST(PrivacyScreensTest, CardsMisreadByOneDigitInA720pRecordingAreCovered) {
     const std::vector<RowSpec> rows = {
         {"card", {}, "5536 0586 6387 8726", " (backup)"},
         {{}, {}, "The design review moved to Thursday.", {}},
+        // Card-shaped but failing the check: read again, its "1111" can split into five digits,
+        // and two readings alike of a number a digit longer may pass by chance.
+        {{}, {}, "Order 4111 1111 1111 1112", {}},
         {"card", {}, "5428 4804 0927 2868", " (backup)"},
         {{}, {}, "Downloaded 53972362 bytes in 11 seconds", {}},
         {"card", "The new one is ", "5575 2662 6493 1099", "; See you"},
