@@ -17,9 +17,7 @@ std::optional<QString> CardAlternatives::fixedNumber(const RecognizedLine& line,
         // stretch was there before the change.
         for (const PrivacyScanner::Range& card : PrivacyScanner::cardNumbers(changed)) {
             if (card.start > at || card.start + card.length <= at) continue;
-            QString number;
-            for (QChar c : QStringView(changed).mid(card.start, card.length))
-                if (c.isLetterOrNumber()) number += c;
+            QString number = PrivacyScanner::cardCharacters(QStringView(changed).mid(card.start, card.length));
             if (!fixed) {
                 fixed = std::move(number);
                 continue;

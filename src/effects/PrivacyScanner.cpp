@@ -92,6 +92,13 @@ std::vector<PrivacyTrack::Spot> PrivacyScanner::find(const Frame& still) {
     return spots;
 }
 
+QString PrivacyScanner::cardCharacters(QStringView number) {
+    QString characters;
+    for (QChar c : number)
+        if (c.isLetterOrNumber()) characters += c;
+    return characters;
+}
+
 std::optional<Rect> PrivacyScanner::cardReadAgain(const Frame& still, const Rect& box, bool oneWord) {
     // The stretch with room around it: the engine reads a line best with some ground about it,
     // and the first reading may have left out a group at either end. A number read as one word
@@ -134,10 +141,7 @@ std::optional<Rect> PrivacyScanner::cardReadAgain(const Frame& still, const Rect
                 for (const Range& range : cardNumbers(line.text)) {
                     const auto at = overlapping(range);
                     if (!at) continue;
-                    QString number;
-                    for (QChar c : QStringView(line.text).mid(range.start, range.length))
-                        if (c.isLetterOrNumber()) number += c;
-                    add(std::move(number), *at);
+                    add(cardCharacters(QStringView(line.text).mid(range.start, range.length)), *at);
                 }
                 for (const Range& range : unconfirmedCardNumbers(line.text))
                     if (const auto at = overlapping(range))

@@ -69,6 +69,8 @@ public:
     static std::vector<std::size_t> linesAfter(const std::vector<RecognizedLine>& lines, std::size_t l);
     // The card numbers of one line alone, by the card rule of sensitiveRanges().
     static std::vector<Range> cardNumbers(const QString& text);
+    // A card number's letters and digits as read, without the spaces or dashes between its groups.
+    static QString cardCharacters(QStringView number);
     // The stretches of one line that are laid out as a card number (its groups, or its digits
     // joined) but fail the check digit and hold nothing sensitiveRanges() reports: a single
     // misread digit does that, so they are worth reading again before they are shown.
