@@ -100,8 +100,10 @@ const std::array<const char*, patternCount> sources = {
     "{20,}" PIECE(KEY) "|\\s?_\\s?" KEY_(".") "{4,})",
     // Slack bot, user, app, refresh and session tokens.
     "\\bx" SPLIT "[o0]" SPLIT "x" SPLIT "[baprs]" SEP EARLY(KEY_("-"), "10") KEY_("-") "{10,}" PIECE(KEY_("-")),
-    // Google API keys; a slash too is what recognition reads for some of their characters.
-    "\\bA" SPLIT "[I1l|]" SPLIT "z" SPLIT "a" SPLIT KEY_("_/-") "+" PIECE(KEY_("_/-")),
+    // Google API keys; a slash too is what recognition reads for some of their characters, and
+    // so is one colon or semicolon between two of them ("...ao8:XIFSp...", "...jmO;Wpcn..."),
+    // where more would be a list.
+    "\\bA" SPLIT "[I1l|]" SPLIT "z" SPLIT "a" SPLIT KEY_("_/-") "+(?:[:;](?=[A-Za-z0-9])" KEY_("_/-") "+)?" PIECE(KEY_("_/-")),
     // Generic secrets: a run of four or more key characters with a digit in it (recognition
     // splits keys anywhere, a phone-like first piece included), misread ones and split-off
     // pieces after it; the extra test counts the characters, letters and digits. A word without
