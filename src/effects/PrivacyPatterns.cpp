@@ -74,31 +74,36 @@ const std::array<const char*, patternCount> sources = {
     R"((?:\+|00)?\d[\d\s().-]{7,}\d)",
     R"(\b(?:\d[ -]?){13,19}\b)",
     // Stripe: secret, publishable and restricted keys, live or test mode; the l of "live" may
-    // be read as 1, I, a bar or J.
-    "\\b[spr]" SPLIT "k" SEP "(?:[l1I|J]" SPLIT "i" SPLIT "v" SPLIT "e|t" SPLIT "e" SPLIT "s" SPLIT "t)" SEP EARLY(KEY, "8")
-        KEY "{8,}" PIECE(KEY),
+    // be read as 1, I, a bar or J, and its "li" as f. A slash is what recognition reads for
+    // some J in the key.
+    "\\b[spr]" SPLIT "k" SEP "(?:(?:[l1I|J]" SPLIT "i|f)" SPLIT "v" SPLIT "e|t" SPLIT "e" SPLIT "s" SPLIT
+    "t)" SEP EARLY(KEY, "8") KEY_("/") "{8,}" PIECE(KEY_("/")),
     // OpenAI secret keys.
     // A piece split off right after the kind ("sk-proj-Y DJa0...") starts it as well; the
     // extra test counts the 16.
     "\\bs" SPLIT "k" SEPARATOR "(?:(?:proj|svcacct|admin)" SEP ")?" KEY_("_-") "+" PIECE(KEY_("_-")),
     // AWS access key IDs.
-    // A character inserted or misread in the 16 after the prefix is still the key; the extra
-    // test wants digits in a damaged one.
-    // A space read inside it before any of its characters, and a last character read as a
-    // sign, leave it the key; so do a K read as A ("AAIA") or, in a capital run read whole, as
-    // X ("AXIA", never the word "axial"), and a character read into the prefix ("AXKIA"). A
-    // prefix read with two of its letters wrong ("AIGA") is the key in a run of capitals and
-    // digits exactly as long as one.
-    "\\b(?:A" SPLIT "(?:K|A|(?-i:X(?=IA[A-Z0-9]{15}))|[A-Z]" SPLIT "K)" SPLIT "[I1lT|]" SPLIT
-    "A|(?-i:A[A-Z]{2}A(?=[A-Z0-9]{16}(?![A-Za-z0-9]))))(?:\\s(?=[A-Z0-9]))?(?:(?:[A-Z0-9]|[\\]\\[|}{/\\\\.](?=[A-Z0-9]))"
-    "(?:\\s(?=[A-Z0-9]))?){15,16}(?:[A-Z0-9]|[" MISREAD "])(?![A-Za-z0-9])",
+    // One character lost, up to two inserted, or some misread in the 16 after the prefix leave
+    // the key; the extra test wants digits in a damaged one.
+    // A space read inside it before any of its characters, a J read as a closing sign inside
+    // it, and a last character read as a sign, leave it the key; so do a K read as A ("AAIA")
+    // or, in a capital run read whole, as X ("AXIA", never the word "axial"), its I read as U
+    // ("AKUA"), and a character read into the prefix ("AXKIA"). A prefix read with two of its
+    // letters wrong ("AIGA") is the key in a run of capitals and digits exactly as long as one.
+    "\\b(?:A" SPLIT "(?:K|A|(?-i:X(?=IA[A-Z0-9]{15}))|[A-Z]" SPLIT "K)" SPLIT "[I1lT|U]" SPLIT
+    "A|(?-i:A[A-Z]{2}A(?=[A-Z0-9]{16}(?![A-Za-z0-9]))))(?:\\s(?=[A-Z0-9]))?(?:(?:[A-Z0-9]|[\\]\\[|}{)/\\\\.](?=[A-Z0-9]))"
+    "(?:\\s(?=[A-Z0-9]))?){14,17}(?:[A-Z0-9]|[" MISREAD "])(?![A-Za-z0-9])",
     // GitHub personal, OAuth, user-to-server, server-to-server and refresh tokens.
     // After an underscore, a first piece of any length: the token's length tells how far it goes.
-    "\\bg" SPLIT "h" SPLIT "[pous0r](?:" SEP EARLY(KEY, "20") KEY "{20,}" PIECE(KEY) "|\\s?_\\s?" KEY_(".") "{4,})",
+    // Before an underscore, a g read as B, s or 8 ("Bho_", "sho_") leaves the prefix.
+    "\\b(?:g" SPLIT "h" SPLIT "[pous0r]|(?-i:[Bs8]h[pous](?=_)))(?:" SEP EARLY(KEY, "20") KEY
+    "{20,}" PIECE(KEY) "|\\s?_\\s?" KEY_(".") "{4,})",
     // Slack bot, user, app, refresh and session tokens.
     "\\bx" SPLIT "[o0]" SPLIT "x" SPLIT "[baprs]" SEP EARLY(KEY_("-"), "10") KEY_("-") "{10,}" PIECE(KEY_("-")),
-    // Google API keys; a slash too is what recognition reads for some of their characters.
-    "\\bA" SPLIT "[I1l|]" SPLIT "z" SPLIT "a" SPLIT KEY_("_/-") "+" PIECE(KEY_("_/-")),
+    // Google API keys; a slash too is what recognition reads for some of their characters, and
+    // so is one colon or semicolon between two of them ("...ao8:XIFSp...", "...jmO;Wpcn..."),
+    // where more would be a list.
+    "\\bA" SPLIT "[I1l|]" SPLIT "z" SPLIT "a" SPLIT KEY_("_/-") "+(?:[:;](?=[A-Za-z0-9])" KEY_("_/-") "+)?" PIECE(KEY_("_/-")),
     // Generic secrets: a run of four or more key characters with a digit in it (recognition
     // splits keys anywhere, a phone-like first piece included), misread ones and split-off
     // pieces after it; the extra test counts the characters, letters and digits. A word without
@@ -193,10 +198,9 @@ struct Letters {
     int letters() const { return upper + lower; }
     bool mixed() const { return upper >= 3 && lower >= 3; }
     bool wordsLike() const { return 3 * vowels > letters() || 2 * inWords > letters(); }
-    bool wordsLikeBesideDigits() const {
-        return 3 * (vowels - digitVowels) > letters() - digitVowels || 2 * inWords > letters();
-    }
+    bool wordsLikeBesideDigits() const { return vowelsOfWords() || 2 * inWords > letters(); }
     bool random() const { return digits >= 1 && mixed() && !wordsLike() && caseChanges >= 3; }
+    bool vowelsOfWords() const { return 3 * (vowels - digitVowels) > letters() - digitVowels; }
 };
 
 Letters lettersOf(QStringView text) {
@@ -235,7 +239,7 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
     case stripe: {
         // Read apart or run together, the key part after the mode must hold a digit.
         static const QRegularExpression intact = compile(R"(^(?:sk|pk|rk)_(?:live|test)_)");
-        static const QRegularExpression prefix = compile("^(?:sk|pk|rk)" SEP "(?:live|[l1I|J]ive|test)" SEP);
+        static const QRegularExpression prefix = compile("^(?:sk|pk|rk)" SEP "(?:live|[l1I|J]ive|fve|test)" SEP);
         const auto m = prefix.match(matched);
         return intact.match(matched).hasMatch() || countOf(matched.mid(m.capturedLength())).digits >= 1;
     }
@@ -288,11 +292,18 @@ bool passesExtraTest(int pattern, const QString& text, qsizetype start, qsizetyp
         const bool hexadecimal = std::none_of(matched.begin(), matched.end(), [](QChar c) {
             return c.unicode() < 0x80 && c.isLetter() && !(c >= u'a' && c <= u'f') && !QStringView(u"lostI").contains(c);
         });
+        // A closing sign between two letters or digits is a J, j, l or I read so, the way
+        // recognition reads the tall thin strokes of small type: "eqKEUSt|MdpVm6mz...".
+        const auto keyCharacter = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
         qsizetype characters = 0, misread = 0;
-        for (QChar c : matched) {
+        for (qsizetype i = 0; i < matched.size(); ++i) {
+            const QChar c = matched[i];
             if (c.isSpace()) continue;
             ++characters;
             if (hexadecimal && QStringView(u"#\u00a2\u00a3").contains(c)) continue;
+            if (QStringView(u"|)]}").contains(c) && i > 0 && i + 1 < matched.size() && keyCharacter(matched[i - 1]) &&
+                keyCharacter(matched[i + 1]))
+                continue;
             misread += (c.isLetterOrNumber() && c.unicode() < 0x80) || c == u'_' || c == u'-' ? 0 : 1;
         }
         const Counts c = countOf(matched);
@@ -330,7 +341,7 @@ int keyLength(int pattern) {
 // A piece of small letters alone, marks around them aside ("(primary)"), is a word of the
 // sentence after a key that lost a character.
 PrivacyScanner::Range toKeyLength(const QString& text, PrivacyScanner::Range range, int length) {
-    static const QRegularExpression piece = compile("[A-Za-z0-9" MISREAD ".,'_-]+");
+    static const QRegularExpression piece = compile("[A-Za-z0-9" MISREAD ".,'/_-]+");
     if (length == 0) return range;
     qsizetype end = range.start + range.length;
     qsizetype characters = range.length - QStringView(text).mid(range.start, range.length).count(u' ');
@@ -344,16 +355,19 @@ PrivacyScanner::Range toKeyLength(const QString& text, PrivacyScanner::Range ran
         characters += e - end;
         end = e;
     }
-    const qsizetype matchedEnd = end;
+    const qsizetype matchedEnd = range.start + range.length;
     while (characters < length && end + 1 < text.size() && text[end] == u' ') {
         const qsizetype e = pieceEnd(end + 1);
         const QStringView next = QStringView(text).mid(end + 1, e - end - 1);
         const auto wordLetters = [](QChar c) { return (c >= u'a' && c <= u'z') || !c.isLetterOrNumber(); };
-        if (next.isEmpty() || std::all_of(next.begin(), next.end(), wordLetters)) break;
+        // A bar alone is a 1, l or I read apart, where a piece of the key goes on after it.
+        const bool bar = next == u"|" && e + 1 < text.size() && text[e] == u' ' && text[e + 1].isLetterOrNumber();
+        if (next.isEmpty() || (!bar && std::all_of(next.begin(), next.end(), wordLetters))) break;
         characters += e - end - 1;
         end = e;
     }
-    // A full stop or comma after the last piece ends the sentence.
+    // A full stop or comma after the last piece, the rest of the matched one included, ends
+    // the sentence.
     while (end > matchedEnd && (text[end - 1] == u'.' || text[end - 1] == u',')) --end;
     return {range.start, end - range.start};
 }
@@ -368,6 +382,69 @@ bool googleReadShort(const QString& text, PrivacyScanner::Range range, PrivacySc
     if (countOf(matched).digits >= 2 && range.length >= 20) return true;
     return keyPrefix.match(matched).hasMatch() &&
            !lettersOf(QStringView(text).mid(grown.start + 4, grown.length - 4)).wordsLike();
+}
+
+// How a piece of a line next to a generic key, one space apart, stands to it: `random` when it
+// is made of key characters in no shape a word or number has (letters with digits, or a small
+// letter before a capital: "SplU", "gRBEZ"), `filler` when it is one or two key characters or a
+// number of up to three digits (a character split off alone: "1", "Ye"), `apart` otherwise.
+enum class PieceShape { random, filler, apart };
+
+PieceShape pieceShape(QStringView piece) {
+    static const QRegularExpression keyCharacters = compile("^" KEY_("/\\\\_-") "+$");
+    if (piece.isEmpty() || !keyCharacters.match(piece).hasMatch()) return PieceShape::apart;
+    const Counts c = countOf(piece);
+    bool smallThenCapital = false;
+    for (qsizetype i = 1; i < piece.size(); ++i) smallThenCapital |= piece[i - 1].isLower() && piece[i].isUpper();
+    if ((c.digits > 0 && c.letters > 0) || smallThenCapital) return PieceShape::random;
+    if (piece.size() <= 2 || (c.digits == piece.size() && piece.size() <= 3)) return PieceShape::filler;
+    return PieceShape::apart;
+}
+
+// `range`, a generic key's run with letters in it, grown over the pieces a false space split
+// off it on either side: random pieces, and one filler between two of them ("a89W SplU 1
+// E9DF...", "...dcOE Ye V8Q6..."). A full stop or comma after a last piece ends the sentence
+// and the key. None when nothing joins, or when what joins is no key.
+std::optional<PrivacyScanner::Range> withSplitPieces(const QString& text, PrivacyScanner::Range range) {
+    if (countOf(QStringView(text).mid(range.start, range.length)).letters == 0) return std::nullopt;
+    qsizetype start = range.start, end = range.start + range.length;
+    for (qsizetype probe = start, fillers = 0; probe >= 2 && text[probe - 1] == u' ' && !text[probe - 2].isSpace();) {
+        qsizetype s = probe - 1;
+        while (s > 0 && !text[s - 1].isSpace()) --s;
+        const PieceShape shape = pieceShape(QStringView(text).mid(s, probe - 1 - s));
+        if (shape == PieceShape::apart || (shape == PieceShape::filler && ++fillers > 1)) break;
+        probe = s;
+        if (shape == PieceShape::random) start = s, fillers = 0;
+    }
+    for (qsizetype probe = end, fillers = 0; probe + 1 < text.size() && text[probe] == u' ' && !text[probe + 1].isSpace();) {
+        qsizetype e = probe + 1;
+        while (e < text.size() && !text[e].isSpace()) ++e;
+        const qsizetype wordEnd = e;
+        while (e > probe + 1 && QStringView(u".,;").contains(text[e - 1])) --e;
+        const PieceShape shape = pieceShape(QStringView(text).mid(probe + 1, e - probe - 1));
+        if (shape == PieceShape::apart || (shape == PieceShape::filler && ++fillers > 1)) break;
+        probe = e;
+        if (shape == PieceShape::random) end = e, fillers = 0;
+        if (e < wordEnd) break;
+    }
+    // A number of four digits or more that the run starts with is a column before the key
+    // ("4 1999 kqiLPN4Q..."), not a piece of it.
+    qsizetype number = start;
+    while (number < end && text[number].isDigit()) ++number;
+    if (number - start >= 4 && number < end && text[number] == u' ') start = number + 1;
+    if (start == range.start && end == range.start + range.length) return std::nullopt;
+    // A key is split a few times, one of its pieces is long, and its vowels are few: a row of
+    // short codes ("gTk4 Qt6 wxW3 libX11 v2 ...") or of names ("iPhone15 ProMax eSIM ...") is
+    // no key.
+    const QStringView joined = QStringView(text).mid(start, end - start);
+    qsizetype spaces = 0, longest = 0, piece = 0;
+    for (QChar c : joined) {
+        piece = c == u' ' ? 0 : piece + 1;
+        spaces += c == u' ';
+        longest = std::max(longest, piece);
+    }
+    if (spaces > 3 || longest < 12 || lettersOf(joined).vowelsOfWords()) return std::nullopt;
+    return PrivacyScanner::Range{start, end - start};
 }
 
 #undef PIECE
@@ -918,7 +995,7 @@ std::vector<Accepted> acceptedRanges(const QString& text) {
                 if (range.start < 0 || range.length <= 0 || range.start + range.length > text.size()) continue;
                 // A GitHub token's first piece may be short, and so may a Google key's read with
                 // digits in it or split early: such keys are judged grown to their length.
-                const Range grown = toKeyLength(read, range, keyLength(kind));
+                Range grown = toKeyLength(read, range, keyLength(kind));
                 const bool judgeGrown = kind == gitHub || (kind == google && googleReadShort(read, range, grown));
                 const Range judged = judgeGrown ? grown : range;
                 bool passes = passesExtraTest(kind, read, judged.start, judged.length);
@@ -926,6 +1003,11 @@ std::vector<Accepted> acceptedRanges(const QString& text) {
                 if (!passes && kind == generic)
                     if (const qsizetype piece = earlyPieceStart(read, range.start); piece < range.start)
                         passes = passesExtraTest(kind, read, piece, range.start + range.length - piece);
+                // And one that false spaces split into pieces, each of them plainly random.
+                if (!passes && kind == generic)
+                    if (const auto pieces = withSplitPieces(read, range);
+                        pieces && passesExtraTest(kind, read, pieces->start, pieces->length))
+                        passes = true, grown = *pieces;
                 if (passes) found.push_back(grown);
                 else if (kind == phone)
                     if (const auto number = phoneAfterNeighbours(read, range)) found.push_back(*number);

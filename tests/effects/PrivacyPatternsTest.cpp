@@ -591,6 +591,63 @@ TEST(PrivacyPatternsTest, ReadsKeysOfSmallTypeInARecordingWhole) {
     for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
 }
 
+// Keys that false spaces split into pieces, each plainly random, with signs read for their thin
+// letters, or with a glyph lost or gained, are reported whole; lines of words, names, versions
+// and codes beside them stay clear.
+TEST(PrivacyPatternsTest, ReadsKeysSplitOrMisreadBySmallTypeWhole) {
+    const std::vector<PatternCase> cases = {
+        {"key split before its first digit", "OqeWIFXAtZiuj gVWXQ5X7ytUSBK10zQ (old)", {"OqeWIFXAtZiuj gVWXQ5X7ytUSBK10zQ"}},
+        {"key whose last five split off", "Value: | MoU4a2c5GkzXCnUL4LXY2CHBHXf gRBEZ", {"MoU4a2c5GkzXCnUL4LXY2CHBHXf gRBEZ"}},
+        {"key split three times, a digit alone",
+         "Contact: a89W SplU 1 E9DFyPeSte3Umnco6019GHn",
+         {"a89W SplU 1 E9DFyPeSte3Umnco6019GHn"}},
+        {"key split around two letters",
+         "NoGrkNhwAbSrX{dcOE Ye V8Q6MnJgO8S5A (backup)",
+         {"NoGrkNhwAbSrX{dcOE Ye V8Q6MnJgO8S5A"}},
+        {"key ending a sentence", "Ask for bCOpP1VO0mW SJicXqtGoSCVvK UodLLo.", {"bCOpP1VO0mW SJicXqtGoSCVvK UodLLo"}},
+        {"key in a table row, its year left out",
+         "6 2014 MGpamJEG 1pOi8kWpjPanl3Ws3xulkKKKQ active 2014",
+         {"MGpamJEG 1pOi8kWpjPanl3Ws3xulkKKKQ"}},
+        {"key with bars and a brace for its j and J",
+         "Value; eqKEUSt|MdpVm6mzAUSyM|mBHXdR}1f7.",
+         {"eqKEUSt|MdpVm6mzAUSyM|mBHXdR}1f7"}},
+        {"Google key with a 1 read as a bar apart",
+         "The new one is AlzabBTrKzIsSYVHTt4Db6ZmCpele | Uue8aRHaj. Thanks See you",
+         {"AlzabBTrKzIsSYVHTt4Db6ZmCpele | Uue8aRHaj"}},
+        {"Google key with a j read as a semicolon",
+         "Ask for Alza07KWindYAAZimO;WpcnkeQ9kIYO700DTbn) See you",
+         {"Alza07KWindYAAZimO;WpcnkeQ9kIYO700DTbn)"}},
+        {"AWS key with a J read as a bracket", "AKIA3AAWCGOSE3N4Q)5F (primary)", {"AKIA3AAWCGOSE3N4Q)5F"}},
+        {"AWS key with two glyphs gained", "AKIACCV6BXVEFO6S6CXA4R (backup)", {"AKIACCV6BXVEFO6S6CXA4R"}},
+        {"AWS key with a glyph lost", "AKIAGBUI63DPFFSDL7Z (backup)", {"AKIAGBUI63DPFFSDL7Z"}},
+        {"AWS key whose I was read as U", "1 2031 AKUAXT7TQNP2YSPKTISV4 active 2031", {"AKUAXT7TQNP2YSPKTISV4"}},
+        {"GitHub token whose g was read as B",
+         QString::fromUtf8("Bho_gipYw0sg2)xOHin 1 eVKUFLSZ)sj3eCQrxuég (backup)"),
+         {QString::fromUtf8("Bho_gipYw0sg2)xOHin 1 eVKUFLSZ)sj3eCQrxuég")}},
+        {"GitHub token with a slash, its last character apart",
+         "1 2009 ghs_OPfucx Y2/Fd669KQSRGokbSCP7wRmjMCeT 2 active 2009",
+         {"ghs_OPfucx Y2/Fd669KQSRGokbSCP7wRmjMCeT 2"}},
+        {"Stripe key whose li was read as f",
+         QString::fromUtf8("2 2002 rk_fve_bIrTn£/9uINXBeDKpfu7éqkO active 2002"),
+         {QString::fromUtf8("rk_fve_bIrTn£/9uINXBeDKpfu7éqkO")}},
+        {"Stripe key read a character short, the comma after it",
+         "Key: sk_live_wr0a3ibiSgJALkbgzaQz6XPq,",
+         {"sk_live_wr0a3ibiSgJALkbgzaQz6XPq"}},
+        // Look-alikes that stay clear.
+        {"product names in mixed case with digits", "Ship iPhone15 ProMax eSIM iOS17 MacBookAir M2chip", {}},
+        {"versions of systems beside names", "Install macOS14 iPadOS17 on MacBookPro M2Max with eSIM", {}},
+        {"a copyright line read as garbage", "Canvriaht 20N0#-2019 Rrimvo I td", {}},
+        {"words in capitals with digits read into them", "OBSOLETE SI2Z7LES GLOBS: 12 BIG Z00S LOST", {}},
+        {"a version read as garbage", "Versiun 1.14.2u (uuu 2UZ 19091)", {}},
+        {"the camel-case name read in small letters", "loadobsoletsizesblobislandLogs2 finshed", {}},
+        {"names in a list after Google's prefix", "Alzate;Ruiz;Tanaka;Yamada;Suzuki;Kenji;Mori;Abe;Ito", {}},
+        {"names of libraries in mixed case", "Uses gTk4 QtWebEngineCore WxWidgets LibreOffice", {}},
+        {"a build time", "Build finished at 2026-09-03 04:26:48", {}},
+        {"prose with a bar between words", "Name | Size | Date | Owner of the files on 2024", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
+}
+
 // Ordinary lines that hold numbers like a phone number's: ranges of years, years before small
 // numbers in a table, build times read with their colons lost or the line cut after the hour,
 // versions, byte counts. None is reported; a phone number in the same places still is.
