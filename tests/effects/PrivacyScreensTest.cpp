@@ -262,10 +262,47 @@ TEST(PrivacyScreensTest, LightTextOnAGroundOfMiddleGreyIsRead) {
     EXPECT_TRUE(read.contains(QStringLiteral("4242 4242 4242 4242"))) << read.toStdString();
 }
 
+// `still` as a recording of it at 720p shows it: scaled as the recorder scales a 1080p screen,
+// encoded, and read back. Empty when the movie could not be written or read.
+Frame throughA720pMovie(const Frame& still) {
+    const QImage scaled = still.image().scaled(still.width() * 2 / 3, still.height() * 2 / 3, Qt::IgnoreAspectRatio,
+                                               Qt::SmoothTransformation);
+    QTemporaryDir folder;
+    if (!folder.isValid()) return {};
+    const QString path = folder.filePath(QStringLiteral("take.mp4"));
+    fixtures::MovieSpec spec;
+    spec.width = scaled.width();
+    spec.height = scaled.height();
+    spec.seconds = 0.2;
+    spec.paint = [&](const Frame& frame, int) {
+        QImage target = frame.image();
+        QPainter(&target).drawImage(0, 0, scaled);
+    };
+    fixtures::writeMovie(path, spec);
+    auto grabber = FrameGrabber::open(path);
+    if (!grabber) return {};
+    auto grabbed = grabber->frame(0.0);
+    return grabbed ? grabbed->frame : Frame{};
+}
+
+// `rows` in a window of `face` at 12 px on a dark grey desktop, recorded at 720p and scanned:
+// every item is covered and every ordinary row clear.
+void expectCoveredThroughA720pMovie(const QString& face, bool darkWindow, const std::vector<RowSpec>& rows) {
+    const Frame still = Frame::allocate(1200, 600);
+    image::fill(still, Color{0x2b / 255.0, 0x2b / 255.0, 0x2b / 255.0, 1});
+    const auto drawn = screens::drawWindow(still, {40, 40, 1100, 520}, face, 12, darkWindow, rows);
+    ASSERT_EQ(drawn.size(), rows.size());
+    const Frame recorded = throughA720pMovie(still);
+    ASSERT_FALSE(recorded.isNull());
+    auto made = PrivacyScanner::create();
+    ASSERT_TRUE(made) << made.error().message().toStdString();
+    expectItemsCoveredAndProseClear(drawn, made->find(recorded), face.toStdString() + " 12 px through 720p");
+}
+
 // Card numbers in a light window of 12-pixel monospace recorded at 720p: shrunk to glyphs of
 // about 8 pixels and blurred by the encoder, "5536 0586 ..." is first read "... 8586 ..." and
 // "5428 ..." as "3428 ...", and the readings of each number alone misread other digits. Read
-// again at two sizes, with the digits the engine doubted read as its alternatives, two readings
+// again at three sizes, with the digits the engine doubted read as its alternatives, two readings
 // agree on each card; the prose between them and an order number that fails the check stay
 // clear.
 TEST(PrivacyScreensTest, CardsMisreadByOneDigitInA720pRecordingAreCovered) {
@@ -282,31 +319,23 @@ TEST(PrivacyScreensTest, CardsMisreadByOneDigitInA720pRecordingAreCovered) {
         {"card", "Card ", "3798 917304 46668", "!"},
         {"card", "Use this: ", "6011313997397501", ";"},
     };
-    const Frame still = Frame::allocate(1200, 600);
-    image::fill(still, Color{0x2b / 255.0, 0x2b / 255.0, 0x2b / 255.0, 1});
-    const auto drawn = screens::drawWindow(still, {40, 40, 1100, 520}, QStringLiteral("Nimbus Mono PS"), 12, false, rows);
-    ASSERT_EQ(drawn.size(), rows.size());
-    // Scaled as the recorder scales a 1080p screen to 720p, encoded, and read back.
-    const QImage scaled = still.image().scaled(800, 400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("take.mp4"));
-    fixtures::MovieSpec spec;
-    spec.width = scaled.width();
-    spec.height = scaled.height();
-    spec.seconds = 0.2;
-    spec.paint = [&](const Frame& frame, int) {
-        QImage target = frame.image();
-        QPainter(&target).drawImage(0, 0, scaled);
+    expectCoveredThroughA720pMovie(QStringLiteral("Nimbus Mono PS"), false, rows);
+}
+
+// Read again at one size, plain and with the digits alone, an order number that fails the check
+// gives the same doubted digits twice, and one of them weighed as a 4 passes it both times: two
+// such guesses are no card, while the cards about it stay covered.
+TEST(PrivacyScreensTest, AnOrderNumberWhoseDoubtedDigitPassesTwiceStaysClearAt720p) {
+    const std::vector<RowSpec> rows = {
+        {{}, {}, "Remember to book the large meeting room.", {}},
+        {"card", {}, "4983213338075957", " (backup)"},
+        {{}, {}, "Order 4111 1111 1111 1112", {}},
+        {"card", {}, "6011584200263066", " (primary)"},
+        {{}, {}, "Downloaded 53972362 bytes in 11 seconds", {}},
+        {"card", "Card ", "4977845955592216", {}},
+        {{}, {}, "Build finished at 2026-07-20 05:22:02", {}},
     };
-    fixtures::writeMovie(path, spec);
-    auto grabber = FrameGrabber::open(path);
-    ASSERT_TRUE(grabber);
-    auto grabbed = grabber->frame(0.0);
-    ASSERT_TRUE(grabbed);
-    auto made = PrivacyScanner::create();
-    ASSERT_TRUE(made) << made.error().message().toStdString();
-    expectItemsCoveredAndProseClear(drawn, made->find(grabbed->frame), "Nimbus Mono PS 12 px through 720p");
+    expectCoveredThroughA720pMovie(QStringLiteral("Carlito"), true, rows);
 }
 
 }  // namespace
