@@ -6,11 +6,13 @@
 #include "DesktopScreens.h"
 #include "platform/image/ImageOps.h"
 #include "platform/media/FrameGrabber.h"
+#include "platform/media/MovieWriter.h"
 #include "platform/vision/TextRecognizer.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -262,24 +264,24 @@ TEST(PrivacyScreensTest, LightTextOnAGroundOfMiddleGreyIsRead) {
     EXPECT_TRUE(read.contains(QStringLiteral("4242 4242 4242 4242"))) << read.toStdString();
 }
 
-// `still` as a recording of it at 720p shows it: scaled as the recorder scales a 1080p screen,
-// encoded, and read back. Empty when the movie could not be written or read.
+// `still` as a recording of it at 720p shows it: scaled as the recorder scales a 1080p screen
+// (smoothly, to an even size), encoded by the recorder's writer at its default quality, and read
+// back. Empty when the movie could not be written or read.
 Frame throughA720pMovie(const Frame& still) {
-    const QImage scaled = still.image().scaled(still.width() * 2 / 3, still.height() * 2 / 3, Qt::IgnoreAspectRatio,
-                                               Qt::SmoothTransformation);
+    const int w = int(std::lround(still.width() / 3.0)) * 2, h = int(std::lround(still.height() / 3.0)) * 2;
+    const Frame scaled = Frame::fromImage(still.image().scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     QTemporaryDir folder;
     if (!folder.isValid()) return {};
-    const QString path = folder.filePath(QStringLiteral("take.mp4"));
-    fixtures::MovieSpec spec;
-    spec.width = scaled.width();
-    spec.height = scaled.height();
-    spec.seconds = 0.2;
-    spec.paint = [&](const Frame& frame, int) {
-        QImage target = frame.image();
-        QPainter(&target).drawImage(0, 0, scaled);
-    };
-    fixtures::writeMovie(path, spec);
-    auto grabber = FrameGrabber::open(path);
+    MovieWriterSettings settings;
+    settings.path = folder.filePath(QStringLiteral("take.mp4"));
+    settings.crashSafe = false;
+    settings.video = VideoSettings{VideoCodec::h264, w, h, 2};
+    MovieWriter writer(settings);
+    if (!writer.start()) return {};
+    writer.startSession(MediaTime::zero(2));
+    for (int i = 0; i < 2; ++i) writer.appendVideo(scaled, MediaTime{i, 2});
+    if (!writer.finishAndWait()) return {};
+    auto grabber = FrameGrabber::open(settings.path);
     if (!grabber) return {};
     auto grabbed = grabber->frame(0.0);
     return grabbed ? grabbed->frame : Frame{};
@@ -322,10 +324,39 @@ TEST(PrivacyScreensTest, CardsMisreadByOneDigitInA720pRecordingAreCovered) {
     expectCoveredThroughA720pMovie(QStringLiteral("Nimbus Mono PS"), false, rows);
 }
 
-// Read again at one size, plain and with the digits alone, an order number that fails the check
-// gives the same doubted digits twice, and one of them weighed as a 4 passes it both times: two
-// such guesses are no card, while the cards about it stay covered.
-TEST(PrivacyScreensTest, AnOrderNumberWhoseDoubtedDigitPassesTwiceStaysClearAt720p) {
+// At 720p the engine gives the digits of small type boxes as tall as two of their close lines:
+// a card that failed the check, read again inside such a box, was read with the lines about it,
+// as anything. Read again in the rows its ink fills, three cards misread by one digit in a dark
+// window of Carlito 12 px are covered. A desktop of the privacy benchmark's kind, a dark window
+// beside a light one; its other kinds of item are not this test's.
+TEST(PrivacyScreensTest, CardsOfSmallTypeInA720pRecordingAreReadAgainInTheirOwnRows) {
+    screens::DesktopSpec spec;
+    spec.seed = 1005;
+    spec.faces = QStringList{QStringLiteral("Liberation Serif"), QStringLiteral("Nimbus Roman"),
+                             QStringLiteral("Liberation Mono"),  QStringLiteral("Nimbus Mono PS"),
+                             QStringLiteral("Carlito"),          QStringLiteral("Open Sans"),
+                             QStringLiteral("DejaVu Sans")};
+    spec.desktop = QColor(0x2b, 0x2b, 0x2b);
+    spec.windows = screens::DesktopSpec::Windows::darkBesideLight;
+    spec.minPixels = 12;
+    spec.maxPixels = 16;
+    const screens::DesktopScreen screen = screens::makeDesktop(spec);
+    const Frame recorded = throughA720pMovie(screen.still);
+    ASSERT_FALSE(recorded.isNull());
+    auto made = PrivacyScanner::create();
+    ASSERT_TRUE(made) << made.error().message().toStdString();
+    std::vector<DrawnRow> rows;
+    for (const DrawnRow& row : screen.rows)
+        if (row.kind.empty() || (row.face == QStringLiteral("Carlito") && row.kind.rfind("card", 0) == 0))
+            rows.push_back(row);
+    ASSERT_GE(std::count_if(rows.begin(), rows.end(), [](const DrawnRow& r) { return !r.kind.empty(); }), 3);
+    expectItemsCoveredAndProseClear(rows, made->find(recorded), "a desktop through 720p");
+}
+
+// Cards of Carlito 12 px in a dark window recorded at 720p, between ordinary lines as close as
+// such type packs them, an order number that fails the check among them: read again in their own
+// rows, the cards are covered, and the order number stays clear.
+TEST(PrivacyScreensTest, CardsOfCarlitoInADarkWindowAt720pAreCoveredAndAnOrderNumberStaysClear) {
     const std::vector<RowSpec> rows = {
         {{}, {}, "Remember to book the large meeting room.", {}},
         {"card", {}, "4983213338075957", " (backup)"},
