@@ -470,6 +470,16 @@ QString numbersAsShown(const QString& text) {
         for (const PrivacyScanner::Range& r : fives)
             for (qsizetype i = r.start; i < r.start + r.length; ++i) view[i] = u'5';
     }
+    // A 1 that ends a card's first group read as a closing mark or a bar ("379] 524839 14919",
+    // "411| 1111 1111 1111"): only before the rest of a card's layout, and not closing a
+    // bracket or a bar opened before the group.
+    static const QRegularExpression markForOne = compile(
+        R"re((?<![\w\[{(|])\d{3}\K[\]}|](?= \d{6} \d{5}(?!\d)| \d{4} \d{4} \d{4}(?!\d)))re");
+    if (view.contains(u']') || view.contains(u'}') || view.contains(u'|')) {
+        std::vector<qsizetype> ones;
+        for (auto it = markForOne.globalMatch(view); it.hasNext();) ones.push_back(it.next().capturedStart());
+        for (const qsizetype at : ones) view[at] = u'1';
+    }
     // An international number in small groups with its plus sign read as "#" ("#33 1 74 50 15
     // 66"), or a group of two of it read as two capitals that look like digits ("SO" for 50,
     // "BS" for 85): words of two capitals count only among such groups after a plus sign.

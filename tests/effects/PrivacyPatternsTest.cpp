@@ -604,6 +604,8 @@ TEST(PrivacyPatternsTest, ReadsNumbersAndAddressesWhoseMarksSmallTypeMisread) {
          "4 2002 $157 7237 4779 1520 09/28 636",
          {"$157 7237 4779 1520"}},
         {"joined card starting with a dollar sign, in a row", "7645 $561566196675532 01/31 954", {"$561566196675532"}},
+        {"Amex whose first group ends in a bracket read for its 1", "Pay with 379] 524839 14919", {"379] 524839 14919"}},
+        {"card whose first group ends in a bar read for its 1", "Card 411| 1111 1111 1111 12/28", {"411| 1111 1111 1111"}},
         {"phone with its plus read as a hash and a group as two capitals", "#33 1 74 SO 15 66 (backup)", {"#33 1 74 SO 15 66"}},
         {"the same after a label", "Contact: #33 1 28 BS 04 14", {"#33 1 28 BS 04 14"}},
         {"phone with a letter in its area code and two dollar signs for fives",
@@ -621,6 +623,7 @@ TEST(PrivacyPatternsTest, ReadsNumbersAndAddressesWhoseMarksSmallTypeMisread) {
         {"host names and files in prose", "Read docs.python.org and software.org, then edit config.json", {}},
         {"a sum written with a plus", "Add a+b.com and c++compilers.org", {}},
         {"an order number that fails the check", "Order 4111 1111 1111 1112", {}},
+        {"a table's columns apart by bars", "| 120 | 4111 | 1111 | 1111 |", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
 }
