@@ -70,7 +70,11 @@ const std::array<const char*, patternCount> sources = {
     // ("example_net", "example,org"); so is a comma and a space before a common top-level domain.
     R"([A-Z0-9._%+-]+(?:\s?@\s?|[\x{00A9}\x{00AE}])[A-Z0-9-]+(?:(?:\s?\.(?:\s(?=(?-i:[a-z])))?|[_,](?=[A-Z0-9])|\s(?=[A-Z0-9-]+\s?\.))[A-Z0-9-]+)*)"
     R"((?:(?:\s?\.(?:\s(?=(?-i:[a-z])))?|[_,](?=[A-Z]))(?:[A-Z]{2,}|[A-Z][}\])|!\x{00A9}\x{00AE}])|,?\s)" TOP_LEVEL_DOMAIN
-    R"(\b))",
+    R"(\b))"
+    // An @ read as a letter ("elvo+2faQmail.example.co.uk") after a tag: no host name holds a
+    // plus sign, so a name, a plus, a tag run into a domain and a common top-level domain are an
+    // address.
+    R"(|[A-Z0-9._%-]+\+[A-Z0-9-]{5,}(?:\.[A-Z0-9-]+)*\.)" TOP_LEVEL_DOMAIN R"(\b)",
     R"((?:\+|00)?\d[\d\s().-]{7,}\d)",
     R"(\b(?:\d[ -]?){13,19}\b)",
     // Stripe: secret, publishable and restricted keys, live or test mode; the l of "live" may
@@ -496,19 +500,6 @@ char16_t digitReadAs(QChar c) {
 // read. Every character keeps its place, so ranges found here are ranges of the line.
 QString numbersAsShown(const QString& text) {
     QString view = text;
-    // A dollar sign between digits is a 5 read so ("5$49407365822026"), and so are two to four
-    // of them standing as a group between groups of digits ("97 $$ 33"), one starting a group
-    // of four between two others ("4773 $867 1096"), and one starting the exchange after an area
-    // code in brackets ("(416) $55-0157"); one before a number is a price's.
-    static const QRegularExpression dollarsForFives = compile(
-        R"((?<=\d )(?:\${2,4}(?= \d)|(?<=\d{4} )\$(?=\d{3} \d{4}(?!\d)))|(?<=\(\d{3}\) )\$(?=\d{2}[-.]\d{4}(?!\d)))");
-    for (qsizetype i = 1; i + 1 < view.size(); ++i)
-        if (view[i] == u'$' && view[i - 1].isDigit() && view[i + 1].isDigit()) view[i] = u'5';
-    if (view.contains(u'$'))
-        for (auto it = dollarsForFives.globalMatch(text); it.hasNext();) {
-            const auto m = it.next();
-            for (qsizetype i = m.capturedStart(); i < m.capturedEnd(); ++i) view[i] = u'5';
-        }
     const auto isWordCharacter = [](QChar c) { return c.isLetterOrNumber() || digitReadAs(c) != 0; };
     for (qsizetype start = 0; start < view.size();) {
         if (!isWordCharacter(view[start])) {
@@ -531,6 +522,67 @@ QString numbersAsShown(const QString& text) {
             for (qsizetype i = start; i < end; ++i)
                 if (!view[i].isDigit()) view[i] = QChar(digitReadAs(view[i]));
         start = end;
+    }
+    // A dollar sign between digits is a 5 read so ("5$49407365822026"), and so are two to four
+    // of them standing as a group between groups of digits ("97 $$ 33"), one starting a group
+    // of four between two others ("4773 $867 1096"), the first of a card's groups ("$244 1457
+    // 7239 4728") or a card's digits joined ("$561566196675532"), and one or two starting the
+    // exchange after an area code in brackets ("(416) $55-0157", "(842) $$5-4233"); one before
+    // a number is a price's. Matched on the words read as digits above, so that an area code
+    // read with a letter ("(B42)") counts.
+    static const QRegularExpression dollarsForFives = compile(
+        R"re((?<=\d )(?:\${2,4}(?= \d)|(?<=\d{4} )\$(?=\d{3} \d{4}(?!\d))))re"
+        R"re(|(?<=\(\d{3}\) )(?:\$(?=\d{2}[-.]\d{4}(?!\d))|\$\$(?=\d[-.]\d{4}(?!\d))))re"
+        R"re(|(?<![\d$])\$(?=\d{3}(?: \d{4}){3}(?!\d)|\d{12,18}(?!\d)))re");
+    for (qsizetype i = 1; i + 1 < view.size(); ++i)
+        if (view[i] == u'$' && view[i - 1].isDigit() && view[i + 1].isDigit()) view[i] = u'5';
+    if (view.contains(u'$')) {
+        // Where they are first, then changed: the matching holds the view it matched, and a
+        // change while it does would leave a copy of what was read behind.
+        std::vector<PrivacyScanner::Range> fives;
+        for (auto it = dollarsForFives.globalMatch(view); it.hasNext();) {
+            const auto m = it.next();
+            fives.push_back({m.capturedStart(), m.capturedLength()});
+        }
+        for (const PrivacyScanner::Range& r : fives)
+            for (qsizetype i = r.start; i < r.start + r.length; ++i) view[i] = u'5';
+    }
+    // A 1 that ends a card's first group read as a closing mark or a bar ("379] 524839 14919",
+    // "411| 1111 1111 1111"): only before the rest of a card's layout, and not closing a
+    // bracket or a bar opened before the group.
+    static const QRegularExpression markForOne = compile(
+        R"re((?<![\w\[{(|])\d{3}\K[\]}|](?= \d{6} \d{5}(?!\d)| \d{4} \d{4} \d{4}(?!\d)))re");
+    if (view.contains(u']') || view.contains(u'}') || view.contains(u'|')) {
+        std::vector<qsizetype> ones;
+        for (auto it = markForOne.globalMatch(view); it.hasNext();) ones.push_back(it.next().capturedStart());
+        for (const qsizetype at : ones) view[at] = u'1';
+    }
+    // An international number in small groups with its plus sign read as "#" ("#33 1 74 50 15
+    // 66"), or a group of two of it read as two capitals that look like digits ("SO" for 50,
+    // "BS" for 85): words of two capitals count only among such groups after a plus sign.
+    static const QRegularExpression international = compile(
+        R"((?<![\w#+])[+#]\d{1,3}(?: (?:\d{1,4}|(?-i:[A-Z]{2}))){3,6}(?!\w))");
+    if (view.contains(u'+') || view.contains(u'#')) {
+        std::vector<PrivacyScanner::Range> numbers;
+        for (auto it = international.globalMatch(view); it.hasNext();) {
+            const auto m = it.next();
+            numbers.push_back({m.capturedStart(), m.capturedLength()});
+        }
+        for (const PrivacyScanner::Range& r : numbers) {
+            const qsizetype end = r.start + r.length;
+            int digits = 0;
+            bool digitsOnly = true;
+            for (qsizetype i = r.start + 1; i < end && digitsOnly; ++i) {
+                digitsOnly = view[i] == u' ' || view[i].isDigit() || digitReadAs(view[i]) != 0;
+                digits += view[i] != u' ';
+            }
+            // As long as an international number is: a hash before a few small numbers is an
+            // issue's or a row's.
+            if (!digitsOnly || digits < 10) continue;
+            view[r.start] = u'+';
+            for (qsizetype i = r.start + 1; i < end; ++i)
+                if (view[i] != u' ' && !view[i].isDigit()) view[i] = QChar(digitReadAs(view[i]));
+        }
     }
     return view;
 }
@@ -622,13 +674,16 @@ std::vector<std::vector<DigitGroup>> digitRuns(const QString& view) {
 
 // Whether groups [first, last] of a run can be one card number as printed or as read: 13 to 19
 // digits in one group, or in groups of 4 or more (printed groups read as one) with at most one
-// of 3 (a group read a digit short, or the last of a 19-digit number).
+// of 3 (a group read a digit short, or the last of a 19-digit number), or in one long group and
+// a last one of a digit or two.
 bool cardLike(const std::vector<DigitGroup>& run, std::size_t first, std::size_t last) {
     int digits = 0, short3 = 0;
+    // A joined number whose last digit or two a false space split off ("49778459555922 16").
+    const bool splitEnd = last == first + 1 && run[first].digits() >= 12 && run[last].digits() <= 2;
     for (std::size_t i = first; i <= last; ++i) {
         const int n = run[i].digits();
         digits += n;
-        if (first != last && n < 3) return false;
+        if (first != last && n < 3 && !splitEnd) return false;
         short3 += n == 3;
     }
     return digits >= 13 && digits <= 19 && short3 <= 1 && last - first < 5;

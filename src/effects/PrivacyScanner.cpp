@@ -74,7 +74,9 @@ std::vector<PrivacyTrack::Spot> PrivacyScanner::find(const Frame& still) {
             // One misread digit fails a card's check digit and would leave it in the clear;
             // only such stretches are read again, so a still costs no more without them.
             for (const Range& range : unconfirmedCardNumbers(line.text)) {
-                const auto box = line.boundingBox(range.start, range.length);
+                // Where its ink is: small type read at 720p is given boxes as tall as two lines,
+                // and a stretch read again with the lines about it is read as anything.
+                const auto box = InkReach::boxOf(still, line, range.start, range.length);
                 if (!box || box->isEmpty()) continue;
                 const bool oneWord = !QStringView(line.text).mid(range.start, range.length).contains(u' ');
                 if (const auto card = cardReadAgain(still, *box, oneWord))
@@ -111,26 +113,29 @@ std::optional<Rect> PrivacyScanner::cardReadAgain(const Frame& still, const Rect
     // of it: a card counts as read only when two readings agree on it. A reading that fails the
     // check but passes it with one digit the engine was unsure of read as the engine's own
     // alternative counts as a reading of that number (alone it boxed order numbers whose 1 was
-    // read as 7 and another 1 weighed as 7).
+    // read as 7 and another 1 weighed as 7). Two such readings are not enough: read the same
+    // size plain and with the digits alone, a line gives the same doubts, and an order number
+    // whose 1 the engine weighed as 4 twice so passes twice.
     struct Reading {
         QString number;
         Rect at;
+        bool fixed;
     };
     std::vector<Reading> readings;
     std::optional<Rect> card;
-    auto add = [&](QString number, const Rect& at) {
+    auto add = [&](QString number, const Rect& at, bool fixed) {
         const auto same = std::find_if(readings.begin(), readings.end(),
-                                       [&](const Reading& r) { return sameCard(r.number, number); });
-        if (same == readings.end()) return readings.push_back({std::move(number), at});
+                                       [&](const Reading& r) { return !(r.fixed && fixed) && sameCard(r.number, number); });
+        if (same == readings.end()) return readings.push_back({std::move(number), at, fixed});
         card = alongRow(box, same->at.unionWith(at));
         number.fill(QChar(u' '));
     };
     // Three times larger, glyphs of 13 pixels stand as tall as the engine reads best; four
-    // times, the glyphs of 8 pixels that such text keeps in a 720p recording. Read so small, a
-    // number is misread now one way, now another: each size and each way of reading misreads
-    // other digits, and they agree on the true ones.
+    // and five times, the glyphs of 6 to 8 pixels that such text keeps in a 720p recording.
+    // Read so small, a number is misread now one way, now another: each size and each way of
+    // reading misreads other digits, and they agree on the true ones.
     using How = TextRecognizer::Rereading;
-    for (const double scale : {3.0, 4.0}) {
+    for (const double scale : {3.0, 4.0, 5.0}) {
         for (const How how : {How::enlarged, How::digitsOnly, How::binarized}) {
             for (RecognizedLine& line : m_text->reread(still, region, how, scale)) {
                 const auto overlapping = [&](const Range& range) -> std::optional<Rect> {
@@ -141,11 +146,11 @@ std::optional<Rect> PrivacyScanner::cardReadAgain(const Frame& still, const Rect
                 for (const Range& range : cardNumbers(line.text)) {
                     const auto at = overlapping(range);
                     if (!at) continue;
-                    add(cardCharacters(QStringView(line.text).mid(range.start, range.length)), *at);
+                    add(cardCharacters(QStringView(line.text).mid(range.start, range.length)), *at, false);
                 }
                 for (const Range& range : unconfirmedCardNumbers(line.text))
                     if (const auto at = overlapping(range))
-                        if (auto fixed = CardAlternatives::fixedNumber(line, range)) add(std::move(*fixed), *at);
+                        if (auto fixed = CardAlternatives::fixedNumber(line, range)) add(std::move(*fixed), *at, true);
                 line.text.fill(QChar(u' '));
                 for (RecognizedLine::Alternative& a : line.alternatives) a.character = QChar(u' ');
             }

@@ -648,6 +648,43 @@ TEST(PrivacyPatternsTest, ReadsKeysSplitOrMisreadBySmallTypeWhole) {
     for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
 }
 
+// Cards, phones and addresses read at 720p with a mark or a space where a digit or the @ was:
+// each is reported, while ordinary lines of the same shapes stay clear.
+TEST(PrivacyPatternsTest, ReadsNumbersAndAddressesWhoseMarksSmallTypeMisread) {
+    const std::vector<PatternCase> cases = {
+        {"joined card whose last two digits a space split off", "Card 49778459555922 16", {"49778459555922 16"}},
+        {"the same before a word in brackets", "46977094077691 12 (old)", {"46977094077691 12"}},
+        {"card whose first group starts with a dollar sign for its 5",
+         "Order 6662 paid with $246 1457 7239 4728! See you",
+         {"$246 1457 7239 4728"}},
+        {"card after a row and a year, a dollar sign for its 5",
+         "4 2002 $157 7237 4779 1520 09/28 636",
+         {"$157 7237 4779 1520"}},
+        {"joined card starting with a dollar sign, in a row", "7645 $561566196675532 01/31 954", {"$561566196675532"}},
+        {"Amex whose first group ends in a bracket read for its 1", "Pay with 379] 524839 14919", {"379] 524839 14919"}},
+        {"card whose first group ends in a bar read for its 1", "Card 411| 1111 1111 1111 12/28", {"411| 1111 1111 1111"}},
+        {"phone with its plus read as a hash and a group as two capitals", "#33 1 74 SO 15 66 (backup)", {"#33 1 74 SO 15 66"}},
+        {"the same after a label", "Contact: #33 1 28 BS 04 14", {"#33 1 28 BS 04 14"}},
+        {"phone with a letter in its area code and two dollar signs for fives",
+         "Please use (B42) $$5-4233;",
+         {"(B42) $$5-4233"}},
+        {"address with its @ read as a capital after a tag",
+         "berso.elvo+2faQmail.example.co.uk (primary)",
+         {"berso.elvo+2faQmail.example.co.uk"}},
+        {"address with its @ read as two letters after a tag", "Key: joan+2faffexample.net. Thanks", {"joan+2faffexample.net"}},
+        // Look-alikes that stay clear.
+        {"a long number and a small one that fail the check", "Ref 49778459555923 16 done", {}},
+        {"a price before a phone-like run", "Total $120 in 4 parts", {}},
+        {"capitals that look like digits after a short number", "Gate #12 SO 4 is open", {}},
+        {"two capitals that are no digits among numbers", "+1 2 ON 3 4 5 6 go", {}},
+        {"host names and files in prose", "Read docs.python.org and software.org, then edit config.json", {}},
+        {"a sum written with a plus", "Add a+b.com and c++compilers.org", {}},
+        {"an order number that fails the check", "Order 4111 1111 1111 1112", {}},
+        {"a table's columns apart by bars", "| 120 | 4111 | 1111 | 1111 |", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reported(c.text), c.expected) << c.name;
+}
+
 // Ordinary lines that hold numbers like a phone number's: ranges of years, years before small
 // numbers in a table, build times read with their colons lost or the line cut after the hour,
 // versions, byte counts. None is reported; a phone number in the same places still is.

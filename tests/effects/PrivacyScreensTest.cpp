@@ -6,11 +6,13 @@
 #include "DesktopScreens.h"
 #include "platform/image/ImageOps.h"
 #include "platform/media/FrameGrabber.h"
+#include "platform/media/MovieWriter.h"
 #include "platform/vision/TextRecognizer.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -262,10 +264,47 @@ TEST(PrivacyScreensTest, LightTextOnAGroundOfMiddleGreyIsRead) {
     EXPECT_TRUE(read.contains(QStringLiteral("4242 4242 4242 4242"))) << read.toStdString();
 }
 
+// `still` as a recording of it at 720p shows it: scaled as the recorder scales a 1080p screen
+// (smoothly, to an even size), encoded by the recorder's writer at its default quality, and read
+// back. Empty when the movie could not be written or read.
+Frame throughA720pMovie(const Frame& still) {
+    const int w = int(std::lround(still.width() / 3.0)) * 2, h = int(std::lround(still.height() / 3.0)) * 2;
+    const Frame scaled = Frame::fromImage(still.image().scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QTemporaryDir folder;
+    if (!folder.isValid()) return {};
+    MovieWriterSettings settings;
+    settings.path = folder.filePath(QStringLiteral("take.mp4"));
+    settings.crashSafe = false;
+    settings.video = VideoSettings{VideoCodec::h264, w, h, 2};
+    MovieWriter writer(settings);
+    if (!writer.start()) return {};
+    writer.startSession(MediaTime::zero(2));
+    for (int i = 0; i < 2; ++i) writer.appendVideo(scaled, MediaTime{i, 2});
+    if (!writer.finishAndWait()) return {};
+    auto grabber = FrameGrabber::open(settings.path);
+    if (!grabber) return {};
+    auto grabbed = grabber->frame(0.0);
+    return grabbed ? grabbed->frame : Frame{};
+}
+
+// `rows` in a window of `face` at 12 px on a dark grey desktop, recorded at 720p and scanned:
+// every item is covered and every ordinary row clear.
+void expectCoveredThroughA720pMovie(const QString& face, bool darkWindow, const std::vector<RowSpec>& rows) {
+    const Frame still = Frame::allocate(1200, 600);
+    image::fill(still, Color{0x2b / 255.0, 0x2b / 255.0, 0x2b / 255.0, 1});
+    const auto drawn = screens::drawWindow(still, {40, 40, 1100, 520}, face, 12, darkWindow, rows);
+    ASSERT_EQ(drawn.size(), rows.size());
+    const Frame recorded = throughA720pMovie(still);
+    ASSERT_FALSE(recorded.isNull());
+    auto made = PrivacyScanner::create();
+    ASSERT_TRUE(made) << made.error().message().toStdString();
+    expectItemsCoveredAndProseClear(drawn, made->find(recorded), face.toStdString() + " 12 px through 720p");
+}
+
 // Card numbers in a light window of 12-pixel monospace recorded at 720p: shrunk to glyphs of
 // about 8 pixels and blurred by the encoder, "5536 0586 ..." is first read "... 8586 ..." and
 // "5428 ..." as "3428 ...", and the readings of each number alone misread other digits. Read
-// again at two sizes, with the digits the engine doubted read as its alternatives, two readings
+// again at three sizes, with the digits the engine doubted read as its alternatives, two readings
 // agree on each card; the prose between them and an order number that fails the check stay
 // clear.
 TEST(PrivacyScreensTest, CardsMisreadByOneDigitInA720pRecordingAreCovered) {
@@ -282,31 +321,52 @@ TEST(PrivacyScreensTest, CardsMisreadByOneDigitInA720pRecordingAreCovered) {
         {"card", "Card ", "3798 917304 46668", "!"},
         {"card", "Use this: ", "6011313997397501", ";"},
     };
-    const Frame still = Frame::allocate(1200, 600);
-    image::fill(still, Color{0x2b / 255.0, 0x2b / 255.0, 0x2b / 255.0, 1});
-    const auto drawn = screens::drawWindow(still, {40, 40, 1100, 520}, QStringLiteral("Nimbus Mono PS"), 12, false, rows);
-    ASSERT_EQ(drawn.size(), rows.size());
-    // Scaled as the recorder scales a 1080p screen to 720p, encoded, and read back.
-    const QImage scaled = still.image().scaled(800, 400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("take.mp4"));
-    fixtures::MovieSpec spec;
-    spec.width = scaled.width();
-    spec.height = scaled.height();
-    spec.seconds = 0.2;
-    spec.paint = [&](const Frame& frame, int) {
-        QImage target = frame.image();
-        QPainter(&target).drawImage(0, 0, scaled);
-    };
-    fixtures::writeMovie(path, spec);
-    auto grabber = FrameGrabber::open(path);
-    ASSERT_TRUE(grabber);
-    auto grabbed = grabber->frame(0.0);
-    ASSERT_TRUE(grabbed);
+    expectCoveredThroughA720pMovie(QStringLiteral("Nimbus Mono PS"), false, rows);
+}
+
+// At 720p the engine gives the digits of small type boxes as tall as two of their close lines:
+// a card that failed the check, read again inside such a box, was read with the lines about it,
+// as anything. Read again in the rows its ink fills, three cards misread by one digit in a dark
+// window of Carlito 12 px are covered. A desktop of the privacy benchmark's kind, a dark window
+// beside a light one; its other kinds of item are not this test's.
+TEST(PrivacyScreensTest, CardsOfSmallTypeInA720pRecordingAreReadAgainInTheirOwnRows) {
+    screens::DesktopSpec spec;
+    spec.seed = 1005;
+    spec.faces = QStringList{QStringLiteral("Liberation Serif"), QStringLiteral("Nimbus Roman"),
+                             QStringLiteral("Liberation Mono"),  QStringLiteral("Nimbus Mono PS"),
+                             QStringLiteral("Carlito"),          QStringLiteral("Open Sans"),
+                             QStringLiteral("DejaVu Sans")};
+    spec.desktop = QColor(0x2b, 0x2b, 0x2b);
+    spec.windows = screens::DesktopSpec::Windows::darkBesideLight;
+    spec.minPixels = 12;
+    spec.maxPixels = 16;
+    const screens::DesktopScreen screen = screens::makeDesktop(spec);
+    const Frame recorded = throughA720pMovie(screen.still);
+    ASSERT_FALSE(recorded.isNull());
     auto made = PrivacyScanner::create();
     ASSERT_TRUE(made) << made.error().message().toStdString();
-    expectItemsCoveredAndProseClear(drawn, made->find(grabbed->frame), "Nimbus Mono PS 12 px through 720p");
+    std::vector<DrawnRow> rows;
+    for (const DrawnRow& row : screen.rows)
+        if (row.kind.empty() || (row.face == QStringLiteral("Carlito") && row.kind.rfind("card", 0) == 0))
+            rows.push_back(row);
+    ASSERT_GE(std::count_if(rows.begin(), rows.end(), [](const DrawnRow& r) { return !r.kind.empty(); }), 3);
+    expectItemsCoveredAndProseClear(rows, made->find(recorded), "a desktop through 720p");
+}
+
+// Cards of Carlito 12 px in a dark window recorded at 720p, between ordinary lines as close as
+// such type packs them, an order number that fails the check among them: read again in their own
+// rows, the cards are covered, and the order number stays clear.
+TEST(PrivacyScreensTest, CardsOfCarlitoInADarkWindowAt720pAreCoveredAndAnOrderNumberStaysClear) {
+    const std::vector<RowSpec> rows = {
+        {{}, {}, "Remember to book the large meeting room.", {}},
+        {"card", {}, "4983213338075957", " (backup)"},
+        {{}, {}, "Order 4111 1111 1111 1112", {}},
+        {"card", {}, "6011584200263066", " (primary)"},
+        {{}, {}, "Downloaded 53972362 bytes in 11 seconds", {}},
+        {"card", "Card ", "4977845955592216", {}},
+        {{}, {}, "Build finished at 2026-07-20 05:22:02", {}},
+    };
+    expectCoveredThroughA720pMovie(QStringLiteral("Carlito"), true, rows);
 }
 
 }  // namespace
