@@ -27,10 +27,20 @@ pids=$folder/pids
 
 say() { echo "wayland-session: $*" >&2; }
 
-# Running and not a zombie.
+# The waits below poll many times a second while a session starts, and a test run starts dozens
+# of sessions: each poll costs no process of its own where the shell can tell by itself (a
+# process spawned for every check took more of the processor than the session's own programs).
+
+# A pause of $1 seconds without a sleep process: a read that times out on a pipe nobody writes to.
+exec {tick}<> <(:)
+pause() { read -rt "$1" -u "$tick" _ || true; }
+
+# Running and not a zombie (the state follows the command's name in parentheses).
 running() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) && [[ -n $state && $state != Z && $state != X ]]
+  local stat
+  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+  stat=${stat##*) }
+  [[ -n $stat && ${stat%% *} != Z && ${stat%% *} != X ]]
 }
 
 stop_session() {
@@ -48,7 +58,7 @@ stop_session() {
       running "$pid" && left=1
     done
     ((left)) || break
-    sleep 0.1
+    pause 0.1
   done
   for line in "${lines[@]}"; do
     read -r name pid <<<"$line"
@@ -102,8 +112,9 @@ unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET SWAYSOCK PIPEWIRE_REMOTE PULSE_SERV
 launch() {
   local name=$1
   shift
-  setsid "$@" >"$logs/$name.log" 2>&1 </dev/null &
-  echo "$name $!" >>"$pids"
+  setsid "$@" >"$logs/$name.log" 2>&1 </dev/null {tick}<&- &
+  last_launched="$name $!"
+  echo "$last_launched" >>"$pids"
 }
 
 # await SECONDS WHAT COMMAND...: until COMMAND succeeds; fails at once when the last launched
@@ -112,7 +123,7 @@ await() {
   local seconds=$1 what=$2 last
   shift 2
   local deadline=$((SECONDS + seconds))
-  last=$(tail -n 1 "$pids")
+  last=$last_launched
   until "$@" >/dev/null 2>&1; do
     if ! running "${last#* }"; then
       say "${last% *} exited while waiting for $what:"
@@ -120,13 +131,37 @@ await() {
       exit 1
     fi
     ((SECONDS < deadline)) || { say "no $what after $seconds s (logs in $logs)"; exit 1; }
-    sleep 0.05
+    pause 0.05
   done
 }
 
+# replies TEXT COMMAND...: the command succeeds and its output holds TEXT.
+replies() {
+  local text=$1 out
+  shift
+  out=$("$@" 2>/dev/null) && [[ $out == *"$text"* ]]
+}
+
 bus_has() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q "boolean true"
+  replies "boolean true" dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner "string:$1"
+}
+
+# The first entry of folder $1 whose name matches the regular expression $2 whole, printed.
+first_entry() {
+  local entry
+  for entry in "$1"/*; do
+    [[ ${entry##*/} =~ ^$2$ ]] && { echo "$entry"; return 0; }
+  done
+  return 1
+}
+
+# sway's outputs, white space removed, hold $1.
+outputs_hold() {
+  local out
+  out=$(swaymsg -t get_outputs -r 2>/dev/null) || return 1
+  out=${out//[[:space:]]/}
+  [[ $out == *"$1"* ]]
 }
 
 # 1. The session bus; what it activates inherits this environment.
@@ -162,10 +197,11 @@ if [[ $(id -u) == 0 ]]; then
 else
   launch sway sway -c "$sway_config"
 fi
-await 15 "Wayland socket" bash -c "ls '$sway_runtime' | grep -qx 'wayland-[0-9]*'"
-WAYLAND_DISPLAY=$(ls "$sway_runtime" | grep -x 'wayland-[0-9]*' | head -n 1)
-await 10 "sway's control socket" bash -c "ls '$sway_runtime'/sway-ipc.*.sock"
-SWAYSOCK=$(ls "$sway_runtime"/sway-ipc.*.sock | head -n 1)
+await 15 "Wayland socket" first_entry "$sway_runtime" 'wayland-[0-9]*'
+WAYLAND_DISPLAY=$(first_entry "$sway_runtime" 'wayland-[0-9]*')
+WAYLAND_DISPLAY=${WAYLAND_DISPLAY##*/}
+await 10 "sway's control socket" first_entry "$sway_runtime" 'sway-ipc\..*\.sock'
+SWAYSOCK=$(first_entry "$sway_runtime" 'sway-ipc\..*\.sock')
 if [[ $sway_runtime != "$XDG_RUNTIME_DIR" ]]; then
   ln -sf "$sway_runtime/$WAYLAND_DISPLAY" "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
   ln -sf "$SWAYSOCK" "$XDG_RUNTIME_DIR/sway-ipc.sock"
@@ -173,10 +209,9 @@ if [[ $sway_runtime != "$XDG_RUNTIME_DIR" ]]; then
 fi
 export WAYLAND_DISPLAY SWAYSOCK
 # Headless outputs come up at 1280 × 720: set the asked mode and wait until it holds.
-await 10 "the headless output" bash -c 'swaymsg -t get_outputs -r | grep -q "\"HEADLESS-1\""'
+await 10 "the headless output" outputs_hold '"HEADLESS-1"'
 swaymsg "output HEADLESS-1 mode ${width}x${height}@60Hz" >/dev/null
-await 10 "the ${width}x${height} mode" bash -c \
-  "swaymsg -t get_outputs -r | tr -d ' \n' | grep -q '\"current_mode\":{\"width\":${width},\"height\":${height}'"
+await 10 "the ${width}x${height} mode" outputs_hold "\"current_mode\":{\"width\":${width},\"height\":${height}"
 
 # XWayland's display is in sway's environment once the X server is ready (sway sets DISPLAY for
 # what it runs from then on): a command run by sway writes it down, and an X client checks that
@@ -191,9 +226,9 @@ if [[ $xwayland == force ]]; then
   display_known() {
     swaymsg "exec sh -c 'test -n \"\$DISPLAY\" && xhost +si:localuser:$(id -un) && echo \"\$DISPLAY\" >$x_display_file.part && mv $x_display_file.part $x_display_file'" \
       >/dev/null 2>&1
-    for _ in $(seq 20); do
+    for _ in {1..20}; do
       [[ -s $x_display_file ]] && return 0
-      sleep 0.05
+      pause 0.05
     done
     return 1
   }
@@ -206,7 +241,12 @@ fi
 launch pipewire pipewire
 await 10 "PipeWire socket" test -S "$XDG_RUNTIME_DIR/pipewire-0"
 launch wireplumber wireplumber
-await 10 "WirePlumber" bash -c 'pw-cli ls Client | grep -qi wireplumber'
+clients_hold_wireplumber() {
+  local out
+  out=$(pw-cli ls Client 2>/dev/null) || return 1
+  [[ ${out,,} == *wireplumber* ]]
+}
+await 10 "WirePlumber" clients_hold_wireplumber
 
 # 4. The portals. The wlr back-end's chooser answers from a file instead of asking a person.
 dbus-update-activation-environment WAYLAND_DISPLAY SWAYSOCK XDG_CURRENT_DESKTOP XDG_SESSION_TYPE \
@@ -253,8 +293,9 @@ else
   await 10 "the wlr portal on the bus" bus_has org.freedesktop.impl.portal.desktop.wlr
   launch portal /usr/libexec/xdg-desktop-portal --verbose
   await 15 "the desktop portal on the bus" bus_has org.freedesktop.portal.Desktop
-  await 10 "the ScreenCast portal" bash -c \
-    'dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop org.freedesktop.DBus.Properties.Get string:org.freedesktop.portal.ScreenCast string:version | grep -q uint32'
+  await 10 "the ScreenCast portal" replies uint32 dbus-send --session --print-reply \
+    --dest=org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop org.freedesktop.DBus.Properties.Get \
+    string:org.freedesktop.portal.ScreenCast string:version
 fi
 
 cat <<EOF

@@ -484,11 +484,9 @@ TEST(EditorExport, EditsStoredAtTheEndsOfEveryRangeExportSanely) {
 // to a movie of those three seconds, with their pictures and their sound.
 TEST(EditorExport, ThreeSecondsKeptNearTheEndOfSixteenHoursExport) {
     QTemporaryDir dir;
-    const QString second = dir.filePath(QStringLiteral("Second.mov"));
     const QString movie = dir.filePath(QStringLiteral("Sixteen hours.mov"));
     const double seconds = 16 * 3600.0;
-    ASSERT_TRUE(test::writeRecordedSecond(second));
-    ASSERT_TRUE(test::writeLongMovie(second, movie, seconds));
+    ASSERT_TRUE(test::linkLongRecording(movie, seconds));
 
     EditorModel model(movie);
     ASSERT_TRUE(waitUntil([&] { return model.isLoaded() && !model.isWorking(); }));

@@ -4,6 +4,7 @@
 #include "platform/speech/PocketSphinxRecognizer.h"
 #include "support/SpokenScript.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 
 namespace tessary {
@@ -107,6 +109,74 @@ Result<std::unique_ptr<SpeechRecognizer>, SpeechError> sphinxEngine(const std::v
     return Result<std::unique_ptr<SpeechRecognizer>, SpeechError>(std::unique_ptr<SpeechRecognizer>(std::move(*r)));
 }
 
+// PocketSphinx hears the same words in the same samples fed the same way under the same search.
+// Cases that compare a transcript with what the engine as it comes hears in the same recording
+// run that search on those samples twice wherever the transcript's own pass is that search on
+// the uncleaned sound (speech over other voices, a recording heard again): this engine remembers
+// for the process what each search heard in each stream of samples and gives it again when the
+// same search is fed the same samples in the same blocks, and any other stream it hears afresh.
+// Its words come once the stream has ended.
+class RememberingRecognizer final : public SpeechRecognizer {
+public:
+    RememberingRecognizer(const std::vector<PocketSphinxRecognizer::Setting>& search, std::unique_ptr<SpeechRecognizer> engine)
+        : m_engine(std::move(engine)) {
+        for (const auto& [name, value] : search) m_key.addData(QByteArray::fromStdString(name + '\0' + value + '\0'));
+    }
+    Status<SpeechError> accept(std::span<const float> samples, const ResultHandler&) override {
+        const auto count = qint64(samples.size());
+        m_key.addData(QByteArrayView(reinterpret_cast<const char*>(&count), sizeof count));
+        m_key.addData(QByteArrayView(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size_bytes())));
+        m_blocks.emplace_back(samples.begin(), samples.end());
+        return {};
+    }
+    Status<SpeechError> finish(const ResultHandler& handler) override {
+        static std::mutex lock;
+        static std::map<QByteArray, std::vector<SpeechResult>> heard;
+        const QByteArray key = m_key.result();
+        {
+            std::lock_guard guard(lock);
+            if (const auto known = heard.find(key); known != heard.end()) {
+                for (const SpeechResult& result : known->second) handler(result);
+                return {};
+            }
+        }
+        std::vector<SpeechResult> results;
+        const ResultHandler keep = [&](const SpeechResult& result) {
+            results.push_back(result);
+            handler(result);
+        };
+        for (const std::vector<float>& block : m_blocks)
+            if (auto fed = m_engine->accept(block, keep); !fed) return fed;
+        if (auto done = m_engine->finish(keep); !done) return done;
+        std::lock_guard guard(lock);
+        heard.emplace(key, std::move(results));
+        return {};
+    }
+
+private:
+    std::unique_ptr<SpeechRecognizer> m_engine;
+    QCryptographicHash m_key{QCryptographicHash::Sha1};
+    std::vector<std::vector<float>> m_blocks;
+};
+
+// The engine with these search settings (none: as it comes), remembering what it heard.
+Result<std::unique_ptr<SpeechRecognizer>, SpeechError> rememberingEngine(
+    const std::vector<PocketSphinxRecognizer::Setting>& search) {
+    auto engine = sphinxEngine(search);
+    if (!engine) return engine.error();
+    return std::unique_ptr<SpeechRecognizer>(new RememberingRecognizer(search, std::move(*engine)));
+}
+
+// The transcript's own engine for the sound, remembering what it heard under the search it runs
+// for that sound.
+Result<std::unique_ptr<SpeechRecognizer>, SpeechError> rememberingOwnEngine(std::string_view locale,
+                                                                            SpeechRecognizer::Sound sound) {
+    auto engine = SpeechRecognizer::create(locale, sound);
+    if (!engine) return engine.error();
+    return std::unique_ptr<SpeechRecognizer>(
+        new RememberingRecognizer(PocketSphinxRecognizer::searchSettings(sound), std::move(*engine)));
+}
+
 // The texts of the words, in order.
 QStringList wordTexts(const std::vector<CaptionWord>& words) {
     QStringList t;
@@ -134,7 +204,7 @@ protected:
     // What the engine as it comes hears in the recording as it is: its own search, uncleaned.
     Result<std::vector<CaptionWord>, TranscriptError> heardAsTheEngineComes(const QString& movie) const {
         Transcriber::Options plain;
-        plain.recognizer = [](std::string_view, SpeechRecognizer::Sound) { return sphinxEngine({}); };
+        plain.recognizer = [](std::string_view, SpeechRecognizer::Sound) { return rememberingEngine({}); };
         plain.temporaryFolder = m_temp.path();
         plain.denoise = false;
         return Transcriber(plain).transcribe(movie, "en-US", {});
@@ -374,13 +444,7 @@ TEST_F(TranscriberFilesTest, SpeechOverOtherVoicesHasNoMoreWordErrorsThanTheEngi
     const std::pair<const char*, const std::vector<float>*> babbles[] = {{"over two voices at 10 dB", &two},
                                                                          {"over four voices at 10 dB", &four}};
     Transcriber::Options plain;
-    plain.recognizer = [](std::string_view, SpeechRecognizer::Sound) -> Result<std::unique_ptr<SpeechRecognizer>, SpeechError> {
-        PocketSphinxRecognizer::Options o;
-        o.search = std::vector<PocketSphinxRecognizer::Setting>{};
-        auto r = PocketSphinxRecognizer::create(o);
-        if (!r) return r.error();
-        return std::unique_ptr<SpeechRecognizer>(std::move(*r));
-    };
+    plain.recognizer = [](std::string_view, SpeechRecognizer::Sound) { return rememberingEngine({}); };
     plain.temporaryFolder = m_temp.path();
     plain.denoise = false;
     const auto errors = [&script](const Result<std::vector<CaptionWord>, TranscriptError>& words) {
@@ -401,7 +465,7 @@ TEST_F(TranscriberFilesTest, SpeechOverOtherVoicesHasNoMoreWordErrorsThanTheEngi
             const QString movie = m_movies.filePath(QString::fromStdString(name) + QStringLiteral(".m4a"));
             writeMovie(movie, spec);
             const int theirs = errors(Transcriber(plain).transcribe(movie, "en-US", {}));
-            const int ours = errors(transcriber().transcribe(movie, "en-US", {}));
+            const int ours = errors(transcriber(rememberingOwnEngine).transcribe(movie, "en-US", {}));
             RecordProperty(name + " word errors", std::to_string(ours) + " against " + std::to_string(theirs));
             EXPECT_LE(ours, theirs) << name;
         }
@@ -444,7 +508,7 @@ TEST_F(TranscriberFilesTest, SpeechNothingWasHeardInIsHeardAgainAsTheEngineHears
         std::vector<Sound> made;
         const Transcriber::RecognizerFactory deafFirst = [&](std::string_view locale, Sound sound) {
             made.push_back(sound);
-            if (sound == Sound::unknown) return SpeechRecognizer::create(locale, sound);
+            if (sound == Sound::unknown) return rememberingOwnEngine(locale, sound);
             return sphinxEngine({{"-wip", "1e-300"}});
         };
         auto words = transcriber(deafFirst).transcribe(movie, "en-US", {});
@@ -489,7 +553,7 @@ TEST_F(TranscriberFilesTest, APassThatHearsFarFewerWordsThanTheVoicedTimeHoldsIs
         std::vector<Sound> made;
         const Transcriber::RecognizerFactory thinFirst = [&](std::string_view locale, Sound sound) {
             made.push_back(sound);
-            if (made.size() > 1) return SpeechRecognizer::create(locale, sound);
+            if (made.size() > 1) return rememberingOwnEngine(locale, sound);
             return sphinxEngine({{"-wip", c.penalty}});
         };
         auto words = transcriber(thinFirst).transcribe(movie, "en-US", {});

@@ -10,12 +10,19 @@ extern "C" {
 }
 
 #include <QColor>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QtEndian>
 
 #include <optional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace tessary::test {
 
@@ -178,6 +185,94 @@ bool writeLongMovie(const QString& from, const QString& to, double seconds, bool
         }
     }
     return av_write_trailer(out.context) >= 0;
+}
+
+namespace {
+
+// What a copy of `path` made packet by packet is made of: its streams' parameters and packets.
+QByteArray packetsDigest(const QString& path) {
+    ReadMovie movie;
+    if (!movie.read(path)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const auto add = [&hash](const void* data, std::size_t size) {
+        hash.addData(QByteArrayView(static_cast<const char*>(data), qsizetype(size)));
+    };
+    for (unsigned i = 0; i < movie.input->nb_streams; ++i) {
+        const AVStream* s = movie.input->streams[i];
+        const AVCodecParameters* p = s->codecpar;
+        const std::int64_t fields[] = {
+            p->codec_type, p->codec_id,      p->format,       p->width, p->height, p->sample_rate, p->ch_layout.nb_channels,
+            p->bit_rate,   s->time_base.num, s->time_base.den};
+        add(fields, sizeof fields);
+        if (p->extradata) add(p->extradata, std::size_t(p->extradata_size));
+        for (const Packet& packet : movie.packets[i]) {
+            const std::int64_t times[] = {packet->pts, packet->dts, packet->duration, packet->flags};
+            add(times, sizeof times);
+            add(packet->data, std::size_t(packet->size));
+        }
+    }
+    return hash.result().toHex().left(16);
+}
+
+// Holds an advisory lock on `path` (created) while it lives; the kernel drops it with the
+// process, so a test that dies leaves no lock behind.
+class FileLock {
+public:
+    explicit FileLock(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        if (m_fd < 0) return;
+        int locked;
+        do locked = ::flock(m_fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~FileLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
+bool linkLongRecording(const QString& to, double seconds) {
+    QDir cache(QStringLiteral(TESSARY_TEST_CACHE_DIR));
+    if (!cache.mkpath(QStringLiteral("."))) return false;
+    // The second costs a few milliseconds; its packets name the long copy.
+    const QString second = cache.filePath(QStringLiteral("second-%1.mov").arg(::getpid()));
+    const auto removeSecond = qScopeGuard([&] { QFile::remove(second); });
+    if (!writeRecordedSecond(second)) return false;
+    const QByteArray digest = packetsDigest(second);
+    if (digest.isEmpty()) return false;
+    const QString prefix = QStringLiteral("long-recording-%1s-").arg(seconds);
+    const QString name = prefix + QLatin1String(digest) + QLatin1Char('-') + QStringLiteral(TESSARY_MOVIE_COPIES_KEY) +
+                         QStringLiteral(".mov");
+    const QString kept = cache.filePath(name);
+    {
+        // Suites running side by side wait for the one that makes it instead of making it too.
+        const FileLock lock(cache.filePath(name + QStringLiteral(".lock")));
+        if (!lock.held()) return false;
+        if (!QFileInfo::exists(kept)) {
+            // Copies made by older code or from another second are of no more use.
+            for (const QString& old : cache.entryList({prefix + QStringLiteral("*.mov")}, QDir::Files))
+                QFile::remove(cache.filePath(old));
+            const QString part = kept + QStringLiteral(".part");
+            if (!writeLongMovie(second, part, seconds) || !QFile::rename(part, kept)) {
+                QFile::remove(part);
+                return false;
+            }
+        }
+    }
+    QFile::remove(to);
+    if (::link(QFile::encodeName(kept).constData(), QFile::encodeName(to).constData()) == 0) return true;
+    return QFile::copy(kept, to);
 }
 
 bool writeManyTrackMovie(const QString& from, const QString& to, int copies) {

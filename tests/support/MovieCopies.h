@@ -17,6 +17,14 @@ bool writeRecordedSecond(const QString& path);
 // finishes a recording, or `fragmented` as a recording killed while it wrote leaves it.
 bool writeLongMovie(const QString& from, const QString& to, double seconds, bool fragmented = false);
 
+// `to` made a name of a recording of `seconds` that writeLongMovie() made from
+// writeRecordedSecond()'s second, plain. Such a movie of many hours takes a processor longer to
+// make than most tests take to run, and several suites open the same one only to read it: it is
+// made once and kept in the build folder's test cache, named after the second's packets, the
+// length and the code that copies them, so that a change to any of them makes it anew; `to` is a
+// hard link to it (a copy where the folders' file systems differ). False when it cannot be made.
+bool linkLongRecording(const QString& to, double seconds);
+
 // A movie holding `copies` copies of the picture track of `from`, all of its packets in each.
 bool writeManyTrackMovie(const QString& from, const QString& to, int copies);
 

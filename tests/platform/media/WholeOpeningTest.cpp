@@ -108,7 +108,7 @@ TEST_F(WholeOpening, AMatroskaCueListIsReadWhereItIsBounded) {
 TEST_F(WholeOpening, ARecordingOfSixteenHoursOpensWhole) {
     const double seconds = 16 * 3600.0;
     const QString movie = path("Sixteen hours.mov");
-    ASSERT_TRUE(test::writeLongMovie(second(), movie, seconds));
+    ASSERT_TRUE(test::linkLongRecording(movie, seconds));
     const MovieBoxCheck::Look look = MovieBoxCheck::look(movie);
     EXPECT_FALSE(look.damage) << look.damage->toStdString();
     EXPECT_GT(look.indexedSamples, MovieBoxCheck::indexBudgetBytes / MovieBoxCheck::bytesPerIndexedSample);
