@@ -203,6 +203,24 @@ std::vector<Word> wordsOf(const RecognizedLine& line) {
     return words;
 }
 
+// `box` without the blank rows along its top and bottom: the engine may box small glyphs a few
+// rows taller than their ink, and the margin about a box then reaches the line below or above.
+Rect withoutBlankRows(const Frame& still, const Rect& box) {
+    const int w = still.width(), h = still.height();
+    const Pixels at = pixelsOf(box, w, h);
+    const auto level = inkLevelOf(still, at);
+    if (!level) return box;
+    cv::Mat gray, rows;
+    cv::cvtColor(frameMat(still)(cv::Rect(at.x0, at.y0, at.x1 - at.x0, at.y1 - at.y0)), gray, cv::COLOR_BGRA2GRAY);
+    cv::reduce(level->of(gray), rows, 1, cv::REDUCE_MAX);
+    int top = 0, bottom = rows.rows;
+    while (top < bottom && rows.at<std::uint8_t>(top, 0) == 0) ++top;
+    while (bottom > top && rows.at<std::uint8_t>(bottom - 1, 0) == 0) --bottom;
+    if (top == bottom || (top == 0 && bottom == rows.rows)) return box;
+    const double minY = std::max(box.minY(), double(at.y0 + top) / h), maxY = std::min(box.maxY(), double(at.y0 + bottom) / h);
+    return Rect{box.minX(), minY, box.width(), maxY - minY};
+}
+
 // The box of [from, from + length) of `line`, in rows its glyphs' ink fills. Reading small
 // text, the engine gives some glyphs the rows of the whole stretch it read, two or three times
 // their height and over the lines above and below. Where the range holds at least three glyphs
@@ -225,7 +243,7 @@ std::optional<Rect> glyphBox(const Frame& still, const RecognizedLine& line, qsi
             ++owned;
         }
     }
-    if (shared == 0 || owned < 3 || own->height() > 0.7 * box->height()) return box;
+    if (shared == 0 || owned < 3 || own->height() > 0.7 * box->height()) return withoutBlankRows(still, *box);
     const int w = still.width(), h = still.height();
     const Pixels all = pixelsOf(*box, w, h),
                  glyphs = pixelsOf(Rect{box->minX(), own->minY(), box->width(), own->height()}, w, h);

@@ -39,8 +39,9 @@ public:
     // where the recogniser boxed that glyph with the mark). Where the range's glyphs run
     // together, no column between them blank, a single blank column is still a gap between
     // glyphs, not a space. Its rows are those its glyphs' ink fills, where the recogniser gave
-    // some of them the rows of a whole stretch of small text, over the lines about it. Nothing
-    // when the range holds no boxed character.
+    // some of them the rows of a whole stretch of small text, over the lines about it, or boxed
+    // them all a few rows taller than their ink. Nothing when the range holds no boxed
+    // character.
     static std::optional<Rect> boxOf(const Frame& still, const RecognizedLine& line, qsizetype from, qsizetype length);
 };
 

@@ -208,18 +208,21 @@ TEST(InkReachTest, ARangeReachesItsItemsInkButNoWordBesideIt) {
 }
 
 // Reading small text, the engine gives some glyphs of a line the rows of the whole stretch it
-// read, over the line above and the one below. The range's box keeps to its glyphs' own rows,
-// capitals and descenders included, and covers no more than a sliver of the line above; a range
-// whose glyphs all have their own boxes, however tall (a bar, a bracket), keeps them.
+// read, over the line above and the one below, or boxes every glyph a few rows taller than its
+// ink, over the blank rows below. The range's box keeps to its glyphs' own rows, capitals and descenders included, and
+// covers no more than a sliver of the line above; a range whose glyphs all have their own
+// boxes, however tall (a bar, a bracket), keeps them.
 TEST(InkReachTest, ARangeKeepsToItsGlyphsRowsWhereTheEngineGaveSomeTheWholeStretchs) {
     struct Case {
         const char* name;
         int sharedEvery;  // every n-th glyph of the range has the stretch's rows; 0: none
+        int taller = 0;   // rows every glyph's box has below its ink
     };
     const std::vector<Case> cases = {{"every other glyph with the stretch's rows", 2},
                                      {"two glyphs in three", -3},
                                      {"one glyph in five", 5},
-                                     {"every glyph its own box", 0}};
+                                     {"every glyph its own box", 0},
+                                     {"every glyph boxed taller than its ink", 0, 4}};
     const QString above = QStringLiteral("Open the settings and choose a folder for new recordings.");
     const QString text = QStringLiteral("Contact C29S0BuR0PgWHfR7J6V2ejraJ|pSX39Rp (old)");
     const QString item = QStringLiteral("C29S0BuR0PgWHfR7J6V2ejraJ|pSX39Rp");
@@ -261,6 +264,7 @@ TEST(InkReachTest, ARangeKeepsToItsGlyphsRowsWhereTheEngineGaveSomeTheWholeStret
                     const bool shared = inItem && c.sharedEvery != 0 &&
                                         (c.sharedEvery > 0 ? k % c.sharedEvery == 0 : k % -c.sharedEvery != 0);
                     if (shared) r = QRectF(r.left(), stretchTop, r.width(), stretchBottom - stretchTop);
+                    if (inItem && !r.isNull()) r.adjust(0, 0, 0, c.taller);
                     line.boxes.push_back(r.isNull() ? Rect()
                                                     : Rect(r.x() / 900, r.y() / 81, r.width() / 900, r.height() / 81));
                 }
@@ -269,6 +273,9 @@ TEST(InkReachTest, ARangeKeepsToItsGlyphsRowsWhereTheEngineGaveSomeTheWholeStret
                 const std::string name = std::string(c.name) + (dark ? ", dark" : ", light") + (scale < 1 ? ", 720p" : "");
                 EXPECT_LE(box->minY() * 81, itemInk.top() + pixel) << name;
                 EXPECT_GE(box->maxY() * 81, itemInk.bottom() - pixel) << name;
+                // Nor more than the faint pixels of the item's own edge.
+                EXPECT_GE(box->minY() * 81, itemInk.top() - 2 * pixel) << name;
+                EXPECT_LE(box->maxY() * 81, itemInk.bottom() + 2 * pixel) << name;
                 // Of the line above, at most the faint pixel of its descenders' edge.
                 const double overAbove = std::max(0.0, aboveInk.bottom() - box->minY() * 81);
                 EXPECT_LT(overAbove, 0.25 * aboveInk.height()) << name;
