@@ -34,7 +34,8 @@
 //   --why  with each of them, what the recogniser read there and what the patterns took;
 //   --upscale=2  panels of small text enlarged so much before they are read (default: the
 //   recogniser's own);  --seed=N  the "grounds" set's stills drawn from seeds N, N+1, ... (default
-//   1, below 1000000): new draws of the same colours and faces to tune on.
+//   1, below 1000000): new draws of the same colours and faces to tune on;  --only=1013,1009  only the
+//   desktops of these seeds.
 
 #include "DesktopScreens.h"
 #include "effects/PrivacyScanner.h"
@@ -284,7 +285,8 @@ struct Options {
     quint32 groundsSeed = 1;                // the first seed of the "grounds" set's stills
     bool list = false, why = false;
     std::optional<double> upscale;
-    QString save;  // a folder to write the desktops to, as PNG
+    QString save;               // a folder to write the desktops to, as PNG
+    std::vector<quint32> only;  // the desktops of these seeds alone; empty: all
 };
 
 struct ScreenResult {
@@ -518,6 +520,8 @@ int main(int argc, char** argv) {
             for (const QString& m : arg.mid(9).split(u',', Qt::SkipEmptyParts)) o.movies.push_back(m.toInt());
         } else if (arg.startsWith(QStringLiteral("--seed="))) {
             o.groundsSeed = std::max(1u, arg.mid(7).toUInt());
+        } else if (arg.startsWith(QStringLiteral("--only="))) {
+            for (const QString& s : arg.mid(7).split(u',', Qt::SkipEmptyParts)) o.only.push_back(s.toUInt());
         } else if (arg.startsWith(QStringLiteral("--save="))) {
             o.save = arg.mid(7);
         } else if (arg == QStringLiteral("--list")) {
@@ -583,6 +587,10 @@ int main(int argc, char** argv) {
                             {set.toStdString(), std::nullopt, spec, movie, kind + " " + std::to_string(movie) + "p"});
                 }
     }
+    if (!o.only.empty())
+        std::erase_if(jobs, [&](const Job& j) {
+            return j.screen || std::find(o.only.begin(), o.only.end(), j.desktop.seed) == o.only.end();
+        });
     std::vector<std::optional<ScreenResult>> results(jobs.size());
     std::atomic<std::size_t> nextJob{0};
     std::atomic<bool> failed{false};

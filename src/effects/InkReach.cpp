@@ -14,6 +14,8 @@ namespace {
 
 // The least difference in grey between ground and ink for the band to be measured at all.
 constexpr double leastContrast = 40;
+// How many times as wide as it is high a box is at least to hold several glyphs.
+constexpr int packedRun = 2;
 
 // How far past the last inked column of `ink` (one row, 0 or 255) an end moves, walking from
 // `from` by `step` (+1 or -1) over at most `reach` columns: over ink, and over gaps of at most
@@ -109,6 +111,15 @@ struct InkColumns {
     // Whether the ink runs from `column` on by `step` as far as `target`, with no gap wider than
     // `joinGap`.
     bool joins(int column, int step, int target) const { return step * (walkFrom(column, step, joinGap) - target) >= 0; }
+    // The inked column of [from, to) furthest from `column`'s side (the last one for `step`
+    // +1, the first for -1); `column` when there is none.
+    int farthestInk(int column, int step, int from, int to) const {
+        from = std::max(from, left);
+        to = std::min(to, left + columns.cols);
+        for (int c = step > 0 ? to - 1 : from; step > 0 ? c >= from : c < to; c -= step)
+            if (columns.at<std::uint8_t>(0, c - left) != 0) return step > 0 ? std::max(column, c) : std::min(column, c);
+        return column;
+    }
 };
 
 // Where ink starts in grey, and on which side of it ink lies.
@@ -160,6 +171,11 @@ std::optional<InkColumns> inkColumns(const Frame& still, const Pixels& box, int 
     if (const auto usual = usualGap(ink.columns, box.x0 - left, box.x1 - left)) {
         ink.gap = std::max(1, int(std::lround(1.5 * *usual)));
         ink.joinGap = *usual;
+    } else if (box.x1 - box.x0 >= packedRun * (box.y1 - box.y0)) {
+        // Several glyphs with no blank column between any two: small type blurred by scaling
+        // and a movie's encoding. A single blank column is as narrow as a gap between such
+        // glyphs gets, where the recogniser read a space inside a key; a space is wider.
+        ink.gap = ink.joinGap = 1;
     }
     ink.reach = reachOf(box);
     return ink;
@@ -187,6 +203,24 @@ std::vector<Word> wordsOf(const RecognizedLine& line) {
     return words;
 }
 
+// `box` without the blank rows along its top and bottom: the engine may box small glyphs a few
+// rows taller than their ink, and the margin about a box then reaches the line below or above.
+Rect withoutBlankRows(const Frame& still, const Rect& box) {
+    const int w = still.width(), h = still.height();
+    const Pixels at = pixelsOf(box, w, h);
+    const auto level = inkLevelOf(still, at);
+    if (!level) return box;
+    cv::Mat gray, rows;
+    cv::cvtColor(frameMat(still)(cv::Rect(at.x0, at.y0, at.x1 - at.x0, at.y1 - at.y0)), gray, cv::COLOR_BGRA2GRAY);
+    cv::reduce(level->of(gray), rows, 1, cv::REDUCE_MAX);
+    int top = 0, bottom = rows.rows;
+    while (top < bottom && rows.at<std::uint8_t>(top, 0) == 0) ++top;
+    while (bottom > top && rows.at<std::uint8_t>(bottom - 1, 0) == 0) --bottom;
+    if (top == bottom || (top == 0 && bottom == rows.rows)) return box;
+    const double minY = std::max(box.minY(), double(at.y0 + top) / h), maxY = std::min(box.maxY(), double(at.y0 + bottom) / h);
+    return Rect{box.minX(), minY, box.width(), maxY - minY};
+}
+
 // The box of [from, from + length) of `line`, in rows its glyphs' ink fills. Reading small
 // text, the engine gives some glyphs the rows of the whole stretch it read, two or three times
 // their height and over the lines above and below. Where the range holds at least three glyphs
@@ -209,7 +243,7 @@ std::optional<Rect> glyphBox(const Frame& still, const RecognizedLine& line, qsi
             ++owned;
         }
     }
-    if (shared == 0 || owned < 3 || own->height() > 0.7 * box->height()) return box;
+    if (shared == 0 || owned < 3 || own->height() > 0.7 * box->height()) return withoutBlankRows(still, *box);
     const int w = still.width(), h = still.height();
     const Pixels all = pixelsOf(*box, w, h),
                  glyphs = pixelsOf(Rect{box->minX(), own->minY(), box->width(), own->height()}, w, h);
@@ -263,7 +297,21 @@ std::optional<Rect> InkReach::boxOf(const Frame& still, const RecognizedLine& li
     // between the range's own glyphs, the recogniser split one word in two (a misread glyph, a
     // space read where there is none) and the word is part of the item. Their boxes widen the
     // range's, but not its rows: a misread mark's box can be much taller than its glyph.
+    //
+    // First, a mark against either end (a comma, a full stop, a bracket) may have been handed
+    // the end's glyph, boxed over the glyph beside it: the ink in the mark's box is taken,
+    // whatever the gaps in it, but no further than an end may move (a misread mark's box can
+    // also run on over the rest of the line).
+    const auto markBox = [&](qsizetype at) -> std::optional<Pixels> {
+        if (at < 0 || at >= qsizetype(line.boxes.size()) || at >= line.text.size() || !line.text[at].isPunct())
+            return std::nullopt;
+        const Rect& b = line.boxes[std::size_t(at)];
+        if (b.isEmpty()) return std::nullopt;
+        return pixelsOf(b, w, h);
+    };
     int last = at.x1 - 1;
+    if (const auto mark = markBox(from + length))
+        last = ink->farthestInk(last, +1, last + 1, std::min(mark->x1, last + 1 + ink->reach));
     if (after > 0 && words[std::size_t(after - 1)].end > from + length) {
         const int rest = pixelsOf(words[std::size_t(after - 1)].box, w, h).x1 - 1 - last;
         if (rest > 0) last = ink->walkFrom(last, +1, ink->gap, rest);
@@ -282,6 +330,8 @@ std::optional<Rect> InkReach::boxOf(const Frame& still, const RecognizedLine& li
         break;
     }
     int first = at.x0;
+    if (const auto mark = markBox(from - 1))
+        first = ink->farthestInk(first, -1, std::max(mark->x0, first - ink->reach), first);
     if (before + 1 < std::ptrdiff_t(words.size()) && words[std::size_t(before + 1)].start < from) {
         const int rest = first - pixelsOf(words[std::size_t(before + 1)].box, w, h).x0;
         if (rest > 0) first = ink->walkFrom(first, -1, ink->gap, rest);

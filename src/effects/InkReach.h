@@ -35,9 +35,13 @@ public:
     // own glyphs is taken in whole (the recogniser read a space, or a misread glyph the
     // patterns dropped, where the item goes on), and so is the ink of closely following glyphs
     // the recogniser did not read at all; a word parted from it by a space is not entered (a
-    // mark against the range, such as a full stop, may be taken in). Its rows are those its
-    // glyphs' ink fills, where the recogniser gave some of them the rows of a whole stretch of
-    // small text, over the lines about it. Nothing when the range holds no boxed character.
+    // mark against the range, such as a full stop, may be taken in, with the range's end glyph
+    // where the recogniser boxed that glyph with the mark). Where the range's glyphs run
+    // together, no column between them blank, a single blank column is still a gap between
+    // glyphs, not a space. Its rows are those its glyphs' ink fills, where the recogniser gave
+    // some of them the rows of a whole stretch of small text, over the lines about it, or boxed
+    // them all a few rows taller than their ink. Nothing when the range holds no boxed
+    // character.
     static std::optional<Rect> boxOf(const Frame& still, const RecognizedLine& line, qsizetype from, qsizetype length);
 };
 

@@ -208,18 +208,21 @@ TEST(InkReachTest, ARangeReachesItsItemsInkButNoWordBesideIt) {
 }
 
 // Reading small text, the engine gives some glyphs of a line the rows of the whole stretch it
-// read, over the line above and the one below. The range's box keeps to its glyphs' own rows,
-// capitals and descenders included, and covers no more than a sliver of the line above; a range
-// whose glyphs all have their own boxes, however tall (a bar, a bracket), keeps them.
+// read, over the line above and the one below, or boxes every glyph a few rows taller than its
+// ink, over the blank rows below. The range's box keeps to its glyphs' own rows, capitals and descenders included, and
+// covers no more than a sliver of the line above; a range whose glyphs all have their own
+// boxes, however tall (a bar, a bracket), keeps them.
 TEST(InkReachTest, ARangeKeepsToItsGlyphsRowsWhereTheEngineGaveSomeTheWholeStretchs) {
     struct Case {
         const char* name;
         int sharedEvery;  // every n-th glyph of the range has the stretch's rows; 0: none
+        int taller = 0;   // rows every glyph's box has below its ink
     };
     const std::vector<Case> cases = {{"every other glyph with the stretch's rows", 2},
                                      {"two glyphs in three", -3},
                                      {"one glyph in five", 5},
-                                     {"every glyph its own box", 0}};
+                                     {"every glyph its own box", 0},
+                                     {"every glyph boxed taller than its ink", 0, 4}};
     const QString above = QStringLiteral("Open the settings and choose a folder for new recordings.");
     const QString text = QStringLiteral("Contact C29S0BuR0PgWHfR7J6V2ejraJ|pSX39Rp (old)");
     const QString item = QStringLiteral("C29S0BuR0PgWHfR7J6V2ejraJ|pSX39Rp");
@@ -261,6 +264,7 @@ TEST(InkReachTest, ARangeKeepsToItsGlyphsRowsWhereTheEngineGaveSomeTheWholeStret
                     const bool shared = inItem && c.sharedEvery != 0 &&
                                         (c.sharedEvery > 0 ? k % c.sharedEvery == 0 : k % -c.sharedEvery != 0);
                     if (shared) r = QRectF(r.left(), stretchTop, r.width(), stretchBottom - stretchTop);
+                    if (inItem && !r.isNull()) r.adjust(0, 0, 0, c.taller);
                     line.boxes.push_back(r.isNull() ? Rect()
                                                     : Rect(r.x() / 900, r.y() / 81, r.width() / 900, r.height() / 81));
                 }
@@ -269,10 +273,168 @@ TEST(InkReachTest, ARangeKeepsToItsGlyphsRowsWhereTheEngineGaveSomeTheWholeStret
                 const std::string name = std::string(c.name) + (dark ? ", dark" : ", light") + (scale < 1 ? ", 720p" : "");
                 EXPECT_LE(box->minY() * 81, itemInk.top() + pixel) << name;
                 EXPECT_GE(box->maxY() * 81, itemInk.bottom() - pixel) << name;
+                // Nor more than the faint pixels of the item's own edge.
+                EXPECT_GE(box->minY() * 81, itemInk.top() - 2 * pixel) << name;
+                EXPECT_LE(box->maxY() * 81, itemInk.bottom() + 2 * pixel) << name;
                 // Of the line above, at most the faint pixel of its descenders' edge.
                 const double overAbove = std::max(0.0, aboveInk.bottom() - box->minY() * 81);
                 EXPECT_LT(overAbove, 0.25 * aboveInk.height()) << name;
             }
+        }
+    }
+}
+
+// The columns [first, last] that `text` inks in `font`, drawn from x = 0.
+std::pair<int, int> inkSpan(const QString& text, const QFont& font) {
+    QImage scratch(600, 60, QImage::Format_ARGB32);
+    scratch.fill(Qt::white);
+    QPainter p(&scratch);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QPointF(20, 40), text);
+    p.end();
+    int first = -1, last = -1;
+    for (int c = 0; c < scratch.width(); ++c)
+        for (int r = 0; r < scratch.height(); ++r)
+            if (qGray(scratch.pixel(c, r)) < 200) {
+                if (first < 0) first = c - 20;
+                last = c - 20;
+                break;
+            }
+    return {first, last};
+}
+
+// A line drawn word by word on a still 600 x 60, and read as the recogniser reads it: each glyph
+// boxed over the columns it adds to the ink of the glyphs before it, in the rows of the line.
+struct DrawnLine {
+    Frame still = Frame::allocate(600, 60);
+    QImage image = still.image();
+    QPainter painter{&image};
+    RecognizedLine line;
+    static constexpr double baseline = 36;
+
+    explicit DrawnLine(bool dark) {
+        image.fill(dark ? QColor(30, 32, 40) : QColor(Qt::white));
+        painter.setPen(dark ? QColor(200, 205, 210) : QColor(30, 30, 30));
+    }
+    // Draws `text` from x, read as a word of its own unless `joined`.
+    void add(const QString& text, const QFont& font, double x, bool joined = false) {
+        painter.setFont(font);
+        painter.drawText(QPointF(x, baseline), text);
+        if (!line.text.isEmpty() && !joined) {
+            line.text += u' ';
+            line.boxes.emplace_back();
+        }
+        int end = inkSpan(text.left(1), font).first;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            line.text += text[i];
+            // After a space, from the glyph's own ink.
+            if (i > 0 && text[i - 1].isSpace())
+                end = int(QFontMetricsF(font).horizontalAdvance(text.left(i))) + inkSpan(text.mid(i, 1), font).first;
+            const int start = end;
+            end = std::max(end, inkSpan(text.left(i + 1), font).second + 1);
+            line.boxes.push_back(
+                text[i].isSpace() ? Rect() : Rect((x + start) / 600, (baseline - 10) / 60, (end - start) / 600.0, 13.0 / 60));
+        }
+    }
+};
+
+// Small type blurred by scaling and a movie's encoding runs its glyphs together: no column of
+// a key's ink is blank, but for the single columns where the recogniser read spaces inside it.
+// The range the patterns took from its first piece reaches the pieces after it, and no word
+// beside it across a real space. Dark text on white and light text on a dark window.
+TEST(InkReachTest, AKeyOfGlyphsRunTogetherReachesThePiecesASpaceWasReadBetween) {
+    const QStringList pieces = {QStringLiteral("7353fd80f47576359"), QStringLiteral("8d41c7"),
+                                QStringLiteral("702e12dc207d7f2bd")};
+    const QString after = QStringLiteral(", then");
+    for (const bool dark : {false, true}) {
+        DrawnLine d(dark);
+        QFont font(QStringLiteral("DejaVu Serif"));
+        font.setPixelSize(13);
+        QFont packed = font;
+        packed.setLetterSpacing(QFont::AbsoluteSpacing, -2);
+        const QFontMetricsF m(font);
+        d.add(QStringLiteral("Sent to"), font, 20);
+        // Each piece one run of touching glyphs, one blank column between two pieces.
+        const double keyStart = std::round(20 + m.horizontalAdvance(QStringLiteral("Sent to ")));
+        double keyEnd = keyStart;
+        for (const QString& piece : pieces) {
+            const auto [first, last] = inkSpan(piece, packed);
+            const double x = piece == pieces.front() ? keyStart : keyEnd + 1 - first;
+            d.add(piece, packed, x);
+            keyEnd = x + last + 1;
+        }
+        d.add(after, font, keyEnd + 1 - inkSpan(after, font).first, true);
+        d.painter.end();
+        const qsizetype from = d.line.text.indexOf(pieces.front());
+        const auto box = InkReach::boxOf(d.still, d.line, from, pieces.front().size());
+        ASSERT_TRUE(box);
+        const std::string name = dark ? "dark" : "light";
+        EXPECT_LE(box->minX() * 600, keyStart + 1) << name;
+        EXPECT_GE(box->maxX() * 600, keyEnd - 1) << name;
+        // "to" before it and "then" after the comma stay clear.
+        EXPECT_GT(box->minX() * 600, 20 + m.horizontalAdvance(QStringLiteral("Sent to"))) << name;
+        EXPECT_LT(box->maxX() * 600, keyEnd + 1 + m.horizontalAdvance(QStringLiteral(", "))) << name;
+    }
+}
+
+// Before a comma or a full stop the engine may box the last glyph over the glyph before it and
+// hand its ink to the mark, whose box then holds both; a narrow 1 before the last glyph leaves
+// a gap wider than those between the others, which the walk over the glyphs' ink does not
+// cross. The range is covered to its last glyph, the mark may be taken in, and the words beside
+// it stay clear. The same for a bracket that took the first glyph after it.
+TEST(InkReachTest, AMarkWhoseBoxTookAnEndGlyphHandsItBack) {
+    struct Case {
+        const char* name;
+        QString before, item, after;  // as drawn
+        bool markAfter;               // the mark is the first of `after`; else the item's own first
+    };
+    const std::vector<Case> cases = {
+        {"a comma after a phone", "one is", "+44 20 7946 8219", ", or call.", true},
+        {"a full stop after a card", "paid with", "5555 5555 5555 4444", ". Thanks", true},
+        {"a bracket before a phone", "call", "(416) 555-0191", " today", false},
+    };
+    constexpr int wider = 3;  // the columns the gap before the end glyph is wider by
+    for (const bool dark : {false, true}) {
+        for (const Case& c : cases) {
+            DrawnLine d(dark);
+            QFont font(QStringLiteral("Open Sans"));
+            font.setPixelSize(14);
+            const QFontMetricsF m(font);
+            const QString whole = c.before + QStringLiteral(" ") + c.item + c.after;
+            const qsizetype itemAt = c.before.size() + 1;
+            // The range the patterns took: the item, or the phone after its bracket.
+            const qsizetype from = c.markAfter ? itemAt : itemAt + 1;
+            const qsizetype length = c.item.size() - (from - itemAt);
+            // Drawn in two parts, the second a few columns further on: from the end glyph on,
+            // or from the glyph after the first one.
+            const qsizetype split = c.markAfter ? from + length - 1 : from + 1;
+            d.add(whole.left(split), font, 20);
+            d.add(whole.mid(split), font, 20 + wider + std::round(m.horizontalAdvance(whole.left(split))), true);
+            d.painter.end();
+            // The end glyph boxed over its neighbour in the range, the mark's box over both of theirs.
+            const qsizetype end = c.markAfter ? from + length - 1 : from;
+            const qsizetype mark = c.markAfter ? end + 1 : end - 1, neighbour = c.markAfter ? end - 1 : end + 1;
+            Rect& endBox = d.line.boxes[std::size_t(end)];
+            const Rect near = d.line.boxes[std::size_t(neighbour)];
+            d.line.boxes[std::size_t(mark)] = endBox.unionWith(d.line.boxes[std::size_t(mark)]);
+            endBox = Rect(c.markAfter ? near.maxX() - 0.4 * near.width() : near.minX() - 0.1 * near.width(), near.minY(),
+                          0.5 * near.width(), near.height());
+
+            const auto box = InkReach::boxOf(d.still, d.line, from, length);
+            ASSERT_TRUE(box) << c.name;
+            const std::string name = std::string(c.name) + (dark ? ", dark" : ", light");
+            // The ink of the range: the second part's columns lie `wider` further on.
+            const int left = 20 + int(m.horizontalAdvance(whole.left(from))) + inkSpan(whole.mid(from, 1), font).first;
+            const int right = 20 + wider + inkSpan(whole.left(itemAt + c.item.size()), font).second;
+            EXPECT_LE(box->minX() * 600, left + 1) << name;
+            EXPECT_GE(box->maxX() * 600, right) << name;
+            // The words beside it stay clear.
+            const qsizetype next = whole.indexOf(u' ', itemAt + c.item.size()) + 1;
+            EXPECT_LT(box->maxX() * 600,
+                      20 + wider + m.horizontalAdvance(whole.left(next)) + inkSpan(whole.mid(next, 1), font).first)
+                << name;
+            EXPECT_GT(box->minX() * 600, 20 + inkSpan(c.before, font).second) << name;
         }
     }
 }
