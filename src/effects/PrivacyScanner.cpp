@@ -78,9 +78,11 @@ std::vector<PrivacyTrack::Spot> PrivacyScanner::find(const Frame& still) {
                 // and a stretch read again with the lines about it is read as anything.
                 const auto box = InkReach::boxOf(still, line, range.start, range.length);
                 if (!box || box->isEmpty()) continue;
-                const bool oneWord = !QStringView(line.text).mid(range.start, range.length).contains(u' ');
-                if (const auto card = cardReadAgain(still, *box, oneWord))
+                const QStringView stretch = QStringView(line.text).mid(range.start, range.length);
+                QString first = cardCharacters(stretch);
+                if (const auto card = cardReadAgain(still, *box, !stretch.contains(u' '), first))
                     spots.push_back({grown(*card, textMarginX, textMarginY), PrivacyTrack::Kind::text});
+                first.fill(QChar(u' '));
             }
         }
         // What was read goes no further than these loops; overwrite it before its memory
@@ -101,7 +103,7 @@ QString PrivacyScanner::cardCharacters(QStringView number) {
     return characters;
 }
 
-std::optional<Rect> PrivacyScanner::cardReadAgain(const Frame& still, const Rect& box, bool oneWord) {
+std::optional<Rect> PrivacyScanner::cardReadAgain(const Frame& still, const Rect& box, bool oneWord, QStringView first) {
     // The stretch with room around it: the engine reads a line best with some ground about it,
     // and the first reading may have left out a group at either end. A number read as one word
     // has its ink in the box already; a narrower room keeps the neighbours beside it (a row
@@ -124,6 +126,14 @@ std::optional<Rect> PrivacyScanner::cardReadAgain(const Frame& still, const Rect
     std::vector<Reading> readings;
     std::optional<Rect> card;
     auto add = [&](QString number, const Rect& at, bool fixed) {
+        // A first reading as long as most cards, unchanged with more beside it: the room about
+        // the stretch took in a neighbour's ink ("Order 2738 ..." read "22738 ..."), and the
+        // number itself, read the same again, still fails. (Shorter, the first reading may have
+        // lost a digit the new one gives back.)
+        if (first.size() >= 16 && number.size() > first.size() && number.contains(first)) {
+            number.fill(QChar(u' '));
+            return;
+        }
         const auto same = std::find_if(readings.begin(), readings.end(),
                                        [&](const Reading& r) { return !(r.fixed && fixed) && sameCard(r.number, number); });
         if (same == readings.end()) return readings.push_back({std::move(number), at, fixed});

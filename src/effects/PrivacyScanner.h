@@ -85,7 +85,8 @@ private:
     // reading that passes once one digit the engine was unsure of is read as its alternative
     // counts as one): the first reading's box widened to the new ones. Nothing otherwise.
     // `oneWord`: the stretch was read as a single word, so its box holds all of its ink.
-    std::optional<Rect> cardReadAgain(const Frame& still, const Rect& box, bool oneWord);
+    // `first`: the stretch's characters as first read.
+    std::optional<Rect> cardReadAgain(const Frame& still, const Rect& box, bool oneWord, QStringView first);
 
     std::unique_ptr<TextRecognizer> m_text;
     std::unique_ptr<FaceDetector> m_faces;
