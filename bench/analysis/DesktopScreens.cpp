@@ -1,7 +1,10 @@
 #include "DesktopScreens.h"
 
 #include "platform/image/ImageOps.h"
+#include "platform/media/FrameGrabber.h"
+#include "platform/media/MovieWriter.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -393,6 +396,28 @@ double coveredShare(const Rect& box, const std::vector<Rect>& spots) {
             inside += std::any_of(spots.begin(), spots.end(), [&](const Rect& s) { return s.contains(at); });
         }
     return double(inside) / (nx * ny);
+}
+
+Frame throughMovie(const Frame& still, int height, const QString& path) {
+    const double f = double(height) / 1080;
+    const int w = int(std::lround(still.width() * f / 2)) * 2, h = int(std::lround(still.height() * f / 2)) * 2;
+    const Frame scaled = Frame::fromImage(still.image().scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    MovieWriterSettings s;
+    s.path = path;
+    s.crashSafe = false;
+    s.video = VideoSettings{VideoCodec::h264, w, h, 2};
+    MovieWriter writer(s);
+    if (!writer.start()) return {};
+    writer.startSession(MediaTime::zero(2));
+    for (int i = 0; i < 2; ++i) writer.appendVideo(scaled, MediaTime{i, 2});
+    if (!writer.finishAndWait()) return {};
+    FrameGrabber::Options grab;
+    grab.maximumSize = Size{2560, 2560};
+    auto grabber = FrameGrabber::open(path, grab);
+    if (!grabber) return {};
+    auto frame = grabber->frame(0.0);
+    QFile::remove(path);
+    return frame ? frame->frame : Frame{};
 }
 
 }  // namespace tessary::screens

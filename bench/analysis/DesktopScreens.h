@@ -68,4 +68,10 @@ std::vector<DrawnRow> drawWindow(const Frame& still, const QRect& place, const Q
 // The share of `box` that `spots` cover, sampled on a grid.
 double coveredShare(const Rect& box, const std::vector<Rect>& spots);
 
+// `still`, a screen of 1080 lines, as a recording of `height` lines shows it: scaled as the
+// recorder scales (smoothly, to an even size), encoded as H.264 by the recorder's writer at its
+// default quality into `path`, and read back by the grabber the scan uses; the file is removed
+// afterwards. Empty when the movie cannot be written or read.
+Frame throughMovie(const Frame& still, int height, const QString& path);
+
 }  // namespace tessary::screens

@@ -40,13 +40,10 @@
 #include "DesktopScreens.h"
 #include "effects/PrivacyScanner.h"
 #include "platform/image/ImageOps.h"
-#include "platform/media/FrameGrabber.h"
-#include "platform/media/MovieWriter.h"
 #include "platform/vision/TesseractTextRecognizer.h"
 #include "support/GuiBench.h"
 #include "support/ScratchFolder.h"
 
-#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -388,32 +385,6 @@ const std::vector<QColor> heldOutGrounds = {QColor(0x10, 0x12, 0x1c), QColor(0x4
 const QStringList tuningGroundFaces = tuningFaces + QStringList{QStringLiteral("DejaVu Sans")};
 constexpr quint32 heldOutGroundSeeds = 2000000;
 
-// `still` as a recording of `height` lines shows it: scaled as the recorder scales (smoothly,
-// to an even size), encoded as H.264 at the recorder's default quality, and read back by the
-// grabber the scan uses. Empty when the movie cannot be written or read.
-Frame throughMovie(const Frame& still, int height, const std::string& name) {
-    const double f = double(height) / 1080;
-    const int w = int(std::lround(still.width() * f / 2)) * 2, h = int(std::lround(still.height() * f / 2)) * 2;
-    const Frame scaled = Frame::fromImage(still.image().scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    const QString path = bench::scratchPath(QString::fromStdString(name) + QStringLiteral(".mp4"));
-    MovieWriterSettings s;
-    s.path = path;
-    s.crashSafe = false;
-    s.video = VideoSettings{VideoCodec::h264, w, h, 2};
-    MovieWriter writer(s);
-    if (!writer.start()) return {};
-    writer.startSession(MediaTime::zero(2));
-    for (int i = 0; i < 2; ++i) writer.appendVideo(scaled, MediaTime{i, 2});
-    if (!writer.finishAndWait()) return {};
-    FrameGrabber::Options grab;
-    grab.maximumSize = Size{2560, 2560};
-    auto grabber = FrameGrabber::open(path, grab);
-    if (!grabber) return {};
-    auto frame = grabber->frame(0.0);
-    QFile::remove(path);
-    return frame ? frame->frame : Frame{};
-}
-
 // Whether the patterns cover the item on a perfect reading of its row.
 bool patternsCover(const screens::DrawnRow& row) {
     std::vector<bool> hit(std::size_t(row.text.size()), false);
@@ -430,7 +401,9 @@ ScreenResult scanDesktop(PrivacyScanner& scanner, TesseractTextRecognizer* reade
     screens::DesktopScreen screen = screens::makeDesktop(spec);
     const std::string take = movie ? " " + std::to_string(movie) + "p" : std::string();
     if (movie) {
-        screen.still = throughMovie(screen.still, movie, "desktop-" + std::to_string(spec.seed) + take);
+        screen.still = screens::throughMovie(
+            screen.still, movie,
+            bench::scratchPath(QString::fromStdString("desktop-" + std::to_string(spec.seed) + take + ".mp4")));
         if (screen.still.isNull()) {
             std::fprintf(stderr, "the movie of seed %u could not be written or read\n", spec.seed);
             return r;

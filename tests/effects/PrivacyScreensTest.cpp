@@ -5,8 +5,6 @@
 #include "AnalysisFixtures.h"
 #include "DesktopScreens.h"
 #include "platform/image/ImageOps.h"
-#include "platform/media/FrameGrabber.h"
-#include "platform/media/MovieWriter.h"
 #include "platform/vision/TextRecognizer.h"
 
 #include <QPainter>
@@ -264,27 +262,11 @@ TEST(PrivacyScreensTest, LightTextOnAGroundOfMiddleGreyIsRead) {
     EXPECT_TRUE(read.contains(QStringLiteral("4242 4242 4242 4242"))) << read.toStdString();
 }
 
-// `still` as a recording of it at 720p shows it: scaled as the recorder scales a 1080p screen
-// (smoothly, to an even size), encoded by the recorder's writer at its default quality, and read
-// back. Empty when the movie could not be written or read.
+// `still` as a recording of it at 720p shows it, as the recorder writes it. Empty when the movie
+// could not be written or read.
 Frame throughA720pMovie(const Frame& still) {
-    const int w = int(std::lround(still.width() / 3.0)) * 2, h = int(std::lround(still.height() / 3.0)) * 2;
-    const Frame scaled = Frame::fromImage(still.image().scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     QTemporaryDir folder;
-    if (!folder.isValid()) return {};
-    MovieWriterSettings settings;
-    settings.path = folder.filePath(QStringLiteral("take.mp4"));
-    settings.crashSafe = false;
-    settings.video = VideoSettings{VideoCodec::h264, w, h, 2};
-    MovieWriter writer(settings);
-    if (!writer.start()) return {};
-    writer.startSession(MediaTime::zero(2));
-    for (int i = 0; i < 2; ++i) writer.appendVideo(scaled, MediaTime{i, 2});
-    if (!writer.finishAndWait()) return {};
-    auto grabber = FrameGrabber::open(settings.path);
-    if (!grabber) return {};
-    auto grabbed = grabber->frame(0.0);
-    return grabbed ? grabbed->frame : Frame{};
+    return folder.isValid() ? screens::throughMovie(still, 720, folder.filePath(QStringLiteral("take.mp4"))) : Frame{};
 }
 
 // `rows` in a window of `face` at 12 px on a dark grey desktop, recorded at 720p and scanned:
