@@ -492,6 +492,17 @@ char16_t digitReadAs(QChar c) {
     }
 }
 
+// Where `pattern` matches `view`, all found before the caller changes any of it: a match holds
+// the text it matched, and a change while it does would leave a copy of what was read behind.
+std::vector<PrivacyScanner::Range> matchesIn(const QRegularExpression& pattern, const QString& view) {
+    std::vector<PrivacyScanner::Range> found;
+    for (auto it = pattern.globalMatch(view); it.hasNext();) {
+        const auto m = it.next();
+        found.push_back({m.capturedStart(), m.capturedLength()});
+    }
+    return found;
+}
+
 // The line as the number patterns read it: a word of digits that recognition damaged in a few
 // places ("411l", "A111", "4U11") reads as the digits it shows, so that a number in groups is
 // judged, and hidden, whole rather than from its first undamaged group on. A word counts when
@@ -536,39 +547,23 @@ QString numbersAsShown(const QString& text) {
         R"re(|(?<![\d$])\$(?=\d{3}(?: \d{4}){3}(?!\d)|\d{12,18}(?!\d)))re");
     for (qsizetype i = 1; i + 1 < view.size(); ++i)
         if (view[i] == u'$' && view[i - 1].isDigit() && view[i + 1].isDigit()) view[i] = u'5';
-    if (view.contains(u'$')) {
-        // Where they are first, then changed: the matching holds the view it matched, and a
-        // change while it does would leave a copy of what was read behind.
-        std::vector<PrivacyScanner::Range> fives;
-        for (auto it = dollarsForFives.globalMatch(view); it.hasNext();) {
-            const auto m = it.next();
-            fives.push_back({m.capturedStart(), m.capturedLength()});
-        }
-        for (const PrivacyScanner::Range& r : fives)
+    if (view.contains(u'$'))
+        for (const PrivacyScanner::Range& r : matchesIn(dollarsForFives, view))
             for (qsizetype i = r.start; i < r.start + r.length; ++i) view[i] = u'5';
-    }
     // A 1 that ends a card's first group read as a closing mark or a bar ("379] 524839 14919",
     // "411| 1111 1111 1111"): only before the rest of a card's layout, and not closing a
     // bracket or a bar opened before the group.
     static const QRegularExpression markForOne = compile(
         R"re((?<![\w\[{(|])\d{3}\K[\]}|](?= \d{6} \d{5}(?!\d)| \d{4} \d{4} \d{4}(?!\d)))re");
-    if (view.contains(u']') || view.contains(u'}') || view.contains(u'|')) {
-        std::vector<qsizetype> ones;
-        for (auto it = markForOne.globalMatch(view); it.hasNext();) ones.push_back(it.next().capturedStart());
-        for (const qsizetype at : ones) view[at] = u'1';
-    }
+    if (view.contains(u']') || view.contains(u'}') || view.contains(u'|'))
+        for (const PrivacyScanner::Range& r : matchesIn(markForOne, view)) view[r.start] = u'1';
     // An international number in small groups with its plus sign read as "#" ("#33 1 74 50 15
     // 66"), or a group of two of it read as two capitals that look like digits ("SO" for 50,
     // "BS" for 85): words of two capitals count only among such groups after a plus sign.
     static const QRegularExpression international = compile(
         R"((?<![\w#+])[+#]\d{1,3}(?: (?:\d{1,4}|(?-i:[A-Z]{2}))){3,6}(?!\w))");
     if (view.contains(u'+') || view.contains(u'#')) {
-        std::vector<PrivacyScanner::Range> numbers;
-        for (auto it = international.globalMatch(view); it.hasNext();) {
-            const auto m = it.next();
-            numbers.push_back({m.capturedStart(), m.capturedLength()});
-        }
-        for (const PrivacyScanner::Range& r : numbers) {
+        for (const PrivacyScanner::Range& r : matchesIn(international, view)) {
             const qsizetype end = r.start + r.length;
             int digits = 0;
             bool digitsOnly = true;
